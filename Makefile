@@ -1,0 +1,45 @@
+# The two commands of the README: `make run` and `make test`. Each installs
+# what is missing, configures build/ with CMake and Ninja, and builds.
+BUILD      ?= build
+BUILD_TYPE ?= RelWithDebInfo
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+
+CMAKE_FLAGS ?=
+
+.PHONY: all deps configure build run test test-sanitize fuzz bench clean
+
+all: build
+
+deps:
+	@bash tools/install-deps
+
+$(BUILD)/build.ninja: | deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+
+configure: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+
+build: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD)
+
+run: build
+	./$(BUILD)/ohmling $(ARGS)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j$$(nproc) --timeout 600
+
+# The whole suite under address and undefined-behaviour sanitizers.
+test-sanitize:
+	$(MAKE) test BUILD=build-sanitize BUILD_TYPE=Debug CMAKE_FLAGS="-DSANITIZE=ON -DTQ_BENCH=OFF"
+
+# libFuzzer targets, built with clang: make fuzz, then build-fuzz/tests/fuzz_<name>.
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFUZZ=ON
+	cmake --build build-fuzz
+
+bench: build
+	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
+
+clean:
+	rm -rf $(BUILD) build-sanitize build-fuzz

@@ -1,0 +1,37 @@
+# tq_subsystem(name [LIBS ...]): a static library of every .cpp below the
+# calling folder. Headers sit beside their sources and are included from src/.
+function(tq_subsystem name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  if(NOT sources)
+    set(sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(tq_${name} STATIC ${sources})
+  target_include_directories(tq_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_compile_definitions(tq_${name} PUBLIC TQ_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  target_link_libraries(tq_${name} PRIVATE ${ARG_LIBS} Threads::Threads)
+endfunction()
+
+# tq_test_folder(label [LIBS ...]): one GoogleTest program of every .cpp in a
+# tests/ folder, each test carrying the folder's CTest label.
+function(tq_test_folder label dir)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  set(target tests_${label})
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE tessary_engine tq_testsupport GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS ${label} ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;TQ_TEST_BIN=${CMAKE_BINARY_DIR}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# tq_bench(file): one Google Benchmark program per file in bench/.
+function(tq_bench file)
+  get_filename_component(stem ${file} NAME_WE)
+  add_executable(bench_${stem} ${file})
+  target_link_libraries(bench_${stem} PRIVATE tessary_engine benchmark::benchmark benchmark::benchmark_main)
+endfunction()

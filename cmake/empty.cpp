@@ -1,0 +1,1 @@
+// Placeholder so an empty subsystem still builds a library.

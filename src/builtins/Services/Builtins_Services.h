@@ -1,0 +1,7 @@
+// What start-up and shutdown need of the built-in function library.
+#pragma once
+
+void Variable_BuiltIn_Init();
+void Variable_SetWorkingDirectory(const char* gamePath);
+void Zudo_Services_Shutdown();
+void File_CloseAll();

@@ -1,0 +1,62 @@
+// The tracked allocator every engine heap block comes from. Each block
+// carries a 16-byte header in front of its data so frees and grows can be
+// checked and totals kept.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+struct SMemoryHeader
+{
+    uint32_t size;      // requested size; readers mask off the top bit
+    uint32_t mark1;     // 0xDEADC0DE
+    uint32_t mark2;     // 0xBAADB00B
+    uint32_t reserved;  // 0
+};
+static_assert(sizeof(SMemoryHeader) == 16, "the header keeps malloc's 16-byte alignment");
+
+constexpr uint32_t MEMORY_MARK1 = 0xDEADC0DEu;
+constexpr uint32_t MEMORY_MARK2 = 0xBAADB00Bu;
+
+namespace MemoryManager
+{
+void* Alloc(size_t size, const char* file, int line, bool clear);
+void Free(void* p);
+void* ReAlloc(void* p, size_t size, const char* file, int line);
+void* SetLength(void** pp, size_t size, const char* file, int line);
+size_t GetSize(const void* p);
+bool IsManaged(const void* p);
+void ReportTotal();
+void BeginRun();
+void NewFrame();
+
+// Live totals, for tests and the debug overlay.
+int64_t BytesInUse();
+int64_t BlocksInUse();
+
+template <typename T>
+T* SetLengthT(T*& p, size_t size, const char* file, int line)
+{
+    p = static_cast<T*>(ReAlloc(p, size, file, line));
+    return p;
+}
+}  // namespace MemoryManager
+
+#define MEM_ALLOC(size) MemoryManager::Alloc((size), __FILE__, __LINE__, true)
+#define MEM_ALLOC_NOCLEAR(size) MemoryManager::Alloc((size), __FILE__, __LINE__, false)
+#define MEM_REALLOC(p, size) MemoryManager::ReAlloc((p), (size), __FILE__, __LINE__)
+#define MEM_FREE(p) MemoryManager::Free(p)
+
+// The entries the native compiled game code allocates through.
+void* Code_Alloc(size_t size);
+void Code_Free(void* p);
+
+// Shows "Out of Memory!" and ends the process with status 255. Never returns.
+[[noreturn]] void Memory_OutOfMemory();
+
+// The dialog layer installs a top-most message box here once it exists.
+using MemoryMessageBoxProc = void (*)(const char* text, const char* caption);
+void Memory_SetMessageBoxHook(MemoryMessageBoxProc proc);
+
+// Duplicates a text into a managed block (null stays null).
+char* MemoryManager_StrDup(const char* s, const char* file, int line);
+#define MEM_STRDUP(s) MemoryManager_StrDup((s), __FILE__, __LINE__)

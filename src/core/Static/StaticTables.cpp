@@ -1,0 +1,80 @@
+#include "core/Static/StaticTables.h"
+
+#include "core/Console/Console.h"
+
+namespace
+{
+// Construction order. Each owner adds its table at its place in this list.
+const SStaticTableStep g_Steps[] = {
+    {"declared-globals flags", nullptr, nullptr},
+    {"registry value list", nullptr, nullptr},
+    {"running-room array", nullptr, nullptr},
+    {"room table", nullptr, nullptr},
+    {"room names", nullptr, nullptr},
+    {"room order", nullptr, nullptr},
+    {"render-state cache", nullptr, nullptr},
+    {"debug console", nullptr, nullptr},  // both consoles are built together below
+    {"output console", Console_Construct, Console_Release},
+    {"audio voices", nullptr, nullptr},
+    {"audio emitters", nullptr, nullptr},
+    {"audio sound assets", nullptr, nullptr},
+    {"audio array", nullptr, nullptr},
+    {"audio next voice id", nullptr, nullptr},
+    {"ogg streaming object", nullptr, nullptr},
+    {"audio id counter", nullptr, nullptr},
+    {"legacy sound table", nullptr, nullptr},
+    {"legacy sound names", nullptr, nullptr},
+    {"legacy sound buffers", nullptr, nullptr},
+    {"instance-id hash", nullptr, nullptr},
+    {"deferred object changes", nullptr, nullptr},
+    {"deferred depth changes", nullptr, nullptr},
+    {"activation list", nullptr, nullptr},
+    {"carried persistent instances", nullptr, nullptr},
+    {"random generator", nullptr, nullptr},
+    {"physics joint hash", nullptr, nullptr},
+    {"physics fixture hash", nullptr, nullptr},
+    {"render-target stack", nullptr, nullptr},
+    {"external function table", nullptr, nullptr},
+    {"view-frustum planes", nullptr, nullptr},
+};
+constexpr int kStepCount = static_cast<int>(sizeof g_Steps / sizeof g_Steps[0]);
+
+bool g_Built = false;
+
+struct StaticTables
+{
+    StaticTables()
+    {
+        for (const SStaticTableStep& step : g_Steps)
+            if (step.construct)
+                step.construct();
+        g_Built = true;
+    }
+    ~StaticTables() { StaticTables_Release(); }
+};
+// Runs after the memory manager's out-of-memory hook (priority 101) and before
+// every ordinary static constructor of the engine.
+__attribute__((init_priority(110))) StaticTables g_StaticTables;
+}  // namespace
+
+const SStaticTableStep* StaticTables_Steps(int* count)
+{
+    if (count)
+        *count = kStepCount;
+    return g_Steps;
+}
+
+bool StaticTables_Built()
+{
+    return g_Built;
+}
+
+void StaticTables_Release()
+{
+    if (!g_Built)
+        return;
+    g_Built = false;
+    for (int i = kStepCount - 1; i >= 0; --i)
+        if (g_Steps[i].release)
+            g_Steps[i].release();
+}

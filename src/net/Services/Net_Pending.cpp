@@ -1,0 +1,9 @@
+// Network and debugger services that are not built yet.
+#include "core/Console/Console.h"
+#include "net/Services/Net_Services.h"
+
+void Debug_Init() {}
+bool Debug_ServerExists() { return false; }
+void Debug_StartServer() { DebugConsole->Output("Debug_StartServer: remote debugger not available yet\n"); }
+void Network_End() {}
+void Steam_Shutdown() {}

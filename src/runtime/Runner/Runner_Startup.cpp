@@ -1,0 +1,182 @@
+// The fixed order in which modules start and stop.
+#include <cstdlib>
+
+#include "audio/Services/Audio_Services.h"
+#include "builtins/Services/Builtins_Services.h"
+#include "core/Console/Console.h"
+#include "core/Services/Core_Services.h"
+#include "graphics/Services/Graphics_Services.h"
+#include "net/Services/Net_Services.h"
+#include "runtime/GameData/GameData.h"
+#include "runtime/Run/Run_Main.h"
+#include "runtime/Runner/Runner_Main.h"
+#include "script/Services/Script_Services.h"
+
+namespace
+{
+// Common controls and GDI+ have no counterpart here.
+void InitCommonControlsAndGdiPlus() {}
+void ShutdownGdiPlus() {}
+
+struct SDisplayCode
+{
+    int width, height;
+};
+int ColourDepthFromCode(int code)
+{
+    return code == 1 ? 16 : code == 2 ? 32 : -1;
+}
+SDisplayCode ResolutionFromCode(int code)
+{
+    static const SDisplayCode table[] = {{-1, -1}, {320, 240}, {640, 480}, {800, 600}, {1024, 768}, {1280, 1024}, {1600, 1200}};
+    return (code >= 1 && code <= 6) ? table[code] : table[0];
+}
+int FrequencyFromCode(int code)
+{
+    static const int table[] = {-1, 60, 70, 85, 100, 120};
+    return (code >= 1 && code <= 5) ? table[code] : -1;
+}
+}  // namespace
+
+
+bool Runner_Init()
+{
+    Texture_SetBuiltInTable(nullptr);
+    InitCommonControlsAndGdiPlus();
+    CRC32_InitTable();
+    File_CreateRunTempFolder();
+    Draw_InitDefaults();
+    Code_Constant_Init();
+    Window_ClearViewPorts();
+    Particle_Init();
+    RunState_InitDefaults();
+    Variable_BuiltIn_Init();
+    Path_InitTable();
+    Highscore_InitDefaults();
+    Run_ClearDeferredChanges();
+    ProcessMessages();
+    return true;
+}
+
+bool Runner_InitGraphics()
+{
+    if (g_DisplayOptions.setResolution)
+    {
+        SDisplayCode r = ResolutionFromCode(g_DisplayOptions.resolutionCode);
+        Display_SetMode(r.width, r.height, FrequencyFromCode(g_DisplayOptions.frequencyCode),
+                        ColourDepthFromCode(g_DisplayOptions.colourDepthCode));
+    }
+    DebugConsole->Output("GR_D3D_Init()\n");
+    if (!GR_D3D_Init(GameHeader_Width(), GameHeader_Height(), GameHeader_Flags()))
+        return false;
+    DebugConsole->Output("Background_InitTextures()\n");
+    Background_InitTextures();
+    DebugConsole->Output("Sprite_InitTextures()\n");
+    Sprite_InitTextures();
+    DebugConsole->Output("Font_InitTextures()\n");
+    Font_InitTextures();
+    return true;
+}
+
+bool LoadAndStartGame()
+{
+    std::srand(2101988);
+    if (!LoadGameData())
+    {
+        DebugConsole->Output("Failed to load the game\n");
+        return false;
+    }
+    Variable_CreateGlobalList();
+    DebugConsole->Output("PrepareGame()\n");
+    if (!PrepareGame())
+        return false;
+    DebugConsole->Output("Run_Start\n");
+    Run_Start();
+    return true;
+}
+
+void Runner_Startup()
+{
+    RunnerLoadGame();
+    DebugConsole->Output("Get Resolution\n");
+    size_t length = 0;
+    const uint8_t* container = GameData_Container(&length);
+    LoadGameHeader(container, length);
+    DebugConsole->Output("Create Window\n");
+    Window_CreateMain(GameHeader_Width(), GameHeader_Height());
+    DebugConsole->Output("Init Graphics\n");
+    if (!Runner_InitGraphics())
+        return;
+    DebugConsole->Output("IO Init\n");
+    IO_Init();
+    DebugConsole->Output("Process Messages\n");
+    ProcessMessages();
+    DebugConsole->Output("Start Frame\n");
+    GR_D3D_StartFrame();
+    DebugConsole->Output("Part Create Textures\n");
+    Particle_CreateShapeTextures();
+    DebugConsole->Output("Debug Init Remote Interface\n");
+    Debug_Init();
+    DebugConsole->Output("VM Init\n");
+    VM_Init();
+    if (GameHeader_DebuggerDisabledByte() == 0 && !Debug_ServerExists())
+    {
+        DebugConsole->Output("Start Server\n");
+        Debug_StartServer();
+    }
+    DebugConsole->Output("Create Score Form\n");
+    Highscore_CreateForm();
+    DebugConsole->Output("Create Load Form\n");
+    DebugConsole->Output("Create Error Form\n");
+    DebugConsole->Output("Do The Work\n");
+    LoadAndStartGame();
+}
+
+void Runner_LateShutdown()
+{
+    IO_Shutdown();
+    Sound_Quit();
+}
+
+void Runner_Shutdown()
+{
+    Zudo_Services_Shutdown();
+    Network_End();
+    Steam_Shutdown();
+    Highscore_SaveIfChanged();
+    Code_Constant_Free();
+    Function_FreeTable();
+    Code_FreeArguments();
+    MotionGrid_FreeAll();
+    Room_FreeTables();
+    Instance_DeleteAll();
+    Room_FreeCarriedPersistent();
+    Event_FreeObjectLists();
+    Object_DeleteAll();
+    Particle_End();
+    Sprite_FreeAll();
+    File_DeleteRunTempFolder();
+    GR_D3D_End();
+    Background_FreeAll();
+    Texture_FreeAll();
+    Script_FreeAll();
+    Variable_FreeAll();
+    Font_FreeAll();
+    Text_End();
+    File_CloseAll();
+    Sound_End();
+    GR_D3D_ReleaseDevice();
+    ShutdownGdiPlus();
+}
+
+void ProcessMessages()
+{
+    // A quit taken here clears the running flag and leaves later events queued.
+    if (!Window_ProcessMessages())
+        Run_SetRunning(false);
+}
+
+void PostQuitToMainWindow()
+{
+    Window_PostQuit();
+}

@@ -1,0 +1,145 @@
+#include "TestSupport.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace testsupport
+{
+TempDir::TempDir()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/tqtest_XXXXXX";
+    if (mkdtemp(tmpl.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    m_Path = tmpl;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(m_Path, ec);
+}
+
+ScopedChdir::ScopedChdir(const std::string& dir) : m_Old(std::filesystem::current_path().string())
+{
+    std::filesystem::current_path(dir);
+}
+
+ScopedChdir::~ScopedChdir()
+{
+    std::error_code ec;
+    std::filesystem::current_path(m_Old, ec);
+}
+
+RunResult RunProgram(const std::vector<std::string>& argv, const std::string& workDir,
+                     const std::vector<std::string>& extraEnv, int timeoutSeconds)
+{
+    RunResult result;
+    TempDir outDir;
+    std::string outPath = outDir / "out.txt";
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (!workDir.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        env.emplace_back(*e);
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    std::vector<char*> envp, args;
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argCopy = argv;
+    for (auto& a : argCopy)
+        args.push_back(a.data());
+    args.push_back(nullptr);
+
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+    {
+        result.output = "spawn failed";
+        return result;
+    }
+    int status = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    for (;;)
+    {
+        pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            break;
+        if (std::chrono::steady_clock::now() > deadline)
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (WIFEXITED(status))
+        result.exitStatus = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        result.signal = WTERMSIG(status);
+    result.output = ReadFile(outPath);
+    return result;
+}
+
+std::string BuiltProgram(const std::string& name)
+{
+    for (const char* sub : {"/src/programs/", "/tools/", "/"})
+    {
+        std::string p = std::string(TQ_BINARY_DIR) + sub + name;
+        if (access(p.c_str(), X_OK) == 0)
+            return p;
+    }
+    // Tools live one folder deeper, beside their own CMakeLists.
+    for (auto& e : std::filesystem::recursive_directory_iterator(TQ_BINARY_DIR))
+        if (e.is_regular_file() && e.path().filename() == name && access(e.path().c_str(), X_OK) == 0)
+            return e.path().string();
+    return std::string(TQ_BINARY_DIR) + "/" + name;
+}
+
+std::string FixturePath(const std::string& name)
+{
+    return std::string(TQ_FIXTURES_DIR) + "/" + name;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void WriteFile(const std::string& path, const std::string& content)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+bool FileExists(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+}  // namespace testsupport

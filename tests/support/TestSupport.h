@@ -1,0 +1,52 @@
+// Helpers shared by the tests: temporary folders and running programs.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace testsupport
+{
+// A fresh folder under $TMPDIR, removed with its tree when the object goes.
+class TempDir
+{
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& Path() const { return m_Path; }
+    std::string operator/(const std::string& name) const { return m_Path + "/" + name; }
+
+private:
+    std::string m_Path;
+};
+
+// Changes the current folder for the object's lifetime.
+class ScopedChdir
+{
+public:
+    explicit ScopedChdir(const std::string& dir);
+    ~ScopedChdir();
+
+private:
+    std::string m_Old;
+};
+
+struct RunResult
+{
+    int exitStatus = -1;  // -1 when killed by a signal
+    int signal = 0;
+    std::string output;   // stdout and stderr together
+};
+
+// Runs a program with an argument vector (no shell) and waits for it.
+RunResult RunProgram(const std::vector<std::string>& argv, const std::string& workDir = "",
+                     const std::vector<std::string>& extraEnv = {}, int timeoutSeconds = 60);
+
+// Path of a program built in the build tree (tessary, ohmling, tools).
+std::string BuiltProgram(const std::string& name);
+std::string FixturePath(const std::string& name);
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& content);
+bool FileExists(const std::string& path);
+}  // namespace testsupport
