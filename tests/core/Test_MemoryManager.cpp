@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/Memory/MemoryManager.h"
+
+namespace
+{
+TEST(MemoryManager, SizeZeroAndNullAreNoOps)
+{
+    int64_t bytes = MemoryManager::BytesInUse(), blocks = MemoryManager::BlocksInUse();
+    EXPECT_EQ(MemoryManager::Alloc(0, __FILE__, __LINE__, true), nullptr);
+    MemoryManager::Free(nullptr);
+    EXPECT_EQ(MemoryManager::GetSize(nullptr), 0u);
+    EXPECT_EQ(MemoryManager::ReAlloc(nullptr, 0, __FILE__, __LINE__), nullptr);
+    EXPECT_EQ(MemoryManager::BytesInUse(), bytes);
+    EXPECT_EQ(MemoryManager::BlocksInUse(), blocks);
+}
+
+TEST(MemoryManager, HeaderCarriesSizeAndMarks)
+{
+    void* p = MemoryManager::Alloc(100, __FILE__, __LINE__, false);
+    const auto* h = reinterpret_cast<const SMemoryHeader*>(static_cast<char*>(p) - sizeof(SMemoryHeader));
+    EXPECT_EQ(h->size, 100u);
+    EXPECT_EQ(h->mark1, 0xDEADC0DEu);
+    EXPECT_EQ(h->mark2, 0xBAADB00Bu);
+    EXPECT_EQ(h->reserved, 0u);
+    EXPECT_TRUE(MemoryManager::IsManaged(p));
+    MemoryManager::Free(p);
+}
+
+TEST(MemoryManager, TotalsReturnAfterFree)
+{
+    int64_t bytes = MemoryManager::BytesInUse(), blocks = MemoryManager::BlocksInUse();
+    void* p = MemoryManager::Alloc(100, __FILE__, __LINE__, true);
+    EXPECT_EQ(MemoryManager::BytesInUse(), bytes + 100);
+    EXPECT_EQ(MemoryManager::BlocksInUse(), blocks + 1);
+    MemoryManager::Free(p);
+    EXPECT_EQ(MemoryManager::BytesInUse(), bytes);
+    EXPECT_EQ(MemoryManager::BlocksInUse(), blocks);
+}
+
+TEST(MemoryManager, ReAllocNeverShrinksAndGrowsWithZeroes)
+{
+    auto* p = static_cast<unsigned char*>(MemoryManager::ReAlloc(nullptr, 8, __FILE__, __LINE__));
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(p[i], 0);
+    std::memset(p, 0xAB, 8);
+    EXPECT_EQ(MemoryManager::ReAlloc(p, 4, __FILE__, __LINE__), p);
+    EXPECT_EQ(MemoryManager::GetSize(p), 8u);
+    auto* q = static_cast<unsigned char*>(MemoryManager::ReAlloc(p, 16, __FILE__, __LINE__));
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(MemoryManager::GetSize(q), 16u);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(q[i], 0xAB);
+    for (int i = 8; i < 16; ++i)
+        EXPECT_EQ(q[i], 0);
+    MemoryManager::Free(q);
+}
+
+TEST(MemoryManager, FreeAcceptsRuntimeBlocks)
+{
+    void* p = std::malloc(32);
+    std::memset(p, 0, 32);
+    MemoryManager::Free(p);  // a C-runtime block goes back to the C runtime
+}
+
+TEST(MemoryManagerDeathTest, ReAllocOfUnmanagedBlockStops)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            alignas(16) static unsigned char raw[64] = {};
+            MemoryManager::ReAlloc(raw + 16, 128, __FILE__, __LINE__);
+        },
+        "unmanaged");
+}
+
+TEST(MemoryManagerDeathTest, OutOfMemoryExitsWith255)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(Memory_OutOfMemory(), ::testing::ExitedWithCode(255), "Out of Memory!");
+}
+
+TEST(MemoryManagerDeathTest, FailedObjectCreationEndsInTheSameHandler)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            volatile size_t huge = static_cast<size_t>(1) << 62;
+            char* p = new char[huge];
+            std::printf("%p\n", static_cast<void*>(p));
+        },
+        ::testing::ExitedWithCode(255), "Out of Memory!");
+}
+}  // namespace
