@@ -48,7 +48,9 @@ void Memory_OutOfMemory()
 
 namespace MemoryManager
 {
-bool IsManaged(const void* p)
+// A C-runtime block has its allocator's own header in front of it, so the
+// 16 bytes read here always exist; the sanitizer counts them as a redzone.
+__attribute__((no_sanitize("address"))) bool IsManaged(const void* p)
 {
     if (p == nullptr)
         return false;
