@@ -1,0 +1,58 @@
+// Event dispatch with inheritance, and the per-event object lists that let
+// each pass visit only the objects that respond to an event.
+#pragma once
+#include <cstdint>
+
+#include "runtime/Object/CObject.h"
+
+class CInstance;
+
+// Current-event values (event_type, event_number, event_object, event_action).
+int32_t Event_CurrentType();
+int32_t Event_CurrentNumber();
+int32_t Event_CurrentObject();
+int32_t Event_CurrentAction();
+void Event_SetCurrent(int32_t type, int32_t number, int32_t object);
+int32_t Event_DispatchDepth();
+
+constexpr int32_t EVENT_MAX_DISPATCH_DEPTH = 32;
+
+// Runs the event (type, subtype) of the object (or an ancestor) for self and
+// other; false when nothing ran.
+bool PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype);
+bool PerformInstanceEvent(CInstance* self, CInstance* other, int32_t type, int32_t subtype);
+void PerformEventAll(int32_t type, int32_t subtype);
+// Runs one moment of a timeline (event_type reads 100000 while it runs).
+void PerformTimelineMoment(CInstance* self, CInstance* other, int32_t timelineIndex, int32_t momentIndex);
+// The inheritance search: the event and the object it was found in.
+CEvent* FindEventInherited(int32_t objectIndex, int32_t type, int32_t subtype, int32_t* foundObject);
+
+// Timelines register how a moment's event is found (index, moment) -> event
+// and the moment's time; until then no moment runs.
+using TimelineMomentProc = CEvent* (*)(int32_t timeline, int32_t moment, int32_t* time);
+void Event_SetTimelineMomentProc(TimelineMomentProc proc);
+
+// ---- Per-event object lists ----
+constexpr int32_t EVENT_SUBTYPE_COUNT = 256;
+
+struct SObjectList
+{
+    int32_t count = 0;
+    int32_t capacity = 0;
+    int32_t* objects = nullptr;  // ascending object indices
+};
+
+struct SCollisionPair
+{
+    int32_t lower;
+    int32_t higher;
+};
+
+// The list (type, subtype); an empty list for anything out of range.
+const SObjectList* ObjectLists_Get(int32_t type, int32_t subtype);
+const SCollisionPair* ObjectLists_CollisionPairs(int32_t* count);
+void ObjectLists_Build();
+void ObjectLists_BuildEventType(int32_t type, int32_t highestSubtype);
+void ObjectLists_BuildCollisionPairs();
+void ObjectLists_Free();
+void Event_FreeObjectLists();  // shutdown

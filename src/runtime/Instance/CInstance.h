@@ -1,0 +1,177 @@
+// One instance of an object in a room: identity, object binding, position and
+// motion, image state, bounding box, alarms, path and timeline state, depth,
+// flags and its own variables.
+#pragma once
+#include <cstdint>
+
+class CObject;
+class CCode;
+class CVariableList;
+class CPhysicsObject;
+struct SValue;
+struct InstanceList;
+
+constexpr int32_t INSTANCE_ALARM_COUNT = 12;
+constexpr int32_t INSTANCE_ID_BASE = 100000;  // instance ids are above 99999
+
+class CInstance
+{
+public:
+    // Made with the current pass stamp; binds to the object (joining its
+    // instance lists when addToLists is set) and takes the object's defaults.
+    CInstance(float x, float y, int32_t id, int32_t objectIndex, bool addToLists);
+    // Leaves the object's lists, the list it is linked into, the id table and
+    // the deferred lists, so a deleted instance is never reachable.
+    ~CInstance();
+    CInstance(const CInstance&) = delete;
+    CInstance& operator=(const CInstance&) = delete;
+
+    static void* operator new(size_t size);
+    static void operator delete(void* p);
+
+    // Object binding.
+    void SetObjectIndex(int32_t index, bool addToLists);
+    void ChangeObject(int32_t index);  // deferred to the end of the pass
+    void ApplyObjectChange();
+    void CopyFrom(const CInstance* other, bool addToLists);
+
+    // Setters that keep the derived values consistent.
+    void SetPosition(float nx, float ny);
+    int32_t SetSpriteIndex(int32_t index);
+    void SetMaskIndex(int32_t index);
+    void SetImageXScale(float v);
+    void SetImageYScale(float v);
+    void SetImageAngle(float v);
+    void SetDirection(float d);
+    void SetSpeed(float s);
+    void SetHSpeed(float h);
+    void SetVSpeed(float v);
+    void AddMotion(float dir, float s);
+    void ComputeHVFromSpeed();
+    void ComputeSpeedFromHV();
+    void SetDepth(float d);  // deferred re-sort of the room list
+    int32_t GetAlarm(int32_t n) const;
+    void SetAlarm(int32_t n, int32_t value);
+    int32_t GetImageNumber() const;
+    void SetPathPosition(float p);
+    void SetPathPositionPrevious(float p);
+    void SetPathSpeed(float s) { path_speed = s; }
+
+    // Per-step operations.
+    void ApplyFrictionGravity();
+    void StartPath(int32_t path, float pathSpeed, float scale, float orientation, bool relative, int32_t endAction);
+    bool FollowPath();
+
+    // Bounding box and collision tests (precise masks are tested when the
+    // sprite layer provides them).
+    void ComputeBoundingBox();
+    void RefreshBoundingBox()
+    {
+        if (bbox_dirty)
+            ComputeBoundingBox();
+    }
+    bool CollisionPoint(float px, float py, bool precise);
+    bool CollisionRectangle(float x1, float y1, float x2, float y2, bool precise);
+    bool CollisionEllipse(float x1, float y1, float x2, float y2, bool precise);
+    bool CollisionLine(float x1, float y1, float x2, float y2, bool precise);
+    bool CollisionInstance(CInstance* other, bool precise);
+
+    // Variable storage: fixed slots when the compiled code declares them,
+    // else a variable list.
+    CVariableList* GetVariables() const { return variables; }
+    SValue* GetSlots() const { return slots; }
+    int32_t GetSlotCount() const { return slot_count; }
+
+    CObject* GetObject() const { return object; }
+    bool IsActiveFor(uint64_t passValue) const
+    {
+        return !marked && !deactivated && static_cast<uint64_t>(creation_stamp) <= passValue;
+    }
+
+    // --- fields ---
+    SValue* slots = nullptr;
+    int32_t slot_count = 0;
+    bool bbox_dirty = true;
+    bool visible = false;
+    bool solid = false;
+    bool persistent = false;
+    bool marked = false;        // destroyed, waiting for removal at the end of the step
+    bool deactivated = false;
+    bool destroy_done = false;  // the Destroy event has run
+    bool carried = false;       // brought in from the previous room
+    bool create_done = false;   // the Create event has run
+    int64_t creation_stamp = 0;
+    int32_t id = 0;
+    int32_t object_index = 0;
+    CObject* object = nullptr;
+    CPhysicsObject* physics_object = nullptr;
+    int32_t sprite_index = -1;
+    float image_index = 0.0f;
+    float image_speed = 1.0f;
+    float image_xscale = 1.0f;
+    float image_yscale = 1.0f;
+    float image_angle = 0.0f;
+    float image_alpha = 1.0f;
+    uint32_t image_blend = 0xFFFFFFu;
+    int32_t mask_index = -1;
+    bool precise = false;
+    float x = 0.0f, y = 0.0f;
+    float xstart = 0.0f, ystart = 0.0f;
+    float xprevious = 0.0f, yprevious = 0.0f;
+    float direction = 0.0f;
+    float speed = 0.0f;
+    float friction = 0.0f;
+    float gravity_direction = 270.0f;
+    float gravity = 0.0f;
+    float hspeed = 0.0f, vspeed = 0.0f;
+    int32_t bbox_left = 0, bbox_top = 0, bbox_right = 0, bbox_bottom = 0;
+    int32_t alarm[INSTANCE_ALARM_COUNT];
+    CVariableList* variables = nullptr;
+    int32_t path_index = -1;
+    float path_position = 0.0f;
+    float path_positionprevious = 0.0f;
+    float path_speed = 0.0f;
+    float path_scale = 1.0f;
+    float path_orientation = 0.0f;
+    int32_t path_endaction = 0;
+    float path_xstart = 0.0f, path_ystart = 0.0f;
+    int32_t timeline_index = -1;
+    float timeline_position = 0.0f;
+    float timeline_speed = 1.0f;
+    bool timeline_running = false;
+    bool timeline_loop = false;
+    bool outside_room = false;
+    CCode* creation_code = nullptr;   // from the room; not owned
+    CObject* previous_object = nullptr;  // left when a deferred object change is applied
+    CInstance* m_pNext = nullptr;     // room list links
+    CInstance* m_pPrev = nullptr;
+    InstanceList* m_pList = nullptr;  // the room list it is linked into, if any
+    float depth = 0.0f;
+    float sort_depth = 0.0f;
+    bool in_id_table = false;         // entered in the instance-id table
+
+private:
+    void TakeObjectDefaults();
+    void CreateVariables();
+    void FreeVariables();
+};
+
+// A room's depth-ordered list of instances (highest depth first), linked
+// through the instances' own next/previous fields.
+struct InstanceList
+{
+    CInstance* first = nullptr;
+    CInstance* last = nullptr;
+    int32_t count = 0;
+
+    // In front of the first instance whose sort depth is not greater than the
+    // new one's depth, so among equal depths the newest comes first.
+    bool InsertByDepth(CInstance* instance);
+    void Append(CInstance* instance);
+    bool Remove(CInstance* instance);
+};
+
+// Nearest integer, halves to even (the default rounding mode).
+int32_t Instance_Round(double v);
+// Point in the ellipse inscribed in an integer box.
+bool PointInEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom, double px, double py);

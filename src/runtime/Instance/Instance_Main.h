@@ -1,0 +1,102 @@
+// The instance tables shared by rooms, passes and built-ins: the pass stamp,
+// the instance-id table, the running room's instance lists, the deferred
+// object, depth and activation changes, and the sprite data the bounding box
+// and collision tests need.
+#pragma once
+#include <cstdint>
+
+#include "runtime/Instance/CInstance.h"
+#include "runtime/Object/IndexHash.h"
+
+// ---- Pass stamp ----
+// One counter: every pass over instances takes its value (then increments
+// it); a new instance records the counter at creation, so instances made
+// during a pass (stamp above the pass value) are not visited by it.
+uint64_t Run_GetPassStamp();
+uint64_t Run_TakePassValue();
+void Run_SetPassStamp(uint64_t value);
+
+// ---- Instance-id table (512 buckets, for the whole run) ----
+CIndexHash<CInstance>* Instance_IdTable();
+CInstance* Instance_Find(int32_t id);  // null when absent
+void Instance_AddToIdTable(CInstance* instance);
+void Instance_RemoveFromIdTable(CInstance* instance);
+// Shutdown: deletes every instance still in the table (each leaves the list
+// it is in first, so no room deletes it again) and empties the table.
+void Instance_FreeAll();
+void Instance_DeleteAll();
+// Static construction and teardown of the table and the three deferred lists.
+void InstanceHash_Construct();
+void InstanceHash_Release();
+
+// ---- The running room's lists ----
+// A room points these at its own lists while it is the running room; until
+// then they are lists of this module.
+void Instance_SetRunningLists(InstanceList* active, InstanceList* deactivated);
+InstanceList* Instance_ActiveList();
+InstanceList* Instance_DeactivatedList();
+
+// Makes an instance with the next id of the run state at (x, y) with the object's defaults,
+// inserts it into the running active list by depth and into the id table.
+// No event runs. Null when the object does not exist.
+CInstance* Instance_Create(float x, float y, int32_t objectIndex);
+// Makes an instance with a given id (room building, game load); the caller
+// links it where it belongs.
+CInstance* Instance_CreateWithId(float x, float y, int32_t id, int32_t objectIndex, bool addToLists);
+// Removes an instance from the id table and its list and deletes it.
+void Instance_Delete(CInstance* instance);
+// Deletes every marked instance of the list (next taken first).
+void Instance_RemoveMarked(InstanceList* active);
+// Moves instances between the active and deactivated lists by their flags.
+void Instance_UpdateActive(InstanceList* active, InstanceList* deactivated);
+// Deletes every instance of a list (and their id-table entries).
+void Instance_DeleteList(InstanceList* list);
+
+// ---- Deferred changes ----
+// A growable list of instance pointers {count, capacity, items}.
+struct SInstanceArray
+{
+    int32_t count = 0;
+    int32_t capacity = 0;
+    CInstance** items = nullptr;
+};
+// Appends unless already listed; returns the position of the entry.
+int32_t InstanceList_AddUnique(SInstanceArray* list, CInstance* instance);
+bool InstanceList_RemoveItem(SInstanceArray* list, CInstance* instance);
+SInstanceArray* Instance_ObjectChanges();
+SInstanceArray* Instance_DepthChanges();
+SInstanceArray* Instance_Activations();  // instances whose activation changed this pass
+// Activation and deactivation take effect after the pass.
+void Instance_SetDeactivated(CInstance* instance, bool deactivated);
+bool Instance_ActivationChanged();
+// Applies the object changes, then the depth changes, then the activation
+// changes to the running room's lists.
+void Instance_ProcessDeferred();
+// Empties the object-change and depth-change lists (start-up, room end).
+void Run_ClearDeferredChanges();
+
+// ---- Sprite data for bounding boxes and collisions ----
+struct SInstanceSpriteInfo
+{
+    int32_t bbox_left, bbox_top, bbox_right, bbox_bottom;
+    int32_t xorigin, yorigin;
+    int32_t width, height;
+    int32_t frames;
+    bool precise;
+};
+using InstanceSpriteInfoProc = bool (*)(int32_t sprite, SInstanceSpriteInfo* out);
+// Precise mask tests, given both boxes were already found to overlap.
+struct SInstancePreciseProcs
+{
+    bool (*point)(CInstance* self, int32_t px, int32_t py);
+    bool (*rectangle)(CInstance* self, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    bool (*ellipse)(CInstance* self, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    bool (*line)(CInstance* self, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    bool (*instance)(CInstance* self, CInstance* other);
+};
+// The sprite layer installs these; without them there are no sprites and
+// every box test is final.
+void Instance_SetSpriteInfoProc(InstanceSpriteInfoProc proc);
+void Instance_SetPreciseProcs(const SInstancePreciseProcs* procs);
+bool Instance_GetSpriteInfo(int32_t sprite, SInstanceSpriteInfo* out);
+const SInstancePreciseProcs* Instance_GetPreciseProcs();

@@ -1,0 +1,171 @@
+// Object definitions: flags, sprite, mask, depth, parent, physics properties,
+// the twelve event tables and the two lists of instances of each object.
+#pragma once
+#include <cstdint>
+
+class CInstance;
+class CCode;
+class CGameDataView;
+
+// Event types; the numbers are shared with the script constants.
+enum EventType : int32_t
+{
+    ev_create = 0,
+    ev_destroy = 1,
+    ev_alarm = 2,
+    ev_step = 3,
+    ev_collision = 4,
+    ev_keyboard = 5,
+    ev_mouse = 6,
+    ev_other = 7,
+    ev_draw = 8,
+    ev_keypress = 9,
+    ev_keyrelease = 10,
+    ev_trigger = 11,  // the twelfth table; no pass dispatches it
+};
+constexpr int32_t EVENT_TYPE_COUNT = 12;
+constexpr int32_t EVENT_TIMELINE_MOMENT = 100000;  // event_type while a moment runs
+
+// Subtypes used by the runtime itself.
+constexpr int32_t ev_step_normal = 0;
+constexpr int32_t ev_step_begin = 1;
+constexpr int32_t ev_step_end = 2;
+constexpr int32_t ev_other_outside = 0;
+constexpr int32_t ev_other_boundary = 1;
+constexpr int32_t ev_other_game_start = 2;
+constexpr int32_t ev_other_game_end = 3;
+constexpr int32_t ev_other_room_start = 4;
+constexpr int32_t ev_other_room_end = 5;
+constexpr int32_t ev_other_no_more_lives = 6;
+constexpr int32_t ev_other_animation_end = 7;
+constexpr int32_t ev_other_end_of_path = 8;
+constexpr int32_t ev_other_no_more_health = 9;
+
+// Parent chains are followed at most this many levels above an object, so a
+// cycle of parents made at run time cannot hang a lookup.
+constexpr int32_t OBJECT_MAX_PARENT_DEPTH = 32;
+
+// A doubly linked list of instance pointers; the nodes belong to the list,
+// the instances do not.
+struct SLinkedListNode
+{
+    SLinkedListNode* next;
+    SLinkedListNode* prev;
+    CInstance* value;
+};
+
+struct SLinkedList
+{
+    SLinkedListNode* first = nullptr;
+    SLinkedListNode* last = nullptr;
+    int32_t count = 0;
+
+    void Append(CInstance* instance);
+    bool Remove(CInstance* instance);  // the first node holding it
+    void Clear();                      // frees the nodes
+};
+
+// The code of one event.
+class CEvent
+{
+public:
+    CEvent();
+    virtual ~CEvent();
+    CEvent(const CEvent&) = delete;
+    CEvent& operator=(const CEvent&) = delete;
+
+    // Reads the body that starts at the action count (offset into the view).
+    bool LoadFromChunk(const CGameDataView& view, uint32_t bodyOffset);
+    bool Compile();
+    // Runs the code for (self, other) through the execution entry.
+    bool Execute(CInstance* self, CInstance* other);
+    void Clear() {}
+
+    bool Present() const { return text != nullptr; }
+
+    static void* operator new(size_t size);
+    static void operator delete(void* p);
+
+    CCode* code = nullptr;
+    char* text = nullptr;  // owned; "" with compiled code; null = not present
+};
+
+struct SEventTable
+{
+    int32_t count = 0;
+    CEvent** events = nullptr;  // indexed by event number; null = none
+};
+
+struct SObjectPoint
+{
+    float x;
+    float y;
+};
+
+class CObject
+{
+public:
+    explicit CObject(int32_t index);
+    ~CObject();
+    CObject(const CObject&) = delete;
+    CObject& operator=(const CObject&) = delete;
+
+    void Clear();
+    void SetName(const char* name);
+    void AdoptName(char* block);
+    const char* GetName() const { return m_Name; }
+
+    // Fills the object from its OBJT record; false on a broken record.
+    bool LoadFromChunk(const CGameDataView& view, uint32_t recordOffset, int32_t formatVersion);
+    bool Compile();
+
+    CEvent* GetEvent(int32_t type, int32_t number) const;
+    CEvent* GetEventInherited(int32_t type, int32_t number, int32_t* foundObject = nullptr) const;
+    bool HasEvent(int32_t type, int32_t number) const;
+    bool HasAncestor(int32_t index) const;
+    // Makes (or finds) the event entry (type, number); the table grows as needed.
+    CEvent* EnsureEvent(int32_t type, int32_t number);
+
+    void AddInstance(CInstance* instance);
+    bool RemoveInstance(CInstance* instance);
+
+    bool Solid() const { return (m_Flags & 1u) != 0; }
+    bool Visible() const { return (m_Flags & 2u) != 0; }
+    bool Persistent() const { return (m_Flags & 4u) != 0; }
+    void SetSolid(bool on) { SetFlag(1u, on); }
+    void SetVisible(bool on) { SetFlag(2u, on); }
+    void SetPersistent(bool on) { SetFlag(4u, on); }
+
+    static void* operator new(size_t size);
+    static void operator delete(void* p);
+
+    uint32_t m_Flags = 2;  // bit 0 solid, bit 1 visible, bit 2 persistent
+    int32_t m_SpriteIndex = -1;
+    int32_t m_Depth = 0;
+    int32_t m_ParentIndex = -1;  // negative: no parent
+    int32_t m_MaskIndex = -1;
+    char* m_Name = nullptr;
+    int32_t m_Index = 0;
+
+    bool m_UsesPhysics = false;
+    bool m_Sensor = false;
+    int32_t m_Shape = 0;
+    int32_t m_CollisionGroup = 0;
+    float m_Density = 0.0f;
+    float m_Restitution = 0.0f;
+    float m_LinearDamping = 0.0f;
+    float m_AngularDamping = 0.0f;
+    float m_Friction = 0.0f;
+    bool m_Awake = false;
+    bool m_Kinematic = false;
+    int32_t m_PointCount = 0;
+    SObjectPoint* m_Points = nullptr;
+
+    CObject* m_pParent = nullptr;
+    SEventTable m_Events[EVENT_TYPE_COUNT];
+    SLinkedList m_Instances;     // instances whose object is exactly this one
+    SLinkedList m_AllInstances;  // instances of this object and its descendants
+
+private:
+    void SetFlag(uint32_t bit, bool on) { m_Flags = on ? (m_Flags | bit) : (m_Flags & ~bit); }
+};

@@ -1,0 +1,33 @@
+// The object table: every object definition by index.
+#pragma once
+#include <cstdint>
+
+#include "runtime/Object/CObject.h"
+#include "runtime/Object/IndexHash.h"
+
+class CGameDataView;
+
+// The table itself (null before Object_Init and after Object_Free).
+CIndexHash<CObject>* Object_Table();
+int32_t Object_Count();
+
+void Object_Init();
+// Reads the OBJT chunk body at the given offset of the container.
+bool Object_Load(const CGameDataView& view, uint32_t chunkOffset, uint32_t chunkSize);
+bool Object_Prepare();
+void Object_LinkParents();
+bool Object_Exists(int32_t index);
+CObject* Object_Get(int32_t index);    // null when there is none
+const char* Object_Name(int32_t index);  // "<undefined>" when there is none
+int32_t Object_Find(const char* name);  // exact, case-sensitive; -1 when none
+int32_t Object_Add();
+bool Object_Delete(int32_t index);
+// Sets an object's parent at run time and re-links the lists that depend on it.
+void Object_SetParent(int32_t index, int32_t parent);
+void Object_Free();
+void Object_DeleteAll();  // shutdown: the same as Object_Free
+void Object_ShutdownHook();
+
+// Rebuilds every object's all-instances list from the own lists (after the
+// parent links changed or an object went away).
+void Object_RebuildInstanceLists();
