@@ -32,6 +32,7 @@ void Texture_FreeAll() {}
 void Font_FreeAll() {}
 void Text_End() {}
 void GR_D3D_ReleaseDevice() {}
+void GR_D3D_ExitFullscreen() {}
 bool Window_ProcessMessages()
 {
     bool quit = g_QuitPosted;

@@ -23,6 +23,8 @@ void Texture_FreeAll();
 void Font_FreeAll();
 void Text_End();
 void GR_D3D_ReleaseDevice();
+// Leaves full-screen mode before a dialog or message box is shown.
+void GR_D3D_ExitFullscreen();
 // Pumps the window system's events; returns false when a quit was taken.
 bool Window_ProcessMessages();
 void Window_PostQuit();

@@ -7,3 +7,4 @@ bool Debug_ServerExists() { return false; }
 void Debug_StartServer() { DebugConsole->Output("Debug_StartServer: remote debugger not available yet\n"); }
 void Network_End() {}
 void Steam_Shutdown() {}
+void Debug_UpdateForm() {}

@@ -22,3 +22,7 @@ void Event_FreeObjectLists();
 void Object_DeleteAll();
 void IO_Init();
 void IO_Shutdown();
+// Forgets held keys and buttons (after a modal dialog).
+void IO_Clear();
+// Sets the room request (-100 end, -200 restart, -400 abort, a room index).
+void Run_SetRoomRequest(int request);

@@ -31,3 +31,5 @@ void Event_FreeObjectLists() {}
 void Object_DeleteAll() {}
 void IO_Init() { Pending("IO_Init"); }
 void IO_Shutdown() {}
+void IO_Clear() {}
+void Run_SetRoomRequest(int) { Pending("Run_SetRoomRequest"); }
