@@ -2,8 +2,6 @@
 #include "core/Services/Core_Services.h"
 
 void CRC32_InitTable() {}
-bool File_CreateRunTempFolder() { return true; }
-void File_DeleteRunTempFolder() {}
 void Function_FreeTable() {}
 void Variable_FreeAll() {}
 void Variable_CreateGlobalList() {}

@@ -1,0 +1,480 @@
+#include "core/File/LoadSave.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/File/Support_File.h"
+#include "core/Memory/MemoryManager.h"
+#include "runtime/Runner/Runner_Main.h"
+
+namespace
+{
+std::string g_WorkingDirectory;
+std::string g_ProgramDirectory;  // set by LoadSave_SetProgramDirectory
+std::string g_SaveDirectory;     // set by LoadSave_SetSaveDirectory
+std::vector<std::string> g_OpenPicks;  // normalised, most recent first
+std::vector<std::string> g_SavePicks;
+LoadSaveOpenFileDialogProc g_OpenFileDialog = nullptr;
+
+std::string WithTrailingSlash(std::string s)
+{
+    if (!s.empty() && s.back() != '/')
+        s += '/';
+    return s;
+}
+
+std::string CurrentFolder()
+{
+    std::vector<char> buffer(PATH_MAX);
+    while (getcwd(buffer.data(), buffer.size()) == nullptr)
+    {
+        if (errno != ERANGE)
+            return std::string();
+        buffer.resize(buffer.size() * 2);
+    }
+    return std::string(buffer.data());
+}
+
+// Lexical normalisation: separators become '/', "." and empty components go,
+// ".." removes the component before it and stops at the root.
+std::string Normalise(const std::string& input)
+{
+    std::string path = input;
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    if (path.empty() || path[0] != '/')
+    {
+        std::string cwd = CurrentFolder();
+        if (cwd.empty())
+            return std::string();
+        path = cwd + "/" + path;
+    }
+    std::vector<std::string> parts;
+    size_t i = 0;
+    while (i < path.size())
+    {
+        size_t j = path.find('/', i);
+        if (j == std::string::npos)
+            j = path.size();
+        std::string part = path.substr(i, j - i);
+        if (part == "..")
+        {
+            if (!parts.empty())
+                parts.pop_back();
+        }
+        else if (!part.empty() && part != ".")
+            parts.push_back(std::move(part));
+        i = j + 1;
+    }
+    std::string out;
+    for (const std::string& p : parts)
+        out += "/" + p;
+    return out.empty() ? std::string("/") : out;
+}
+
+// When full lies inside base (both normalised), rest receives what follows
+// base, without a leading '/'.
+bool Inside(const std::string& full, const std::string& base, std::string& rest)
+{
+    if (base.empty())
+        return false;
+    if (base == "/")
+    {
+        rest = full.substr(1);
+        return true;
+    }
+    if (full.compare(0, base.size(), base) != 0)
+        return false;
+    if (full.size() == base.size())
+    {
+        rest.clear();
+        return true;
+    }
+    if (full[base.size()] != '/')
+        return false;
+    rest = full.substr(base.size() + 1);
+    return true;
+}
+
+// The path with every existing component's symbolic links resolved; the
+// part that does not exist yet is kept as text. "" when a component that
+// cannot be resolved still exists (a dangling link, an unreadable folder).
+std::string Canonical(const std::string& normalised)
+{
+    std::string head = normalised;
+    std::string tail;
+    for (;;)
+    {
+        char resolved[PATH_MAX];
+        if (realpath(head.c_str(), resolved) != nullptr)
+        {
+            std::string out = resolved;
+            if (!tail.empty())
+                out = (out == "/" ? std::string() : out) + "/" + tail;
+            return out;
+        }
+        if (errno != ENOENT && errno != ENOTDIR)
+            return std::string();
+        struct stat st;
+        if (lstat(head.c_str(), &st) == 0)
+            return std::string();  // exists but does not resolve: refuse
+        size_t cut = head.find_last_of('/');
+        if (cut == std::string::npos || head == "/")
+            return std::string();
+        std::string last = head.substr(cut + 1);
+        tail = tail.empty() ? last : last + "/" + tail;
+        head = cut == 0 ? std::string("/") : head.substr(0, cut);
+    }
+}
+
+// base/rest, refused when symbolic links would lead it out of base.
+std::string Join(const std::string& baseWithSlash, const std::string& rest)
+{
+    std::string joined = baseWithSlash + rest;
+    std::string base = Normalise(baseWithSlash);
+    std::string realBase = Canonical(base);
+    std::string realJoined = Canonical(Normalise(joined));
+    std::string ignored;
+    if (realBase.empty() || realJoined.empty() || !Inside(realJoined, realBase, ignored))
+        return std::string();
+    return joined;
+}
+
+std::string Map(const char* path, bool forWrite)
+{
+    if (path == nullptr || path[0] == '\0')
+        return std::string();
+    std::string full = Normalise(path);
+    if (full.empty())
+        return std::string();
+    std::string target = forWrite ? LoadSave_SaveDirectory() : LoadSave_ProgramDirectory();
+    std::string rest;
+    if (!target.empty())
+    {
+        std::string cwd = CurrentFolder();
+        if (!cwd.empty() && Inside(full, Normalise(cwd), rest))
+            return Join(target, rest);
+        if (!g_WorkingDirectory.empty() && Inside(full, Normalise(g_WorkingDirectory), rest))
+            return Join(target, rest);
+        if (forWrite && Inside(full, Normalise(target), rest))
+            return Join(target, rest);
+    }
+    // Dialog picks are compared exactly: names differing in case are
+    // different files here.
+    for (const std::string& pick : forWrite ? g_SavePicks : g_OpenPicks)
+        if (pick == full)
+            return full;
+    return std::string();
+}
+
+bool CopyOut(char* out, size_t outSize, const std::string& mapped)
+{
+    if (out == nullptr || outSize == 0)
+        return false;
+    if (mapped.empty() || mapped.size() >= outSize)
+    {
+        out[0] = '\0';
+        return false;
+    }
+    std::memcpy(out, mapped.c_str(), mapped.size() + 1);
+    return true;
+}
+
+bool IsReadableFile(const std::string& realPath)
+{
+    if (realPath.empty())
+        return false;
+    int fd = open(realPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    close(fd);
+    return ok;
+}
+
+bool WriteAll(const char* realPath, const void* data, size_t length, bool report)
+{
+    int fd = open(realPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+    {
+        if (report)
+            std::perror("_WriteFile");
+        return false;
+    }
+    const char* p = static_cast<const char*>(data);
+    size_t left = data != nullptr ? length : 0;
+    while (left > 0)
+    {
+        ssize_t n = write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    bool closed = close(fd) == 0;
+    return left == 0 && closed;
+}
+}  // namespace
+
+void LoadSave_SetWorkingDirectory(const char* dir)
+{
+    g_WorkingDirectory = dir != nullptr ? dir : "";
+}
+
+void LoadSave_SetProgramDirectory(const char* dir)
+{
+    g_ProgramDirectory = dir != nullptr && dir[0] != '\0' ? WithTrailingSlash(Normalise(dir)) : std::string();
+}
+
+void LoadSave_SetSaveDirectory(const char* dir)
+{
+    g_SaveDirectory = dir != nullptr && dir[0] != '\0' ? WithTrailingSlash(Normalise(dir)) : std::string();
+}
+
+const char* LoadSave_GetWorkingDirectory()
+{
+    return g_WorkingDirectory.c_str();
+}
+
+std::string LoadSave_ProgramDirectory()
+{
+    if (!g_ProgramDirectory.empty())
+        return g_ProgramDirectory;
+    const char* dir = GetProgramDirectory();
+    return dir != nullptr && dir[0] != '\0' ? WithTrailingSlash(Normalise(dir)) : std::string();
+}
+
+std::string LoadSave_SaveDirectory()
+{
+    if (!g_SaveDirectory.empty())
+        return g_SaveDirectory;
+    const char* dir = GetSaveDirectory();
+    return dir != nullptr && dir[0] != '\0' ? WithTrailingSlash(Normalise(dir)) : std::string();
+}
+
+void LoadSave_AddOpenDialogPick(const char* path)
+{
+    if (path != nullptr && path[0] != '\0')
+        g_OpenPicks.insert(g_OpenPicks.begin(), Normalise(path));
+}
+
+void LoadSave_AddSaveDialogPick(const char* path)
+{
+    if (path != nullptr && path[0] != '\0')
+        g_SavePicks.insert(g_SavePicks.begin(), Normalise(path));
+}
+
+void LoadSave_ClearDialogPicks()
+{
+    g_OpenPicks.clear();
+    g_SavePicks.clear();
+}
+
+std::string LoadSave_FullPath(const char* path)
+{
+    if (path == nullptr || path[0] == '\0')
+        return std::string();
+    return Normalise(path);
+}
+
+std::string LoadSave_MapReadPath(const char* path)
+{
+    return Map(path, false);
+}
+
+std::string LoadSave_MapWritePath(const char* path)
+{
+    return Map(path, true);
+}
+
+bool LoadSave_MapReadPath(char* out, size_t outSize, const char* path)
+{
+    return CopyOut(out, outSize, Map(path, false));
+}
+
+bool LoadSave_MapWritePath(char* out, size_t outSize, const char* path)
+{
+    return CopyOut(out, outSize, Map(path, true));
+}
+
+void* LoadSave_ReadWholeFile(const char* realPath, int32_t* outSize)
+{
+    if (realPath == nullptr || realPath[0] == '\0')
+        return nullptr;
+    int fd = open(realPath, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size >= INT32_MAX)
+    {
+        close(fd);
+        return nullptr;
+    }
+    size_t size = static_cast<size_t>(st.st_size);
+    char* block = static_cast<char*>(MEM_ALLOC(size > 0 ? size : 1));
+    size_t got = 0;
+    while (got < size)
+    {
+        ssize_t n = read(fd, block + got, size - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    close(fd);
+    if (got != size)
+    {
+        MEM_FREE(block);
+        return nullptr;
+    }
+    if (outSize != nullptr)
+        *outSize = static_cast<int32_t>(size);
+    return block;
+}
+
+void* LoadSave_ReadSaveFile(const char* path, int32_t* outSize)
+{
+    std::string mapped = Map(path, true);
+    return mapped.empty() ? nullptr : LoadSave_ReadWholeFile(mapped.c_str(), outSize);
+}
+
+void* LoadSave_ReadBundleFile(const char* path, int32_t* outSize)
+{
+    std::string mapped = Map(path, false);
+    return mapped.empty() ? nullptr : LoadSave_ReadWholeFile(mapped.c_str(), outSize);
+}
+
+bool LoadSave_SaveFileExists(const char* path)
+{
+    return IsReadableFile(Map(path, true));
+}
+
+bool LoadSave_BundleFileExists(const char* path)
+{
+    return IsReadableFile(Map(path, false));
+}
+
+bool LoadSave_WriteSaveFile(const char* path, const void* data, size_t length)
+{
+    std::string mapped = Map(path, true);
+    if (mapped.empty())
+        return false;
+    // Folders are made only inside the save area; a dialog pick's folder exists.
+    std::string rest;
+    std::string save = LoadSave_SaveDirectory();
+    if (!save.empty() && Inside(Normalise(mapped), Normalise(save), rest))
+        File_CreatePathDirectory(mapped.c_str());
+    return WriteAll(mapped.c_str(), data, length, false);
+}
+
+bool _WriteFile(const char* realPath, const void* data, size_t length)
+{
+    if (realPath == nullptr || realPath[0] == '\0')
+        return false;
+    return WriteAll(realPath, data, length, true);
+}
+
+char* Support_StripTrailingBackslash(char* path)
+{
+    if (path == nullptr)
+        return path;
+    size_t n = std::strlen(path);
+    if (n >= 2 && (path[n - 1] == '\\' || path[n - 1] == '/'))
+        path[n - 1] = '\0';
+    return path;
+}
+
+bool Support_CreateDirectoryTree(char* path)
+{
+    if (path == nullptr || path[0] == '\0')
+        return false;
+    Support_StripTrailingBackslash(path);
+    if (std::strcmp(path, "/") == 0)
+        return true;
+    if (Support_DirectoryExists(path))
+        return true;
+    size_t n = std::strlen(path);
+    size_t cut = n;
+    for (size_t i = n; i-- > 0;)
+        if (path[i] == '\\')
+        {
+            cut = i;
+            break;
+        }
+    if (cut == n)
+        for (size_t i = n; i-- > 0;)
+            if (path[i] == '/')
+            {
+                cut = i;
+                break;
+            }
+    // The parent of "/x" is the root; a name without separators has none.
+    std::string parent = cut == n ? std::string() : (cut == 0 ? std::string("/") : std::string(path, cut));
+    std::vector<char> parentText(parent.begin(), parent.end());
+    parentText.push_back('\0');
+    if (!Support_CreateDirectoryTree(parentText.data()))
+        return false;
+    if (mkdir(path, 0777) == 0)
+        return true;
+    return errno == EEXIST && Support_DirectoryExists(path);
+}
+
+void File_CreatePathDirectory(const char* realPath)
+{
+    if (realPath == nullptr)
+        return;
+    size_t n = std::strlen(realPath);
+    if (n >= LOADSAVE_PATH_SIZE)
+        return;
+    std::vector<char> copy(realPath, realPath + n + 1);
+    char* cut = std::strrchr(copy.data(), '\\');
+    if (cut == nullptr)
+        cut = std::strrchr(copy.data(), '/');
+    if (cut == nullptr)
+        return;
+    if (cut == copy.data())
+        return;  // a file in the root: the root exists
+    *cut = '\0';
+    Support_CreateDirectoryTree(copy.data());
+}
+
+void LoadSave_SetOpenFileDialogHook(LoadSaveOpenFileDialogProc proc)
+{
+    g_OpenFileDialog = proc;
+}
+
+bool LoadSave_OpenFileDialog(void* owner, const char* filter, char* out, size_t outSize)
+{
+    if (g_OpenFileDialog == nullptr || out == nullptr || outSize == 0)
+        return false;
+    out[0] = '\0';
+    bool chosen = g_OpenFileDialog(owner, filter, out, outSize);
+    out[outSize - 1] = '\0';
+    return chosen && out[0] != '\0';
+}
+
+char* LoadSave_AskGameFile()
+{
+    std::vector<char> buffer(LOADSAVE_PATH_SIZE);
+    if (!LoadSave_OpenFileDialog(nullptr, "All Files (*.*)|*.*", buffer.data(), buffer.size()))
+        return nullptr;
+    return MEM_STRDUP(buffer.data());
+}
+
+void LoadSave_OnEmbeddedData(const void*, size_t) {}
+
+void LoadSave_OnOptionsLoaded() {}

@@ -1,0 +1,66 @@
+// The file sandbox. Scripts name files freely; every name is mapped either
+// into the program folder (read only) or into the save area (where all
+// writes land), or to nothing. Only paths the user picked in a file dialog
+// during the run are used as they stand.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Mapped paths longer than this are refused rather than cut.
+constexpr size_t LOADSAVE_PATH_SIZE = 2048;
+
+// The places. Each setter takes a copy; null or "" forgets the value.
+// Without a set program folder / save area the runner's GetProgramDirectory
+// and GetSaveDirectory are asked.
+void LoadSave_SetWorkingDirectory(const char* dir);
+void LoadSave_SetProgramDirectory(const char* dir);
+void LoadSave_SetSaveDirectory(const char* dir);
+const char* LoadSave_GetWorkingDirectory();  // "" when unset
+std::string LoadSave_ProgramDirectory();     // ends with '/', "" when unknown
+std::string LoadSave_SaveDirectory();        // ends with '/', "" when unknown
+
+// Paths the user chose in open and save dialogs; the built-in library adds
+// each one as the dialog returned it. LoadSave_ClearDialogPicks is for tests.
+void LoadSave_AddOpenDialogPick(const char* path);
+void LoadSave_AddSaveDialogPick(const char* path);
+void LoadSave_ClearDialogPicks();
+
+// Both separators are accepted; "." and ".." are resolved by text, without
+// requiring the path to exist. Relative paths are taken against the current
+// folder. Gives "" for a null or empty path.
+std::string LoadSave_FullPath(const char* path);
+
+// Map a script path. The out buffer receives the real path, or "" when the
+// path is outside the allowed places or does not fit; the result says which.
+bool LoadSave_MapReadPath(char* out, size_t outSize, const char* path);
+bool LoadSave_MapWritePath(char* out, size_t outSize, const char* path);
+std::string LoadSave_MapReadPath(const char* path);
+std::string LoadSave_MapWritePath(const char* path);
+
+// Whole-file reads: a new memory-manager block (not NUL-terminated; 1 byte
+// for an empty file) the caller frees, or null. Files of 2 GB and more are
+// refused, since sizes are 32-bit.
+void* LoadSave_ReadWholeFile(const char* realPath, int32_t* outSize);
+void* LoadSave_ReadSaveFile(const char* path, int32_t* outSize);
+void* LoadSave_ReadBundleFile(const char* path, int32_t* outSize);
+bool LoadSave_SaveFileExists(const char* path);
+bool LoadSave_BundleFileExists(const char* path);
+bool LoadSave_WriteSaveFile(const char* path, const void* data, size_t length);
+bool _WriteFile(const char* realPath, const void* data, size_t length);
+
+// Folder trees of real paths.
+void File_CreatePathDirectory(const char* realPath);
+bool Support_CreateDirectoryTree(char* path);  // strips one trailing separator in place
+char* Support_StripTrailingBackslash(char* path);
+
+// The game-file dialog of start-up. The dialog layer installs the open-file
+// dialog; without it no file is chosen.
+using LoadSaveOpenFileDialogProc = bool (*)(void* owner, const char* filter, char* out, size_t outSize);
+void LoadSave_SetOpenFileDialogHook(LoadSaveOpenFileDialogProc proc);
+bool LoadSave_OpenFileDialog(void* owner, const char* filter, char* out, size_t outSize);
+char* LoadSave_AskGameFile();  // new memory-manager text, or null
+
+// Platform hooks with nothing to do here.
+void LoadSave_OnEmbeddedData(const void* data, size_t size);
+void LoadSave_OnOptionsLoaded();
