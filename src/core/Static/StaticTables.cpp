@@ -1,6 +1,7 @@
 #include "core/Static/StaticTables.h"
 
 #include "core/Console/Console.h"
+#include "core/Random/Random.h"
 
 namespace
 {
@@ -25,12 +26,12 @@ const SStaticTableStep g_Steps[] = {
     {"legacy sound table", nullptr, nullptr},
     {"legacy sound names", nullptr, nullptr},
     {"legacy sound buffers", nullptr, nullptr},
-    {"instance-id hash", nullptr, nullptr},
-    {"deferred object changes", nullptr, nullptr},
-    {"deferred depth changes", nullptr, nullptr},
-    {"activation list", nullptr, nullptr},
+    {"instance-id hash", InstanceHash_Construct, InstanceHash_Release},
+    {"deferred object changes", Instance_ObjectChanges_Construct, Instance_ObjectChanges_Release},
+    {"deferred depth changes", Instance_DepthChanges_Construct, Instance_DepthChanges_Release},
+    {"activation list", Instance_Activations_Construct, Instance_Activations_Release},
     {"carried persistent instances", nullptr, nullptr},
-    {"random generator", nullptr, nullptr},
+    {"random generator", Random_StaticInit, nullptr},
     {"physics joint hash", nullptr, nullptr},
     {"physics fixture hash", nullptr, nullptr},
     {"render-target stack", nullptr, nullptr},

@@ -60,7 +60,7 @@ SValue SValue_MakeString(const char* s)
 {
     SValue v = kZero;
     v.kind = VALUE_STRING;
-    v.str = (s && *s) ? MEM_STRDUP(s) : nullptr;
+    v.str = MEM_STRDUP(s);
     return v;
 }
 

@@ -73,7 +73,7 @@ inline SValue SValue_MakeReal(double r)
     v.real = r;
     return v;
 }
-// A text value owning a copy of s (null or "" give the null text).
+// A text value owning a copy of s (null gives the null text).
 SValue SValue_MakeString(const char* s);
 // A text value taking ownership of a memory-manager block (may be null).
 SValue SValue_MakeStringOwned(char* block);

@@ -1,0 +1,18 @@
+// UTF-8 one character at a time (one to three bytes, 16-bit codes) and the
+// byte/16-bit text copies used at the window-system boundary.
+#pragma once
+#include <cstdint>
+
+// Reads one character and advances the cursor. A sequence cut short by the
+// end of the text gives 0 and leaves the cursor on the terminator.
+uint16_t UTF8_DecodeChar(const char** cursor);
+// Writes one character (1 to 3 bytes) and advances the cursor.
+void UTF8_EncodeChar(char** cursor, uint16_t code);
+// Number of characters (lead bytes counted as UTF8_DecodeChar reads them).
+int32_t UTF8_Length(const char* text);
+
+int32_t WideStrLen(const uint16_t* text);
+// A new memory-manager block, one 16-bit character per byte (sign-extended).
+uint16_t* String_ToWide(const char* text);
+// A new memory-manager block of the low bytes of the 16-bit characters.
+char* String_FromWide(const uint16_t* text);

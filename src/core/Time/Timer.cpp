@@ -1,0 +1,71 @@
+#include "core/Time/Timer.h"
+
+#include <chrono>
+
+#include "core/Time/Thread.h"
+#include "graphics/Services/Graphics_Services.h"
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+Clock::time_point g_Start = Clock::now();
+
+void PumpMainWindow()
+{
+    Window_ProcessMessages();
+}
+
+TimerPumpProc g_Pump = PumpMainWindow;
+TimerSleepProc g_Sleep = Thread_Sleep;
+}  // namespace
+
+void Timer_Init()
+{
+    g_Start = Clock::now();
+}
+
+uint64_t Timer_GetTime()
+{
+    // Straight to microseconds: scaling counter ticks by a million first
+    // would overflow 64 bits after a few hours.
+    auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - g_Start).count();
+    return static_cast<uint64_t>(elapsed);
+}
+
+void Timer_Sleep(int64_t microseconds)
+{
+    if (microseconds <= 0)
+        return;
+    if (microseconds > 3000000)
+        microseconds = 3000000;
+    uint64_t start = Timer_GetTime();
+    uint64_t wait = static_cast<uint64_t>(microseconds);
+    if (wait >= 2000)
+        g_Sleep(static_cast<uint32_t>((wait - 1000) / 1000));
+    for (;;)
+    {
+        g_Pump();
+        uint64_t now = Timer_GetTime();
+        if (now >= start + wait || now < start)
+            break;
+    }
+}
+
+void Timer_Wait(int64_t microseconds)
+{
+    Timer_Sleep(microseconds);
+}
+
+TimerPumpProc Timer_SetPump(TimerPumpProc proc)
+{
+    TimerPumpProc previous = g_Pump;
+    g_Pump = proc ? proc : PumpMainWindow;
+    return previous;
+}
+
+TimerSleepProc Timer_SetSleeper(TimerSleepProc proc)
+{
+    TimerSleepProc previous = g_Sleep;
+    g_Sleep = proc ? proc : Thread_Sleep;
+    return previous;
+}

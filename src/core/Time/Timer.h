@@ -1,0 +1,20 @@
+// The microsecond clock and the paced sleep of the frame loop.
+#pragma once
+#include <cstdint>
+
+// Takes the start point of the clock.
+void Timer_Init();
+// Microseconds since Timer_Init.
+uint64_t Timer_GetTime();
+// Waits at least that long (at most 3 s), pumping window messages: the
+// thread sleeps for all but the last millisecond or so, then spins.
+void Timer_Sleep(int64_t microseconds);
+// The frame limiter's wait; the same as Timer_Sleep.
+void Timer_Wait(int64_t microseconds);
+
+// The message pump run while Timer_Sleep spins (default: the main window's).
+using TimerPumpProc = void (*)();
+TimerPumpProc Timer_SetPump(TimerPumpProc proc);
+// The plain sleep used by Timer_Sleep (tests watch it); returns the previous.
+using TimerSleepProc = void (*)(uint32_t milliseconds);
+TimerSleepProc Timer_SetSleeper(TimerSleepProc proc);
