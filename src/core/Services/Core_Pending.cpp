@@ -1,7 +1,6 @@
 // Core services whose modules are not built yet.
 #include "core/Services/Core_Services.h"
 
-void CRC32_InitTable() {}
 void Function_FreeTable() {}
 void Variable_FreeAll() {}
 void Variable_CreateGlobalList() {}
