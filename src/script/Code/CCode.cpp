@@ -1,0 +1,202 @@
+#include "script/Code/CCode.h"
+
+#include <cstring>
+
+#include "core/Memory/MemoryManager.h"
+#include "runtime/Runner/Runner_Main.h"
+#include "core/Error/Code_Error.h"
+#include "script/Compiled/Compiled.h"
+
+namespace
+{
+CCode* g_pFirstIndexed = nullptr;
+int32_t g_IndexedCount = 0;
+
+const SCodeChunkEntry* g_ChunkEntries = nullptr;
+int32_t g_ChunkCount = 0;
+bool g_HasCodeChunk = false;
+
+char g_EmptyText[1] = {0};
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+}  // namespace
+
+CCode* Code_FirstIndexed()
+{
+    return g_pFirstIndexed;
+}
+
+int32_t Code_IndexedCount()
+{
+    return g_IndexedCount;
+}
+
+void Code_SetChunkEntries(const SCodeChunkEntry* entries, int32_t count)
+{
+    g_ChunkEntries = count > 0 ? entries : nullptr;
+    g_ChunkCount = count > 0 ? count : 0;
+    g_HasCodeChunk = entries != nullptr;
+}
+
+int32_t Code_ChunkEntryCount()
+{
+    return g_ChunkCount;
+}
+
+bool Code_HasCodeChunk()
+{
+    return g_HasCodeChunk;
+}
+
+void Code_SetHasCodeChunk(bool present)
+{
+    g_HasCodeChunk = present;
+}
+
+void Code_Error_CompileCode(CCode* code, int32_t position, const char* message)
+{
+    Code_Error_Compile(code ? code->GetText() : "",
+                       (code && code->m_Kind == CODE_PROGRAM) ? ECodeTextKind::Program : ECodeTextKind::Expression,
+                       position, message);
+}
+
+bool Code_HasNativeCode()
+{
+    return Compiled_GetGameCode() != nullptr;
+}
+
+CCode::CCode(const char* text, bool isExpression)
+{
+    m_Kind = isExpression ? CODE_EXPRESSION : CODE_PROGRAM;
+    m_pText = text ? text : g_EmptyText;
+    m_pVMText = m_pText;
+    m_Root.kind = NODE_FRESH;
+    m_Root.value = SValue_MakeReal(0);
+    m_Constant = SValue_MakeReal(0);
+    m_MadeFromText = true;
+}
+
+CCode::CCode(int32_t index, bool isExpression)
+{
+    m_MadeFromText = false;
+    m_Index = index;
+    m_pText = g_EmptyText;
+    m_Root.kind = NODE_FRESH;
+    m_Root.value = SValue_MakeReal(0);
+    m_Constant = SValue_MakeReal(0);
+
+    if (const SCompiledGameCode* game = Compiled_GetGameCode())
+    {
+        // The index comes from the game data: an index the table lacks
+        // leaves the object without code rather than reading past the table.
+        if (index >= 0 && index < game->entryCount)
+        {
+            m_pCompiledEntry = &game->entries[index];
+            m_pName = const_cast<char*>(m_pCompiledEntry->name);
+        }
+    }
+    else if (index >= 0 && index < g_ChunkCount)
+    {
+        const SCodeChunkEntry& entry = g_ChunkEntries[index];
+        m_pCode = new VMBuffer(entry.bytecode, static_cast<int32_t>(entry.length), false);
+        m_pName = const_cast<char*>(entry.name);
+        if (entry.debugText)
+            m_pText = entry.debugText;
+        if (entry.debugData)
+            m_pDebugInfo = new VMBuffer(entry.debugData, static_cast<int32_t>(entry.debugLength), false);
+    }
+
+    m_pVMText = m_pText;
+    m_Compiled = true;
+    m_Kind = isExpression ? CODE_EXPRESSION : CODE_PROGRAM;
+    if (index >= 0)
+    {
+        m_pNext = g_pFirstIndexed;
+        g_pFirstIndexed = this;
+        ++g_IndexedCount;
+    }
+}
+
+CCode::~CCode()
+{
+    if (!m_MadeFromText && m_Index >= 0)
+    {
+        for (CCode** link = &g_pFirstIndexed; *link; link = &(*link)->m_pNext)
+            if (*link == this)
+            {
+                *link = m_pNext;
+                --g_IndexedCount;
+                break;
+            }
+    }
+    if (m_Compiled)
+        SCodeNode::FreeTree(&m_Root, false);
+    else
+        SValue_Free(&m_Constant);
+    delete m_pCode;
+    delete m_pDebugInfo;
+    if (m_OwnsVMText)
+        MEM_FREE(const_cast<char*>(m_pVMText));
+    if (m_OwnsName)
+        MEM_FREE(m_pName);
+}
+
+bool CCode::Compile(const char* name)
+{
+    // The name is a private copy with every blank turned into "_".
+    if (name == nullptr)
+    {
+        if (m_OwnsName)
+            MEM_FREE(m_pName);
+        m_pName = nullptr;
+        m_OwnsName = false;
+    }
+    else
+    {
+        size_t length = std::strlen(name);
+        if (!m_OwnsName || m_pName == nullptr || MemoryManager::GetSize(m_pName) < length + 1)
+        {
+            if (m_OwnsName)
+                MEM_FREE(m_pName);
+            m_pName = static_cast<char*>(MEM_ALLOC(length + 1));
+            m_OwnsName = true;
+        }
+        for (size_t i = 0; i <= length; ++i)
+            m_pName[i] = IsBlank(name[i]) ? '_' : name[i];
+    }
+
+    if (m_Compiled)
+    {
+        Code_Error_CompileCode(this, 0, "Internal Error: Recompiling compiled code.");
+        return false;
+    }
+
+    if (!Code_Compile_Front(this))
+        return false;
+
+    if (m_Kind == CODE_EXPRESSION && m_Root.kind == NODE_CONSTANT)
+    {
+        m_Kind = CODE_CONSTANT;
+        m_Constant = m_Root.value;  // shared with the tree, which owns it
+    }
+    m_Compiled = true;
+
+    if (g_Runner.executeThroughVM)
+    {
+        if (m_OwnsVMText)
+            MEM_FREE(const_cast<char*>(m_pVMText));
+        m_pVMText = MEM_STRDUP(m_pText ? m_pText : "");
+        m_OwnsVMText = true;
+        if (m_Kind != CODE_CONSTANT)
+            Code_Compile_Generate(this);
+        if (m_pCode && m_pCode->m_Size == 0)
+        {
+            delete m_pCode;
+            m_pCode = nullptr;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,163 @@
+// Code objects: one piece of TQL code that the engine can run, either born
+// compiled from a code index of the game data (native function or bytecode)
+// or compiled at run time from text.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "core/Value/SValue.h"
+
+struct SCompiledCodeEntry;
+
+// Kinds of code object.
+constexpr int32_t CODE_PROGRAM = 1;
+constexpr int32_t CODE_EXPRESSION = 2;
+constexpr int32_t CODE_CONSTANT = 3;
+
+// Parse-tree node kinds the code object itself looks at.
+constexpr int32_t NODE_FRESH = -1;
+constexpr int32_t NODE_CONSTANT = 5;
+
+// One node of a parse tree. Children sit contiguously in one memory-manager
+// block, which several nodes may share after the tree pass copies a node.
+struct SCodeNode
+{
+    int32_t kind;
+    int32_t id;        // function id, variable id, operator token or statement detail
+    int32_t instance;  // constant instance code / object index of a variable
+    SValue value;      // the constant of a constant node
+    int32_t childCount;
+    SCodeNode* children;
+    int32_t position;  // byte offset of the node's token in the source
+
+    // Releases any subtree, then makes the node fresh at the position.
+    static void Init(SCodeNode* node, int32_t position);
+    // Releases a whole tree: values depth first, then every distinct child
+    // block once; the root itself only when freeRoot is set.
+    static void FreeTree(SCodeNode* node, bool freeRoot);
+    static void FreeValues(SCodeNode* node);
+};
+
+// A block of bytecode or debug records. Buffers of indexed code objects are
+// views into the game data and own nothing.
+class VMBuffer
+{
+public:
+    VMBuffer() = default;
+    VMBuffer(const uint8_t* data, int32_t size, bool owned);
+    virtual ~VMBuffer();
+    VMBuffer(const VMBuffer&) = delete;
+    VMBuffer& operator=(const VMBuffer&) = delete;
+
+    int32_t m_Size = 0;        // bytes
+    uint8_t* m_pData = nullptr;
+    bool m_Owned = true;       // false for views into the game data
+};
+
+// The code generator's growable buffer; while written, m_Size is the capacity.
+class VMWriteBuffer : public VMBuffer
+{
+public:
+    explicit VMWriteBuffer(int32_t initialCapacity);
+    void Reserve(int32_t bytes);
+    void Emit(int32_t count, ...);  // count 32-bit words
+    void EmitDouble(double value);  // low word first
+    void EmitInt(int32_t value);
+    void EmitInt64(int64_t value);  // low word first
+    void EmitBool(bool value);
+    int32_t Written() const { return static_cast<int32_t>(m_pWrite - m_pData); }
+    // Ends writing: the size becomes the number of bytes written.
+    void Finish();
+
+    uint8_t* m_pWrite = nullptr;
+};
+
+// CODE-chunk entry of one code index, as the loader hands it over.
+struct SCodeChunkEntry
+{
+    const char* name;
+    const uint8_t* bytecode;   // the words after the entry's name and length
+    uint32_t length;           // bytes
+    const char* debugText;     // source text from the debug-information file, or null
+    const uint8_t* debugData;  // the DBGI records after the entry's first word, or null
+    uint32_t debugLength;      // bytes (the first word times 4)
+};
+
+class CCode
+{
+public:
+    CCode(const char* text, bool isExpression);  // uncompiled, from text
+    CCode(int32_t index, bool isExpression);     // compiled, from a code index
+    virtual ~CCode();
+    CCode(const CCode&) = delete;
+    CCode& operator=(const CCode&) = delete;
+
+    bool Compile(const char* name);
+    const char* GetText() const { return m_pText; }
+
+    CCode* m_pNext = nullptr;  // the global list of indexed code objects
+    int32_t m_Kind = CODE_PROGRAM;
+    bool m_Compiled = false;
+    const char* m_pText = "";  // not owned
+    SCodeNode m_Root{};
+    SValue m_Constant{};       // kind 3: the root node's value itself (the tree owns it)
+    VMBuffer* m_pCode = nullptr;
+    VMBuffer* m_pDebugInfo = nullptr;
+    const char* m_pVMText = nullptr;  // own copy once bytecode is generated; else = m_pText
+    char* m_pName = nullptr;          // own copy for text code; the table's name otherwise
+    int32_t m_Index = -1;
+    const SCompiledCodeEntry* m_pCompiledEntry = nullptr;
+    bool m_MadeFromText = false;
+
+private:
+    bool m_OwnsName = false;
+    bool m_OwnsVMText = false;
+};
+
+// Global list of indexed code objects, newest first (the remote debugger walks it).
+CCode* Code_FirstIndexed();
+int32_t Code_IndexedCount();
+
+// The CODE chunk as the loader reads it. The entries must stay alive while
+// code objects use them. Setting a table also sets the CODE-chunk flag.
+void Code_SetChunkEntries(const SCodeChunkEntry* entries, int32_t count);
+int32_t Code_ChunkEntryCount();
+bool Code_HasCodeChunk();
+void Code_SetHasCodeChunk(bool present);
+
+// The native-code flag: set once the game's native code table is registered.
+bool Code_HasNativeCode();
+
+// Records a compile error of the code object (first error wins), worded
+// for a program or an expression by the object's kind.
+void Code_Error_CompileCode(CCode* code, int32_t position, const char* message);
+
+// ---- the 16 argument slots (argument0 .. argument15) ----
+constexpr int32_t CODE_ARGUMENT_COUNT = 16;
+extern SValue g_Arguments[CODE_ARGUMENT_COUNT];
+
+// Saves copies of all 16 slots on construction and puts them back on
+// destruction; Set fills the first n and zeroes the rest.
+class SArgumentScope
+{
+public:
+    SArgumentScope();
+    ~SArgumentScope();
+    SArgumentScope(const SArgumentScope&) = delete;
+    SArgumentScope& operator=(const SArgumentScope&) = delete;
+    void Set(int32_t count, const SValue* values);
+
+private:
+    SValue m_Saved[CODE_ARGUMENT_COUNT];
+};
+
+void Code_FreeArguments();
+
+// ---- compiler services (the compiler fills these in) ----
+// Phases 1 to 4 (lexer, classification, parser, tree pass) over the code's
+// text; false after the phase reported its compile error. Token lists are
+// released either way.
+bool Code_Compile_Front(CCode* code);
+// The bytecode generator for a compiled program or expression: hands the
+// finished code and debug buffers to the object (null when empty).
+void Code_Compile_Generate(CCode* code);

@@ -1,0 +1,39 @@
+#include "script/Code/CCode.h"
+
+SValue g_Arguments[CODE_ARGUMENT_COUNT] = {};
+
+SArgumentScope::SArgumentScope()
+{
+    for (int32_t i = 0; i < CODE_ARGUMENT_COUNT; ++i)
+    {
+        m_Saved[i] = SValue_MakeReal(0);
+        SValue_Copy(&m_Saved[i], &g_Arguments[i]);
+    }
+}
+
+void SArgumentScope::Set(int32_t count, const SValue* values)
+{
+    if (count > CODE_ARGUMENT_COUNT)
+        count = CODE_ARGUMENT_COUNT;
+    if (count < 0)
+        count = 0;
+    for (int32_t i = 0; i < count; ++i)
+        SValue_Assign(&g_Arguments[i], &values[i]);
+    for (int32_t i = count; i < CODE_ARGUMENT_COUNT; ++i)
+        SValue_SetReal(&g_Arguments[i], 0);
+}
+
+SArgumentScope::~SArgumentScope()
+{
+    for (int32_t i = 0; i < CODE_ARGUMENT_COUNT; ++i)
+    {
+        SValue_Free(&g_Arguments[i]);
+        g_Arguments[i] = m_Saved[i];  // hand the saved copy over
+    }
+}
+
+void Code_FreeArguments()
+{
+    for (SValue& slot : g_Arguments)
+        SValue_Free(&slot);
+}

@@ -1,0 +1,44 @@
+// The named-constant table: the built-in constants, the game options'
+// constants and those of extension files. Entries are only appended; lookups
+// search from the newest entry back, so a later definition wins.
+#pragma once
+#include <cstdint>
+
+struct SValue;
+
+// Number of constants Code_Constant_Init registers before the OS constants:
+// 363, or 361 when the Steam flag leaves out dll_cdecl and dll_stdcall.
+constexpr int32_t CONSTANT_BUILTIN_COUNT = 363;
+
+void Code_Constant_Add(const char* name, const SValue* value);
+void Code_Constant_AddReal(const char* name, double value);
+bool Code_Constant_IsValidName(const char* name);
+// Trims the name, checks it and appends it; the value comes from the text
+// (a number, a quoted text, an earlier constant's name, else the text itself).
+bool Code_Constant_Define(const char* name, const char* valueText);
+// Defines every constant of the game options in order.
+bool Code_Constant_Prepare();
+void Code_Constant_Init();
+// Resources by kind, then the table (exact case); false leaves *out real 0.
+bool Code_Constant_Resolve(const char* name, SValue* out);
+// Case-insensitive, newest first; null when absent. The value stays owned by the table.
+const SValue* Code_Constant_Lookup(const char* name);
+void Code_Constant_Free();
+
+// Table access for tests and the debugger.
+int32_t Code_Constant_Count();
+const char* Code_Constant_Name(int32_t index);
+const SValue* Code_Constant_Value(int32_t index);
+
+// ---- services this module calls (owned elsewhere) ----
+// Appends the OS and service constants (built-in function library).
+void Code_Constant_AddOS();
+// Resource lookups by exact name, -1 when absent (objects and rooms are
+// declared by their own modules).
+int32_t Sprite_Find(const char* name);
+int32_t Sound_Find(const char* name);
+int32_t Audio_Find(const char* name);
+int32_t Background_Find(const char* name);
+int32_t Path_Find(const char* name);
+int32_t Font_Find(const char* name);
+int32_t TimeLine_Find(const char* name);

@@ -1,0 +1,450 @@
+#include "script/Extension/Extension_Main.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/Console/Console.h"
+#include "core/Error/Code_Error.h"
+#include "core/Function/Code_Function.h"
+#include "core/Memory/MemoryManager.h"
+#include "core/Value/SValue.h"
+#include "runtime/GameData/GameData_View.h"
+#include "runtime/Instance/CInstance.h"
+#include "runtime/Runner/Runner_Main.h"
+#include "script/Code/CCode.h"
+#include "script/Constant/Code_Constant.h"
+#include "script/Exec/Code_Execute.h"
+#include "script/Script/Script_Main.h"
+
+namespace
+{
+const char kSkippedPackage[] = "ZudoGames";
+
+CExtensionPackage** g_Packages = nullptr;
+int32_t g_PackageCount = 0;
+
+// Per-id tables, (largest id + 1) entries each.
+int32_t g_MaxId = -1;
+int32_t* g_DllHandles = nullptr;
+int32_t* g_CallKinds = nullptr;
+CCode** g_Codes = nullptr;
+char** g_CodeTexts = nullptr;  // the texts the code objects point at
+CExtensionFunction** g_Functions = nullptr;
+
+void FreeTables()
+{
+    if (g_Codes)
+        for (int32_t i = 0; i <= g_MaxId; ++i)
+        {
+            delete g_Codes[i];
+            MEM_FREE(g_CodeTexts[i]);
+        }
+    MEM_FREE(g_CodeTexts);
+    g_CodeTexts = nullptr;
+    MEM_FREE(g_DllHandles);
+    MEM_FREE(g_CallKinds);
+    MEM_FREE(g_Codes);
+    MEM_FREE(g_Functions);
+    g_DllHandles = nullptr;
+    g_CallKinds = nullptr;
+    g_Codes = nullptr;
+    g_Functions = nullptr;
+    g_MaxId = -1;
+}
+
+bool InTable(int32_t id)
+{
+    return id >= 0 && id <= g_MaxId && g_CallKinds != nullptr;
+}
+
+// A file name from the game data names a file in the program's folder and
+// nothing else: names that climb out of it or name a folder are refused.
+bool IsPlainFileName(const char* name)
+{
+    if (name == nullptr || name[0] == '\0')
+        return false;
+    if (std::strchr(name, '/') || std::strchr(name, '\\') || std::strchr(name, ':'))
+        return false;
+    return std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
+}
+
+template <typename Visit>
+void ForEachFunction(Visit visit)
+{
+    for (int32_t p = 0; p < g_PackageCount; ++p)
+    {
+        CExtensionPackage* package = g_Packages[p];
+        if (package == nullptr)
+            continue;
+        for (int32_t f = 0; f < package->m_FileCount; ++f)
+        {
+            CExtensionFile* file = package->m_Files[f];
+            for (int32_t i = 0; i < file->m_FunctionCount; ++i)
+                if (!visit(package, file, file->m_Functions[i]))
+                    return;
+        }
+    }
+}
+
+bool RunFileFunctions(bool init)
+{
+    for (int32_t p = 0; p < g_PackageCount; ++p)
+    {
+        CExtensionPackage* package = g_Packages[p];
+        if (package == nullptr)
+            continue;
+        for (int32_t f = 0; f < package->m_FileCount; ++f)
+        {
+            CExtensionFile* file = package->m_Files[f];
+            const char* name = init ? file->m_pInitName : file->m_pFinalName;
+            if (name == nullptr || name[0] == '\0')
+                continue;
+            CInstance* scratch = new CInstance(0.0f, 0.0f, 0, 0, false);
+            bool ok = true;
+            int32_t script = Script_Find(name);
+            if (script >= 0)
+            {
+                SValue result = SValue_MakeReal(0);
+                if (!Script_Execute(script, scratch, scratch, 0, &result, nullptr))
+                {
+                    Code_Error_Show(g_pCompileErrorText ? g_pCompileErrorText : "", true);
+                    ok = false;
+                }
+                SValue_Free(&result);
+            }
+            else if (CExtensionFunction* function = package->FindFunctionByName(name))
+            {
+                int32_t id = function->m_Id;
+                if (InTable(id) && g_CallKinds[id] == EXTENSION_CALL_DLL)
+                {
+                    SValue result = SValue_MakeReal(0);
+                    DLL_Call(g_DllHandles[id], 0, nullptr, &result);
+                    SValue_Free(&result);
+                }
+            }
+            else
+            {
+                char message[512];
+                std::snprintf(message, sizeof message,
+                              init ? "Could not locate initialization function %s" : "Could not locate finalization function %s",
+                              name);
+                Code_Error_Show(message, true);
+                ok = false;
+            }
+            delete scratch;
+            if (!ok)
+                return false;
+        }
+    }
+    return true;
+}
+}  // namespace
+
+bool Extension_Load(CGameDataView& view, uint32_t body, uint32_t size)
+{
+    Extension_Free();
+    CGameDataContext context(view, "chunk EXTN");
+    uint64_t limit = static_cast<uint64_t>(body) + size;
+    SGameDataList packages = view.List(body, limit, "package list");
+    if (view.Failed())
+        return false;
+    int32_t count = static_cast<int32_t>(packages.count);
+    g_Packages = static_cast<CExtensionPackage**>(MEM_ALLOC(sizeof(CExtensionPackage*) * (count > 0 ? count : 1)));
+    g_PackageCount = count;
+    for (int32_t p = 0; p < count && !view.Failed(); ++p)
+    {
+        uint32_t record = packages.At(static_cast<uint32_t>(p));
+        if (record == 0)
+            continue;
+        auto* package = new CExtensionPackage();
+        g_Packages[p] = package;
+        package->SetFirstString(view.Text(view.U32(record, "package first string"), "package first string"));
+        package->SetName(view.Text(view.U32(record + 4ull, "package name"), "package name"));
+        SGameDataList files = view.List(record + 8ull, 0, "file list");
+        package->SetFileCount(static_cast<int32_t>(files.count));
+        for (uint32_t f = 0; f < files.count && !view.Failed(); ++f)
+        {
+            uint32_t fileRecord = files.At(f);
+            CExtensionFile* file = package->m_Files[f];
+            if (fileRecord == 0)
+                continue;
+            file->SetFileName(view.Text(view.U32(fileRecord, "file name"), "file name"));
+            file->SetFinalName(view.Text(view.U32(fileRecord + 4ull, "finalisation name"), "finalisation name"));
+            file->SetInitName(view.Text(view.U32(fileRecord + 8ull, "initialisation name"), "initialisation name"));
+            file->m_Kind = view.I32(fileRecord + 12ull, "file kind");
+            SGameDataList functions = view.List(fileRecord + 16ull, 0, "function list");
+            file->SetFunctionCount(static_cast<int32_t>(functions.count));
+            for (uint32_t i = 0; i < functions.count && !view.Failed(); ++i)
+            {
+                uint32_t at = functions.At(i);
+                CExtensionFunction* function = file->m_Functions[i];
+                if (at == 0)
+                    continue;
+                function->SetName(view.Text(view.U32(at, "function name"), "function name"));
+                function->m_Id = view.I32(at + 4ull, "function id");
+                function->m_CallConvention = view.I32(at + 8ull, "calling convention");
+                function->m_ResultKind = view.I32(at + 12ull, "result kind");
+                function->SetExternalName(view.Text(view.U32(at + 16ull, "external name"), "external name"));
+                function->m_ArgCount = view.I32(at + 20ull, "argument count");
+                int32_t kinds = function->m_ArgCount < 0 ? 0 : function->m_ArgCount;
+                for (int32_t k = 0; k < kinds && k < EXTENSION_MAX_ARGS; ++k)
+                    function->m_ArgKinds[k] = view.I32(at + 24ull + 4ull * k, "argument kind");
+            }
+        }
+    }
+    if (view.Failed())
+    {
+        Extension_Free();
+        return false;
+    }
+    return true;
+}
+
+bool Extension_Prepare()
+{
+    FreeTables();
+    int32_t maxId = 0;
+    for (int32_t p = 0; p < g_PackageCount; ++p)
+    {
+        CExtensionPackage* package = g_Packages[p];
+        if (package == nullptr)
+            continue;
+        if (package->m_pFirstString && std::strcmp(package->m_pFirstString, kSkippedPackage) == 0)
+        {
+            delete package;
+            g_Packages[p] = nullptr;
+            continue;
+        }
+        for (int32_t f = 0; f < package->m_FileCount; ++f)
+        {
+            CExtensionFile* file = package->m_Files[f];
+            for (int32_t c = 0; c < file->m_ConstantCount; ++c)
+                Code_Constant_Define(file->m_Constants[c]->m_pName, file->m_Constants[c]->m_pValue);
+        }
+    }
+    ForEachFunction([&](CExtensionPackage*, CExtensionFile*, CExtensionFunction* function) {
+        if (function->m_Id > maxId)
+            maxId = function->m_Id;
+        return true;
+    });
+
+    size_t entries = static_cast<size_t>(maxId) + 1;
+    g_MaxId = maxId;
+    g_DllHandles = static_cast<int32_t*>(MEM_ALLOC(sizeof(int32_t) * entries));
+    g_CallKinds = static_cast<int32_t*>(MEM_ALLOC(sizeof(int32_t) * entries));
+    g_Codes = static_cast<CCode**>(MEM_ALLOC(sizeof(CCode*) * entries));
+    g_CodeTexts = static_cast<char**>(MEM_ALLOC(sizeof(char*) * entries));
+    g_Functions = static_cast<CExtensionFunction**>(MEM_ALLOC(sizeof(CExtensionFunction*) * entries));
+    for (size_t i = 0; i < entries; ++i)
+        g_DllHandles[i] = -1;
+
+    std::string folder = GetProgramDirectory();
+    bool ok = true;
+    ForEachFunction([&](CExtensionPackage* package, CExtensionFile* file, CExtensionFunction* function) {
+        function->m_pPackage = package;
+        int32_t id = function->m_Id;
+        if (id < 0)
+            return true;  // no place in the tables
+        g_Functions[id] = function;
+        switch (file->m_Kind)
+        {
+        case EXTENSION_KIND_DLL:
+        {
+            if (!IsPlainFileName(file->m_pFileName))
+            {
+                DebugConsole->Output("Extension file name \"%s\" refused: not a file of the program folder\n",
+                                     file->m_pFileName ? file->m_pFileName : "");
+                g_DllHandles[id] = -1;
+                g_CallKinds[id] = EXTENSION_CALL_DLL;
+                break;
+            }
+            int32_t textArgs[EXTENSION_MAX_ARGS];
+            for (int32_t k = 0; k < EXTENSION_MAX_ARGS; ++k)
+                textArgs[k] = function->m_ArgKinds[k] == 1 ? 1 : 0;
+            std::string path = folder + file->m_pFileName;
+            g_DllHandles[id] = DLL_Define(path.c_str(), function->m_pExternalName ? function->m_pExternalName : "",
+                                          function->m_CallConvention == 12 ? 0 : 1, function->m_ArgCount, textArgs,
+                                          function->m_ResultKind == 1 ? 1 : 0);
+            g_CallKinds[id] = EXTENSION_CALL_DLL;
+            break;
+        }
+        case EXTENSION_KIND_TQL:
+            delete g_Codes[id];
+            g_Codes[id] = nullptr;
+            MEM_FREE(g_CodeTexts[id]);
+            g_CodeTexts[id] = nullptr;
+            if (function->m_pCodeText)
+            {
+                // The code object points at its text, so the text leaves the
+                // function and lives as long as the code does.
+                char* text = function->m_pCodeText;
+                function->m_pCodeText = nullptr;
+                g_CodeTexts[id] = text;
+                auto* code = new CCode(text, false);
+                g_Codes[id] = code;
+                char name[256];
+                std::snprintf(name, sizeof name, "Extension.%s.%s", package->m_pName ? package->m_pName : "",
+                              function->m_pName ? function->m_pName : "");
+                bool compiled = code->Compile(name);
+                if (!compiled)
+                {
+                    std::string message = std::string("COMPILATION ERROR in extension package ") +
+                                          (package->m_pName ? package->m_pName : "") + "\n" +
+                                          (g_pCompileErrorText ? g_pCompileErrorText : "");
+                    Code_Error_Show(message.c_str(), true);
+                    ok = false;
+                    return false;
+                }
+                g_CallKinds[id] = EXTENSION_CALL_TQL;
+            }
+            break;
+        case EXTENSION_KIND_NONE:
+            g_Codes[id] = nullptr;
+            function->SetCodeText(nullptr);
+            g_CallKinds[id] = EXTENSION_CALL_NONE;
+            break;
+        default:
+            break;
+        }
+        return true;
+    });
+    return ok;
+}
+
+void Extension_Free()
+{
+    FreeTables();
+    for (int32_t p = 0; p < g_PackageCount; ++p)
+        delete g_Packages[p];
+    MEM_FREE(g_Packages);
+    g_Packages = nullptr;
+    g_PackageCount = 0;
+}
+
+int32_t Extension_PackageCount()
+{
+    return g_PackageCount;
+}
+
+CExtensionPackage* Extension_GetPackage(int32_t index)
+{
+    return (index >= 0 && index < g_PackageCount) ? g_Packages[index] : nullptr;
+}
+
+int32_t Extension_FindFunction(const char* name)
+{
+    if (name == nullptr)
+        return -1;
+    for (int32_t p = 0; p < g_PackageCount; ++p)
+        if (g_Packages[p] && (g_Packages[p]->m_pFirstString == nullptr ||
+                              std::strcmp(g_Packages[p]->m_pFirstString, kSkippedPackage) != 0))
+            if (CExtensionFunction* function = g_Packages[p]->FindFunctionByName(name))
+                return function->m_Id;
+    return -1;
+}
+
+int32_t Extension_GetArgCount(int32_t id)
+{
+    int32_t answer = FUNCTION_NO_SUCH_ID;
+    ForEachFunction([&](CExtensionPackage*, CExtensionFile*, CExtensionFunction* function) {
+        if (function->m_Id != id)
+            return true;
+        answer = function->m_ArgCount;
+        return answer < 0;  // search on past a negative count
+    });
+    return answer;
+}
+
+char* Extension_GetFunctionName(int32_t id)
+{
+    char* name = nullptr;
+    ForEachFunction([&](CExtensionPackage*, CExtensionFile*, CExtensionFunction* function) {
+        if (function->m_Id == id && function->m_pName && function->m_pName[0] != '\0')
+        {
+            name = function->GetName();
+            return false;
+        }
+        return true;
+    });
+    return name;
+}
+
+bool Extension_CallVM(int32_t id, int32_t argc, const SValue* args, SValue* result)
+{
+    if (!InTable(id))
+        return false;
+    switch (g_CallKinds[id])
+    {
+    case EXTENSION_CALL_DLL:
+        DLL_Call(g_DllHandles[id], argc, args, result);
+        return true;
+    case EXTENSION_CALL_NONE:
+        return true;
+    default:
+        return false;  // TQL functions do not run from the VM
+    }
+}
+
+bool Extension_Call(int32_t id, CInstance* self, CInstance* other, int32_t argc, const SValue* args, SValue* result)
+{
+    if (!InTable(id))
+        return false;
+    switch (g_CallKinds[id])
+    {
+    case EXTENSION_CALL_DLL:
+        DLL_Call(g_DllHandles[id], argc, args, result);
+        return true;
+    case EXTENSION_CALL_NONE:
+        return true;
+    case EXTENSION_CALL_TQL:
+        break;
+    default:
+        return false;
+    }
+    CCode* code = g_Codes[id];
+    if (code == nullptr)
+        return false;
+    if (argc > CODE_ARGUMENT_COUNT)
+        argc = CODE_ARGUMENT_COUNT;
+    if (argc < 0 || args == nullptr)
+        argc = 0;
+    SArgumentScope scope;
+    scope.Set(argc, args);
+    bool ok = Code_ExecuteOrError(self, other, code, result) != 0;
+    if (!ok)
+    {
+        CExtensionFunction* function = g_Functions[id];
+        std::string text = std::string("In extension function ") +
+                           (function && function->m_pName ? function->m_pName : "") + ": \n" +
+                           (g_pCompileErrorText ? g_pCompileErrorText : "");
+        MEM_FREE(g_pCompileErrorText);
+        g_pCompileErrorText = MEM_STRDUP(text.c_str());
+    }
+    return ok;
+}
+
+bool Extension_RunInit()
+{
+    return RunFileFunctions(true);
+}
+
+bool Extension_RunFinal()
+{
+    return RunFileFunctions(false);
+}
+
+int32_t Extension_MaxId()
+{
+    return g_MaxId;
+}
+
+int32_t Extension_CallKind(int32_t id)
+{
+    return InTable(id) ? g_CallKinds[id] : -1;
+}
+
+int32_t Extension_DllHandle(int32_t id)
+{
+    return InTable(id) ? g_DllHandles[id] : -1;
+}
