@@ -2,6 +2,7 @@
 // motion, image state, bounding box, alarms, path and timeline state, depth,
 // flags and its own variables.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 class CObject;
@@ -154,6 +155,7 @@ private:
     void TakeObjectDefaults();
     void CreateVariables();
     void FreeVariables();
+    void CopyVariablesFrom(const CInstance* other);
 };
 
 // A room's depth-ordered list of instances (highest depth first), linked

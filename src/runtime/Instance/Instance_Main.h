@@ -28,6 +28,12 @@ void Instance_DeleteAll();
 // Static construction and teardown of the table and the three deferred lists.
 void InstanceHash_Construct();
 void InstanceHash_Release();
+void Instance_ObjectChanges_Construct();
+void Instance_ObjectChanges_Release();
+void Instance_DepthChanges_Construct();
+void Instance_DepthChanges_Release();
+void Instance_Activations_Construct();
+void Instance_Activations_Release();
 
 // ---- The running room's lists ----
 // A room points these at its own lists while it is the running room; until

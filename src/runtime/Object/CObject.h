@@ -1,6 +1,7 @@
 // Object definitions: flags, sprite, mask, depth, parent, physics properties,
 // the twelve event tables and the two lists of instances of each object.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 class CInstance;

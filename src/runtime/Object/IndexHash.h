@@ -35,6 +35,8 @@ public:
         MEM_FREE(m_Buckets);
     }
     CIndexHash(const CIndexHash&) = delete;
+    static void* operator new(size_t size) { return MemoryManager::Alloc(size, __FILE__, __LINE__, true); }
+    static void operator delete(void* p) { MemoryManager::Free(p); }
     CIndexHash& operator=(const CIndexHash&) = delete;
 
     void Insert(int32_t key, T* value)

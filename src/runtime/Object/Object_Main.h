@@ -28,6 +28,10 @@ void Object_Free();
 void Object_DeleteAll();  // shutdown: the same as Object_Free
 void Object_ShutdownHook();
 
+// Bit 31 of the sprite words of OBJT records, gathered for the debug overlay.
+void Object_SetSpriteMarker(uint32_t bits);
+uint32_t Object_SpriteMarker();
+
 // Rebuilds every object's all-instances list from the own lists (after the
 // parent links changed or an object went away).
 void Object_RebuildInstanceLists();

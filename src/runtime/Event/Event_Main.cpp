@@ -1,0 +1,262 @@
+#include "runtime/Event/Event_Main.h"
+
+#include "core/Error/Code_Error.h"
+#include "core/Memory/MemoryManager.h"
+#include "runtime/Instance/CInstance.h"
+#include "runtime/Instance/Instance_Main.h"
+#include "runtime/Object/Object_Main.h"
+#include "runtime/Run/Run_State.h"
+
+namespace
+{
+int32_t g_EventType = 0;
+int32_t g_EventNumber = 0;
+int32_t g_EventObject = -1;
+int32_t g_Depth = 0;
+TimelineMomentProc g_TimelineMoment = nullptr;
+
+bool RequestPending()
+{
+    return g_RunState.newRoom != ROOM_REQUEST_NONE;
+}
+
+struct SSavedEvent
+{
+    int32_t type, number, object;
+    SSavedEvent() : type(g_EventType), number(g_EventNumber), object(g_EventObject) {}
+    ~SSavedEvent()
+    {
+        g_EventType = type;
+        g_EventNumber = number;
+        g_EventObject = object;
+    }
+};
+}  // namespace
+
+int32_t Event_CurrentType()
+{
+    return g_EventType;
+}
+
+int32_t Event_CurrentNumber()
+{
+    return g_EventNumber;
+}
+
+int32_t Event_CurrentObject()
+{
+    return g_EventObject;
+}
+
+int32_t Event_CurrentAction()
+{
+    return 0;
+}
+
+void Event_SetCurrent(int32_t type, int32_t number, int32_t object)
+{
+    g_EventType = type;
+    g_EventNumber = number;
+    g_EventObject = object;
+}
+
+int32_t Event_DispatchDepth()
+{
+    return g_Depth;
+}
+
+CEvent* FindEventInherited(int32_t objectIndex, int32_t type, int32_t subtype, int32_t* foundObject)
+{
+    if (foundObject)
+        *foundObject = objectIndex;
+    const CObject* object = Object_Get(objectIndex);
+    if (!object)
+        return nullptr;
+    return object->GetEventInherited(type, subtype, foundObject);
+}
+
+bool PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype)
+{
+    if (RequestPending() && !(type == ev_create && self && self->persistent))
+        return false;
+    int32_t found = objectIndex;
+    CEvent* event = FindEventInherited(objectIndex, type, subtype, &found);
+    if (!event)
+        return false;
+    ++g_Depth;
+    if (g_Depth > EVENT_MAX_DISPATCH_DEPTH)
+    {
+        Code_Error_ShowRuntime(
+            "PerformEvent recursion depth failure - check for infinite loops, check objects for parenting", true);
+        --g_Depth;
+        return false;
+    }
+    {
+        SSavedEvent saved;
+        g_EventType = type;
+        g_EventNumber = subtype;
+        g_EventObject = found;
+        event->Execute(self, other);
+    }
+    --g_Depth;
+    return true;
+}
+
+bool PerformInstanceEvent(CInstance* self, CInstance* other, int32_t type, int32_t subtype)
+{
+    if (!self)
+        return false;
+    return PerformEvent(self, other, self->object_index, type, subtype);
+}
+
+void PerformEventAll(int32_t type, int32_t subtype)
+{
+    if (RequestPending())
+        return;
+    for (CInstance* inst = Instance_ActiveList()->first; inst;)
+    {
+        CInstance* next = inst->m_pNext;
+        if (!inst->marked && !inst->deactivated)
+            PerformEvent(inst, inst, inst->object_index, type, subtype);
+        inst = next;
+    }
+}
+
+void Event_SetTimelineMomentProc(TimelineMomentProc proc)
+{
+    g_TimelineMoment = proc;
+}
+
+void PerformTimelineMoment(CInstance* self, CInstance* other, int32_t timelineIndex, int32_t momentIndex)
+{
+    if (RequestPending() || !g_TimelineMoment)
+        return;
+    int32_t time = 0;
+    CEvent* event = g_TimelineMoment(timelineIndex, momentIndex, &time);
+    if (!event)
+        return;
+    SSavedEvent saved;
+    g_EventObject = timelineIndex;
+    g_EventType = EVENT_TIMELINE_MOMENT;
+    g_EventNumber = time;
+    event->Execute(self, other);
+}
+
+// ---- per-event object lists ----
+
+namespace
+{
+SObjectList g_Lists[EVENT_TYPE_COUNT][EVENT_SUBTYPE_COUNT];
+SCollisionPair* g_Pairs = nullptr;
+int32_t g_PairCount = 0;
+int32_t g_PairCapacity = 0;
+const SObjectList g_EmptyList;
+
+void ListAppend(SObjectList* list, int32_t object)
+{
+    if (list->count >= list->capacity)
+    {
+        list->capacity += 5;
+        list->objects = static_cast<int32_t*>(
+            MEM_REALLOC(list->objects, sizeof(int32_t) * static_cast<size_t>(list->capacity)));
+    }
+    list->objects[list->count++] = object;
+}
+
+void ClearType(int32_t type)
+{
+    for (SObjectList& list : g_Lists[type])
+        list.count = 0;
+}
+}  // namespace
+
+const SObjectList* ObjectLists_Get(int32_t type, int32_t subtype)
+{
+    if (type < 0 || type >= EVENT_TYPE_COUNT || subtype < 0 || subtype >= EVENT_SUBTYPE_COUNT)
+        return &g_EmptyList;
+    return &g_Lists[type][subtype];
+}
+
+const SCollisionPair* ObjectLists_CollisionPairs(int32_t* count)
+{
+    if (count)
+        *count = g_PairCount;
+    return g_Pairs;
+}
+
+void ObjectLists_BuildEventType(int32_t type, int32_t highestSubtype)
+{
+    if (type < 0 || type >= EVENT_TYPE_COUNT)
+        return;
+    ClearType(type);
+    if (highestSubtype >= EVENT_SUBTYPE_COUNT)
+        highestSubtype = EVENT_SUBTYPE_COUNT - 1;
+    int32_t objects = Object_Count();
+    for (int32_t s = 0; s <= highestSubtype; ++s)
+        for (int32_t j = 0; j < objects; ++j)
+            if (Object_Exists(j) && FindEventInherited(j, type, s, nullptr))
+                ListAppend(&g_Lists[type][s], j);
+}
+
+void ObjectLists_BuildCollisionPairs()
+{
+    g_PairCount = 0;
+    int32_t objects = Object_Count();
+    for (int32_t i = 0; i < objects; ++i)
+    {
+        if (!Object_Exists(i))
+            continue;
+        for (int32_t j = 0; j < objects; ++j)
+        {
+            if (!FindEventInherited(i, ev_collision, j, nullptr))
+                continue;
+            SCollisionPair pair{i < j ? i : j, i < j ? j : i};
+            bool listed = false;
+            for (int32_t k = 0; k < g_PairCount && !listed; ++k)
+                listed = g_Pairs[k].lower == pair.lower && g_Pairs[k].higher == pair.higher;
+            if (listed)
+                continue;
+            if (g_PairCount >= g_PairCapacity)
+            {
+                g_PairCapacity += 16;
+                g_Pairs = static_cast<SCollisionPair*>(
+                    MEM_REALLOC(g_Pairs, sizeof(SCollisionPair) * static_cast<size_t>(g_PairCapacity)));
+            }
+            g_Pairs[g_PairCount++] = pair;
+        }
+    }
+}
+
+void ObjectLists_Build()
+{
+    ObjectLists_BuildEventType(ev_create, 0);
+    ObjectLists_BuildEventType(ev_destroy, 0);
+    ObjectLists_BuildEventType(ev_alarm, 12);
+    ObjectLists_BuildEventType(ev_step, 16);
+    ClearType(ev_collision);
+    ObjectLists_BuildEventType(ev_keyboard, 128);
+    ObjectLists_BuildEventType(ev_mouse, 128);
+    ObjectLists_BuildEventType(ev_other, 128);
+    ObjectLists_BuildEventType(ev_draw, 0);
+    ObjectLists_BuildEventType(ev_keypress, 128);
+    ObjectLists_BuildEventType(ev_keyrelease, 128);
+    ObjectLists_BuildCollisionPairs();
+}
+
+void ObjectLists_Free()
+{
+    for (auto& row : g_Lists)
+        for (SObjectList& list : row)
+        {
+            MEM_FREE(list.objects);
+            list = SObjectList{};
+        }
+    MEM_FREE(g_Pairs);
+    g_Pairs = nullptr;
+    g_PairCount = g_PairCapacity = 0;
+}
+
+void Event_FreeObjectLists()
+{
+    ObjectLists_Free();
+}

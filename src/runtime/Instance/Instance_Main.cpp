@@ -1,0 +1,443 @@
+#include "runtime/Instance/Instance_Main.h"
+
+#include <cstring>
+
+#include "core/Memory/MemoryManager.h"
+#include "core/Variable/Code_Variable.h"
+#include "runtime/Object/CObject.h"
+#include "runtime/Object/Object_Main.h"
+#include "runtime/Run/Run_State.h"
+
+namespace
+{
+constexpr int kIdBuckets = 512;
+constexpr int32_t kDeferredCapacity = 32;
+
+uint64_t g_PassStamp = 0;
+CIndexHash<CInstance>* g_IdTable = nullptr;
+
+InstanceList g_OwnActive;
+InstanceList g_OwnDeactivated;
+InstanceList* g_Active = &g_OwnActive;
+InstanceList* g_Deactivated = &g_OwnDeactivated;
+
+SInstanceArray g_ObjectChanges;
+SInstanceArray g_DepthChanges;
+SInstanceArray g_Activations;
+bool g_ActivationChanged = false;
+
+InstanceSpriteInfoProc g_SpriteInfo = nullptr;
+const SInstancePreciseProcs* g_Precise = nullptr;
+
+void ArrayConstruct(SInstanceArray* list)
+{
+    list->items = static_cast<CInstance**>(MEM_ALLOC(sizeof(CInstance*) * kDeferredCapacity));
+    list->capacity = kDeferredCapacity;
+    list->count = 0;
+}
+
+void ArrayRelease(SInstanceArray* list)
+{
+    MEM_FREE(list->items);
+    list->items = nullptr;
+    list->capacity = 0;
+    list->count = 0;
+}
+
+// ---- what the variable module asks of instances ----
+void VisitList(const InstanceList* list, InstanceVisitProc visit, void* user)
+{
+    for (CInstance* inst = list->first; inst;)
+    {
+        CInstance* next = inst->m_pNext;
+        if (!visit(inst, user))
+            return;
+        inst = next;
+    }
+}
+
+void VisitArray(const SInstanceArray* list, InstanceVisitProc visit, void* user)
+{
+    for (int32_t i = 0; i < list->count; ++i)
+        if (!visit(list->items[i], user))
+            return;
+}
+
+void RegisterVariableHooks()
+{
+    SVariableHooks& hooks = Variable_Hooks();
+    hooks.forEachActive = [](InstanceVisitProc visit, void* user) { VisitList(Instance_ActiveList(), visit, user); };
+    hooks.findById = Instance_Find;
+    hooks.forEachOfObject = [](int32_t objectIndex, InstanceVisitProc visit, void* user) {
+        CObject* object = Object_Get(objectIndex);
+        if (!object)
+            return;
+        for (SLinkedListNode* node = object->m_AllInstances.first; node;)
+        {
+            SLinkedListNode* next = node->next;
+            if (!visit(node->value, user))
+                return;
+            node = next;
+        }
+    };
+    hooks.forEachObjectChange = [](InstanceVisitProc visit, void* user) { VisitArray(&g_ObjectChanges, visit, user); };
+    hooks.forEachActivation = [](InstanceVisitProc visit, void* user) { VisitArray(&g_Activations, visit, user); };
+}
+}  // namespace
+
+// ---- pass stamp ----
+
+uint64_t Run_GetPassStamp()
+{
+    return g_PassStamp;
+}
+
+uint64_t Run_TakePassValue()
+{
+    return g_PassStamp++;
+}
+
+void Run_SetPassStamp(uint64_t value)
+{
+    g_PassStamp = value;
+}
+
+// ---- id table ----
+
+void InstanceHash_Construct()
+{
+    if (!g_IdTable)
+        g_IdTable = new CIndexHash<CInstance>(kIdBuckets);
+    RegisterVariableHooks();
+}
+
+void InstanceHash_Release()
+{
+    Instance_FreeAll();
+    delete g_IdTable;
+    g_IdTable = nullptr;
+}
+
+void Instance_ObjectChanges_Construct() { ArrayConstruct(&g_ObjectChanges); }
+void Instance_ObjectChanges_Release() { ArrayRelease(&g_ObjectChanges); }
+void Instance_DepthChanges_Construct() { ArrayConstruct(&g_DepthChanges); }
+void Instance_DepthChanges_Release() { ArrayRelease(&g_DepthChanges); }
+void Instance_Activations_Construct() { ArrayConstruct(&g_Activations); }
+void Instance_Activations_Release() { ArrayRelease(&g_Activations); }
+
+CIndexHash<CInstance>* Instance_IdTable()
+{
+    return g_IdTable;
+}
+
+CInstance* Instance_Find(int32_t id)
+{
+    return g_IdTable ? g_IdTable->Find(id) : nullptr;
+}
+
+void Instance_AddToIdTable(CInstance* instance)
+{
+    if (!g_IdTable)
+        g_IdTable = new CIndexHash<CInstance>(kIdBuckets);
+    if (instance->in_id_table)
+        return;
+    g_IdTable->Insert(instance->id, instance);
+    instance->in_id_table = true;
+}
+
+void Instance_RemoveFromIdTable(CInstance* instance)
+{
+    if (!instance->in_id_table)
+        return;
+    if (g_IdTable)
+        g_IdTable->DeleteValue(instance->id, instance);
+    instance->in_id_table = false;
+}
+
+void Instance_FreeAll()
+{
+    if (!g_IdTable)
+        return;
+    // Each instance leaves its room list, object lists and the table as it
+    // goes, so a room freed later finds none of them again.
+    while (auto* node = g_IdTable->First())
+        delete node->value;
+}
+
+void Instance_DeleteAll()
+{
+    Instance_FreeAll();
+}
+
+// ---- running lists ----
+
+void Instance_SetRunningLists(InstanceList* active, InstanceList* deactivated)
+{
+    g_Active = active ? active : &g_OwnActive;
+    g_Deactivated = deactivated ? deactivated : &g_OwnDeactivated;
+}
+
+InstanceList* Instance_ActiveList()
+{
+    return g_Active;
+}
+
+InstanceList* Instance_DeactivatedList()
+{
+    return g_Deactivated;
+}
+
+CInstance* Instance_CreateWithId(float x, float y, int32_t id, int32_t objectIndex, bool addToLists)
+{
+    return new CInstance(x, y, id, objectIndex, addToLists);
+}
+
+CInstance* Instance_Create(float x, float y, int32_t objectIndex)
+{
+    if (!Object_Exists(objectIndex))
+        return nullptr;
+    CInstance* inst = new CInstance(x, y, Run_NextInstanceId(), objectIndex, true);
+    g_Active->InsertByDepth(inst);
+    Instance_AddToIdTable(inst);
+    return inst;
+}
+
+void Instance_Delete(CInstance* instance)
+{
+    delete instance;
+}
+
+void Instance_RemoveMarked(InstanceList* active)
+{
+    for (CInstance* inst = active->first; inst;)
+    {
+        CInstance* next = inst->m_pNext;
+        if (inst->marked)
+            delete inst;
+        inst = next;
+    }
+}
+
+void Instance_UpdateActive(InstanceList* active, InstanceList* deactivated)
+{
+    for (CInstance* inst = deactivated->first; inst;)
+    {
+        CInstance* next = inst->m_pNext;
+        if (!inst->deactivated)
+        {
+            deactivated->Remove(inst);
+            active->InsertByDepth(inst);
+            if (inst->object)
+                inst->object->AddInstance(inst);
+        }
+        inst = next;
+    }
+    for (CInstance* inst = active->first; inst;)
+    {
+        CInstance* next = inst->m_pNext;
+        if (inst->deactivated)
+        {
+            active->Remove(inst);
+            deactivated->Append(inst);
+            if (inst->object)
+                inst->object->RemoveInstance(inst);
+        }
+        inst = next;
+    }
+}
+
+void Instance_DeleteList(InstanceList* list)
+{
+    while (list->first)
+        delete list->first;
+}
+
+// ---- InstanceList ----
+
+bool InstanceList::InsertByDepth(CInstance* instance)
+{
+    ++count;
+    instance->m_pList = this;
+    CInstance* at = first;
+    while (at && at->sort_depth > instance->depth)
+        at = at->m_pNext;
+    if (!at)
+    {
+        instance->m_pNext = nullptr;
+        instance->m_pPrev = last;
+        if (last)
+            last->m_pNext = instance;
+        else
+            first = instance;
+        last = instance;
+    }
+    else
+    {
+        instance->m_pNext = at;
+        instance->m_pPrev = at->m_pPrev;
+        if (at->m_pPrev)
+            at->m_pPrev->m_pNext = instance;
+        else
+            first = instance;
+        at->m_pPrev = instance;
+    }
+    instance->sort_depth = instance->depth;
+    return true;
+}
+
+void InstanceList::Append(CInstance* instance)
+{
+    ++count;
+    instance->m_pList = this;
+    instance->m_pNext = nullptr;
+    instance->m_pPrev = last;
+    if (last)
+        last->m_pNext = instance;
+    else
+        first = instance;
+    last = instance;
+}
+
+bool InstanceList::Remove(CInstance* instance)
+{
+    if (instance->m_pList != this)
+        return false;
+    if (instance->m_pPrev)
+        instance->m_pPrev->m_pNext = instance->m_pNext;
+    else
+        first = instance->m_pNext;
+    if (instance->m_pNext)
+        instance->m_pNext->m_pPrev = instance->m_pPrev;
+    else
+        last = instance->m_pPrev;
+    instance->m_pNext = instance->m_pPrev = nullptr;
+    instance->m_pList = nullptr;
+    --count;
+    return true;
+}
+
+// ---- deferred changes ----
+
+int32_t InstanceList_AddUnique(SInstanceArray* list, CInstance* instance)
+{
+    for (int32_t i = 0; i < list->count; ++i)
+        if (list->items[i] == instance)
+            return i;
+    if (list->count >= list->capacity)
+    {
+        int32_t capacity = list->capacity > 0 ? list->capacity * 2 : kDeferredCapacity;
+        list->items = static_cast<CInstance**>(
+            MEM_REALLOC(list->items, sizeof(CInstance*) * static_cast<size_t>(capacity)));
+        list->capacity = capacity;
+    }
+    list->items[list->count] = instance;
+    return list->count++;
+}
+
+bool InstanceList_RemoveItem(SInstanceArray* list, CInstance* instance)
+{
+    for (int32_t i = 0; i < list->count; ++i)
+    {
+        if (list->items[i] != instance)
+            continue;
+        std::memmove(&list->items[i], &list->items[i + 1], sizeof(CInstance*) * static_cast<size_t>(list->count - i - 1));
+        --list->count;
+        return true;
+    }
+    return false;
+}
+
+SInstanceArray* Instance_ObjectChanges()
+{
+    return &g_ObjectChanges;
+}
+
+SInstanceArray* Instance_DepthChanges()
+{
+    return &g_DepthChanges;
+}
+
+SInstanceArray* Instance_Activations()
+{
+    return &g_Activations;
+}
+
+void Instance_SetDeactivated(CInstance* instance, bool deactivated)
+{
+    if (instance->deactivated == deactivated)
+        return;
+    instance->deactivated = deactivated;
+    InstanceList_AddUnique(&g_Activations, instance);
+    g_ActivationChanged = true;
+}
+
+bool Instance_ActivationChanged()
+{
+    return g_ActivationChanged;
+}
+
+void Instance_ProcessDeferred()
+{
+    if (g_ObjectChanges.count > 0)
+    {
+        // Applying a change never adds to this list, but take each entry
+        // off before applying it so the list stays consistent.
+        while (g_ObjectChanges.count > 0)
+        {
+            CInstance* inst = g_ObjectChanges.items[0];
+            InstanceList_RemoveItem(&g_ObjectChanges, inst);
+            inst->ApplyObjectChange();
+        }
+    }
+    if (g_DepthChanges.count > 0)
+    {
+        for (int32_t i = 0; i < g_DepthChanges.count; ++i)
+        {
+            CInstance* inst = g_DepthChanges.items[i];
+            if (!inst->deactivated && inst->m_pList == g_Active)
+                g_Active->Remove(inst);
+            else
+                g_DepthChanges.items[i] = nullptr;
+        }
+        for (int32_t i = 0; i < g_DepthChanges.count; ++i)
+            if (g_DepthChanges.items[i])
+                g_Active->InsertByDepth(g_DepthChanges.items[i]);
+        g_DepthChanges.count = 0;
+    }
+    if (g_ActivationChanged)
+    {
+        Instance_UpdateActive(g_Active, g_Deactivated);
+        g_Activations.count = 0;
+        g_ActivationChanged = false;
+    }
+}
+
+void Run_ClearDeferredChanges()
+{
+    g_ObjectChanges.count = 0;
+    g_DepthChanges.count = 0;
+}
+
+// ---- sprite data ----
+
+void Instance_SetSpriteInfoProc(InstanceSpriteInfoProc proc)
+{
+    g_SpriteInfo = proc;
+}
+
+void Instance_SetPreciseProcs(const SInstancePreciseProcs* procs)
+{
+    g_Precise = procs;
+}
+
+bool Instance_GetSpriteInfo(int32_t sprite, SInstanceSpriteInfo* out)
+{
+    if (!g_SpriteInfo || sprite < 0)
+        return false;
+    return g_SpriteInfo(sprite, out);
+}
+
+const SInstancePreciseProcs* Instance_GetPreciseProcs()
+{
+    return g_Precise;
+}

@@ -1,0 +1,456 @@
+#include "runtime/Object/CObject.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/Error/Code_Error.h"
+#include "core/Memory/MemoryManager.h"
+#include "core/Value/SValue.h"
+#include "runtime/GameData/GameData_View.h"
+#include "runtime/Event/Event_Main.h"
+#include "runtime/Object/Object_Main.h"
+#include "script/Code/CCode.h"
+#include "script/Exec/Code_Execute.h"
+
+// ---- SLinkedList ----
+
+void SLinkedList::Append(CInstance* instance)
+{
+    SLinkedListNode* node = static_cast<SLinkedListNode*>(MEM_ALLOC(sizeof(SLinkedListNode)));
+    node->value = instance;
+    node->next = nullptr;
+    node->prev = last;
+    if (last)
+        last->next = node;
+    else
+        first = node;
+    last = node;
+    ++count;
+}
+
+bool SLinkedList::Remove(CInstance* instance)
+{
+    for (SLinkedListNode* node = first; node; node = node->next)
+    {
+        if (node->value != instance)
+            continue;
+        if (node->prev)
+            node->prev->next = node->next;
+        else
+            first = node->next;
+        if (node->next)
+            node->next->prev = node->prev;
+        else
+            last = node->prev;
+        MEM_FREE(node);
+        --count;
+        return true;
+    }
+    return false;
+}
+
+void SLinkedList::Clear()
+{
+    SLinkedListNode* node = first;
+    while (node)
+    {
+        SLinkedListNode* next = node->next;
+        MEM_FREE(node);
+        node = next;
+    }
+    first = last = nullptr;
+    count = 0;
+}
+
+// ---- CEvent ----
+
+void* CEvent::operator new(size_t size)
+{
+    return MemoryManager::Alloc(size, __FILE__, __LINE__, true);
+}
+
+void CEvent::operator delete(void* p)
+{
+    MemoryManager::Free(p);
+}
+
+CEvent::CEvent() = default;
+
+CEvent::~CEvent()
+{
+    // Code made from a code index stays in the global list of indexed code
+    // (the debugger walks it); code made from text belongs to the event.
+    if (code && code->m_MadeFromText)
+        delete code;
+    code = nullptr;
+    MEM_FREE(text);
+    text = nullptr;
+}
+
+bool CEvent::LoadFromChunk(const CGameDataView& constView, uint32_t bodyOffset)
+{
+    CGameDataView& view = const_cast<CGameDataView&>(constView);
+    uint32_t actionCount = view.U32(bodyOffset, "event action count");
+    if (view.Failed())
+        return false;
+    if (actionCount == 0)
+        return view.Fail("event without an action");
+    uint32_t action = view.U32(bodyOffset + 4, "event action offset");
+    if (view.Failed() || !view.Contains(action, 56))
+        return view.Fail("event action at %u outside the data", action);
+
+    if (code && code->m_MadeFromText)
+        delete code;
+    code = nullptr;
+    MEM_FREE(text);
+    text = nullptr;
+
+    if (Code_HasCodeChunk() || Code_HasNativeCode())
+    {
+        int32_t index = view.I32(action + 32, "event code index");
+        if (view.Failed())
+            return false;
+        text = MEM_STRDUP("");
+        code = new CCode(index, false);
+        return true;
+    }
+    uint32_t textOffset = view.U32(action + 60, "event text offset");
+    const char* source = view.Text(textOffset, "event text");
+    if (view.Failed())
+        return false;
+    if (source)
+    {
+        text = MEM_STRDUP(source);
+        code = new CCode(text, false);
+    }
+    return true;
+}
+
+// ---- CObject ----
+
+void* CObject::operator new(size_t size)
+{
+    return MemoryManager::Alloc(size, __FILE__, __LINE__, true);
+}
+
+void CObject::operator delete(void* p)
+{
+    MemoryManager::Free(p);
+}
+
+CObject::CObject(int32_t index)
+{
+    Clear();
+    m_Index = index;
+}
+
+CObject::~CObject()
+{
+    Clear();
+    MEM_FREE(m_Points);
+    m_Points = nullptr;
+}
+
+void CObject::Clear()
+{
+    m_Flags = 2;
+    m_SpriteIndex = -1;
+    m_Depth = 0;
+    m_ParentIndex = -1;
+    m_MaskIndex = -1;
+    m_pParent = nullptr;
+    MEM_FREE(m_Name);
+    m_Name = nullptr;
+    for (SEventTable& table : m_Events)
+    {
+        for (int32_t i = 0; i < table.count; ++i)
+            delete table.events[i];
+        MEM_FREE(table.events);
+        table.events = nullptr;
+        table.count = 0;
+    }
+    m_Instances.Clear();
+    m_AllInstances.Clear();
+}
+
+void CObject::SetName(const char* name)
+{
+    MEM_FREE(m_Name);
+    m_Name = (name && *name) ? MEM_STRDUP(name) : nullptr;
+}
+
+void CObject::AdoptName(char* block)
+{
+    MEM_FREE(m_Name);
+    m_Name = block;
+}
+
+CEvent* CObject::EnsureEvent(int32_t type, int32_t number)
+{
+    if (type < 0 || type >= EVENT_TYPE_COUNT || number < 0)
+        return nullptr;
+    SEventTable& table = m_Events[type];
+    if (number >= table.count)
+    {
+        size_t newCount = static_cast<size_t>(number) + 1;
+        table.events = static_cast<CEvent**>(MEM_REALLOC(table.events, newCount * sizeof(CEvent*)));
+        for (size_t i = static_cast<size_t>(table.count); i < newCount; ++i)
+            table.events[i] = nullptr;
+        table.count = static_cast<int32_t>(newCount);
+    }
+    if (!table.events[number])
+        table.events[number] = new CEvent();
+    return table.events[number];
+}
+
+namespace
+{
+// The highest event number an OBJT record may name: keys and mouse subtypes
+// stay below 256, collisions name an object index.
+constexpr uint32_t kMaxEventNumber = 1u << 20;
+}  // namespace
+
+bool CObject::LoadFromChunk(const CGameDataView& constView, uint32_t record, int32_t formatVersion)
+{
+    CGameDataView& view = const_cast<CGameDataView&>(constView);
+    uint32_t nameOffset = view.U32(record + 0, "object name offset");
+    const char* name = view.Text(nameOffset, "object name");
+    if (view.Failed())
+        return false;
+    Clear();
+    SetName(name);
+
+    uint32_t sprite = view.U32(record + 4, "object sprite");
+    if ((sprite & 0x70000000u) == 0)
+    {
+        // Bit 31 of a non-negative index is a marker, not part of the index.
+        Object_SetSpriteMarker(sprite & 0x80000000u);
+        sprite &= 0x7FFFFFFFu;
+    }
+    m_SpriteIndex = static_cast<int32_t>(sprite);
+    SetVisible(view.U32(record + 8) != 0);
+    SetSolid(view.U32(record + 12) != 0);
+    m_Depth = view.I32(record + 16);
+    SetPersistent(view.U32(record + 20) != 0);
+    m_ParentIndex = view.I32(record + 24);
+    m_MaskIndex = view.I32(record + 28);
+    if (view.Failed())
+        return false;
+
+    uint64_t at = record + 32;
+    m_UsesPhysics = false;
+    m_PointCount = 0;
+    MEM_FREE(m_Points);
+    m_Points = nullptr;
+    if (formatVersion >= 6)
+    {
+        m_UsesPhysics = view.U32(at + 0) != 0;
+        m_Sensor = view.U32(at + 4) != 0;
+        m_Shape = view.I32(at + 8);
+        m_Density = view.F32(at + 12);
+        m_Restitution = view.F32(at + 16);
+        m_CollisionGroup = view.I32(at + 20);
+        m_LinearDamping = view.F32(at + 24);
+        m_AngularDamping = view.F32(at + 28);
+        int32_t points = view.I32(at + 32, "object point count");
+        at += 36;
+        if (formatVersion >= 9)
+        {
+            m_Friction = view.F32(at + 0);
+            m_Awake = view.U32(at + 4) != 0;
+            m_Kinematic = view.U32(at + 8) != 0;
+            at += 12;
+        }
+        else
+        {
+            m_Friction = 0.2f;
+            m_Awake = true;
+            m_Kinematic = false;
+        }
+        if (view.Failed())
+            return false;
+        if (points < 0 || !view.Contains(at, static_cast<uint64_t>(points) * 8))
+            return view.Fail("object %d: %d shape points do not fit", m_Index, points);
+        if (points > 0)
+        {
+            m_Points = static_cast<SObjectPoint*>(MEM_ALLOC(sizeof(SObjectPoint) * static_cast<size_t>(points)));
+            for (int32_t i = 0; i < points; ++i)
+            {
+                m_Points[i].x = view.F32(at + static_cast<uint64_t>(i) * 8);
+                m_Points[i].y = view.F32(at + static_cast<uint64_t>(i) * 8 + 4);
+            }
+        }
+        m_PointCount = points;
+        at += static_cast<uint64_t>(points) * 8;
+    }
+
+    uint32_t listCount = view.U32(at, "object event list count");
+    if (view.Failed())
+        return false;
+    // The data model has twelve tables; more lists than that is a broken record.
+    if (listCount > static_cast<uint32_t>(EVENT_TYPE_COUNT))
+        return view.Fail("object %d: %u event lists (at most %d)", m_Index, listCount, EVENT_TYPE_COUNT);
+    for (uint32_t type = 0; type < listCount; ++type)
+    {
+        uint32_t listOffset = view.U32(at + 4 + 4ull * type, "event list offset");
+        if (view.Failed())
+            return false;
+        if (listOffset == 0)
+            continue;
+        SGameDataList list = view.List(listOffset, 0, "event list");
+        if (view.Failed())
+            return false;
+        for (uint32_t i = 0; i < list.count; ++i)
+        {
+            uint32_t eventOffset = list.At(i);
+            if (eventOffset == 0)
+                continue;
+            int32_t number = view.I32(eventOffset, "event number");
+            if (view.Failed())
+                return false;
+            if (number < 0 || static_cast<uint32_t>(number) > kMaxEventNumber)
+                return view.Fail("object %d: event number %d out of range", m_Index, number);
+            CEvent* event = EnsureEvent(static_cast<int32_t>(type), number);
+            if (!event->LoadFromChunk(view, eventOffset + 4))
+                return false;
+        }
+    }
+    return true;
+}
+
+CEvent* CObject::GetEvent(int32_t type, int32_t number) const
+{
+    if (type < 0 || type >= EVENT_TYPE_COUNT || number < 0)
+        return nullptr;
+    const SEventTable& table = m_Events[type];
+    if (number >= table.count)
+        return nullptr;
+    CEvent* event = table.events[number];
+    return (event && event->Present()) ? event : nullptr;
+}
+
+namespace
+{
+// The walk from an object up its parents by index, as far as the depth limit.
+CEvent* WalkForEvent(const CObject* start, int32_t type, int32_t number, int32_t* found)
+{
+    const CObject* object = start;
+    for (int32_t level = 0; object && level <= OBJECT_MAX_PARENT_DEPTH; ++level)
+    {
+        if (CEvent* event = object->GetEvent(type, number))
+        {
+            if (found)
+                *found = object->m_Index;
+            return event;
+        }
+        object = object->m_ParentIndex >= 0 ? Object_Get(object->m_ParentIndex) : nullptr;
+    }
+    return nullptr;
+}
+}  // namespace
+
+CEvent* CObject::GetEventInherited(int32_t type, int32_t number, int32_t* foundObject) const
+{
+    if (CEvent* event = WalkForEvent(this, type, number, foundObject))
+        return event;
+    if (type != ev_collision)
+        return nullptr;
+    const CObject* other = Object_Get(number);
+    if (!other)
+        return nullptr;
+    // A collision event with an ancestor of the other object, nearest first.
+    const CObject* ancestor = other->m_ParentIndex >= 0 ? Object_Get(other->m_ParentIndex) : nullptr;
+    for (int32_t level = 0; ancestor && level < OBJECT_MAX_PARENT_DEPTH; ++level)
+    {
+        if (CEvent* event = WalkForEvent(this, ev_collision, ancestor->m_Index, foundObject))
+            return event;
+        ancestor = ancestor->m_ParentIndex >= 0 ? Object_Get(ancestor->m_ParentIndex) : nullptr;
+    }
+    return nullptr;
+}
+
+bool CObject::HasEvent(int32_t type, int32_t number) const
+{
+    return WalkForEvent(this, type, number, nullptr) != nullptr;
+}
+
+bool CObject::HasAncestor(int32_t index) const
+{
+    const CObject* object = m_ParentIndex >= 0 ? Object_Get(m_ParentIndex) : nullptr;
+    for (int32_t level = 0; object && level < OBJECT_MAX_PARENT_DEPTH; ++level)
+    {
+        if (object->m_Index == index)
+            return true;
+        object = object->m_ParentIndex >= 0 ? Object_Get(object->m_ParentIndex) : nullptr;
+    }
+    return false;
+}
+
+void CObject::AddInstance(CInstance* instance)
+{
+    m_Instances.Append(instance);
+    CObject* object = this;
+    for (int32_t level = 0; object && level <= OBJECT_MAX_PARENT_DEPTH; ++level)
+    {
+        object->m_AllInstances.Append(instance);
+        object = object->m_pParent;
+    }
+}
+
+bool CObject::RemoveInstance(CInstance* instance)
+{
+    bool removed = m_Instances.Remove(instance);
+    CObject* object = this;
+    for (int32_t level = 0; object && level <= OBJECT_MAX_PARENT_DEPTH; ++level)
+    {
+        removed = object->m_AllInstances.Remove(instance);
+        object = object->m_pParent;
+    }
+    return removed;
+}
+
+// ---- compiling ----
+
+bool CEvent::Compile()
+{
+    if (!code || Code_HasCodeChunk() || Code_HasNativeCode() || !code->m_MadeFromText)
+        return true;
+    char name[256];
+    std::snprintf(name, sizeof name, "Object.%s.%s.%d", Object_Name(Event_CurrentObject()),
+                  Event_GetName(Event_CurrentType(), Event_CurrentNumber()), Event_CurrentAction());
+    if (code->Compile(name))
+        return true;
+    char message[1024];
+    std::snprintf(message, sizeof message, "COMPILATION ERROR in code action\n%s",
+                  g_pCompileErrorText ? g_pCompileErrorText : "");
+    Code_Error_ShowRuntime(message, true);
+    return false;
+}
+
+bool CObject::Compile()
+{
+    for (int32_t type = 0; type < EVENT_TYPE_COUNT; ++type)
+    {
+        const SEventTable& table = m_Events[type];
+        for (int32_t number = 0; number < table.count; ++number)
+        {
+            CEvent* event = table.events[number];
+            if (!event || !event->Present())
+                continue;
+            Event_SetCurrent(type, number, Event_CurrentObject());
+            if (!event->Compile())
+                return false;
+        }
+    }
+    return true;
+}
+
+bool CEvent::Execute(CInstance* self, CInstance* other)
+{
+    if (!code)
+        return true;
+    SValue result = SValue_MakeReal(0.0);
+    uint8_t ok = Code_ExecuteReport(self, other, code, &result);
+    SValue_Free(&result);
+    return ok != 0;
+}

@@ -1,0 +1,265 @@
+#include "runtime/Object/Object_Main.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/Console/Console.h"
+#include "core/Error/Code_Error.h"
+#include "core/Memory/MemoryManager.h"
+#include "runtime/Event/Event_Main.h"
+#include "runtime/GameData/GameData.h"
+#include "runtime/GameData/GameData_View.h"
+#include "runtime/Instance/Instance_Main.h"
+
+namespace
+{
+constexpr int kObjectBuckets = 512;
+CIndexHash<CObject>* g_Objects = nullptr;
+int32_t g_ObjectCount = 0;
+uint32_t g_SpriteMarker = 0;
+
+const char* ErrorObjectName(int32_t index)
+{
+    return Object_Name(index);
+}
+
+void RegisterErrorHooks()
+{
+    SErrorContextHooks& hooks = Code_Error_Hooks();
+    hooks.objectName = ErrorObjectName;
+    hooks.currentEvent = []() {
+        SErrorEvent e;
+        e.type = Event_CurrentType();
+        e.number = Event_CurrentNumber();
+        e.objectIndex = Event_CurrentObject();
+        e.actionIndex = Event_CurrentAction();
+        return e;
+    };
+}
+
+// Instances and child objects must never keep pointing at an object that is
+// going away: its instances lose their object (and leave every list), and
+// the parent pointers and previous-object records naming it are cleared.
+void DetachObject(CObject* dead)
+{
+    if (CIndexHash<CInstance>* ids = Instance_IdTable())
+    {
+        for (auto* n = ids->First(); n; n = ids->Next(n))
+        {
+            CInstance* inst = n->value;
+            if (inst->object == dead)
+                inst->object = nullptr;
+            if (inst->previous_object == dead)
+                inst->previous_object = nullptr;
+        }
+    }
+    for (SLinkedListNode* node = dead->m_Instances.first; node; node = node->next)
+    {
+        node->value->object = nullptr;
+        if (node->value->previous_object == dead)
+            node->value->previous_object = nullptr;
+    }
+    for (auto* n = g_Objects->First(); n; n = g_Objects->Next(n))
+        if (n->value->m_pParent == dead)
+            n->value->m_pParent = nullptr;
+}
+}  // namespace
+
+CIndexHash<CObject>* Object_Table()
+{
+    return g_Objects;
+}
+
+int32_t Object_Count()
+{
+    return g_ObjectCount;
+}
+
+void Object_SetSpriteMarker(uint32_t bits)
+{
+    g_SpriteMarker |= bits;
+}
+
+uint32_t Object_SpriteMarker()
+{
+    return g_SpriteMarker;
+}
+
+void Object_Init()
+{
+    Object_Free();
+    g_Objects = new CIndexHash<CObject>(kObjectBuckets);
+    g_ObjectCount = 0;
+    RegisterErrorHooks();
+}
+
+bool Object_Load(const CGameDataView& constView, uint32_t chunkOffset, uint32_t chunkSize)
+{
+    CGameDataView& view = const_cast<CGameDataView&>(constView);
+    CGameDataContext context(view, "chunk OBJT");
+    if (!g_Objects)
+        Object_Init();
+    SGameDataList list = view.List(chunkOffset, static_cast<uint64_t>(chunkOffset) + chunkSize, "object list");
+    if (view.Failed())
+        return false;
+    int32_t formatVersion = GameData_FormatVersion();
+    g_ObjectCount = static_cast<int32_t>(list.count);
+    for (uint32_t i = 0; i < list.count; ++i)
+    {
+        uint32_t record = list.At(i);
+        if (record == 0)
+            continue;
+        CObject* object = new CObject(static_cast<int32_t>(i));
+        if (!object->LoadFromChunk(view, record, formatVersion))
+        {
+            delete object;
+            return false;
+        }
+        g_Objects->Insert(static_cast<int32_t>(i), object);
+    }
+    Object_LinkParents();
+    return true;
+}
+
+bool Object_Prepare()
+{
+    DebugConsole->Output("Preparing %d objects:\n", g_ObjectCount);
+    if (g_Objects)
+    {
+        for (auto* n = g_Objects->First(); n; n = g_Objects->Next(n))
+        {
+            CObject* object = n->value;
+            DebugConsole->Output("\tObjects %d: %s\n", object->m_Index, object->m_Name ? object->m_Name : "");
+            Event_SetCurrent(Event_CurrentType(), Event_CurrentNumber(), object->m_Index);
+            if (!object->Compile())
+                return false;
+        }
+    }
+    Object_LinkParents();
+    return true;
+}
+
+void Object_LinkParents()
+{
+    if (!g_Objects)
+        return;
+    for (auto* n = g_Objects->First(); n; n = g_Objects->Next(n))
+    {
+        CObject* object = n->value;
+        int32_t parent = object->m_ParentIndex;
+        if (parent >= 0 && parent <= 99999)
+        {
+            if (CObject* p = g_Objects->Find(parent))
+                object->m_pParent = p;
+        }
+    }
+}
+
+bool Object_Exists(int32_t index)
+{
+    return Object_Get(index) != nullptr;
+}
+
+CObject* Object_Get(int32_t index)
+{
+    return g_Objects ? g_Objects->Find(index) : nullptr;
+}
+
+const char* Object_Name(int32_t index)
+{
+    CObject* object = Object_Get(index);
+    if (!object)
+        return "<undefined>";
+    return object->m_Name ? object->m_Name : "";
+}
+
+int32_t Object_Find(const char* name)
+{
+    if (!g_Objects || !name)
+        return -1;
+    for (auto* n = g_Objects->First(); n; n = g_Objects->Next(n))
+        if (n->value->m_Name && std::strcmp(n->value->m_Name, name) == 0)
+            return n->value->m_Index;
+    return -1;
+}
+
+int32_t Object_Add()
+{
+    if (!g_Objects)
+        Object_Init();
+    int32_t index = g_ObjectCount;
+    CObject* object = new CObject(index);
+    char name[32];
+    std::snprintf(name, sizeof name, "__newobject%d", index);
+    object->SetName(name);
+    g_Objects->Insert(index, object);
+    ++g_ObjectCount;
+    return index;
+}
+
+bool Object_Delete(int32_t index)
+{
+    CObject* object = Object_Get(index);
+    if (!object)
+        return true;
+    DetachObject(object);
+    g_Objects->Delete(index, CIndexHash<CObject>::kLeave);
+    delete object;
+    Object_RebuildInstanceLists();
+    return true;
+}
+
+void Object_SetParent(int32_t index, int32_t parent)
+{
+    CObject* object = Object_Get(index);
+    if (!object)
+        return;
+    object->m_ParentIndex = parent;
+    CObject* p = (parent >= 0 && parent <= 99999) ? Object_Get(parent) : nullptr;
+    // A parent that would close a cycle is not linked.
+    if (p == object || (p && p->HasAncestor(index)))
+        p = nullptr;
+    object->m_pParent = p;
+    Object_RebuildInstanceLists();
+}
+
+void Object_RebuildInstanceLists()
+{
+    if (!g_Objects)
+        return;
+    for (auto* n = g_Objects->First(); n; n = g_Objects->Next(n))
+        n->value->m_AllInstances.Clear();
+    for (auto* n = g_Objects->First(); n; n = g_Objects->Next(n))
+    {
+        CObject* object = n->value;
+        for (SLinkedListNode* node = object->m_Instances.first; node; node = node->next)
+        {
+            CObject* o = object;
+            for (int32_t level = 0; o && level <= OBJECT_MAX_PARENT_DEPTH; ++level)
+            {
+                o->m_AllInstances.Append(node->value);
+                o = o->m_pParent;
+            }
+        }
+    }
+}
+
+void Object_Free()
+{
+    if (!g_Objects)
+        return;
+    // Instances outlive the table at shutdown; none may keep a dangling object.
+    for (auto* n = g_Objects->First(); n; n = g_Objects->Next(n))
+        DetachObject(n->value);
+    g_Objects->Clear(CIndexHash<CObject>::kDelete);
+    delete g_Objects;
+    g_Objects = nullptr;
+    g_ObjectCount = 0;
+}
+
+void Object_DeleteAll()
+{
+    Object_Free();
+}
+
+void Object_ShutdownHook() {}
