@@ -1,6 +1,7 @@
 #include "core/Static/StaticTables.h"
 
 #include "core/Console/Console.h"
+#include "runtime/Instance/Instance_Main.h"
 #include "core/Random/Random.h"
 
 namespace

@@ -18,17 +18,13 @@ void Run_Start() { Pending("Run_Start"); }
 void Run_DoFrame() { g_Running = false; }
 void Run_EndGame() {}
 void RunState_InitDefaults() {}
-void Run_ClearDeferredChanges() {}
 void Path_InitTable() {}
 void Highscore_InitDefaults() {}
 void Highscore_SaveIfChanged() {}
 void Highscore_CreateForm() {}
 void MotionGrid_FreeAll() {}
 void Room_FreeTables() {}
-void Instance_DeleteAll() {}
 void Room_FreeCarriedPersistent() {}
-void Event_FreeObjectLists() {}
-void Object_DeleteAll() {}
 void IO_Init() { Pending("IO_Init"); }
 void IO_Shutdown() {}
 void IO_Clear() {}
