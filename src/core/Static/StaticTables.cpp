@@ -1,6 +1,7 @@
 #include "core/Static/StaticTables.h"
 
 #include "core/Console/Console.h"
+#include "core/Variable/Code_Variable.h"
 #include "runtime/Instance/Instance_Main.h"
 #include "core/Random/Random.h"
 
@@ -8,7 +9,7 @@ namespace
 {
 // Construction order. Each owner adds its table at its place in this list.
 const SStaticTableStep g_Steps[] = {
-    {"declared-globals flags", nullptr, nullptr},
+    {"declared-globals flags", Variable_DeclaredFlags_Construct, Variable_DeclaredFlags_Release},
     {"registry value list", nullptr, nullptr},
     {"running-room array", nullptr, nullptr},
     {"room table", nullptr, nullptr},

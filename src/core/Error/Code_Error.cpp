@@ -1,0 +1,379 @@
+#include "core/Error/Code_Error.h"
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "core/Console/Console.h"
+#include "core/Memory/MemoryManager.h"
+#include "core/Variable/CVariableList.h"
+#include "core/Variable/Code_Variable.h"
+#include "graphics/Services/Graphics_Services.h"
+#include "net/Services/Net_Services.h"
+#include "platform/dialogs/Dialogs.h"
+#include "runtime/Run/Run_Main.h"
+#include "runtime/Runner/Runner_Main.h"
+
+bool g_CompileErrorOccurred = false;
+char* g_pCompileErrorText = nullptr;
+bool g_ErrorAborting = false;
+bool g_ErrorOccurred = false;
+char* g_pErrorLast = nullptr;
+bool g_ErrorSilent = false;
+
+namespace
+{
+SErrorContextHooks g_Hooks;
+CErrorForm g_ErrorForm;
+
+constexpr int32_t ROOM_REQUEST_ABORT_CODE = -400;
+constexpr size_t HEADING_LIMIT = 32767;
+
+void ReplaceText(char** holder, const char* text)
+{
+    MEM_FREE(*holder);
+    *holder = text ? MEM_STRDUP(text) : nullptr;
+}
+
+std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Printf(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string s;
+    if (n > 0)
+    {
+        s.resize(static_cast<size_t>(n) + 1);
+        std::vsnprintf(s.data(), s.size(), format, args);
+        s.resize(static_cast<size_t>(n));
+    }
+    va_end(args);
+    return s;
+}
+
+// The number at the end of a compiled event's script name ("tql_Object..._3"
+// gives 3); -1 when the name is not one of those.
+int32_t ActionFromScriptName(const char* name)
+{
+    if (!name || std::strncmp(name, "tql_Object", 10) != 0)
+        return -1;
+    size_t end = std::strlen(name);
+    size_t start = end;
+    while (start > 0 && name[start - 1] >= '0' && name[start - 1] <= '9')
+        --start;
+    int32_t n = 0;
+    for (size_t i = start; i < end; ++i)
+    {
+        n = n * 10 + (name[i] - '0');
+        if (n > 99999999)
+            break;
+    }
+    return n;
+}
+
+const char* FrameName(const SErrorFrame& f)
+{
+    if (f.hasDebugInfo && f.scriptName)
+        return f.scriptName;
+    return f.name ? f.name : "";
+}
+
+const char* Safe(const char* s)
+{
+    return s ? s : "";
+}
+
+void DumpList(const char* title, CVariableList* list)
+{
+    if (!list || list->Count() < 1)
+        return;
+    OutputConsole->Output("%s\n", std::string(92, '-').c_str());
+    OutputConsole->Output("%s", title);
+    list->Dump(OutputConsole);
+}
+}  // namespace
+
+SErrorContextHooks& Code_Error_Hooks()
+{
+    return g_Hooks;
+}
+
+void Code_Error_Reset()
+{
+    g_CompileErrorOccurred = false;
+    ReplaceText(&g_pCompileErrorText, nullptr);
+    g_ErrorAborting = false;
+    g_ErrorOccurred = false;
+    ReplaceText(&g_pErrorLast, nullptr);
+    g_ErrorSilent = false;
+}
+
+// ---- compile errors ----
+
+void Code_Error_ClearCompile()
+{
+    g_CompileErrorOccurred = false;
+}
+
+void Code_Error_Compile(const char* text, ECodeTextKind kind, int32_t position, const char* message)
+{
+    GR_D3D_ExitFullscreen();
+    if (g_CompileErrorOccurred)
+        return;
+    g_CompileErrorOccurred = true;
+    ReplaceText(&g_pCompileErrorText, nullptr);
+
+    if (!text)
+        text = "";
+    if (!message)
+        message = "";
+    int32_t length = static_cast<int32_t>(std::strlen(text));
+    if (position < 0)
+        position = 0;
+    if (position > length)
+        position = length;
+
+    int32_t line = 1;
+    int32_t lineStart = 0;
+    int32_t column = 0;
+    for (int32_t i = 0; i < position; ++i)
+    {
+        if (text[i] == '\n')
+        {
+            ++line;
+            lineStart = i + 1;
+            column = 0;
+        }
+        else if (text[i] != '\r')
+        {
+            ++column;
+        }
+    }
+    const char* lineEnd = std::strchr(text + lineStart, '\n');
+    std::string lineText(text + lineStart, lineEnd ? static_cast<size_t>(lineEnd - (text + lineStart))
+                                                   : std::strlen(text + lineStart));
+
+    std::string kept;
+    if (kind == ECodeTextKind::Expression)
+        kept = Printf("Error in expression: %s\n position %d: %s", text, column + 1, message);
+    else
+        kept = Printf("Error in code at line %d:\n   %s\n\nat position %d: %s", line, lineText.c_str(), column + 1,
+                      message);
+    ReplaceText(&g_pCompileErrorText, kept.c_str());
+}
+
+// ---- the dialog ----
+
+char* Code_Error_DialogText(const char* message)
+{
+    if (!message)
+        message = "";
+    size_t length = std::strlen(message);
+    size_t capacity = length * 2 + 256;
+    char* out = static_cast<char*>(MEM_ALLOC(capacity));
+    size_t n = 0;
+    // Appends while room is left for the terminator; longer text is cut.
+    auto put = [&](const char* s, size_t len) {
+        for (size_t i = 0; i < len && n + 1 < capacity; ++i)
+            out[n++] = s[i];
+    };
+    put("\r\n", 2);
+    std::string rule(43, '_');
+    put(rule.c_str(), rule.size());
+    put("\r\n", 2);
+    for (size_t i = 0; i < length; ++i)
+    {
+        char c = message[i];
+        if (c == '\r' || c == '\n')
+        {
+            put("\r\n", 2);
+            // A following CR or LF belongs to the same break.
+            if (i + 1 < length && (message[i + 1] == '\r' || message[i + 1] == '\n'))
+                ++i;
+        }
+        else if (c == '\t')
+        {
+            put("       ", 7);
+        }
+        else
+        {
+            put(&c, 1);
+        }
+    }
+    out[n] = 0;
+    return out;
+}
+
+bool CErrorForm::ShowModal()
+{
+    if (!Dialog_IsScripted())
+    {
+        // Let the main window finish what it was drawing before the dialog
+        // takes over.
+        for (int i = 0; i < 2; ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            ProcessMessages();
+        }
+    }
+    return Dialog_ShowError(text, allowIgnore);
+}
+
+CErrorForm* Code_Error_Form()
+{
+    return &g_ErrorForm;
+}
+
+bool Code_Error_Dialog(const char* message, bool allowIgnore)
+{
+    GR_D3D_ExitFullscreen();
+    char* text = Code_Error_DialogText(message);
+    g_ErrorForm.text = text;
+    g_ErrorForm.allowIgnore = allowIgnore;
+    bool abort = g_ErrorForm.ShowModal();
+    g_ErrorForm.text = nullptr;
+    MEM_FREE(text);
+    return abort;
+}
+
+// ---- showing an error ----
+
+void Code_Error_Show(const char* message, bool abort)
+{
+    if (g_ErrorAborting)
+        return;
+    if (g_Hooks.abortOnAllErrors && g_Hooks.abortOnAllErrors())
+        abort = true;
+    GR_D3D_ExitFullscreen();
+    Debug_UpdateForm();
+    if (g_ShowErrorDialog)
+    {
+        if (abort)
+            Code_Error_Dialog(message, false);
+        else
+            abort = Code_Error_Dialog(message, true);
+    }
+    IO_Clear();
+    ReplaceText(&g_pErrorLast, message);
+    if (!g_ErrorSilent)
+        OutputConsole->Output("ERROR!!! :: %s\n", Safe(message));
+    g_ErrorOccurred = true;
+    if (abort)
+    {
+        g_ErrorAborting = true;
+        Run_SetRoomRequest(ROOM_REQUEST_ABORT_CODE);
+        PostQuitToMainWindow();
+    }
+}
+
+void Code_Error_ShowRuntime(const char* message, bool fatal)
+{
+    const char* prefix = fatal ? "FATAL " : "";
+    SErrorEvent ev = g_Hooks.currentEvent ? g_Hooks.currentEvent() : SErrorEvent{};
+
+    SErrorFrame frame;
+    int32_t depth = 0;
+    bool hasFrame = g_Hooks.vmFrame && g_Hooks.vmFrame(&frame, &depth);
+
+    int32_t action = ev.actionIndex + 1;
+    if (hasFrame && frame.hasDebugInfo)
+    {
+        int32_t a = ActionFromScriptName(frame.scriptName);
+        if (a >= 0)
+            action = a;
+    }
+
+    // The call stack.
+    TErrStreamConsole stack;
+    if (hasFrame && depth > 0)
+    {
+        stack.Output("%s\n", std::string(92, '-').c_str());
+        stack.Output("stack frame is\n%s (line %d)\n", FrameName(frame), frame.line);
+        for (int32_t level = 0; level < depth; ++level)
+        {
+            SErrorFrame caller;
+            if (!g_Hooks.vmCaller || !g_Hooks.vmCaller(level, &caller) || !caller.hasCode)
+                break;
+            if (caller.hasDebugInfo)
+            {
+                stack.Output("called from - %s (line %d) - %s\n", FrameName(caller), caller.line,
+                             Safe(caller.lineText));
+                int32_t a = ActionFromScriptName(caller.scriptName);
+                if (a >= 0)
+                    action = a;
+            }
+            else
+            {
+                stack.Output("%s\n", Safe(caller.name));
+            }
+        }
+    }
+
+    // The heading.
+    const char* text = Safe(message);
+    std::string heading;
+    if (ev.type == ERROR_EVENT_SHADER)
+    {
+        bool fragment = false;
+        const char* shader = g_Hooks.shaderName ? g_Hooks.shaderName(&fragment) : nullptr;
+        heading = fragment ? "FATAL ERROR in Fragment Shader compilation\n\nShaderName: "
+                           : "FATAL ERROR in Vertex Shader compilation\n\nShaderName: ";
+        heading += Safe(shader);
+        heading += "\n\n\n";
+        heading += text;
+        heading += "\n";
+    }
+    else if (ev.type == ERROR_EVENT_TIMELINE)
+    {
+        const char* name = g_Hooks.timelineName ? g_Hooks.timelineName(ev.objectIndex) : "<undefined>";
+        heading = Printf("%sERROR in\naction number %d\nat time step%d\nof time line %s:\n\n\n%s", prefix, action,
+                         ev.number, Safe(name), text);
+    }
+    else
+    {
+        std::string description = Event_GetDescription(ev.type, ev.number);
+        const char* name = g_Hooks.objectName ? g_Hooks.objectName(ev.objectIndex) : "<undefined>";
+        heading = Printf("%sERROR in\naction number %d\nof %s\nfor object %s:\n\n\n%s", prefix, action,
+                         description.c_str(), Safe(name), text);
+    }
+    if (heading.size() > HEADING_LIMIT)
+        heading.resize(HEADING_LIMIT);
+
+    // The report.
+    std::string report;
+    std::string hashes(92, '#');
+    report += hashes + "\n";
+    report += heading + "\n";
+    if (hasFrame)
+    {
+        if (frame.hasDebugInfo)
+            report += Printf(" at %s (line %d) - %s\n", FrameName(frame), frame.line, Safe(frame.lineText));
+        else
+            report += Printf("at %s\n", Safe(frame.name));
+    }
+    report += hashes + "\n";
+    if (stack.Text())
+        report += stack.Text();
+
+    Code_Error_Show(report.c_str(), fatal);
+
+    DumpList("Local Variables : \n", g_Hooks.vmLocals ? g_Hooks.vmLocals() : nullptr);
+    DumpList("Self Variables : \n", g_Hooks.selfVariables ? g_Hooks.selfVariables() : nullptr);
+    DumpList("Global Variables : \n", g_Hooks.globalVariables ? g_Hooks.globalVariables() : Variable_GlobalList());
+}
+
+void Code_Error_FatalExit(const char* message)
+{
+    Code_Error_ShowRuntime(message, true);
+    std::fflush(nullptr);
+    // Status 255; other threads may still run, so no static destructors.
+    std::_Exit(255);
+}

@@ -1,0 +1,46 @@
+// The built-in function table and function ids: built-ins by table index,
+// scripts from 100000, extension functions from 500000.
+#pragma once
+#include <cstdint>
+
+class CInstance;
+struct SValue;
+
+constexpr int32_t FUNCTION_SCRIPT_BASE = 100000;
+constexpr int32_t FUNCTION_EXTENSION_BASE = 500000;
+constexpr int32_t FUNCTION_TABLE_GROWTH = 500;
+constexpr int32_t FUNCTION_NAME_SIZE = 64;  // at most 63 characters
+// The argument count of an id that names nothing.
+constexpr int32_t FUNCTION_NO_SUCH_ID = -100;
+
+// The caller owns the result (preset to real 0) and the argument block.
+using BuiltinFunctionProc = void (*)(SValue* result, CInstance* self, CInstance* other, int32_t argc, SValue* args);
+
+struct SBuiltinFunction
+{
+    char name[FUNCTION_NAME_SIZE];
+    BuiltinFunctionProc function;
+    int32_t argCount;   // -1: any number
+    int32_t callCount;  // -1 at registration
+};
+
+// Appends an entry; a name of 64 characters or more is refused (false).
+bool Code_Function_Add(const char* name, BuiltinFunctionProc function, int32_t argCount);
+// Script, then extension function, then the first built-in of that name.
+bool Code_Function_Find(const char* name, int32_t* id);
+int32_t Code_Function_GetArgCount(int32_t id);
+void Code_Function_Free();
+
+// The table, read by index.
+extern SBuiltinFunction* g_BuiltinFunctions;
+extern int32_t g_BuiltinFunctionCount;
+int32_t Code_Function_Capacity();
+inline int32_t Code_Function_Count()
+{
+    return g_BuiltinFunctionCount;
+}
+// The built-in with that id; null for any other id.
+inline SBuiltinFunction* Code_Function_Entry(int32_t id)
+{
+    return (id >= 0 && id < g_BuiltinFunctionCount) ? &g_BuiltinFunctions[id] : nullptr;
+}

@@ -1,0 +1,172 @@
+#include "core/Variable/CVariableList.h"
+
+#include <cstring>
+
+#include "core/Console/Console.h"
+#include "core/Memory/MemoryManager.h"
+#include "core/Variable/Code_Variable.h"
+
+namespace
+{
+// Released nodes wait here for reuse; they never go back to the heap.
+SVariableNode* g_FreeNodes = nullptr;
+int32_t g_FreeNodeCount = 0;
+
+SVariableNode* NewNode(int32_t id)
+{
+    SVariableNode* n = g_FreeNodes;
+    if (n)
+    {
+        g_FreeNodes = n->allNext;
+        --g_FreeNodeCount;
+    }
+    else
+    {
+        n = static_cast<SVariableNode*>(MEM_ALLOC(sizeof(SVariableNode)));
+    }
+    n->bucketNext = nullptr;
+    n->allNext = nullptr;
+    n->value = SValue_MakeReal(0.0);
+    n->id = id;
+    return n;
+}
+
+void ReleaseNode(SVariableNode* n)
+{
+    n->bucketNext = nullptr;
+    n->allNext = g_FreeNodes;
+    g_FreeNodes = n;
+    ++g_FreeNodeCount;
+}
+
+inline int32_t BucketOf(int32_t id)
+{
+    return id & (CVariableList::BUCKET_COUNT - 1);
+}
+}  // namespace
+
+int32_t VariableNode_FreeCount()
+{
+    return g_FreeNodeCount;
+}
+
+CVariableList::CVariableList() : m_All(nullptr), m_Count(0)
+{
+    std::memset(m_Buckets, 0, sizeof m_Buckets);
+}
+
+CVariableList::~CVariableList()
+{
+    Clear();
+}
+
+void* CVariableList::operator new(size_t size)
+{
+    return MEM_ALLOC(size);
+}
+
+void CVariableList::operator delete(void* p)
+{
+    MEM_FREE(p);
+}
+
+SVariableNode* CVariableList::Find(int32_t id) const
+{
+    for (SVariableNode* n = m_Buckets[BucketOf(id)]; n; n = n->bucketNext)
+        if (n->id == id)
+            return n;
+    return nullptr;
+}
+
+SVariableNode* CVariableList::FindOrAdd(int32_t id)
+{
+    if (SVariableNode* n = Find(id))
+        return n;
+    SVariableNode* n = NewNode(id);
+    int32_t b = BucketOf(id);
+    n->bucketNext = m_Buckets[b];
+    m_Buckets[b] = n;
+    n->allNext = m_All;
+    m_All = n;
+    ++m_Count;
+    return n;
+}
+
+bool CVariableList::GetVar(int32_t id, int32_t index, SValue* result)
+{
+    g_ArrayIndexError.failed = 0;
+    if (SVariableNode* n = Find(id))
+        return SValue_GetArrayElement(result, &n->value, index);
+    if (Variable_UnsetReadsFail())
+    {
+        SValue_SetReal(result, VARIABLE_UNSET_MARKER);
+        return false;
+    }
+    SValue_SetReal(result, 0.0);
+    return true;
+}
+
+void CVariableList::SetVar(int32_t id, int32_t index, SValue* value)
+{
+    g_ArrayIndexError.failed = 0;
+    SVariableNode* n = FindOrAdd(id);
+    SValue_SetArrayElement(&n->value, value, index);
+}
+
+void CVariableList::Clear()
+{
+    SVariableNode* n = m_All;
+    while (n)
+    {
+        SVariableNode* next = n->allNext;
+        SValue_Free(&n->value);
+        ReleaseNode(n);
+        n = next;
+    }
+    m_All = nullptr;
+    std::memset(m_Buckets, 0, sizeof m_Buckets);
+    m_Count = 0;
+}
+
+void CVariableList::Copy(const CVariableList* other)
+{
+    if (other == this)
+        return;
+    Clear();
+    if (!other)
+        return;
+    // Bucket order, each bucket from its head; inserting at the heads
+    // reverses each chain, so walk it into a temporary order first.
+    for (int32_t b = 0; b < BUCKET_COUNT; ++b)
+    {
+        int32_t len = 0;
+        for (SVariableNode* n = other->m_Buckets[b]; n; n = n->bucketNext)
+            ++len;
+        if (len == 0)
+            continue;
+        auto** chain = static_cast<SVariableNode**>(MEM_ALLOC(sizeof(SVariableNode*) * len));
+        int32_t i = 0;
+        for (SVariableNode* n = other->m_Buckets[b]; n; n = n->bucketNext)
+            chain[i++] = n;
+        // Oldest first, so the copy's chains keep the source's order.
+        for (i = len - 1; i >= 0; --i)
+        {
+            SVariableNode* d = FindOrAdd(chain[i]->id);
+            SValue_DeepCopy(&d->value, &chain[i]->value);
+        }
+        MEM_FREE(chain);
+    }
+}
+
+void CVariableList::Dump(tagIConsole* console) const
+{
+    if (!console)
+        return;
+    for (int32_t b = 0; b < BUCKET_COUNT; ++b)
+        for (SVariableNode* n = m_Buckets[b]; n; n = n->bucketNext)
+        {
+            console->Output("%s(%d) = ", Code_Variable_GetName(n->id), n->id);
+            SValue_Dump(console, &n->value);
+            console->Output("\n");
+        }
+}

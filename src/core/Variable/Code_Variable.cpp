@@ -1,0 +1,443 @@
+#include "core/Variable/Code_Variable.h"
+
+#include <cstring>
+
+#include "core/Memory/MemoryManager.h"
+#include "core/Services/Core_Services.h"
+#include "core/Text/TextUtil.h"
+#include "core/Variable/CVariableList.h"
+#include "runtime/Instance/CInstance.h"
+
+namespace
+{
+// ---- built-in variable table ----
+SBuiltinVariable g_BuiltIns[VARIABLE_BUILTIN_MAX];
+int32_t g_BuiltInCount = 0;
+
+// ---- variable-name table ----
+char** g_Names = nullptr;
+int32_t g_NameCount = 0;
+int32_t g_NameCapacity = 0;
+
+// ---- globals ----
+CVariableList* g_Globals = nullptr;
+// Declared-globals flags, one byte per named id (index = id - 100000).
+uint8_t* g_Declared = nullptr;
+int32_t g_DeclaredCount = 0;
+
+constexpr int32_t DECLARED_INITIAL = 10000;
+constexpr int32_t DECLARED_STEP = 1000;
+
+SVariableHooks g_Hooks;
+
+void SetDeclaredCount(int32_t n)
+{
+    if (n <= 0)
+    {
+        MEM_FREE(g_Declared);
+        g_Declared = nullptr;
+        g_DeclaredCount = 0;
+        return;
+    }
+    g_Declared = static_cast<uint8_t*>(MEM_REALLOC(g_Declared, static_cast<size_t>(n)));
+    if (n > g_DeclaredCount)
+        std::memset(g_Declared + g_DeclaredCount, 0, static_cast<size_t>(n - g_DeclaredCount));
+    g_DeclaredCount = n;
+}
+
+bool Usable(const CInstance* inst)
+{
+    return inst && !inst->marked && !inst->deactivated;
+}
+
+// ---- target walks ----
+template <class Visit>
+void ForEach(void (*walk)(InstanceVisitProc, void*), Visit& visit)
+{
+    if (!walk)
+        return;
+    walk([](CInstance* inst, void* user) { return (*static_cast<Visit*>(user))(inst); }, &visit);
+}
+
+template <class Visit>
+void ForEachOfObject(int32_t objectIndex, Visit& visit)
+{
+    if (!g_Hooks.forEachOfObject)
+        return;
+    g_Hooks.forEachOfObject(
+        objectIndex, [](CInstance* inst, void* user) { return (*static_cast<Visit*>(user))(inst); }, &visit);
+}
+
+// The instance a read of the target goes to; null when none.
+CInstance* ReadTarget(int32_t target)
+{
+    CInstance* found = nullptr;
+    auto first = [&found](CInstance* inst) {
+        if (!Usable(inst))
+            return true;
+        found = inst;
+        return false;
+    };
+    if (target == TARGET_ALL)
+    {
+        ForEach(g_Hooks.forEachActive, first);
+        return found;
+    }
+    if (target >= TARGET_INSTANCE_BASE)
+    {
+        // A deactivated instance is still read through its id.
+        CInstance* inst = g_Hooks.findById ? g_Hooks.findById(target) : nullptr;
+        return (inst && !inst->marked) ? inst : nullptr;
+    }
+    if (target >= 0)
+    {
+        ForEachOfObject(target, first);
+        if (found)
+            return found;
+        // An instance that changes to the object during this pass, or waits
+        // to be activated, is already found through the object.
+        auto matching = [&found, target](CInstance* inst) {
+            if (!Usable(inst) || inst->object_index != target)
+                return true;
+            found = inst;
+            return false;
+        };
+        ForEach(g_Hooks.forEachObjectChange, matching);
+        if (found)
+            return found;
+        ForEach(g_Hooks.forEachActivation, matching);
+        return found;
+    }
+    return nullptr;
+}
+
+// Calls write on every instance a write to the target goes to; false for a
+// target that names no instances at all.
+template <class Write>
+bool WriteTargets(int32_t target, Write& write)
+{
+    if (target == TARGET_ALL)
+    {
+        auto each = [&write](CInstance* inst) {
+            if (Usable(inst))
+                write(inst);
+            return true;
+        };
+        ForEach(g_Hooks.forEachActive, each);
+        return true;
+    }
+    if (target >= TARGET_INSTANCE_BASE)
+    {
+        CInstance* inst = g_Hooks.findById ? g_Hooks.findById(target) : nullptr;
+        if (inst && !inst->marked)
+            write(inst);
+        return true;
+    }
+    if (target >= 0)
+    {
+        auto each = [&write](CInstance* inst) {
+            if (Usable(inst))
+                write(inst);
+            return true;
+        };
+        ForEachOfObject(target, each);
+        auto changed = [&write, target](CInstance* inst) {
+            if (Usable(inst) && inst->object_index == target)
+                write(inst);
+            return true;
+        };
+        ForEach(g_Hooks.forEachObjectChange, changed);
+        return true;
+    }
+    return false;
+}
+
+SValue* SlotOf(CInstance* inst, int32_t slot)
+{
+    if (!inst || !inst->slots || slot < 0 || slot >= inst->slot_count)
+        return nullptr;
+    return &inst->slots[slot];
+}
+}  // namespace
+
+SVariableHooks& Variable_Hooks()
+{
+    return g_Hooks;
+}
+
+bool Variable_UnsetReadsFail()
+{
+    return g_Hooks.unsetReadsFail && g_Hooks.unsetReadsFail();
+}
+
+// ---- built-in variable table ----
+
+void Variable_BuiltIn_Add(const char* name, BuiltinVariableGetProc getter, BuiltinVariableSetProc setter)
+{
+    if (g_BuiltInCount >= VARIABLE_BUILTIN_MAX)
+    {
+        ShowMessage("INTERNAL ERROR: Adding too many variables");
+        return;
+    }
+    SBuiltinVariable& e = g_BuiltIns[g_BuiltInCount++];
+    const char* text = name ? name : "";
+    size_t need = std::strlen(text) + 1;
+    // The slot's old name block is reused when it is large enough.
+    if (e.name == nullptr || MemoryManager::GetSize(e.name) < need)
+    {
+        MEM_FREE(e.name);
+        e.name = static_cast<char*>(MEM_ALLOC(need));
+    }
+    std::memcpy(e.name, text, need);
+    e.getter = getter;
+    e.setter = setter;
+    e.canSet = setter != nullptr;
+}
+
+int32_t Variable_BuiltIn_Find(const char* name)
+{
+    if (!name)
+        return -1;
+    for (int32_t i = 0; i < g_BuiltInCount; ++i)
+        if (g_BuiltIns[i].name && std::strcmp(g_BuiltIns[i].name, name) == 0)
+            return i;
+    return -1;
+}
+
+const char* Variable_BuiltIn_Name(int32_t index)
+{
+    if (index < 0 || index >= g_BuiltInCount)
+        return "<unknown built-in variable>";
+    return g_BuiltIns[index].name;
+}
+
+int32_t Variable_BuiltIn_Count()
+{
+    return g_BuiltInCount;
+}
+
+const SBuiltinVariable* Variable_BuiltIn_Get(int32_t index)
+{
+    return (index >= 0 && index < g_BuiltInCount) ? &g_BuiltIns[index] : nullptr;
+}
+
+// ---- variable-name table ----
+
+int32_t Code_Variable_Find(const char* name)
+{
+    if (!name)
+        return -1;
+    for (int32_t i = 0; i < g_NameCount; ++i)
+        if (std::strcmp(g_Names[i], name) == 0)
+            return VARIABLE_NAMED_BASE + i;
+    return -1;
+}
+
+int32_t Code_Variable_Add(const char* name)
+{
+    if (!name)
+        name = "";
+    int32_t id = Code_Variable_Find(name);
+    if (id >= 0)
+        return id;
+    if (g_NameCount == g_NameCapacity)
+    {
+        g_NameCapacity = g_NameCapacity < 16 ? 16 : g_NameCapacity * 2;
+        g_Names = static_cast<char**>(MEM_REALLOC(g_Names, sizeof(char*) * static_cast<size_t>(g_NameCapacity)));
+    }
+    g_Names[g_NameCount] = MEM_STRDUP(name);
+    return VARIABLE_NAMED_BASE + g_NameCount++;
+}
+
+int32_t Code_Variable_GetId(const char* name)
+{
+    int32_t builtin = Variable_BuiltIn_Find(name);
+    return builtin >= 0 ? builtin : Code_Variable_Add(name);
+}
+
+const char* Code_Variable_GetName(int32_t id)
+{
+    if (id < VARIABLE_NAMED_BASE)
+        return Variable_BuiltIn_Name(id);
+    int32_t i = id - VARIABLE_NAMED_BASE;
+    return i < g_NameCount ? g_Names[i] : "<unknown variable>";
+}
+
+int32_t Code_Variable_Count()
+{
+    return g_NameCount;
+}
+
+// ---- access through an instance ----
+
+bool Variable_GetValue(CInstance* instance, int32_t id, int32_t arrayIndex, SValue* result)
+{
+    if (id < VARIABLE_BUILTIN_LIMIT)
+    {
+        // Ids below the limit only come from the table; one outside it reads
+        // as a failed read rather than calling through nothing.
+        const SBuiltinVariable* e = Variable_BuiltIn_Get(id);
+        if (!e || !e->getter)
+        {
+            SValue_SetReal(result, 0.0);
+            return false;
+        }
+        return e->getter(instance, arrayIndex, result);
+    }
+    CVariableList* vars = instance ? instance->GetVariables() : nullptr;
+    if (!vars)
+    {
+        SValue_SetReal(result, 0.0);
+        return false;
+    }
+    return vars->GetVar(id, arrayIndex, result);
+}
+
+bool Variable_SetValue(CInstance* instance, int32_t id, int32_t arrayIndex, SValue* value)
+{
+    if (id < VARIABLE_BUILTIN_LIMIT)
+    {
+        const SBuiltinVariable* e = Variable_BuiltIn_Get(id);
+        if (!e || !e->canSet || !e->setter)
+            return false;
+        return e->setter(instance, arrayIndex, value);
+    }
+    CVariableList* vars = instance ? instance->GetVariables() : nullptr;
+    if (!vars)
+        return false;
+    vars->SetVar(id, arrayIndex, value);
+    return true;
+}
+
+// ---- globals ----
+
+void Variable_InitGlobals()
+{
+    delete g_Globals;
+    g_Globals = new CVariableList();
+    SetDeclaredCount(0);
+    SetDeclaredCount(DECLARED_INITIAL);
+}
+
+CVariableList* Variable_GlobalList()
+{
+    return g_Globals;
+}
+
+bool Variable_GetGlobal(int32_t id, int32_t arrayIndex, SValue* result)
+{
+    if (!g_Globals)
+        g_Globals = new CVariableList();
+    return g_Globals->GetVar(id, arrayIndex, result);
+}
+
+void Variable_SetGlobal(int32_t id, int32_t arrayIndex, SValue* value)
+{
+    if (!g_Globals)
+        g_Globals = new CVariableList();
+    g_Globals->SetVar(id, arrayIndex, value);
+}
+
+SVariableNode* Variable_DeclareGlobal(int32_t id)
+{
+    if (id < VARIABLE_NAMED_BASE)
+        return nullptr;
+    int32_t i = id - VARIABLE_NAMED_BASE;
+    if (i >= g_DeclaredCount)
+    {
+        int32_t n = g_DeclaredCount;
+        while (n <= i)
+            n += DECLARED_STEP;
+        SetDeclaredCount(n);
+    }
+    g_Declared[i] = 1;
+    if (!g_Globals)
+        g_Globals = new CVariableList();
+    return g_Globals->FindOrAdd(id);
+}
+
+bool Variable_GlobalIsDefined(int32_t id)
+{
+    int32_t i = id - VARIABLE_NAMED_BASE;
+    return id >= VARIABLE_NAMED_BASE && i < g_DeclaredCount && g_Declared[i] != 0;
+}
+
+int32_t Variable_DeclaredFlagCount()
+{
+    return g_DeclaredCount;
+}
+
+void Variable_Free()
+{
+    for (int32_t i = 0; i < VARIABLE_BUILTIN_MAX; ++i)
+    {
+        MEM_FREE(g_BuiltIns[i].name);
+        g_BuiltIns[i] = SBuiltinVariable{};
+    }
+    g_BuiltInCount = 0;
+    delete g_Globals;
+    g_Globals = nullptr;
+    SetDeclaredCount(0);
+}
+
+void Variable_DeclaredFlags_Construct()
+{
+    g_Declared = nullptr;
+    g_DeclaredCount = 0;
+}
+
+void Variable_DeclaredFlags_Release()
+{
+    SetDeclaredCount(0);
+}
+
+// The start-up and shutdown entries.
+void Variable_CreateGlobalList()
+{
+    Variable_InitGlobals();
+}
+
+void Variable_FreeAll()
+{
+    Variable_Free();
+}
+
+// ---- access through a target ----
+
+bool Variable_GetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, SValue* result)
+{
+    CInstance* inst = ReadTarget(target);
+    if (!inst)
+        return false;
+    return Variable_GetValue(inst, id, arrayIndex, result);
+}
+
+bool Variable_SetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, SValue* value)
+{
+    bool last = true;
+    auto write = [&](CInstance* inst) { last = Variable_SetValue(inst, id, arrayIndex, value); };
+    if (!WriteTargets(target, write))
+        return false;
+    return last;
+}
+
+bool Variable_GetSlotOnTarget(int32_t target, int32_t slot, int32_t arrayIndex, SValue* result)
+{
+    CInstance* inst = ReadTarget(target);
+    if (!inst)
+        return false;
+    if (SValue* s = SlotOf(inst, slot))
+        SValue_GetArrayElement(result, s, arrayIndex);
+    else
+        SValue_SetReal(result, 0.0);
+    return true;
+}
+
+bool Variable_SetSlotOnTarget(int32_t target, int32_t slot, int32_t arrayIndex, SValue* value)
+{
+    auto write = [&](CInstance* inst) {
+        if (SValue* s = SlotOf(inst, slot))
+            SValue_SetArrayElement(s, value, arrayIndex);
+    };
+    return WriteTargets(target, write);
+}

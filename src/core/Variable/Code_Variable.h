@@ -1,0 +1,98 @@
+// Variables by id: the built-in variable table (ids 0..9999), the table of
+// variable names (ids from 100000), access through an instance or a target
+// number, and the global variables with their declared-globals flags.
+#pragma once
+#include <cstdint>
+
+#include "core/Value/SValue.h"
+
+class CInstance;
+class CVariableList;
+struct SVariableNode;
+
+constexpr int32_t VARIABLE_BUILTIN_LIMIT = 10000;  // ids below are built-ins
+constexpr int32_t VARIABLE_NAMED_BASE = 100000;    // first id of a named variable
+constexpr int32_t VARIABLE_BUILTIN_MAX = 500;      // entries of the built-in table
+
+// Instance codes.
+constexpr int32_t TARGET_SELF = -1;
+constexpr int32_t TARGET_OTHER = -2;
+constexpr int32_t TARGET_ALL = -3;
+constexpr int32_t TARGET_NOONE = -4;
+constexpr int32_t TARGET_GLOBAL = -5;
+constexpr int32_t TARGET_UNQUALIFIED = -6;
+constexpr int32_t TARGET_LOCAL = -7;
+constexpr int32_t TARGET_INSTANCE_BASE = 100000;  // ids of instances
+
+// ---- built-in variable table ----
+using BuiltinVariableGetProc = bool (*)(CInstance* self, int32_t arrayIndex, SValue* value);
+using BuiltinVariableSetProc = bool (*)(CInstance* self, int32_t arrayIndex, SValue* value);
+
+struct SBuiltinVariable
+{
+    char* name;  // memory-manager copy
+    BuiltinVariableGetProc getter;
+    BuiltinVariableSetProc setter;  // null: read-only
+    bool canSet;
+};
+
+void Variable_BuiltIn_Add(const char* name, BuiltinVariableGetProc getter, BuiltinVariableSetProc setter);
+int32_t Variable_BuiltIn_Find(const char* name);  // -1 when none
+const char* Variable_BuiltIn_Name(int32_t index);  // "<unknown built-in variable>" outside
+int32_t Variable_BuiltIn_Count();
+const SBuiltinVariable* Variable_BuiltIn_Get(int32_t index);  // null outside
+
+// ---- variable-name table ----
+int32_t Code_Variable_Add(const char* name);    // id, added when new
+int32_t Code_Variable_Find(const char* name);   // id, -1 when absent
+int32_t Code_Variable_GetId(const char* name);  // built-in index, else Code_Variable_Add
+const char* Code_Variable_GetName(int32_t id);
+int32_t Code_Variable_Count();
+
+// ---- access through an instance ----
+bool Variable_GetValue(CInstance* instance, int32_t id, int32_t arrayIndex, SValue* result);
+bool Variable_SetValue(CInstance* instance, int32_t id, int32_t arrayIndex, SValue* value);
+
+// ---- globals ----
+void Variable_InitGlobals();
+CVariableList* Variable_GlobalList();  // null before Variable_InitGlobals
+bool Variable_GetGlobal(int32_t id, int32_t arrayIndex, SValue* result);
+void Variable_SetGlobal(int32_t id, int32_t arrayIndex, SValue* value);
+SVariableNode* Variable_DeclareGlobal(int32_t id);  // null below VARIABLE_NAMED_BASE
+bool Variable_GlobalIsDefined(int32_t id);
+int32_t Variable_DeclaredFlagCount();
+// Frees the built-in names, the global list and the flags (shutdown).
+void Variable_Free();
+
+// Static-table step "declared-globals flags".
+void Variable_DeclaredFlags_Construct();
+void Variable_DeclaredFlags_Release();
+
+// ---- access through a target (-3 all, 0..99999 object, 100000+ instance id) ----
+bool Variable_GetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, SValue* result);
+bool Variable_SetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, SValue* value);
+// The same on the compiled code's variable slots of the instances.
+bool Variable_GetSlotOnTarget(int32_t target, int32_t slot, int32_t arrayIndex, SValue* result);
+bool Variable_SetSlotOnTarget(int32_t target, int32_t slot, int32_t arrayIndex, SValue* value);
+
+// ---- what the variable module needs of others ----
+// A visitor returns false to stop the walk.
+using InstanceVisitProc = bool (*)(CInstance* instance, void* user);
+struct SVariableHooks
+{
+    // The running room's active list, in list order.
+    void (*forEachActive)(InstanceVisitProc visit, void* user) = nullptr;
+    // The instance with that id (marked or deactivated included); null when none.
+    CInstance* (*findById)(int32_t id) = nullptr;
+    // The instance list of the object, in list order.
+    void (*forEachOfObject)(int32_t objectIndex, InstanceVisitProc visit, void* user) = nullptr;
+    // Instances with a deferred object change in the current pass.
+    void (*forEachObjectChange)(InstanceVisitProc visit, void* user) = nullptr;
+    // Instances waiting on the activation list.
+    void (*forEachActivation)(InstanceVisitProc visit, void* user) = nullptr;
+    // The game option that makes reads of unset variables fail.
+    bool (*unsetReadsFail)() = nullptr;
+};
+// Null entries mean "no instances" and "option off".
+SVariableHooks& Variable_Hooks();
+bool Variable_UnsetReadsFail();
