@@ -234,6 +234,19 @@ void LoadSave_SetWorkingDirectory(const char* dir)
     g_WorkingDirectory = dir != nullptr ? dir : "";
 }
 
+void LoadSave_SetWorkingDirectoryFromGamePath(const char* gamePath)
+{
+    if (gamePath == nullptr || gamePath[0] == '\0')
+    {
+        g_WorkingDirectory.clear();
+        return;
+    }
+    std::string game = gamePath;
+    size_t cut = game.find_last_of("/\\");
+    std::string dir = cut == std::string::npos ? std::string(".") : game.substr(0, cut + 1);
+    g_WorkingDirectory = WithTrailingSlash(Normalise(dir));
+}
+
 void LoadSave_SetProgramDirectory(const char* dir)
 {
     g_ProgramDirectory = dir != nullptr && dir[0] != '\0' ? WithTrailingSlash(Normalise(dir)) : std::string();

@@ -14,6 +14,8 @@ constexpr size_t LOADSAVE_PATH_SIZE = 2048;
 // Without a set program folder / save area the runner's GetProgramDirectory
 // and GetSaveDirectory are asked.
 void LoadSave_SetWorkingDirectory(const char* dir);
+// The folder of the game file (made absolute), as start-up sets it.
+void LoadSave_SetWorkingDirectoryFromGamePath(const char* gamePath);
 void LoadSave_SetProgramDirectory(const char* dir);
 void LoadSave_SetSaveDirectory(const char* dir);
 const char* LoadSave_GetWorkingDirectory();  // "" when unset
