@@ -7,3 +7,5 @@ void Variable_BuiltIn_Init() {}
 void Variable_SetWorkingDirectory(const char* gamePath) { LoadSave_SetWorkingDirectoryFromGamePath(gamePath); }
 void Zudo_Services_Shutdown() {}
 void File_CloseAll() {}
+void Zudo_Services_Tick() {}
+void Zudo_RunQueuedCallbacks() {}

@@ -5,3 +5,6 @@ void Variable_BuiltIn_Init();
 void Variable_SetWorkingDirectory(const char* gamePath);
 void Zudo_Services_Shutdown();
 void File_CloseAll();
+// The service layer's per-step tick and its queued script callbacks.
+void Zudo_Services_Tick();
+void Zudo_RunQueuedCallbacks();

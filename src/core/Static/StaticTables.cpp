@@ -1,6 +1,8 @@
 #include "core/Static/StaticTables.h"
 
 #include "core/Console/Console.h"
+#include "runtime/Room/Room_Main.h"
+#include "runtime/Run/Run_State.h"
 #include "core/Variable/Code_Variable.h"
 #include "runtime/Instance/Instance_Main.h"
 #include "core/Random/Random.h"
@@ -11,10 +13,10 @@ namespace
 const SStaticTableStep g_Steps[] = {
     {"declared-globals flags", Variable_DeclaredFlags_Construct, Variable_DeclaredFlags_Release},
     {"registry value list", nullptr, nullptr},
-    {"running-room array", nullptr, nullptr},
-    {"room table", nullptr, nullptr},
-    {"room names", nullptr, nullptr},
-    {"room order", nullptr, nullptr},
+    {"running-room array", Run_RunningRooms_Construct, Run_RunningRooms_Release},
+    {"room table", Room_Table_Construct, Room_Table_Release},
+    {"room names", Room_Names_Construct, Room_Names_Release},
+    {"room order", Room_Order_Construct, Room_Order_Release},
     {"render-state cache", nullptr, nullptr},
     {"debug console", nullptr, nullptr},  // both consoles are built together below
     {"output console", Console_Construct, Console_Release},
@@ -32,7 +34,7 @@ const SStaticTableStep g_Steps[] = {
     {"deferred object changes", Instance_ObjectChanges_Construct, Instance_ObjectChanges_Release},
     {"deferred depth changes", Instance_DepthChanges_Construct, Instance_DepthChanges_Release},
     {"activation list", Instance_Activations_Construct, Instance_Activations_Release},
-    {"carried persistent instances", nullptr, nullptr},
+    {"carried persistent instances", Run_Carry_Construct, Run_Carry_Release},
     {"random generator", Random_StaticInit, nullptr},
     {"physics joint hash", nullptr, nullptr},
     {"physics fixture hash", nullptr, nullptr},

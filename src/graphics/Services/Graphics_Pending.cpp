@@ -40,3 +40,23 @@ bool Window_ProcessMessages()
     return !quit;
 }
 void Window_PostQuit() { g_QuitPosted = true; }
+void Room_Draw() {}
+bool GR_D3D_EndFrame(bool) { return true; }
+bool GR_D3D_ResetIfRequested() { return false; }
+void Effect_Clear() {}
+void Particle_UpdateAll() {}
+bool Background_GetSize(int32_t, int32_t*, int32_t*) { return false; }
+int32_t Display_GetWidth() { return 1920; }
+int32_t Display_GetHeight() { return 1080; }
+namespace
+{
+int32_t g_PendingScreenW = 640, g_PendingScreenH = 480;
+}
+int32_t GR_GetScreenWidth() { return g_PendingScreenW; }
+int32_t GR_GetScreenHeight() { return g_PendingScreenH; }
+void GR_D3D_SetScreenSize(int32_t width, int32_t height) { g_PendingScreenW = width; g_PendingScreenH = height; }
+void GR_D3D_GetBackBufferSize(int32_t* width, int32_t* height) { *width = g_PendingScreenW; *height = g_PendingScreenH; }
+void ViewPort_Set(int32_t, float, float, float, float, float, float, float, float, float, int32_t) {}
+void ViewPort_Clear(int32_t) {}
+void Window_SetCursor(int32_t) {}
+bool Window_GetVisible() { return true; }

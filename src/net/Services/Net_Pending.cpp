@@ -8,3 +8,12 @@ void Debug_StartServer() { DebugConsole->Output("Debug_StartServer: remote debug
 void Network_End() {}
 void Steam_Shutdown() {}
 void Debug_UpdateForm() {}
+void Network_Process() {}
+void Steam_Tick() {}
+void Debug_Poll() {}
+bool DebugForm_Exists() { return false; }
+void DebugForm_Create() {}
+void DebugForm_Close() {}
+void DebugForm_Hide() {}
+void Timing_Push(const char*, uint32_t) {}
+void Timing_Pop() {}

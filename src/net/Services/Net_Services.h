@@ -1,6 +1,7 @@
 // What start-up, the frame loop and shutdown need of networking, the
 // debugger and online services.
 #pragma once
+#include <cstdint>
 
 void Debug_Init();
 bool Debug_ServerExists();
@@ -9,3 +10,16 @@ void Network_End();
 void Steam_Shutdown();
 // Brings the debugger window up to date; nothing when it does not exist.
 void Debug_UpdateForm();
+
+// The frame loop's calls into networking, the debugger and Steam.
+void Network_Process();
+void Steam_Tick();
+void Debug_Poll();
+// The debugger window of "-debug".
+bool DebugForm_Exists();
+void DebugForm_Create();
+void DebugForm_Close();  // saves its settings and deletes it
+void DebugForm_Hide();
+// Frame-timing markers of the debug overlay.
+void Timing_Push(const char* name, uint32_t colour);
+void Timing_Pop();

@@ -1,0 +1,36 @@
+// Services of other modules that the device, texture and batch code call.
+// Those not built yet are stubbed in Graphics_DevicePending.cpp.
+#pragma once
+#include <cstdint>
+
+struct CShader;
+
+// Window colour as 0xBBGGRR (window control).
+uint32_t Window_GetColour();
+// Frees every surface before a device reset (surfaces).
+void Surface_FreeAll();
+// Shaders: the requested and the applied program.
+void Shader_Request(CShader* shader);
+void Shader_Apply();
+CShader* Shader_GetRequested();
+CShader* Shader_GetApplied();
+int32_t Shader_GetMatricesUniform(const CShader* shader);
+void Shader_SetUniformMatrix(int32_t uniform, int32_t count, const float* matrices);
+// The 3D lights follow the view matrix.
+void D3D_OnViewChanged();
+// Current draw alpha 0..1.
+float GR_GetAlpha();
+// Custom vertex formats (ids with bit 0x1000000).
+int32_t VertexFormat_GetStride(int32_t id);
+void VertexFormat_SetDeclaration(int32_t id);
+// Frame timing and the debug overlay.
+void Timing_Init();
+void Timing_BeginFrame();
+void Timing_EndFrame();
+void Timing_ReportFPS();
+void DebugOverlay_BeginDraw();
+void DebugOverlay_EndDraw();
+// Sprites skip view culling while a script projection is in force.
+extern bool GR_SkipSpriteCulling;
+// Corner ids for shaders (shader_enable_corner_id).
+extern bool GR_CornerIdEnabled;

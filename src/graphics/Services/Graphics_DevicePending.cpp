@@ -1,0 +1,24 @@
+// Neighbours of the device that are not built yet: each does the least the
+// device needs. Delete a line here when its service is built.
+#include "graphics/Services/Graphics_DeviceNeighbours.h"
+
+bool GR_SkipSpriteCulling = false;
+bool GR_CornerIdEnabled = false;
+uint32_t Window_GetColour() { return 0; }
+void Surface_FreeAll() {}
+void Shader_Request(CShader*) {}
+void Shader_Apply() {}
+CShader* Shader_GetRequested() { return nullptr; }
+CShader* Shader_GetApplied() { return nullptr; }
+int32_t Shader_GetMatricesUniform(const CShader*) { return -1; }
+void Shader_SetUniformMatrix(int32_t, int32_t, const float*) {}
+void D3D_OnViewChanged() {}
+float GR_GetAlpha() { return 1.0f; }
+int32_t VertexFormat_GetStride(int32_t) { return 0; }
+void VertexFormat_SetDeclaration(int32_t) {}
+void Timing_Init() {}
+void Timing_BeginFrame() {}
+void Timing_EndFrame() {}
+void Timing_ReportFPS() {}
+void DebugOverlay_BeginDraw() {}
+void DebugOverlay_EndDraw() {}
