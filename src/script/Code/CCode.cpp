@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/Memory/MemoryManager.h"
+#include "runtime/GameData/GameData.h"
 #include "runtime/Runner/Runner_Main.h"
 #include "core/Error/Code_Error.h"
 #include "script/Compiled/Compiled.h"
@@ -11,10 +12,6 @@ namespace
 {
 CCode* g_pFirstIndexed = nullptr;
 int32_t g_IndexedCount = 0;
-
-const SCodeChunkEntry* g_ChunkEntries = nullptr;
-int32_t g_ChunkCount = 0;
-bool g_HasCodeChunk = false;
 
 char g_EmptyText[1] = {0};
 
@@ -34,26 +31,9 @@ int32_t Code_IndexedCount()
     return g_IndexedCount;
 }
 
-void Code_SetChunkEntries(const SCodeChunkEntry* entries, int32_t count)
-{
-    g_ChunkEntries = count > 0 ? entries : nullptr;
-    g_ChunkCount = count > 0 ? count : 0;
-    g_HasCodeChunk = entries != nullptr;
-}
-
-int32_t Code_ChunkEntryCount()
-{
-    return g_ChunkCount;
-}
-
 bool Code_HasCodeChunk()
 {
-    return g_HasCodeChunk;
-}
-
-void Code_SetHasCodeChunk(bool present)
-{
-    g_HasCodeChunk = present;
+    return GameData_FindChunk("CODE") != nullptr;
 }
 
 void Code_Error_CompileCode(CCode* code, int32_t position, const char* message)
@@ -98,15 +78,22 @@ CCode::CCode(int32_t index, bool isExpression)
             m_pName = const_cast<char*>(m_pCompiledEntry->name);
         }
     }
-    else if (index >= 0 && index < g_ChunkCount)
+    else if (index >= 0 && static_cast<uint32_t>(index) < GameData_CodeCount())
     {
-        const SCodeChunkEntry& entry = g_ChunkEntries[index];
-        m_pCode = new VMBuffer(entry.bytecode, static_cast<int32_t>(entry.length), false);
-        m_pName = const_cast<char*>(entry.name);
-        if (entry.debugText)
-            m_pText = entry.debugText;
-        if (entry.debugData)
-            m_pDebugInfo = new VMBuffer(entry.debugData, static_cast<int32_t>(entry.debugLength), false);
+        uint32_t length = 0;
+        const uint8_t* bytes = GameData_CodeBytes(static_cast<uint32_t>(index), &length);
+        if (bytes)
+            m_pCode = new VMBuffer(bytes, static_cast<int32_t>(length), false);
+        m_pName = const_cast<char*>(GameData_CodeName(static_cast<uint32_t>(index)));
+        // The debug file's records for this index (already checked by its reader).
+        SGameDataList info = GameData_DebugInfoList();
+        if (uint32_t at = info.At(static_cast<uint32_t>(index)); at != 0 && info.view)
+        {
+            const uint8_t* data = info.view->Data();
+            uint32_t words = 0;
+            std::memcpy(&words, data + at, 4);
+            m_pDebugInfo = new VMBuffer(data + at + 4, static_cast<int32_t>(words * 4), false);
+        }
     }
 
     m_pVMText = m_pText;

@@ -72,17 +72,6 @@ public:
     uint8_t* m_pWrite = nullptr;
 };
 
-// CODE-chunk entry of one code index, as the loader hands it over.
-struct SCodeChunkEntry
-{
-    const char* name;
-    const uint8_t* bytecode;   // the words after the entry's name and length
-    uint32_t length;           // bytes
-    const char* debugText;     // source text from the debug-information file, or null
-    const uint8_t* debugData;  // the DBGI records after the entry's first word, or null
-    uint32_t debugLength;      // bytes (the first word times 4)
-};
-
 class CCode
 {
 public:
@@ -118,12 +107,8 @@ private:
 CCode* Code_FirstIndexed();
 int32_t Code_IndexedCount();
 
-// The CODE chunk as the loader reads it. The entries must stay alive while
-// code objects use them. Setting a table also sets the CODE-chunk flag.
-void Code_SetChunkEntries(const SCodeChunkEntry* entries, int32_t count);
-int32_t Code_ChunkEntryCount();
+// The CODE-chunk flag: the loaded game data has a CODE chunk.
 bool Code_HasCodeChunk();
-void Code_SetHasCodeChunk(bool present);
 
 // The native-code flag: set once the game's native code table is registered.
 bool Code_HasNativeCode();

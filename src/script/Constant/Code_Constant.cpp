@@ -9,7 +9,6 @@
 #include "core/Value/SValue.h"
 #include "runtime/Object/Object_Main.h"
 #include "runtime/Options/Options.h"
-#include "runtime/Room/Room_Main.h"
 #include "script/Script/Script_Main.h"
 
 namespace

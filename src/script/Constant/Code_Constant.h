@@ -33,8 +33,8 @@ const SValue* Code_Constant_Value(int32_t index);
 // ---- services this module calls (owned elsewhere) ----
 // Appends the OS and service constants (built-in function library).
 void Code_Constant_AddOS();
-// Resource lookups by exact name, -1 when absent (objects and rooms are
-// declared by their own modules).
+// Resource lookups by exact name, -1 when absent (objects are declared by
+// their own module).
 int32_t Sprite_Find(const char* name);
 int32_t Sound_Find(const char* name);
 int32_t Audio_Find(const char* name);
@@ -42,3 +42,4 @@ int32_t Background_Find(const char* name);
 int32_t Path_Find(const char* name);
 int32_t Font_Find(const char* name);
 int32_t TimeLine_Find(const char* name);
+int32_t Room_Find(const char* name);
