@@ -30,10 +30,26 @@ void SLinkedList::Append(CInstance* instance)
 
 bool SLinkedList::Remove(CInstance* instance)
 {
-    for (SLinkedListNode* node = first; node; node = node->next)
+    // An instance is listed at most once, so the search may run from both
+    // ends: removals of the newest instances stay cheap in long lists.
+    SLinkedListNode* node = nullptr;
+    for (SLinkedListNode *head = first, *tail = last; head; head = head->next, tail = tail->prev)
     {
-        if (node->value != instance)
-            continue;
+        if (head->value == instance)
+        {
+            node = head;
+            break;
+        }
+        if (tail->value == instance)
+        {
+            node = tail;
+            break;
+        }
+        if (head == tail || head->next == tail)
+            break;
+    }
+    if (node)
+    {
         if (node->prev)
             node->prev->next = node->next;
         else
@@ -87,9 +103,8 @@ CEvent::~CEvent()
     text = nullptr;
 }
 
-bool CEvent::LoadFromChunk(const CGameDataView& constView, uint32_t bodyOffset)
+bool CEvent::LoadFromChunk(CGameDataView& view, uint32_t bodyOffset)
 {
-    CGameDataView& view = const_cast<CGameDataView&>(constView);
     uint32_t actionCount = view.U32(bodyOffset, "event action count");
     if (view.Failed())
         return false;
@@ -210,9 +225,8 @@ namespace
 constexpr uint32_t kMaxEventNumber = 1u << 20;
 }  // namespace
 
-bool CObject::LoadFromChunk(const CGameDataView& constView, uint32_t record, int32_t formatVersion)
+bool CObject::LoadFromChunk(CGameDataView& view, uint32_t record, int32_t formatVersion)
 {
-    CGameDataView& view = const_cast<CGameDataView&>(constView);
     uint32_t nameOffset = view.U32(record + 0, "object name offset");
     const char* name = view.Text(nameOffset, "object name");
     if (view.Failed())

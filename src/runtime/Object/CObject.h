@@ -76,7 +76,7 @@ public:
     CEvent& operator=(const CEvent&) = delete;
 
     // Reads the body that starts at the action count (offset into the view).
-    bool LoadFromChunk(const CGameDataView& view, uint32_t bodyOffset);
+    bool LoadFromChunk(CGameDataView& view, uint32_t bodyOffset);
     bool Compile();
     // Runs the code for (self, other) through the execution entry.
     bool Execute(CInstance* self, CInstance* other);
@@ -117,7 +117,7 @@ public:
     const char* GetName() const { return m_Name; }
 
     // Fills the object from its OBJT record; false on a broken record.
-    bool LoadFromChunk(const CGameDataView& view, uint32_t recordOffset, int32_t formatVersion);
+    bool LoadFromChunk(CGameDataView& view, uint32_t recordOffset, int32_t formatVersion);
     bool Compile();
 
     CEvent* GetEvent(int32_t type, int32_t number) const;

@@ -93,16 +93,19 @@ void Object_Init()
     RegisterErrorHooks();
 }
 
-bool Object_Load(const CGameDataView& constView, uint32_t chunkOffset, uint32_t chunkSize)
+bool Object_Load(CGameDataView& view, uint32_t body, uint32_t size)
 {
-    CGameDataView& view = const_cast<CGameDataView&>(constView);
+    return Object_LoadVersion(view, body, size, GameData_FormatVersion());
+}
+
+bool Object_LoadVersion(CGameDataView& view, uint32_t chunkOffset, uint32_t chunkSize, int32_t formatVersion)
+{
     CGameDataContext context(view, "chunk OBJT");
     if (!g_Objects)
         Object_Init();
     SGameDataList list = view.List(chunkOffset, static_cast<uint64_t>(chunkOffset) + chunkSize, "object list");
     if (view.Failed())
         return false;
-    int32_t formatVersion = GameData_FormatVersion();
     g_ObjectCount = static_cast<int32_t>(list.count);
     for (uint32_t i = 0; i < list.count; ++i)
     {

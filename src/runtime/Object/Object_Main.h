@@ -12,8 +12,10 @@ CIndexHash<CObject>* Object_Table();
 int32_t Object_Count();
 
 void Object_Init();
-// Reads the OBJT chunk body at the given offset of the container.
-bool Object_Load(const CGameDataView& view, uint32_t chunkOffset, uint32_t chunkSize);
+// Reads the OBJT chunk body (a chunk reader of the main pass); the format
+// version comes from the header.
+bool Object_Load(CGameDataView& view, uint32_t body, uint32_t size);
+bool Object_LoadVersion(CGameDataView& view, uint32_t body, uint32_t size, int32_t formatVersion);
 bool Object_Prepare();
 void Object_LinkParents();
 bool Object_Exists(int32_t index);
