@@ -1,0 +1,161 @@
+#include "core/DataStructures/CDS_List.h"
+
+#include <cstring>
+
+#include "core/DataStructures/DS_Common.h"
+#include "core/Random/Random.h"
+
+CDS_List::~CDS_List()
+{
+    Clear();
+    DS_FreeSlots(m_Values, m_Capacity);
+    m_Values = nullptr;
+    m_Capacity = 0;
+}
+
+void CDS_List::Release(bool destroyNested)
+{
+    if (m_Busy)
+        return;
+    m_Busy = true;
+    for (int32_t i = 0; i < m_Count; ++i)
+    {
+        if (destroyNested)
+            DS_DestroyNested(&m_Values[i]);
+        else
+        {
+            m_Values[i].kind &= ~(VALUE_FLAG_MAP | VALUE_FLAG_LIST);
+            SValue_Free(&m_Values[i]);
+            m_Values[i] = DS_ZeroValue();
+        }
+    }
+    m_Count = 0;
+    m_Busy = false;
+}
+
+void CDS_List::Clear()
+{
+    Release(true);
+}
+
+void CDS_List::Assign(const CDS_List* other)
+{
+    if (other == this)
+        return;
+    Clear();
+    if (other == nullptr)
+        return;
+    if (other->m_Capacity > m_Capacity)
+    {
+        m_Values = DS_GrowSlots(m_Values, m_Capacity, other->m_Capacity);
+        m_Capacity = other->m_Capacity;
+    }
+    for (int32_t i = 0; i < other->m_Capacity; ++i)
+        SValue_Assign(&m_Values[i], &other->m_Values[i]);
+    m_Count = other->m_Count;
+}
+
+void CDS_List::Add(const SValue* value)
+{
+    SValue copy = DS_ZeroValue();
+    SValue_Copy(&copy, value);
+    if (m_Count == m_Capacity)
+    {
+        int32_t grow = m_Capacity >= 128 ? m_Capacity / 8 : 16;
+        m_Values = DS_GrowSlots(m_Values, m_Capacity, m_Capacity + grow);
+        m_Capacity += grow;
+    }
+    SValue_Free(&m_Values[m_Count]);
+    DS_MoveValue(&m_Values[m_Count], &copy);
+    ++m_Count;
+}
+
+void CDS_List::Insert(int32_t position, const SValue* value)
+{
+    if (position < 0 || position > m_Count)
+        return;
+    SValue copy = DS_ZeroValue();
+    SValue_Copy(&copy, value);
+    if (m_Count == m_Capacity)
+    {
+        m_Values = DS_GrowSlots(m_Values, m_Capacity, m_Capacity + 16);
+        m_Capacity += 16;
+    }
+    SValue_Free(&m_Values[m_Count]);
+    for (int32_t i = m_Count; i > position; --i)
+        DS_MoveValue(&m_Values[i], &m_Values[i - 1]);
+    DS_MoveValue(&m_Values[position], &copy);
+    ++m_Count;
+}
+
+void CDS_List::Replace(int32_t position, const SValue* value)
+{
+    if (position < 0 || position >= m_Count)
+        return;
+    SValue_Assign(&m_Values[position], value);
+}
+
+void CDS_List::Delete(int32_t position)
+{
+    if (position < 0 || position >= m_Count)
+        return;
+    SValue_Free(&m_Values[position]);
+    m_Values[position] = DS_ZeroValue();
+    for (int32_t i = position; i < m_Count - 1; ++i)
+        DS_MoveValue(&m_Values[i], &m_Values[i + 1]);
+    --m_Count;
+}
+
+int32_t CDS_List::FindIndex(const SValue* value) const
+{
+    for (int32_t i = 0; i < m_Count; ++i)
+        if (DS_CompareValues(&m_Values[i], value) == 0)
+            return i;
+    return -1;
+}
+
+SValue* CDS_List::GetItem(int32_t position)
+{
+    return (position >= 0 && position < m_Count) ? &m_Values[position] : nullptr;
+}
+
+void CDS_List::Sort(uint8_t ascending)
+{
+    for (int32_t i = 1; i < m_Count; ++i)
+        for (int32_t j = i; j > 0; --j)
+        {
+            int32_t c = DS_CompareValues(&m_Values[j - 1], &m_Values[j]);
+            if (ascending ? c <= 0 : c > 0)
+                break;
+            DS_SwapValues(&m_Values[j - 1], &m_Values[j]);
+        }
+}
+
+void CDS_List::Shuffle()
+{
+    if (m_Count <= 0)
+        return;
+    int64_t steps = static_cast<int64_t>(m_Count) * 8;
+    for (int64_t s = 0; s < steps; ++s)
+    {
+        int32_t a = Random_Int(m_Count);
+        int32_t b = Random_Int(m_Count);
+        DS_SwapValues(&m_Values[a], &m_Values[b]);
+    }
+}
+
+void CDS_List::TakeValues(SValue* values, int32_t count)
+{
+    Release(false);
+    if (count > m_Capacity)
+    {
+        m_Values = DS_GrowSlots(m_Values, m_Capacity, count);
+        m_Capacity = count;
+    }
+    for (int32_t i = 0; i < count; ++i)
+    {
+        SValue_Free(&m_Values[i]);
+        DS_MoveValue(&m_Values[i], &values[i]);
+    }
+    m_Count = count < 0 ? 0 : count;
+}

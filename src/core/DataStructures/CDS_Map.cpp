@@ -1,0 +1,211 @@
+#include "core/DataStructures/CDS_Map.h"
+
+#include <cstring>
+
+#include "core/Checksum/Checksum.h"
+#include "core/DataStructures/DS_Common.h"
+#include "core/DataStructures/DS_Tables.h"
+
+CDS_MapElement::CDS_MapElement() : key(DS_ZeroValue()), value(DS_ZeroValue()) {}
+
+CDS_MapElement::~CDS_MapElement()
+{
+    SValue_Free(&key);
+    SValue_Free(&value);
+}
+
+uint32_t DS_MapKeyHash(const SValue* key)
+{
+    if (key->kind == VALUE_STRING)
+        return Crc32_String(key->str);
+    return Crc32_Buffer(&key->real, sizeof key->real);
+}
+
+bool DS_MapKeysEqual(const SValue* a, const SValue* b)
+{
+    bool aText = a->kind == VALUE_STRING;
+    bool bText = b->kind == VALUE_STRING;
+    if (aText != bText)
+        return false;
+    if (aText)
+        return std::strcmp(a->str != nullptr ? a->str : "", b->str != nullptr ? b->str : "") == 0;
+    if (SValue_Kind(a) != SValue_Kind(b))
+        return false;
+    return std::memcmp(&a->real, &b->real, sizeof a->real) == 0;
+}
+
+namespace
+{
+// The lookup of FindNext and FindPrevious: same kind in the low 24 bits, and
+// equal texts or equal reals.
+bool SameKey(const SValue* a, const SValue* b)
+{
+    if (SValue_Kind(a) != SValue_Kind(b))
+        return false;
+    if (SValue_Kind(a) == VALUE_STRING)
+        return std::strcmp(SValue_AsText(a), SValue_AsText(b)) == 0;
+    return a->real == b->real;
+}
+
+void CopyWithoutMarks(SValue* dest, const SValue* src)
+{
+    SValue_Copy(dest, src);
+    if (DS_IsNestingMark(dest))
+        dest->kind &= ~(VALUE_FLAG_MAP | VALUE_FLAG_LIST);
+}
+}  // namespace
+
+CDS_Map::CDS_Map() : m_pHash(new Hash<CDS_MapElement>(DS_MAP_DEFAULT_BUCKETS)) {}
+
+CDS_Map::~CDS_Map()
+{
+    Clear();
+    delete m_pHash;
+}
+
+void CDS_Map::InitSized(int32_t n)
+{
+    Clear();
+    if (n < 1)
+        n = 1;
+    if (n > DS_MAP_MAX_BUCKETS)
+        n = DS_MAP_MAX_BUCKETS;
+    delete m_pHash;
+    m_pHash = new Hash<CDS_MapElement>(n);
+}
+
+HashNode<CDS_MapElement>* CDS_Map::FindNode(const SValue* key, uint32_t hash) const
+{
+    for (HashNode<CDS_MapElement>* n = m_pHash->BucketFirst(hash); n != nullptr; n = n->next)
+        if (n->hash == hash && DS_MapKeysEqual(&n->element->key, key))
+            return n;
+    return nullptr;
+}
+
+CDS_MapElement* CDS_Map::FindElement(const SValue* key) const
+{
+    HashNode<CDS_MapElement>* n = FindNode(key, DS_MapKeyHash(key));
+    return n != nullptr ? n->element : nullptr;
+}
+
+void CDS_Map::InsertUnchecked(const SValue* key, const SValue* value)
+{
+    auto* e = new CDS_MapElement();
+    SValue_Copy(&e->key, key);
+    SValue_Copy(&e->value, value);
+    m_pHash->Insert(DS_MapKeyHash(&e->key), e);
+}
+
+bool CDS_Map::Add(const SValue* key, const SValue* value)
+{
+    if (FindElement(key) != nullptr)
+        return false;
+    InsertUnchecked(key, value);
+    return true;
+}
+
+bool CDS_Map::Replace(const SValue* key, const SValue* value)
+{
+    if (CDS_MapElement* e = FindElement(key))
+    {
+        SValue_Assign(&e->value, value);
+        return true;
+    }
+    InsertUnchecked(key, value);
+    return false;
+}
+
+bool CDS_Map::Delete(const SValue* key)
+{
+    HashNode<CDS_MapElement>* n = FindNode(key, DS_MapKeyHash(key));
+    if (n == nullptr)
+        return false;
+    m_pHash->DeleteNode(n);
+    return true;
+}
+
+CDS_MapElement* CDS_Map::FindFirst() const
+{
+    HashIterator<CDS_MapElement> it(m_pHash);
+    return it.First();
+}
+
+CDS_MapElement* CDS_Map::FindLast() const
+{
+    for (int32_t i = m_pHash->Mask(); i >= 0; --i)
+        if (HashNode<CDS_MapElement>* n = m_pHash->BucketLastAt(i))
+            return n->element;
+    return nullptr;
+}
+
+CDS_MapElement* CDS_Map::FindNext(const SValue* key) const
+{
+    HashIterator<CDS_MapElement> it(m_pHash);
+    for (CDS_MapElement* e = it.First(); e != nullptr; e = it.Next())
+        if (SameKey(&e->key, key))
+            return it.Next();
+    return nullptr;
+}
+
+CDS_MapElement* CDS_Map::FindPrevious(const SValue* key) const
+{
+    HashIterator<CDS_MapElement> it(m_pHash);
+    CDS_MapElement* previous = nullptr;
+    for (CDS_MapElement* e = it.First(); e != nullptr; e = it.Next())
+    {
+        if (SameKey(&e->key, key))
+            return previous;
+        previous = e;
+    }
+    return nullptr;
+}
+
+void CDS_Map::Clear()
+{
+    if (m_Busy)
+        return;
+    m_Busy = true;
+    // Nested structures first, walking the buckets from the last.
+    for (int32_t i = m_pHash->Mask(); i >= 0; --i)
+        for (HashNode<CDS_MapElement>* n = m_pHash->BucketAt(i); n != nullptr; n = n->next)
+            if (DS_IsNestingMark(&n->element->value))
+                DS_DestroyNested(&n->element->value);
+    m_pHash->Clear();
+    m_Busy = false;
+}
+
+void CDS_Map::Assign(const CDS_Map* other)
+{
+    if (other == this)
+        return;
+    Clear();
+    if (other == nullptr)
+        return;
+    HashIterator<CDS_MapElement> it(other->m_pHash);
+    for (CDS_MapElement* e = it.First(); e != nullptr; e = it.Next())
+    {
+        SValue key = DS_ZeroValue();
+        SValue value = DS_ZeroValue();
+        CopyWithoutMarks(&key, &e->key);
+        CopyWithoutMarks(&value, &e->value);
+        Add(&key, &value);
+        SValue_Free(&key);
+        SValue_Free(&value);
+    }
+}
+
+int32_t DS_CreateMapFromPairs(int32_t n, const SDSMapPair* pairs)
+{
+    auto* map = new CDS_Map();
+    for (int32_t i = 0; i < n; ++i)
+    {
+        SValue key = SValue_MakeString(pairs[i].key);
+        SValue value = pairs[i].text != nullptr ? SValue_MakeString(pairs[i].text) : SValue_MakeReal(pairs[i].real);
+        map->Add(&key, &value);
+        SValue_Free(&key);
+        SValue_Free(&value);
+    }
+    int32_t handle = DS_MapNewIndex();
+    DS_MapTable.Set(handle, map);
+    return handle;
+}

@@ -1,0 +1,34 @@
+// Last in, first out. Popped values stay in their slot until overwritten,
+// so the pointer Pop gives stays valid until the next change.
+#pragma once
+#include <cstdint>
+
+#include "core/Value/SValue.h"
+
+class CDS_Stack
+{
+public:
+    CDS_Stack() = default;
+    virtual ~CDS_Stack();
+    CDS_Stack(const CDS_Stack&) = delete;
+    CDS_Stack& operator=(const CDS_Stack&) = delete;
+
+    void Clear();
+    void Assign(const CDS_Stack* other);  // null clears
+    int32_t Size() const { return m_Count; }
+    bool Empty() const { return m_Count == 0; }
+    void Push(const SValue* value);
+    SValue* Pop();  // null when empty
+    SValue* Top();  // null when empty
+
+    int32_t Capacity() const { return m_Capacity; }
+    SValue* Slots() const { return m_Values; }
+    // Replaces the content with count values taken over from `values`
+    // (record reads). The slots are sized to count.
+    void TakeValues(SValue* values, int32_t count);
+
+private:
+    int32_t m_Count = 0;
+    int32_t m_Capacity = 0;
+    SValue* m_Values = nullptr;
+};

@@ -1,0 +1,147 @@
+#include "core/DataStructures/DS_Common.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+#include "core/DataStructures/CDS_List.h"
+#include "core/DataStructures/CDS_Map.h"
+#include "core/DataStructures/DS_Tables.h"
+#include "core/Memory/MemoryManager.h"
+
+namespace
+{
+double g_Precision = 1e-08;
+
+// The nearest float, with overflow giving infinity as the hardware does,
+// without the conversion C++ leaves undefined.
+float ToFloat(double x)
+{
+    if (std::isfinite(x) && std::fabs(x) > FLT_MAX)
+    {
+        // Halfway between FLT_MAX and 2^128 rounds to infinity.
+        const double limit = 3.4028235677973366e+38;
+        float big = std::fabs(x) >= limit ? HUGE_VALF : FLT_MAX;
+        return x < 0 ? -big : big;
+    }
+    return static_cast<float>(x);
+}
+
+// Keeps the owner of an array block pointing at the slot that now holds it.
+void FollowOwner(SValue* now, const SValue* before)
+{
+    if (SValue_Kind(now) == VALUE_ARRAY && now->array != nullptr && now->array->owner == before)
+        now->array->owner = now;
+}
+}  // namespace
+
+void DS_SetPrecision(double precision)
+{
+    g_Precision = std::fabs(precision);
+}
+
+double DS_GetPrecision()
+{
+    return g_Precision;
+}
+
+int32_t DS_CompareValues(const SValue* a, const SValue* b)
+{
+    if (a->kind == VALUE_REAL && b->kind == VALUE_REAL)
+    {
+        float fa = ToFloat(a->real);
+        float fb = ToFloat(b->real);
+        float d = ToFloat(static_cast<double>(fa) - static_cast<double>(fb));
+        if (g_Precision > std::fabs(static_cast<double>(d)))
+            return 0;
+        return d < 0 ? -1 : 1;
+    }
+    if (a->kind == VALUE_STRING && b->kind == VALUE_STRING)
+    {
+        if (a->str == nullptr || b->str == nullptr)
+            return 1;
+        int c = std::strcmp(a->str, b->str);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    return a->kind == VALUE_REAL ? -1 : 1;
+}
+
+bool DS_IsNestingMark(const SValue* v)
+{
+    return (v->kind & 0xFFFFu) == 0 && (v->kind & (VALUE_FLAG_MAP | VALUE_FLAG_LIST)) != 0;
+}
+
+void DS_DestroyNested(SValue* v)
+{
+    if (DS_IsNestingMark(v))
+    {
+        double r = v->real;
+        if (r > -2147483649.0 && r < 2147483648.0)
+        {
+            // A structure whose clear is under way (a cycle of marks) stays.
+            int32_t handle = static_cast<int32_t>(r);
+            if ((v->kind & VALUE_FLAG_MAP) != 0)
+            {
+                CDS_Map* map = DS_MapTable.Get(handle);
+                if (map != nullptr && !map->Busy())
+                    DS_MapTable.Destroy(handle);
+            }
+            else
+            {
+                CDS_List* list = DS_ListTable.Get(handle);
+                if (list != nullptr && !list->Busy())
+                    DS_ListTable.Destroy(handle);
+            }
+        }
+        v->kind &= ~(VALUE_FLAG_MAP | VALUE_FLAG_LIST);
+    }
+    SValue_Free(v);
+    *v = DS_ZeroValue();
+}
+
+SValue* DS_GrowSlots(SValue* values, int32_t oldCapacity, int32_t newCapacity)
+{
+    if (newCapacity <= oldCapacity)
+        return values;
+    SValue* grown = static_cast<SValue*>(MEM_REALLOC(values, sizeof(SValue) * static_cast<size_t>(newCapacity)));
+    for (int32_t i = oldCapacity; i < newCapacity; ++i)
+        grown[i] = DS_ZeroValue();
+    if (grown != values && values != nullptr)
+        for (int32_t i = 0; i < oldCapacity; ++i)
+            FollowOwner(&grown[i], &values[i]);
+    return grown;
+}
+
+void DS_FreeSlots(SValue* values, int32_t n)
+{
+    if (values == nullptr)
+        return;
+    for (int32_t i = 0; i < n; ++i)
+        SValue_Free(&values[i]);
+    MEM_FREE(values);
+}
+
+void DS_MoveValue(SValue* to, SValue* from)
+{
+    if (to == from)
+        return;
+    *to = *from;
+    FollowOwner(to, from);
+    *from = DS_ZeroValue();
+}
+
+void DS_SwapValues(SValue* a, SValue* b)
+{
+    if (a == b)
+        return;
+    SValue t = *a;
+    *a = *b;
+    *b = t;
+    // Decide both before changing either: the two may share one block.
+    bool aFollows = SValue_Kind(a) == VALUE_ARRAY && a->array != nullptr && a->array->owner == b;
+    bool bFollows = SValue_Kind(b) == VALUE_ARRAY && b->array != nullptr && b->array->owner == a;
+    if (aFollows)
+        a->array->owner = a;
+    if (bFollows)
+        b->array->owner = b;
+}

@@ -1,0 +1,36 @@
+// Rules every script container shares: how stored values compare, how slot
+// arrays grow, and how the nesting marks of lists and maps are honoured.
+#pragma once
+#include <cstdint>
+
+#include "core/Value/SValue.h"
+
+// Reals closer than this compare equal; 1e-08 at start.
+void DS_SetPrecision(double precision);
+double DS_GetPrecision();
+
+// -1, 0 or 1. Two plain reals compare as single-precision numbers within the
+// tolerance; two texts byte by byte (a missing text gives 1); any other pair
+// gives -1 when the first is a plain real, else 1.
+int32_t DS_CompareValues(const SValue* a, const SValue* b);
+
+// True for a value whose kind word marks a nested list or map.
+bool DS_IsNestingMark(const SValue* v);
+// Destroys the list or map a marked value names (when its handle is in use)
+// and empties that handle; then the value loses its mark and is released.
+void DS_DestroyNested(SValue* v);
+
+// A zeroed value: real 0, no text.
+inline SValue DS_ZeroValue()
+{
+    return SValue_MakeReal(0.0);
+}
+
+// Grows a slot array from oldCapacity to newCapacity slots through the
+// memory manager; new slots are real 0. Arrays owned by a moved slot follow it.
+SValue* DS_GrowSlots(SValue* values, int32_t oldCapacity, int32_t newCapacity);
+// Releases the values of the first n slots and frees the array.
+void DS_FreeSlots(SValue* values, int32_t n);
+// Moves a value bitwise from one slot to another (the source is left real 0).
+void DS_MoveValue(SValue* to, SValue* from);
+void DS_SwapValues(SValue* a, SValue* b);

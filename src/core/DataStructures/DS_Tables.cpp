@@ -1,0 +1,32 @@
+#include "core/DataStructures/DS_Tables.h"
+
+#include "core/DataStructures/CDS_List.h"
+#include "core/DataStructures/CDS_Map.h"
+#include "core/DataStructures/CDS_Priority.h"
+#include "core/DataStructures/CDS_Queue.h"
+#include "core/DataStructures/CDS_Stack.h"
+
+CDS_HandleTable<CDS_Stack> DS_StackTable;
+CDS_HandleTable<CDS_Queue> DS_QueueTable;
+CDS_HandleTable<CDS_List> DS_ListTable;
+CDS_HandleTable<CDS_Priority> DS_PriorityTable;
+CDS_HandleTable<CDS_Map> DS_MapTable;
+
+int32_t DS_ListNewIndex()
+{
+    return DS_ListTable.NewIndex();
+}
+
+int32_t DS_MapNewIndex()
+{
+    return DS_MapTable.NewIndex();
+}
+
+void DS_DestroyAllTables()
+{
+    DS_StackTable.DestroyAll();
+    DS_QueueTable.DestroyAll();
+    DS_PriorityTable.DestroyAll();
+    DS_ListTable.DestroyAll();
+    DS_MapTable.DestroyAll();
+}

@@ -1,0 +1,95 @@
+// The handle tables of the script containers, one per kind. A handle is a
+// slot index; a new container takes the lowest empty slot below the count,
+// else slot count (the count grows by one, the slots by 16 when full).
+// Destroying empties the slot; the count never shrinks.
+#pragma once
+#include <cstdint>
+
+#include "core/Memory/MemoryManager.h"
+
+template <typename T>
+class CDS_HandleTable
+{
+public:
+    CDS_HandleTable() = default;
+    CDS_HandleTable(const CDS_HandleTable&) = delete;
+    CDS_HandleTable& operator=(const CDS_HandleTable&) = delete;
+
+    // The slot a new container should take; the caller stores it with Set.
+    int32_t NewIndex()
+    {
+        for (int32_t i = 0; i < m_Count; ++i)
+            if (m_Slots[i] == nullptr)
+                return i;
+        if (m_Count == m_Capacity)
+        {
+            m_Capacity += 16;
+            m_Slots = static_cast<T**>(MEM_REALLOC(m_Slots, sizeof(T*) * static_cast<size_t>(m_Capacity)));
+            for (int32_t i = m_Count; i < m_Capacity; ++i)
+                m_Slots[i] = nullptr;
+        }
+        return m_Count++;
+    }
+    // Stores a new container at NewIndex and gives its handle.
+    int32_t Add(T* item)
+    {
+        int32_t handle = NewIndex();
+        m_Slots[handle] = item;
+        return handle;
+    }
+    void Set(int32_t handle, T* item)
+    {
+        if (handle >= 0 && handle < m_Count)
+            m_Slots[handle] = item;
+    }
+    // The container of a valid handle, else null.
+    T* Get(int32_t handle) const
+    {
+        return (handle >= 0 && handle < m_Count) ? m_Slots[handle] : nullptr;
+    }
+    bool IsValid(int32_t handle) const { return Get(handle) != nullptr; }
+    // Empties the slot first, so a container reached again while it is
+    // being destroyed counts as gone.
+    bool Destroy(int32_t handle)
+    {
+        T* item = Get(handle);
+        if (item == nullptr)
+            return false;
+        m_Slots[handle] = nullptr;
+        delete item;
+        return true;
+    }
+    // Destroys every container and forgets the slots.
+    void DestroyAll()
+    {
+        for (int32_t i = 0; i < m_Count; ++i)
+            Destroy(i);
+        MEM_FREE(m_Slots);
+        m_Slots = nullptr;
+        m_Count = 0;
+        m_Capacity = 0;
+    }
+    int32_t Count() const { return m_Count; }
+
+private:
+    T** m_Slots = nullptr;
+    int32_t m_Capacity = 0;
+    int32_t m_Count = 0;
+};
+
+class CDS_Stack;
+class CDS_Queue;
+class CDS_List;
+class CDS_Priority;
+class CDS_Map;
+
+extern CDS_HandleTable<CDS_Stack> DS_StackTable;
+extern CDS_HandleTable<CDS_Queue> DS_QueueTable;
+extern CDS_HandleTable<CDS_List> DS_ListTable;
+extern CDS_HandleTable<CDS_Priority> DS_PriorityTable;
+extern CDS_HandleTable<CDS_Map> DS_MapTable;
+
+int32_t DS_ListNewIndex();
+int32_t DS_MapNewIndex();
+// Destroys every container of the five tables (end of the run, tests).
+void DS_DestroyAllTables();

@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/Checksum/Checksum.h"
+#include "core/DataStructures/CDS_List.h"
+#include "core/DataStructures/CDS_Map.h"
+#include "core/DataStructures/DS_Common.h"
+#include "core/DataStructures/DS_Tables.h"
+#include "core/DataStructures/Hash.h"
+
+namespace
+{
+struct Val
+{
+    SValue v;
+    explicit Val(double r) : v(SValue_MakeReal(r)) {}
+    explicit Val(const char* s) : v(SValue_MakeString(s)) {}
+    ~Val() { SValue_Free(&v); }
+    Val(const Val&) = delete;
+    const SValue* operator&() const { return &v; }
+};
+
+std::string Show(const SValue* v)
+{
+    if (v == nullptr)
+        return "none";
+    if (v->kind == VALUE_STRING)
+        return std::string("'") + SValue_AsText(v) + "'";
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", v->real);
+    return text;
+}
+
+std::string ValueOf(const CDS_Map& m, const SValue* key)
+{
+    CDS_MapElement* e = m.FindElement(key);
+    return e != nullptr ? Show(&e->value) : "none";
+}
+
+std::string Walk(const CDS_Map& m)
+{
+    std::string out;
+    HashIterator<CDS_MapElement> it(m.GetHash());
+    for (CDS_MapElement* e = it.First(); e != nullptr; e = it.Next())
+        out += (out.empty() ? "" : ",") + Show(&e->key);
+    return out;
+}
+
+class DSMap : public ::testing::Test
+{
+protected:
+    void TearDown() override { DS_DestroyAllTables(); }
+};
+
+// "plumless" and "buckeroo" share one CRC-32.
+TEST_F(DSMap, CollidingKeysStayTwoKeys)
+{
+    ASSERT_EQ(Crc32_String("plumless"), Crc32_String("buckeroo"));
+    CDS_Map m;
+    Val k1("plumless"), k2("buckeroo"), v1(1.0), v2(2.0);
+    EXPECT_TRUE(m.Add(&k1, &v1));
+    EXPECT_TRUE(m.Add(&k2, &v2));
+    EXPECT_EQ(m.Size(), 2);
+    EXPECT_EQ(ValueOf(m, &k1), "1");
+    EXPECT_EQ(ValueOf(m, &k2), "2");
+    Val v3(3.0);
+    EXPECT_TRUE(m.Replace(&k2, &v3));
+    EXPECT_EQ(ValueOf(m, &k1), "1");
+    EXPECT_TRUE(m.Delete(&k1));
+    EXPECT_FALSE(m.Exists(&k1));
+    EXPECT_EQ(ValueOf(m, &k2), "3");
+    EXPECT_FALSE(m.Delete(&k1));
+}
+
+TEST_F(DSMap, KeyKinds)
+{
+    struct Case
+    {
+        const char* label;
+        SValue a;
+        SValue b;
+        bool sameKey;
+    };
+    const std::vector<Case> cases = {
+        {"text 1 and real 1", SValue_MakeString("1"), SValue_MakeReal(1), false},
+        {"0 and -0", SValue_MakeReal(0.0), SValue_MakeReal(-0.0), false},
+        {"equal reals", SValue_MakeReal(0.25), SValue_MakeReal(0.25), true},
+        {"equal texts", SValue_MakeString("ab"), SValue_MakeString("ab"), true},
+        {"null text and empty text", SValue_MakeString(nullptr), SValue_MakeString(""), true},
+        {"case differs", SValue_MakeString("A"), SValue_MakeString("a"), false},
+        {"NaN finds itself", SValue_MakeReal(NAN), SValue_MakeReal(NAN), true},
+    };
+    for (Case c : cases)
+    {
+        CDS_Map m;
+        Val one(1.0), two(2.0);
+        EXPECT_TRUE(m.Add(&c.a, &one)) << c.label;
+        EXPECT_EQ(m.Add(&c.b, &two), !c.sameKey) << c.label;
+        EXPECT_EQ(m.Size(), c.sameKey ? 1 : 2) << c.label;
+        EXPECT_EQ(ValueOf(m, &c.b), c.sameKey ? "1" : "2") << c.label;
+        SValue_Free(&c.a);
+        SValue_Free(&c.b);
+    }
+}
+
+TEST_F(DSMap, AddReplaceDelete)
+{
+    CDS_Map m;
+    Val a("a"), b("b"), one(1.0), two(2.0), text("x");
+    EXPECT_TRUE(m.Empty());
+    EXPECT_TRUE(m.Add(&a, &one));
+    EXPECT_FALSE(m.Add(&a, &two));  // present: nothing stored
+    EXPECT_EQ(ValueOf(m, &a), "1");
+    EXPECT_FALSE(m.Replace(&b, &two));  // absent: added
+    EXPECT_EQ(ValueOf(m, &b), "2");
+    std::string before = Walk(m);
+    EXPECT_TRUE(m.Replace(&a, &text));
+    EXPECT_EQ(ValueOf(m, &a), "'x'");
+    EXPECT_EQ(Walk(m), before);  // a keeps its place
+    EXPECT_TRUE(m.Delete(&a));
+    EXPECT_FALSE(m.Delete(&a));
+    EXPECT_EQ(m.Size(), 1);
+    EXPECT_EQ(m.FindElement(&a), nullptr);
+}
+
+TEST_F(DSMap, WalkFollowsBucketsNotInsertion)
+{
+    CDS_Map m;
+    m.InitSized(16);
+    EXPECT_EQ(m.BucketCount(), 16);
+    std::vector<std::string> keys = {"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta"};
+    for (const std::string& k : keys)
+    {
+        Val key(k.c_str()), v(1.0);
+        m.Add(&key, &v);
+    }
+    // Expected order: by bucket (hash & 15), then insertion order within one.
+    std::vector<std::pair<uint32_t, size_t>> order;
+    for (size_t i = 0; i < keys.size(); ++i)
+        order.push_back({Crc32_String(keys[i].c_str()) & 15u, i});
+    std::stable_sort(order.begin(), order.end(), [](auto& x, auto& y) { return x.first < y.first; });
+    std::string expected;
+    for (auto& o : order)
+        expected += (expected.empty() ? "'" : ",'") + keys[o.second] + "'";
+    EXPECT_EQ(Walk(m), expected);
+
+    std::string first = "'" + keys[order.front().second] + "'";
+    std::string last = "'" + keys[order.back().second] + "'";
+    EXPECT_EQ(Show(&m.FindFirst()->key), first);
+    EXPECT_EQ(Show(&m.FindLast()->key), last);
+    Val firstKey(keys[order.front().second].c_str());
+    Val secondKey(keys[order[1].second].c_str());
+    Val lastKey(keys[order.back().second].c_str());
+    EXPECT_EQ(Show(&m.FindNext(&firstKey)->key), "'" + keys[order[1].second] + "'");
+    EXPECT_EQ(Show(&m.FindPrevious(&secondKey)->key), first);
+    EXPECT_EQ(m.FindNext(&lastKey), nullptr);
+    EXPECT_EQ(m.FindPrevious(&firstKey), nullptr);
+    Val absent("absent");
+    EXPECT_EQ(m.FindNext(&absent), nullptr);
+    EXPECT_EQ(m.FindPrevious(&absent), nullptr);
+
+    CDS_Map empty;
+    EXPECT_EQ(empty.FindFirst(), nullptr);
+    EXPECT_EQ(empty.FindLast(), nullptr);
+}
+
+TEST_F(DSMap, InitSizedRoundsUp)
+{
+    struct Case
+    {
+        int32_t asked;
+        int32_t buckets;
+    };
+    for (Case c : std::vector<Case>{{1, 1}, {0, 1}, {-5, 1}, {3, 4}, {4096, 4096}, {5000, 8192}, {INT32_MAX, DS_MAP_MAX_BUCKETS}})
+    {
+        CDS_Map m;
+        m.InitSized(c.asked);
+        EXPECT_EQ(m.BucketCount(), c.buckets) << c.asked;
+        Val k("k"), v(1.0);
+        EXPECT_TRUE(m.Add(&k, &v));
+        EXPECT_TRUE(m.Exists(&k));
+    }
+    CDS_Map defaults;
+    EXPECT_EQ(defaults.BucketCount(), 4096);
+}
+
+TEST_F(DSMap, MarkedValuesAndAssign)
+{
+    int32_t list = DS_ListTable.Add(new CDS_List());
+    int32_t inner = DS_MapTable.Add(new CDS_Map());
+    int32_t source = DS_MapTable.Add(new CDS_Map());
+    SValue listMark = SValue_MakeReal(list);
+    listMark.kind = VALUE_FLAG_LIST;
+    SValue mapMark = SValue_MakeReal(inner);
+    mapMark.kind = VALUE_FLAG_MAP;
+    Val k1("list"), k2("map");
+    DS_MapTable.Get(source)->Add(&k1, &listMark);
+    DS_MapTable.Get(source)->Add(&k2, &mapMark);
+
+    // The copy holds plain values: destroying it leaves the nested ones alive.
+    auto* copy = new CDS_Map();
+    copy->Assign(DS_MapTable.Get(source));
+    EXPECT_EQ(copy->Size(), 2);
+    EXPECT_EQ(copy->FindElement(&k1)->value.kind, VALUE_REAL);
+    EXPECT_EQ(copy->FindElement(&k1)->value.real, list);
+    delete copy;
+    EXPECT_NE(DS_ListTable.Get(list), nullptr);
+    EXPECT_NE(DS_MapTable.Get(inner), nullptr);
+
+    EXPECT_TRUE(DS_MapTable.Destroy(source));
+    EXPECT_EQ(DS_ListTable.Get(list), nullptr);
+    EXPECT_EQ(DS_MapTable.Get(inner), nullptr);
+}
+
+TEST_F(DSMap, ClearDestroysNestedAndKeepsTheMap)
+{
+    int32_t list = DS_ListTable.Add(new CDS_List());
+    CDS_Map m;
+    SValue mark = SValue_MakeReal(list);
+    mark.kind = VALUE_FLAG_LIST;
+    Val k("l");
+    m.Add(&k, &mark);
+    m.Clear();
+    EXPECT_TRUE(m.Empty());
+    EXPECT_EQ(DS_ListTable.Get(list), nullptr);
+    Val v(1.0);
+    EXPECT_TRUE(m.Add(&k, &v));
+}
+
+TEST_F(DSMap, CreateFromPairs)
+{
+    const SDSMapPair pairs[] = {
+        {"id", 3, nullptr}, {"url", 0, "http://127.0.0.1/x"}, {"result", 0, "body"},
+        {"http_status", 200, nullptr}, {"status", 0, nullptr},
+    };
+    int32_t handle = DS_CreateMapFromPairs(5, pairs);
+    CDS_Map* m = DS_MapTable.Get(handle);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->Size(), 5);
+    Val id("id"), url("url"), status("http_status");
+    EXPECT_EQ(ValueOf(*m, &id), "3");
+    EXPECT_EQ(ValueOf(*m, &url), "'http://127.0.0.1/x'");
+    EXPECT_EQ(ValueOf(*m, &status), "200");
+    EXPECT_NE(DS_CreateMapFromPairs(0, nullptr), handle);
+}
+
+TEST(HashTemplate, FirstNodeOfAHashAndTailInsertion)
+{
+    struct Item
+    {
+        int n;
+    };
+    Hash<Item> h(5);  // rounds up to 8 buckets
+    EXPECT_EQ(h.Mask(), 7);
+    h.Insert(3, new Item{1});
+    h.Insert(11, new Item{2});  // same bucket as 3
+    h.Insert(3, new Item{3});   // same hash: found after the first
+    EXPECT_EQ(h.Count(), 3);
+    EXPECT_EQ(h.Find(3)->n, 1);
+    EXPECT_EQ(h.Find(11)->n, 2);
+    EXPECT_EQ(h.Find(4), nullptr);
+    EXPECT_TRUE(h.Delete(3));
+    EXPECT_EQ(h.Find(3)->n, 3);
+    HashIterator<Item> it(&h);
+    std::vector<int> seen;
+    for (Item* i = it.First(); i != nullptr; i = it.Next())
+        seen.push_back(i->n);
+    EXPECT_EQ(seen, (std::vector<int>{2, 3}));
+    EXPECT_EQ(it.bucket, -1);
+    h.Clear();
+    EXPECT_EQ(h.Count(), 0);
+    EXPECT_EQ(h.Find(11), nullptr);
+}
+}  // namespace

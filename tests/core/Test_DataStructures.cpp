@@ -1,0 +1,515 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/Checksum/Checksum.h"
+#include "core/DataStructures/CDS_List.h"
+#include "core/DataStructures/CDS_Map.h"
+#include "core/DataStructures/CDS_Priority.h"
+#include "core/DataStructures/CDS_Queue.h"
+#include "core/DataStructures/CDS_Stack.h"
+#include "core/DataStructures/DS_Common.h"
+#include "core/DataStructures/DS_Tables.h"
+#include "core/Memory/MemoryManager.h"
+#include "core/Random/Random.h"
+
+namespace
+{
+// A value that frees itself.
+struct Val
+{
+    SValue v;
+    explicit Val(double r) : v(SValue_MakeReal(r)) {}
+    explicit Val(const char* s) : v(SValue_MakeString(s)) {}
+    ~Val() { SValue_Free(&v); }
+    Val(const Val&) = delete;
+    const SValue* operator&() const { return &v; }
+    SValue* Ptr() { return &v; }
+};
+
+SValue Marked(uint32_t flag, double handle)
+{
+    SValue v = SValue_MakeReal(handle);
+    v.kind = flag;
+    return v;
+}
+
+std::string Show(const SValue* v)
+{
+    if (v == nullptr)
+        return "none";
+    if (v->kind == VALUE_STRING)
+        return std::string("'") + SValue_AsText(v) + "'";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g", v->real);
+    return text;
+}
+
+class DataStructures : public ::testing::Test
+{
+protected:
+    void SetUp() override { DS_SetPrecision(1e-08); }
+    void TearDown() override
+    {
+        DS_DestroyAllTables();
+        DS_SetPrecision(1e-08);
+    }
+};
+
+TEST_F(DataStructures, CompareValues)
+{
+    struct Case
+    {
+        const char* label;
+        SValue a;
+        SValue b;
+        int32_t expected;
+    };
+    const std::vector<Case> cases = {
+        {"0.1+0.2 = 0.3", SValue_MakeReal(0.1 + 0.2), SValue_MakeReal(0.3), 0},
+        {"100000 = 100000.001", SValue_MakeReal(100000), SValue_MakeReal(100000.001), 0},
+        {"1 < 1.0000001", SValue_MakeReal(1), SValue_MakeReal(1.0000001), -1},
+        {"1.0000001 > 1", SValue_MakeReal(1.0000001), SValue_MakeReal(1), 1},
+        {"1e-9 = 0", SValue_MakeReal(1e-9), SValue_MakeReal(0), 0},
+        {"2e-8 > 0", SValue_MakeReal(2e-8), SValue_MakeReal(0), 1},
+        {"1 = 1.00000001", SValue_MakeReal(1), SValue_MakeReal(1.00000001), 0},
+        {"NaN gives 1", SValue_MakeReal(NAN), SValue_MakeReal(0), 1},
+        {"huge reals overflow to inf", SValue_MakeReal(1e300), SValue_MakeReal(1e300), 1},
+        {"-huge < huge", SValue_MakeReal(-1e300), SValue_MakeReal(1e300), -1},
+        {"real before text", SValue_MakeReal(5), SValue_MakeString("a"), -1},
+        {"text after real", SValue_MakeString("a"), SValue_MakeReal(5), 1},
+        {"texts equal", SValue_MakeString("abc"), SValue_MakeString("abc"), 0},
+        {"texts by bytes", SValue_MakeString("abc"), SValue_MakeString("abd"), -1},
+        {"high bytes unsigned", SValue_MakeString("\xC3\xA9"), SValue_MakeString("z"), 1},
+        {"missing text", SValue_MakeString(nullptr), SValue_MakeString(nullptr), 1},
+        {"marked values never equal", Marked(VALUE_FLAG_LIST, 1), Marked(VALUE_FLAG_LIST, 1), 1},
+        {"plain real before mark", SValue_MakeReal(1), Marked(VALUE_FLAG_MAP, 1), -1},
+    };
+    for (Case c : cases)
+    {
+        EXPECT_EQ(DS_CompareValues(&c.a, &c.b), c.expected) << c.label;
+        SValue_Free(&c.a);
+        SValue_Free(&c.b);
+    }
+}
+
+TEST_F(DataStructures, PrecisionIsAbsolute)
+{
+    DS_SetPrecision(-0.5);
+    EXPECT_EQ(DS_GetPrecision(), 0.5);
+    Val a(1.0), b(1.4);
+    EXPECT_EQ(DS_CompareValues(&a, &b), 0);
+    DS_SetPrecision(0);
+    Val c(1.0), d(1.0);
+    EXPECT_EQ(DS_CompareValues(&c, &d), 1);  // nothing is closer than 0
+}
+
+TEST_F(DataStructures, Stack)
+{
+    CDS_Stack s;
+    EXPECT_EQ(s.Pop(), nullptr);
+    EXPECT_EQ(s.Top(), nullptr);
+    for (int i = 0; i < 20; ++i)
+    {
+        Val v(static_cast<double>(i));
+        s.Push(&v);
+    }
+    Val text("top");
+    s.Push(&text);
+    EXPECT_EQ(s.Size(), 21);
+    EXPECT_EQ(s.Capacity(), 32);
+    EXPECT_EQ(Show(s.Top()), "'top'");
+    SValue* popped = s.Pop();
+    EXPECT_EQ(Show(popped), "'top'");  // still readable after the pop
+    EXPECT_EQ(Show(s.Pop()), "19");
+
+    CDS_Stack copy;
+    copy.Assign(&s);
+    EXPECT_EQ(copy.Size(), 19);
+    EXPECT_EQ(Show(copy.Top()), "18");
+    s.Clear();
+    EXPECT_TRUE(s.Empty());
+    EXPECT_EQ(s.Capacity(), 0);
+    EXPECT_EQ(Show(copy.Pop()), "18");
+    copy.Assign(nullptr);
+    EXPECT_TRUE(copy.Empty());
+}
+
+TEST_F(DataStructures, StackPushOfItsOwnTop)
+{
+    CDS_Stack s;
+    for (int i = 0; i < 16; ++i)
+    {
+        Val v("long enough text to be a real allocation");
+        s.Push(&v);
+    }
+    s.Push(s.Top());  // grows the slots while the value lives in them
+    EXPECT_EQ(Show(s.Top()), "'long enough text to be a real allocation'");
+}
+
+TEST_F(DataStructures, QueueCompaction)
+{
+    struct Case
+    {
+        int dequeues;
+        int32_t head;
+        int32_t tail;
+    };
+    // 40 values in: the 21st dequeue compacts (21 > 16 and 21 > 20); 17 does not.
+    const std::vector<Case> cases = {{17, 17, 40}, {20, 20, 40}, {21, 0, 19}};
+    for (const Case& c : cases)
+    {
+        CDS_Queue q;
+        for (int i = 0; i < 40; ++i)
+        {
+            Val v(std::to_string(i).c_str());
+            q.Enqueue(&v);
+        }
+        SValue* last = nullptr;
+        for (int i = 0; i < c.dequeues; ++i)
+            last = q.Dequeue();
+        EXPECT_EQ(Show(last), "'" + std::to_string(c.dequeues - 1) + "'") << c.dequeues;
+        EXPECT_EQ(q.HeadIndex(), c.head) << c.dequeues;
+        EXPECT_EQ(q.TailIndex(), c.tail) << c.dequeues;
+        EXPECT_EQ(q.Size(), 40 - c.dequeues);
+        EXPECT_EQ(Show(q.Head()), "'" + std::to_string(c.dequeues) + "'");
+        EXPECT_EQ(Show(q.Tail()), "'39'");
+    }
+}
+
+TEST_F(DataStructures, QueueBasicsAndCopy)
+{
+    CDS_Queue q;
+    EXPECT_EQ(q.Dequeue(), nullptr);
+    EXPECT_EQ(q.Head(), nullptr);
+    EXPECT_EQ(q.Tail(), nullptr);
+    for (int i = 1; i <= 16; ++i)
+    {
+        Val v(static_cast<double>(i));
+        q.Enqueue(&v);
+    }
+    EXPECT_EQ(q.Capacity(), 16);
+    CDS_Queue copy;
+    copy.Assign(&q);
+    EXPECT_EQ(copy.Size(), 16);
+    EXPECT_EQ(Show(copy.Tail()), "16");
+    EXPECT_EQ(Show(copy.Head()), "1");
+    q.Clear();
+    EXPECT_TRUE(q.Empty());
+    EXPECT_EQ(Show(copy.Dequeue()), "1");
+}
+
+TEST_F(DataStructures, ListGrowth)
+{
+    // A list whose slots are all full (as a record read leaves it) grows by
+    // an eighth from 128 slots on, else by 16.
+    struct Case
+    {
+        int32_t full;
+        int32_t capacity;
+    };
+    const std::vector<Case> cases = {{0, 16}, {16, 32}, {100, 116}, {127, 143}, {128, 144}, {256, 288}};
+    for (const Case& c : cases)
+    {
+        std::vector<SValue> values(static_cast<size_t>(c.full), SValue_MakeReal(1));
+        CDS_List l;
+        l.TakeValues(values.data(), c.full);
+        EXPECT_EQ(l.Capacity(), c.full);
+        Val v(2.0);
+        l.Add(&v);
+        EXPECT_EQ(l.Capacity(), c.capacity) << c.full;
+        EXPECT_EQ(l.Size(), c.full + 1);
+    }
+    // Adding one by one: 16 at a time up to 128, then an eighth each time.
+    CDS_List l;
+    std::vector<int32_t> capacities;
+    for (int i = 0; i < 300; ++i)
+    {
+        Val v(static_cast<double>(i));
+        l.Add(&v);
+        if (capacities.empty() || capacities.back() != l.Capacity())
+            capacities.push_back(l.Capacity());
+    }
+    EXPECT_EQ(capacities, (std::vector<int32_t>{16, 32, 48, 64, 80, 96, 112, 128, 144, 162, 182, 204, 229, 257, 289, 325}));
+}
+
+std::string Contents(CDS_List& l)
+{
+    std::string out;
+    for (int32_t i = 0; i < l.Size(); ++i)
+        out += (i ? "," : "") + Show(l.GetItem(i));
+    return out;
+}
+
+TEST_F(DataStructures, ListPositions)
+{
+    struct Case
+    {
+        const char* op;
+        int32_t position;
+        const char* expected;
+    };
+    // On the list 1,2,3.
+    const std::vector<Case> cases = {
+        {"insert", 0, "9,1,2,3"},  {"insert", 3, "1,2,3,9"}, {"insert", 4, "1,2,3"},   {"insert", -1, "1,2,3"},
+        {"replace", 2, "1,2,9"},   {"replace", 3, "1,2,3"},  {"replace", -1, "1,2,3"}, {"delete", 0, "2,3"},
+        {"delete", 2, "1,2"},      {"delete", 3, "1,2,3"},   {"delete", -1, "1,2,3"},
+    };
+    for (const Case& c : cases)
+    {
+        CDS_List l;
+        for (int i = 1; i <= 3; ++i)
+        {
+            Val v(static_cast<double>(i));
+            l.Add(&v);
+        }
+        Val nine(9.0);
+        if (std::strcmp(c.op, "insert") == 0)
+            l.Insert(c.position, &nine);
+        else if (std::strcmp(c.op, "replace") == 0)
+            l.Replace(c.position, &nine);
+        else
+            l.Delete(c.position);
+        EXPECT_EQ(Contents(l), c.expected) << c.op << " " << c.position;
+    }
+}
+
+TEST_F(DataStructures, ListTextsSurviveMovesAndDeletes)
+{
+    CDS_List l;
+    for (const char* s : {"a", "b", "c"})
+    {
+        Val v(s);
+        l.Add(&v);
+    }
+    Val x("x");
+    for (int i = 0; i < 20; ++i)
+        l.Insert(1, &x);
+    for (int i = 0; i < 20; ++i)
+        l.Delete(1);
+    EXPECT_EQ(Contents(l), "'a','b','c'");
+    EXPECT_EQ(l.GetItem(3), nullptr);
+    EXPECT_EQ(l.GetItem(-1), nullptr);
+}
+
+TEST_F(DataStructures, ListFindIndex)
+{
+    CDS_List l;
+    Val one(1.0), text("1"), two(2.0);
+    l.Add(&text);
+    l.Add(&one);
+    l.Add(&two);
+    l.Add(&one);
+    Val probe(1.00000001);
+    EXPECT_EQ(l.FindIndex(&probe), 1);
+    EXPECT_EQ(l.FindIndex(&text), 0);
+    Val absent(3.0);
+    EXPECT_EQ(l.FindIndex(&absent), -1);
+}
+
+TEST_F(DataStructures, ListSort)
+{
+    // Reals first, then texts; equal reals told apart by their exact bits.
+    const double firstOne = 1.0;
+    const double secondOne = 1.000000001;  // equal to 1 within the tolerance
+    struct Case
+    {
+        bool ascending;
+        std::vector<std::string> expected;
+    };
+    auto make = [&](CDS_List& l) {
+        Val b("b"), a("a"), two(2.0), x(firstOne), y(secondOne), minus(-3.0);
+        for (const SValue* v : {&b, &x, &two, &a, &y, &minus})
+            l.Add(v);
+    };
+    {
+        CDS_List l;
+        make(l);
+        l.Sort(1);
+        EXPECT_EQ(Contents(l), "-3,1,1.0000000010000001,2,'a','b'");
+    }
+    {
+        CDS_List l;
+        make(l);
+        l.Sort(0);
+        // Equal values come out in reverse order of entry.
+        EXPECT_EQ(Contents(l), "'b','a',2,1.0000000010000001,1,-3");
+    }
+    {
+        CDS_List empty;
+        empty.Sort(1);
+        EXPECT_TRUE(empty.Empty());
+    }
+}
+
+TEST_F(DataStructures, ListShuffleKeepsTheValues)
+{
+    Random_Seed(1234);
+    CDS_List l;
+    for (int i = 0; i < 50; ++i)
+    {
+        Val v(std::to_string(i).c_str());
+        l.Add(&v);
+    }
+    l.Shuffle();
+    std::vector<std::string> seen;
+    bool moved = false;
+    for (int i = 0; i < 50; ++i)
+    {
+        seen.push_back(SValue_AsText(l.GetItem(i)));
+        moved |= seen.back() != std::to_string(i);
+    }
+    std::sort(seen.begin(), seen.end());
+    std::vector<std::string> expected;
+    for (int i = 0; i < 50; ++i)
+        expected.push_back(std::to_string(i));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(seen, expected);
+    EXPECT_TRUE(moved);
+    CDS_List empty;
+    empty.Shuffle();
+}
+
+TEST_F(DataStructures, ListClearDestroysMarkedStructures)
+{
+    for (int i = 0; i < 6; ++i)
+        DS_ListTable.Add(new CDS_List());
+    int32_t map = DS_MapTable.Add(new CDS_Map());
+    CDS_List* owner = DS_ListTable.Get(0);
+    SValue marks[] = {Marked(VALUE_FLAG_LIST, 5), Marked(VALUE_FLAG_MAP, map), Marked(VALUE_FLAG_LIST, 99),
+                      Marked(VALUE_FLAG_LIST, -1), Marked(VALUE_FLAG_LIST, NAN)};
+    for (SValue& m : marks)
+        owner->Add(&m);
+    DS_ListTable.Destroy(3);
+    SValue emptySlot = Marked(VALUE_FLAG_LIST, 3);
+    owner->Add(&emptySlot);
+
+    owner->Clear();
+    EXPECT_EQ(DS_ListTable.Get(5), nullptr);
+    EXPECT_EQ(DS_MapTable.Get(map), nullptr);
+    EXPECT_NE(DS_ListTable.Get(0), nullptr);  // clearing keeps the list itself
+    EXPECT_NE(DS_ListTable.Get(1), nullptr);
+    EXPECT_TRUE(owner->Empty());
+
+    // Destroying the list does the same.
+    owner->Add(&marks[0]);
+    SValue mark1 = Marked(VALUE_FLAG_LIST, 1);
+    owner->Add(&mark1);
+    DS_ListTable.Destroy(0);
+    EXPECT_EQ(DS_ListTable.Get(1), nullptr);
+    EXPECT_NE(DS_ListTable.Get(2), nullptr);
+}
+
+TEST_F(DataStructures, MarkCyclesDoNotDestroyTheListBeingCleared)
+{
+    int32_t a = DS_ListTable.Add(new CDS_List());
+    int32_t b = DS_ListTable.Add(new CDS_List());
+    SValue toB = Marked(VALUE_FLAG_LIST, b);
+    SValue toA = Marked(VALUE_FLAG_LIST, a);
+    DS_ListTable.Get(a)->Add(&toB);
+    DS_ListTable.Get(a)->Add(&toA);  // itself
+    DS_ListTable.Get(b)->Add(&toA);
+    DS_ListTable.Get(a)->Clear();
+    EXPECT_NE(DS_ListTable.Get(a), nullptr);
+    EXPECT_EQ(DS_ListTable.Get(b), nullptr);
+    EXPECT_TRUE(DS_ListTable.Get(a)->Empty());
+
+    int32_t m = DS_MapTable.Add(new CDS_Map());
+    Val key("self");
+    SValue toM = Marked(VALUE_FLAG_MAP, m);
+    DS_MapTable.Get(m)->Add(&key, &toM);
+    EXPECT_TRUE(DS_MapTable.Destroy(m));
+}
+
+TEST_F(DataStructures, ListAssignCopiesMarks)
+{
+    CDS_List a;
+    SValue mark = Marked(VALUE_FLAG_LIST, 7);
+    Val text("t");
+    a.Add(&mark);
+    a.Add(&text);
+    CDS_List b;
+    b.Assign(&a);
+    EXPECT_EQ(b.Size(), 2);
+    EXPECT_EQ(b.GetItem(0)->kind, VALUE_FLAG_LIST);
+    EXPECT_EQ(Show(b.GetItem(1)), "'t'");
+    b.Assign(nullptr);
+    EXPECT_TRUE(b.Empty());
+}
+
+TEST_F(DataStructures, Priority)
+{
+    CDS_Priority q;
+    SValue out = SValue_MakeReal(-1);
+    q.DeleteMin(&out);
+    EXPECT_EQ(Show(&out), "0");
+    EXPECT_EQ(q.FindMin(), nullptr);
+
+    Val a("a"), b("b"), c("c"), p3(3.0), p1(1.0);
+    q.Add(&a, &p3);
+    q.Add(&b, &p1);
+    q.Add(&c, &p1);
+    EXPECT_EQ(Show(q.FindMin()), "'b'");  // the earliest of equal priorities
+    EXPECT_EQ(Show(q.FindMax()), "'a'");
+    q.DeleteMin(&out);
+    EXPECT_EQ(Show(&out), "'b'");
+    EXPECT_EQ(q.Size(), 2);
+    EXPECT_EQ(Show(&q.Values()[1]), "'c'");  // the last entry moved into the hole
+    EXPECT_EQ(Show(q.FindPriority(&c)), "1");
+    EXPECT_EQ(q.FindPriority(&b), nullptr);
+
+    Val p9(9.0);
+    q.ChangePriority(&c, &p9);
+    EXPECT_EQ(Show(q.FindMax()), "'c'");
+    CDS_Priority copy;
+    copy.Assign(&q);
+    q.DeleteValue(&a);
+    EXPECT_EQ(q.Size(), 1);
+    EXPECT_EQ(Show(&q.Values()[0]), "'c'");
+    q.DeleteMax(&out);
+    EXPECT_EQ(Show(&out), "'c'");
+    EXPECT_TRUE(q.Empty());
+    EXPECT_EQ(copy.Size(), 2);
+    copy.DeleteMax(&out);
+    EXPECT_EQ(Show(&out), "'c'");
+    SValue_Free(&out);
+}
+
+TEST_F(DataStructures, PriorityGrowsBothArraysTogether)
+{
+    CDS_Priority q;
+    for (int i = 0; i < 40; ++i)
+    {
+        Val v(std::to_string(i).c_str());
+        Val p(static_cast<double>(40 - i));
+        q.Add(&v, &p);
+    }
+    EXPECT_EQ(Show(q.FindMin()), "'39'");
+    EXPECT_EQ(Show(q.FindMax()), "'0'");
+}
+
+TEST_F(DataStructures, HandleTableReusesTheLowestEmptySlot)
+{
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(DS_StackTable.Add(new CDS_Stack()), i);
+    EXPECT_EQ(DS_StackTable.Count(), 20);
+    EXPECT_TRUE(DS_StackTable.Destroy(7));
+    EXPECT_TRUE(DS_StackTable.Destroy(3));
+    EXPECT_FALSE(DS_StackTable.Destroy(3));
+    EXPECT_FALSE(DS_StackTable.IsValid(3));
+    EXPECT_FALSE(DS_StackTable.IsValid(20));
+    EXPECT_FALSE(DS_StackTable.IsValid(-1));
+    EXPECT_EQ(DS_StackTable.Add(new CDS_Stack()), 3);
+    EXPECT_EQ(DS_StackTable.Add(new CDS_Stack()), 7);
+    EXPECT_EQ(DS_StackTable.Add(new CDS_Stack()), 20);
+    EXPECT_EQ(DS_QueueTable.Add(new CDS_Queue()), 0);  // tables are independent
+    // A reserved map slot stays empty until filled.
+    int32_t reserved = DS_MapNewIndex();
+    EXPECT_EQ(DS_MapNewIndex(), reserved);
+    EXPECT_EQ(DS_MapTable.Get(reserved), nullptr);
+}
+}  // namespace
