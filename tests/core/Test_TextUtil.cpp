@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/Memory/MemoryManager.h"
+#include "core/Text/TextUtil.h"
+#include "core/Text/UTF8.h"
+
+TEST(UTF8, DecodeEncodeAndLength)
+{
+    const char* zolw = "z\xC3\xB3\xC5\x82w";  // zółw
+    EXPECT_EQ(std::strlen(zolw), 6u);
+    EXPECT_EQ(UTF8_Length(zolw), 4);
+
+    const char* l = "\xC5\x82";
+    const char* cursor = l;
+    EXPECT_EQ(UTF8_DecodeChar(&cursor), 0x0142);
+    EXPECT_EQ(cursor, l + 2);
+
+    struct Case
+    {
+        uint16_t code;
+        const char* bytes;
+    };
+    const Case cases[] = {{0x41, "A"}, {0x7F, "\x7F"}, {0x80, "\xC2\x80"}, {0x7FF, "\xDF\xBF"},
+                          {0x800, "\xE0\xA0\x80"}, {0x20AC, "\xE2\x82\xAC"}, {0xFFFF, "\xEF\xBF\xBF"}};
+    for (const Case& c : cases)
+    {
+        char out[4] = {};
+        char* w = out;
+        UTF8_EncodeChar(&w, c.code);
+        EXPECT_STREQ(out, c.bytes) << c.code;
+        EXPECT_EQ(w - out, static_cast<long>(std::strlen(c.bytes)));
+        const char* r = out;
+        EXPECT_EQ(UTF8_DecodeChar(&r), c.code);
+        EXPECT_EQ(r, w);
+    }
+
+    // A four-byte sequence reads as a three-byte one and a stray byte.
+    const char* emoji = "\xF0\x9F\x98\x80";
+    EXPECT_EQ(UTF8_Length(emoji), 2);
+
+    // A sequence cut short by the end of the text stops there.
+    const char* cut = "a\xE2\x82";
+    cursor = cut + 1;
+    EXPECT_EQ(UTF8_DecodeChar(&cursor), 0);
+    EXPECT_EQ(*cursor, 0);
+    EXPECT_EQ(UTF8_Length(cut), 2);
+}
+
+TEST(UTF8, WideCopies)
+{
+    uint16_t* wide = String_ToWide("a\xC5");
+    EXPECT_EQ(WideStrLen(wide), 2);
+    EXPECT_EQ(wide[0], 'a');
+    EXPECT_EQ(wide[1], 0xFFC5);  // bytes are taken as signed
+    char* back = String_FromWide(wide);
+    EXPECT_STREQ(back, "a\xC5");
+    MEM_FREE(wide);
+    MEM_FREE(back);
+}
+
+TEST(TextUtil, Concat)
+{
+    char* r = String_Concat(nullptr, "ab", nullptr, "", "c");
+    ASSERT_NE(r, nullptr);
+    EXPECT_STREQ(r, "abc");
+    MEM_FREE(r);
+    EXPECT_EQ(String_Concat(nullptr, nullptr, ""), nullptr);
+
+    // The destination itself contributes what it held on entry.
+    char* dest = MEM_STRDUP("x");
+    dest = String_Concat(dest, "a", dest);
+    EXPECT_STREQ(dest, "ax");
+    dest = String_Concat(dest, dest, dest, dest);
+    EXPECT_STREQ(dest, "axaxax");
+    char* same = String_Concat(dest, "", nullptr);
+    EXPECT_EQ(same, nullptr);
+    EXPECT_STREQ(dest, "axaxax") << "left as it was";
+    MEM_FREE(dest);
+}
+
+TEST(TextUtil, HashToNewline)
+{
+    struct Case
+    {
+        const char* in;
+        const char* out;
+        int32_t count;
+    };
+    const Case cases[] = {
+        {"a#b", "a\rb", 3},       {"a\\#b", "a#b", 3},          {"##", "\r\r", 2},
+        {"\xC5\x82#", "\xC5\x82\r", 2}, {"", "", 0},             {"\\##", "#\r", 2},
+    };
+    for (const Case& c : cases)
+    {
+        char buffer[32];
+        std::strcpy(buffer, c.in);
+        EXPECT_EQ(VCL_HashToNewline(buffer), c.count) << c.in;
+        EXPECT_STREQ(buffer, c.out) << c.in;
+    }
+}
+
+TEST(TextUtil, Trim)
+{
+    struct Case
+    {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {{"  12.5\t", "12.5"}, {"   ", ""}, {"\x01x\x7F", "x\x7F"}, {"\xC5\x82x\xC5\x82", "x"}};
+    for (const Case& c : cases)
+    {
+        char* holder = MEM_STRDUP("old");
+        VCL_Trim(&holder, c.in);
+        ASSERT_NE(holder, nullptr);
+        EXPECT_STREQ(holder, c.out) << c.in;
+        MEM_FREE(holder);
+    }
+    char* holder = MEM_STRDUP("  self  ");
+    VCL_Trim(&holder, holder);
+    EXPECT_STREQ(holder, "self");
+    VCL_Trim(&holder, nullptr);
+    EXPECT_EQ(holder, nullptr);
+}
