@@ -1,0 +1,529 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/Console/Console.h"
+#include "core/Memory/MemoryManager.h"
+#include "core/Value/SValue.h"
+#include "core/Variable/CVariableList.h"
+#include "core/Variable/Code_Variable.h"
+#include "runtime/Instance/CInstance.h"
+
+namespace
+{
+double Real(const SValue& v)
+{
+    return SValue_AsReal(&v);
+}
+
+class TextConsole : public tagIConsole
+{
+public:
+    void OutputV(const char* format, va_list args) override
+    {
+        char buffer[1024];
+        std::vsnprintf(buffer, sizeof buffer, format, args);
+        text += buffer;
+    }
+    std::string text;
+};
+
+// ---------------------------------------------------------------------------
+// CVariableList on its own.
+
+TEST(CVariableList, UnsetReadIsZeroOrTheMarkerWithTheOption)
+{
+    CVariableList list;
+    SValue out = SValue_MakeString("old");
+    EXPECT_TRUE(list.GetVar(100001, -1, &out));
+    EXPECT_TRUE(SValue_IsReal(&out));
+    EXPECT_EQ(0.0, Real(out));
+
+    Variable_Hooks().unsetReadsFail = [] { return true; };
+    EXPECT_FALSE(list.GetVar(100001, -1, &out));
+    EXPECT_EQ(VARIABLE_UNSET_MARKER, Real(out));
+    Variable_Hooks().unsetReadsFail = nullptr;
+    EXPECT_EQ(0, list.Count()) << "a read never creates the variable";
+}
+
+TEST(CVariableList, ElementWriteOnEmptyListMakesArray)
+{
+    CVariableList list;
+    SValue seven = SValue_MakeReal(7);
+    list.SetVar(100005, 3, &seven);
+    SVariableNode* n = list.Find(100005);
+    ASSERT_NE(nullptr, n);
+    ASSERT_TRUE(SValue_IsArray(&n->value));
+    ASSERT_EQ(1, n->value.array->rowCount);
+    ASSERT_EQ(4, n->value.array->rows[0].length);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(0.0, Real(n->value.array->rows[0].values[i]));
+    EXPECT_EQ(7.0, Real(n->value.array->rows[0].values[3]));
+}
+
+TEST(CVariableList, ReadAndWriteClearTheIndexErrorFirst)
+{
+    CVariableList list;
+    SValue v = SValue_MakeReal(1);
+    list.SetVar(100000, 0, &v);
+    SValue out = SValue_MakeReal(0);
+    EXPECT_FALSE(list.GetVar(100000, 5, &out));
+    EXPECT_EQ(1, g_ArrayIndexError.failed);
+    EXPECT_TRUE(list.GetVar(100000, 0, &out));
+    EXPECT_EQ(0, g_ArrayIndexError.failed);
+    EXPECT_FALSE(list.GetVar(100000, 5, &out));
+    list.SetVar(100001, -1, &v);
+    EXPECT_EQ(0, g_ArrayIndexError.failed);
+}
+
+TEST(CVariableList, CopyIsDeepAndKeepsOrder)
+{
+    CVariableList a;
+    SValue text = SValue_MakeString("hello");
+    SValue one = SValue_MakeReal(1);
+    a.SetVar(100000, -1, &text);
+    a.SetVar(100064, 0, &one);  // same bucket as 100000
+    a.SetVar(100001, -1, &one);
+    SValue_Free(&text);
+
+    CVariableList b;
+    SValue junk = SValue_MakeReal(9);
+    b.SetVar(100002, -1, &junk);
+    b.Copy(&a);
+    EXPECT_EQ(3, b.Count());
+    EXPECT_EQ(nullptr, b.Find(100002));
+
+    // Arrays are cloned: a write through the copy leaves the source alone.
+    SValue five = SValue_MakeReal(5);
+    b.SetVar(100064, 0, &five);
+    SValue out = SValue_MakeReal(0);
+    a.GetVar(100064, 0, &out);
+    EXPECT_EQ(1.0, Real(out));
+    EXPECT_NE(a.Find(100064)->value.array, b.Find(100064)->value.array);
+    EXPECT_NE(a.Find(100000)->value.str, b.Find(100000)->value.str);
+
+    // Bucket order and newest first within a bucket, as in the source.
+    for (int bucket = 0; bucket < CVariableList::BUCKET_COUNT; ++bucket)
+    {
+        SVariableNode* x = a.Bucket(bucket);
+        SVariableNode* y = b.Bucket(bucket);
+        for (; x && y; x = x->bucketNext, y = y->bucketNext)
+            EXPECT_EQ(x->id, y->id);
+        EXPECT_EQ(x, nullptr);
+        EXPECT_EQ(y, nullptr);
+    }
+}
+
+TEST(CVariableList, ClearedNodesAreReused)
+{
+    int64_t blocksBefore = MemoryManager::BlocksInUse();
+    {
+        CVariableList list;
+        SValue v = SValue_MakeReal(1);
+        for (int i = 0; i < 10; ++i)
+            list.SetVar(100000 + i, -1, &v);
+        int32_t freeBefore = VariableNode_FreeCount();
+        list.Clear();
+        EXPECT_EQ(freeBefore + 10, VariableNode_FreeCount());
+        EXPECT_EQ(0, list.Count());
+        int64_t blocks = MemoryManager::BlocksInUse();
+        for (int i = 0; i < 10; ++i)
+            list.SetVar(200000 + i, -1, &v);
+        EXPECT_EQ(blocks, MemoryManager::BlocksInUse()) << "new variables take nodes from the free list";
+    }
+    // Only nodes wait in the free list; the list itself and values are gone.
+    EXPECT_GE(MemoryManager::BlocksInUse(), blocksBefore);
+}
+
+// ---------------------------------------------------------------------------
+// Tables, globals, targets: a small world of fake instance lists.
+
+bool GetX(CInstance* self, int32_t, SValue* v)
+{
+    SValue_SetReal(v, self ? self->x : -1.0);
+    return true;
+}
+bool SetX(CInstance* self, int32_t, SValue* v)
+{
+    if (!self)
+        return false;
+    self->x = static_cast<float>(SValue_AsReal(v));
+    return true;
+}
+bool GetId(CInstance* self, int32_t, SValue* v)
+{
+    SValue_SetReal(v, self ? self->id : 0);
+    return true;
+}
+
+struct World
+{
+    std::vector<CInstance*> active;
+    std::vector<std::vector<CInstance*>> objects;
+    std::vector<CInstance*> changes;
+    std::vector<CInstance*> activations;
+    std::vector<CInstance*> all;
+};
+World* g_World = nullptr;
+
+void Walk(const std::vector<CInstance*>& list, InstanceVisitProc visit, void* user)
+{
+    for (CInstance* i : list)
+        if (!visit(i, user))
+            return;
+}
+
+class VariableWorld : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Variable_Free();
+        Variable_InitGlobals();
+        Variable_BuiltIn_Add("x", GetX, SetX);
+        Variable_BuiltIn_Add("id", GetId, nullptr);
+        xId = Variable_BuiltIn_Find("x");
+        idId = Variable_BuiltIn_Find("id");
+        hp = Code_Variable_Add("hp");
+
+        g_World = &world;
+        world.objects.resize(4);
+        // Object 0: A, B (marked), C (deactivated); object 1: D; E changes to
+        // object 2 during this pass; F waits to be activated as object 3.
+        A = Make(100001, 0, 10);
+        B = Make(100002, 0, 20);
+        C = Make(100003, 0, 30);
+        D = Make(100004, 1, 40);
+        E = Make(100005, 2, 50);
+        F = Make(100006, 3, 60);
+        B->marked = true;
+        C->deactivated = true;
+        world.objects[0] = {B, A, C};
+        world.objects[1] = {D};
+        world.active = {B, A, D, E};
+        world.changes = {E};
+        world.activations = {F};
+
+        SVariableHooks& h = Variable_Hooks();
+        h.forEachActive = [](InstanceVisitProc v, void* u) { Walk(g_World->active, v, u); };
+        h.findById = [](int32_t id) -> CInstance* {
+            for (CInstance* i : g_World->all)
+                if (i->id == id)
+                    return i;
+            return nullptr;
+        };
+        h.forEachOfObject = [](int32_t o, InstanceVisitProc v, void* u) {
+            if (o >= 0 && o < static_cast<int32_t>(g_World->objects.size()))
+                Walk(g_World->objects[o], v, u);
+        };
+        h.forEachObjectChange = [](InstanceVisitProc v, void* u) { Walk(g_World->changes, v, u); };
+        h.forEachActivation = [](InstanceVisitProc v, void* u) { Walk(g_World->activations, v, u); };
+    }
+    void TearDown() override
+    {
+        Variable_Hooks() = SVariableHooks{};
+        for (CInstance* i : world.all)
+            delete i;
+        g_World = nullptr;
+        Variable_Free();
+    }
+    CInstance* Make(int32_t id, int32_t object, double hpValue)
+    {
+        // An object index with no object behind it: the instance joins no lists.
+        auto* inst = new CInstance(static_cast<float>(id - 100000), 0, id, object + 1000, false);
+        inst->object_index = object;
+        SValue v = SValue_MakeReal(hpValue);
+        inst->GetVariables()->SetVar(hp, -1, &v);
+        world.all.push_back(inst);
+        return inst;
+    }
+    double HpOf(CInstance* i)
+    {
+        SValue out = SValue_MakeReal(0);
+        Variable_GetValue(i, hp, -1, &out);
+        return Real(out);
+    }
+
+    World world;
+    int32_t xId = -1, idId = -1, hp = -1;
+    CInstance *A, *B, *C, *D, *E, *F;
+};
+
+TEST_F(VariableWorld, GetOnTarget)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t target;
+        bool ok;
+        double hpValue;
+    };
+    const Case cases[] = {
+        {"all: first unmarked active instance", TARGET_ALL, true, 10},
+        {"instance id", 100001, true, 10},
+        {"marked instance id", 100002, false, 0},
+        {"deactivated instance id is still read", 100003, true, 30},
+        {"missing instance id", 100099, false, 0},
+        {"object: first usable of its list", 0, true, 10},
+        {"other object", 1, true, 40},
+        {"object reached by a change this pass", 2, true, 50},
+        {"object reached through the activation list", 3, true, 60},
+        {"object without instances", 7, false, 0},
+        {"self", TARGET_SELF, false, 0},
+        {"other", TARGET_OTHER, false, 0},
+        {"noone", TARGET_NOONE, false, 0},
+        {"global", TARGET_GLOBAL, false, 0},
+        {"local", TARGET_LOCAL, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SValue out = SValue_MakeReal(-1);
+        EXPECT_EQ(c.ok, Variable_GetOnTarget(c.target, hp, -1, &out)) << c.what;
+        if (c.ok)
+            EXPECT_EQ(c.hpValue, Real(out)) << c.what;
+    }
+}
+
+TEST_F(VariableWorld, AllInRoomWithoutActiveInstancesGivesFalse)
+{
+    world.active.clear();
+    SValue out = SValue_MakeReal(0);
+    EXPECT_FALSE(Variable_GetOnTarget(TARGET_ALL, hp, -1, &out));
+    SValue v = SValue_MakeReal(1);
+    EXPECT_TRUE(Variable_SetOnTarget(TARGET_ALL, hp, -1, &v)) << "nothing matched";
+}
+
+TEST_F(VariableWorld, SetOnTarget)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t target;
+        bool result;
+        std::vector<CInstance*> written;
+    };
+    std::vector<Case> cases = {
+        {"all: every unmarked active instance", TARGET_ALL, true, {A, D, E}},
+        {"instance id", 100004, true, {D}},
+        {"deactivated instance id", 100003, true, {C}},
+        {"marked instance id", 100002, true, {}},
+        {"object 0", 0, true, {A}},
+        {"object reached by a change this pass", 2, true, {E}},
+        {"activation list is not searched for writes", 3, true, {}},
+        {"noone", TARGET_NOONE, false, {}},
+        {"self", TARGET_SELF, false, {}},
+        {"global", TARGET_GLOBAL, false, {}},
+    };
+    for (const Case& c : cases)
+    {
+        for (CInstance* i : world.all)
+        {
+            SValue zero = SValue_MakeReal(0);
+            i->GetVariables()->SetVar(hp, -1, &zero);
+        }
+        SValue v = SValue_MakeReal(99);
+        EXPECT_EQ(c.result, Variable_SetOnTarget(c.target, hp, -1, &v)) << c.what;
+        for (CInstance* i : world.all)
+        {
+            bool expected = std::find(c.written.begin(), c.written.end(), i) != c.written.end();
+            EXPECT_EQ(expected ? 99.0 : 0.0, HpOf(i)) << c.what << ", instance " << i->id;
+        }
+    }
+}
+
+TEST_F(VariableWorld, ArrayIndexFormsThroughTargets)
+{
+    SValue seven = SValue_MakeReal(7);
+    SValue eight = SValue_MakeReal(8);
+    int32_t arr = Code_Variable_Add("arr");
+    EXPECT_TRUE(Variable_SetOnTarget(100001, arr, 3, &seven));
+    EXPECT_TRUE(Variable_SetOnTarget(100001, arr, 2 * ARRAY_ROW_STRIDE + 1, &eight));  // arr[2, 1]
+
+    struct Case
+    {
+        int32_t index;
+        bool ok;
+        double value;
+    };
+    const Case cases[] = {{3, true, 7}, {0, true, 0}, {2 * ARRAY_ROW_STRIDE + 1, true, 8},
+                          {4, false, 0}, {ARRAY_ROW_STRIDE, false, 0}, {3 * ARRAY_ROW_STRIDE, false, 0}};
+    for (const Case& c : cases)
+    {
+        SValue out = SValue_MakeReal(-1);
+        EXPECT_EQ(c.ok, Variable_GetOnTarget(100001, arr, c.index, &out)) << c.index;
+        EXPECT_EQ(c.value, Real(out)) << c.index;
+        EXPECT_EQ(c.ok ? 0 : 1, g_ArrayIndexError.failed) << c.index;
+    }
+    // The whole array read by index -1 is one array value.
+    SValue whole = SValue_MakeReal(0);
+    EXPECT_TRUE(Variable_GetOnTarget(0, arr, -1, &whole));
+    EXPECT_TRUE(SValue_IsArray(&whole));
+    SValue_Free(&whole);
+}
+
+TEST_F(VariableWorld, BuiltInsThroughInstanceAndTarget)
+{
+    SValue out = SValue_MakeReal(0);
+    EXPECT_TRUE(Variable_GetValue(A, xId, -1, &out));
+    EXPECT_EQ(1.0, Real(out));
+    EXPECT_TRUE(Variable_GetOnTarget(1, idId, -1, &out));
+    EXPECT_EQ(100004.0, Real(out));
+
+    SValue v = SValue_MakeReal(123);
+    EXPECT_TRUE(Variable_SetValue(A, xId, -1, &v));
+    EXPECT_EQ(123.0f, A->x);
+    EXPECT_FALSE(Variable_SetValue(A, idId, -1, &v)) << "read-only built-in";
+    EXPECT_EQ(100001, A->id);
+    EXPECT_TRUE(Variable_SetOnTarget(TARGET_ALL, xId, -1, &v));
+    EXPECT_EQ(123.0f, D->x);
+    EXPECT_FALSE(Variable_SetOnTarget(TARGET_ALL, idId, -1, &v)) << "the last write failed";
+    // An id below the limit that no entry has is a failed read, not a crash.
+    EXPECT_FALSE(Variable_GetValue(A, 9999, -1, &out));
+    EXPECT_FALSE(Variable_SetValue(A, 9999, -1, &v));
+}
+
+TEST_F(VariableWorld, SelfOtherAndGlobal)
+{
+    // Self and other are instances the caller holds: read through them.
+    EXPECT_EQ(10.0, HpOf(A));
+    EXPECT_EQ(40.0, HpOf(D));
+
+    SValue v = SValue_MakeString("g");
+    Variable_SetGlobal(hp, -1, &v);
+    SValue_Free(&v);
+    SValue out = SValue_MakeReal(0);
+    EXPECT_TRUE(Variable_GetGlobal(hp, -1, &out));
+    EXPECT_STREQ("g", SValue_AsText(&out));
+    SValue_Free(&out);
+    EXPECT_EQ(10.0, HpOf(A)) << "globals and instance variables are apart";
+}
+
+TEST_F(VariableWorld, SlotsOnTargets)
+{
+    for (CInstance* i : world.all)
+    {
+        i->slots = static_cast<SValue*>(MEM_ALLOC(sizeof(SValue) * 2));
+        i->slots[0] = SValue_MakeReal(i->id);
+        i->slots[1] = SValue_MakeReal(0);
+        i->slot_count = 2;
+    }
+    SValue out = SValue_MakeReal(0);
+    EXPECT_TRUE(Variable_GetSlotOnTarget(TARGET_ALL, 0, -1, &out));
+    EXPECT_EQ(100001.0, Real(out));
+    EXPECT_TRUE(Variable_GetSlotOnTarget(100001, 0, 5, &out)) << "a real reads whole at any index";
+    EXPECT_EQ(100001.0, Real(out));
+    EXPECT_FALSE(Variable_GetSlotOnTarget(100002, 0, -1, &out));
+    EXPECT_FALSE(Variable_GetSlotOnTarget(TARGET_OTHER, 0, -1, &out));
+    EXPECT_TRUE(Variable_GetSlotOnTarget(100001, 99, -1, &out)) << "a slot the instance lacks reads 0";
+
+    SValue v = SValue_MakeReal(5);
+    EXPECT_TRUE(Variable_SetSlotOnTarget(0, 1, 2, &v));
+    EXPECT_TRUE(SValue_IsArray(&A->slots[1]));
+    EXPECT_TRUE(SValue_IsReal(&C->slots[1])) << "deactivated instances of the object are skipped";
+    EXPECT_TRUE(Variable_GetSlotOnTarget(0, 1, 2, &out));
+    EXPECT_EQ(5.0, Real(out));
+    EXPECT_TRUE(Variable_GetSlotOnTarget(0, 1, 7, &out)) << "found, whatever the element read gave";
+    EXPECT_EQ(0.0, Real(out));
+    EXPECT_EQ(1, g_ArrayIndexError.failed);
+    EXPECT_FALSE(Variable_SetSlotOnTarget(TARGET_NOONE, 1, -1, &v));
+    EXPECT_TRUE(Variable_SetSlotOnTarget(100001, 99, -1, &v));
+}
+
+// ---------------------------------------------------------------------------
+// Names, built-in table, declared globals.
+
+TEST_F(VariableWorld, NamesAndUnknownTexts)
+{
+    int32_t count = Code_Variable_Count();
+    struct Case
+    {
+        int32_t id;
+        const char* name;
+    };
+    const Case cases[] = {
+        {xId, "x"},
+        {idId, "id"},
+        {hp, "hp"},
+        {50000, "<unknown built-in variable>"},
+        {Variable_BuiltIn_Count(), "<unknown built-in variable>"},
+        {-1, "<unknown built-in variable>"},
+        {VARIABLE_NAMED_BASE + count, "<unknown variable>"},
+        {VARIABLE_NAMED_BASE + count + 500, "<unknown variable>"},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(c.name, Code_Variable_GetName(c.id)) << c.id;
+
+    EXPECT_EQ(hp, Code_Variable_Find("hp"));
+    EXPECT_EQ(-1, Code_Variable_Find("HP")) << "names are case-sensitive";
+    EXPECT_EQ(-1, Code_Variable_Find("never_seen_name"));
+    EXPECT_EQ(hp, Code_Variable_Add("hp"));
+    EXPECT_EQ(xId, Code_Variable_GetId("x"));
+    int32_t fresh = Code_Variable_GetId("fresh_name_q");
+    EXPECT_EQ(VARIABLE_NAMED_BASE + count, fresh);
+    EXPECT_EQ(fresh, Code_Variable_Find("fresh_name_q"));
+}
+
+TEST(VariableTable, TheFiveHundredFirstBuiltInIsRefused)
+{
+    Variable_Free();
+    std::vector<std::string> names;
+    for (int i = 0; i < VARIABLE_BUILTIN_MAX; ++i)
+        Variable_BuiltIn_Add(("v" + std::to_string(i)).c_str(), GetX, nullptr);
+    EXPECT_EQ(VARIABLE_BUILTIN_MAX, Variable_BuiltIn_Count());
+    testing::internal::CaptureStdout();
+    Variable_BuiltIn_Add("one_too_many", GetX, SetX);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, out.find("INTERNAL ERROR: Adding too many variables"));
+    EXPECT_EQ(VARIABLE_BUILTIN_MAX, Variable_BuiltIn_Count());
+    EXPECT_EQ(-1, Variable_BuiltIn_Find("one_too_many"));
+    EXPECT_FALSE(Variable_BuiltIn_Get(0)->canSet);
+    Variable_Free();
+    EXPECT_EQ(0, Variable_BuiltIn_Count());
+}
+
+TEST(VariableGlobals, DeclaredFlagsGrowInStepsOfAThousand)
+{
+    Variable_InitGlobals();
+    EXPECT_EQ(10000, Variable_DeclaredFlagCount());
+    EXPECT_EQ(nullptr, Variable_DeclareGlobal(99999));
+    EXPECT_FALSE(Variable_GlobalIsDefined(125000));
+
+    SVariableNode* n = Variable_DeclareGlobal(125000);
+    ASSERT_NE(nullptr, n);
+    EXPECT_EQ(26000, Variable_DeclaredFlagCount());
+    EXPECT_TRUE(Variable_GlobalIsDefined(125000));
+    EXPECT_FALSE(Variable_GlobalIsDefined(124999));
+    EXPECT_FALSE(Variable_GlobalIsDefined(200000000));
+    EXPECT_FALSE(Variable_GlobalIsDefined(5));
+    EXPECT_TRUE(SValue_IsReal(&n->value));
+    EXPECT_EQ(n, Variable_DeclareGlobal(125000)) << "the same node again";
+    EXPECT_EQ(1, Variable_GlobalList()->Count());
+
+    Variable_InitGlobals();
+    EXPECT_EQ(10000, Variable_DeclaredFlagCount());
+    EXPECT_FALSE(Variable_GlobalIsDefined(125000));
+    EXPECT_EQ(0, Variable_GlobalList()->Count());
+    Variable_Free();
+}
+
+TEST(VariableDump, NameIdAndValuePerLineInBucketOrder)
+{
+    Variable_Free();
+    int32_t a = Code_Variable_Add("dump_a");
+    int32_t b = Code_Variable_Add("dump_b");
+    CVariableList list;
+    SValue text = SValue_MakeString("hi");
+    SValue one = SValue_MakeReal(1.5);
+    list.SetVar(b, -1, &text);
+    list.SetVar(a, -1, &one);
+    SValue_Free(&text);
+    TextConsole console;
+    list.Dump(&console);
+    // Bucket order: the lower id & 63 first.
+    std::string lineA = "dump_a(" + std::to_string(a) + ") = 1.500000\n";
+    std::string lineB = "dump_b(" + std::to_string(b) + ") = \"hi\"\n";
+    std::string expected = (a & 63) < (b & 63) ? lineA + lineB : lineB + lineA;
+    EXPECT_EQ(expected, console.text);
+}
+}  // namespace
