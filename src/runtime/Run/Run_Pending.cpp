@@ -41,8 +41,6 @@ bool GameLoad_Perform() { return false; }
 bool Options_FreezeOnLoseFocus() { return false; }
 bool Options_ShowCursor() { return true; }
 bool Window_IsActive() { return true; }
-CCode* Room_CodeForIndex(int32_t) { return nullptr; }
-bool Room_RunCode(CInstance*, CInstance*, CCode*) { return true; }
 CPhysicsWorld* Room_CreatePhysicsWorld(float, int32_t, int32_t, int32_t) { return nullptr; }
 CPhysicsWorld* Room_CopyPhysicsWorld(const CPhysicsWorld*) { return nullptr; }
 void Room_DeletePhysicsWorld(CPhysicsWorld*) {}

@@ -1,0 +1,277 @@
+// The order of events in one step and across room start, room switch,
+// restart and game end, driven frame by frame in headless mode.
+#include "Test_RunGame.h"
+
+using rungame::RunGame;
+using Lines = std::vector<std::string>;
+
+namespace
+{
+// A sprite of one frame, 32 x 32, so instances have a box and the mouse at
+// (0, 0) is over an instance placed there.
+void OneFrameSprite(int32_t index)
+{
+    rungame::g_Sprites[index] = SInstanceSpriteInfo{0, 0, 31, 31, 0, 0, 32, 32, 1, false};
+}
+}  // namespace
+
+TEST_F(RunGame, OneStepRunsThePassesInTheirFixedOrder)
+{
+    OneFrameSprite(0);
+    int32_t a = AddObject("A", 0);
+    int32_t b = AddObject("B", 0);
+    On(a, ev_create, 0, [](CInstance* self, CInstance*) { self->alarm[0] = 1; });
+    Log(a, ev_other, ev_other_animation_end);
+    Log(a, ev_step, ev_step_begin);
+    Log(a, ev_alarm, 0);
+    Log(a, ev_keyboard, 0);
+    Log(a, ev_keypress, 0);
+    Log(a, ev_keyrelease, 0);
+    Log(a, ev_mouse, 3);
+    Log(a, ev_step, ev_step_normal);
+    Log(a, ev_collision, b);
+    Log(a, ev_step, ev_step_end);
+    Log(b, ev_other, ev_other_outside);
+    gamedata::Room& room = AddRoom("room0");
+    Place(room, a, 0, 0, 100001);
+    Place(room, b, 10, 10, 100002);
+    Start();
+    ASSERT_TRUE(Run_IsRunning());
+    EXPECT_EQ(Take(), (Lines{"A.create"}));
+
+    Frames(1);
+    EXPECT_EQ(Take(), (Lines{"A.animation_end", "A.begin_step", "A.alarm0", "A.key0", "A.keypress0", "A.keyrelease0",
+                           "A.mouse3", "A.step", "A.collision:B", "A.end_step"}));
+    EXPECT_EQ(g_RunState.stepCounter, 1);
+
+    // The alarm has run out; the rest repeats every step.
+    g_RunState.currentRoom->m_Active.first->SetPosition(0, 0);
+    Frames(1);
+    EXPECT_EQ(Take(), (Lines{"A.animation_end", "A.begin_step", "A.key0", "A.keypress0", "A.keyrelease0", "A.mouse3",
+                           "A.step", "A.collision:B", "A.end_step"}));
+}
+
+TEST_F(RunGame, OutsideRunsOncePerExcursion)
+{
+    OneFrameSprite(0);
+    int32_t b = AddObject("B", 0);
+    Log(b, ev_other, ev_other_outside);
+    Log(b, ev_other, ev_other_boundary);
+    gamedata::Room& room = AddRoom("room0");
+    Place(room, b, 700, 10, 100001);  // the room is 640 wide
+    Start();
+    Frames(3);
+    EXPECT_EQ(Take(), (Lines{"B.outside", "B.boundary", "B.boundary", "B.boundary"}));
+    CInstance* inst = g_RunState.currentRoom->m_Active.first;
+    inst->SetPosition(620, 10);  // overlaps the right edge: inside, not wholly
+    Frames(1);
+    EXPECT_EQ(Take(), (Lines{"B.boundary"}));
+    inst->SetPosition(100, 10);
+    Frames(1);
+    EXPECT_EQ(Take(), Lines{});
+    inst->SetPosition(-100, 10);
+    Frames(1);
+    EXPECT_EQ(Take(), (Lines{"B.outside", "B.boundary"}));
+}
+
+TEST_F(RunGame, RoomStartSwitchRestartAndEnd)
+{
+    int32_t a = AddObject("A");
+    int32_t b = AddObject("B");
+    for (int32_t o : {a, b})
+    {
+        Log(o, ev_create, 0);
+        Log(o, ev_other, ev_other_game_start);
+        Log(o, ev_other, ev_other_game_end);
+        Log(o, ev_other, ev_other_room_start);
+        Log(o, ev_other, ev_other_room_end);
+        Log(o, ev_step, ev_step_end);
+    }
+    int frame = 0;
+    On(a, ev_step, ev_step_normal, [&](CInstance*, CInstance*) {
+        if (++frame == 2)
+            g_RunState.newRoom = 1;  // room_goto in a Step event
+    });
+    On(b, ev_step, ev_step_normal, [&](CInstance*, CInstance*) { g_RunState.newRoom = ROOM_REQUEST_RESTART; });
+    gamedata::Room& r0 = AddRoom("room0");
+    Place(r0, a, 0, 0, 100001);
+    gamedata::Room& r1 = AddRoom("room1");
+    Place(r1, b, 0, 0, 100002);
+    Start();
+    EXPECT_EQ(Take(), (Lines{"A.create", "A.game_start", "A.room_start"}));
+
+    Frames(1);
+    EXPECT_EQ(Take(), (Lines{"A.step", "A.end_step"}));
+    EXPECT_EQ(g_RunState.stepCounter, 1);
+
+    // The request ends the step after the step pass; the room switches
+    // before the next frame, and the step counter does not move.
+    Frames(1);
+    EXPECT_EQ(Take(), (Lines{"A.step", "A.room_end", "B.create", "B.room_start"}));
+    EXPECT_EQ(g_RunState.stepCounter, 1);
+    EXPECT_EQ(g_RunState.currentRoomIndex, 1);
+    EXPECT_EQ(g_RunState.newRoom, ROOM_REQUEST_NONE);
+
+    g_RunState.score = 50;
+    g_RunState.health = 20;
+    Frames(1);
+    EXPECT_EQ(Take(), (Lines{"B.step", "B.room_end", "B.game_end", "A.create", "A.game_start", "A.room_start"}));
+    EXPECT_EQ(g_RunState.currentRoomIndex, 0);
+    EXPECT_EQ(g_RunState.score, 0);
+    EXPECT_EQ(g_RunState.stepCounter, 0);
+    EXPECT_EQ(g_RunState.health, 20);  // kept across a restart
+
+    frame = 10;  // no more room_goto
+    rungame::g_Handlers[1] = [](CInstance*, CInstance*) { g_RunState.newRoom = ROOM_REQUEST_END; };
+    Frames(1);
+    EXPECT_FALSE(Run_IsRunning());
+    EXPECT_EQ(Take(), (Lines{"A.step"}));
+    Run_EndGame();
+    EXPECT_EQ(Take(), (Lines{"A.room_end", "A.game_end"}));
+    EXPECT_EQ(g_RunState.currentRoom, nullptr);
+}
+
+TEST_F(RunGame, InstancesMadeInAPassAreNotVisitedByIt)
+{
+    int32_t a = AddObject("A");
+    int32_t made = -1;
+    On(a, ev_step, ev_step_normal, [&](CInstance*, CInstance*) {
+        if (made < 0)
+            made = Instance_Create(5, 5, 0)->id;
+    });
+    On(a, ev_step, ev_step_end, [](CInstance* self, CInstance*) { rungame::g_Log.back() += "@" + std::to_string(self->id); });
+    gamedata::Room& room = AddRoom("room0");
+    Place(room, a, 0, 0, 100001);
+    Start();
+    g_RunState.lastInstanceId = 100100;
+    Take();
+    Frames(1);
+    // The new instance gets no Step in the pass that made it, but its End Step.
+    EXPECT_EQ(Take(), (Lines{"A.step", "A.end_step@100001", "A.end_step@100101"}));
+    Frames(1);
+    EXPECT_EQ(Take(), (Lines{"A.step", "A.step", "A.end_step@100001", "A.end_step@100101"}));
+}
+
+TEST_F(RunGame, MousePassRunsBeforeTheStepPass)
+{
+    OneFrameSprite(0);
+    int32_t a = AddObject("A", 0);
+    Log(a, ev_step, ev_step_normal);
+    Log(a, ev_mouse, 3);  // no button, under the mouse
+    Log(a, ev_step, ev_step_begin);
+    gamedata::Room& room = AddRoom("room0");
+    Place(room, a, 0, 0, 100001);
+    Start();
+    Frames(1);
+    EXPECT_EQ(Take(), (Lines{"A.begin_step", "A.mouse3", "A.step"}));
+}
+
+TEST_F(RunGame, PersistentInstanceIsCarriedWithoutASecondCreate)
+{
+    int32_t p = AddObject("P", -1, 0, true);
+    int32_t q = AddObject("Q", -1, 0, true);
+    for (int32_t o : {p, q})
+    {
+        Log(o, ev_create, 0);
+        Log(o, ev_other, ev_other_room_start);
+    }
+    On(p, ev_step, ev_step_normal, [](CInstance* self, CInstance*) {
+        self->SetPosition(self->x + 1, self->y);
+        if (g_RunState.currentRoomIndex == 0)
+            g_RunState.newRoom = 1;
+    });
+    gamedata::Room& r0 = AddRoom("room0");
+    Place(r0, p, 10, 10, 100001);
+    Place(r0, q, 30, 30, 100002);
+    gamedata::Room& r1 = AddRoom("room1");
+    Place(r1, p, 200, 200, 100001);  // the same id as in room0
+    Start();
+    // Create in record order; Room Start in list order (newest first at equal depth).
+    EXPECT_EQ(Take(), (Lines{"P.create", "Q.create", "Q.room_start", "P.room_start"}));
+    Frames(1);
+    EXPECT_EQ(Take(), (Lines{"P.step", "Q.room_start", "P.room_start"}));
+    ASSERT_EQ(g_RunState.currentRoomIndex, 1);
+    CInstance* carried = Instance_Find(100001);
+    ASSERT_NE(carried, nullptr);
+    EXPECT_EQ(carried->x, 11.0f);  // the carried state, not the placed one
+    EXPECT_EQ(g_RunState.currentRoom->m_Active.count, 2);
+    EXPECT_NE(Instance_Find(100002), nullptr);  // not placed here, came along
+}
+
+TEST_F(RunGame, PersistentRoomKeepsItsInstancesAcrossAVisit)
+{
+    int32_t a = AddObject("A");
+    int32_t b = AddObject("B");
+    Log(a, ev_create, 0);
+    Log(a, ev_other, ev_other_room_start);
+    Log(b, ev_other, ev_other_room_start);
+    On(a, ev_step, ev_step_normal, [](CInstance* self, CInstance*) {
+        self->SetPosition(self->x + 5, self->y);
+        g_RunState.newRoom = 1;
+    });
+    On(b, ev_step, ev_step_normal, [](CInstance*, CInstance*) { g_RunState.newRoom = 0; });
+    gamedata::Room& r0 = AddRoom("room0");
+    r0.persistent = 1;
+    Place(r0, a, 10, 10, 100001);
+    gamedata::Room& r1 = AddRoom("room1");
+    Place(r1, b, 0, 0, 100002);
+    Start();
+    Take();
+    Frames(2);  // to room1 and back
+    EXPECT_EQ(Take(), (Lines{"A.step", "B.room_start", "B.step", "A.room_start"}));
+    CInstance* inst = Instance_Find(100001);
+    ASSERT_NE(inst, nullptr);
+    EXPECT_EQ(inst->x, 15.0f);
+    EXPECT_EQ(Instance_Find(100002), nullptr);  // room1 was not persistent
+}
+
+TEST_F(RunGame, InstanceDestroyedInCreateIsGoneBeforeRoomStart)
+{
+    int32_t a = AddObject("A");
+    On(a, ev_create, 0, [](CInstance* self, CInstance*) { self->marked = true; });
+    Log(a, ev_other, ev_other_room_start);
+    Log(a, ev_other, ev_other_game_start);
+    gamedata::Room& r0 = AddRoom("room0");
+    Place(r0, a, 0, 0, 100001);
+    Start();
+    EXPECT_EQ(Take(), (Lines{"A.create"}));
+    EXPECT_EQ(g_RunState.currentRoom->m_Active.count, 0);
+}
+
+TEST_F(RunGame, RoomSpeedZeroCountsAsOne)
+{
+    AddRoom("room0");
+    Start();
+    g_RunState.currentRoom->m_Speed = 0;
+    EXPECT_EQ(Run_DoFrame(), 1);
+    EXPECT_EQ(g_RunState.currentRoom->m_Speed, 1);
+}
+
+TEST_F(RunGame, EndAndAbortRequestsStopTheLoop)
+{
+    for (int32_t request : {ROOM_REQUEST_END, ROOM_REQUEST_ABORT})
+    {
+        AddRoom("room" + std::to_string(request));
+        Start();
+        g_RunState.newRoom = request;
+        EXPECT_EQ(Run_DoFrame(), 60);
+        EXPECT_FALSE(Run_IsRunning());
+        Run_EndGame();
+        Room_Free();
+        Object_Free();
+        m_Game = gamedata::Game();
+    }
+}
+
+TEST(RunState, DefaultsAfterInit)
+{
+    Run_InitGlobals();
+    EXPECT_STREQ(g_RunState.scoreCaption, "Score: '");
+    EXPECT_STREQ(g_RunState.livesCaption, "Lives: ");
+    EXPECT_STREQ(g_RunState.healthCaption, "Health: ");
+    EXPECT_EQ(g_RunState.newRoom, 0);
+    EXPECT_EQ(g_RunState.lives, -1);
+    EXPECT_EQ(g_RunState.health, 100.0);
+    EXPECT_TRUE(g_RunState.showScore);
+    EXPECT_TRUE(g_RunState.automaticDraw);
+}
