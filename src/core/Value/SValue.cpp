@@ -36,10 +36,22 @@ void FreeBlock(SArray* block)
     MEM_FREE(block);
 }
 
+// Room for at least `count` items of `size` bytes. Blocks grow by half
+// again so that filling an array element by element stays linear.
+void* Reserve(void* block, size_t size, int32_t count)
+{
+    size_t have = MemoryManager::GetSize(block) / size;
+    size_t want = static_cast<size_t>(count);
+    if (want <= have)
+        return block;
+    size_t grown = have + have / 2;
+    return MEM_REALLOC(block, size * (grown > want ? grown : want));
+}
+
 // Grows a row to length elements; new elements are real 0.
 void GrowRow(SArrayRow* row, int32_t length)
 {
-    row->values = static_cast<SValue*>(MEM_REALLOC(row->values, sizeof(SValue) * static_cast<size_t>(length)));
+    row->values = static_cast<SValue*>(Reserve(row->values, sizeof(SValue), length));
     std::memset(static_cast<void*>(row->values + row->length), 0,
                 sizeof(SValue) * static_cast<size_t>(length - row->length));
     row->length = length;
@@ -47,7 +59,7 @@ void GrowRow(SArrayRow* row, int32_t length)
 
 void GrowRows(SArray* block, int32_t count)
 {
-    block->rows = static_cast<SArrayRow*>(MEM_REALLOC(block->rows, sizeof(SArrayRow) * static_cast<size_t>(count)));
+    block->rows = static_cast<SArrayRow*>(Reserve(block->rows, sizeof(SArrayRow), count));
     std::memset(static_cast<void*>(block->rows + block->rowCount), 0,
                 sizeof(SArrayRow) * static_cast<size_t>(count - block->rowCount));
     block->rowCount = count;
