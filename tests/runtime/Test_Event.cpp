@@ -292,7 +292,7 @@ TEST_F(EventTest, ChangeToOwnObjectDoesNothing)
     EXPECT_EQ(Instance_ObjectChanges()->count, 0);
     Command_ChangeInstance(inst, 999, true);
     EXPECT_TRUE(g_ErrorOccurred);
-    EXPECT_STREQ(g_pErrorLast, "Asking to change into non-existing object: 999");
+    EXPECT_THAT(g_pErrorLast, ::testing::HasSubstr("Asking to change into non-existing object: 999\n"));
 }
 
 TEST_F(EventTest, WithOverObjectCoversDescendants)

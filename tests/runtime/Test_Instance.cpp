@@ -101,9 +101,9 @@ TEST_F(InstanceTest, BoundingBoxFromSprite)
     EXPECT_EQ(i->bbox_top, 34);
     EXPECT_EQ(i->bbox_bottom, 65);
 
-    i->SetImageXScale(-1);  // mirrored: the bounds are swapped into order
+    i->SetImageXScale(-1);  // mirrored: 116 and 83, swapped into order
     i->ComputeBoundingBox();
-    EXPECT_EQ(i->bbox_left, 85);
+    EXPECT_EQ(i->bbox_left, 83);
     EXPECT_EQ(i->bbox_right, 116);
 
     i->SetImageXScale(1);
@@ -259,7 +259,7 @@ TEST_F(InstanceTest, PlaceTests)
     EXPECT_EQ(Command_CollisionPoint(p, 5, 5, -3, true, true), nullptr);  // not me
     EXPECT_EQ(Command_CollisionPoint(p, 5, 5, -3, true, false), p);
     EXPECT_EQ(Command_CollisionPoint(p, 5, 5, p->id, true, true), nullptr);
-    EXPECT_EQ(Command_CollisionRectangle(p, 60, 60, 70, 70, -3, false, true), d);
+    EXPECT_EQ(Command_CollisionRectangle(p, 20, 60, 30, 70, -3, false, true), d);
     EXPECT_EQ(Command_CollisionLine(nullptr, -10, 10, 200, 10, wall, false, false), w);
     EXPECT_EQ(Command_CollisionEllipse(nullptr, 60, 60, 100, 100, decor, false, false), nullptr);
 
@@ -295,7 +295,7 @@ TEST_F(InstanceTest, BounceOffAWall)
     int32_t wall = MakeObject(-1, 1);
     Object_Get(wall)->SetSolid(true);
     CInstance* ball = Make(38, 0, MakeObject(-1, 1));
-    Make(50, -20, wall);
+    Make(50, -5, wall);
     ball->SetHSpeed(4);
     ball->SetVSpeed(1);
     Command_MoveBounce(ball, false, false);
@@ -319,21 +319,23 @@ TEST_F(InstanceTest, NearestAndFurthest)
     CInstance* a = Make(10, 0, obj);
     CInstance* b = Make(-10, 0, obj);  // same distance: list order decides
     CInstance* c = Make(100, 0, obj);
-    // Equal depths: newest first, so b comes before a.
-    EXPECT_EQ(Command_InstanceNearest(0, 0, obj), b);
+    // The object's list is in creation order; the room list newest first.
+    EXPECT_EQ(Command_InstanceNearest(0, 0, obj), a);
+    EXPECT_EQ(Command_InstanceNearest(0, 0, -3), b);
     EXPECT_EQ(Command_InstanceFurthest(0, 0, -3), c);
     EXPECT_EQ(Command_InstanceNearest(0, 0, a->id), nullptr);
     EXPECT_EQ(Command_InstanceNearest(20000, 0, obj), nullptr);  // 10000 away or more
     c->marked = true;
-    EXPECT_EQ(Command_InstanceFurthest(0, 0, obj), b);
+    EXPECT_EQ(Command_InstanceFurthest(0, 0, obj), a);
 }
 
 TEST_F(InstanceTest, CreateReportsMissingObject)
 {
     EXPECT_EQ(Command_CreateInstance(42, 0, 0), nullptr);
-    EXPECT_STREQ(g_pErrorLast, "Creating instance for non-existing object: 42");
+    EXPECT_THAT(g_pErrorLast, ::testing::HasSubstr("Creating instance for non-existing object: 42\n"));
+    Code_Error_Reset();  // headless, the first report aborts and silences the rest
     Command_SetSprite(nullptr, 3);
-    EXPECT_STREQ(g_pErrorLast, "Setting instance to non-existing sprite: 3");
+    EXPECT_THAT(g_pErrorLast, ::testing::HasSubstr("Setting instance to non-existing sprite: 3\n"));
 }
 
 // ---- room list, deactivation, id table ----

@@ -2,6 +2,7 @@
 // code, native events that call test lambdas, fake sprites, and the module's
 // own running lists.
 #pragma once
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -64,6 +65,7 @@ protected:
     void SetUp() override
     {
         Code_Error_Reset();
+        Event_SetCurrent(0, 0, -1);
         Compiled_SetGameCode(&g_Game);
         Object_Init();
         g_RunState.newRoom = ROOM_REQUEST_NONE;
@@ -89,6 +91,7 @@ protected:
         for (Handler& h : g_Handlers)
             h = nullptr;
         g_RunState.newRoom = 0;
+        Code_Error_Reset();
     }
 
     // A new object; parent -1 for none.

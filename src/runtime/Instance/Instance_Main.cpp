@@ -28,6 +28,7 @@ bool g_ActivationChanged = false;
 
 InstanceSpriteInfoProc g_SpriteInfo = nullptr;
 const SInstancePreciseProcs* g_Precise = nullptr;
+const SInstancePathProcs* g_PathProcs = nullptr;
 
 void ArrayConstruct(SInstanceArray* list)
 {
@@ -440,4 +441,14 @@ bool Instance_GetSpriteInfo(int32_t sprite, SInstanceSpriteInfo* out)
 const SInstancePreciseProcs* Instance_GetPreciseProcs()
 {
     return g_Precise;
+}
+
+void Instance_SetPathProcs(const SInstancePathProcs* procs)
+{
+    g_PathProcs = procs;
+}
+
+const SInstancePathProcs* Instance_GetPathProcs()
+{
+    return g_PathProcs;
 }

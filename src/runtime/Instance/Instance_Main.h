@@ -106,3 +106,15 @@ void Instance_SetSpriteInfoProc(InstanceSpriteInfoProc proc);
 void Instance_SetPreciseProcs(const SInstancePreciseProcs* procs);
 bool Instance_GetSpriteInfo(int32_t sprite, SInstanceSpriteInfo* out);
 const SInstancePreciseProcs* Instance_GetPreciseProcs();
+
+// ---- Paths for path following ----
+// The path layer installs these; without them no path exists.
+struct SInstancePathProcs
+{
+    // The path's length in pixels; false when there is no such path.
+    bool (*length)(int32_t path, double* length);
+    // The point and its speed (100 = the path speed) at a position 0..1.
+    void (*point)(int32_t path, double position, double* x, double* y, double* speed);
+};
+void Instance_SetPathProcs(const SInstancePathProcs* procs);
+const SInstancePathProcs* Instance_GetPathProcs();
