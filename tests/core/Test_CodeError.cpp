@@ -9,6 +9,7 @@
 #include "core/Variable/CVariableList.h"
 #include "core/Variable/Code_Variable.h"
 #include "platform/dialogs/Dialogs.h"
+#include "runtime/Options/Options.h"
 #include "runtime/Run/Run_State.h"
 #include "runtime/Runner/Runner_Main.h"
 
@@ -36,6 +37,7 @@ protected:
         Code_Error_Reset();
         g_ShowErrorDialog = true;
         g_RunState.newRoom = -1;
+        GameOptions.abortOnAllErrors = false;
     }
     CScriptedResponder responder;
 
@@ -161,7 +163,7 @@ TEST_F(ErrorReport, AbortEndsTheGameAndLaterErrorsAreIgnored)
 
 TEST_F(ErrorReport, AbortOnAllErrorsShowsNoIgnore)
 {
-    Code_Error_Hooks().abortOnAllErrors = [] { return true; };
+    GameOptions.abortOnAllErrors = true;
     responder.Push(ERROR_DIALOG_IGNORE);  // not offered, so not taken
     testing::internal::CaptureStdout();
     Code_Error_Show("minor", false);

@@ -9,6 +9,10 @@
 #include "core/Variable/CVariableList.h"
 #include "core/Variable/Code_Variable.h"
 #include "runtime/Instance/CInstance.h"
+#include "runtime/Instance/Instance_Main.h"
+#include "runtime/Object/Object_Main.h"
+#include "runtime/Run/Run_State.h"
+#include "runtime/Options/Options.h"
 
 namespace
 {
@@ -40,10 +44,10 @@ TEST(CVariableList, UnsetReadIsZeroOrTheMarkerWithTheOption)
     EXPECT_TRUE(SValue_IsReal(&out));
     EXPECT_EQ(0.0, Real(out));
 
-    Variable_Hooks().unsetReadsFail = [] { return true; };
+    GameOptions.uninitialisedVariables = true;
     EXPECT_FALSE(list.GetVar(100001, -1, &out));
     EXPECT_EQ(VARIABLE_UNSET_MARKER, Real(out));
-    Variable_Hooks().unsetReadsFail = nullptr;
+    GameOptions.uninitialisedVariables = false;
     EXPECT_EQ(0, list.Count()) << "a read never creates the variable";
 }
 
@@ -525,5 +529,51 @@ TEST(VariableDump, NameIdAndValuePerLineInBucketOrder)
     std::string lineB = "dump_b(" + std::to_string(b) + ") = \"hi\"\n";
     std::string expected = (a & 63) < (b & 63) ? lineA + lineB : lineB + lineA;
     EXPECT_EQ(expected, console.text);
+}
+}  // namespace
+
+// The default lookups walk the running game's own lists.
+namespace
+{
+TEST(VariableRealInstances, ObjectChangeDuringThePassIsFoundAndWritten)
+{
+    Variable_Hooks() = SVariableHooks{};
+    Variable_Free();
+    Object_Init();
+    int32_t bulb = Object_Add();
+    int32_t lamp = Object_Add();
+    int32_t wire = Object_Add();
+    Object_SetParent(wire, lamp);
+    int32_t hp = Code_Variable_Add("real_hp");
+    Run_SetLastInstanceId(100000);
+    CInstance* a = Instance_Create(0, 0, bulb);
+    CInstance* w = Instance_Create(0, 0, wire);
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, w);
+    SValue v = SValue_MakeReal(3);
+    ASSERT_TRUE(Variable_SetValue(a, hp, -1, &v));
+    SValue nine = SValue_MakeReal(9);
+    ASSERT_TRUE(Variable_SetValue(w, hp, -1, &nine));
+
+    SValue out = SValue_MakeReal(0);
+    EXPECT_TRUE(Variable_GetOnTarget(a->id, hp, -1, &out));
+    EXPECT_EQ(3.0, Real(out));
+    EXPECT_TRUE(Variable_GetOnTarget(bulb, hp, -1, &out));
+    EXPECT_EQ(3.0, Real(out));
+    EXPECT_TRUE(Variable_GetOnTarget(lamp, hp, -1, &out)) << "a parent stands for its children";
+    EXPECT_EQ(9.0, Real(out));
+
+    a->ChangeObject(lamp);  // applied after the pass
+    SValue seven = SValue_MakeReal(7);
+    EXPECT_TRUE(Variable_SetOnTarget(lamp, hp, -1, &seven));
+    EXPECT_EQ(7.0, (Variable_GetValue(a, hp, -1, &out), Real(out)));
+    EXPECT_EQ(7.0, (Variable_GetValue(w, hp, -1, &out), Real(out)));
+
+    a->marked = true;
+    w->marked = true;
+    EXPECT_FALSE(Variable_GetOnTarget(TARGET_ALL, hp, -1, &out));
+    Instance_Delete(a);
+    Instance_Delete(w);
+    Object_Free();
 }
 }  // namespace

@@ -15,6 +15,7 @@
 #include "graphics/Services/Graphics_Services.h"
 #include "net/Services/Net_Services.h"
 #include "platform/dialogs/Dialogs.h"
+#include "runtime/Options/Options.h"
 #include "runtime/Run/Run_Main.h"
 #include "runtime/Runner/Runner_Main.h"
 
@@ -250,7 +251,7 @@ void Code_Error_Show(const char* message, bool abort)
 {
     if (g_ErrorAborting)
         return;
-    if (g_Hooks.abortOnAllErrors && g_Hooks.abortOnAllErrors())
+    if (GameOptions.abortOnAllErrors)
         abort = true;
     GR_D3D_ExitFullscreen();
     Debug_UpdateForm();

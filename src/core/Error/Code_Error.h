@@ -94,7 +94,6 @@ struct SErrorContextHooks
     CVariableList* (*vmLocals)() = nullptr;
     CVariableList* (*selfVariables)() = nullptr;
     CVariableList* (*globalVariables)() = nullptr;  // default: the global list
-    bool (*abortOnAllErrors)() = nullptr;            // game option; default false
 };
 SErrorContextHooks& Code_Error_Hooks();
 

@@ -7,6 +7,7 @@
 #include "core/Text/TextUtil.h"
 #include "core/Variable/CVariableList.h"
 #include "runtime/Instance/CInstance.h"
+#include "runtime/Options/Options.h"
 
 namespace
 {
@@ -167,7 +168,7 @@ SVariableHooks& Variable_Hooks()
 
 bool Variable_UnsetReadsFail()
 {
-    return g_Hooks.unsetReadsFail && g_Hooks.unsetReadsFail();
+    return GameOptions.uninitialisedVariables;
 }
 
 // ---- built-in variable table ----

@@ -78,21 +78,29 @@ bool Variable_SetSlotOnTarget(int32_t target, int32_t slot, int32_t arrayIndex, 
 // ---- what the variable module needs of others ----
 // A visitor returns false to stop the walk.
 using InstanceVisitProc = bool (*)(CInstance* instance, void* user);
+
+// The running game's instance lists (the defaults of the hooks below).
+void VariableInstances_ForEachActive(InstanceVisitProc visit, void* user);
+CInstance* VariableInstances_FindById(int32_t id);
+void VariableInstances_ForEachOfObject(int32_t objectIndex, InstanceVisitProc visit, void* user);
+void VariableInstances_ForEachObjectChange(InstanceVisitProc visit, void* user);
+void VariableInstances_ForEachActivation(InstanceVisitProc visit, void* user);
+
+// Where target reads and writes find instances; tests put fakes here.
 struct SVariableHooks
 {
     // The running room's active list, in list order.
-    void (*forEachActive)(InstanceVisitProc visit, void* user) = nullptr;
+    void (*forEachActive)(InstanceVisitProc visit, void* user) = VariableInstances_ForEachActive;
     // The instance with that id (marked or deactivated included); null when none.
-    CInstance* (*findById)(int32_t id) = nullptr;
-    // The instance list of the object, in list order.
-    void (*forEachOfObject)(int32_t objectIndex, InstanceVisitProc visit, void* user) = nullptr;
+    CInstance* (*findById)(int32_t id) = VariableInstances_FindById;
+    // The object's instances and those of its descendants, in list order.
+    void (*forEachOfObject)(int32_t objectIndex, InstanceVisitProc visit, void* user) = VariableInstances_ForEachOfObject;
     // Instances with a deferred object change in the current pass.
-    void (*forEachObjectChange)(InstanceVisitProc visit, void* user) = nullptr;
+    void (*forEachObjectChange)(InstanceVisitProc visit, void* user) = VariableInstances_ForEachObjectChange;
     // Instances waiting on the activation list.
-    void (*forEachActivation)(InstanceVisitProc visit, void* user) = nullptr;
-    // The game option that makes reads of unset variables fail.
-    bool (*unsetReadsFail)() = nullptr;
+    void (*forEachActivation)(InstanceVisitProc visit, void* user) = VariableInstances_ForEachActivation;
 };
-// Null entries mean "no instances" and "option off".
+// A null entry means "no instances".
 SVariableHooks& Variable_Hooks();
+// The game option that makes reads of unset variables fail.
 bool Variable_UnsetReadsFail();
