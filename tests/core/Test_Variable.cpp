@@ -7,6 +7,7 @@
 #include "core/Memory/MemoryManager.h"
 #include "core/Value/SValue.h"
 #include "core/Variable/CVariableList.h"
+#include "core/Variable/CVariableList_Serialise.h"
 #include "core/Variable/Code_Variable.h"
 #include "runtime/Instance/CInstance.h"
 #include "runtime/Instance/Instance_Main.h"
@@ -575,5 +576,108 @@ TEST(VariableRealInstances, ObjectChangeDuringThePassIsFoundAndWritten)
     Instance_Delete(a);
     Instance_Delete(w);
     Object_Free();
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Game saves.
+
+namespace
+{
+// Keeps what was written as typed values and reads them back in order.
+class TypedBuffer
+{
+public:
+    ~TypedBuffer()
+    {
+        for (auto& item : items)
+            SValue_Free(&item.second);
+    }
+    int Write(int type, SValue* v)
+    {
+        SValue copy = SValue_MakeReal(0);
+        SValue_Copy(&copy, v);
+        items.emplace_back(type, copy);
+        return 0;
+    }
+    int Read(int type, SValue* v)
+    {
+        if (pos >= items.size() || items[pos].first != type)
+            return -1;
+        SValue_Assign(v, &items[pos++].second);
+        return 0;
+    }
+    std::vector<std::pair<int, SValue>> items;
+    size_t pos = 0;
+};
+
+TEST(VariableSave, RoundTripAndAnUnknownNameIsSkipped)
+{
+    int32_t a = Code_Variable_Add("save_a");
+    int32_t b = Code_Variable_Add("save_b");
+    CVariableList list;
+    SValue text = SValue_MakeString("zażółć");
+    SValue two = SValue_MakeReal(2);
+    list.SetVar(a, -1, &text);
+    list.SetVar(b, 1, &two);
+    SValue_Free(&text);
+
+    TypedBuffer buffer;
+    CVariableList_Save(&list, &buffer);
+
+    CVariableList back;
+    ASSERT_TRUE(CVariableList_Load(&back, &buffer));
+    EXPECT_EQ(2, back.Count());
+    SValue out = SValue_MakeReal(0);
+    back.GetVar(a, -1, &out);
+    EXPECT_STREQ("zażółć", SValue_AsText(&out));
+    back.GetVar(b, 1, &out);
+    EXPECT_EQ(2.0, Real(out));
+    SValue_Free(&out);
+
+    // The same save read by a game whose name table lacks save_b.
+    for (auto& item : buffer.items)
+        if (item.first == ValueSerial::TYPE_STRING && std::string(SValue_AsText(&item.second)) == "save_b")
+            SValue_SetString(&item.second, "name_this_game_lacks");
+    buffer.pos = 0;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(CVariableList_Load(&back, &buffer));
+    std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(1, back.Count());
+    EXPECT_NE(nullptr, back.Find(a));
+    EXPECT_EQ("WARNING: Load game failed to find variable \"name_this_game_lacks\"\n", log);
+}
+
+TEST(VariableSave, GlobalsWithTheirDeclaredFlags)
+{
+    Variable_InitGlobals();
+    int32_t g = Code_Variable_Add("save_global");
+    Variable_DeclareGlobal(125000);
+    Variable_DeclareGlobal(g);
+    SValue v = SValue_MakeReal(42);
+    Variable_SetGlobal(g, -1, &v);
+
+    TypedBuffer buffer;
+    Variable_SaveGlobals(&buffer);
+    Variable_InitGlobals();
+    EXPECT_FALSE(Variable_GlobalIsDefined(g));
+    ASSERT_TRUE(Variable_LoadGlobals(&buffer));
+    EXPECT_EQ(26000, Variable_DeclaredFlagCount());
+    EXPECT_TRUE(Variable_GlobalIsDefined(125000));
+    EXPECT_TRUE(Variable_GlobalIsDefined(g));
+    EXPECT_FALSE(Variable_GlobalIsDefined(124999));
+    SValue out = SValue_MakeReal(0);
+    Variable_GetGlobal(g, -1, &out);
+    EXPECT_EQ(42.0, Real(out));
+
+    // Every cut of the data fails cleanly.
+    for (size_t keep = 0; keep < buffer.items.size(); keep += 997)
+    {
+        TypedBuffer cut;
+        for (size_t i = 0; i < keep; ++i)
+            cut.Write(buffer.items[i].first, &buffer.items[i].second);
+        EXPECT_FALSE(Variable_LoadGlobals(&cut)) << keep;
+    }
+    Variable_Free();
 }
 }  // namespace

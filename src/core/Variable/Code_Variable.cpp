@@ -368,6 +368,14 @@ int32_t Variable_DeclaredFlagCount()
     return g_DeclaredCount;
 }
 
+void Variable_SetDeclaredFlags(const uint8_t* flags, int32_t n)
+{
+    SetDeclaredCount(0);
+    SetDeclaredCount(n);
+    if (n > 0 && flags)
+        std::memcpy(g_Declared, flags, static_cast<size_t>(n));
+}
+
 void Variable_Free()
 {
     for (int32_t i = 0; i < VARIABLE_BUILTIN_MAX; ++i)

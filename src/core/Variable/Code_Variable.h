@@ -61,6 +61,8 @@ void Variable_SetGlobal(int32_t id, int32_t arrayIndex, SValue* value);
 SVariableNode* Variable_DeclareGlobal(int32_t id);  // null below VARIABLE_NAMED_BASE
 bool Variable_GlobalIsDefined(int32_t id);
 int32_t Variable_DeclaredFlagCount();
+// Replaces the flags by n entries (a game load).
+void Variable_SetDeclaredFlags(const uint8_t* flags, int32_t n);
 // Frees the built-in names, the global list and the flags (shutdown).
 void Variable_Free();
 
