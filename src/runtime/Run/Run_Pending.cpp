@@ -46,6 +46,3 @@ CPhysicsWorld* Room_CopyPhysicsWorld(const CPhysicsWorld*) { return nullptr; }
 void Room_DeletePhysicsWorld(CPhysicsWorld*) {}
 void Room_CreatePhysicsBody(CRoom*, CInstance*) {}
 bool Room_StepPhysicsWorld(CPhysicsWorld*, int32_t, bool) { return false; }
-// Path following arrives with the instance module; until then no path ends.
-#include "runtime/Instance/CInstance.h"
-__attribute__((weak)) bool CInstance::FollowPath() { return false; }
