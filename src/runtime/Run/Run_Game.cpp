@@ -10,6 +10,7 @@
 #include "runtime/Event/Event_Main.h"
 #include "runtime/Instance/Instance_Main.h"
 #include "runtime/Object/Object_Main.h"
+#include "runtime/Options/Options.h"
 #include "runtime/Room/CRoom.h"
 #include "runtime/Room/Room_Main.h"
 #include "runtime/Room/Room_Services.h"
@@ -143,7 +144,7 @@ void StartGame()
         return;
 
     if (!Run_IsHeadless())
-        Window_SetCursor(Options_ShowCursor() ? 0 : -1);
+        Window_SetCursor(GameOptions.showCursor ? 0 : -1);
 
     g_RunState.runningRooms.SetLength(0);
     if (Room_Number() > 0)

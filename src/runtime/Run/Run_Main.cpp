@@ -15,6 +15,7 @@
 #include "net/Services/Net_Services.h"
 #include "runtime/Event/Event_Main.h"
 #include "runtime/Instance/Instance_Main.h"
+#include "runtime/Options/Options.h"
 #include "runtime/Room/CRoom.h"
 #include "runtime/Room/Room_Main.h"
 #include "runtime/Room/Room_Services.h"
@@ -251,7 +252,7 @@ void Run_DoStep()
     Zudo_Services_Tick();
     Timing_Pop();
 
-    if (Options_FreezeOnLoseFocus() && !Window_IsActive())
+    if (GameOptions.freezeWhenInactive && !Window_IsActive())
         return;
 
     CRoom* room = g_RunState.currentRoom;

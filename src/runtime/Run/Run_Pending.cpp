@@ -38,8 +38,6 @@ bool IO_ReadJoystick(int32_t, int32_t*, int32_t*, uint32_t*) { return false; }
 int32_t TimeLine_MomentCount(int32_t) { return -1; }
 int32_t TimeLine_MomentTime(int32_t, int32_t) { return 0; }
 bool GameLoad_Perform() { return false; }
-bool Options_FreezeOnLoseFocus() { return false; }
-bool Options_ShowCursor() { return true; }
 bool Window_IsActive() { return true; }
 CPhysicsWorld* Room_CreatePhysicsWorld(float, int32_t, int32_t, int32_t) { return nullptr; }
 CPhysicsWorld* Room_CopyPhysicsWorld(const CPhysicsWorld*) { return nullptr; }

@@ -31,7 +31,5 @@ int32_t TimeLine_MomentTime(int32_t index, int32_t moment);
 // Applies a queued game_load; true when one was applied.
 bool GameLoad_Perform();
 
-// ---- Options ----
-bool Options_FreezeOnLoseFocus();
-bool Options_ShowCursor();
+// ---- Window ----
 bool Window_IsActive();  // the main window has the focus
