@@ -1,6 +1,8 @@
 #include "core/Static/StaticTables.h"
 
 #include "core/Console/Console.h"
+#include "graphics/Device/Graphics_Device.h"
+#include "graphics/Texture/Graphics_DeviceTexture.h"
 #include "runtime/Room/Room_Main.h"
 #include "runtime/Run/Run_State.h"
 #include "core/Variable/Code_Variable.h"
@@ -17,7 +19,7 @@ const SStaticTableStep g_Steps[] = {
     {"room table", Room_Table_Construct, Room_Table_Release},
     {"room names", Room_Names_Construct, Room_Names_Release},
     {"room order", Room_Order_Construct, Room_Order_Release},
-    {"render-state cache", nullptr, nullptr},
+    {"render-state cache", RenderStateCache_Construct, nullptr},
     {"debug console", nullptr, nullptr},  // both consoles are built together below
     {"output console", Console_Construct, Console_Release},
     {"audio voices", nullptr, nullptr},
@@ -38,7 +40,7 @@ const SStaticTableStep g_Steps[] = {
     {"random generator", Random_StaticInit, nullptr},
     {"physics joint hash", nullptr, nullptr},
     {"physics fixture hash", nullptr, nullptr},
-    {"render-target stack", nullptr, nullptr},
+    {"render-target stack", RenderTargetStack_Construct, nullptr},
     {"external function table", nullptr, nullptr},
     {"view-frustum planes", nullptr, nullptr},
 };

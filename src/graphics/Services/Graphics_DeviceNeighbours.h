@@ -34,3 +34,5 @@ void DebugOverlay_EndDraw();
 extern bool GR_SkipSpriteCulling;
 // Corner ids for shaders (shader_enable_corner_id).
 extern bool GR_CornerIdEnabled;
+// draw_texture_flush: every surface entry stops being in use.
+void Surface_MarkAllUnused();

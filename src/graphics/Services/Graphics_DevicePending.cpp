@@ -22,3 +22,4 @@ void Timing_EndFrame() {}
 void Timing_ReportFPS() {}
 void DebugOverlay_BeginDraw() {}
 void DebugOverlay_EndDraw() {}
+void Surface_MarkAllUnused() {}

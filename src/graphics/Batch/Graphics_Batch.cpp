@@ -1,0 +1,346 @@
+// One open batch of vertices written straight into pooled vertex buffers;
+// requests that match it are appended, anything else draws it first.
+#include "graphics/Batch/Graphics_Batch.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/Console/Console.h"
+#include "graphics/Device/Graphics_Device.h"
+#include "graphics/Services/Graphics_DeviceNeighbours.h"
+#include "graphics/Texture/Graphics_DeviceTexture.h"
+
+using namespace gfx9;
+
+int32_t GR_BatchCount = 0;
+
+namespace
+{
+int32_t g_OpenKind = -1;
+STexture* g_OpenTexture = nullptr;
+int32_t g_OpenSize = 0;
+int32_t g_OpenLayout = 0;
+CVertexBuffer* g_OpenBuffer = nullptr;
+uint8_t* g_WriteBase = nullptr;
+CVertexBuffer* g_PoolHead = nullptr;
+CVertexBuffer* g_PoolTail = nullptr;
+uint64_t g_FrameCounter = 10;
+int32_t g_MinCapacity = 16384;
+
+[[noreturn]] void VertexBufferFatal()
+{
+    const char* text = "Fatel Error: Can not create vertex buffer";
+    OutputConsole->Output("%s\n", text);
+    DebugConsole->Output("%s\n", text);
+    Display_ShowMessage(text);
+    std::exit(-1);
+}
+
+int32_t Primitives(int32_t kind, int32_t n)
+{
+    switch (kind)
+    {
+    case 1: return n;
+    case 2: return n / 2;
+    case 3: return n - 1;
+    case 4: return n / 3;
+    case 5:
+    case 6: return n - 2;
+    default: return n;
+    }
+}
+
+int32_t FVFOf(int32_t layout)
+{
+    return layout == 16 ? static_cast<int32_t>(FVF_PC)
+           : layout == 24 ? static_cast<int32_t>(FVF_PCT)
+           : layout == 36 ? static_cast<int32_t>(FVF_PNCT)
+                          : layout;
+}
+
+void SetLayout(int32_t layout)
+{
+    if (layout & CUSTOM_FORMAT_BIT)
+    {
+        GR_Device->SetFVF(0);
+        VertexFormat_SetDeclaration(layout);
+    }
+    else
+        GR_Device->SetFVF(static_cast<uint32_t>(layout));
+}
+
+// Draws `count` vertices from the buffer's first vertex.
+void DrawFrom(CVertexBuffer* vb, int32_t kind, int32_t count)
+{
+    int32_t prims = Primitives(kind, count);
+    if (prims < 1 || !GR_Device || !vb || !vb->buffer)
+        return;
+    vb->Unlock();
+    SetLayout(vb->layout);
+    GR_Device->SetStreamSource(0, vb->buffer, static_cast<uint32_t>(vb->first * vb->stride),
+                               static_cast<uint32_t>(vb->stride));
+    uint32_t type = (kind >= 1 && kind <= 6) ? static_cast<uint32_t>(kind) : PT_POINTLIST;
+    GR_Device->DrawPrimitive(type, 0, static_cast<uint32_t>(prims));
+    ++GR_BatchCount;
+}
+}  // namespace
+
+int32_t GR_VertexStride(int32_t layout)
+{
+    if (layout & CUSTOM_FORMAT_BIT)
+        return VertexFormat_GetStride(layout);
+    int32_t s = 0;
+    if (layout & 0x2)
+        s += 12;
+    if (layout & 0x4)
+        s += 16;
+    if (layout & 0x10)
+        s += 12;
+    if (layout & 0x40)
+        s += 4;
+    if (layout & 0x100)
+        s += 8;
+    return s;
+}
+
+bool CVertexBuffer::Create(int32_t layoutIn, int32_t capacityIn, uint32_t usageFlags)
+{
+    layout = layoutIn;
+    stride = GR_VertexStride(layoutIn);
+    capacity = capacityIn;
+    stamp = 0;
+    flags = 0;
+    if (!GR_Device || stride <= 0 || capacity <= 0)
+        return false;
+    uint32_t bytes = static_cast<uint32_t>(capacity * stride);
+    uint32_t fvf = (layout & CUSTOM_FORMAT_BIT) ? 0 : static_cast<uint32_t>(layout);
+    bool dynamic = (usageFlags & 2) != 0;
+    int32_t hr = dynamic ? GR_Device->CreateVertexBuffer(bytes, USAGE_DYNAMIC, fvf, POOL_SYSTEMMEM, &buffer)
+                         : GR_Device->CreateVertexBuffer(bytes, USAGE_WRITEONLY, fvf, GR_ResourcePool, &buffer);
+    if (hr == OK && dynamic)
+        flags |= VB_DYNAMIC;
+    if (hr != OK)
+        hr = GR_Device->CreateVertexBuffer(bytes, USAGE_WRITEONLY, fvf, POOL_DEFAULT, &buffer);
+    if (hr != OK)
+        VertexBufferFatal();
+    return true;
+}
+
+void CVertexBuffer::Fill(const void* data, int32_t bytes)
+{
+    if ((flags & VB_LOCKED) || !data || !buffer || bytes <= 0)
+        return;
+    uint32_t size = static_cast<uint32_t>(bytes < capacity * stride ? bytes : capacity * stride);
+    void* p = nullptr;
+    if (buffer->Lock(0, size, &p, (flags & VB_DYNAMIC) ? static_cast<uint32_t>(LOCK_DISCARD) : 0u) != OK || !p)
+    {
+        DebugConsole->Output("Error: Could not update vertex buffer\n");
+        return;
+    }
+    std::memcpy(p, data, size);
+    if (buffer->Unlock() != OK)
+        DebugConsole->Output("Error: Could not unlock vertex buffer\n");
+}
+
+void CVertexBuffer::Lock()
+{
+    if (flags & VB_LOCKED)
+        return;
+    first = written;
+    uint32_t lockFlags = 0;
+    if (!(flags & VB_LOCKED_THIS_FRAME))
+    {
+        flags |= VB_LOCKED_THIS_FRAME;
+        if (flags & VB_DYNAMIC)
+            lockFlags = LOCK_DISCARD;
+    }
+    void* p = nullptr;
+    if (buffer)
+        buffer->Lock(static_cast<uint32_t>(first * stride), static_cast<uint32_t>((capacity - written) * stride), &p,
+                     lockFlags);
+    lockPointer = static_cast<uint8_t*>(p);
+    flags |= VB_LOCKED;
+}
+
+void CVertexBuffer::Unlock()
+{
+    if (!(flags & VB_LOCKED))
+        return;
+    if (buffer)
+        buffer->Unlock();
+    flags &= ~VB_LOCKED;
+    lockPointer = nullptr;
+}
+
+void CVertexBuffer::Release()
+{
+    if (buffer)
+        buffer->Release();
+    buffer = nullptr;
+}
+
+CVertexBuffer* GR_VertexBuffer_New(int32_t layout, int32_t count)
+{
+    auto* vb = new CVertexBuffer;
+    int32_t capacity = count > g_MinCapacity ? count : g_MinCapacity;
+    vb->layout = layout;
+    vb->stride = GR_VertexStride(layout);
+    vb->capacity = capacity;
+    uint32_t bytes = static_cast<uint32_t>(capacity * vb->stride);
+    uint32_t fvf = (layout & CUSTOM_FORMAT_BIT) ? 0 : static_cast<uint32_t>(layout);
+    if (GR_Device && GR_Device->CreateVertexBuffer(bytes, USAGE_DYNAMIC, fvf, POOL_SYSTEMMEM, &vb->buffer) == OK)
+        vb->flags |= VB_DYNAMIC;
+    else if (!GR_Device ||
+             GR_Device->CreateVertexBuffer(bytes, USAGE_WRITEONLY, fvf, POOL_DEFAULT, &vb->buffer) != OK)
+        VertexBufferFatal();
+    vb->prev = g_PoolTail;
+    if (g_PoolTail)
+        g_PoolTail->next = vb;
+    else
+        g_PoolHead = vb;
+    g_PoolTail = vb;
+    return vb;
+}
+
+CVertexBuffer* GR_VertexBuffer_Find(int32_t count, int32_t layout)
+{
+    for (CVertexBuffer* vb = g_PoolHead; vb; vb = vb->next)
+        if (vb->layout == layout && vb->capacity - vb->written >= count && vb->stamp + 3 < g_FrameCounter)
+            return vb;
+    return GR_VertexBuffer_New(layout, count);
+}
+
+void* GR_Batch_Alloc(int32_t kind, STexture* texture, int32_t layout, int32_t count)
+{
+    bool extend = g_OpenKind >= 0 && kind == g_OpenKind && texture == g_OpenTexture && layout == g_OpenSize &&
+                  g_OpenKind != 3 && g_OpenKind != 5 && g_OpenKind != 6 && g_OpenBuffer &&
+                  g_OpenBuffer->written + count <= g_OpenBuffer->capacity &&
+                  g_RenderStateCache.renderDirty == 0 && g_RenderStateCache.samplerDirty == 0;
+    if (!extend)
+    {
+        GR_Batch_Flush();
+        g_OpenKind = kind;
+        g_OpenTexture = texture;
+        g_OpenLayout = FVFOf(layout);
+        g_OpenSize = GR_VertexStride(g_OpenLayout);
+        g_OpenBuffer = GR_VertexBuffer_Find(count, g_OpenLayout);
+        g_OpenBuffer->Lock();
+        g_WriteBase = g_OpenBuffer->lockPointer;
+    }
+    uint8_t* p = g_WriteBase + static_cast<size_t>(g_OpenBuffer->written - g_OpenBuffer->first) * g_OpenSize;
+    g_OpenBuffer->written += count;
+    return p;
+}
+
+void GR_Batch_ReturnVertices(int32_t count)
+{
+    if (g_OpenKind < 0 || !g_OpenBuffer || count <= 0)
+        return;
+    int32_t kept = g_OpenBuffer->written - g_OpenBuffer->first;
+    g_OpenBuffer->written -= count < kept ? count : kept;
+}
+
+void GR_Batch_Flush()
+{
+    if (g_OpenKind >= 0 && g_OpenBuffer)
+    {
+        GR_Texture_Set(GR_BaseTextureStage, g_OpenTexture);
+        DrawFrom(g_OpenBuffer, g_OpenKind, g_OpenBuffer->written - g_OpenBuffer->first);
+        if (GR_OneBatchPerBuffer)
+            g_OpenBuffer->written = g_OpenBuffer->capacity;
+    }
+    g_OpenKind = -1;
+    g_OpenTexture = nullptr;
+    g_OpenSize = 0;
+    g_OpenBuffer = nullptr;
+    g_RenderStateCache.Flush();
+}
+
+void GR_Batch_Draw(int32_t kind, int32_t count)
+{
+    DrawFrom(g_OpenBuffer, kind, count);
+}
+
+void GR_VertexBuffer_EndFrame()
+{
+    for (CVertexBuffer* vb = g_PoolHead; vb; vb = vb->next)
+    {
+        if (vb->lockPointer && (vb->flags & VB_LOCKED))
+            vb->Unlock();
+        if (vb->flags & VB_LOCKED_THIS_FRAME)
+        {
+            vb->written = 0;
+            vb->stamp = g_FrameCounter;
+            vb->flags &= ~VB_LOCKED_THIS_FRAME;
+        }
+    }
+    ++g_FrameCounter;
+    g_OpenBuffer = nullptr;
+    g_OpenKind = -1;
+    g_OpenTexture = nullptr;
+    g_OpenSize = 0;
+    if (GR_OneBatchPerBuffer)
+        g_MinCapacity = 4096;
+}
+
+void GR_VertexBuffer_Submit(int32_t kind, int32_t count, int32_t, STexture* texture, CVertexBuffer* buffer)
+{
+    if (!buffer || count <= 0)
+        return;
+    GR_Batch_Flush();
+    GR_Texture_Set(GR_BaseTextureStage, texture);
+    buffer->Unlock();
+    buffer->first = 0;
+    DrawFrom(buffer, kind, count);
+}
+
+bool GR_VertexBuffer_CanSubmit()
+{
+    return true;
+}
+
+void GR_Batch_ForgetTexture(STexture* texture)
+{
+    if (texture && g_OpenKind >= 0 && g_OpenTexture == texture)
+        g_OpenTexture = nullptr;
+}
+
+int32_t GR_Batch_OpenKind()
+{
+    return g_OpenKind;
+}
+
+STexture* GR_Batch_OpenTexture()
+{
+    return g_OpenTexture;
+}
+
+uint64_t GR_VertexBuffer_FrameCounter()
+{
+    return g_FrameCounter;
+}
+
+int32_t GR_VertexBuffer_PoolSize()
+{
+    int32_t n = 0;
+    for (CVertexBuffer* vb = g_PoolHead; vb; vb = vb->next)
+        ++n;
+    return n;
+}
+
+void GR_VertexBuffer_FreePool()
+{
+    GR_Batch_Flush();
+    CVertexBuffer* vb = g_PoolHead;
+    while (vb)
+    {
+        CVertexBuffer* next = vb->next;
+        vb->Unlock();
+        vb->Release();
+        delete vb;
+        vb = next;
+    }
+    g_PoolHead = g_PoolTail = nullptr;
+    g_OpenBuffer = nullptr;
+    g_OpenKind = -1;
+}

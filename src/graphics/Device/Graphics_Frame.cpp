@@ -1,0 +1,271 @@
+// Device frame services: the matrix table, clears, the screen blit, start
+// and release of the graphics module.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/Console/Console.h"
+#include "graphics/Batch/Graphics_Batch.h"
+#include "graphics/Device/Graphics_Device.h"
+#include "graphics/Matrix/Graphics_Matrix.h"
+#include "graphics/Services/Graphics_DeviceNeighbours.h"
+#include "graphics/Texture/Graphics_DeviceTexture.h"
+
+using namespace gfx9;
+
+bool GR_HalfPixelOffset = true;
+float GR_PrimitiveOffsetX = 1.0f, GR_PrimitiveOffsetY = 1.0f;
+float GR_FrameTimeMs = 0.0f;
+int32_t GR_FramesPerSecond = 0;
+
+namespace
+{
+float g_Matrices[5][16] = {
+    {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+    {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+    {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+STexture* g_FontTexture = nullptr;
+std::chrono::steady_clock::time_point g_LastFrame;
+double g_Accumulated = 0.0;
+int32_t g_FrameCount = 0;
+
+void Multiply(const float* a, const float* b, float* out)
+{
+    Matrix ma, mb, r;
+    std::memcpy(ma.m, a, sizeof ma.m);
+    std::memcpy(mb.m, b, sizeof mb.m);
+    Matrix_Multiply(&r, &ma, &mb);
+    std::memcpy(out, r.m, sizeof r.m);
+}
+
+void ManualClear(uint32_t argb, float depth, uint32_t flags)
+{
+    ISurface* targets[4] = {};
+    int32_t count = 0;
+    for (int32_t i = 0; i < GR_RenderTargetSlots && i < 4; ++i)
+    {
+        ISurface* s = nullptr;
+        if (GR_Device->GetRenderTarget(i, &s) == OK && s)
+            targets[count++] = s;
+    }
+    ISurface* depthSurface = nullptr;
+    if (GR_Device->GetDepthStencilSurface(&depthSurface) != OK)
+        depthSurface = nullptr;
+
+    float world[16], view[16], proj[16];
+    std::memcpy(world, g_Matrices[MATRIX_WORLD], sizeof world);
+    std::memcpy(view, g_Matrices[MATRIX_VIEW], sizeof view);
+    std::memcpy(proj, g_Matrices[MATRIX_PROJECTION], sizeof proj);
+    g_RenderStateCache.Save();
+    CShader* shader = Shader_GetRequested();
+    Shader_Request(nullptr);
+    Shader_Apply();
+
+    g_RenderStateCache.SetRenderState(1, 1);
+    g_RenderStateCache.SetRenderState(9, 8);
+    g_RenderStateCache.SetRenderState(12, 0);
+    g_RenderStateCache.SetRenderState(5, 0);
+    g_RenderStateCache.SetRenderState(21, 0);
+    g_RenderStateCache.SetRenderState(8, 0);
+    g_RenderStateCache.SetRenderState(24, (flags & 1) ? 15 : 0);
+    g_RenderStateCache.SetRenderState(4, (flags & 2) ? 1 : 0);
+    GR_HalfPixelOffset = false;
+    GR_D3D_SetMatrix(MATRIX_WORLD, kIdentity);
+    GR_D3D_SetMatrix(MATRIX_VIEW, kIdentity);
+    GR_D3D_SetMatrix(MATRIX_PROJECTION, kIdentity);
+
+    if (count > 1)
+    {
+        GR_RenderTarget_Push();
+        for (int32_t i = 1; i < GR_RenderTargetSlots; ++i)
+            GR_Device->SetRenderTarget(i, nullptr);
+    }
+    static const float corners[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
+    for (int32_t t = 0; t < count; ++t)
+    {
+        if (count > 1)
+        {
+            GR_Device->SetRenderTarget(0, targets[t]);
+            GR_Device->SetDepthStencilSurface(t == 0 ? depthSurface : nullptr);
+        }
+        auto* v = static_cast<SVertexPC*>(GR_Batch_Alloc(5, nullptr, 16, 4));
+        for (int i = 0; i < 4; ++i)
+            v[i] = SVertexPC{corners[i][0], corners[i][1], depth, argb};
+        GR_Batch_Flush();
+    }
+    if (count > 1)
+        GR_RenderTarget_Pop();
+    for (int32_t t = 0; t < count; ++t)
+        targets[t]->Release();
+    if (depthSurface)
+        depthSurface->Release();
+
+    g_RenderStateCache.Restore();
+    GR_D3D_SetMatrix(MATRIX_WORLD, world);
+    GR_D3D_SetMatrix(MATRIX_VIEW, view);
+    GR_D3D_SetMatrix(MATRIX_PROJECTION, proj);  // already carries its shift
+    Shader_Request(shader);
+    Shader_Apply();
+    GR_HalfPixelOffset = true;
+}
+}  // namespace
+
+const float* GR_D3D_Matrices()
+{
+    return &g_Matrices[0][0];
+}
+
+void GR_D3D_GetMatrix(int32_t slot, float* out)
+{
+    if (slot < 0 || slot > 4 || !out)
+        return;
+    std::memcpy(out, g_Matrices[slot], sizeof g_Matrices[slot]);
+}
+
+void GR_D3D_SetMatrix(int32_t slot, const float* matrix)
+{
+    if (!GR_Device || slot < 0 || slot > 2 || !matrix)
+        return;
+    GR_Batch_Flush();
+    float* m = g_Matrices[slot];
+    std::memcpy(m, matrix, sizeof g_Matrices[slot]);
+    if (slot == MATRIX_PROJECTION && GR_HalfPixelOffset)
+    {
+        GR_PrimitiveOffsetX = GR_PrimitiveOffsetY = 1.0f;
+        if (GR_ViewportWidth > 0 && GR_ViewportHeight > 0)
+        {
+            m[12] -= 1.0f / static_cast<float>(GR_ViewportWidth);
+            m[13] += 1.0f / static_cast<float>(GR_ViewportHeight);
+        }
+    }
+    Multiply(g_Matrices[MATRIX_WORLD], g_Matrices[MATRIX_VIEW], g_Matrices[MATRIX_WORLD_VIEW]);
+    Multiply(g_Matrices[MATRIX_WORLD_VIEW], g_Matrices[MATRIX_PROJECTION], g_Matrices[MATRIX_WORLD_VIEW_PROJECTION]);
+    GR_Device->SetTransform(slot == MATRIX_VIEW ? TS_VIEW : slot == MATRIX_PROJECTION ? TS_PROJECTION : TS_WORLD, m);
+    if (slot == MATRIX_VIEW)
+        D3D_OnViewChanged();
+    else if (slot == MATRIX_PROJECTION)
+        GR_D3D_UpdateFogRange();
+    if (CShader* shader = Shader_GetApplied())
+        Shader_SetUniformMatrix(Shader_GetMatricesUniform(shader), 5, &g_Matrices[0][0]);
+}
+
+int32_t GR_D3D_GetFogMode()
+{
+    if (GR_Caps.RasterCaps & PRASTERCAPS_FOGTABLE)
+        return 1;
+    if (GR_Caps.RasterCaps & PRASTERCAPS_FOGVERTEX)
+        return 2;
+    return 0;
+}
+
+namespace Graphics
+{
+void Clear(uint32_t colour, float depth, uint32_t stencil, uint32_t flags)
+{
+    if (!GR_Device || (flags & 7) == 0)
+        return;
+    GR_Batch_Flush();
+    uint32_t argb = (colour & 0xFF00FF00u) | ((colour & 0xFFu) << 16) | ((colour >> 16) & 0xFFu);
+    if (GR_ManualClears)
+    {
+        ManualClear(argb, depth, flags);
+        return;
+    }
+    uint32_t d3dFlags = 0;
+    if (flags & 1)
+        d3dFlags |= CLEAR_TARGET;
+    if (flags & 2)
+        d3dFlags |= CLEAR_ZBUFFER;
+    if (flags & 4)
+        d3dFlags |= CLEAR_STENCIL;
+    GR_Device->Clear(d3dFlags, argb, depth, stencil);
+}
+}  // namespace Graphics
+
+void GR_D3D_BlitTexture(STexture* texture, float x1, float y1, float x2, float y2, float s1, float t1, float s2,
+                        float t2, uint32_t colour)
+{
+    if (!GR_Device)
+        return;
+    GR_Device->SetFVF(FVF_PCT);
+    GR_Texture_Set(0, texture);
+    const SVertexPCT v[4] = {
+        {x1, y1, 0.0f, colour, s1, t1},
+        {x2, y1, 0.0f, colour, s2, t1},
+        {x2, y2, 0.0f, colour, s2, t2},
+        {x1, y2, 0.0f, colour, s1, t2},
+    };
+    GR_Device->DrawPrimitiveUP(PT_TRIANGLEFAN, 2, v, sizeof(SVertexPCT));
+}
+
+void GR_D3D_Start()
+{
+    GR_InScene = false;
+    Timing_Init();
+    g_LastFrame = std::chrono::steady_clock::now();
+    g_Accumulated = 0.0;
+    g_FrameCount = 0;
+    GR_D3D_ClearStateShadows();
+    if (g_FontTexture)
+        GR_Texture_Free(g_FontTexture);
+    g_FontTexture = nullptr;
+    if (FILE* f = std::fopen("font.png", "rb"))
+    {
+        std::vector<uint8_t> data;
+        uint8_t buffer[65536];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+            data.insert(data.end(), buffer, buffer + n);
+        std::fclose(f);
+        SImageInfo info;
+        g_FontTexture = GR_Texture_LoadImage(data.data(), data.size(), &info, 0);
+    }
+}
+
+void GR_D3D_UpdateFrameTiming()
+{
+    auto now = std::chrono::steady_clock::now();
+    double ms = std::chrono::duration<double, std::milli>(now - g_LastFrame).count();
+    g_LastFrame = now;
+    GR_FrameTimeMs = static_cast<float>(ms);
+    g_Accumulated += ms;
+    ++g_FrameCount;
+    if (g_Accumulated > 1000.0)
+    {
+        GR_FramesPerSecond = g_FrameCount;
+        g_FrameCount = 0;
+        g_Accumulated = 0.0;
+    }
+}
+
+void GR_D3D_ReleaseDevice()
+{
+    GR_RenderTarget_PopAll();
+    if (g_FontTexture)
+        GR_Texture_Free(g_FontTexture);
+    g_FontTexture = nullptr;
+    if (GR_Device)
+    {
+        GR_VertexBuffer_FreePool();
+        GR_Device->SetTexture(0, nullptr);
+        // Records still alive lose their device objects before the device goes.
+        for (STexture* t = g_TextureList; t; t = t->next)
+        {
+            if (t->surface)
+                t->surface->Release();
+            if (t->depth)
+                t->depth->Release();
+            if (t->texture)
+                t->texture->Release();
+            t->surface = t->depth = nullptr;
+            t->texture = nullptr;
+        }
+        delete GR_Device;
+    }
+    GR_Device = nullptr;
+    delete GR_D3D;
+    GR_D3D = nullptr;
+}

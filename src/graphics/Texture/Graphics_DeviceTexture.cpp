@@ -1,0 +1,573 @@
+// Device texture records, uploads, binding and the render-target stack.
+#include "graphics/Texture/Graphics_DeviceTexture.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "core/Console/Console.h"
+#include "core/Memory/MemoryManager.h"
+#include "graphics/Batch/Graphics_Batch.h"
+#include "graphics/Device/Graphics_Device.h"
+
+using namespace gfx9;
+
+STexture* g_TextureList = nullptr;
+int32_t GR_TextureSwapCount = 0;
+
+namespace
+{
+struct SRenderTargetLevel
+{
+    ISurface* targets[4];
+    ISurface* depth;
+};
+SRenderTargetLevel g_RTStack[RENDER_TARGET_STACK_SIZE];
+int32_t g_RTCount = 0;
+
+ITexture* g_LastBound = nullptr;
+const uint8_t* g_BuiltInTable = nullptr;
+
+uint32_t SizeWord(int32_t width, int32_t height, int32_t levels)
+{
+    uint32_t w = static_cast<uint32_t>(std::clamp(width, 1, 8192) - 1);
+    uint32_t h = static_cast<uint32_t>(std::clamp(height, 1, 8192) - 1);
+    uint32_t l = static_cast<uint32_t>(std::clamp(levels, 1, 64) - 1);
+    return (w & 0x1FFFu) | ((h & 0x1FFFu) << 13) | ((l & 0x3Fu) << 26);
+}
+
+uint32_t ReadU32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+
+void SetPoolFlags(STexture* t, uint32_t pool)
+{
+    if (pool == POOL_DEFAULT)
+        t->flags |= TEXFLAG_DEFAULT_POOL;
+    else if (pool == POOL_MANAGED)
+        t->flags |= TEXFLAG_MANAGED_POOL;
+}
+
+// Decodes a PNG into 0xAARRGGBB words (bytes B, G, R, A), rows top-down.
+uint32_t* DecodePNG(const void* data, size_t size, int32_t* width, int32_t* height)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, data, size))
+        return nullptr;
+    image.format = PNG_FORMAT_BGRA;
+    if (image.width == 0 || image.height == 0 || image.width > 8192 || image.height > 8192)
+    {
+        png_image_free(&image);
+        return nullptr;
+    }
+    size_t bytes = PNG_IMAGE_SIZE(image);
+    auto* pixels = static_cast<uint32_t*>(MEM_ALLOC_NOCLEAR(bytes));
+    if (!png_image_finish_read(&image, nullptr, pixels, 0, nullptr))
+    {
+        png_image_free(&image);
+        MEM_FREE(pixels);
+        return nullptr;
+    }
+    *width = static_cast<int32_t>(image.width);
+    *height = static_cast<int32_t>(image.height);
+    return pixels;
+}
+}  // namespace
+
+STexture::STexture(int32_t width, int32_t height, int32_t levels) : size(SizeWord(width, height, levels))
+{
+    next = g_TextureList;
+    g_TextureList = this;
+}
+
+STexture::STexture(ITexture* wrap, int32_t width, int32_t height, int32_t levels, int32_t kindIn)
+    : kind(kindIn), size(SizeWord(width, height, levels)), texture(wrap)
+{
+    next = g_TextureList;
+    g_TextureList = this;
+}
+
+STexture::~STexture()
+{
+    for (STexture** p = &g_TextureList; *p; p = &(*p)->next)
+        if (*p == this)
+        {
+            *p = next;
+            break;
+        }
+}
+
+uint32_t GR_Texture_Format(int32_t kind)
+{
+    switch (kind)
+    {
+    case 0: return FMT_A8R8G8B8;
+    case 1: return FMT_DXT1;
+    case 2: return FMT_DXT2;
+    case 3: return FMT_DXT3;
+    case 4: return FMT_DXT4;
+    case 5: return FMT_DXT5;
+    case 6: return FMT_A8R8G8B8;
+    case 7: return FMT_D32;
+    case 8: return FMT_D24S8;
+    case 9: return FMT_R16F;
+    case 10: return FMT_R32F;
+    case 11: return FMT_A4R4G4B4;
+    default: return static_cast<uint32_t>(kind);
+    }
+}
+
+int32_t GR_Texture_RoundSize(int32_t size)
+{
+    int32_t s = 1;
+    while (s < size && s < 4096)
+        s *= 2;
+    return s;
+}
+
+int32_t GR_Texture_BytesPerPixel(int32_t kind)
+{
+    return kind == TEXKIND_A4R4G4B4 ? 2 : 4;
+}
+
+int32_t GR_Texture_GetMaxSize()
+{
+    return 4096;
+}
+
+void GR_Texture_Flush(STexture*) {}
+
+STexture* GR_Texture_Create(int32_t width, int32_t height, int32_t levels, uint32_t flags, int32_t kind)
+{
+    bool target = (flags & 1) != 0;
+    if (width < 1 || height < 1 || (target && (width > 8192 || height > 8192)))
+    {
+        DebugConsole->Output("CreateTexture failed - %08x\n", static_cast<uint32_t>(ERR_INVALIDCALL));
+        return nullptr;
+    }
+    if (!target)
+    {
+        width = GR_Texture_RoundSize(width);
+        height = GR_Texture_RoundSize(height);
+    }
+    uint32_t pool = target ? POOL_DEFAULT : GR_ResourcePool;
+    if (!GR_Device)
+    {
+        DebugConsole->Output("CreateTexture failed - %08x\n", static_cast<uint32_t>(ERR_INVALIDCALL));
+        return nullptr;
+    }
+    auto* t = new STexture(width, height, levels);
+    t->kind = kind;
+    size_t bytes = static_cast<size_t>(width) * height * 4 + 16;
+    t->pixelBlock = MEM_ALLOC(bytes);
+    t->pixels = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(t->pixelBlock) + 15) & ~uintptr_t{15});
+    uint32_t format = GR_Texture_Format(kind);
+    int32_t hr;
+    if (target)
+    {
+        GR_Device->CreateTexture(width, height, 1, USAGE_RENDERTARGET, format, POOL_DEFAULT, &t->texture);
+        GR_Device->CreateRenderTarget(width, height, format, GR_MultisampleType, &t->surface);
+        hr = GR_Device->CreateDepthStencilSurface(width, height, GR_DepthFormat, GR_MultisampleType, &t->depth);
+        if (hr == OK && (!t->texture || !t->surface))
+            hr = ERR_OUTOFVIDEOMEMORY;
+    }
+    else
+        hr = GR_Device->CreateTexture(width, height, 1, 0, format, pool, &t->texture);
+    if (hr != OK)
+    {
+        DebugConsole->Output("CreateTexture failed - %08x\n", static_cast<uint32_t>(hr));
+        GR_Texture_Free(t);
+        return nullptr;
+    }
+    if (!t->surface)
+        t->surface = t->texture->GetSurfaceLevel(0);
+    SetPoolFlags(t, pool);
+    return t;
+}
+
+bool GR_Texture_Upload(STexture* t, int32_t level, int32_t width, int32_t height, const void* pixels)
+{
+    if (!t || !pixels || width < 1 || height < 1)
+        return false;
+    int32_t bpp = GR_Texture_BytesPerPixel(t->kind);
+    int32_t tw = t->Width(), th = t->Height();
+    // Rows beyond the texture would run past its pixel copy.
+    int32_t cw = std::min(width, tw), ch = std::min(height, th);
+    if (t->pixels)
+        for (int32_t row = 0; row < ch; ++row)
+            std::memcpy(t->pixels + static_cast<size_t>(row) * tw * bpp,
+                        static_cast<const uint8_t*>(pixels) + static_cast<size_t>(row) * width * bpp,
+                        static_cast<size_t>(cw) * bpp);
+    if (!t->texture)
+        return false;
+    const uint8_t* source = t->pixels;
+    std::vector<uint8_t> packed;
+    if (!source)
+    {
+        packed.assign(static_cast<size_t>(tw) * th * bpp, 0);
+        for (int32_t row = 0; row < ch; ++row)
+            std::memcpy(packed.data() + static_cast<size_t>(row) * tw * bpp,
+                        static_cast<const uint8_t*>(pixels) + static_cast<size_t>(row) * width * bpp,
+                        static_cast<size_t>(cw) * bpp);
+        source = packed.data();
+    }
+    int32_t lw = std::max(tw >> level, 1), lh = std::max(th >> level, 1);
+    size_t rowBytes = static_cast<size_t>(lw) * bpp;
+    auto copyRows = [&](const SLockedRect& lr) {
+        for (int32_t row = 0; row < lh; ++row)
+            std::memcpy(static_cast<uint8_t*>(lr.pBits) + static_cast<size_t>(row) * lr.Pitch,
+                        source + static_cast<size_t>(row) * rowBytes, rowBytes);
+    };
+    SLockedRect lr;
+    if (t->flags & TEXFLAG_MANAGED_POOL)
+    {
+        if (t->texture->LockRect(level, &lr, nullptr, 0) != OK)
+            return false;
+        copyRows(lr);
+        t->texture->UnlockRect(level);
+        return true;
+    }
+    if (!GR_Device)
+        return false;
+    ITexture* staging = nullptr;
+    if (GR_Device->CreateTexture(tw, th, 1, 0, t->texture->Format(), POOL_SYSTEMMEM, &staging) != OK)
+    {
+        DebugConsole->Output("Failed CreateTexture on SystemMem");
+        return false;
+    }
+    bool ok = staging->LockRect(level, &lr, nullptr, 0) == OK;
+    if (ok)
+    {
+        copyRows(lr);
+        ok = staging->UnlockRect(level) == OK;
+    }
+    if (ok)
+    {
+        t->texture->AddDirtyRect(nullptr);
+        GR_Device->UpdateTexture(staging, t->texture);
+    }
+    staging->Release();
+    return ok;
+}
+
+bool GR_Texture_UploadRect(STexture* t, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    if (!t || !t->pixels)
+        return false;
+    if (!t->texture)
+        return true;
+    int32_t tw = t->Width(), th = t->Height();
+    int32_t right = std::min(x + width, tw), bottom = std::min(y + height, th);
+    x = std::max(x, 0);
+    y = std::max(y, 0);
+    if (x >= tw || y >= th || right < 0 || bottom < 0 || right - x <= 0 || bottom - y <= 0)
+        return true;
+    SLockedRect lr;
+    if (t->flags & TEXFLAG_MANAGED_POOL)
+    {
+        SRect r{x, y, right, bottom};
+        if (t->texture->LockRect(0, &lr, &r, 0) != OK)
+            return false;
+        for (int32_t row = y; row < bottom; ++row)
+            std::memcpy(static_cast<uint8_t*>(lr.pBits) + static_cast<size_t>(row - y) * lr.Pitch,
+                        t->pixels + (static_cast<size_t>(row) * tw + x) * 4, static_cast<size_t>(right - x) * 4);
+        return t->texture->UnlockRect(0) == OK;
+    }
+    if (!GR_Device)
+        return false;
+    ITexture* staging = nullptr;
+    if (GR_Device->CreateTexture(tw, th, 1, 0, FMT_A8R8G8B8, POOL_SYSTEMMEM, &staging) != OK)
+    {
+        DebugConsole->Output("Failed CreateTexture on SystemMem");
+        return false;
+    }
+    bool ok = staging->LockRect(0, &lr, nullptr, LOCK_NO_DIRTY_UPDATE) == OK;
+    if (ok)
+    {
+        for (int32_t row = 0; row < th; ++row)
+            std::memcpy(static_cast<uint8_t*>(lr.pBits) + static_cast<size_t>(row) * lr.Pitch,
+                        t->pixels + static_cast<size_t>(row) * tw * 4, static_cast<size_t>(tw) * 4);
+        ok = staging->UnlockRect(0) == OK;
+    }
+    if (ok)
+    {
+        t->texture->AddDirtyRect(nullptr);
+        GR_Device->UpdateTexture(staging, t->texture);
+    }
+    staging->Release();
+    return ok;
+}
+
+STexture* GR_Texture_CreateFromPixels(const void* pixels, int32_t width, int32_t height, SImageInfo* info)
+{
+    int32_t w = GR_Texture_RoundSize(width), h = GR_Texture_RoundSize(height);
+    if (info)
+        *info = SImageInfo{w, h, 32, 0, 6, -1, 6};
+    STexture* t = GR_Texture_Create(w, h, 0, 0, TEXKIND_A8R8G8B8);
+    if (t)
+        GR_Texture_Upload(t, 0, width, height, pixels);
+    return t;
+}
+
+STexture* GR_Texture_LoadImage(const void* data, size_t size, SImageInfo* info, int32_t kind)
+{
+    if (info)
+        *info = SImageInfo{0, 0, 0, 0, kind, -1, 0};
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    if (bytes && size >= 4 && std::memcmp(bytes, "RAW ", 4) == 0)
+    {
+        if (size < 16)
+            return nullptr;
+        uint32_t w = ReadU32(bytes + 4), h = ReadU32(bytes + 8), format = ReadU32(bytes + 12);
+        if (format > 1)
+            return nullptr;
+        int32_t bpp = format == 0 ? 4 : 2;
+        // The block must hold its pixels, and a plain texture is at most 4096.
+        if (w < 1 || h < 1 || w > 4096 || h > 4096 || static_cast<uint64_t>(w) * h * bpp > size - 16)
+            return nullptr;
+        size_t count = static_cast<size_t>(w) * h;
+        std::vector<uint8_t> pixels(bytes + 16, bytes + 16 + count * bpp);
+        if (format == 0)
+        {
+            for (size_t i = 0; i < count; ++i)
+                std::swap(pixels[i * 4], pixels[i * 4 + 2]);
+        }
+        else
+        {
+            for (size_t i = 0; i < count; ++i)
+            {
+                uint16_t v = static_cast<uint16_t>(pixels[i * 2] | (pixels[i * 2 + 1] << 8));
+                uint16_t r = static_cast<uint16_t>(((v & 0xF) << 12) | ((v & 0xF0) << 4) | ((v >> 4) & 0xF0) |
+                                                   (v >> 12));
+                pixels[i * 2] = static_cast<uint8_t>(r & 0xFF);
+                pixels[i * 2 + 1] = static_cast<uint8_t>(r >> 8);
+            }
+        }
+        int32_t k = format == 0 ? TEXKIND_A8R8G8B8 : TEXKIND_A4R4G4B4;
+        if (info)
+            *info = SImageInfo{static_cast<int32_t>(w), static_cast<int32_t>(h), format == 0 ? 32 : 16, 0, k, -1, k};
+        STexture* t = GR_Texture_Create(static_cast<int32_t>(w), static_cast<int32_t>(h), 0, 0, k);
+        if (t)
+            GR_Texture_Upload(t, 0, static_cast<int32_t>(w), static_cast<int32_t>(h), pixels.data());
+        return t;
+    }
+    // An image file: decoded at its own size (no resampling), one level.
+    int32_t w = 0, h = 0;
+    uint32_t* pixels = bytes ? DecodePNG(bytes, size, &w, &h) : nullptr;
+    ITexture* texture = nullptr;
+    uint32_t pool = GR_ResourcePool;
+    if (pixels && GR_Device &&
+        GR_Device->CreateTexture(w, h, 1, 0, GR_Texture_Format(kind), pool, &texture) == OK)
+    {
+        SLockedRect lr;
+        if (texture->LockRect(0, &lr, nullptr, 0) == OK)
+        {
+            for (int32_t row = 0; row < h; ++row)
+                std::memcpy(static_cast<uint8_t*>(lr.pBits) + static_cast<size_t>(row) * lr.Pitch,
+                            pixels + static_cast<size_t>(row) * w, static_cast<size_t>(w) * 4);
+            texture->UnlockRect(0);
+        }
+    }
+    if (info && pixels)
+        *info = SImageInfo{w, h, 32, 1, kind, 3, 3};
+    if (pixels)
+        MEM_FREE(pixels);
+    auto* t = new STexture(texture, w, h, 1, kind);
+    if (texture)
+    {
+        t->surface = texture->GetSurfaceLevel(0);
+        SetPoolFlags(t, pool);
+    }
+    return t;
+}
+
+void GR_Texture_Free(STexture* t)
+{
+    if (!t)
+        return;
+    GR_Batch_ForgetTexture(t);
+    if (t->texture == g_LastBound)
+        g_LastBound = nullptr;
+    if (t->surface)
+        t->surface->Release();
+    if (t->depth)
+        t->depth->Release();
+    if (t->texture)
+        t->texture->Release();
+    if (t->pixelBlock)
+        MEM_FREE(t->pixelBlock);
+    t->surface = t->depth = nullptr;
+    t->texture = nullptr;
+    t->pixelBlock = nullptr;
+    t->pixels = nullptr;
+    delete t;
+}
+
+void GR_Texture_Resolve(STexture* t)
+{
+    if (!t)
+        return;
+    t->flags &= ~TEXFLAG_DIRTY_TARGET;
+    if (!GR_Device || !t->texture || !t->surface)
+        return;
+    ISurface* level0 = t->texture->GetSurfaceLevel(0);
+    if (level0 && level0 != t->surface)
+        GR_Device->StretchRect(t->surface, nullptr, level0, nullptr, TEXF_LINEAR);
+    if (level0)
+        level0->Release();
+}
+
+void GR_Texture_Set(int32_t stage, STexture* t)
+{
+    if (stage < 0 || stage > 8 || !GR_Device)
+        return;
+    if (!t)
+    {
+        GR_Device->SetTexture(static_cast<uint32_t>(stage), nullptr);
+        return;
+    }
+    if (t->flags & TEXFLAG_DIRTY_TARGET)
+        GR_Texture_Resolve(t);
+    GR_Device->SetTexture(static_cast<uint32_t>(stage), t->texture);
+    if (t->texture && t->texture != g_LastBound)
+    {
+        ++GR_TextureSwapCount;
+        g_LastBound = t->texture;
+    }
+}
+
+void GR_Texture_SetBlending(bool modulate)
+{
+    if (!GR_Device)
+        return;
+    uint32_t op = modulate ? TOP_MODULATE : TOP_SELECTARG1;
+    GR_Device->SetTextureStageState(0, TSS_COLOROP, op);
+    GR_Device->SetTextureStageState(0, TSS_COLORARG1, TA_TEXTURE);
+    GR_Device->SetTextureStageState(0, TSS_COLORARG2, TA_DIFFUSE);
+    GR_Device->SetTextureStageState(0, TSS_ALPHAOP, op);
+    GR_Device->SetTextureStageState(0, TSS_ALPHAARG1, TA_TEXTURE);
+    GR_Device->SetTextureStageState(0, TSS_ALPHAARG2, TA_DIFFUSE);
+}
+
+uint32_t* GR_Texture_ReadPixels(STexture* t, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    if (!t || width <= 0 || height <= 0 || !GR_Device || !t->surface)
+        return nullptr;
+    x = std::max(x, 0);
+    y = std::max(y, 0);
+    int32_t sw = static_cast<int32_t>(t->surface->Width()), sh = static_cast<int32_t>(t->surface->Height());
+    int32_t right = std::min(x + width, sw), bottom = std::min(y + height, sh);
+    if (x >= sw || y >= sh || right <= x || bottom <= y)
+        return nullptr;
+    GR_Batch_Flush();
+    auto* block = static_cast<uint32_t*>(MEM_ALLOC(static_cast<size_t>(width) * height * 4));
+    SRect r{x, y, right, bottom};
+    if (GR_Device->ReadSurface(t->surface, r, block, width * 4) != OK)
+    {
+        MEM_FREE(block);
+        return nullptr;
+    }
+    return block;
+}
+
+void Texture_SetBuiltInTable(const SBuiltInImage* table)
+{
+    g_BuiltInTable = reinterpret_cast<const uint8_t*>(table);
+}
+
+STexture* Texture_LoadBuiltIn(int32_t index)
+{
+    if (!g_BuiltInTable || index < 0 || static_cast<uint32_t>(index) >= ReadU32(g_BuiltInTable))
+        return nullptr;
+    const uint8_t* entry = g_BuiltInTable + 4 + static_cast<size_t>(index) * 8;
+    SImageInfo info;
+    return GR_Texture_LoadImage(g_BuiltInTable + ReadU32(entry + 4), ReadU32(entry), &info, 0);
+}
+
+void RenderTargetStack_Construct()
+{
+    std::memset(g_RTStack, 0, sizeof g_RTStack);
+    g_RTCount = 0;
+}
+
+int32_t GR_RenderTarget_Depth()
+{
+    return g_RTCount;
+}
+
+bool GR_RenderTarget_Push()
+{
+    if (!GR_Device)
+        return true;
+    // A ninth level has nowhere to go; it is refused rather than written past the stack.
+    if (g_RTCount >= RENDER_TARGET_STACK_SIZE)
+    {
+        DebugConsole->Output("Render target stack is full\n");
+        return false;
+    }
+    SRenderTargetLevel& level = g_RTStack[g_RTCount];
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        level.targets[i] = nullptr;
+        if (i < GR_RenderTargetSlots && GR_Device->GetRenderTarget(i, &level.targets[i]) != OK)
+            level.targets[i] = nullptr;
+    }
+    if (GR_Device->GetDepthStencilSurface(&level.depth) != OK)
+        level.depth = nullptr;
+    ++g_RTCount;
+    return true;
+}
+
+bool GR_RenderTarget_Pop()
+{
+    if (!GR_Device || g_RTCount <= 0)
+        return false;
+    GR_Batch_Flush();
+    --g_RTCount;
+    SRenderTargetLevel& level = g_RTStack[g_RTCount];
+    // Every saved reference is released even when a bind fails.
+    bool ok = true;
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        if (ok && i < GR_RenderTargetSlots && GR_Device->SetRenderTarget(i, level.targets[i]) != OK)
+            ok = false;
+        if (level.targets[i])
+            level.targets[i]->Release();
+        level.targets[i] = nullptr;
+    }
+    if (ok && GR_Device->SetDepthStencilSurface(level.depth) != OK)
+        ok = false;
+    if (level.depth)
+        level.depth->Release();
+    level.depth = nullptr;
+    return ok;
+}
+
+void GR_RenderTarget_PopAll()
+{
+    if (!GR_Device)
+        return;
+    while (g_RTCount > 0)
+        GR_RenderTarget_Pop();
+}
+
+bool GR_RenderTarget_Set(int32_t slot, STexture* t)
+{
+    if (!GR_Device)
+        return false;
+    GR_Batch_Flush();
+    if (slot < 0 || slot >= GR_RenderTargetSlots || !t)
+        return false;
+    int32_t hr = GR_Device->SetRenderTarget(slot, t->surface);
+    if (slot == 0)
+        hr = GR_Device->SetDepthStencilSurface(t->depth);
+    t->flags |= TEXFLAG_DIRTY_TARGET;
+    return hr == OK;
+}

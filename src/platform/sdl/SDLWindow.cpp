@@ -1,0 +1,308 @@
+#include "platform/sdl/SDLWindow.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+struct SPlatformWindow
+{
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool shown = false;
+    int swapInterval = -2;  // last interval given to SDL; -2 none yet
+};
+
+namespace
+{
+bool g_VideoUp = false;
+bool g_QuitTaken = false;
+
+bool DriverIsHeadless(const char* driver)
+{
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+// SDL falls back to its offscreen driver when no display answers; a game
+// window nobody can see is no window, unless the caller asked for it.
+bool HeadlessByChoice(const char* driver)
+{
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return asked && driver && std::strstr(asked, driver) != nullptr;
+}
+}  // namespace
+
+bool PlatformVideo_Init(const char** why)
+{
+    static char reason[512];
+    if (g_VideoUp)
+        return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    {
+        std::snprintf(reason, sizeof reason, "No display available: %s", SDL_GetError());
+        if (why)
+            *why = reason;
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (DriverIsHeadless(driver) && !HeadlessByChoice(driver))
+    {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        std::snprintf(reason, sizeof reason,
+                      "No display available: set DISPLAY or WAYLAND_DISPLAY (or SDL_VIDEODRIVER=offscreen "
+                      "to draw without one)");
+        if (why)
+            *why = reason;
+        return false;
+    }
+    g_VideoUp = true;
+    return true;
+}
+
+void PlatformVideo_Quit()
+{
+    if (g_VideoUp)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    g_VideoUp = false;
+}
+
+int32_t PlatformDisplay_Count()
+{
+    if (!PlatformVideo_Init(nullptr))
+        return 0;
+    int n = SDL_GetNumVideoDisplays();
+    return n < 0 ? 0 : n;
+}
+
+const char* PlatformDisplay_Name(int32_t index)
+{
+    if (!PlatformVideo_Init(nullptr))
+        return "";
+    const char* name = SDL_GetDisplayName(index);
+    return name ? name : "";
+}
+
+bool PlatformDisplay_Current(int32_t index, SPlatformDisplayMode* mode, int32_t* x, int32_t* y)
+{
+    if (!PlatformVideo_Init(nullptr))
+        return false;
+    SDL_DisplayMode m;
+    if (SDL_GetDesktopDisplayMode(index, &m) != 0)
+        return false;
+    SDL_Rect bounds{0, 0, m.w, m.h};
+    SDL_GetDisplayBounds(index, &bounds);
+    if (mode)
+    {
+        mode->width = m.w;
+        mode->height = m.h;
+        mode->bitsPerPixel = SDL_BITSPERPIXEL(m.format) == 24 ? 32 : static_cast<int32_t>(SDL_BITSPERPIXEL(m.format));
+        mode->refresh = m.refresh_rate > 0 ? m.refresh_rate : 60;
+    }
+    if (x)
+        *x = bounds.x;
+    if (y)
+        *y = bounds.y;
+    return true;
+}
+
+int32_t PlatformDisplay_ModeCount(int32_t index)
+{
+    if (!PlatformVideo_Init(nullptr))
+        return 0;
+    int n = SDL_GetNumDisplayModes(index);
+    return n < 0 ? 0 : n;
+}
+
+bool PlatformDisplay_Mode(int32_t index, int32_t mode, SPlatformDisplayMode* out)
+{
+    if (!PlatformVideo_Init(nullptr))
+        return false;
+    SDL_DisplayMode m;
+    if (SDL_GetDisplayMode(index, mode, &m) != 0)
+        return false;
+    out->width = m.w;
+    out->height = m.h;
+    out->bitsPerPixel = SDL_BITSPERPIXEL(m.format) == 24 ? 32 : static_cast<int32_t>(SDL_BITSPERPIXEL(m.format));
+    out->refresh = m.refresh_rate > 0 ? m.refresh_rate : 60;
+    return true;
+}
+
+SPlatformWindow* PlatformWindow_Create(int32_t width, int32_t height, const char* caption, bool resizable,
+                                       const char** why)
+{
+    static char reason[512];
+    if (!PlatformVideo_Init(why))
+        return nullptr;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // Everything is drawn into framebuffer objects; the window only receives
+    // the finished frame, so it needs neither depth nor multisampling.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | (resizable ? SDL_WINDOW_RESIZABLE : 0);
+    SDL_Window* w = SDL_CreateWindow(caption ? caption : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     width > 0 ? width : 640, height > 0 ? height : 480, flags);
+    if (!w)
+    {
+        std::snprintf(reason, sizeof reason, "Could not create the window: %s", SDL_GetError());
+        if (why)
+            *why = reason;
+        return nullptr;
+    }
+    SDL_GLContext ctx = SDL_GL_CreateContext(w);
+    if (!ctx)
+    {
+        std::snprintf(reason, sizeof reason, "Could not create an OpenGL 3.3 core context: %s", SDL_GetError());
+        if (why)
+            *why = reason;
+        SDL_DestroyWindow(w);
+        return nullptr;
+    }
+    auto* pw = new SPlatformWindow;
+    pw->window = w;
+    pw->context = ctx;
+    return pw;
+}
+
+void PlatformWindow_Destroy(SPlatformWindow* window)
+{
+    if (!window)
+        return;
+    if (window->context)
+        SDL_GL_DeleteContext(window->context);
+    if (window->window)
+        SDL_DestroyWindow(window->window);
+    delete window;
+}
+
+void PlatformWindow_Show(SPlatformWindow* window)
+{
+    if (!window)
+        return;
+    SDL_ShowWindow(window->window);
+    window->shown = true;
+}
+
+bool PlatformWindow_IsShown(SPlatformWindow* window)
+{
+    return window && window->shown;
+}
+
+void PlatformWindow_SetCaption(SPlatformWindow* window, const char* caption)
+{
+    if (window)
+        SDL_SetWindowTitle(window->window, caption ? caption : "");
+}
+
+void PlatformWindow_GetClientSize(SPlatformWindow* window, int32_t* w, int32_t* h)
+{
+    int cw = 0, ch = 0;
+    if (window)
+        SDL_GetWindowSize(window->window, &cw, &ch);
+    *w = cw;
+    *h = ch;
+}
+
+void PlatformWindow_GetDrawableSize(SPlatformWindow* window, int32_t* w, int32_t* h)
+{
+    int cw = 0, ch = 0;
+    if (window)
+        SDL_GL_GetDrawableSize(window->window, &cw, &ch);
+    *w = cw;
+    *h = ch;
+}
+
+void PlatformWindow_GetPosition(SPlatformWindow* window, int32_t* x, int32_t* y)
+{
+    int px = 0, py = 0;
+    if (window)
+        SDL_GetWindowPosition(window->window, &px, &py);
+    *x = px;
+    *y = py;
+}
+
+void PlatformWindow_SetClientRect(SPlatformWindow* window, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    if (!window)
+        return;
+    SDL_SetWindowSize(window->window, w, h);
+    SDL_SetWindowPosition(window->window, x, y);
+}
+
+void PlatformWindow_SetResizable(SPlatformWindow* window, bool resizable)
+{
+    if (window)
+        SDL_SetWindowResizable(window->window, resizable ? SDL_TRUE : SDL_FALSE);
+}
+
+bool PlatformWindow_SetFullscreen(SPlatformWindow* window, bool fullscreen)
+{
+    if (!window)
+        return false;
+    return SDL_SetWindowFullscreen(window->window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+}
+
+void PlatformWindow_SwapBuffers(SPlatformWindow* window, bool vsync)
+{
+    if (!window)
+        return;
+    int interval = vsync ? 1 : 0;
+    if (interval != window->swapInterval)
+    {
+        SDL_GL_SetSwapInterval(interval);
+        window->swapInterval = interval;
+    }
+    SDL_GL_SwapWindow(window->window);
+}
+
+bool PlatformWindow_MakeCurrent(SPlatformWindow* window)
+{
+    return window && SDL_GL_MakeCurrent(window->window, window->context) == 0;
+}
+
+bool PlatformEvents_Pump()
+{
+    if (g_VideoUp)
+    {
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+        {
+            if (e.type == SDL_QUIT)
+                g_QuitTaken = true;
+        }
+    }
+    bool quit = g_QuitTaken;
+    g_QuitTaken = false;
+    return !quit;
+}
+
+void PlatformEvents_PostQuit()
+{
+    g_QuitTaken = true;
+}
+
+void Platform_ShowMessage(const char* caption, const char* text)
+{
+    std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
+    if (g_VideoUp && !DriverIsHeadless(SDL_GetCurrentVideoDriver()))
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption ? caption : "", text ? text : "", nullptr);
+}
+
+void PlatformMouse_GetGlobal(int32_t* x, int32_t* y)
+{
+    int mx = 0, my = 0;
+    if (g_VideoUp)
+        SDL_GetGlobalMouseState(&mx, &my);
+    *x = mx;
+    *y = my;
+}
+
+void PlatformMouse_WarpGlobal(int32_t x, int32_t y)
+{
+    if (g_VideoUp)
+        SDL_WarpMouseGlobal(x, y);
+}

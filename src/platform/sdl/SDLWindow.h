@@ -1,0 +1,54 @@
+// The game's one SDL window and its OpenGL context. No SDL header leaks out:
+// callers hold an opaque SPlatformWindow.
+#pragma once
+#include <cstdint>
+
+struct SPlatformWindow;
+
+struct SPlatformDisplayMode
+{
+    int32_t width = 0, height = 0, bitsPerPixel = 0, refresh = 0;
+};
+
+// Starts SDL's video layer. False (with a reason in *why) when there is no
+// display to open a window on; running headless without asking for the
+// offscreen driver counts as having none.
+bool PlatformVideo_Init(const char** why);
+void PlatformVideo_Quit();
+
+// Display queries; they start the video layer themselves. False when a
+// value can't be read.
+int32_t PlatformDisplay_Count();
+const char* PlatformDisplay_Name(int32_t index);
+bool PlatformDisplay_Current(int32_t index, SPlatformDisplayMode* mode, int32_t* x, int32_t* y);
+int32_t PlatformDisplay_ModeCount(int32_t index);
+bool PlatformDisplay_Mode(int32_t index, int32_t mode, SPlatformDisplayMode* out);
+
+// Creates the hidden window with a GL 3.3 core context made current.
+SPlatformWindow* PlatformWindow_Create(int32_t width, int32_t height, const char* caption, bool resizable,
+                                       const char** why);
+void PlatformWindow_Destroy(SPlatformWindow* window);
+void PlatformWindow_Show(SPlatformWindow* window);
+bool PlatformWindow_IsShown(SPlatformWindow* window);
+void PlatformWindow_SetCaption(SPlatformWindow* window, const char* caption);
+void PlatformWindow_GetClientSize(SPlatformWindow* window, int32_t* w, int32_t* h);
+void PlatformWindow_GetDrawableSize(SPlatformWindow* window, int32_t* w, int32_t* h);
+void PlatformWindow_GetPosition(SPlatformWindow* window, int32_t* x, int32_t* y);
+void PlatformWindow_SetClientRect(SPlatformWindow* window, int32_t x, int32_t y, int32_t w, int32_t h);
+void PlatformWindow_SetResizable(SPlatformWindow* window, bool resizable);
+bool PlatformWindow_SetFullscreen(SPlatformWindow* window, bool fullscreen);
+void PlatformWindow_SwapBuffers(SPlatformWindow* window, bool vsync);
+// Makes the window's GL context current on the calling thread.
+bool PlatformWindow_MakeCurrent(SPlatformWindow* window);
+
+// Pumps pending events. Returns false once a quit (window closed or
+// PlatformWindow_PostQuit) was taken.
+bool PlatformEvents_Pump();
+void PlatformEvents_PostQuit();
+
+// A message box captioned as given; falls back to stderr without a display.
+void Platform_ShowMessage(const char* caption, const char* text);
+
+// The mouse in desktop coordinates.
+void PlatformMouse_GetGlobal(int32_t* x, int32_t* y);
+void PlatformMouse_WarpGlobal(int32_t x, int32_t y);
