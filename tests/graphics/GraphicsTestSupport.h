@@ -1,0 +1,33 @@
+// Helpers of the graphics tests: the real device on the software renderer,
+// pixel read-back and a few colour helpers.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace gfxtest
+{
+// Opens the window and the device once per process (SDL_VIDEODRIVER is
+// offscreen under CTest). False with the reason when no GL context exists.
+bool EnsureDevice(std::string* why);
+
+// Begins a frame with the screen as the target, a 640 x 480 view and
+// viewport, normal blending, no interpolation, cleared to `clearColour`
+// (0xAABBGGRR).
+void BeginFrame(uint32_t clearColour);
+void EndFrame();
+
+// Reads the whole screen texture: 0xAARRGGBB words, rows top-down.
+std::vector<uint32_t> ReadScreen();
+uint32_t Pixel(const std::vector<uint32_t>& screen, int x, int y);
+
+// A texture id made from 0xAARRGGBB pixels.
+int32_t MakeTexture(int w, int h, const std::vector<uint32_t>& pixels);
+
+bool WritePNG(const std::string& path, const std::vector<uint32_t>& argb, int w, int h);
+
+inline int Red(uint32_t c) { return (c >> 16) & 0xFF; }
+inline int Green(uint32_t c) { return (c >> 8) & 0xFF; }
+inline int Blue(uint32_t c) { return c & 0xFF; }
+inline int Alpha(uint32_t c) { return (c >> 24) & 0xFF; }
+}  // namespace gfxtest
