@@ -5,6 +5,7 @@
 
 #include "core/Console/Console.h"
 #include "core/Memory/MemoryManager.h"
+#include "runtime/GameData/GameData.h"
 #include "runtime/Run/Run_Main.h"
 
 int Runner_Main(int argc, char** argv)
@@ -44,5 +45,6 @@ int Runner_Main(int argc, char** argv)
     Runner_LateShutdown();
     PostQuitToMainWindow();
     Runner_Shutdown();
-    return 0;
+    // A game whose data could not be loaded did not run: say so to the caller.
+    return GameData_LoadFailed() ? 1 : 0;
 }
