@@ -2,15 +2,14 @@
 // passes in a fixed order, presenting and acting on room requests.
 #include "runtime/Run/Run_Main.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <thread>
 
 #include "audio/Services/Audio_Services.h"
 #include "builtins/Services/Builtins_Services.h"
 #include "core/Console/Console.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/Time/Timer.h"
 #include "graphics/Services/Graphics_Services.h"
 #include "net/Services/Net_Services.h"
 #include "runtime/Event/Event_Main.h"
@@ -25,9 +24,6 @@
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
-Clock::time_point g_ClockBase = Clock::now();
-
 int64_t g_FrameReference = 0;  // when the previous frame was due
 int64_t g_FpsBase = 0;
 int32_t g_FrameCounter = 0;
@@ -36,19 +32,6 @@ int64_t g_DeltaTime = 0;
 bool g_WindowResized = false;
 bool g_Headless = false;
 bool g_Paced = true;
-
-// Sleeps whole milliseconds, then spins the rest while pumping messages.
-void WaitMicroseconds(int64_t us)
-{
-    if (us <= 0)
-        return;
-    int64_t end = Run_ClockNow() + us;
-    if (us >= 1000)
-        std::this_thread::sleep_for(std::chrono::milliseconds(us / 1000));
-    while (Run_ClockNow() < end)
-        if (!g_Headless)
-            ProcessMessages();
-}
 
 bool RequestSet()
 {
@@ -93,12 +76,12 @@ bool ActOnRequest(bool reseed)
 
 void Run_RestartClock()
 {
-    g_ClockBase = Clock::now();
+    Timer_Init();
 }
 
 int64_t Run_ClockNow()
 {
-    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - g_ClockBase).count();
+    return static_cast<int64_t>(Timer_GetTime());
 }
 
 int64_t Run_DeltaTime()
@@ -198,7 +181,7 @@ int32_t Run_DoFrame()
     if (wait > 1000000)
         wait = 1000000;
     if (g_Paced)
-        WaitMicroseconds(wait);
+        Timer_Wait(wait);
     g_FrameReference = now + wait;
 
     if (g_FrameReference < g_FpsBase)
