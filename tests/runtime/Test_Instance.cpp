@@ -5,6 +5,8 @@
 
 #include "Test_InstanceWorld.h"
 #include "core/Variable/CVariableList.h"
+#include "core/Variable/Code_Variable.h"
+#include "runtime/Instance/CInstance_Serialise.h"
 
 using namespace testworld;
 
@@ -463,5 +465,90 @@ TEST_F(InstanceTest, CopyFromTakesStateAndVariables)
     EXPECT_EQ(Object_Get(obj)->m_Instances.count, 2);
     delete b;
     EXPECT_EQ(Object_Get(obj)->m_Instances.count, 1);
+}
+}  // namespace
+
+namespace
+{
+// A buffer that keeps every typed write as a value, in order.
+class ValueTape
+{
+public:
+    ~ValueTape()
+    {
+        for (auto& e : m_Items)
+            SValue_Free(&e.second);
+    }
+    int Write(int type, SValue* v)
+    {
+        m_Items.emplace_back(type, SValue_MakeReal(0));
+        SValue_Copy(&m_Items.back().second, v);
+        return 0;
+    }
+    int Read(int type, SValue* v)
+    {
+        if (m_Pos >= m_Items.size() || m_Items[m_Pos].first != type)
+            return 1;
+        SValue_Free(v);
+        SValue_Copy(v, &m_Items[m_Pos++].second);
+        return 0;
+    }
+    size_t Size() const { return m_Items.size(); }
+    std::vector<std::pair<int, SValue>> m_Items;
+    size_t m_Pos = 0;
+};
+
+TEST_F(InstanceTest, SaveRecordRoundTrip)
+{
+    AddSprite(1, 8, 8);
+    int32_t obj = MakeObject(-1, 1);
+    int32_t other = MakeObject();
+    CInstance* a = Make(12.5f, 7, obj);
+    a->SetDirection(45);
+    a->SetSpeed(2);
+    a->SetAlarm(3, 9);
+    a->image_blend = 0xFF00FFu;
+    a->path_endaction = 3;
+    a->timeline_loop = true;
+    int32_t varId = Code_Variable_Add("h7_saved_variable");
+    SValue text = SValue_MakeString("kept");
+    a->GetVariables()->SetVar(varId, -1, &text);
+    SValue_Free(&text);
+
+    ValueTape tape;
+    CInstance_Serialise(a, &tape);
+    EXPECT_EQ(tape.m_Items[0].first, InstanceSerial::TYPE_S32);
+    EXPECT_EQ(SValue_AsReal(&tape.m_Items[0].second), a->id);
+    EXPECT_EQ(tape.m_Items[10].first, InstanceSerial::TYPE_U32);  // image_blend
+
+    CInstance* b = Instance_CreateWithId(0, 0, 1, other, true);
+    ASSERT_TRUE(CInstance_Deserialise(b, &tape));
+    EXPECT_EQ(tape.m_Pos, tape.Size());
+    EXPECT_EQ(b->id, a->id);
+    EXPECT_EQ(b->object_index, obj);
+    EXPECT_EQ(Object_Get(obj)->m_Instances.count, 2);
+    EXPECT_EQ(Object_Get(other)->m_Instances.count, 0);
+    EXPECT_EQ(b->x, 12.5f);
+    EXPECT_EQ(b->hspeed, a->hspeed);
+    EXPECT_EQ(b->GetAlarm(3), 9);
+    EXPECT_EQ(b->image_blend, 0xFF00FFu);
+    EXPECT_EQ(b->path_endaction, 3);
+    EXPECT_TRUE(b->timeline_loop);
+    b->RefreshBoundingBox();
+    EXPECT_EQ(b->bbox_left, a->bbox_left);
+    SValue out = SValue_MakeReal(0);
+    ASSERT_NE(b->GetVariables()->Find(varId), nullptr);
+    b->GetVariables()->GetVar(varId, -1, &out);
+    EXPECT_STREQ(SValue_AsText(&out), "kept");
+    SValue_Free(&out);
+
+    // A record cut short fails instead of reading past its end.
+    ValueTape shortTape;
+    CInstance_Serialise(a, &shortTape);
+    for (size_t i = 20; i < shortTape.m_Items.size(); ++i)
+        SValue_Free(&shortTape.m_Items[i].second);
+    shortTape.m_Items.resize(20);
+    EXPECT_FALSE(CInstance_Deserialise(b, &shortTape));
+    delete b;
 }
 }  // namespace

@@ -1,0 +1,232 @@
+// The game-save record of an instance, written and read through a typed byte
+// buffer (any class with `int Write(int type, SValue*)` and
+// `int Read(int type, SValue*)`, 0 on success).
+#pragma once
+#include <cstdint>
+
+#include "core/Console/Console.h"
+#include "core/Operator/IntConvert.h"
+#include "core/Value/SValue.h"
+#include "core/Value/SValue_Serialise.h"
+#include "core/Variable/CVariableList.h"
+#include "core/Variable/Code_Variable.h"
+#include "runtime/Instance/CInstance.h"
+
+namespace InstanceSerial
+{
+constexpr int TYPE_U32 = 5;
+constexpr int TYPE_S32 = 6;
+constexpr int TYPE_F32 = 8;
+constexpr int TYPE_STRING = 11;
+
+template <class Buffer>
+void Put(Buffer* b, int type, double v)
+{
+    ValueSerial::WriteNumber(b, type, v);
+}
+
+template <class Buffer>
+bool Get(Buffer* b, int type, double* v)
+{
+    return ValueSerial::ReadNumber(b, type, v);
+}
+
+// The variable list: the count, then each variable's name and value, in
+// bucket order and newest first within a bucket.
+template <class Buffer>
+void WriteVariables(Buffer* b, const CVariableList* list)
+{
+    Put(b, TYPE_S32, list ? list->Count() : 0);
+    if (!list)
+        return;
+    for (int32_t bucket = 0; bucket < CVariableList::BUCKET_COUNT; ++bucket)
+        for (SVariableNode* n = list->Bucket(bucket); n; n = n->bucketNext)
+        {
+            SValue name = SValue_MakeString(Code_Variable_GetName(n->id));
+            b->Write(TYPE_STRING, &name);
+            SValue_Free(&name);
+            SValue_WriteToBuffer(&n->value, b);
+        }
+}
+
+template <class Buffer>
+bool ReadVariables(Buffer* b, CVariableList* list)
+{
+    if (list)
+        list->Clear();
+    double count = 0;
+    if (!Get(b, TYPE_S32, &count))
+        return false;
+    for (int32_t i = 0; i < static_cast<int32_t>(count); ++i)
+    {
+        SValue name = SValue_MakeReal(0);
+        if (b->Read(TYPE_STRING, &name) != 0)
+        {
+            SValue_Free(&name);
+            return false;
+        }
+        int32_t id = Code_Variable_Find(SValue_AsText(&name));
+        SValue value = SValue_MakeReal(0);
+        bool ok = SValue_ReadFromBuffer(&value, b);
+        if (ok && id < 0)
+            DebugConsole->Output("WARNING: Load game failed to find variable \"%s\"\n", SValue_AsText(&name));
+        else if (ok && list)
+            list->SetVar(id, -1, &value);
+        SValue_Free(&value);
+        SValue_Free(&name);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+}  // namespace InstanceSerial
+
+template <class Buffer>
+void CInstance_Serialise(CInstance* inst, Buffer* b)
+{
+    using namespace InstanceSerial;
+    inst->RefreshBoundingBox();
+    Put(b, TYPE_S32, inst->id);
+    Put(b, TYPE_S32, inst->deactivated);
+    Put(b, TYPE_S32, inst->object_index);
+    Put(b, TYPE_S32, inst->sprite_index);
+    for (float v : {inst->image_index, inst->image_speed, inst->image_xscale, inst->image_yscale, inst->image_angle,
+                    inst->image_alpha})
+        Put(b, TYPE_F32, v);
+    Put(b, TYPE_U32, inst->image_blend);
+    Put(b, TYPE_S32, inst->mask_index);
+    Put(b, TYPE_F32, inst->depth);
+    Put(b, TYPE_S32, inst->precise);
+    for (float v : {inst->x, inst->y, inst->xstart, inst->ystart, inst->xprevious, inst->yprevious, inst->direction,
+                    inst->speed, inst->friction, inst->gravity_direction, inst->gravity, inst->hspeed, inst->vspeed})
+        Put(b, TYPE_F32, v);
+    for (int32_t v : {inst->bbox_left, inst->bbox_right, inst->bbox_top, inst->bbox_bottom})
+        Put(b, TYPE_S32, v);
+    for (bool v : {inst->visible, inst->solid, inst->persistent})
+        Put(b, TYPE_S32, v);
+    for (int32_t a : inst->alarm)
+        Put(b, TYPE_S32, a);
+    Put(b, TYPE_S32, inst->marked);
+    Put(b, TYPE_S32, inst->path_index);
+    for (float v : {inst->path_position, inst->path_positionprevious, inst->path_speed, inst->path_scale,
+                    inst->path_orientation})
+        Put(b, TYPE_F32, v);
+    Put(b, TYPE_S32, inst->path_endaction);
+    Put(b, TYPE_F32, inst->path_xstart);
+    Put(b, TYPE_F32, inst->path_ystart);
+    Put(b, TYPE_S32, inst->timeline_index);
+    Put(b, TYPE_F32, inst->timeline_position);
+    Put(b, TYPE_F32, inst->timeline_speed);
+    for (bool v : {inst->timeline_running, inst->timeline_loop, inst->outside_room})
+        Put(b, TYPE_S32, v);
+    if (inst->slots)
+    {
+        Put(b, TYPE_S32, inst->slot_count);
+        for (int32_t i = 0; i < inst->slot_count; ++i)
+            SValue_WriteToBuffer(&inst->slots[i], b);
+    }
+    else
+        WriteVariables(b, inst->variables);
+}
+
+// False when the buffer ran out or held a broken value.
+template <class Buffer>
+bool CInstance_Deserialise(CInstance* inst, Buffer* b)
+{
+    using namespace InstanceSerial;
+    double v[16];
+    auto ints = [&](int32_t* const* out, int n) {
+        for (int i = 0; i < n; ++i)
+        {
+            if (!Get(b, TYPE_S32, &v[0]))
+                return false;
+            *out[i] = Real_ToInt32(v[0]);
+        }
+        return true;
+    };
+    auto floats = [&](float* const* out, int n) {
+        for (int i = 0; i < n; ++i)
+        {
+            if (!Get(b, TYPE_F32, &v[0]))
+                return false;
+            *out[i] = static_cast<float>(v[0]);
+        }
+        return true;
+    };
+    auto flags = [&](bool* const* out, int n) {
+        for (int i = 0; i < n; ++i)
+        {
+            if (!Get(b, TYPE_S32, &v[0]))
+                return false;
+            *out[i] = v[0] != 0.0;
+        }
+        return true;
+    };
+    int32_t objectIndex = 0, precise = 0;
+    bool deactivated = false;
+    {
+        int32_t* id[] = {&inst->id};
+        bool* d[] = {&deactivated};
+        int32_t* o[] = {&objectIndex};
+        if (!ints(id, 1) || !flags(d, 1) || !ints(o, 1))
+            return false;
+    }
+    inst->deactivated = deactivated;
+    inst->SetObjectIndex(objectIndex, !deactivated);
+    int32_t* sprite[] = {&inst->sprite_index};
+    float* image[] = {&inst->image_index, &inst->image_speed, &inst->image_xscale, &inst->image_yscale,
+                      &inst->image_angle, &inst->image_alpha};
+    if (!ints(sprite, 1) || !floats(image, 6) || !Get(b, TYPE_U32, &v[0]))
+        return false;
+    inst->image_blend = Real_ToUInt32Wrap(v[0]);
+    int32_t* mask[] = {&inst->mask_index};
+    float* depth[] = {&inst->depth};
+    int32_t* prec[] = {&precise};
+    float* motion[] = {&inst->x, &inst->y, &inst->xstart, &inst->ystart, &inst->xprevious, &inst->yprevious,
+                       &inst->direction, &inst->speed, &inst->friction, &inst->gravity_direction, &inst->gravity,
+                       &inst->hspeed, &inst->vspeed};
+    int32_t* box[] = {&inst->bbox_left, &inst->bbox_right, &inst->bbox_top, &inst->bbox_bottom};
+    bool* state[] = {&inst->visible, &inst->solid, &inst->persistent};
+    int32_t* alarms[INSTANCE_ALARM_COUNT];
+    for (int i = 0; i < INSTANCE_ALARM_COUNT; ++i)
+        alarms[i] = &inst->alarm[i];
+    bool* marked[] = {&inst->marked};
+    int32_t* path[] = {&inst->path_index};
+    float* pathf[] = {&inst->path_position, &inst->path_positionprevious, &inst->path_speed, &inst->path_scale,
+                      &inst->path_orientation};
+    int32_t* endAction[] = {&inst->path_endaction};
+    float* pathStart[] = {&inst->path_xstart, &inst->path_ystart};
+    int32_t* timeline[] = {&inst->timeline_index};
+    float* timelinef[] = {&inst->timeline_position, &inst->timeline_speed};
+    bool* tail[] = {&inst->timeline_running, &inst->timeline_loop, &inst->outside_room};
+    if (!ints(mask, 1) || !floats(depth, 1) || !ints(prec, 1) || !floats(motion, 13) || !ints(box, 4) ||
+        !flags(state, 3) || !ints(alarms, INSTANCE_ALARM_COUNT) || !flags(marked, 1) || !ints(path, 1) ||
+        !floats(pathf, 5) || !ints(endAction, 1) || !floats(pathStart, 2) || !ints(timeline, 1) ||
+        !floats(timelinef, 2) || !flags(tail, 3))
+        return false;
+    inst->precise = precise != 0;
+    inst->bbox_dirty = true;
+    if (!inst->slots)
+        return ReadVariables(b, inst->variables);
+    int32_t count = 0;
+    if (!ValueSerial::ReadCount(b, &count))
+        return false;
+    if (count != inst->slot_count)
+        DebugConsole->Output("WARNING! game_load variable mismatch - unpredictable results!\n");
+    for (int32_t i = 0; i < count; ++i)
+    {
+        SValue value = SValue_MakeReal(0);
+        if (!SValue_ReadFromBuffer(&value, b))
+        {
+            SValue_Free(&value);
+            return false;
+        }
+        if (i < inst->slot_count)
+        {
+            SValue_Free(&inst->slots[i]);
+            SValue_DeepCopy(&inst->slots[i], &value);
+        }
+        SValue_Free(&value);
+    }
+    return true;
+}
