@@ -262,3 +262,24 @@ TEST_F(OperatorTest, Unary)
         SValue_Free(&v);
     }
 }
+
+#include "core/Error/Code_Error.h"
+#include "script/Code/CCode.h"
+
+// Without a sink a misuse becomes the code object's compile error, and only
+// the first one of a compilation stays.
+TEST(OperatorCompileError, RecordedOnTheCodeObject)
+{
+    Code_Error_Reset();
+    CCode code("7 / 0 + (1 mod 0)", true);
+    SValue left = SValue_MakeReal(7), zero = SValue_MakeReal(0);
+    EXPECT_FALSE(Code_Operator_Binary(&code, 2, OP_DIVIDE, &left, &zero));
+    EXPECT_FALSE(Code_Operator_Binary(&code, 11, OP_MOD, &left, &zero));
+    EXPECT_EQ(left.real, 7);
+    ASSERT_TRUE(g_CompileErrorOccurred);
+    ASSERT_NE(g_pCompileErrorText, nullptr);
+    std::string text = g_pCompileErrorText;
+    EXPECT_NE(text.find("Division by 0."), std::string::npos) << text;
+    EXPECT_EQ(text.find("Modulo by 0."), std::string::npos) << text;
+    Code_Error_Reset();
+}

@@ -601,3 +601,20 @@ TEST_F(SValueSerialTest, BrokenDataFailsCleanly)
     SValue_WriteToBuffer(&mark, &flagged);
     EXPECT_EQ(flagged.bytes.size(), 4u);
 }
+
+#include "platform/dialogs/Dialogs.h"
+
+// *= on a value that is not a real is a fatal error of the compiled code.
+TEST(SValueDeathTest, MulIntOfATextEndsTheGame)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            CScriptedResponder responder;
+            Dialog_SetResponder(&responder);
+            SValue text = SValue_MakeString("ab");
+            SValue result = SValue_MakeReal(0);
+            SValue_MulInt(&result, &text, 2);
+        },
+        ::testing::ExitedWithCode(255), "");
+}
