@@ -10,7 +10,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     GameData_Reset();
     LoadGameHeader(data, size);
-    LoadGameChunks(data, size);
+    // As start-up does: the main pass over the container the header pass kept.
+    size_t length = 0;
+    const uint8_t* kept = GameData_Container(&length);
+    LoadGameChunks(kept, length);
     for (uint32_t i = 0; i < GameHeader_RoomOrderCount(); ++i)
         (void)GameHeader_RoomOrder(i);
     for (uint32_t i = 0; i < GameData_StringCount(); ++i)
@@ -21,6 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)GameData_CodeName(i);
         (void)GameData_CodeBytes(i, &length);
     }
+    // Again over fresh bytes, without a header pass over them.
+    LoadGameChunks(data, size);
     LoadDebugChunks(data, size);
     for (uint32_t i = 0; i < GameData_DebugScriptCount(); ++i)
         (void)GameData_DebugScriptName(i);

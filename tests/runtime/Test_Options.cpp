@@ -177,6 +177,18 @@ TEST_F(OptionsTest, ConstantsWithoutTextsAreNullAndSkipTheVersionCheck)
     ASSERT_TRUE(Load(h));
     ASSERT_EQ(GameOptions.constantCount, 1);
     EXPECT_STREQ(GameOptions.constantValues[0], "One");
+
+    // Loading an options record without constants over one with them (the
+    // main pass does not reset them when its chunk is read twice).
+    std::vector<uint8_t> bytes = WriteContainer(Game());
+    size_t optn = 0;
+    for (size_t i = 8; i + 4 <= bytes.size() && optn == 0; ++i)
+        if (std::memcmp(bytes.data() + i, "OPTN", 4) == 0)
+            optn = i + 8;
+    CGameDataView view(bytes.data(), bytes.size());
+    ASSERT_TRUE(Option_Load(view, static_cast<uint32_t>(optn), OPTN_FIXED_SIZE));
+    EXPECT_EQ(GameOptions.constantCount, 0);
+    EXPECT_EQ(GameOptions.constantNames, nullptr);
 }
 
 TEST_F(OptionsTest, ABrokenRecordChangesNothing)

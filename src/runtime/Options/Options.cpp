@@ -149,6 +149,7 @@ bool Option_Load(CGameDataView& view, uint32_t body, uint32_t size)
     {
         MEM_FREE(o.constantNames[i]);
         MEM_FREE(o.constantValues[i]);
+        o.constantNames[i] = o.constantValues[i] = nullptr;
     }
     if (count == 0)
     {
