@@ -433,8 +433,8 @@ bool Texture_LoadTXTR(const uint8_t* container, size_t length, size_t offset, si
                 return false;
             }
             data = container + dataOffset;
-            // A page can't reach past the end of the game data.
-            dataSize = std::min(size, length - dataOffset);
+            // A page may run to the end of the game data but never past it.
+            dataSize = length - dataOffset;
         }
         g_PageIds[i] = Texture_LoadPage(data, dataSize, flags & 1);
         g_PageCount = static_cast<int32_t>(i) + 1;
