@@ -4,7 +4,10 @@
 #include "ScriptTestSupport.h"
 #include "core/Memory/MemoryManager.h"
 #include "runtime/GameData/GameData_View.h"
+#include "script/Code/CCode.h"
+#include "script/Compiled/Compiled.h"
 #include "script/Extension/Extension_Main.h"
+#include "script/Script/Script_Main.h"
 
 namespace
 {
@@ -199,6 +202,45 @@ TEST_F(ExtensionTest, MissingInitialisationFunctionStopsTheStart)
     EXPECT_STREQ(g_pErrorLast, "Could not locate initialization function no_such_init");
     Code_Error_Reset();
     EXPECT_TRUE(Extension_RunFinal());  // no finalisation name: nothing to run
+}
+
+// The initialisation script records what it saw of the argument slots.
+int g_InitRuns = 0;
+bool g_InitSawZeros = false;
+SValue* InitScript(CInstance* self, CInstance* other, SValue* result, int32_t argc, SValue** args)
+{
+    ++g_InitRuns;
+    g_InitSawZeros = argc == 0 && self != nullptr && self == other;
+    for (int i = 0; i < CODE_ARGUMENT_COUNT; ++i)
+        g_InitSawZeros = g_InitSawZeros && SValue_IsReal(args[i]) && args[i]->real == 0;
+    return result;
+}
+
+TEST_F(ExtensionTest, InitialisationNameThatNamesAScriptRunsItWithZeroArguments)
+{
+    static const SCompiledCodeEntry entries[] = {{"tql_Script_ext_init", reinterpret_cast<void*>(&InitScript)}};
+    static const SCompiledGameCode game = {entries, 1, nullptr, nullptr, 0, 0};
+    Compiled_SetGameCode(&game);
+    // SCPT: one script "ext_init" with code index 0.
+    uint32_t name = m_Bytes.Text("ext_init");
+    uint32_t record = m_Bytes.U32(name);
+    m_Bytes.U32(0);
+    uint32_t scripts = m_Bytes.U32(1);
+    m_Bytes.U32(record);
+    ASSERT_TRUE(Load({{"a", "pkg", {{"a.so", EXTENSION_KIND_NONE, {{"fn", 1, 0, 0}}, "ext_init", ""}}}}));
+    ASSERT_TRUE(Script_Load(m_View, scripts, 8));
+    ASSERT_TRUE(Script_Prepare());
+    for (int i = 0; i < CODE_ARGUMENT_COUNT; ++i)
+        SValue_SetString(&g_Arguments[i], "before");
+    ASSERT_TRUE(Extension_Prepare());
+    g_InitRuns = 0;
+    EXPECT_TRUE(Extension_RunInit());
+    EXPECT_EQ(g_InitRuns, 1);
+    EXPECT_TRUE(g_InitSawZeros);
+    EXPECT_EQ(scripttest::Text(g_Arguments[15]), "before");
+    Code_FreeArguments();
+    Script_Free();
+    Compiled_SetGameCode(nullptr);
 }
 
 TEST_F(ExtensionTest, BrokenChunkIsRefused)
