@@ -275,3 +275,41 @@ TEST(RunState, DefaultsAfterInit)
     EXPECT_TRUE(g_RunState.showScore);
     EXPECT_TRUE(g_RunState.automaticDraw);
 }
+
+TEST_F(RunGame, SolidCollisionPutsBothBackBeforeTheEvents)
+{
+    OneFrameSprite(0);
+    int32_t a = AddObject("A", 0);
+    int32_t b = AddObject("B", 0);
+    m_Game.objects[b]->solid = 1;
+    float seenX = -1;
+    On(a, ev_collision, b, [&](CInstance* self, CInstance*) { seenX = self->x; });
+    On(a, ev_create, 0, [](CInstance* self, CInstance*) { self->SetHSpeed(20); });
+    gamedata::Room& room = AddRoom("room0");
+    Place(room, a, 0, 0, 100001);
+    Place(room, b, 40, 0, 100002);
+    Start();
+    Take();
+    Frames(1);
+    EXPECT_EQ(Take(), (Lines{"A.collision:B"}));
+    EXPECT_EQ(seenX, 0.0f);  // back at its previous position when the event ran
+    // Moving again still collides, so both end where they were.
+    EXPECT_EQ(Instance_Find(100001)->x, 0.0f);
+    EXPECT_EQ(Instance_Find(100002)->x, 40.0f);
+}
+
+TEST_F(RunGame, AlarmSetToThreeFiresInTheThirdPass)
+{
+    int32_t a = AddObject("A");
+    On(a, ev_create, 0, [](CInstance* self, CInstance*) { self->alarm[5] = 3; });
+    Log(a, ev_alarm, 5);
+    Log(a, ev_step, ev_step_end);
+    gamedata::Room& room = AddRoom("room0");
+    Place(room, a, 0, 0, 100001);
+    Start();
+    Take();
+    Frames(3);
+    EXPECT_EQ(Take(), (Lines{"A.end_step", "A.end_step", "A.alarm5", "A.end_step"}));
+    Frames(1);
+    EXPECT_EQ(Instance_Find(100001)->alarm[5], -1);
+}
