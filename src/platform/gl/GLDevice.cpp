@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/gl/GfxDevice9.h"
@@ -96,7 +97,9 @@ void main()
 }
 )";
 
-const char* kFragmentShader = R"(#version 330 core
+// Compiled twice: FAST 1 is the common case (texture times diffuse, no
+// alpha test, no fog, Gouraud), which the software renderer runs much faster.
+const char* kFragmentShader = R"(
 in vec4 vColour;
 flat in vec4 vColourFlat;
 in vec2 vTexCoord;
@@ -133,6 +136,10 @@ bool Compare(int f, float a, float b)
 }
 void main()
 {
+#if FAST
+    oColour = (uTextureBound != 0 ? texture(uTexture0, vTexCoord) : vec4(1.0)) * vColour;
+    return;
+#endif
     vec4 diff = uFlat != 0 ? vColourFlat : vColour;
     vec4 tex = uTextureBound != 0 ? texture(uTexture0, vTexCoord) : vec4(1.0);
     vec4 c = vec4(Op(uColourOp, tex, diff).rgb, Op(uAlphaOp, tex, diff).a);
@@ -600,7 +607,9 @@ public:
         glDeleteSamplers(8, m_Samplers);
         glDeleteBuffers(1, &m_ScratchVbo);
         glDeleteVertexArrays(1, &m_Vao);
-        glDeleteProgram(m_Program);
+        for (SProgram& p : m_Programs)
+            if (p.id)
+                glDeleteProgram(p.id);
     }
 
     bool Init(char* why, size_t whySize)
@@ -616,46 +625,12 @@ public:
                           epoxy_gl_version() % 10);
             return false;
         }
-        char log[2048] = {0};
-        GLuint vs = CompileStage(GL_VERTEX_SHADER, kVertexShader, log, sizeof log);
-        GLuint fs = vs ? CompileStage(GL_FRAGMENT_SHADER, kFragmentShader, log, sizeof log) : 0;
-        if (!vs || !fs)
-        {
-            std::snprintf(why, whySize, "shader: %s", log);
-            return false;
-        }
-        m_Program = glCreateProgram();
-        glAttachShader(m_Program, vs);
-        glAttachShader(m_Program, fs);
-        glLinkProgram(m_Program);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint ok = 0;
-        glGetProgramiv(m_Program, GL_LINK_STATUS, &ok);
-        if (!ok)
-        {
-            glGetProgramInfoLog(m_Program, sizeof log, nullptr, log);
-            std::snprintf(why, whySize, "shader link: %s", log);
-            return false;
-        }
-        glUseProgram(m_Program);
-        auto loc = [&](const char* n) { return glGetUniformLocation(m_Program, n); };
-        u.wvp = loc("uWorldViewProj");
-        u.wv = loc("uWorldView");
-        u.pixelShift = loc("uPixelShift");
-        u.preT = loc("uPreTransformed");
-        u.viewport = loc("uViewport");
-        u.fogSource = loc("uFogSource");
-        u.textureBound = loc("uTextureBound");
-        u.colourOp = loc("uColourOp");
-        u.alphaOp = loc("uAlphaOp");
-        u.flat = loc("uFlat");
-        u.alphaFunc = loc("uAlphaFunc");
-        u.alphaRef = loc("uAlphaRef");
-        u.fogMode = loc("uFogMode");
-        u.fogParams = loc("uFogParams");
-        u.fogColour = loc("uFogColour");
-        glUniform1i(loc("uTexture0"), 0);
+        for (int variant = 0; variant < 2; ++variant)
+            if (!BuildProgram(variant == 1, &m_Programs[variant], why, whySize))
+                return false;
+        m_Current = 0;
+        u = m_Programs[0].u;
+        glUseProgram(m_Programs[0].id);
 
         glGenVertexArrays(1, &m_Vao);
         glBindVertexArray(m_Vao);
@@ -684,6 +659,79 @@ public:
             return false;
         ResetStates();
         return true;
+    }
+
+    struct SLocations
+    {
+        GLint wvp, wv, pixelShift, preT, viewport, fogSource, textureBound, colourOp, alphaOp, flat, alphaFunc,
+            alphaRef, fogMode, fogParams, fogColour;
+    };
+    struct SProgram
+    {
+        GLuint id = 0;
+        SLocations u{};
+    };
+
+    bool BuildProgram(bool fast, SProgram* program, char* why, size_t whySize)
+    {
+        char log[2048] = {0};
+        std::string fragment = std::string("#version 330 core\n#define FAST ") + (fast ? "1" : "0") + "\n" +
+                               kFragmentShader;
+        GLuint vs = CompileStage(GL_VERTEX_SHADER, kVertexShader, log, sizeof log);
+        GLuint fs = vs ? CompileStage(GL_FRAGMENT_SHADER, fragment.c_str(), log, sizeof log) : 0;
+        if (!vs || !fs)
+        {
+            std::snprintf(why, whySize, "shader: %s", log);
+            return false;
+        }
+        GLuint id = glCreateProgram();
+        glAttachShader(id, vs);
+        glAttachShader(id, fs);
+        glLinkProgram(id);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        GLint ok = 0;
+        glGetProgramiv(id, GL_LINK_STATUS, &ok);
+        if (!ok)
+        {
+            glGetProgramInfoLog(id, sizeof log, nullptr, log);
+            std::snprintf(why, whySize, "shader link: %s", log);
+            glDeleteProgram(id);
+            return false;
+        }
+        program->id = id;
+        auto loc = [&](const char* n) { return glGetUniformLocation(id, n); };
+        SLocations& l = program->u;
+        l.wvp = loc("uWorldViewProj");
+        l.wv = loc("uWorldView");
+        l.pixelShift = loc("uPixelShift");
+        l.preT = loc("uPreTransformed");
+        l.viewport = loc("uViewport");
+        l.fogSource = loc("uFogSource");
+        l.textureBound = loc("uTextureBound");
+        l.colourOp = loc("uColourOp");
+        l.alphaOp = loc("uAlphaOp");
+        l.flat = loc("uFlat");
+        l.alphaFunc = loc("uAlphaFunc");
+        l.alphaRef = loc("uAlphaRef");
+        l.fogMode = loc("uFogMode");
+        l.fogParams = loc("uFogParams");
+        l.fogColour = loc("uFogColour");
+        glUseProgram(id);
+        glUniform1i(loc("uTexture0"), 0);
+        return true;
+    }
+
+    // The fast program serves draws that need none of the general one's work.
+    bool FastPathApplies() const
+    {
+        auto modulates = [](const uint32_t* tss, uint32_t op, uint32_t a1, uint32_t a2) {
+            return tss[op] == TOP_MODULATE && tss[a1] == TA_TEXTURE && (tss[a2] == TA_DIFFUSE || tss[a2] == TA_CURRENT);
+        };
+        bool fog = m_RS[RS_FOGENABLE] && (m_RS[RS_FOGTABLEMODE] != FOG_NONE || m_RS[RS_FOGVERTEXMODE] != FOG_NONE);
+        return modulates(m_TSS[0], TSS_COLOROP, TSS_COLORARG1, TSS_COLORARG2) &&
+               modulates(m_TSS[0], TSS_ALPHAOP, TSS_ALPHAARG1, TSS_ALPHAARG2) && !m_RS[RS_ALPHATESTENABLE] && !fog &&
+               m_RS[RS_SHADEMODE] != SHADE_FLAT;
     }
 
     const SCaps& GetCaps() const override { return m_Caps; }
@@ -1355,7 +1403,15 @@ private:
     {
         if (!BindTargets())
             return false;
-        glUseProgram(m_Program);
+        int wanted = FastPathApplies() ? 1 : 0;
+        if (wanted != m_Current)
+        {
+            // Uniforms live in each program: the new one gets them all.
+            m_Current = wanted;
+            u = m_Programs[wanted].u;
+            m_MatricesDirty = m_StageDirty = m_FogDirty = m_AlphaDirty = m_ViewportDirty = true;
+        }
+        glUseProgram(m_Programs[m_Current].id);
         glBindVertexArray(m_Vao);
         if (m_MatricesDirty)
         {
@@ -1481,13 +1537,11 @@ private:
     SPlatformWindow* m_Window;
     SPresentParams m_Params;
     SCaps m_Caps;
-    GLuint m_Program = 0, m_Vao = 0, m_ScratchVbo = 0, m_DrawFbo = 0, m_ReadFbo = 0, m_BlitFbo = 0;
+    SProgram m_Programs[2];
+    int m_Current = 0;
+    GLuint m_Vao = 0, m_ScratchVbo = 0, m_DrawFbo = 0, m_ReadFbo = 0, m_BlitFbo = 0;
     GLuint m_Samplers[8] = {};
-    struct
-    {
-        GLint wvp, wv, pixelShift, preT, viewport, fogSource, textureBound, colourOp, alphaOp, flat, alphaFunc,
-            alphaRef, fogMode, fogParams, fogColour;
-    } u{};
+    SLocations u{};
     uint32_t m_RS[RS_COUNT] = {};
     uint32_t m_Samp[8][SAMP_COUNT] = {};
     uint32_t m_TSS[8][TSS_ALPHAARG2 + 1] = {};
