@@ -286,7 +286,9 @@ TEST_F(VariableWorld, GetOnTarget)
         SValue out = SValue_MakeReal(-1);
         EXPECT_EQ(c.ok, Variable_GetOnTarget(c.target, hp, -1, &out)) << c.what;
         if (c.ok)
+        {
             EXPECT_EQ(c.hpValue, Real(out)) << c.what;
+        }
     }
 }
 
