@@ -83,11 +83,10 @@ char* NewRoomName(int32_t number)
 
 void Room_Init()
 {
-    // Dropped without deleting: nothing has been loaded yet.
-    g_Rooms.Drop();
-    MEM_FREE(g_Names.items);
-    g_Names.items = nullptr;
-    g_Names.length = 0;
+    // Empty before the game data is read; a table left from an earlier
+    // load is deleted rather than dropped, so nothing leaks.
+    g_Rooms.SetLength(0);
+    Names_SetLength(0);
     Order_SetLength(0);
 }
 
