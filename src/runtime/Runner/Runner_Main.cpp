@@ -45,6 +45,7 @@ int Runner_Main(int argc, char** argv)
     Runner_LateShutdown();
     PostQuitToMainWindow();
     Runner_Shutdown();
-    // A game whose data could not be loaded did not run: say so to the caller.
-    return GameData_LoadFailed() ? 1 : 0;
+    // A game that never ran (no device, data that could not be loaded) must
+    // not look like a success to whoever started it.
+    return (GameData_LoadFailed() || g_RunnerGraphicsFailed) ? 1 : 0;
 }

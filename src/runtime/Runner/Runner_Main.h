@@ -69,6 +69,7 @@ void MoveAtPathFiles();
 bool Runner_Init();
 void Runner_Startup();
 bool Runner_InitGraphics();
+extern bool g_RunnerGraphicsFailed;  // the game never started: no window or device
 bool LoadAndStartGame();
 void Runner_LateShutdown();
 void Runner_Shutdown();

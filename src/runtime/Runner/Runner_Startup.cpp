@@ -7,9 +7,12 @@
 #include "core/Services/Core_Services.h"
 #include "graphics/Services/Graphics_Services.h"
 #include "net/Services/Net_Services.h"
+#include "platform/dialogs/Dialogs.h"
 #include "runtime/GameData/GameData.h"
 #include "runtime/Run/Run_Main.h"
 #include "runtime/Runner/Runner_Main.h"
+#include "script/Compiled/Compiled.h"
+#include "script/Extension/Extension_Main.h"
 #include "script/Services/Script_Services.h"
 
 namespace
@@ -38,6 +41,8 @@ int FrequencyFromCode(int code)
 }
 }  // namespace
 
+
+bool g_RunnerGraphicsFailed = false;
 
 bool Runner_Init()
 {
@@ -106,7 +111,10 @@ void Runner_Startup()
     Window_CreateMain(GameHeader_Width(), GameHeader_Height());
     DebugConsole->Output("Init Graphics\n");
     if (!Runner_InitGraphics())
+    {
+        g_RunnerGraphicsFailed = true;
         return;
+    }
     DebugConsole->Output("IO Init\n");
     IO_Init();
     DebugConsole->Output("Process Messages\n");
@@ -160,7 +168,9 @@ void Runner_Shutdown()
     Background_FreeAll();
     Texture_FreeAll();
     Script_FreeAll();
+    Extension_Free();
     Variable_FreeAll();
+    Compiled_FreeGlobalSlots();
     Font_FreeAll();
     Text_End();
     File_CloseAll();
@@ -171,6 +181,8 @@ void Runner_Shutdown()
 
 void ProcessMessages()
 {
+    // Lets other programs take what the error dialog put on the clipboard.
+    Dialog_PumpEvents();
     // A quit taken here clears the running flag and leaves later events queued.
     if (!Window_ProcessMessages())
         Run_SetRunning(false);
