@@ -29,14 +29,15 @@ void CVariableList_Save(const CVariableList* list, Buffer* buffer)
         }
 }
 
-// Clears the list and reads it back. A name the game does not know is
-// reported and its value skipped. False when the data ends early or is
-// malformed (what was read so far stays).
+// Clears the list and reads it back (a null list skips the values). A name
+// the game does not know is reported and its value skipped. False when the
+// data ends early or is malformed (what was read so far stays).
 template <class Buffer>
 bool CVariableList_Load(CVariableList* list, Buffer* buffer)
 {
     using namespace ValueSerial;
-    list->Clear();
+    if (list)
+        list->Clear();
     double number = 0.0;
     if (!ReadNumber(buffer, TYPE_S32, &number))
         return false;
@@ -54,7 +55,7 @@ bool CVariableList_Load(CVariableList* list, Buffer* buffer)
         bool ok = SValue_ReadFromBuffer(&value, buffer);
         if (ok && id < 0)
             DebugConsole->Output("WARNING: Load game failed to find variable \"%s\"\n", SValue_AsText(&name));
-        else if (ok)
+        else if (ok && list)
             list->SetVar(id, -1, &value);
         SValue_Free(&value);
         SValue_Free(&name);

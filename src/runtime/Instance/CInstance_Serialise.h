@@ -8,8 +8,7 @@
 #include "core/Operator/IntConvert.h"
 #include "core/Value/SValue.h"
 #include "core/Value/SValue_Serialise.h"
-#include "core/Variable/CVariableList.h"
-#include "core/Variable/Code_Variable.h"
+#include "core/Variable/CVariableList_Serialise.h"
 #include "runtime/Instance/CInstance.h"
 
 namespace InstanceSerial
@@ -31,54 +30,6 @@ bool Get(Buffer* b, int type, double* v)
     return ValueSerial::ReadNumber(b, type, v);
 }
 
-// The variable list: the count, then each variable's name and value, in
-// bucket order and newest first within a bucket.
-template <class Buffer>
-void WriteVariables(Buffer* b, const CVariableList* list)
-{
-    Put(b, TYPE_S32, list ? list->Count() : 0);
-    if (!list)
-        return;
-    for (int32_t bucket = 0; bucket < CVariableList::BUCKET_COUNT; ++bucket)
-        for (SVariableNode* n = list->Bucket(bucket); n; n = n->bucketNext)
-        {
-            SValue name = SValue_MakeString(Code_Variable_GetName(n->id));
-            b->Write(TYPE_STRING, &name);
-            SValue_Free(&name);
-            SValue_WriteToBuffer(&n->value, b);
-        }
-}
-
-template <class Buffer>
-bool ReadVariables(Buffer* b, CVariableList* list)
-{
-    if (list)
-        list->Clear();
-    double count = 0;
-    if (!Get(b, TYPE_S32, &count))
-        return false;
-    for (int32_t i = 0; i < static_cast<int32_t>(count); ++i)
-    {
-        SValue name = SValue_MakeReal(0);
-        if (b->Read(TYPE_STRING, &name) != 0)
-        {
-            SValue_Free(&name);
-            return false;
-        }
-        int32_t id = Code_Variable_Find(SValue_AsText(&name));
-        SValue value = SValue_MakeReal(0);
-        bool ok = SValue_ReadFromBuffer(&value, b);
-        if (ok && id < 0)
-            DebugConsole->Output("WARNING: Load game failed to find variable \"%s\"\n", SValue_AsText(&name));
-        else if (ok && list)
-            list->SetVar(id, -1, &value);
-        SValue_Free(&value);
-        SValue_Free(&name);
-        if (!ok)
-            return false;
-    }
-    return true;
-}
 }  // namespace InstanceSerial
 
 template <class Buffer>
@@ -126,7 +77,7 @@ void CInstance_Serialise(CInstance* inst, Buffer* b)
             SValue_WriteToBuffer(&inst->slots[i], b);
     }
     else
-        WriteVariables(b, inst->variables);
+        CVariableList_Save(inst->variables, b);
 }
 
 // False when the buffer ran out or held a broken value.
@@ -207,7 +158,7 @@ bool CInstance_Deserialise(CInstance* inst, Buffer* b)
     inst->precise = precise != 0;
     inst->bbox_dirty = true;
     if (!inst->slots)
-        return ReadVariables(b, inst->variables);
+        return CVariableList_Load(inst->variables, b);
     int32_t count = 0;
     if (!ValueSerial::ReadCount(b, &count))
         return false;
