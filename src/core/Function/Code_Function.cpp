@@ -4,6 +4,7 @@
 
 #include "core/Memory/MemoryManager.h"
 #include "core/Services/Core_Services.h"
+#include "script/Extension/Extension_Main.h"
 #include "script/Script/Script_Main.h"
 
 SBuiltinFunction* g_BuiltinFunctions = nullptr;
@@ -12,17 +13,6 @@ int32_t g_BuiltinFunctionCount = 0;
 namespace
 {
 int32_t g_Capacity = 0;
-}
-
-// The extension packages provide these; a program built without them has no
-// extension functions.
-__attribute__((weak)) int32_t Extension_FindFunction(const char*)
-{
-    return -1;
-}
-__attribute__((weak)) int32_t Extension_GetArgCount(int32_t)
-{
-    return FUNCTION_NO_SUCH_ID;
 }
 
 int32_t Code_Function_Capacity()
