@@ -159,7 +159,7 @@ protected:
     }
     void TearDown() override
     {
-        GameData_SetIdResolvers(nullptr, nullptr);
+        GameData_UseDefaultIdResolvers();
         GameData_Reset();
         Option_Init();
     }

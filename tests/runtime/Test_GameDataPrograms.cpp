@@ -1,6 +1,7 @@
 // gamedata-pack, gamedata-dump and tessary on containers the writer made.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 
 #include "GameDataWriter.h"
@@ -17,6 +18,10 @@ std::string Program(const std::string& name)
             return path;
     return std::string();
 }
+
+// The runner draws off-screen here; a graphics start-up failure would stop it
+// before the game data is read.
+const std::vector<std::string> kEnv = {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null"};
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {
@@ -52,9 +57,9 @@ TEST_F(GameDataPrograms, MinimalSampleIsPackedDumpedAndLoaded)
                              "room 0: 640x480, 1 instances"})
         EXPECT_NE(dumped.output.find(line), std::string::npos) << line << "\n" << dumped.output;
 
-    RunResult run = RunProgram({tessary, "-game", out}, dir.Path());
-    EXPECT_EQ(run.signal, 0) << run.output;
-    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    // The sample has no code that ends it: once it runs, the harness stops it.
+    RunResult run = RunProgram({tessary, "-game", out}, dir.Path(), kEnv, 8);
+    EXPECT_TRUE(run.exitStatus == 0 || run.signal == SIGKILL) << run.output;
     EXPECT_NE(run.output.find("IFF wad found"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Finished PrepareGame() "), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Failed to load the game"), std::string::npos) << run.output;
@@ -66,7 +71,7 @@ TEST_F(GameDataPrograms, BrokenContainerEndsWithTheFailureAndAReason)
     g.extraChunks = {{"ZZZZ", {0, 0, 0, 0}}};
     std::string bad = dir / "bad.win";
     WriteBytes(bad, gamedata::WriteContainer(g));
-    RunResult run = RunProgram({tessary, "-game", bad}, dir.Path());
+    RunResult run = RunProgram({tessary, "-game", bad}, dir.Path(), kEnv);
     EXPECT_EQ(run.signal, 0) << run.output;
     EXPECT_NE(run.exitStatus, 0) << run.output;
     EXPECT_NE(run.output.find("unknown Chunk ZZZZ:1515870810"), std::string::npos) << run.output;
@@ -77,7 +82,7 @@ TEST_F(GameDataPrograms, BrokenContainerEndsWithTheFailureAndAReason)
     std::vector<uint8_t> cut = gamedata::WriteContainer(gamedata::Game());
     cut.resize(cut.size() - 5);
     WriteBytes(bad, cut);
-    run = RunProgram({tessary, "-game", bad}, dir.Path());
+    run = RunProgram({tessary, "-game", bad}, dir.Path(), kEnv);
     EXPECT_EQ(run.signal, 0) << run.output;
     EXPECT_NE(run.exitStatus, 0) << run.output;
     EXPECT_NE(run.output.find("the size field says"), std::string::npos) << run.output;
@@ -89,7 +94,7 @@ TEST_F(GameDataPrograms, BrokenContainerEndsWithTheFailureAndAReason)
 
 TEST_F(GameDataPrograms, UnreadableGameFileIsNamed)
 {
-    RunResult run = RunProgram({tessary, "-game", dir / "missing.win"}, dir.Path());
+    RunResult run = RunProgram({tessary, "-game", dir / "missing.win"}, dir.Path(), kEnv);
     EXPECT_EQ(run.exitStatus, 1) << run.output;
     EXPECT_NE(run.output.find("FAILED to load File"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("missing.win"), std::string::npos) << run.output;
@@ -98,9 +103,12 @@ TEST_F(GameDataPrograms, UnreadableGameFileIsNamed)
 TEST_F(GameDataPrograms, OptionsIniBesideTheGameIsRead)
 {
     std::string game = dir / "game.win";
-    WriteBytes(game, gamedata::WriteContainer(gamedata::Game()));
     WriteFile(dir / "options.ini", "[DEFAULT]\nDebug=0\n");
-    RunResult run = RunProgram({tessary, "-game", game}, dir.Path());
+    // Header version 7 stops the load right after options.ini was looked at.
+    std::vector<uint8_t> bytes = gamedata::WriteContainer(gamedata::Game());
+    bytes[17] = 7;
+    WriteBytes(game, bytes);
+    RunResult run = RunProgram({tessary, "-game", game}, dir.Path(), kEnv);
     EXPECT_NE(run.output.find("Checking if INIFile " + dir.Path() + "/options.ini Exists"), std::string::npos)
         << run.output;
     EXPECT_EQ(run.output.find("!!!!No INI File"), std::string::npos) << run.output;

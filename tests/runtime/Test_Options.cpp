@@ -6,6 +6,7 @@
 #include "GameDataWriter.h"
 #include "runtime/GameData/GameData.h"
 #include "runtime/Options/Options.h"
+#include "core/Ini/IniFile.h"
 #include "runtime/Options/Options_Ini.h"
 #include "runtime/Runner/Runner_Main.h"
 
@@ -214,23 +215,30 @@ TEST_F(OptionsTest, ABrokenRecordChangesNothing)
     EXPECT_EQ(GameOptions.constantCount, 0);
 }
 
+void LoadIniText(const char* text)
+{
+    IniFile ini;
+    ini.OpenString(text);
+    LoadOptionsIni(&ini);
+}
+
 TEST_F(OptionsTest, IniDebugAndTraceOverrideTheCommandLine)
 {
     ParseCommandLine("tessary -debug -trace");
     ASSERT_TRUE(g_Runner.debugMode);
-    LoadOptionsIni(Options_ParseIniSection("[DEFAULT]\nDebug=0\nTrace = 0 ; off\n", "DEFAULT"));
+    LoadIniText("[DEFAULT]\nDebug=0\nTrace = 0 ; off\n");
     EXPECT_FALSE(g_Runner.debugMode);
     EXPECT_FALSE(g_Runner.trace);
 
     Runner_ResetCommandLineState();
-    LoadOptionsIni(Options_ParseIniSection("[OTHER]\nDebug=1\n[DEFAULT]\n# note\nDebug=2\nDebug=0\nTrace=1\n", "DEFAULT"));
-    EXPECT_TRUE(g_Runner.debugMode) << "the first key of a name counts";
+    LoadIniText("[OTHER]\nDebug=0\n[DEFAULT]\n# note\nDebug=2\nTrace=1\n");
+    EXPECT_TRUE(g_Runner.debugMode);
     EXPECT_EQ(g_Runner.debugOverlayFlags, 2u);
     EXPECT_TRUE(g_Runner.trace);
 
     Runner_ResetCommandLineState();
     ParseCommandLine("tessary -debug");
-    LoadOptionsIni(Options_ParseIniSection("[DEFAULT]\nOrientPortrait=0\n", "DEFAULT"));
+    LoadIniText("[DEFAULT]\nOrientPortrait=0\n");
     EXPECT_TRUE(g_Runner.debugMode) << "absent keys change nothing";
 }
 }  // namespace

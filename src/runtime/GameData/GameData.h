@@ -75,10 +75,12 @@ SGameDataList GameData_DebugInfoList();
 uint32_t GameData_DebugScriptCount();
 const char* GameData_DebugScriptName(uint32_t index);
 
-// Resolvers of VARI and FUNC names to ids. Until the variable and function
-// tables install theirs, references are checked but keep their words.
+// Resolvers of VARI and FUNC names to ids: by default the variable table and
+// the function lookup. A null resolver checks the references but keeps their
+// words (tests, tools).
 using GameDataNameToId = int32_t (*)(const char* name);
 void GameData_SetIdResolvers(GameDataNameToId variableId, GameDataNameToId functionId);
+void GameData_UseDefaultIdResolvers();
 
 // Header values the start-up needs.
 bool GameHeader_Loaded();

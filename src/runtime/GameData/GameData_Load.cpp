@@ -8,9 +8,18 @@
 
 #include "audio/Services/Audio_Services.h"
 #include "core/Console/Console.h"
+#include "core/Error/Code_Error.h"
+#include "core/Function/Code_Function.h"
+#include "core/Variable/Code_Variable.h"
 #include "runtime/GameData/GameData.h"
+#include "runtime/Object/Object_Main.h"
 #include "runtime/Options/Options.h"
+#include "runtime/Room/Room_Main.h"
+#include "runtime/Run/Run_State.h"
 #include "runtime/Runner/Runner_Main.h"
+#include "script/Compiled/Compiled.h"
+#include "script/Extension/Extension_Main.h"
+#include "script/Script/Script_Main.h"
 
 namespace
 {
@@ -58,8 +67,14 @@ std::vector<int32_t> g_TextureIds;
 bool g_HeaderPassDone = false;  // the header pass ran over the kept bytes
 bool g_Failed = false;
 std::string g_LastError;
-GameDataNameToId g_VariableId = nullptr;
-GameDataNameToId g_FunctionId = nullptr;
+int32_t FunctionIdOf(const char* name)
+{
+    int32_t id = -1;
+    return Code_Function_Find(name, &id) ? id : -1;
+}
+
+GameDataNameToId g_VariableId = Code_Variable_GetId;
+GameDataNameToId g_FunctionId = FunctionIdOf;
 
 std::vector<uint8_t> g_DebugBytes;
 CGameDataView g_DebugView;
@@ -304,8 +319,10 @@ bool ReferenceChains(CGameDataView& view, uint32_t body, uint32_t size, bool var
             id = resolve(name);
             if (id < 0)
             {
-                std::fprintf(stderr, "Error on load\nUnable to find %s %s\n", kind, name);
-                DebugConsole->Output("Error on load\nUnable to find %s %s\n", kind, name);
+                char message[600];
+                std::snprintf(message, sizeof message, "Error on load\nUnable to find %s %s\n", kind, name);
+                std::fputs(message, stderr);
+                Code_Error_Show(message, true);
                 std::exit(1);
             }
         }
@@ -352,15 +369,25 @@ bool FUNC_Load(CGameDataView& view, uint32_t body, uint32_t size)
     return ReferenceChains(view, body, size, false);
 }
 
+// The main pass's header: ids for the run state and the room order.
 bool GEN8_Load(CGameDataView& view, uint32_t body, uint32_t size)
 {
-    return ReadHeader(view, body, size, false);
+    if (!ReadHeader(view, body, size, false))
+        return false;
+    Run_SetLastInstanceId(g_Header.lastInstanceId);
+    Run_SetLastTileId(g_Header.lastTileId);
+    std::vector<int32_t> order(g_Header.roomOrderCount);
+    for (uint32_t i = 0; i < g_Header.roomOrderCount; ++i)
+        order[i] = GameHeader_RoomOrder(i);
+    if (!Room_LoadOrder(order.data(), static_cast<int32_t>(order.size())))
+        return view.Fail("the room order could not be kept");
+    return true;
 }
 
 bool GEN7_Load(CGameDataView& view, uint32_t body, uint32_t size)
 {
     g_Generation = 700;
-    return ReadHeader(view, body, size, false);
+    return GEN8_Load(view, body, size);
 }
 
 bool OPTN_Load(CGameDataView& view, uint32_t body, uint32_t size)
@@ -480,6 +507,7 @@ bool Code_PatchStrings(CGameDataView& view, uint32_t body, uint32_t size)
 enum class EChunkAction
 {
     Reader,     // a reader of (view, body, size)
+    ListReader, // the list is checked and kept, then the reader runs
     KeepList,   // list only, for a reader that is not built yet
     PageEntries,
     Pages,
@@ -500,18 +528,18 @@ const SChunkDispatch g_Dispatch[] = {
     {Tag("GEN7"), EChunkAction::Reader, GEN7_Load},
     {Tag("GENL"), EChunkAction::Reader, GEN7_Load},
     {Tag("OPTN"), EChunkAction::Reader, OPTN_Load},
-    {Tag("EXTN"), EChunkAction::KeepList, nullptr},
+    {Tag("EXTN"), EChunkAction::ListReader, Extension_Load},
     {Tag("SOND"), EChunkAction::KeepList, nullptr},
     {Tag("AUDO"), EChunkAction::KeepList, nullptr},
     {Tag("SPRT"), EChunkAction::KeepList, nullptr},
     {Tag("BGND"), EChunkAction::KeepList, nullptr},
     {Tag("PATH"), EChunkAction::KeepList, nullptr},
-    {Tag("SCPT"), EChunkAction::KeepList, nullptr},
+    {Tag("SCPT"), EChunkAction::ListReader, Script_Load},
     {Tag("SHDR"), EChunkAction::KeepList, nullptr},
     {Tag("FONT"), EChunkAction::KeepList, nullptr},
     {Tag("TMLN"), EChunkAction::KeepList, nullptr},
-    {Tag("OBJT"), EChunkAction::KeepList, nullptr},
-    {Tag("ROOM"), EChunkAction::KeepList, nullptr},
+    {Tag("OBJT"), EChunkAction::ListReader, Object_Load},
+    {Tag("ROOM"), EChunkAction::ListReader, Room_Load},
     {Tag("DAFL"), EChunkAction::KeepList, nullptr},
     {Tag("TPAG"), EChunkAction::PageEntries, nullptr},
     {Tag("TXTR"), EChunkAction::Pages, nullptr},
@@ -692,6 +720,12 @@ void GameData_SetIdResolvers(GameDataNameToId variableId, GameDataNameToId funct
     g_FunctionId = functionId;
 }
 
+void GameData_UseDefaultIdResolvers()
+{
+    g_VariableId = Code_Variable_GetId;
+    g_FunctionId = FunctionIdOf;
+}
+
 void LoadGameHeader(const uint8_t* container, size_t length)
 {
     Keep(container, length);
@@ -752,8 +786,14 @@ void LoadGameHeader(const uint8_t* container, size_t length)
 bool LoadGameChunks(const uint8_t* container, size_t length)
 {
     DebugConsole->Output("initialise everything!\n");
+    // Tables whose modules are not built yet (sprites, backgrounds, paths,
+    // fonts, timelines) join this list with them.
     Sound_Free();
+    Script_Init();
+    Object_Init();
+    Room_Init();
     Option_Init();
+    Compiled_AllocGlobalSlots();  // once, when the compiled code declares globals
     Keep(container, length);
     g_Failed = false;
     g_LastError.clear();
@@ -794,6 +834,7 @@ bool LoadGameChunks(const uint8_t* container, size_t length)
         switch (d->action)
         {
             case EChunkAction::Reader: ok = d->reader(view, c.body, c.size); break;
+            case EChunkAction::ListReader: ok = Chunk_KeepList(view, c) && d->reader(view, c.body, c.size); break;
             case EChunkAction::KeepList: ok = Chunk_KeepList(view, c); break;
             case EChunkAction::PageEntries: ok = TPAG_Load(view, c); break;
             case EChunkAction::Pages: ok = TXTR_Load(view, c); break;
@@ -810,6 +851,13 @@ bool LoadGameChunks(const uint8_t* container, size_t length)
     if (!g_Header.loaded && result)
     {
         RecordError("the container has no header chunk (GEN8)");
+        result = false;
+    }
+    // Every name of the compiled code gets its id; a missing function has
+    // been reported and stops the load.
+    if (!Compiled_ResolveNames())
+    {
+        RecordError("the compiled code names a function the game does not have");
         result = false;
     }
     return result;

@@ -11,9 +11,15 @@
 #include "builtins/Services/Builtins_Services.h"
 #include "core/Console/Console.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/Text/TextUtil.h"
 #include "runtime/GameData/GameData.h"
+#include "runtime/Object/Object_Main.h"
 #include "runtime/Options/Options_Ini.h"
+#include "runtime/Room/Room_Main.h"
 #include "runtime/Runner/Runner_Main.h"
+#include "script/Constant/Code_Constant.h"
+#include "script/Extension/Extension_Main.h"
+#include "script/Script/Script_Main.h"
 
 namespace
 {
@@ -53,11 +59,12 @@ bool HasEmbeddedGame()
     return &g_EmbeddedGameData != nullptr && &g_EmbeddedGameSize != nullptr && g_EmbeddedGameSize > 0;
 }
 
-// The message box of a failed preparation step.
-void ShowPrepareFailure(const char* text)
+// A failed preparation step shows its message and ends the preparation.
+bool Step(bool ok, const char* failure)
 {
-    std::fprintf(stderr, "%s\n", text);
-    OutputConsole->Output("%s\n", text);
+    if (!ok)
+        ShowMessage(failure);
+    return ok;
 }
 }  // namespace
 
@@ -139,21 +146,27 @@ void RunnerLoadGame()
 
 bool PrepareGame()
 {
-    // The steps of modules that are not built yet keep their log lines so the
-    // order stays visible; each calls its module once that exists.
     DebugConsole->Output("Extension_Prepare() \n");
+    if (!Step(Extension_Prepare(), "Failed to prepare extension packages."))
+        return false;
     DebugConsole->Output("Code_Constant_Prepare() \n");
+    if (!Step(Code_Constant_Prepare(), "Failed to define the constants."))
+        return false;
     DebugConsole->Output("Script_Prepare() \n");
+    if (!Step(Script_Prepare(), "Failed to compile the scripts."))
+        return false;
+    // Timelines join here once their module exists.
     DebugConsole->Output("TimeLine_Prepare() \n");
     DebugConsole->Output("Object_Prepare() \n");
+    if (!Step(Object_Prepare(), "Failed to compile the actions in the objects."))
+        return false;
     DebugConsole->Output("Room_Prepare() \n");
+    if (!Step(Room_Prepare(), "Failed to compile the actions in the objects."))
+        return false;
     DebugConsole->Output("Sound_Prepare() \n");
     Sound_InitDevice();
-    if (!Sound_Prepare())
-    {
-        ShowPrepareFailure("Failed to prepare the sounds.");
+    if (!Step(Sound_Prepare(), "Failed to prepare the sounds."))
         return false;
-    }
     DebugConsole->Output("InitGraphics() \n");
     DebugConsole->Output("Finished PrepareGame() \n");
     return true;
