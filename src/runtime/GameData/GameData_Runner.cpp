@@ -10,6 +10,7 @@
 #include "audio/Services/Audio_Services.h"
 #include "builtins/Services/Builtins_Services.h"
 #include "core/Console/Console.h"
+#include "core/File/LoadSave.h"
 #include "core/Memory/MemoryManager.h"
 #include "core/Text/TextUtil.h"
 #include "runtime/GameData/GameData.h"
@@ -100,9 +101,16 @@ void RunnerLoadGame()
     {
         DebugConsole->Output("RunnerLoadGame() - %s\n", g_pGamePath);
     }
+    else if (char* picked = LoadSave_AskGameFile())
+    {
+        MEM_FREE(g_pGamePath);
+        g_pGamePath = picked;
+        LoadSave_AddOpenDialogPick(picked);
+        DebugConsole->Output("RunnerLoadGame() - %s\n", g_pGamePath);
+    }
     else
     {
-        // No file dialog yet: without a game there is nothing to run.
+        // No game and no file picked (or no dialog): nothing to run.
         std::fprintf(stderr, "No game data found: put data.win beside the program or name a file with -game FILE.\n");
         std::exit(1);
     }
@@ -140,7 +148,10 @@ void RunnerLoadGame()
         DebugConsole->Output("Loaded File %s\n", gamePath.c_str());
     }
     if (bytes.size() >= 4 && (std::memcmp(bytes.data(), "FORM", 4) == 0 || std::memcmp(bytes.data(), "MROF", 4) == 0))
+    {
         DebugConsole->Output("IFF wad found\n");
+        LoadSave_OnEmbeddedData(bytes.data(), bytes.size());
+    }
     GameData_TakeContainer(bytes);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/Console/Console.h"
+#include "core/File/LoadSave.h"
 #include "core/Ini/IniFile.h"
 #include "runtime/Runner/Runner_Main.h"
 
@@ -47,6 +48,7 @@ void Options_ReadIniFile(const char* path)
     IniFile ini;
     ini.OpenString(text.c_str());
     // The virtual buttons of IO_VIRTUAL_BUTTONS are set up here once input
-    // has them; the platform and sound hooks have nothing to do.
+    // has them; the sound hook has nothing to do.
+    LoadSave_OnOptionsLoaded();
     LoadOptionsIni(&ini);
 }
