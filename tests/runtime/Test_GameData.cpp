@@ -298,7 +298,15 @@ TEST_F(GameDataTest, EnginePassesReadWhatTheWriterWrote)
     EXPECT_FALSE(view.Failed());
     EXPECT_EQ(GameData_TexturePageEntries().count, 3u);
     EXPECT_EQ(GameData_TexturePageCount(), 2u);
-    EXPECT_EQ(GameData_TexturePageTexture(0), -1);
+    // Each page became a texture and the entries now name its id.
+    int32_t page0 = GameData_TexturePageTexture(0), page1 = GameData_TexturePageTexture(1);
+    EXPECT_GE(page0, 0);
+    EXPECT_GE(page1, 0);
+    EXPECT_NE(page0, page1);
+    SGameDataList entries = GameData_TexturePageEntries();
+    EXPECT_EQ(view.I16(entries.At(0) + 20ull), page0);
+    EXPECT_EQ(view.I16(entries.At(2) + 20ull), page1);
+    EXPECT_EQ(GameData_TexturePageTexture(2), -1);
     EXPECT_NE(GameData_FindChunk("DAFL"), nullptr);
     EXPECT_EQ(GameData_FindChunk("DAFL")->size, 0u);
     EXPECT_EQ(GameData_FindChunk("ZZZZ"), nullptr);

@@ -11,6 +11,7 @@
 #include "core/Error/Code_Error.h"
 #include "core/Function/Code_Function.h"
 #include "core/Variable/Code_Variable.h"
+#include "graphics/Texture/Graphics_Texture.h"
 #include "runtime/GameData/GameData.h"
 #include "runtime/Object/Object_Main.h"
 #include "runtime/Options/Options.h"
@@ -447,9 +448,12 @@ bool TXTR_Load(CGameDataView& view, const SGameDataChunk& chunk)
         if (view.Failed())
             return false;
     }
-    // Texture pages are made by the texture table; until it exists every page
-    // has no texture and the entries keep their page indices.
+    // The texture table makes one texture per page.
+    if (!Texture_LoadTXTR(view.Data(), view.Length(), chunk.body, chunk.size))
+        return view.Fail("the texture pages could not be made");
     g_TextureIds.assign(list.count, -1);
+    for (uint32_t i = 0; i < list.count; ++i)
+        g_TextureIds[i] = Texture_PageId(static_cast<int32_t>(i));
     for (uint32_t i = 0; i < g_PageEntries.count; ++i)
     {
         uint32_t e = g_PageEntries.At(i);
