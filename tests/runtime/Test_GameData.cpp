@@ -464,6 +464,14 @@ const SBroken kBroken[] = {
      "game name"},
     {"TextWithoutTerminator", [](auto& b) { b[b.size() - 1] = 'x'; SetWord(b, BodyOf(b, "GEN8") + 4, static_cast<uint32_t>(b.size() - 1)); },
      "no terminating zero"},
+    {"ChunkTwice",
+     [](auto& b) {
+         size_t at = BodyOf(b, "AUDO") - 8;
+         std::vector<uint8_t> again(b.begin() + static_cast<long>(at), b.end());
+         b.insert(b.end(), again.begin(), again.end());
+         SetWord(b, 4, static_cast<uint32_t>(b.size() - 8));
+     },
+     "chunk AUDO appears twice"},
     {"HeaderVersionTooOld", [](auto& b) { b[BodyOf(b, "GEN8") + 1] = 7; }, "format version 7 is not read"},
     {"RoomOrderCountTooLarge", [](auto& b) { SetWord(b, BodyOf(b, "GEN8") + 124, 1000); }, "room order count"},
     {"ReferenceChainLoops",

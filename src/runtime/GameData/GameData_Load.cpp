@@ -169,6 +169,16 @@ bool Walk(const uint8_t* data, size_t length, std::vector<SGameDataChunk>& chunk
             error = text;
             return false;
         }
+        // Readers run once per load: a second chunk of a tag would read its
+        // table over the first one's.
+        for (const SGameDataChunk& seen : chunks)
+            if (seen.tag == c.tag)
+            {
+                std::snprintf(text, sizeof text, "chunk %s appears twice (at offsets %u and %zu)", c.name, seen.offset,
+                              pos);
+                error = text;
+                return false;
+            }
         chunks.push_back(c);
         pos += 8 + static_cast<size_t>(c.size);
     }
