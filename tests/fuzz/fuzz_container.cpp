@@ -8,6 +8,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // A name without an id ends the process by design ("Error on load"):
+    // the references are checked here without resolving names.
+    GameData_SetIdResolvers(nullptr, nullptr);
     GameData_Reset();
     LoadGameHeader(data, size);
     // As start-up does: the main pass over the container the header pass kept.
