@@ -21,16 +21,11 @@ function(tq_test_folder label dir)
     return()
   endif()
   set(target tests_${label})
-  set(env "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;TQ_TEST_BIN=${CMAKE_BINARY_DIR}")
-  if(SANITIZE)
-    # Out-of-memory paths are tested, so a failed allocation must return null.
-    list(APPEND env "ASAN_OPTIONS=allocator_may_return_null=1")
-  endif()
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE tessary_engine tq_testsupport GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${label} ENVIRONMENT "${env}"
+    PROPERTIES LABELS ${label}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -85,6 +85,9 @@ TEST(MemoryManagerDeathTest, OutOfMemoryExitsWith255)
 
 TEST(MemoryManagerDeathTest, FailedObjectCreationEndsInTheSameHandler)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reports a failed operator new itself, before the handler runs";
+#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {

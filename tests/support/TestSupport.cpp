@@ -17,6 +17,32 @@
 
 extern char** environ;
 
+// Every test program draws off-screen and plays into OpenAL's null device,
+// unless the caller asked for something else.
+namespace
+{
+struct TestEnvironment
+{
+    TestEnvironment()
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("ALSOFT_DRIVERS", "null", 0);
+    }
+} g_TestEnvironment;
+}  // namespace
+
+// Read by the sanitizer runtimes of a sanitizer build (unused otherwise):
+// out-of-memory paths are tested, so failed allocations must return null, and
+// system libraries keep caches for the life of the process.
+extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+extern "C" const char* __lsan_default_options()
+{
+    return "suppressions=" TQ_LSAN_SUPPRESSIONS;
+}
+
 namespace testsupport
 {
 TempDir::TempDir()
