@@ -258,7 +258,10 @@ void Room_Table_Construct()
 }
 void Room_Table_Release()
 {
-    g_Rooms.Drop();
+    // The instance-id hash is gone by now, which is safe: definitions never
+    // hold instances (running rooms are separate copies), so deleting them
+    // touches only their own records.
+    g_Rooms.SetLength(0);
 }
 void Room_Names_Construct()
 {
