@@ -237,6 +237,38 @@ TEST_F(ObjectTest, OlderFormatsTakePhysicsDefaults)
     }
 }
 
+// An event list naming one event twice: the later entry's code stays and the
+// earlier one is freed (it left the indexed-code list, and code without an
+// index, which no list holds, is not leaked; the sanitizer build checks that).
+TEST_F(ObjectTest, EventListedTwiceKeepsTheLaterCodeAndFreesTheEarlier)
+{
+    // Indexed code of earlier objects stays listed: count only what this load adds.
+    auto listed = [](int32_t index) {
+        int32_t n = 0;
+        for (CCode* c = Code_FirstIndexed(); c; c = c->m_pNext)
+            n += c->m_Index == index;
+        return n;
+    };
+    int32_t indexedBefore = Code_IndexedCount();
+    int32_t sixBefore = listed(6), eightBefore = listed(8), nineBefore = listed(9);
+    ObjtBuilder b;
+    ObjtBuilder::Object o;
+    o.events[ev_step] = {{0, 6}, {0, 8}, {0, 9}};
+    o.events[ev_other] = {{7, -1}, {7, -1}};
+    b.Body({o}, 13);
+    ASSERT_TRUE(Load(b, 13)) << m_View.Error();
+    CObject* obj = Object_Get(0);
+    ASSERT_NE(obj, nullptr);
+    ASSERT_NE(obj->GetEvent(ev_step, 0), nullptr);
+    EXPECT_EQ(obj->GetEvent(ev_step, 0)->code->m_Index, 9);
+    EXPECT_EQ(Code_IndexedCount(), indexedBefore + 1);
+    EXPECT_EQ(listed(6), sixBefore);
+    EXPECT_EQ(listed(8), eightBefore);
+    EXPECT_EQ(listed(9), nineBefore + 1);
+    ASSERT_NE(obj->GetEvent(ev_other, 7), nullptr);
+    EXPECT_EQ(obj->GetEvent(ev_other, 7)->code->m_Index, -1);
+}
+
 // Broken records stop the load with a message and never read outside.
 struct SBrokenCase
 {

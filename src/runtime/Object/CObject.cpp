@@ -95,8 +95,9 @@ CEvent::CEvent() = default;
 CEvent::~CEvent()
 {
     // Code made from a code index stays in the global list of indexed code
-    // (the debugger walks it); code made from text belongs to the event.
-    if (code && code->m_MadeFromText)
+    // (the debugger walks it); code made from text, or from a negative index
+    // (which joins no list), belongs to the event.
+    if (code && (code->m_MadeFromText || code->m_Index < 0))
         delete code;
     code = nullptr;
     MEM_FREE(text);
@@ -114,8 +115,10 @@ bool CEvent::LoadFromChunk(CGameDataView& view, uint32_t bodyOffset)
     if (view.Failed() || !view.Contains(action, 56))
         return view.Fail("event action at %u outside the data", action);
 
-    if (code && code->m_MadeFromText)
-        delete code;
+    // An event list that names this event twice: the later entry wins. The
+    // earlier code was made here in this load and nothing else holds it, so it
+    // goes whatever it was made from (indexed code leaves the indexed list).
+    delete code;
     code = nullptr;
     MEM_FREE(text);
     text = nullptr;
