@@ -2,6 +2,8 @@
 #include "Test_RunGame.h"
 
 #include <cstring>
+#include <limits>
+#include <memory>
 
 #include "runtime/Room/Room_Storage.h"
 #include "runtime/Room/Room_View.h"
@@ -129,6 +131,29 @@ TEST_F(RunGame, ReadsTheRoomRecord)
     EXPECT_EQ(running.m_CreationIds, std::vector<int32_t>{100007});
     running.Clear();
     EXPECT_EQ(Instance_Find(100007), nullptr);
+}
+
+// Gravity is stored as floats and kept as whole numbers: values no int holds
+// (huge, NaN) take the engine's documented result instead of an undefined cast.
+TEST(RoomRecord, GravityOutOfIntRangeIsConvertedSafely)
+{
+    struct
+    {
+        float in;
+        int32_t out;
+    } cases[] = {{3.7f, 3}, {-2.9f, -2}, {3e9f, INT32_MIN}, {-1e20f, INT32_MIN},
+                 {std::numeric_limits<float>::quiet_NaN(), INT32_MIN},
+                 {std::numeric_limits<float>::infinity(), INT32_MIN}};
+    for (const auto& c : cases)
+    {
+        auto storage = std::make_shared<SRoomStorage>();
+        storage->gravityX = c.in;
+        storage->gravityY = -c.in;
+        CRoom room;
+        ASSERT_TRUE(room.LoadFromStorage(storage, 13));
+        EXPECT_EQ(room.m_GravityX, c.out) << c.in;
+        EXPECT_EQ(room.m_GravityY, c.out == INT32_MIN ? INT32_MIN : -c.out) << c.in;
+    }
 }
 
 TEST_F(RunGame, BrokenRoomChunkFailsCleanly)

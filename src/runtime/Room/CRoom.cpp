@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/Memory/MemoryManager.h"
+#include "core/Operator/IntConvert.h"
 #include "graphics/Services/Graphics_Services.h"
 #include "runtime/Room/Room_Services.h"
 #include "runtime/Run/Run_State.h"
@@ -149,8 +150,9 @@ bool CRoom::LoadFromStorage(std::shared_ptr<SRoomStorage> storage, int formatVer
     if (formatVersion >= 6)
     {
         m_PhysicsWorld = s.physicsWorld != 0;
-        m_GravityX = static_cast<int32_t>(std::trunc(s.gravityX));
-        m_GravityY = static_cast<int32_t>(std::trunc(s.gravityY));
+        // Read from the file: NaN or a huge value must not be an undefined cast.
+        m_GravityX = Real_ToInt32(s.gravityX);
+        m_GravityY = Real_ToInt32(s.gravityY);
         m_PixelsToMetres = s.pixelsToMetres;
         if (m_PhysicsWorld)
             m_pPhysicsWorld = Room_CreatePhysicsWorld(m_PixelsToMetres, m_Speed, m_GravityX, m_GravityY);
