@@ -1,6 +1,8 @@
 #include "TestSupport.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -13,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 extern char** environ;
@@ -42,6 +45,25 @@ extern "C" const char* __lsan_default_options()
 {
     return "suppressions=" TQ_LSAN_SUPPRESSIONS;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// Mesa's EGL unloads its driver when a GL window goes; the driver's caches for
+// the life of the process are then held by nothing, and the leak report can no
+// longer name the unloaded module, so the Mesa suppressions cannot match. A
+// sanitizer build keeps Mesa's drivers mapped; every other library is closed.
+extern "C" int dlclose(void* handle)
+{
+    static const auto next = reinterpret_cast<int (*)(void*)>(dlsym(RTLD_NEXT, "dlclose"));
+    struct link_map* map = nullptr;
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name)
+    {
+        std::string_view name = map->l_name;
+        if (name.find("_dri.so") != std::string_view::npos || name.find("libgallium") != std::string_view::npos)
+            return 0;
+    }
+    return next(handle);
+}
+#endif
 
 namespace testsupport
 {
