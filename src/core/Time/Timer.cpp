@@ -12,7 +12,9 @@ Clock::time_point g_Start = Clock::now();
 
 void PumpMainWindow()
 {
-    Window_ProcessMessages();
+    // A quit taken while waiting is left for the frame loop's own pump.
+    if (!Window_ProcessMessages())
+        Window_PostQuit();
 }
 
 TimerPumpProc g_Pump = PumpMainWindow;

@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,22 @@ namespace
 {
 bool g_VideoUp = false;
 bool g_QuitTaken = false;
+volatile std::sig_atomic_t g_QuitSignal = 0;
+
+// Ctrl+C or a TERM from the session ends the game like closing its window.
+void OnQuitSignal(int)
+{
+    g_QuitSignal = 1;
+}
+
+void InstallQuitSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
 
 bool DriverIsHeadless(const char* driver)
 {
@@ -57,6 +74,7 @@ bool PlatformVideo_Init(const char** why)
         return false;
     }
     g_VideoUp = true;
+    InstallQuitSignals();
     return true;
 }
 
@@ -274,6 +292,11 @@ bool PlatformEvents_Pump()
             if (e.type == SDL_QUIT)
                 g_QuitTaken = true;
         }
+    }
+    if (g_QuitSignal)
+    {
+        g_QuitSignal = 0;
+        g_QuitTaken = true;
     }
     bool quit = g_QuitTaken;
     g_QuitTaken = false;
