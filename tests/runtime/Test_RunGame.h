@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "GameDataWriter.h"
+#include "TestGame.h"
 #include "runtime/Event/Event_Main.h"
 #include "runtime/GameData/GameData.h"
 #include "runtime/GameData/GameData_View.h"
@@ -118,22 +119,10 @@ protected:
 
     void TearDown() override
     {
-        if (g_RunState.currentRoom != nullptr)
-            Run_EndGame();
-        Run_FreePersistentCarry();
-        g_RunState.running = 0;
-        Room_Free();
-        g_RunState.runningRooms.SetLength(0);
-        Run_ClearDeferredChanges();
-        ObjectLists_Free();
-        Object_Free();
-        Instance_SetRunningLists(nullptr, nullptr);
+        testsupport::EndAndFreeGame();
         Instance_SetSpriteInfoProc(nullptr);
-        Compiled_SetGameCode(nullptr);
         for (Handler& h : g_Handlers)
             h = nullptr;
-        Run_SetHeadless(false);
-        Run_SetPaced(true);
     }
 
     // A new object of the game; returns its index.

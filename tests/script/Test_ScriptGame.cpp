@@ -7,6 +7,7 @@
 
 #include "GameDataWriter.h"
 #include "ScriptTestSupport.h"
+#include "TestGame.h"
 #include "runtime/Event/Event_Main.h"
 #include "runtime/GameData/GameData.h"
 #include "runtime/GameData/GameData_View.h"
@@ -86,22 +87,10 @@ protected:
     }
     void TearDown() override
     {
-        if (g_RunState.currentRoom != nullptr)
-            Run_EndGame();
-        Run_FreePersistentCarry();
-        g_RunState.running = 0;
-        Room_Free();
-        g_RunState.runningRooms.SetLength(0);
-        Run_ClearDeferredChanges();
-        ObjectLists_Free();
-        Object_Free();
+        testsupport::EndAndFreeGame();
         Script_Free();
         Extension_Free();
         Compiled_FreeGlobalSlots();
-        Instance_SetRunningLists(nullptr, nullptr);
-        Compiled_SetGameCode(nullptr);
-        Run_SetHeadless(false);
-        Run_SetPaced(true);
         Code_FreeArguments();
         ScriptFixture::TearDown();
     }
