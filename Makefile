@@ -24,7 +24,7 @@ build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD)
 
 run: build
-	./$(BUILD)/ohmling $(ARGS)
+	./$(BUILD)/src/programs/ohmling $(ARGS)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$$(nproc) --timeout 600
