@@ -16,7 +16,6 @@ void Window_ClearViewPorts() {}
 void Particle_Init() {}
 void Particle_CreateShapeTextures() {}
 void Particle_End() {}
-bool Display_SetMode(int32_t, int32_t, int32_t, int32_t) { return true; }
 void Background_InitTextures() {}
 void Sprite_InitTextures() {}
 void Font_InitTextures() {}

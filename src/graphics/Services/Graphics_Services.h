@@ -10,7 +10,6 @@ void Particle_Init();
 void Particle_CreateShapeTextures();
 void Particle_End();
 bool Window_CreateMain(int32_t width, int32_t height);
-bool Display_SetMode(int32_t width, int32_t height, int32_t frequency, int32_t colourDepth);
 bool GR_D3D_Init(int32_t width, int32_t height, uint32_t flags);
 void Background_InitTextures();
 void Sprite_InitTextures();

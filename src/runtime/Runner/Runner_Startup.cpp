@@ -5,6 +5,7 @@
 #include "builtins/Services/Builtins_Services.h"
 #include "core/Console/Console.h"
 #include "core/Services/Core_Services.h"
+#include "graphics/Device/Graphics_Device.h"
 #include "graphics/Services/Graphics_Services.h"
 #include "net/Services/Net_Services.h"
 #include "platform/dialogs/Dialogs.h"
@@ -68,8 +69,8 @@ bool Runner_InitGraphics()
     if (g_DisplayOptions.setResolution)
     {
         SDisplayCode r = ResolutionFromCode(g_DisplayOptions.resolutionCode);
-        Display_SetMode(r.width, r.height, FrequencyFromCode(g_DisplayOptions.frequencyCode),
-                        ColourDepthFromCode(g_DisplayOptions.colourDepthCode));
+        Display_SetAll(r.width, r.height, FrequencyFromCode(g_DisplayOptions.frequencyCode),
+                       ColourDepthFromCode(g_DisplayOptions.colourDepthCode));
     }
     DebugConsole->Output("GR_D3D_Init()\n");
     if (!GR_D3D_Init(GameHeader_Width(), GameHeader_Height(), GameHeader_Flags()))
