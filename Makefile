@@ -6,6 +6,8 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
 CMAKE_FLAGS ?=
+# Parallel jobs for the build and the tests (default: every core).
+JOBS ?= $(shell nproc)
 
 .PHONY: all deps configure build run test test-sanitize fuzz bench clean
 
@@ -21,13 +23,13 @@ configure: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
 
 build: deps $(BUILD)/build.ninja
-	cmake --build $(BUILD)
+	cmake --build $(BUILD) -j$(JOBS)
 
 run: build
 	./$(BUILD)/src/programs/ohmling $(ARGS)
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j$$(nproc) --timeout 600
+	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) --timeout 600
 
 # The whole suite under address and undefined-behaviour sanitizers.
 test-sanitize:
