@@ -1,8 +1,18 @@
-# tq_subsystem(name [LIBS ...]): a static library of every .cpp below the
-# calling folder. Headers sit beside their sources and are included from src/.
+# tq_subsystem(name [LIBS ...] [OBJECTS ...]): a static library of every .cpp
+# below the calling folder. Headers sit beside their sources and are included
+# from src/. OBJECTS (paths relative to the folder) stay out of the archive and
+# form tq_<name>_objects, linked whole into every engine program: files that
+# act only through static constructors, which nothing names.
 function(tq_subsystem name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;OBJECTS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  if(ARG_OBJECTS)
+    list(TRANSFORM ARG_OBJECTS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+    list(REMOVE_ITEM sources ${ARG_OBJECTS})
+    add_library(tq_${name}_objects OBJECT ${ARG_OBJECTS})
+    target_include_directories(tq_${name}_objects PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_compile_definitions(tq_${name}_objects PUBLIC TQ_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  endif()
   if(NOT sources)
     set(sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
   endif()

@@ -1,87 +1,46 @@
 #include "core/Static/StaticTables.h"
 
-#include "core/Console/Console.h"
-#include "graphics/Device/Graphics_Device.h"
-#include "graphics/Texture/Graphics_DeviceTexture.h"
-#include "runtime/Room/Room_Main.h"
-#include "runtime/Run/Run_State.h"
-#include "core/Variable/Code_Variable.h"
-#include "runtime/Instance/Instance_Main.h"
-#include "core/Random/Random.h"
-
 namespace
 {
-// Construction order. Each owner adds its table at its place in this list.
-const SStaticTableStep g_Steps[] = {
-    {"declared-globals flags", Variable_DeclaredFlags_Construct, Variable_DeclaredFlags_Release},
-    {"registry value list", nullptr, nullptr},
-    {"running-room array", Run_RunningRooms_Construct, Run_RunningRooms_Release},
-    {"room table", Room_Table_Construct, Room_Table_Release},
-    {"room names", Room_Names_Construct, Room_Names_Release},
-    {"room order", Room_Order_Construct, Room_Order_Release},
-    {"render-state cache", RenderStateCache_Construct, nullptr},
-    {"debug console", nullptr, nullptr},  // both consoles are built together below
-    {"output console", Console_Construct, Console_Release},
-    {"audio voices", nullptr, nullptr},
-    {"audio emitters", nullptr, nullptr},
-    {"audio sound assets", nullptr, nullptr},
-    {"audio array", nullptr, nullptr},
-    {"audio next voice id", nullptr, nullptr},
-    {"ogg streaming object", nullptr, nullptr},
-    {"audio id counter", nullptr, nullptr},
-    {"legacy sound table", nullptr, nullptr},
-    {"legacy sound names", nullptr, nullptr},
-    {"legacy sound buffers", nullptr, nullptr},
-    {"instance-id hash", InstanceHash_Construct, InstanceHash_Release},
-    {"deferred object changes", Instance_ObjectChanges_Construct, Instance_ObjectChanges_Release},
-    {"deferred depth changes", Instance_DepthChanges_Construct, Instance_DepthChanges_Release},
-    {"activation list", Instance_Activations_Construct, Instance_Activations_Release},
-    {"carried persistent instances", Run_Carry_Construct, Run_Carry_Release},
-    {"random generator", Random_StaticInit, nullptr},
-    {"physics joint hash", nullptr, nullptr},
-    {"physics fixture hash", nullptr, nullptr},
-    {"render-target stack", RenderTargetStack_Construct, nullptr},
-    {"external function table", nullptr, nullptr},
-    {"view-frustum planes", nullptr, nullptr},
-};
-constexpr int kStepCount = static_cast<int>(sizeof g_Steps / sizeof g_Steps[0]);
-
-bool g_Built = false;
-
-struct StaticTables
+struct SStaticTables
 {
-    StaticTables()
-    {
-        for (const SStaticTableStep& step : g_Steps)
-            if (step.construct)
-                step.construct();
-        g_Built = true;
-    }
-    ~StaticTables() { StaticTables_Release(); }
+    const SStaticTableStep* steps = nullptr;
+    int count = 0;
+    bool built = false;
 };
-// Runs after the memory manager's out-of-memory hook (priority 101) and before
-// every ordinary static constructor of the engine.
-__attribute__((init_priority(110))) StaticTables g_StaticTables;
+SStaticTables g_Tables;
 }  // namespace
+
+void StaticTables_Build(const SStaticTableStep* steps, int count)
+{
+    if (g_Tables.built)
+        return;
+    g_Tables.steps = steps;
+    g_Tables.count = count;
+    for (int i = 0; i < count; ++i)
+        if (steps[i].construct)
+            steps[i].construct();
+    g_Tables.built = true;
+}
 
 const SStaticTableStep* StaticTables_Steps(int* count)
 {
     if (count)
-        *count = kStepCount;
-    return g_Steps;
+        *count = g_Tables.count;
+    return g_Tables.steps;
 }
 
 bool StaticTables_Built()
 {
-    return g_Built;
+    return g_Tables.built;
 }
 
 void StaticTables_Release()
 {
-    if (!g_Built)
+    if (!g_Tables.built)
         return;
-    g_Built = false;
-    for (int i = kStepCount - 1; i >= 0; --i)
-        if (g_Steps[i].release)
-            g_Steps[i].release();
+    g_Tables.built = false;
+    for (int i = g_Tables.count - 1; i >= 0; --i)
+        if (g_Tables.steps[i].release)
+            g_Tables.steps[i].release();
 }

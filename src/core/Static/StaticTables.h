@@ -1,5 +1,6 @@
 // The engine's global tables are built before main() and released after it,
-// in one fixed order kept in StaticTables.cpp (C++ gives no order across files).
+// in one fixed order (C++ gives no order across files). Core keeps the
+// mechanism; the runner owns the list of steps and builds it at start-up.
 #pragma once
 
 struct SStaticTableStep
@@ -9,7 +10,12 @@ struct SStaticTableStep
     void (*release)();    // null: nothing registered for exit
 };
 
-// The steps in construction order; release runs in reverse.
+// Runs every step's construct in order, once, and keeps the list for the
+// release. Called from a static constructor of priority 110: after the memory
+// manager's out-of-memory hook (101), before every ordinary one.
+void StaticTables_Build(const SStaticTableStep* steps, int count);
+
+// The steps in construction order (none before the build); release runs in reverse.
 const SStaticTableStep* StaticTables_Steps(int* count);
 
 // True between construction and teardown.
