@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -262,6 +264,24 @@ TEST_F(SValueArrayTest, WholeValueAssignmentAndSelfReferencesAreSafe)
     SValue_Free(&b);
 }
 
+// The target's old text is released before the element is written; a text
+// written into itself must not be read from the freed block.
+TEST_F(SValueArrayTest, TextWrittenAsAnElementOfItself)
+{
+    SValue s = SValue_MakeString("xyz");
+    SValue_SetArrayElement(&s, &s, 1);
+    ASSERT_TRUE(SValue_IsArray(&s));
+    EXPECT_EQ(StringOf(&s), "{ 0,xyz }");
+    SValue_Free(&s);
+
+    // A refused index writes nothing and keeps nothing.
+    SValue t = SValue_MakeString("xyz");
+    SValue_SetArrayElement(&t, &t, -5);
+    EXPECT_TRUE(SValue_IsArray(&t));
+    EXPECT_EQ(1, g_ArrayIndexError.failed);
+    SValue_Free(&t);
+}
+
 TEST_F(SValueArrayTest, DeepCopyClonesAndKeepsTheSourceShare)
 {
     SValue a = Zero();
@@ -331,6 +351,54 @@ TEST_F(SValueTextTest, StringForms)
     SValue marked = SValue_MakeReal(3);
     marked.kind |= VALUE_FLAG_LIST;
     EXPECT_EQ(StringOf(&marked), "");
+}
+
+namespace
+{
+// `depth` arrays, each the only element of the next; the innermost holds 7.
+SValue NestedChain(int depth)
+{
+    SValue inner = Zero();
+    SetReal(&inner, 0, 7);
+    for (int i = 1; i < depth; ++i)
+    {
+        SValue outer = Zero();
+        SValue_SetArrayElement(&outer, &inner, 0);
+        SValue_Free(&inner);
+        inner = outer;
+        inner.array->owner = &inner;
+    }
+    return inner;
+}
+
+std::string Repeat(const char* text, int n)
+{
+    std::string s;
+    for (int i = 0; i < n; ++i)
+        s += text;
+    return s;
+}
+}  // namespace
+
+TEST_F(SValueTextTest, SharedArraysAreWrittenInFullAndDeepNestingIsCut)
+{
+    // One block twice in an array is no cycle.
+    SValue a = Zero();
+    SetReal(&a, 0, 1);
+    SValue b = Zero();
+    SValue_SetArrayElement(&b, &a, 0);
+    SValue_SetArrayElement(&b, &a, 1);
+    EXPECT_EQ(StringOf(&b), "{ { 1 },{ 1 } }");
+    SValue_Free(&a);
+    SValue_Free(&b);
+
+    SValue deepest = NestedChain(ARRAY_MAX_NESTING);
+    EXPECT_EQ(StringOf(&deepest), Repeat("{ ", ARRAY_MAX_NESTING) + "7" + Repeat(" }", ARRAY_MAX_NESTING));
+    SValue_Free(&deepest);
+    SValue tooDeep = NestedChain(ARRAY_MAX_NESTING + 1);
+    EXPECT_EQ(StringOf(&tooDeep),
+              Repeat("{ ", ARRAY_MAX_NESTING) + ARRAY_NESTED_MARK + Repeat(" }", ARRAY_MAX_NESTING));
+    SValue_Free(&tooDeep);
 }
 
 TEST_F(SValueTextTest, AppendTextGrowsByDoublingOrToTheNeed)
@@ -600,6 +668,82 @@ TEST_F(SValueSerialTest, BrokenDataFailsCleanly)
     mark.kind = VALUE_FLAG_MAP;
     SValue_WriteToBuffer(&mark, &flagged);
     EXPECT_EQ(flagged.bytes.size(), 4u);
+}
+
+// The deepest nesting a save reads back is written; one level more is
+// refused rather than written as a save that cannot be loaded.
+TEST_F(SValueSerialTest, NestingBeyondWhatLoadsIsRefused)
+{
+    SValue deepest = NestedChain(ARRAY_MAX_NESTING);
+    ByteBuffer buffer;
+    EXPECT_TRUE(SValue_WriteToBuffer(&deepest, &buffer));
+    SValue back;
+    ASSERT_TRUE(SValue_ReadFromBuffer(&back, &buffer));
+    EXPECT_EQ(StringOf(&back), StringOf(&deepest));
+    SValue_Free(&back);
+    SValue_Free(&deepest);
+
+    SValue tooDeep = NestedChain(ARRAY_MAX_NESTING + 1);
+    ByteBuffer refused;
+    EXPECT_FALSE(SValue_WriteToBuffer(&tooDeep, &refused));
+    SValue_Free(&tooDeep);
+}
+
+namespace
+{
+struct CycleCase
+{
+    const char* name;
+    bool mutual;  // a holds b and b holds a, else a holds itself
+    const char* text;
+    const char* dump;
+};
+
+// a = [1, a] through its owner, or a = [1, b] with b = [2, a].
+SValue MakeCycle(bool mutual, SValue* b)
+{
+    SValue a = Zero();
+    SetReal(&a, 0, 1);
+    if (!mutual)
+    {
+        SValue_SetArrayElement(&a, &a, 1);
+        return a;
+    }
+    *b = Zero();
+    SetReal(b, 0, 2);
+    SValue_SetArrayElement(&a, b, 1);
+    SValue_SetArrayElement(b, &a, 1);
+    return a;
+}
+}  // namespace
+
+// Each writer used to recurse until the stack ran out; the child checks the
+// three forms and exits 0 only when all are right.
+TEST(SValueCycleDeathTest, WritersStopWhereAnArrayHoldsItself)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const CycleCase cases[] = {
+        {"self", false, "{ 1,{ ... } }", "{ { 1 ,{ ... }},   }"},
+        {"mutual", true, "{ 1,{ 2,{ ... } } }", "{ { 1 ,{ { 2 ,{ ... }},   }},   }"},
+    };
+    for (const CycleCase& c : cases)
+    {
+        EXPECT_EXIT(
+            {
+                SValue b = Zero();
+                SValue a = MakeCycle(c.mutual, &b);
+                std::string text = StringOf(&a);
+                TErrStreamConsole console;
+                SValue_Dump(&console, &a);
+                std::string dump = console.Text() ? console.Text() : "";
+                ByteBuffer buffer;
+                bool saved = SValue_WriteToBuffer(&a, &buffer);
+                std::fprintf(stderr, "text [%s] dump [%s] saved %d\n", text.c_str(), dump.c_str(), saved);
+                std::exit(text == c.text && dump == c.dump && !saved ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << c.name;
+    }
 }
 
 #include "platform/dialogs/Dialogs.h"

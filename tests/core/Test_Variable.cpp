@@ -650,6 +650,26 @@ TEST(VariableSave, RoundTripAndAnUnknownNameIsSkipped)
     EXPECT_EQ("WARNING: Load game failed to find variable \"name_this_game_lacks\"\n", log);
 }
 
+TEST(VariableSave, AnArrayHoldingItselfIsRefusedWithAMessage)
+{
+    int32_t loop = Code_Variable_Add("save_loop");
+    CVariableList list;
+    SValue one = SValue_MakeReal(1);
+    list.SetVar(loop, 0, &one);
+    SValue* value = &list.Find(loop)->value;
+    SValue_SetArrayElement(value, value, 1);  // save_loop[1] = save_loop
+
+    TypedBuffer buffer;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(CVariableList_Save(&list, &buffer));
+    EXPECT_EQ("ERROR: game_save refused: variable \"save_loop\" holds an array that contains itself or nests deeper "
+              "than 1000\n",
+              testing::internal::GetCapturedStdout());
+
+    SValue zero = SValue_MakeReal(0);
+    SValue_SetArrayElement(value, &zero, 1);  // the cycle would never be freed
+}
+
 TEST(VariableSave, GlobalsWithTheirDeclaredFlags)
 {
     Variable_InitGlobals();

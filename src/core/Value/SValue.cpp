@@ -284,9 +284,17 @@ void SValue_SetArrayElement(SValue* target, SValue* src, int32_t index)
         SValue_Assign(target, src);
         return;
     }
-    // Kept bitwise: growing the block below may move src when it is one of
-    // its elements, but never frees what src points to.
-    const SValue source = *src;
+    // A text is copied now: releasing the target below frees it when src is
+    // the target itself (s[1] = s). Anything else is kept bitwise: growing
+    // the block may move src when it is one of its elements, but never frees
+    // what src points to.
+    SValue source = *src;
+    const bool ownText = SValue_Kind(src) == VALUE_STRING;
+    if (ownText)
+    {
+        source = kZero;
+        SValue_Copy(&source, src);
+    }
 
     if (SValue_Kind(target) != VALUE_ARRAY)
     {
@@ -310,13 +318,19 @@ void SValue_SetArrayElement(SValue* target, SValue* src, int32_t index)
     if (row < 0 || column < 0)
     {
         RecordIndexError(block, row, column);
+        if (ownText)
+            SValue_Free(&source);
         return;
     }
     SArrayRow& r = block->rows[row];
     if (column >= r.length)
         GrowRow(&r, column + 1);
-    SValue copy = kZero;
-    SValue_Copy(&copy, &source);
+    SValue copy = source;
+    if (!ownText)
+    {
+        copy = kZero;
+        SValue_Copy(&copy, &source);
+    }
     SValue_Free(&r.values[column]);
     r.values[column] = copy;
 }

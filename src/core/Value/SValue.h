@@ -23,6 +23,10 @@ constexpr uint32_t VALUE_FLAG_MASK = 0xFF000000u;
 
 // Two-index accesses arrive as row * 32000 + column.
 constexpr int32_t ARRAY_ROW_STRIDE = 32000;
+// Arrays nested deeper than this are not written out (text forms, dumps,
+// saves) and not read back from saves. An array that holds itself nests
+// without end; the writers stop at the repeat instead.
+constexpr int32_t ARRAY_MAX_NESTING = 1000;
 
 struct SValue
 {
@@ -114,6 +118,8 @@ bool SValue_GetArrayElement(SValue* dest, SValue* src, int32_t index);
 void SValue_SetArrayElement(SValue* target, SValue* src, int32_t index);
 
 // ---- text forms ----
+// Written instead of an array that holds itself or nests too deeply.
+constexpr const char* ARRAY_NESTED_MARK = "{ ... }";
 // Appends to a growable memory-manager text; cursor points at its NUL.
 void SValue_AppendText(char** cursor, char** buffer, int32_t* capacity, const char* text);
 // Appends the form string() shows.

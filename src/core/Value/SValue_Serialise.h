@@ -16,7 +16,7 @@ constexpr int TYPE_STRING = 11;
 // Stands for the null text, which a zero-terminated string cannot carry.
 constexpr char kNullText[] = "\x04";
 // Deeper nesting than this in a save is taken as a broken file.
-constexpr int kMaxDepth = 1000;
+constexpr int kMaxDepth = ARRAY_MAX_NESTING;
 
 template <class Buffer>
 void WriteNumber(Buffer* buffer, int type, double number)
@@ -133,41 +133,59 @@ bool ReadValue(SValue* v, Buffer* buffer, int depth)
     }
     return true;
 }
-}  // namespace ValueSerial
 
 template <class Buffer>
-void SValue_WriteToBuffer(const SValue* v, Buffer* buffer)
+bool WriteValue(const SValue* v, Buffer* buffer, const SArray** path, int depth)
 {
-    using namespace ValueSerial;
     WriteNumber(buffer, TYPE_S32, static_cast<double>(static_cast<int32_t>(v->kind)));
     if (static_cast<int32_t>(v->kind) < 0)
-        return;
+        return true;
     if (v->kind == VALUE_REAL || v->kind == VALUE_STRING)
     {
         WriteNumber(buffer, TYPE_F64, v->real);
         const char* text = (v->kind == VALUE_STRING && v->str) ? v->str : kNullText;
         SValue scratch = SValue_MakeStringOwned(const_cast<char*>(text));
         buffer->Write(TYPE_STRING, &scratch);
-        return;
+        return true;
     }
-    if (v->kind == VALUE_ARRAY)
+    if (v->kind != VALUE_ARRAY)
+        return true;
+    // A block inside itself has no finite form, and one nested deeper than
+    // the reader takes could not be loaded again.
+    if (depth >= kMaxDepth)
+        return false;
+    // An array without a block is written as one with no rows, since a
+    // reader always expects the row count.
+    const SArray* block = v->array;
+    if (block == nullptr)
     {
-        // An array without a block is written as one with no rows, since a
-        // reader always expects the row count.
-        const SArray* block = v->array;
-        if (block == nullptr)
-        {
-            WriteNumber(buffer, TYPE_S32, 0);
-            return;
-        }
-        WriteNumber(buffer, TYPE_S32, block->rowCount);
-        for (int32_t r = 0; r < block->rowCount; ++r)
-        {
-            WriteNumber(buffer, TYPE_S32, block->rows[r].length);
-            for (int32_t c = 0; c < block->rows[r].length; ++c)
-                SValue_WriteToBuffer(&block->rows[r].values[c], buffer);
-        }
+        WriteNumber(buffer, TYPE_S32, 0);
+        return true;
     }
+    for (int i = 0; i < depth; ++i)
+        if (path[i] == block)
+            return false;
+    path[depth] = block;
+    WriteNumber(buffer, TYPE_S32, block->rowCount);
+    for (int32_t r = 0; r < block->rowCount; ++r)
+    {
+        WriteNumber(buffer, TYPE_S32, block->rows[r].length);
+        for (int32_t c = 0; c < block->rows[r].length; ++c)
+            if (!WriteValue(&block->rows[r].values[c], buffer, path, depth + 1))
+                return false;
+    }
+    return true;
+}
+}  // namespace ValueSerial
+
+// Writes one value. False, with the buffer holding part of it, when an array
+// holds itself or nests deeper than ARRAY_MAX_NESTING: the save is then
+// unusable and must be refused.
+template <class Buffer>
+bool SValue_WriteToBuffer(const SValue* v, Buffer* buffer)
+{
+    const SArray* path[ValueSerial::kMaxDepth];
+    return ValueSerial::WriteValue(v, buffer, path, 0);
 }
 
 // Reads one value into v (whose old contents are not released). False when

@@ -13,6 +13,29 @@ bool IsWholeInt32(double r)
 {
     return r >= -2147483648.0 && r <= 2147483647.0 && r == std::trunc(r);
 }
+
+// The blocks being written, outermost first: a block met again inside
+// itself is a cycle.
+struct NestPath
+{
+    const SArray* blocks[ARRAY_MAX_NESTING];
+    int32_t depth = 0;
+
+    bool Enter(const SArray* block)
+    {
+        if (depth >= ARRAY_MAX_NESTING)
+            return false;
+        for (int32_t i = 0; block && i < depth; ++i)
+            if (blocks[i] == block)
+                return false;
+        blocks[depth++] = block;
+        return true;
+    }
+    void Leave() { --depth; }
+};
+
+void ToText(char** cursor, char** buffer, int32_t* capacity, const SValue* v, NestPath* path);
+void Dump(tagIConsole* console, const SValue* v, NestPath* path);
 }  // namespace
 
 void SValue_AppendText(char** cursor, char** buffer, int32_t* capacity, const char* text)
@@ -38,6 +61,20 @@ void SValue_AppendText(char** cursor, char** buffer, int32_t* capacity, const ch
 
 void SValue_ToText(char** cursor, char** buffer, int32_t* capacity, const SValue* v)
 {
+    NestPath path;
+    ToText(cursor, buffer, capacity, v, &path);
+}
+
+void SValue_Dump(tagIConsole* console, const SValue* v)
+{
+    NestPath path;
+    Dump(console, v, &path);
+}
+
+namespace
+{
+void ToText(char** cursor, char** buffer, int32_t* capacity, const SValue* v, NestPath* path)
+{
     switch (v->kind)
     {
     case VALUE_REAL:
@@ -57,8 +94,13 @@ void SValue_ToText(char** cursor, char** buffer, int32_t* capacity, const SValue
         break;
     case VALUE_ARRAY:
     {
-        SValue_AppendText(cursor, buffer, capacity, "{ ");
         const SArray* block = v->array;
+        if (!path->Enter(block))
+        {
+            SValue_AppendText(cursor, buffer, capacity, ARRAY_NESTED_MARK);
+            break;
+        }
+        SValue_AppendText(cursor, buffer, capacity, "{ ");
         bool first = true;
         for (int32_t r = 0; block && r < block->rowCount; ++r)
             for (int32_t c = 0; c < block->rows[r].length; ++c)
@@ -66,9 +108,10 @@ void SValue_ToText(char** cursor, char** buffer, int32_t* capacity, const SValue
                 if (!first)
                     SValue_AppendText(cursor, buffer, capacity, ",");
                 first = false;
-                SValue_ToText(cursor, buffer, capacity, &block->rows[r].values[c]);
+                ToText(cursor, buffer, capacity, &block->rows[r].values[c], path);
             }
         SValue_AppendText(cursor, buffer, capacity, " }");
+        path->Leave();
         break;
     }
     default:
@@ -76,16 +119,7 @@ void SValue_ToText(char** cursor, char** buffer, int32_t* capacity, const SValue
     }
 }
 
-char* SValue_ToNewText(const SValue* v)
-{
-    int32_t capacity = 256;
-    char* buffer = static_cast<char*>(MEM_ALLOC(static_cast<size_t>(capacity)));
-    char* cursor = buffer;
-    SValue_ToText(&cursor, &buffer, &capacity, v);
-    return buffer;
-}
-
-void SValue_Dump(tagIConsole* console, const SValue* v)
+void Dump(tagIConsole* console, const SValue* v, NestPath* path)
 {
     switch (v->kind)
     {
@@ -104,8 +138,13 @@ void SValue_Dump(tagIConsole* console, const SValue* v)
         break;
     case VALUE_ARRAY:
     {
-        console->Output("{ ");
         const SArray* block = v->array;
+        if (!path->Enter(block))
+        {
+            console->Output("%s", ARRAY_NESTED_MARK);
+            break;
+        }
+        console->Output("{ ");
         int32_t rows = block ? block->rowCount : 0;
         for (int32_t r = 0; r < rows && r < 30; ++r)
         {
@@ -115,7 +154,7 @@ void SValue_Dump(tagIConsole* console, const SValue* v)
             {
                 if (c > 0)
                     console->Output(" ,");
-                SValue_Dump(console, &row.values[c]);
+                Dump(console, &row.values[c], path);
             }
             if (row.length > 30)
                 console->Output(" ... ");
@@ -124,9 +163,20 @@ void SValue_Dump(tagIConsole* console, const SValue* v)
         if (rows > 30)
             console->Output(" ... ");
         console->Output(" }");
+        path->Leave();
         break;
     }
     default:
         break;
     }
+}
+}  // namespace
+
+char* SValue_ToNewText(const SValue* v)
+{
+    int32_t capacity = 256;
+    char* buffer = static_cast<char*>(MEM_ALLOC(static_cast<size_t>(capacity)));
+    char* cursor = buffer;
+    SValue_ToText(&cursor, &buffer, &capacity, v);
+    return buffer;
 }

@@ -6,27 +6,44 @@
 
 #include "core/Console/Console.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/Text/NumberText.h"
 #include "core/Value/SValue_Serialise.h"
 #include "core/Variable/CVariableList.h"
 #include "core/Variable/Code_Variable.h"
 
+// Why a save is refused, for the variable or slot named by the caller.
+inline void Variable_ReportUnsaveable(const char* what)
+{
+    DebugConsole->Output("ERROR: game_save refused: %s holds an array that contains itself or nests deeper than %d\n",
+                         what, ARRAY_MAX_NESTING);
+}
+
 // The count, then each variable's name and value, in bucket order and
-// newest first within a bucket.
+// newest first within a bucket. False (reported, the buffer half written)
+// when a value cannot be saved.
 template <class Buffer>
-void CVariableList_Save(const CVariableList* list, Buffer* buffer)
+bool CVariableList_Save(const CVariableList* list, Buffer* buffer)
 {
     using namespace ValueSerial;
     WriteNumber(buffer, TYPE_S32, list ? list->Count() : 0);
     if (!list)
-        return;
+        return true;
     for (int32_t b = 0; b < CVariableList::BUCKET_COUNT; ++b)
         for (SVariableNode* n = list->Bucket(b); n; n = n->bucketNext)
         {
-            SValue name = SValue_MakeString(Code_Variable_GetName(n->id));
-            buffer->Write(TYPE_STRING, &name);
-            SValue_Free(&name);
-            SValue_WriteToBuffer(&n->value, buffer);
+            const char* name = Code_Variable_GetName(n->id);
+            SValue text = SValue_MakeString(name);
+            buffer->Write(TYPE_STRING, &text);
+            SValue_Free(&text);
+            if (!SValue_WriteToBuffer(&n->value, buffer))
+            {
+                char what[300];
+                Text_Format(what, sizeof what, "variable \"%s\"", name);
+                Variable_ReportUnsaveable(what);
+                return false;
+            }
         }
+    return true;
 }
 
 // Clears the list and reads it back (a null list skips the values). A name
@@ -67,14 +84,16 @@ bool CVariableList_Load(CVariableList* list, Buffer* buffer)
 
 // The global list, then the declared-globals flags (count, then 0 or 1 each).
 template <class Buffer>
-void Variable_SaveGlobals(Buffer* buffer)
+bool Variable_SaveGlobals(Buffer* buffer)
 {
     using namespace ValueSerial;
-    CVariableList_Save(Variable_GlobalList(), buffer);
+    if (!CVariableList_Save(Variable_GlobalList(), buffer))
+        return false;
     int32_t n = Variable_DeclaredFlagCount();
     WriteNumber(buffer, TYPE_S32, n);
     for (int32_t i = 0; i < n; ++i)
         WriteNumber(buffer, TYPE_S32, Variable_GlobalIsDefined(VARIABLE_NAMED_BASE + i) ? 1 : 0);
+    return true;
 }
 
 template <class Buffer>

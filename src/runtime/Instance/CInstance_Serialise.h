@@ -32,8 +32,9 @@ bool Get(Buffer* b, int type, double* v)
 
 }  // namespace InstanceSerial
 
+// False (reported, the buffer half written) when a variable cannot be saved.
 template <class Buffer>
-void CInstance_Serialise(CInstance* inst, Buffer* b)
+bool CInstance_Serialise(CInstance* inst, Buffer* b)
 {
     using namespace InstanceSerial;
     inst->RefreshBoundingBox();
@@ -74,10 +75,16 @@ void CInstance_Serialise(CInstance* inst, Buffer* b)
     {
         Put(b, TYPE_S32, inst->slot_count);
         for (int32_t i = 0; i < inst->slot_count; ++i)
-            SValue_WriteToBuffer(&inst->slots[i], b);
+            if (!SValue_WriteToBuffer(&inst->slots[i], b))
+            {
+                char what[64];
+                Text_Format(what, sizeof what, "slot %d of instance %d", i, inst->id);
+                Variable_ReportUnsaveable(what);
+                return false;
+            }
+        return true;
     }
-    else
-        CVariableList_Save(inst->variables, b);
+    return CVariableList_Save(inst->variables, b);
 }
 
 // False when the buffer ran out or held a broken value.
