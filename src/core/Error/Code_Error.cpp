@@ -1,23 +1,15 @@
 #include "core/Error/Code_Error.h"
 
-#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "core/Console/Console.h"
 #include "core/Memory/MemoryManager.h"
 #include "core/Variable/CVariableList.h"
 #include "core/Variable/Code_Variable.h"
-#include "graphics/Services/Graphics_Services.h"
-#include "net/Services/Net_Services.h"
-#include "platform/dialogs/Dialogs.h"
-#include "runtime/Options/Options.h"
-#include "runtime/Run/Run_Main.h"
-#include "runtime/Runner/Runner_Main.h"
 
 bool g_CompileErrorOccurred = false;
 char* g_pCompileErrorText = nullptr;
@@ -29,9 +21,14 @@ bool g_ErrorSilent = false;
 namespace
 {
 SErrorContextHooks g_Hooks;
+SErrorHost g_Host;
 CErrorForm g_ErrorForm;
 
-constexpr int32_t ROOM_REQUEST_ABORT_CODE = -400;
+void LeaveFullscreen()
+{
+    if (g_Host.leaveFullscreen)
+        g_Host.leaveFullscreen();
+}
 constexpr size_t HEADING_LIMIT = 32767;
 
 void ReplaceText(char** holder, const char* text)
@@ -107,6 +104,11 @@ SErrorContextHooks& Code_Error_Hooks()
     return g_Hooks;
 }
 
+SErrorHost& Code_Error_Host()
+{
+    return g_Host;
+}
+
 void Code_Error_Reset()
 {
     g_CompileErrorOccurred = false;
@@ -126,7 +128,7 @@ void Code_Error_ClearCompile()
 
 void Code_Error_Compile(const char* text, ECodeTextKind kind, int32_t position, const char* message)
 {
-    GR_D3D_ExitFullscreen();
+    LeaveFullscreen();
     if (g_CompileErrorOccurred)
         return;
     g_CompileErrorOccurred = true;
@@ -215,17 +217,7 @@ char* Code_Error_DialogText(const char* message)
 
 bool CErrorForm::ShowModal()
 {
-    if (!Dialog_IsScripted())
-    {
-        // Let the main window finish what it was drawing before the dialog
-        // takes over.
-        for (int i = 0; i < 2; ++i)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            ProcessMessages();
-        }
-    }
-    return Dialog_ShowError(text, allowIgnore);
+    return g_Host.showDialog && g_Host.showDialog(text, allowIgnore);
 }
 
 CErrorForm* Code_Error_Form()
@@ -235,7 +227,7 @@ CErrorForm* Code_Error_Form()
 
 bool Code_Error_Dialog(const char* message, bool allowIgnore)
 {
-    GR_D3D_ExitFullscreen();
+    LeaveFullscreen();
     char* text = Code_Error_DialogText(message);
     g_ErrorForm.text = text;
     g_ErrorForm.allowIgnore = allowIgnore;
@@ -251,18 +243,20 @@ void Code_Error_Show(const char* message, bool abort)
 {
     if (g_ErrorAborting)
         return;
-    if (GameOptions.abortOnAllErrors)
+    if (g_Host.abortOnAllErrors && g_Host.abortOnAllErrors())
         abort = true;
-    GR_D3D_ExitFullscreen();
-    Debug_UpdateForm();
-    if (g_ShowErrorDialog)
+    LeaveFullscreen();
+    if (g_Host.updateDebugger)
+        g_Host.updateDebugger();
+    if (g_Host.dialogsShown && g_Host.dialogsShown())
     {
         if (abort)
             Code_Error_Dialog(message, false);
         else
             abort = Code_Error_Dialog(message, true);
     }
-    IO_Clear();
+    if (g_Host.clearInput)
+        g_Host.clearInput();
     ReplaceText(&g_pErrorLast, message);
     if (!g_ErrorSilent)
         OutputConsole->Output("ERROR!!! :: %s\n", Safe(message));
@@ -270,8 +264,8 @@ void Code_Error_Show(const char* message, bool abort)
     if (abort)
     {
         g_ErrorAborting = true;
-        Run_SetRoomRequest(ROOM_REQUEST_ABORT_CODE);
-        PostQuitToMainWindow();
+        if (g_Host.abortGame)
+            g_Host.abortGame();
     }
 }
 

@@ -29,6 +29,22 @@ void Code_Error_Compile(const char* text, ECodeTextKind kind, int32_t position, 
 // Clears the compile-error flag when a compilation begins.
 void Code_Error_ClearCompile();
 
+// ---- what showing an error needs of the program around it ----
+// The runner installs these at start-up. A null entry does nothing or answers
+// false: no full screen to leave, no dialogs, nothing to abort.
+struct SErrorHost
+{
+    void (*leaveFullscreen)() = nullptr;   // before any dialog or report
+    void (*updateDebugger)() = nullptr;    // the debugger window shows the error
+    bool (*abortOnAllErrors)() = nullptr;  // the game's option
+    bool (*dialogsShown)() = nullptr;      // "-noerrors" turns them off
+    // Lets the window settle, then shows the dialog; true when Abort was pressed.
+    bool (*showDialog)(const char* text, bool allowIgnore) = nullptr;
+    void (*clearInput)() = nullptr;
+    void (*abortGame)() = nullptr;  // ends the game (room request -400 and a quit)
+};
+SErrorHost& Code_Error_Host();
+
 // ---- showing errors ----
 // Reports the message; abort ends the game (room request -400 and a quit).
 void Code_Error_Show(const char* message, bool abort);

@@ -1,0 +1,54 @@
+// Hooks through which the layers below reach the program around them,
+// installed before main(). Linked whole into every engine program (see
+// tq_subsystem), so each engine program has them even where nothing names this file.
+#include <chrono>
+#include <thread>
+
+#include "core/Error/Code_Error.h"
+#include "graphics/Services/Graphics_Services.h"
+#include "net/Services/Net_Services.h"
+#include "platform/dialogs/Dialogs.h"
+#include "runtime/Options/Options.h"
+#include "runtime/Run/Run_Main.h"
+#include "runtime/Runner/Runner_Main.h"
+
+namespace
+{
+constexpr int ROOM_REQUEST_ABORT_CODE = -400;
+
+bool ErrorHost_ShowDialog(const char* text, bool allowIgnore)
+{
+    if (!Dialog_IsScripted())
+    {
+        // Let the main window finish what it was drawing before the dialog
+        // takes over.
+        for (int i = 0; i < 2; ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            ProcessMessages();
+        }
+    }
+    return Dialog_ShowError(text, allowIgnore);
+}
+
+void InstallErrorHost()
+{
+    SErrorHost& host = Code_Error_Host();
+    host.leaveFullscreen = GR_D3D_ExitFullscreen;
+    host.updateDebugger = Debug_UpdateForm;
+    host.abortOnAllErrors = [] { return GameOptions.abortOnAllErrors; };
+    host.dialogsShown = [] { return g_ShowErrorDialog; };
+    host.showDialog = ErrorHost_ShowDialog;
+    host.clearInput = IO_Clear;
+    host.abortGame = [] {
+        Run_SetRoomRequest(ROOM_REQUEST_ABORT_CODE);
+        PostQuitToMainWindow();
+    };
+}
+
+struct SRunnerHooks
+{
+    SRunnerHooks() { InstallErrorHost(); }
+};
+SRunnerHooks g_RunnerHooks;
+}  // namespace
