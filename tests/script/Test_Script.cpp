@@ -83,7 +83,7 @@ protected:
                 continue;
             }
             uint32_t name = m_Bytes.Text(r.name);
-            uint32_t second = native ? static_cast<uint32_t>(r.codeIndex) : m_Bytes.Text("x = 1");
+            uint32_t second = native ? static_cast<uint32_t>(r.codeIndex) : m_Bytes.Text("x = ");  // does not compile
             uint32_t at = m_Bytes.U32(name);
             m_Bytes.U32(second);
             recordAt.push_back(at);

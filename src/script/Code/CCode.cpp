@@ -7,6 +7,7 @@
 #include "runtime/Runner/Runner_Main.h"
 #include "core/Error/Code_Error.h"
 #include "script/Compiled/Compiled.h"
+#include "script/Compiler/Compiler.h"
 
 namespace
 {
@@ -119,9 +120,10 @@ CCode::~CCode()
                 break;
             }
     }
-    if (m_Compiled)
-        SCodeNode::FreeTree(&m_Root, false);
-    else
+    // A failed compile leaves a partial tree too; the constant of kind 3 is
+    // the root's own value, anything else is separate.
+    SCodeNode::FreeTree(&m_Root, false);
+    if (m_Kind != CODE_CONSTANT)
         SValue_Free(&m_Constant);
     delete m_pCode;
     delete m_pDebugInfo;
@@ -161,8 +163,16 @@ bool CCode::Compile(const char* name)
         return false;
     }
 
-    if (!Code_Compile_Front(this))
-        return false;
+    SLexTokenList lexed;
+    SCodeTokenList tokens;
+    bool ok = Code_Phase1(this, &lexed) && Code_Phase2(this, &lexed, &tokens) &&
+              (m_Kind == CODE_PROGRAM ? Code_Phase3_Program(this, &tokens, &m_Root)
+                                      : Code_Phase3_Expression(this, &tokens, &m_Root)) &&
+              Code_Phase4(this, &m_Root);
+    Code_Phase1_FreeTokens(&lexed);
+    Code_Phase2_FreeTokens(&tokens);
+    if (!ok)
+        return false;  // the partial tree stays under the root until the object goes
 
     if (m_Kind == CODE_EXPRESSION && m_Root.kind == NODE_CONSTANT)
     {

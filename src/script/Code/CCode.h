@@ -14,9 +14,33 @@ constexpr int32_t CODE_PROGRAM = 1;
 constexpr int32_t CODE_EXPRESSION = 2;
 constexpr int32_t CODE_CONSTANT = 3;
 
-// Parse-tree node kinds the code object itself looks at.
-constexpr int32_t NODE_FRESH = -1;
+// Parse-tree node kinds.
+constexpr int32_t NODE_EMPTY_PROGRAM = -2;
+constexpr int32_t NODE_FRESH = -1;  // also the empty statement (a lone ";")
 constexpr int32_t NODE_CONSTANT = 5;
+constexpr int32_t NODE_CALL = 6;
+constexpr int32_t NODE_VARIABLE = 7;           // instance expression, then up to two indices
+constexpr int32_t NODE_VARIABLE_CONSTANT = 8;  // instance in the instance field (tree pass)
+constexpr int32_t NODE_IF = 13;
+constexpr int32_t NODE_WHILE = 16;
+constexpr int32_t NODE_DO = 17;
+constexpr int32_t NODE_FOR = 18;
+constexpr int32_t NODE_REPEAT = 20;
+constexpr int32_t NODE_EXIT = 21;
+constexpr int32_t NODE_BREAK = 22;
+constexpr int32_t NODE_CONTINUE = 23;
+constexpr int32_t NODE_WITH = 24;
+constexpr int32_t NODE_RETURN = 25;
+constexpr int32_t NODE_SWITCH = 26;
+constexpr int32_t NODE_CASE = 27;
+constexpr int32_t NODE_DEFAULT = 28;
+constexpr int32_t NODE_VAR = 29;
+constexpr int32_t NODE_GLOBALVAR = 30;
+constexpr int32_t NODE_CASE_CONSTANT = 31;  // tree pass
+constexpr int32_t NODE_ASSIGN = 101;        // id: the assignment token
+constexpr int32_t NODE_BLOCK = 1000;
+constexpr int32_t NODE_UNARY = 1010;   // id: the operator token
+constexpr int32_t NODE_BINARY = 1011;  // id: the operator token
 
 // One node of a parse tree. Children sit contiguously in one memory-manager
 // block, which several nodes may share after the tree pass copies a node.
@@ -36,6 +60,10 @@ struct SCodeNode
     // block once; the root itself only when freeRoot is set.
     static void FreeTree(SCodeNode* node, bool freeRoot);
     static void FreeValues(SCodeNode* node);
+    // Deep copy of source into destination (a private text, new child
+    // blocks); the destination's old children are released first unless
+    // they are the source's.
+    static void Copy(SCodeNode* destination, const SCodeNode* source);
 };
 
 // A block of bytecode or debug records. Buffers of indexed code objects are
@@ -138,11 +166,7 @@ private:
 
 void Code_FreeArguments();
 
-// ---- compiler services (the compiler fills these in) ----
-// Phases 1 to 4 (lexer, classification, parser, tree pass) over the code's
-// text; false after the phase reported its compile error. Token lists are
-// released either way.
-bool Code_Compile_Front(CCode* code);
+// ---- compiler services (the bytecode generator fills this in) ----
 // The bytecode generator for a compiled program or expression: hands the
 // finished code and debug buffers to the object (null when empty).
 void Code_Compile_Generate(CCode* code);

@@ -90,3 +90,34 @@ void SCodeNode::Init(SCodeNode* node, int32_t position)
     node->children = nullptr;
     node->position = position;
 }
+
+void SCodeNode::Copy(SCodeNode* destination, const SCodeNode* source)
+{
+    if (destination == source)
+        return;
+    if (destination->children != source->children)
+        FreeTree(destination, false);
+    else
+        SValue_Free(&destination->value);
+    destination->kind = source->kind;
+    destination->id = source->id;
+    destination->instance = source->instance;
+    destination->position = source->position;
+    destination->value = SValue_MakeReal(0);
+    SValue_Copy(&destination->value, &source->value);
+    destination->childCount = 0;
+    destination->children = nullptr;
+    if (source->childCount > 0 && source->children)
+    {
+        auto* children =
+            static_cast<SCodeNode*>(MEM_ALLOC(sizeof(SCodeNode) * static_cast<size_t>(source->childCount)));
+        for (int32_t i = 0; i < source->childCount; ++i)
+        {
+            children[i].kind = NODE_FRESH;
+            children[i].value = SValue_MakeReal(0);
+            Copy(&children[i], &source->children[i]);
+        }
+        destination->children = children;
+        destination->childCount = source->childCount;
+    }
+}

@@ -8,12 +8,7 @@
 
 void VM_Init() {}
 
-// The compiler: until it exists, code made from text does not compile.
-bool Code_Compile_Front(CCode* code)
-{
-    Code_Error_CompileCode(code, 0, "The compiler is not available in this build.");
-    return false;
-}
+// The bytecode generator: until it exists, compiled text code has no bytecode.
 void Code_Compile_Generate(CCode*) {}
 
 // The VM and the tree interpreter.
