@@ -1,81 +1,63 @@
 #include <cstring>
+#include <unordered_set>
+#include <vector>
 
 #include "core/Memory/MemoryManager.h"
 #include "script/Code/CCode.h"
 
 namespace
 {
-// Child blocks gathered once each, so blocks shared by copied nodes are
-// released exactly once.
-struct SBlockList
+struct SChildArray
 {
-    SCodeNode** items = nullptr;
-    int32_t count = 0;
-    int32_t capacity = 0;
-
-    bool Contains(const SCodeNode* block) const
-    {
-        for (int32_t i = 0; i < count; ++i)
-            if (items[i] == block)
-                return true;
-        return false;
-    }
-    void Add(SCodeNode* block)
-    {
-        if (count == capacity)
-        {
-            capacity += 512;
-            items = static_cast<SCodeNode**>(MEM_REALLOC(items, sizeof(SCodeNode*) * capacity));
-        }
-        items[count++] = block;
-    }
+    SCodeNode* block;
+    int32_t count;
 };
 
-void CollectChildArrays(SCodeNode* node, SBlockList* list)
+// Every distinct child block of the tree once, walked without recursion so
+// that no tree is too deep to release. Blocks shared by copied nodes appear
+// once; with detach set, each node's children pointer is cleared.
+std::vector<SChildArray> GatherChildArrays(SCodeNode* root, bool detach)
 {
-    SCodeNode* children = node->children;
-    if (children == nullptr)
-        return;
-    int32_t count = node->childCount;
-    node->children = nullptr;
-    if (list->Contains(children))
-        return;
-    list->Add(children);
-    for (int32_t i = 0; i < count; ++i)
-        CollectChildArrays(&children[i], list);
-}
-
-void FreeChildValues(SCodeNode* node, SBlockList* seen)
-{
-    if (node->children == nullptr || seen->Contains(node->children))
-        return;
-    seen->Add(node->children);
-    for (int32_t i = 0; i < node->childCount; ++i)
+    std::vector<SChildArray> arrays;
+    std::unordered_set<const SCodeNode*> seen;
+    std::vector<SCodeNode*> pending{root};
+    while (!pending.empty())
     {
-        FreeChildValues(&node->children[i], seen);
-        SValue_Free(&node->children[i].value);
+        SCodeNode* node = pending.back();
+        pending.pop_back();
+        SCodeNode* children = node->children;
+        if (children == nullptr)
+            continue;
+        int32_t count = node->childCount;
+        if (detach)
+            node->children = nullptr;
+        if (!seen.insert(children).second)
+            continue;
+        arrays.push_back({children, count});
+        for (int32_t i = 0; i < count; ++i)
+            pending.push_back(&children[i]);
     }
+    return arrays;
 }
 }  // namespace
 
 void SCodeNode::FreeValues(SCodeNode* node)
 {
-    // A shared block's values are released once, like the block itself.
-    SBlockList seen;
-    FreeChildValues(node, &seen);
-    MEM_FREE(seen.items);
+    for (const SChildArray& a : GatherChildArrays(node, false))
+        for (int32_t i = 0; i < a.count; ++i)
+            SValue_Free(&a.block[i].value);
 }
 
 void SCodeNode::FreeTree(SCodeNode* node, bool freeRoot)
 {
     if (node == nullptr)
         return;
-    FreeValues(node);
-    SBlockList list;
-    CollectChildArrays(node, &list);
-    for (int32_t i = 0; i < list.count; ++i)
-        MEM_FREE(list.items[i]);
-    MEM_FREE(list.items);
+    for (const SChildArray& a : GatherChildArrays(node, true))
+    {
+        for (int32_t i = 0; i < a.count; ++i)
+            SValue_Free(&a.block[i].value);
+        MEM_FREE(a.block);
+    }
     node->childCount = 0;
     SValue_Free(&node->value);
     if (freeRoot)

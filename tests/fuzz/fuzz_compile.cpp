@@ -1,0 +1,115 @@
+// The compiler front end over arbitrary bytes, compiled once as a program and
+// once as an expression: no crash, no block left behind, and every failure
+// leaves one message whose position lies inside the text.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/Error/Code_Error.h"
+#include "core/Function/Code_Function.h"
+#include "core/Memory/MemoryManager.h"
+#include "core/Variable/Code_Variable.h"
+#include "script/Code/CCode.h"
+#include "script/Constant/Code_Constant.h"
+
+namespace
+{
+void F_Nothing(SValue*, CInstance*, CInstance*, int32_t, SValue*) {}
+bool GetNothing(CInstance*, int32_t, SValue*)
+{
+    return true;
+}
+
+[[noreturn]] void Fail(const char* what, const std::string& text)
+{
+    std::fprintf(stderr, "fuzz_compile: %s\n--- text ---\n%s\n--- error ---\n%s\n", what, text.c_str(),
+                 g_pCompileErrorText ? g_pCompileErrorText : "(none)");
+    std::abort();
+}
+
+// The kept text names a position from 1 to the length of its line plus one.
+void CheckError(const std::string& text, bool expression)
+{
+    if (!g_CompileErrorOccurred || g_pCompileErrorText == nullptr)
+        Fail("a failed compile left no message", text);
+    const char* kept = g_pCompileErrorText;
+    const char* prefix = expression ? "Error in expression: " : "Error in code at line ";
+    if (std::strncmp(kept, prefix, std::strlen(prefix)) != 0)
+        Fail("the message has the wrong form", text);
+    const char* at = nullptr;
+    for (const char* p = kept; (p = std::strstr(p, "position ")) != nullptr; ++p)
+        at = p;
+    if (at == nullptr)
+        Fail("the message has no position", text);
+    long column = std::strtol(at + 9, nullptr, 10);
+    long longest = 0;
+    long current = 0;
+    for (char c : text)
+    {
+        if (c == '\n')
+        {
+            longest = current > longest ? current : longest;
+            current = 0;
+        }
+        else if (c != '\r')
+            ++current;
+    }
+    longest = current > longest ? current : longest;
+    if (column < 1 || column > longest + 1)
+        Fail("the position lies outside the text", text);
+    const char* message = std::strstr(at, ": ");
+    if (message == nullptr || message[2] == 0)
+        Fail("the message is empty", text);
+}
+
+void CompileOnce(const std::string& text, bool expression)
+{
+    Code_Error_Reset();
+    int64_t blocks = MemoryManager::BlocksInUse();
+    int32_t names = Code_Variable_Count();
+    {
+        CCode code(text.c_str(), expression);
+        bool ok = code.Compile(expression ? "watch" : "Script.fuzz");
+        if (ok && g_CompileErrorOccurred)
+            Fail("a compile that succeeded left an error", text);
+        if (!ok)
+            CheckError(text, expression);
+        if (ok && expression && code.m_Kind == CODE_CONSTANT && code.m_Constant.str != code.m_Root.value.str)
+            Fail("the constant is not the root's value", text);
+    }
+    Code_Error_Reset();
+    // New variable names stay in the name table; nothing else may stay.
+    if (MemoryManager::BlocksInUse() - blocks != Code_Variable_Count() - names)
+        Fail("blocks were left behind", text);
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    g_ErrorSilent = true;
+    Code_Constant_Init();
+    const struct
+    {
+        const char* name;
+        int32_t argc;
+    } functions[] = {{"f", 0}, {"g", 1}, {"h", 2}, {"choose", -1}, {"abs", 1}, {"string", 1}};
+    for (const auto& f : functions)
+        Code_Function_Add(f.name, F_Nothing, f.argc);
+    for (const char* v : {"x", "y", "id", "argument0", "argument", "instance_count"})
+        Variable_BuiltIn_Add(v, GetNothing, nullptr);
+    // The name table's first block exists before the first measured compile.
+    Code_Variable_Add("fuzz");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // Code is a NUL-terminated text: stop at the first NUL as a caller would.
+    std::string text(reinterpret_cast<const char*>(data), size);
+    text.resize(std::strlen(text.c_str()));
+    CompileOnce(text, false);
+    CompileOnce(text, true);
+    return 0;
+}
