@@ -91,7 +91,7 @@ Game FullGame()
     g.options.text104 = "text at 104";
     g.options.constants = {{"VersionMajor", "3"}, {"Speed", "1.5"}, {std::nullopt, "orphan"}};
 
-    ExtFunction fn{"ext_add", "add", 7, 12, 2, {2, 2}};
+    ExtFunction fn{"ext_add", "add", 1, 12, 2, {2, 2}};
     g.extensions = {Extension{"ZudoGames", "Services", {ExtFile{"svc.so", "svc_end", "svc_init", 1, {fn}}}},
                     std::nullopt};
     g.sounds = {Sound{"snd_beep", ".wav", "beep.wav", 0, 0, 0.5f, -0.25f, 1, 0}, std::nullopt};

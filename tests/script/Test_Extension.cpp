@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -105,7 +106,7 @@ protected:
 
 TEST_F(ExtensionTest, LoaderReadsPackagesFilesAndFunctions)
 {
-    ASSERT_TRUE(Load({{"first", "pkg", {{"lib.so", EXTENSION_KIND_DLL, {{"fa", 3, 12, 2}, {"fb", 4, 0, 1}}, "init_f", "final_f"}}}}));
+    ASSERT_TRUE(Load({{"first", "pkg", {{"lib.so", EXTENSION_KIND_DLL, {{"fa", 1, 12, 2}, {"fb", 2, 0, 1}}, "init_f", "final_f"}}}}));
     ASSERT_EQ(Extension_PackageCount(), 1);
     CExtensionPackage* p = Extension_GetPackage(0);
     ASSERT_NE(p, nullptr);
@@ -118,14 +119,14 @@ TEST_F(ExtensionTest, LoaderReadsPackagesFilesAndFunctions)
     EXPECT_STREQ(f->m_pFinalName, "final_f");
     ASSERT_EQ(f->m_FunctionCount, 2);
     CExtensionFunction* fa = f->m_Functions[0];
-    EXPECT_EQ(fa->m_Id, 3);
+    EXPECT_EQ(fa->m_Id, 1);
     EXPECT_EQ(fa->m_CallConvention, 12);
     EXPECT_EQ(fa->m_ArgCount, 2);
     EXPECT_EQ(fa->GetArgKind(0), 1);
     EXPECT_EQ(fa->GetArgKind(1), 2);
     EXPECT_EQ(fa->GetArgKind(40), 2);
     EXPECT_STREQ(fa->m_pExternalName, "ext_fa");
-    char* name = Extension_GetFunctionName(4);
+    char* name = Extension_GetFunctionName(2);
     EXPECT_STREQ(name, "fb");
     MEM_FREE(name);
     EXPECT_EQ(Extension_GetFunctionName(99), nullptr);
@@ -147,36 +148,36 @@ TEST_F(ExtensionTest, SkippedPackageContributesNothing)
 
 TEST_F(ExtensionTest, FirstPackageWinsForTheSameName)
 {
-    ASSERT_TRUE(Load({{"a", "one", {{"a.so", EXTENSION_KIND_NONE, {{"same", 5, 0, 0}}}}},
-                      {"b", "two", {{"b.so", EXTENSION_KIND_NONE, {{"same", 6, 0, 0}}}}}}));
+    ASSERT_TRUE(Load({{"a", "one", {{"a.so", EXTENSION_KIND_NONE, {{"same", 1, 0, 0}}}}},
+                      {"b", "two", {{"b.so", EXTENSION_KIND_NONE, {{"same", 2, 0, 0}}}}}}));
     ASSERT_TRUE(Extension_Prepare());
-    EXPECT_EQ(Extension_FindFunction("same"), 5);
+    EXPECT_EQ(Extension_FindFunction("same"), 1);
     EXPECT_EQ(Extension_FindFunction(nullptr), -1);
 }
 
 TEST_F(ExtensionTest, NoCodeFunctionsAreCallableWithNoEffect)
 {
-    ASSERT_TRUE(Load({{"a", "pkg", {{"a.so", EXTENSION_KIND_NONE, {{"nothing", 3, 0, 1}}}}}}));
+    ASSERT_TRUE(Load({{"a", "pkg", {{"a.so", EXTENSION_KIND_NONE, {{"nothing", 1, 0, 1}}}}}}));
     ASSERT_TRUE(Extension_Prepare());
-    EXPECT_EQ(Extension_MaxId(), 3);
-    EXPECT_EQ(Extension_CallKind(3), EXTENSION_CALL_NONE);
+    EXPECT_EQ(Extension_MaxId(), 1);
+    EXPECT_EQ(Extension_CallKind(1), EXTENSION_CALL_NONE);
     SValue arg = SValue_MakeReal(1);
     SValue result = SValue_MakeReal(8);
-    EXPECT_TRUE(Extension_Call(3, nullptr, nullptr, 1, &arg, &result));
-    EXPECT_TRUE(Extension_CallVM(3, 1, &arg, &result));
+    EXPECT_TRUE(Extension_Call(1, nullptr, nullptr, 1, &arg, &result));
+    EXPECT_TRUE(Extension_CallVM(1, 1, &arg, &result));
     EXPECT_EQ(result.real, 8);
     // Ids outside the tables fail.
-    EXPECT_FALSE(Extension_Call(4, nullptr, nullptr, 0, nullptr, &result));
+    EXPECT_FALSE(Extension_Call(2, nullptr, nullptr, 0, nullptr, &result));
     EXPECT_FALSE(Extension_CallVM(-1, 0, nullptr, &result));
     EXPECT_EQ(Extension_CallKind(40), -1);
 }
 
 TEST_F(ExtensionTest, ArgumentCountSearchesPastNegativeCounts)
 {
-    ASSERT_TRUE(Load({{"a", "pkg", {{"a.so", EXTENSION_KIND_NONE, {{"neg", 7, 0, -1}, {"pos", 7, 0, 3}, {"solo", 8, 0, -1}}}}}}));
-    EXPECT_EQ(Extension_GetArgCount(7), 3);
-    EXPECT_EQ(Extension_GetArgCount(8), -1);
-    EXPECT_EQ(Extension_GetArgCount(9), -100);
+    ASSERT_TRUE(Load({{"a", "pkg", {{"a.so", EXTENSION_KIND_NONE, {{"neg", 1, 0, -1}, {"pos", 1, 0, 3}, {"solo", 2, 0, -1}}}}}}));
+    EXPECT_EQ(Extension_GetArgCount(1), 3);
+    EXPECT_EQ(Extension_GetArgCount(2), -1);
+    EXPECT_EQ(Extension_GetArgCount(3), -100);
 }
 
 TEST_F(ExtensionTest, DllFileNamesThatLeaveTheProgramFolderAreNotBound)
@@ -242,6 +243,50 @@ TEST_F(ExtensionTest, InitialisationNameThatNamesAScriptRunsItWithZeroArguments)
     Script_Free();
     Compiled_SetGameCode(nullptr);
 }
+
+// The per-id tables are sized by the largest id: an id must lie within the
+// functions the chunk states, so a hostile id cannot ask for gigabytes.
+struct SIdCase
+{
+    const char* label;
+    std::vector<int32_t> ids;  // one function each, in one file
+    bool accepted;
+};
+
+class ExtensionIdTest : public ExtensionTest, public ::testing::WithParamInterface<SIdCase>
+{
+};
+
+TEST_P(ExtensionIdTest, IdsAreBoundByTheStatedFunctionCount)
+{
+    const SIdCase& c = GetParam();
+    std::vector<std::string> names;
+    for (size_t i = 0; i < c.ids.size(); ++i)
+        names.push_back("fn" + std::to_string(i));
+    SFileSpec file{"a.so", EXTENSION_KIND_NONE, {}};
+    for (size_t i = 0; i < c.ids.size(); ++i)
+        file.functions.push_back({names[i].c_str(), c.ids[i], 0, 0});
+    bool loaded = Load({{"a", "pkg", {file}}});
+    EXPECT_EQ(loaded, c.accepted) << m_View.Error();
+    if (!c.accepted)
+    {
+        EXPECT_EQ(Extension_PackageCount(), 0);
+        EXPECT_NE(m_View.Error().find("has id"), std::string::npos) << m_View.Error();
+        EXPECT_NE(m_View.Error().find("the chunk states " + std::to_string(c.ids.size()) + " functions"),
+                  std::string::npos)
+            << m_View.Error();
+        return;
+    }
+    ASSERT_TRUE(Extension_Prepare());
+    EXPECT_LE(Extension_MaxId(), static_cast<int32_t>(c.ids.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ExtensionIdTest,
+    ::testing::Values(SIdCase{"CountedFromZero", {0, 1, 2}, true}, SIdCase{"CountedFromOne", {1, 2, 3}, true},
+                      SIdCase{"Huge", {1, 2000000000}, false}, SIdCase{"OnePastTheCount", {1, 3}, false},
+                      SIdCase{"Negative", {1, -5}, false}, SIdCase{"Lowest", {INT32_MIN}, false}),
+    [](const ::testing::TestParamInfo<SIdCase>& info) { return std::string(info.param.label); });
 
 TEST_F(ExtensionTest, BrokenChunkIsRefused)
 {

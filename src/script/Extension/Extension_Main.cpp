@@ -193,6 +193,21 @@ bool Extension_Load(CGameDataView& view, uint32_t body, uint32_t size)
             }
         }
     }
+    // The per-id tables are as large as the largest id, so an id must lie
+    // within the functions the chunk states (numbered from 0 or from 1).
+    int64_t stated = 0;
+    ForEachFunction([&](CExtensionPackage*, CExtensionFile*, CExtensionFunction*) {
+        ++stated;
+        return true;
+    });
+    ForEachFunction([&](CExtensionPackage*, CExtensionFile*, CExtensionFunction* function) {
+        if (function->m_Id >= 0 && function->m_Id <= stated)
+            return true;
+        view.Fail("extension function \"%s\" has id %d, outside 0 to %lld (the chunk states %lld functions)",
+                  function->m_pName ? function->m_pName : "", function->m_Id, static_cast<long long>(stated),
+                  static_cast<long long>(stated));
+        return false;
+    });
     if (view.Failed())
     {
         Extension_Free();
