@@ -176,6 +176,127 @@ TEST_F(Textures, TXTRChunkLoadsPagesAndRejectsOffsetsOutsideTheFile)
     EXPECT_FALSE(Texture_LoadTXTR(file.data(), file.size(), 40, 1000));
 }
 
+// A TXTR chunk at offset 8 whose pages point at the given images: page i
+// uses image imageOf[i].
+std::vector<uint8_t> PagesFile(const std::vector<std::vector<uint8_t>>& images, const std::vector<size_t>& imageOf,
+                               size_t* chunkSize)
+{
+    std::vector<uint8_t> file(8, 0);
+    auto put = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            file.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    size_t records = 8 + 4 + 4 * imageOf.size();
+    size_t data = records + 8 * imageOf.size();
+    std::vector<uint32_t> imageAt;
+    for (const auto& image : images)
+    {
+        imageAt.push_back(static_cast<uint32_t>(data));
+        data += image.size();
+    }
+    put(static_cast<uint32_t>(imageOf.size()));
+    for (size_t i = 0; i < imageOf.size(); ++i)
+        put(static_cast<uint32_t>(records + 8 * i));
+    for (size_t i : imageOf)
+    {
+        put(0);
+        put(imageAt[i]);
+    }
+    for (const auto& image : images)
+        file.insert(file.end(), image.begin(), image.end());
+    *chunkSize = file.size() - 8;
+    return file;
+}
+
+// The first bytes of a PNG file up to its header (with a wrong checksum, so
+// a decoder gives up at once): all that states the image's size.
+std::vector<uint8_t> PngHeader(uint32_t w, uint32_t h)
+{
+    std::vector<uint8_t> b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    for (uint32_t v : {w, h})
+        for (int i = 3; i >= 0; --i)
+            b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    b.insert(b.end(), {8, 6, 0, 0, 0, 0, 0, 0, 0});
+    return b;
+}
+
+int32_t UsedTextures()
+{
+    int32_t used = 0;
+    for (int32_t i = 0; i < g_TextureCount; ++i)
+        used += g_Textures[i]->used ? 1 : 0;
+    return used;
+}
+
+TEST_F(Textures, PagesThatShareAnImageShareOneTexture)
+{
+    auto shared = RawBlock(2, 2, 0, std::vector<uint8_t>(16, 0x7F));
+    auto other = RawBlock(1, 1, 0, {1, 2, 3, 4});
+    std::vector<size_t> imageOf(40, 0);
+    imageOf[17] = 1;
+    size_t size = 0;
+    auto file = PagesFile({shared, other}, imageOf, &size);
+    ASSERT_TRUE(Texture_LoadTXTR(file.data(), file.size(), 8, size));
+    ASSERT_EQ(Texture_PageCount(), 40);
+    EXPECT_EQ(UsedTextures(), 2);
+    for (int32_t i = 0; i < 40; ++i)
+    {
+        if (i != 17)
+            EXPECT_EQ(Texture_PageId(i), Texture_PageId(0)) << "page " << i;
+    }
+    EXPECT_NE(Texture_PageId(17), Texture_PageId(0));
+    EXPECT_EQ(Texture_Info(Texture_PageId(0))->imageWidth, 2);
+}
+
+// The pixels of all page images, each image counted once, are held to a
+// budget before anything is decoded.
+struct SBudgetCase
+{
+    const char* label;
+    std::vector<std::vector<uint8_t>> images;
+    std::vector<size_t> imageOf;
+    bool accepted;
+};
+
+class TextureBudget : public Textures, public ::testing::WithParamInterface<SBudgetCase>
+{
+};
+
+TEST_P(TextureBudget, PagesAreHeldToAPixelBudget)
+{
+    const SBudgetCase& c = GetParam();
+    size_t size = 0;
+    auto file = PagesFile(c.images, c.imageOf, &size);
+    std::string error;
+    EXPECT_EQ(Texture_LoadTXTR(file.data(), file.size(), 8, size, &error), c.accepted) << error;
+    if (c.accepted)
+    {
+        EXPECT_EQ(Texture_PageCount(), static_cast<int32_t>(c.imageOf.size()));
+        EXPECT_EQ(UsedTextures(), static_cast<int32_t>(c.images.size()));
+        return;
+    }
+    EXPECT_NE(error.find("more than " + std::to_string(TEXTURE_PAGE_PIXEL_BUDGET) + " pixels"), std::string::npos)
+        << error;
+    EXPECT_EQ(UsedTextures(), 0) << "nothing is decoded before the check";
+}
+
+const uint32_t kFull = 8192;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TextureBudget,
+    ::testing::Values(
+        SBudgetCase{"OneFullImageSharedByAThousandPages", {PngHeader(kFull, kFull)}, std::vector<size_t>(1000, 0),
+                    true},
+        SBudgetCase{"TwoFullImagesFillTheBudget", {PngHeader(kFull, kFull), PngHeader(kFull, kFull)}, {0, 1, 0, 1},
+                    true},
+        SBudgetCase{"ThreeFullImagesPassIt",
+                    {PngHeader(kFull, kFull), PngHeader(kFull, kFull), PngHeader(kFull, kFull)},
+                    {0, 1, 2},
+                    false},
+        SBudgetCase{"AnAbsurdImage", {PngHeader(0xFFFFFFFFu, 0xFFFFFFFFu)}, {0}, false},
+        SBudgetCase{"AnAbsurdRawBlock", {RawBlock(1u << 20, 1u << 20, 0, {})}, {0, 0}, false}),
+    [](const ::testing::TestParamInfo<SBudgetCase>& info) { return std::string(info.param.label); });
+
 TEST_F(Textures, PageEntryWithZeroTargetWidthDrawsOnePixelWideAndKeepsIt)
 {
     std::vector<uint32_t> px(16 * 16, 0xFFFFFFFFu);

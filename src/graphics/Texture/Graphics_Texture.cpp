@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "core/Console/Console.h"
 #include "core/Memory/MemoryManager.h"
@@ -395,48 +398,93 @@ void Texture_Flush()
 }
 
 // ---- Texture pages ----------------------------------------------------------
-bool Texture_LoadTXTR(const uint8_t* container, size_t length, size_t offset, size_t size)
+namespace
+{
+uint32_t ReadU32BigEndian(const uint8_t* p)
+{
+    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+           (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
+}
+
+// The pixels a page's image says it has, read from its header without
+// decoding: a "RAW " block or a PNG file; 0 for anything else.
+uint64_t StatedPixels(const uint8_t* data, size_t size)
+{
+    static const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (data == nullptr)
+        return 0;
+    if (size >= 12 && std::memcmp(data, "RAW ", 4) == 0)
+        return static_cast<uint64_t>(ReadU32(data + 4)) * ReadU32(data + 8);
+    if (size >= 24 && std::memcmp(data, kPngSignature, 8) == 0 && std::memcmp(data + 12, "IHDR", 4) == 0)
+        return static_cast<uint64_t>(ReadU32BigEndian(data + 16)) * ReadU32BigEndian(data + 20);
+    return 0;
+}
+
+bool RefusePages(std::string* error, const std::string& why)
+{
+    DebugConsole->Output("%s\n", why.c_str());
+    if (error)
+        *error = why;
+    return false;
+}
+}  // namespace
+
+bool Texture_LoadTXTR(const uint8_t* container, size_t length, size_t offset, size_t size, std::string* error)
 {
     if (!container || offset > length || size > length - offset || size < 4)
-    {
-        DebugConsole->Output("TXTR chunk lies outside the game data\n");
-        return false;
-    }
+        return RefusePages(error, "TXTR chunk lies outside the game data");
     uint32_t count = ReadU32(container + offset);
     if (count > (size - 4) / 4)
+        return RefusePages(error, "TXTR chunk holds " + std::to_string(count) + " pages but has room for " +
+                                      std::to_string((size - 4) / 4));
+    // Every page is checked, and the pixels of its image counted once however
+    // many pages share it, before anything is decoded.
+    std::vector<uint32_t> flags(count), dataOffsets(count);
+    std::unordered_map<uint32_t, int32_t> shared;  // data offset -> texture id
+    uint64_t pixels = 0;
+    for (uint32_t i = 0; i < count; ++i)
     {
-        DebugConsole->Output("TXTR chunk holds %u pages but has room for %u\n", count,
-                             static_cast<uint32_t>((size - 4) / 4));
-        return false;
+        size_t record = ReadU32(container + offset + 4 + static_cast<size_t>(i) * 4);
+        if (record > length || length - record < 8)
+            return RefusePages(error, "TXTR page " + std::to_string(i) + " lies outside the game data");
+        flags[i] = ReadU32(container + record);
+        dataOffsets[i] = ReadU32(container + record + 4);
+        if (dataOffsets[i] == 0)
+            continue;
+        if (dataOffsets[i] >= length)
+            return RefusePages(error, "TXTR page " + std::to_string(i) + " lies outside the game data");
+        if (shared.emplace(dataOffsets[i], -1).second)
+            pixels += StatedPixels(container + dataOffsets[i], length - dataOffsets[i]);
+        if (pixels > TEXTURE_PAGE_PIXEL_BUDGET)
+            return RefusePages(error, "the texture pages hold more than " + std::to_string(TEXTURE_PAGE_PIXEL_BUDGET) +
+                                          " pixels (page " + std::to_string(i) + " passes the limit)");
     }
     Texture_FreePages();
     g_PageIds = static_cast<int32_t*>(MEM_ALLOC(sizeof(int32_t) * (count ? count : 1)));
     for (uint32_t i = 0; i < count; ++i)
     {
-        size_t record = ReadU32(container + offset + 4 + static_cast<size_t>(i) * 4);
-        if (record > length || length - record < 8)
-        {
-            DebugConsole->Output("TXTR page %u lies outside the game data\n", i);
-            Texture_FreePages();
-            return false;
-        }
-        uint32_t flags = ReadU32(container + record);
-        size_t dataOffset = ReadU32(container + record + 4);
         const uint8_t* data = nullptr;
         size_t dataSize = 0;
-        if (dataOffset != 0)
+        if (dataOffsets[i] != 0)
         {
-            if (dataOffset >= length)
+            // Pages that share one image share its texture.
+            int32_t& id = shared[dataOffsets[i]];
+            if (id >= 0)
             {
-                DebugConsole->Output("TXTR page %u lies outside the game data\n", i);
-                Texture_FreePages();
-                return false;
+                g_PageIds[i] = id;
+                g_PageCount = static_cast<int32_t>(i) + 1;
+                continue;
             }
-            data = container + dataOffset;
+            data = container + dataOffsets[i];
             // A page may run to the end of the game data but never past it.
-            dataSize = length - dataOffset;
+            dataSize = length - dataOffsets[i];
+            id = Texture_LoadPage(data, dataSize, flags[i] & 1);
+            g_PageIds[i] = id;
         }
-        g_PageIds[i] = Texture_LoadPage(data, dataSize, flags & 1);
+        else
+        {
+            g_PageIds[i] = Texture_LoadPage(nullptr, 0, flags[i] & 1);
+        }
         g_PageCount = static_cast<int32_t>(i) + 1;
     }
     g_PageCount = static_cast<int32_t>(count);

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct STexture;
 
@@ -53,9 +54,12 @@ void Texture_Flush();
 uint32_t Colour_ToARGB(uint32_t colour, double alpha);
 
 // TXTR: the chunk body at [offset, offset + size) of the container. Offsets
-// inside are checked against the container; false with a console line when
-// the chunk is broken.
-bool Texture_LoadTXTR(const uint8_t* container, size_t length, size_t offset, size_t size);
+// inside are checked against the container, and the images' pixels (each
+// image counted once, pages that share one get one texture) against the
+// budget; false with the reason (console and `error`) when they don't fit.
+constexpr uint64_t TEXTURE_PAGE_PIXEL_BUDGET = 128ull * 1024 * 1024;
+bool Texture_LoadTXTR(const uint8_t* container, size_t length, size_t offset, size_t size,
+                      std::string* error = nullptr);
 int32_t Texture_PageCount();
 int32_t Texture_PageId(int32_t page);  // -1 outside the pages
 // Replaces an entry's page index by that page's texture id.

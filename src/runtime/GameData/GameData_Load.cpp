@@ -459,8 +459,9 @@ bool TXTR_Load(CGameDataView& view, const SGameDataChunk& chunk)
             return false;
     }
     // The texture table makes one texture per page.
-    if (!Texture_LoadTXTR(view.Data(), view.Length(), chunk.body, chunk.size))
-        return view.Fail("the texture pages could not be made");
+    std::string why;
+    if (!Texture_LoadTXTR(view.Data(), view.Length(), chunk.body, chunk.size, &why))
+        return view.Fail("the texture pages could not be made: %s", why.c_str());
     g_TextureIds.assign(list.count, -1);
     for (uint32_t i = 0; i < list.count; ++i)
         g_TextureIds[i] = Texture_PageId(static_cast<int32_t>(i));
