@@ -1,10 +1,42 @@
 // libFuzzer entry for the game-data container reader: the header pass, the
 // main pass with its dispatch, the debug-information pass and the accessors
 // over whatever they kept.
+//
+// Seeds that reach every chunk reader: build-fuzz/tests/fuzz_container_seeds
+// DIR writes them (tests/fuzz/seeds/container_seeds.cpp).
 #include <cstddef>
 #include <cstdint>
 
+#include "graphics/Texture/Graphics_Texture.h"
 #include "runtime/GameData/GameData.h"
+#include "runtime/Object/Object_Main.h"
+#include "runtime/Options/Options.h"
+#include "runtime/Room/Room_Main.h"
+#include "script/Code/CCode.h"
+#include "script/Extension/Extension_Main.h"
+#include "script/Script/Script_Main.h"
+
+namespace
+{
+// Everything the passes made is freed before the next input: an input that
+// ends with more blocks than it started with sends libFuzzer into a full
+// leak scan after it.
+void FreeWhatTheInputMade()
+{
+    Extension_Free();
+    Script_Free();
+    Object_Free();
+    Room_Free();
+    // Code made from code indices stays in the global list for the whole
+    // run; with the objects and rooms gone nothing else holds it.
+    while (CCode* code = Code_FirstIndexed())
+        delete code;
+    Option_FreeConstants();
+    Texture_FreePages();
+    Texture_FreeAll();
+    GameData_Reset();
+}
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -32,5 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     LoadDebugChunks(data, size);
     for (uint32_t i = 0; i < GameData_DebugScriptCount(); ++i)
         (void)GameData_DebugScriptName(i);
+    FreeWhatTheInputMade();
     return 0;
 }
