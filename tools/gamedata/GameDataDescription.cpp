@@ -1,10 +1,15 @@
 // Reads a description folder: game.json and the files it names.
+#include <fcntl.h>
 #include <json-c/json.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <limits>
 #include <stdexcept>
 
 #include "GameDataWriter.h"
@@ -14,8 +19,19 @@ namespace gamedata
 namespace
 {
 using J = json_object*;
+using Wide = __int128;
 
 std::string g_Folder;
+
+[[noreturn]] void Refuse(const std::string& why)
+{
+    throw std::invalid_argument(why);
+}
+
+std::string Shown(J v)
+{
+    return v ? json_object_to_json_string_ext(v, JSON_C_TO_STRING_PLAIN) : "null";
+}
 
 J Get(J o, const char* key)
 {
@@ -23,51 +39,141 @@ J Get(J o, const char* key)
     return (o && json_object_object_get_ex(o, key, &v)) ? v : nullptr;
 }
 
-int64_t Int(J o, const char* key, int64_t fallback)
+// A member that must hold an object when it is there.
+J Member(J o, const char* key)
 {
     J v = Get(o, key);
-    if (v == nullptr)
-        return fallback;
+    if (v != nullptr && !json_object_is_type(v, json_type_object))
+        Refuse(std::string("\"") + key + "\" is not an object: " + Shown(v));
+    return v;
+}
+
+// A whole number from an integer, a real without a fraction, a boolean or
+// a text ("0x..." for colours and flags).
+Wide Whole(J v, const char* key)
+{
+    std::string name = std::string("\"") + key + "\"";
     if (json_object_is_type(v, json_type_boolean))
         return json_object_get_boolean(v) ? 1 : 0;
-    if (json_object_is_type(v, json_type_string))
+    if (json_object_is_type(v, json_type_int))
     {
-        // "0x..." for colours and flags
-        const char* s = json_object_get_string(v);
-        char* end = nullptr;
-        long long n = s[0] == '-' ? std::strtoll(s, &end, 0) : static_cast<long long>(std::strtoull(s, &end, 0));
-        if (end == s || *end != '\0')
-            throw std::invalid_argument(std::string("\"") + key + "\" is not a number: " + s);
+        int64_t n = json_object_get_int64(v);
+        if (n == INT64_MAX)  // json-c keeps larger positive values unsigned
+            return static_cast<Wide>(json_object_get_uint64(v));
         return n;
     }
-    if (!json_object_is_type(v, json_type_int) && !json_object_is_type(v, json_type_double))
-        throw std::invalid_argument(std::string("\"") + key + "\" is not a number");
-    return json_object_get_int64(v);
+    if (json_object_is_type(v, json_type_double))
+    {
+        double d = json_object_get_double(v);
+        if (!std::isfinite(d) || std::fabs(d) >= 0x1p64)
+            Refuse(name + " is out of range: " + Shown(v));
+        if (d != std::trunc(d))
+            Refuse(name + " is not a whole number: " + Shown(v));
+        return static_cast<Wide>(d);
+    }
+    if (json_object_is_type(v, json_type_string))
+    {
+        const char* s = json_object_get_string(v);
+        bool negative = s[0] == '-';
+        const char* digits = negative ? s + 1 : s;
+        char* end = nullptr;
+        errno = 0;
+        unsigned long long n = digits[0] == '-' || digits[0] == '+' ? 0 : std::strtoull(digits, &end, 0);
+        if (end == nullptr || end == digits || *end != '\0')
+            Refuse(name + " is not a number: " + s);
+        if (errno == ERANGE)
+            Refuse(name + " is out of range: " + s);
+        return negative ? -static_cast<Wide>(n) : static_cast<Wide>(n);
+    }
+    Refuse(name + " is not a number: " + Shown(v));
+}
+
+std::string Decimal(Wide n)
+{
+    if (n < 0)
+        return "-" + Decimal(-n);
+    std::string digits;
+    do
+    {
+        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(n % 10)));
+        n /= 10;
+    } while (n != 0);
+    return digits;
+}
+
+// A whole number within [lo, hi]; anything else is refused, never wrapped.
+Wide WholeIn(J v, const char* key, Wide lo, Wide hi)
+{
+    Wide n = Whole(v, key);
+    if (n < lo || n > hi)
+        Refuse(std::string("\"") + key + "\" is out of range (" + Decimal(lo) + " to " + Decimal(hi) +
+               "): " + Shown(v));
+    return n;
+}
+
+template <typename T>
+T WholeOf(J v, const char* key)
+{
+    return static_cast<T>(WholeIn(v, key, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
 }
 
 template <typename T>
 void SetInt(J o, const char* key, T& field)
 {
-    field = static_cast<T>(Int(o, key, static_cast<int64_t>(field)));
+    if (J v = Get(o, key))
+        field = WholeOf<T>(v, key);
+}
+
+template <typename T>
+void SetIntIn(J o, const char* key, T& field, Wide lo, Wide hi)
+{
+    if (J v = Get(o, key))
+        field = static_cast<T>(WholeIn(v, key, lo, hi));
 }
 
 void SetReal(J o, const char* key, float& field)
 {
-    if (J v = Get(o, key))
-        field = static_cast<float>(json_object_get_double(v));
+    J v = Get(o, key);
+    if (v == nullptr)
+        return;
+    if (!json_object_is_type(v, json_type_int) && !json_object_is_type(v, json_type_double))
+        Refuse(std::string("\"") + key + "\" is not a number: " + Shown(v));
+    double d = json_object_get_double(v);
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
+        Refuse(std::string("\"") + key + "\" is out of range: " + Shown(v));
+    field = static_cast<float>(d);
 }
 
+// A text, or null for no text.
 void SetText(J o, const char* key, Text& field)
 {
     J v = nullptr;
     if (!o || !json_object_object_get_ex(o, key, &v))
         return;
+    if (v != nullptr && !json_object_is_type(v, json_type_string))
+        Refuse(std::string("\"") + key + "\" is not a text: " + Shown(v));
     field = v == nullptr ? Text() : Text(json_object_get_string(v));
+}
+
+std::string TextOf(J v, const char* key)
+{
+    if (v == nullptr || !json_object_is_type(v, json_type_string))
+        Refuse(std::string("\"") + key + "\" is not a text: " + Shown(v));
+    return json_object_get_string(v);
+}
+
+// A member that must hold a list when it is there; null when it is not.
+J Array(J o, const char* key)
+{
+    J v = Get(o, key);
+    if (v != nullptr && !json_object_is_type(v, json_type_array))
+        Refuse(std::string("\"") + key + "\" is not a list: " + Shown(v));
+    return v;
 }
 
 size_t Count(J array)
 {
-    return array && json_object_is_type(array, json_type_array) ? json_object_array_length(array) : 0;
+    return array ? json_object_array_length(array) : 0;
 }
 
 J At(J array, size_t i)
@@ -75,27 +181,126 @@ J At(J array, size_t i)
     return json_object_array_get_idx(array, i);
 }
 
-std::vector<uint8_t> ReadBinary(const std::string& name)
+// An entry of a list that must hold objects.
+J ObjectAt(J array, size_t i, const char* key)
 {
+    J v = At(array, i);
+    if (v == nullptr || !json_object_is_type(v, json_type_object))
+        Refuse(std::string("\"") + key + "\" holds something that is not an object: " + Shown(v));
+    return v;
+}
+
+// The whole numbers of a list.
+template <typename T>
+std::vector<T> Numbers(J o, const char* key)
+{
+    std::vector<T> out;
+    J array = Array(o, key);
+    for (size_t i = 0; i < Count(array); ++i)
+        out.push_back(WholeOf<T>(At(array, i), key));
+    return out;
+}
+
+// A regular file, read whole: a FIFO or a device would block or never end.
+std::vector<uint8_t> ReadRegularFile(const std::string& path, const std::string& shown)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        Refuse("cannot read " + shown);
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    {
+        ::close(fd);
+        Refuse(shown + " is not a regular file");
+    }
+    std::vector<uint8_t> bytes;
+    uint8_t block[65536];
+    for (;;)
+    {
+        ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+        {
+            ::close(fd);
+            Refuse("cannot read " + shown);
+        }
+        if (n == 0)
+            break;
+        bytes.insert(bytes.end(), block, block + n);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+// The real path of an open descriptor.
+std::string PathOf(int fd)
+{
+    char link[64], target[PATH_MAX];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    ssize_t n = ::readlink(link, target, sizeof target - 1);
+    if (n < 0)
+        return std::string();
+    target[n] = '\0';
+    return target;
+}
+
+// A file named by the description: a path inside its folder, followed links
+// included, and a regular file.
+std::vector<uint8_t> ReadBinary(J v, const char* key)
+{
+    std::string name = TextOf(v, key);
+    std::string shown = "\"" + name + "\"";
+    if (name.empty() || name[0] == '/')
+        Refuse(std::string("\"") + key + "\" must name a file inside the description folder: " + shown);
+    for (size_t at = 0; at <= name.size();)
+    {
+        size_t slash = name.find('/', at);
+        if (slash == std::string::npos)
+            slash = name.size();
+        if (name.compare(at, slash - at, "..") == 0 && slash - at == 2)
+            Refuse(std::string("\"") + key + "\" must name a file inside the description folder: " + shown);
+        at = slash + 1;
+    }
     std::string path = g_Folder + "/" + name;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::invalid_argument("cannot read " + path);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    char folder[PATH_MAX];
+    if (::realpath(g_Folder.c_str(), folder) == nullptr)
+        Refuse("cannot find the description folder " + g_Folder);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        Refuse("cannot read " + path);
+    std::string real = PathOf(fd);
+    ::close(fd);
+    std::string inside = std::string(folder) + (std::string(folder) == "/" ? "" : "/");
+    if (real.compare(0, inside.size(), inside) != 0)
+        Refuse(std::string("\"") + key + "\" must name a file inside the description folder: " + shown +
+               " is " + real);
+    return ReadRegularFile(real, path);
 }
 
 // A list of records, null entries leaving empty slots.
 template <typename T, typename F>
 void Slots(J root, const char* key, std::vector<std::optional<T>>& out, F read)
 {
-    J array = Get(root, key);
+    J array = Array(root, key);
     for (size_t i = 0; i < Count(array); ++i)
     {
         J item = At(array, i);
         if (item == nullptr)
+        {
             out.emplace_back();
-        else
+            continue;
+        }
+        if (!json_object_is_type(item, json_type_object))
+            Refuse(std::string("\"") + key + "\" entry " + std::to_string(i) + " is not an object: " + Shown(item));
+        try
+        {
             out.emplace_back(read(item));
+        }
+        catch (const std::invalid_argument& e)
+        {
+            Refuse(std::string(key) + " entry " + std::to_string(i) + ": " + e.what());
+        }
     }
 }
 
@@ -113,11 +318,13 @@ std::vector<uint8_t> ReadMask(J rows, int32_t width, int32_t height)
 {
     size_t stride = static_cast<size_t>((width + 7) / 8);
     std::vector<uint8_t> mask(stride * static_cast<size_t>(height), 0);
+    if (rows == nullptr || !json_object_is_type(rows, json_type_array))
+        Refuse("\"masks\" holds something that is not a list of rows: " + Shown(rows));
     if (Count(rows) != static_cast<size_t>(height))
-        throw std::invalid_argument("a mask needs one row per pixel of height");
+        Refuse("a mask needs one row per pixel of height");
     for (int32_t y = 0; y < height; ++y)
     {
-        std::string row = json_object_get_string(At(rows, static_cast<size_t>(y)));
+        std::string row = TextOf(At(rows, static_cast<size_t>(y)), "masks");
         for (int32_t x = 0; x < width && x < static_cast<int32_t>(row.size()); ++x)
             if (row[static_cast<size_t>(x)] == '#' || row[static_cast<size_t>(x)] == 'x' || row[static_cast<size_t>(x)] == '1')
                 mask[static_cast<size_t>(y) * stride + static_cast<size_t>(x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
@@ -127,7 +334,7 @@ std::vector<uint8_t> ReadMask(J rows, int32_t width, int32_t height)
 
 void ReadGame(J root, Game& g)
 {
-    if (J h = Get(root, "general"))
+    if (J h = Member(root, "general"))
     {
         General& x = g.general;
         SetInt(h, "debuggerByte", x.debuggerByte);
@@ -144,11 +351,9 @@ void ReadGame(J root, Game& g)
         SetInt(h, "flags", x.flags);
         SetInt(h, "featureBits", x.featureBits);
         SetInt(h, "steamAppId", x.steamAppId);
-        J order = Get(h, "roomOrder");
-        for (size_t i = 0; i < Count(order); ++i)
-            x.roomOrder.push_back(json_object_get_int(At(order, i)));
+        x.roomOrder = Numbers<int32_t>(h, "roomOrder");
     }
-    if (J o = Get(root, "options"))
+    if (J o = Member(root, "options"))
     {
         static const struct
         {
@@ -161,12 +366,12 @@ void ReadGame(J root, Game& g)
         for (const auto& n : named)
             SetInt(o, n.key, g.options.words[n.word]);
         SetText(o, "text104", g.options.text104);
-        J constants = Get(o, "constants");
+        J constants = Array(o, "constants");
         for (size_t i = 0; i < Count(constants); ++i)
         {
             Constant c;
-            SetText(At(constants, i), "name", c.name);
-            SetText(At(constants, i), "value", c.value);
+            SetText(ObjectAt(constants, i, "constants"), "name", c.name);
+            SetText(ObjectAt(constants, i, "constants"), "value", c.value);
             g.options.constants.push_back(c);
         }
     }
@@ -183,26 +388,26 @@ void ReadGame(J root, Game& g)
         SetInt(o, "audio", s.audioIndex);
         return s;
     });
-    Slots(root, "audio", g.audio, [](J o) { return ReadBinary(json_object_get_string(Get(o, "file"))); });
+    Slots(root, "audio", g.audio, [](J o) { return ReadBinary(Get(o, "file"), "file"); });
     Slots(root, "texturePages", g.texturePages, [](J o) {
         TexturePage p;
         SetInt(o, "flags", p.flags);
         J file = Get(o, "file");
         if (file == nullptr)
             throw std::invalid_argument("a texture page needs \"file\"");
-        p.data = ReadBinary(json_object_get_string(file));
+        p.data = ReadBinary(file, "file");
         return p;
     });
     Slots(root, "pageEntries", g.pageEntries, [](J o) {
         PageEntry e;
         auto four = [&](const char* key, int16_t& a, int16_t& b, int16_t& c, int16_t& d) {
-            J v = Get(o, key);
+            J v = Array(o, key);
             if (Count(v) != 4)
-                throw std::invalid_argument(std::string("a page entry needs \"") + key + "\": [x, y, w, h]");
-            a = static_cast<int16_t>(json_object_get_int(At(v, 0)));
-            b = static_cast<int16_t>(json_object_get_int(At(v, 1)));
-            c = static_cast<int16_t>(json_object_get_int(At(v, 2)));
-            d = static_cast<int16_t>(json_object_get_int(At(v, 3)));
+                Refuse(std::string("a page entry needs \"") + key + "\": [x, y, w, h]");
+            a = WholeOf<int16_t>(At(v, 0), key);
+            b = WholeOf<int16_t>(At(v, 1), key);
+            c = WholeOf<int16_t>(At(v, 2), key);
+            d = WholeOf<int16_t>(At(v, 3), key);
         };
         four("source", e.srcX, e.srcY, e.srcW, e.srcH);
         four("target", e.tgtX, e.tgtY, e.tgtW, e.tgtH);
@@ -216,8 +421,9 @@ void ReadGame(J root, Game& g)
     Slots(root, "sprites", g.sprites, [](J o) {
         Sprite s;
         SetText(o, "name", s.name);
-        SetInt(o, "width", s.width);
-        SetInt(o, "height", s.height);
+        // Sprites are drawn from 16-bit page regions; the mask is width x height bits.
+        SetIntIn(o, "width", s.width, 0, INT16_MAX);
+        SetIntIn(o, "height", s.height, 0, INT16_MAX);
         s.bboxRight = s.width - 1;
         s.bboxBottom = s.height - 1;
         SetInt(o, "bboxLeft", s.bboxLeft);
@@ -231,10 +437,8 @@ void ReadGame(J root, Game& g)
         SetInt(o, "precise", s.precise);
         SetInt(o, "xOrigin", s.xOrigin);
         SetInt(o, "yOrigin", s.yOrigin);
-        J frames = Get(o, "frames");
-        for (size_t i = 0; i < Count(frames); ++i)
-            s.frames.push_back(json_object_get_int(At(frames, i)));
-        J masks = Get(o, "masks");
+        s.frames = Numbers<int32_t>(o, "frames");
+        J masks = Array(o, "masks");
         if (masks == nullptr)
         {
             size_t stride = static_cast<size_t>((s.width + 7) / 8);
@@ -263,10 +467,10 @@ void ReadGame(J root, Game& g)
         SetInt(o, "kind", p.kind);
         SetInt(o, "closed", p.closed);
         SetInt(o, "precision", p.precision);
-        J points = Get(o, "points");
+        J points = Array(o, "points");
         for (size_t i = 0; i < Count(points); ++i)
         {
-            J pt = At(points, i);
+            J pt = ObjectAt(points, i, "points");
             PathPoint x;
             SetReal(pt, "x", x.x);
             SetReal(pt, "y", x.y);
@@ -290,18 +494,18 @@ void ReadGame(J root, Game& g)
         SetInt(o, "bold", f.bold);
         SetInt(o, "italic", f.italic);
         uint32_t first = 32, charset = 0, antialias = 0;
-        SetInt(o, "firstChar", first);
-        SetInt(o, "charset", charset);
-        SetInt(o, "antialias", antialias);
+        SetIntIn(o, "firstChar", first, 0, 0xFFFF);
+        SetIntIn(o, "charset", charset, 0, 0xFF);
+        SetIntIn(o, "antialias", antialias, 0, 0xFE);
         f.rangeWord = (first & 0xFFFFu) | (charset & 0xFFu) << 16 | (antialias ? ((antialias + 1) & 0xFFu) << 24 : 0);
         SetInt(o, "lastChar", f.lastChar);
         SetInt(o, "entry", f.entry);
         SetReal(o, "xScale", f.xScale);
         SetReal(o, "yScale", f.yScale);
-        J glyphs = Get(o, "glyphs");
+        J glyphs = Array(o, "glyphs");
         for (size_t i = 0; i < Count(glyphs); ++i)
         {
-            J gl = At(glyphs, i);
+            J gl = ObjectAt(glyphs, i, "glyphs");
             Glyph x;
             SetInt(gl, "char", x.character);
             SetInt(gl, "x", x.x);
@@ -317,12 +521,12 @@ void ReadGame(J root, Game& g)
     Slots(root, "timelines", g.timelines, [](J o) {
         Timeline t;
         SetText(o, "name", t.name);
-        J moments = Get(o, "moments");
+        J moments = Array(o, "moments");
         for (size_t i = 0; i < Count(moments); ++i)
         {
             Moment m;
-            SetInt(At(moments, i), "time", m.time);
-            m.event = ReadEvent(At(moments, i));
+            SetInt(ObjectAt(moments, i, "moments"), "time", m.time);
+            m.event = ReadEvent(ObjectAt(moments, i, "moments"));
             m.event.number = m.time;
             t.moments.push_back(m);
         }
@@ -338,12 +542,12 @@ void ReadGame(J root, Game& g)
         SetInt(o, "persistent", x.persistent);
         SetInt(o, "parent", x.parent);
         SetInt(o, "mask", x.mask);
-        if (J events = Get(o, "events"))
+        if (J events = Member(o, "events"))
             for (size_t t = 0; t < 12; ++t)
             {
-                J list = Get(events, std::to_string(t).c_str());
+                J list = Array(events, std::to_string(t).c_str());
                 for (size_t i = 0; i < Count(list); ++i)
-                    x.events[t].push_back(ReadEvent(At(list, i)));
+                    x.events[t].push_back(ReadEvent(ObjectAt(list, i, "events")));
             }
         return x;
     });
@@ -361,20 +565,24 @@ void ReadGame(J root, Game& g)
         SetInt(o, "viewsEnabled", r.viewsEnabled);
         static const char* const viewKeys[14] = {"visible", "xview", "yview", "wview", "hview", "xport", "yport",
                                                  "wport",   "hport", "hborder", "vborder", "hspeed", "vspeed", "object"};
-        J views = Get(o, "views");
-        for (size_t i = 0; i < Count(views) && i < 8; ++i)
+        J views = Array(o, "views");
+        if (Count(views) > 8)
+            Refuse("a room has at most 8 views");
+        for (size_t i = 0; i < Count(views); ++i)
             for (size_t k = 0; k < 14; ++k)
-                SetInt(At(views, i), viewKeys[k], r.views[i].words[k]);
+                SetInt(ObjectAt(views, i, "views"), viewKeys[k], r.views[i].words[k]);
         static const char* const bgKeys[10] = {"visible", "foreground", "background", "x", "y",
                                                "htiled",  "vtiled",     "hspeed",     "vspeed", "stretch"};
-        J bgs = Get(o, "backgrounds");
-        for (size_t i = 0; i < Count(bgs) && i < 8; ++i)
+        J bgs = Array(o, "backgrounds");
+        if (Count(bgs) > 8)
+            Refuse("a room has at most 8 backgrounds");
+        for (size_t i = 0; i < Count(bgs); ++i)
             for (size_t k = 0; k < 10; ++k)
-                SetInt(At(bgs, i), bgKeys[k], r.backgrounds[i].words[k]);
-        J instances = Get(o, "instances");
+                SetInt(ObjectAt(bgs, i, "backgrounds"), bgKeys[k], r.backgrounds[i].words[k]);
+        J instances = Array(o, "instances");
         for (size_t i = 0; i < Count(instances); ++i)
         {
-            J in = At(instances, i);
+            J in = ObjectAt(instances, i, "instances");
             RoomInstance x;
             SetInt(in, "x", x.x);
             SetInt(in, "y", x.y);
@@ -395,11 +603,26 @@ void ReadGame(J root, Game& g)
 bool LoadDescription(const std::string& folder, Game& game, std::string& error)
 {
     std::string path = folder + "/game.json";
-    J root = json_object_from_file(path.c_str());
-    if (root == nullptr)
+    std::vector<uint8_t> text;
+    try
     {
-        const char* why = json_util_get_last_err();
-        error = "cannot read " + path + ": " + (why ? why : "unknown error");
+        text = ReadRegularFile(path, path);
+    }
+    catch (const std::exception& e)
+    {
+        error = e.what();
+        return false;
+    }
+    json_tokener* tokener = json_tokener_new();
+    J root = json_tokener_parse_ex(tokener, reinterpret_cast<const char*>(text.data()), static_cast<int>(text.size()));
+    json_tokener_error parsed = json_tokener_get_error(tokener);
+    if (parsed == json_tokener_continue)
+        parsed = json_tokener_error_parse_eof;
+    json_tokener_free(tokener);
+    if (text.size() > INT_MAX || root == nullptr || parsed != json_tokener_success)
+    {
+        json_object_put(root);
+        error = "cannot read " + path + ": " + json_tokener_error_desc(parsed);
         return false;
     }
     g_Folder = folder;
@@ -407,6 +630,8 @@ bool LoadDescription(const std::string& folder, Game& game, std::string& error)
     bool ok = true;
     try
     {
+        if (!json_object_is_type(root, json_type_object))
+            Refuse("the description is not an object");
         ReadGame(root, game);
     }
     catch (const std::exception& e)
