@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/Function/Code_Function.h"
+#include "script/Function/Function_Find.h"
 #include "core/Value/SValue.h"
 #include "runtime/Instance/Instance_Main.h"
 #include "runtime/Object/Object_Main.h"

@@ -6,6 +6,7 @@
 
 #include "GameDataWriter.h"
 #include "core/Function/Code_Function.h"
+#include "script/Function/Function_Find.h"
 #include "core/Value/SValue.h"
 #include "runtime/GameData/GameData_View.h"
 #include "script/Script/Script_Main.h"

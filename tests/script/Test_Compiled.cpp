@@ -4,6 +4,7 @@
 
 #include "ScriptTestSupport.h"
 #include "core/Function/Code_Function.h"
+#include "script/Function/Function_Find.h"
 #include "core/Memory/MemoryManager.h"
 #include "script/Compiled/Compiled.h"
 

@@ -4,8 +4,6 @@
 
 #include "core/Memory/MemoryManager.h"
 #include "core/Services/Core_Services.h"
-#include "script/Extension/Extension_Main.h"
-#include "script/Script/Script_Main.h"
 
 SBuiltinFunction* g_BuiltinFunctions = nullptr;
 int32_t g_BuiltinFunctionCount = 0;
@@ -43,41 +41,18 @@ bool Code_Function_Add(const char* name, BuiltinFunctionProc function, int32_t a
     return true;
 }
 
-bool Code_Function_Find(const char* name, int32_t* id)
+int32_t Code_Function_FindBuiltin(const char* name)
 {
-    int32_t dummy;
-    if (!id)
-        id = &dummy;
-    *id = -1;
     if (!name || !*name)
-        return false;
-    int32_t script = Script_Find(name);
-    if (script >= 0)
-    {
-        *id = FUNCTION_SCRIPT_BASE + script;
-        return true;
-    }
-    int32_t ext = Extension_FindFunction(name);
-    if (ext >= 0)
-    {
-        *id = FUNCTION_EXTENSION_BASE + ext;
-        return true;
-    }
+        return -1;
     for (int32_t i = 0; i < g_BuiltinFunctionCount; ++i)
         if (std::strcmp(g_BuiltinFunctions[i].name, name) == 0)
-        {
-            *id = i;
-            return true;
-        }
-    return false;
+            return i;
+    return -1;
 }
 
-int32_t Code_Function_GetArgCount(int32_t id)
+int32_t Code_Function_GetBuiltinArgCount(int32_t id)
 {
-    if (id >= FUNCTION_EXTENSION_BASE)
-        return Extension_GetArgCount(id - FUNCTION_EXTENSION_BASE);
-    if (id >= FUNCTION_SCRIPT_BASE)
-        return -1;
     if (id < 0 || id >= g_BuiltinFunctionCount)
         return FUNCTION_NO_SUCH_ID;
     return g_BuiltinFunctions[id].argCount;

@@ -26,9 +26,11 @@ struct SBuiltinFunction
 
 // Appends an entry; a name of 64 characters or more is refused (false).
 bool Code_Function_Add(const char* name, BuiltinFunctionProc function, int32_t argCount);
-// Script, then extension function, then the first built-in of that name.
-bool Code_Function_Find(const char* name, int32_t* id);
-int32_t Code_Function_GetArgCount(int32_t id);
+// The first built-in of that name; -1 when none. Scripts and extension
+// functions come first by name: see script/Function/Function_Find.h.
+int32_t Code_Function_FindBuiltin(const char* name);
+// The argument count of a built-in id; FUNCTION_NO_SUCH_ID for any other id.
+int32_t Code_Function_GetBuiltinArgCount(int32_t id);
 void Code_Function_Free();
 
 // The table, read by index.

@@ -10,6 +10,7 @@
 #include "core/Console/Console.h"
 #include "core/Error/Code_Error.h"
 #include "core/Function/Code_Function.h"
+#include "script/Function/Function_Find.h"
 #include "core/Variable/Code_Variable.h"
 #include "graphics/Texture/Graphics_Texture.h"
 #include "runtime/GameData/GameData.h"

@@ -6,6 +6,7 @@
 #include "core/Memory/MemoryManager.h"
 #include "script/Compiled/Compiled.h"
 #include "core/Function/Code_Function.h"
+#include "script/Function/Function_Find.h"
 #include "core/Variable/Code_Variable.h"
 #include "script/Exec/Code_Execute.h"
 
