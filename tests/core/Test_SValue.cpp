@@ -11,6 +11,7 @@
 #include "core/Console/Console.h"
 #include "core/Memory/MemoryManager.h"
 #include "core/Value/SValue.h"
+#include "script/Compiled/Compiled.h"
 #include "core/Value/SValue_Serialise.h"
 #include "core/Value/TStringBuilder.h"
 

@@ -130,7 +130,7 @@ char* SValue_ToNewText(const SValue* v);
 void SValue_Dump(tagIConsole* console, const SValue* v);
 
 // ---- value operations of the compiled game code (fresh result each) ----
-void SValue_MulInt(SValue* result, const SValue* v, int32_t n);
+// SValue_MulInt, which can fail, is in script/Compiled/Compiled.h.
 void SValue_SubFromReal(SValue* result, double x, const SValue* v);
 void SValue_AddInt(SValue* result, const SValue* v, int32_t n);
 void SValue_AddToReal(SValue* result, double x, const SValue* v);

@@ -93,3 +93,5 @@ char* VM_StrConcat(const char* a, const char* b);
 // with exit code -1, unless the debugger is evaluating an expression, in
 // which case it raises the error flag and returns.
 void Compiled_Error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// v * n as a fresh real; a v that is not a real is an error of the compiled code.
+void SValue_MulInt(SValue* result, const SValue* v, int32_t n);

@@ -1,4 +1,4 @@
-#include "core/Operator/Code_Operator.h"
+#include "script/Operator/Code_Operator.h"
 
 #include <cmath>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/Memory/MemoryManager.h"
-#include "core/Operator/Code_Operator.h"
+#include "script/Operator/Code_Operator.h"
 
 namespace
 {

@@ -1,4 +1,5 @@
-// The one value operation of compiled game code that can fail.
+// The one value operation of compiled game code that can fail: its error is
+// the compiled code's.
 #include "core/Value/SValue.h"
 #include "script/Compiled/Compiled.h"
 
