@@ -1,6 +1,7 @@
 // The order of events in one step and across room start, room switch,
 // restart and game end, driven frame by frame in headless mode.
 #include "Test_RunGame.h"
+#include "runtime/Instance/Instance_Command.h"
 
 using rungame::RunGame;
 using Lines = std::vector<std::string>;
@@ -313,3 +314,110 @@ TEST_F(RunGame, AlarmSetToThreeFiresInTheThirdPass)
     Frames(1);
     EXPECT_EQ(Instance_Find(100001)->alarm[5], -1);
 }
+
+// One id placed twice in a room's data: the first record is the instance,
+// the second is left out (with a warning) rather than hiding behind it.
+TEST_F(RunGame, ARoomPlacingOneIdTwiceKeepsTheFirst)
+{
+    int32_t a = AddObject("A");
+    int32_t b = AddObject("B");
+    Log(a, ev_create, 0);
+    Log(b, ev_create, 0);
+    gamedata::Room& r0 = AddRoom("room0");
+    Place(r0, a, 10, 10, 100001);
+    Place(r0, b, 20, 20, 100001);
+    testing::internal::CaptureStdout();
+    Start();
+    std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_NE(console.find("WARNING: room room0 places instance id 100001 twice; the later one is left out\n"),
+              std::string::npos);
+    EXPECT_EQ(Take(), (Lines{"A.create"}));
+    EXPECT_EQ(g_RunState.currentRoom->m_Active.count, 1);
+    ASSERT_NE(Instance_Find(100001), nullptr);
+    EXPECT_EQ(Instance_Find(100001)->object_index, a);
+}
+
+namespace
+{
+struct RoomEndChange
+{
+    const char* name;
+    void (*change)(CInstance* self, int32_t otherObject);
+    Lines inNextRoom;    // a step in the room that was entered
+    Lines afterRevisit;  // a step back in the persistent room
+    void (*check)(CInstance* waiting, int32_t changer, int32_t other);
+};
+
+void PrintTo(const RoomEndChange& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RoomEndChanges : public RunGame, public ::testing::WithParamInterface<RoomEndChange>
+{
+};
+
+const RoomEndChange kRoomEndChanges[] = {
+    {"ObjectChange", [](CInstance* self, int32_t other) { Command_ChangeInstance(self, other, false); },
+     Lines{"W.step"}, Lines{"B.step"},
+     [](CInstance* waiting, int32_t changer, int32_t other) {
+         EXPECT_EQ(waiting->object_index, other);
+         EXPECT_EQ(Object_Get(other)->m_Instances.count, 1);
+         EXPECT_EQ(Object_Get(changer)->m_Instances.count, 0);
+     }},
+    {"Deactivation", [](CInstance* self, int32_t) { Instance_SetDeactivated(self, true); }, Lines{"W.step"}, Lines{},
+     [](CInstance* waiting, int32_t changer, int32_t) {
+         EXPECT_TRUE(waiting->deactivated);
+         EXPECT_EQ(waiting->m_pList, &g_RunState.currentRoom->m_Deactive);
+         EXPECT_EQ(Object_Get(changer)->m_Instances.count, 0) << "a deactivated instance is in no object list";
+     }},
+    {"Depth", [](CInstance* self, int32_t) { self->SetDepth(-5.0f); }, Lines{"W.step"}, Lines{"A.step"},
+     [](CInstance* waiting, int32_t changer, int32_t) {
+         EXPECT_EQ(waiting->sort_depth, -5.0f) << "re-sorted in its own room";
+         EXPECT_EQ(Object_Get(changer)->m_Instances.count, 1);
+     }},
+};
+}  // namespace
+
+// A change made in Room End of a persistent room is applied before the room
+// is left: the waiting instance does nothing in the next room, and steps
+// once per step when its room is entered again.
+TEST_P(RoomEndChanges, StayInTheRoomTheyWereMadeIn)
+{
+    const RoomEndChange& c = GetParam();
+    static const RoomEndChange* current;
+    static int32_t other;
+    static bool left;
+    current = &c;
+    left = false;
+    int32_t a = AddObject("A");
+    other = AddObject("B");
+    int32_t w = AddObject("W");
+    On(a, ev_step, ev_step_normal, [](CInstance*, CInstance*) {
+        if (!left)
+            g_RunState.newRoom = 1;
+        left = true;
+    });
+    On(a, ev_other, ev_other_room_end, [](CInstance* self, CInstance*) { current->change(self, other); });
+    Log(other, ev_step, ev_step_normal);
+    On(w, ev_step, ev_step_normal, [](CInstance*, CInstance*) { g_RunState.newRoom = 0; });
+    gamedata::Room& r0 = AddRoom("room0");
+    r0.persistent = 1;
+    Place(r0, a, 10, 10, 100001);
+    gamedata::Room& r1 = AddRoom("room1");
+    Place(r1, w, 0, 0, 100002);
+    Start();
+    Frames(1);  // A steps and leaves; its Room End makes the change
+    Take();
+    Frames(1);
+    EXPECT_EQ(Take(), c.inNextRoom);
+    ASSERT_EQ(g_RunState.currentRoomIndex, 0);
+    Frames(1);
+    EXPECT_EQ(Take(), c.afterRevisit);
+    CInstance* waiting = Instance_Find(100001);
+    ASSERT_NE(waiting, nullptr);
+    c.check(waiting, a, other);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, RoomEndChanges, ::testing::ValuesIn(kRoomEndChanges),
+                         [](const ::testing::TestParamInfo<RoomEndChange>& info) { return std::string(info.param.name); });

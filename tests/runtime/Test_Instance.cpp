@@ -386,7 +386,7 @@ TEST_F(InstanceTest, IdTableFindsManyAndForgetsDeleted)
         made.push_back(Make(0, 0, obj));
     for (CInstance* i : made)
         ASSERT_EQ(Instance_Find(i->id), i);
-    EXPECT_EQ(Instance_IdTable()->BucketCount(), 512);
+    EXPECT_GE(Instance_IdTable()->BucketCount(), 1500) << "the table grows past one instance per bucket";
     int32_t gone = made[700]->id;
     Instance_Delete(made[700]);
     EXPECT_EQ(Instance_Find(gone), nullptr);

@@ -108,7 +108,7 @@ void Run_SetPassStamp(uint64_t value)
 void InstanceHash_Construct()
 {
     if (!g_IdTable)
-        g_IdTable = new CIndexHash<CInstance>(kIdBuckets);
+        g_IdTable = new CIndexHash<CInstance>(kIdBuckets, CIndexHash<CInstance>::kGrowing);
     RegisterVariableHooks();
 }
 
@@ -139,7 +139,7 @@ CInstance* Instance_Find(int32_t id)
 void Instance_AddToIdTable(CInstance* instance)
 {
     if (!g_IdTable)
-        g_IdTable = new CIndexHash<CInstance>(kIdBuckets);
+        g_IdTable = new CIndexHash<CInstance>(kIdBuckets, CIndexHash<CInstance>::kGrowing);
     if (instance->in_id_table)
         return;
     g_IdTable->Insert(instance->id, instance);
@@ -160,9 +160,14 @@ void Instance_FreeAll()
     if (!g_IdTable)
         return;
     // Each instance leaves its room list, object lists and the table as it
-    // goes, so a room freed later finds none of them again.
-    while (auto* node = g_IdTable->First())
+    // goes, so a room freed later finds none of them again. Only its own
+    // node goes, so the next one is taken first and the walk stays linear.
+    for (auto* node = g_IdTable->First(); node;)
+    {
+        auto* next = g_IdTable->Next(node);
         delete node->value;
+        node = next;
+    }
 }
 
 void Instance_DeleteAll()

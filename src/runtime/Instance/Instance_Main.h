@@ -16,7 +16,7 @@ uint64_t Run_GetPassStamp();
 uint64_t Run_TakePassValue();
 void Run_SetPassStamp(uint64_t value);
 
-// ---- Instance-id table (512 buckets, for the whole run) ----
+// ---- Instance-id table (512 buckets at first, growing; for the whole run) ----
 CIndexHash<CInstance>* Instance_IdTable();
 CInstance* Instance_Find(int32_t id);  // null when absent
 void Instance_AddToIdTable(CInstance* instance);

@@ -1,6 +1,7 @@
 // The instances a running room owns: building them from the storage record,
 // copying, adding, deleting and moving them between the active and
 // deactivated lists.
+#include "core/Console/Console.h"
 #include "core/Memory/MemoryManager.h"
 #include "runtime/Instance/Instance_Main.h"
 #include "runtime/Object/CObject.h"
@@ -30,6 +31,15 @@ void CRoom::BuildInstancesFromStorage()
     {
         if (r.objectIndex < 0)
             continue;
+        // One id names one instance: a record repeating an id of this room
+        // would be found in its place by every lookup and never get its
+        // Create event, so the first record wins.
+        if (CInstance* same = Instance_Find(r.id); same != nullptr && same->m_pList == &m_Active)
+        {
+            DebugConsole->Output("WARNING: room %s places instance id %d twice; the later one is left out\n",
+                                 m_pStorage->name.c_str(), r.id);
+            continue;
+        }
         CInstance* inst = Instance_CreateWithId(static_cast<float>(r.x), static_cast<float>(r.y), r.id, r.objectIndex,
                                                 true);
         if (inst == nullptr)

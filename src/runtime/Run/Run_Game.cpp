@@ -68,6 +68,10 @@ void Carry_DeleteAll()
 
 CInstance* FindActiveById(CRoom* room, int32_t id)
 {
+    // Every active instance of the room is in the id table.
+    CInstance* found = Instance_Find(id);
+    if (found == nullptr || found->m_pList == &room->m_Active)
+        return found;
     for (CInstance* i = room->m_Active.first; i != nullptr; i = i->m_pNext)
         if (i->id == id)
             return i;
@@ -303,6 +307,10 @@ void Run_EndRoom(bool gameEnd)
         PerformEventAll(ev_other, ev_other_game_end);
         room->RemoveMarked();
     }
+    // Object, depth and activation changes made by these events belong to
+    // this room: applied later they would move its instances into the next.
+    Run_ProcessDeferred();
+    room->RemoveMarked();
     g_RunState.newRoom = saved;
 
     IO_ClearVirtualKeys();
