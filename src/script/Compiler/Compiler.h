@@ -52,7 +52,7 @@ constexpr int32_t TOKEN_COLON = 113;
 constexpr int32_t TOKEN_OR_ASSIGN = 114;
 constexpr int32_t TOKEN_AND_ASSIGN = 115;
 constexpr int32_t TOKEN_XOR_ASSIGN = 116;
-// 201 to 222: the operators (OP_* of core/Operator/Code_Operator.h).
+// 201 to 222: the operators (OP_* of script/Operator/Code_Operator.h).
 
 // ---- code-token kinds added by classification ----
 constexpr int32_t TOKEN_FAILED_FUNCTION = -1;

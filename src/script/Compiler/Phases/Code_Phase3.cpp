@@ -8,10 +8,11 @@
 #include "core/Error/Code_Error.h"
 #include "core/Function/Code_Function.h"
 #include "core/Memory/MemoryManager.h"
-#include "core/Operator/Code_Operator.h"
+#include "script/Operator/Code_Operator.h"
 #include "core/Variable/Code_Variable.h"
 #include "script/Code/CCode.h"
 #include "script/Compiler/Compiler.h"
+#include "script/Function/Function_Find.h"
 
 namespace
 {

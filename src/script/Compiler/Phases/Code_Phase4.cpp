@@ -6,7 +6,7 @@
 
 #include "core/Error/Code_Error.h"
 #include "core/Memory/MemoryManager.h"
-#include "core/Operator/Code_Operator.h"
+#include "script/Operator/Code_Operator.h"
 #include "core/Operator/IntConvert.h"
 #include "core/Variable/Code_Variable.h"
 #include "script/Code/CCode.h"
