@@ -9,6 +9,7 @@
 
 #include "../ScriptTestSupport.h"
 #include "core/Function/Code_Function.h"
+#include "script/Function/Function_Find.h"
 #include "core/Variable/Code_Variable.h"
 #include "script/Code/CCode.h"
 #include "script/Compiler/Compiler.h"

@@ -7,6 +7,7 @@
 
 #include "core/Error/Code_Error.h"
 #include "core/Function/Code_Function.h"
+#include "script/Function/Function_Find.h"
 #include "core/Memory/MemoryManager.h"
 #include "script/Operator/Code_Operator.h"
 #include "core/Variable/Code_Variable.h"
