@@ -1,16 +1,20 @@
-// The compiler front end over arbitrary bytes, compiled once as a program and
-// once as an expression: no crash, no block left behind, and every failure
-// leaves one message whose position lies inside the text.
+// The compiler over arbitrary bytes, compiled once as a program and once as
+// an expression: no crash, no block left behind, every failure leaves one
+// message whose position lies inside the text, and generated code steps
+// cleanly with every branch on an instruction start.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/Error/Code_Error.h"
 #include "core/Function/Code_Function.h"
 #include "core/Memory/MemoryManager.h"
 #include "core/Variable/Code_Variable.h"
+#include "core/Console/Console.h"
+#include "script/Bytecode/Bytecode.h"
 #include "script/Code/CCode.h"
 #include "script/Constant/Code_Constant.h"
 
@@ -64,6 +68,40 @@ void CheckError(const std::string& text, bool expression)
         Fail("the message is empty", text);
 }
 
+void CheckCode(const VMBuffer* code, const std::string& text)
+{
+    if (code == nullptr)
+        return;
+    if (code->m_Size % 4 != 0)
+        Fail("the code is not whole words", text);
+    std::vector<bool> start(static_cast<size_t>(code->m_Size) + 1, false);
+    int32_t at = 0;
+    while (at < code->m_Size)
+    {
+        start[static_cast<size_t>(at)] = true;
+        at += VM_InstructionSize(code->m_pData, at);
+    }
+    if (at != code->m_Size)
+        Fail("an instruction runs past the end", text);
+    start[static_cast<size_t>(at)] = true;
+    for (at = 0; at < code->m_Size; at += VM_InstructionSize(code->m_pData, at))
+    {
+        uint32_t word;
+        std::memcpy(&word, code->m_pData + at, 4);
+        uint32_t opcode = VM_Opcode(word);
+        if (!VM_IsBranch(opcode) || (opcode == VM_POPENV && ((word >> 16) & 0xFF) == VM_POPENV_LEAVE))
+            continue;
+        int64_t target = at + 4 * static_cast<int64_t>(VM_BranchOffset(word));
+        if (target < 0 || target > code->m_Size || !start[static_cast<size_t>(target)])
+            Fail("a branch misses an instruction start", text);
+    }
+    tagIConsole silent;
+    SVMTexts texts;
+    texts.texts = code->m_ppTexts;
+    texts.count = code->m_TextCount;
+    VM_PrintBuffer(code, &silent, &texts);
+}
+
 void CompileOnce(const std::string& text, bool expression)
 {
     Code_Error_Reset();
@@ -78,10 +116,14 @@ void CompileOnce(const std::string& text, bool expression)
             CheckError(text, expression);
         if (ok && expression && code.m_Kind == CODE_CONSTANT && code.m_Constant.str != code.m_Root.value.str)
             Fail("the constant is not the root's value", text);
+        if (ok)
+            CheckCode(code.m_pCode, text);
     }
     Code_Error_Reset();
-    // New variable names stay in the name table; nothing else may stay.
-    if (MemoryManager::BlocksInUse() - blocks != Code_Variable_Count() - names)
+    // New variable names stay in the name table, and globalvar declares
+    // globals while generating; nothing else may stay.
+    bool declares = text.find("globalvar") != std::string::npos;
+    if (!declares && MemoryManager::BlocksInUse() - blocks != Code_Variable_Count() - names)
         Fail("blocks were left behind", text);
 }
 }  // namespace

@@ -80,6 +80,10 @@ public:
     int32_t m_Size = 0;        // bytes
     uint8_t* m_pData = nullptr;
     bool m_Owned = true;       // false for views into the game data
+    // The texts that .s operands index: for generated code a table of the
+    // buffer (the texts belong to the code object's tree), else none here.
+    const char** m_ppTexts = nullptr;
+    int32_t m_TextCount = 0;
 };
 
 // The code generator's growable buffer; while written, m_Size is the capacity.

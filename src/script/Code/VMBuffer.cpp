@@ -13,6 +13,7 @@ VMBuffer::~VMBuffer()
 {
     if (m_Owned)
         MEM_FREE(m_pData);
+    MEM_FREE(m_ppTexts);
 }
 
 VMWriteBuffer::VMWriteBuffer(int32_t initialCapacity)

@@ -8,8 +8,6 @@
 
 void VM_Init() {}
 
-// The bytecode generator: until it exists, compiled text code has no bytecode.
-void Code_Compile_Generate(CCode*) {}
 
 // The VM and the tree interpreter.
 void VM_Exec(const char*, CInstance*, CInstance*, VMBuffer*, SValue*, VMBuffer*, const char*) {}
