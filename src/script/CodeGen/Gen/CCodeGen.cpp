@@ -5,7 +5,7 @@
 #include <deque>
 
 #include "core/Memory/MemoryManager.h"
-#include "core/Operator/Code_Operator.h"
+#include "script/Operator/Code_Operator.h"
 #include "core/Variable/Code_Variable.h"
 #include "script/Bytecode/Bytecode.h"
 #include "script/Code/CCode.h"
