@@ -195,3 +195,30 @@ TEST_F(RenderState, SettingsInitRestoresTheGamesSettingsAndSendsEveryStage)
     }
 }
 }  // namespace
+
+namespace
+{
+// After the shadows are cleared the device's states are unknown: a request to
+// turn a state off must still reach it, as start-up clears them after applying.
+TEST_F(RenderState, ClearedShadowsStillSendEveryLaterRequest)
+{
+    GR_D3D_SettingsInit();
+    GR_Batch_Flush();
+    ASSERT_EQ(dev->rs[RS_ZWRITEENABLE], 1u);
+    GR_D3D_ClearStateShadows();
+    dev->Forget();
+    GR_D3D_SetZWriteEnable(false);
+    GR_Batch_Flush();
+    EXPECT_EQ(dev->rs[RS_ZWRITEENABLE], 0u);
+    // Values a zeroed record would have claimed the device holds.
+    GR_D3D_ClearStateShadows();
+    dev->Forget();
+    GR_D3D_ApplyRenderState(13, 0);
+    GR_D3D_ApplySamplerState(0, 0, 1);
+    GR_D3D_ApplySamplerState(0, 0, 1);
+    EXPECT_EQ(dev->Count("SetRenderState"), 1u);
+    EXPECT_EQ(dev->Count("SetSamplerState"), 1u);
+    GR_D3D_SetZWriteEnable(true);
+    GR_Batch_Flush();
+}
+}  // namespace

@@ -11,14 +11,18 @@ uint32_t GR_CullValue = 0;
 
 namespace
 {
+// What the device holds; a state not known is always sent, whatever its value.
 uint32_t g_RenderShadow[RS_COUNT];
+bool g_RenderKnown[RS_COUNT];
 uint32_t g_SamplerShadow[8][SAMP_COUNT];
+bool g_SamplerKnown[8][SAMP_COUNT];
 
 void SetShadowed(uint32_t state, uint32_t value)
 {
-    if (state >= RS_COUNT || g_RenderShadow[state] == value)
+    if (state >= RS_COUNT || (g_RenderKnown[state] && g_RenderShadow[state] == value))
         return;
     g_RenderShadow[state] = value;
+    g_RenderKnown[state] = true;
     if (GR_Device)
         GR_Device->SetRenderState(state, value);
 }
@@ -111,9 +115,10 @@ void GR_D3D_ApplySamplerState(int32_t stage, int32_t kind, uint32_t value)
         state = kind == 2 ? SAMP_ADDRESSU : SAMP_ADDRESSV;
         v = value == 0 ? TADDRESS_WRAP : TADDRESS_CLAMP;
     }
-    if (g_SamplerShadow[stage][state] == v)
+    if (g_SamplerKnown[stage][state] && g_SamplerShadow[stage][state] == v)
         return;
     g_SamplerShadow[stage][state] = v;
+    g_SamplerKnown[stage][state] = true;
     if (GR_Device)
         GR_Device->SetSamplerState(static_cast<uint32_t>(stage), state, v);
 }
@@ -127,13 +132,13 @@ void GR_D3D_SetRenderStateRaw(uint32_t state, uint32_t value)
 
 void GR_D3D_ClearStateShadows()
 {
-    std::memset(g_RenderShadow, 0, sizeof g_RenderShadow);
-    std::memset(g_SamplerShadow, 0, sizeof g_SamplerShadow);
+    std::memset(g_RenderKnown, 0, sizeof g_RenderKnown);
+    std::memset(g_SamplerKnown, 0, sizeof g_SamplerKnown);
 }
 
 void GR_D3D_ResetRenderStates()
 {
-    std::memset(g_RenderShadow, 0xFF, sizeof g_RenderShadow);
+    std::memset(g_RenderKnown, 0, sizeof g_RenderKnown);
     static const uint32_t kDefaults[][2] = {
         {RS_LIGHTING, 1},
         {RS_ZENABLE, ZB_TRUE},
