@@ -88,14 +88,19 @@ void EngineFrames(benchmark::State& state, bool translucent)
     int32_t id = Texture(translucent);
     std::vector<SPlace> places = Places(n);
     GR_SetBlendMode(0);
-    for (auto _ : state)
-    {
+    auto frame = [&] {
         GR_D3D_StartFrame();
         Graphics::Clear(0xFF000000u, 1.0f, 0, 1);
         for (const SPlace& p : places)
             Texture_Draw(id, p.x, p.y);
         GR_D3D_EndFrame(true);
-    }
+    };
+    // Programs are made on first use, by the device and by the renderer.
+    for (int i = 0; i < 3; ++i)
+        frame();
+    glFinish();
+    for (auto _ : state)
+        frame();
     // Frames still queued count against the run.
     glFinish();
     Counters(state, n);

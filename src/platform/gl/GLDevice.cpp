@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gl/GfxDevice9.h"
@@ -55,7 +56,13 @@ uint32_t FVFStride(uint32_t fvf)
 
 namespace
 {
-const char* kVertexShader = R"(#version 330 core
+// Varyings are interpolated without perspective where none exists (NOPERSP).
+const char* kVertexShader = R"(
+#if NOPERSP
+#define VARYING noperspective
+#else
+#define VARYING smooth
+#endif
 layout(location = 0) in vec4 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColour;
@@ -66,10 +73,10 @@ uniform vec2 uPixelShift;
 uniform int uPreTransformed;
 uniform vec4 uViewport;
 uniform int uFogSource;
-out vec4 vColour;
+VARYING out vec4 vColour;
 flat out vec4 vColourFlat;
-out vec2 vTexCoord;
-out float vFogDepth;
+VARYING out vec2 vTexCoord;
+VARYING out float vFogDepth;
 void main()
 {
     vec4 p;
@@ -97,23 +104,38 @@ void main()
 }
 )";
 
-// Compiled twice: FAST 1 is the common case (texture times diffuse, no
-// alpha test, no fog, Gouraud), which the software renderer runs much faster.
+// One source for every program. GENERAL 1 reads the stage operations, shading,
+// alpha test and fog from uniforms; otherwise they are compile-time constants
+// of the state set the program was built for, and the compiler drops the
+// work they don't need, as fixed-function hardware would.
 const char* kFragmentShader = R"(
-in vec4 vColour;
+#if NOPERSP
+#define VARYING noperspective
+#else
+#define VARYING smooth
+#endif
+VARYING in vec4 vColour;
 flat in vec4 vColourFlat;
-in vec2 vTexCoord;
-in float vFogDepth;
+VARYING in vec2 vTexCoord;
+VARYING in float vFogDepth;
 uniform sampler2D uTexture0;
+uniform float uAlphaRef;
+uniform vec3 uFogParams;
+uniform vec3 uFogColour;
+#if GENERAL
 uniform int uTextureBound;
 uniform ivec3 uColourOp;
 uniform ivec3 uAlphaOp;
 uniform int uFlat;
 uniform int uAlphaFunc;
-uniform float uAlphaRef;
 uniform int uFogMode;
-uniform vec3 uFogParams;
-uniform vec3 uFogColour;
+#define TEXTURE_BOUND (uTextureBound != 0)
+#define COLOUR_OP uColourOp
+#define ALPHA_OP uAlphaOp
+#define FLAT_SHADE (uFlat != 0)
+#define ALPHA_FUNC uAlphaFunc
+#define FOG_MODE uFogMode
+#endif
 layout(location = 0) out vec4 oColour;
 vec4 Arg(int a, vec4 tex, vec4 diff) { return a == 2 ? tex : diff; }
 vec4 Op(ivec3 op, vec4 tex, vec4 diff)
@@ -136,30 +158,50 @@ bool Compare(int f, float a, float b)
 }
 void main()
 {
-#if FAST
-    oColour = (uTextureBound != 0 ? texture(uTexture0, vTexCoord) : vec4(1.0)) * vColour;
-    return;
-#endif
-    vec4 diff = uFlat != 0 ? vColourFlat : vColour;
-    vec4 tex = uTextureBound != 0 ? texture(uTexture0, vTexCoord) : vec4(1.0);
-    vec4 c = vec4(Op(uColourOp, tex, diff).rgb, Op(uAlphaOp, tex, diff).a);
-    if (uAlphaFunc != 0) {
+    vec4 diff = FLAT_SHADE ? vColourFlat : vColour;
+    vec4 tex = TEXTURE_BOUND ? texture(uTexture0, vTexCoord) : vec4(1.0);
+    vec4 c = vec4(Op(COLOUR_OP, tex, diff).rgb, Op(ALPHA_OP, tex, diff).a);
+    if (ALPHA_FUNC != 0) {
         float a = floor(c.a * 255.0 + 0.5);
-        if (!Compare(uAlphaFunc, a, uAlphaRef)) discard;
+        if (!Compare(ALPHA_FUNC, a, uAlphaRef)) discard;
     }
-    if (uFogMode != 0) {
+    if (FOG_MODE != 0) {
         float d = vFogDepth;
         float f;
-        if (uFogMode == 3) {
+        if (FOG_MODE == 3) {
             float span = uFogParams.y - uFogParams.x;
             f = span != 0.0 ? (uFogParams.y - d) / span : (d < uFogParams.y ? 1.0 : 0.0);
-        } else if (uFogMode == 1) f = exp(-uFogParams.z * d);
+        } else if (FOG_MODE == 1) f = exp(-uFogParams.z * d);
         else f = exp(-(uFogParams.z * d) * (uFogParams.z * d));
         c.rgb = mix(uFogColour, c.rgb, clamp(f, 0.0, 1.0));
     }
+#if !GENERAL
+    // Every program keeps the general one's inputs: the renderer's
+    // interpolation depends on which are live, and the pixels must not.
+    if (uAlphaRef < -1.0) c += vColourFlat + vColour + vec4(vFogDepth);
+#endif
     oColour = c;
 }
 )";
+
+// The state set a fragment program is built for (ProgramKey).
+enum : uint32_t
+{
+    PK_TEXTURE = 1u << 0,
+    PK_COLOUR_OP_SHIFT = 1,  // 3 bits: 0 diffuse, 2 select 1, 3 select 2, 4 modulate
+    PK_COLOUR_ARG1_TEXTURE = 1u << 4,
+    PK_COLOUR_ARG2_TEXTURE = 1u << 5,
+    PK_ALPHA_OP_SHIFT = 6,
+    PK_ALPHA_ARG1_TEXTURE = 1u << 9,
+    PK_ALPHA_ARG2_TEXTURE = 1u << 10,
+    PK_FLAT = 1u << 11,
+    PK_ALPHA_FUNC_SHIFT = 12,  // 4 bits: 0 off, else the compare function
+    PK_FOG_SHIFT = 16,         // 2 bits
+    PK_NOPERSPECTIVE = 1u << 18,
+};
+// The uniform-driven program that serves every state set (with or without
+// PK_NOPERSPECTIVE).
+constexpr uint32_t kGeneralProgram = 1u << 31;
 
 // Texture uploads use a unit no stage uses, so the stages' bindings stay.
 void BindForUpload(GLuint name)
@@ -231,6 +273,7 @@ public:
             glFramebufferRenderbuffer(target, attachment, GL_RENDERBUFFER, m_Renderbuffer);
     }
     bool IsDepth() const { return m_Depth; }
+    CGLTexture* Owner() const { return m_Owner; }
     bool HasStencil() const { return m_Depth && m_Format != FMT_D16 && m_Format != FMT_D32; }
     uint32_t Samples() const { return m_Samples; }
     ~CGLSurface() override
@@ -253,7 +296,8 @@ class CGLTexture final : public ITexture
 {
 public:
     CGLTexture(uint32_t w, uint32_t h, uint32_t format, uint32_t usage, uint32_t pool, const SFormatInfo& info)
-        : m_Width(w), m_Height(h), m_Format(format), m_Usage(usage), m_Pool(pool), m_Info(info)
+        : m_Width(w), m_Height(h), m_Format(format), m_Usage(usage), m_Pool(pool), m_Info(info),
+          m_Opaque(info.alphaOne || info.redOnly)
     {
         if (pool != POOL_SYSTEMMEM && !(usage & USAGE_RENDERTARGET))
             m_Copy.assign(static_cast<size_t>(w) * h * info.bytes, 0);
@@ -333,6 +377,7 @@ public:
         if (level != 0 || !m_Locked)
             return ERR_INVALIDCALL;
         m_Locked = false;
+        UpdateOpacity(m_LockRect);
         if (m_Name && !m_LockNoDirty)
             Upload(m_LockRect);
         return OK;
@@ -344,6 +389,52 @@ public:
         uint32_t old = m_Priority;
         m_Priority = priority;
         return old;
+    }
+
+    // True while every texel reads with alpha 1, so normal blending can be
+    // left off for it.
+    bool Opaque() const { return m_Opaque; }
+    // Drawn into or copied to by the device: its alpha is no longer known.
+    void MarkWritten()
+    {
+        if (!m_Info.alphaOne && !m_Info.redOnly)
+            m_Opaque = false;
+    }
+
+    bool AlphaOneIn(const SRect& r) const
+    {
+        if (m_Copy.empty())
+            return false;
+        for (int32_t y = r.top; y < r.bottom; ++y)
+        {
+            const uint8_t* row = m_Copy.data() + (static_cast<size_t>(y) * m_Width + r.left) * m_Info.bytes;
+            int32_t n = r.right - r.left;
+            if (m_Format == FMT_A8R8G8B8)
+            {
+                for (int32_t x = 0; x < n; ++x)
+                    if (row[x * 4 + 3] != 0xFF)
+                        return false;
+            }
+            else if (m_Format == FMT_A4R4G4B4)
+            {
+                for (int32_t x = 0; x < n; ++x)
+                    if ((row[x * 2 + 1] & 0xF0) != 0xF0)
+                        return false;
+            }
+            else
+                return false;
+        }
+        return true;
+    }
+
+    void UpdateOpacity(const SRect& r)
+    {
+        if (m_Info.alphaOne || m_Info.redOnly)
+            return;
+        if (!AlphaOneIn(r))
+            m_Opaque = false;
+        else if (!m_Opaque)
+            m_Opaque = AlphaOneIn(SRect{0, 0, static_cast<int32_t>(m_Width), static_cast<int32_t>(m_Height)});
     }
 
     void Upload(const SRect& r)
@@ -363,6 +454,7 @@ public:
         const std::vector<uint8_t>& src = other.m_Copy;
         if (m_Name && src.size() == static_cast<size_t>(m_Width) * m_Height * m_Info.bytes)
         {
+            m_Opaque = other.m_Opaque || m_Info.alphaOne || m_Info.redOnly;
             BindForUpload(m_Name);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -389,6 +481,7 @@ private:
     bool m_LockNoDirty = false;
     SRect m_LockRect;
     uint32_t m_Priority = 0;
+    bool m_Opaque;
 };
 
 uint32_t CGLSurface::AddRef()
@@ -421,6 +514,7 @@ public:
         return r;
     }
     uint32_t Size() const override { return static_cast<uint32_t>(m_Data.size()); }
+    const uint8_t* Data() const { return m_Data.data(); }
     uint32_t Usage() const override { return m_Usage; }
     int32_t Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) override
     {
@@ -607,9 +701,9 @@ public:
         glDeleteSamplers(8, m_Samplers);
         glDeleteBuffers(1, &m_ScratchVbo);
         glDeleteVertexArrays(1, &m_Vao);
-        for (SProgram& p : m_Programs)
-            if (p.id)
-                glDeleteProgram(p.id);
+        for (auto& p : m_Programs)
+            if (p.second.id)
+                glDeleteProgram(p.second.id);
     }
 
     bool Init(char* why, size_t whySize)
@@ -625,12 +719,15 @@ public:
                           epoxy_gl_version() % 10);
             return false;
         }
-        for (int variant = 0; variant < 2; ++variant)
-            if (!BuildProgram(variant == 1, &m_Programs[variant], why, whySize))
-                return false;
-        m_Current = 0;
-        u = m_Programs[0].u;
-        glUseProgram(m_Programs[0].id);
+        // The general program must build; the others are made on first use
+        // and fall back to it.
+        SProgram& general = m_Programs[kGeneralProgram];
+        if (!BuildProgram(kGeneralProgram, &general, why, whySize))
+            return false;
+        m_Program = &general;
+        m_ProgramKey = kGeneralProgram;
+        u = general.u;
+        glUseProgram(general.id);
 
         glGenVertexArrays(1, &m_Vao);
         glBindVertexArray(m_Vao);
@@ -672,12 +769,32 @@ public:
         SLocations u{};
     };
 
-    bool BuildProgram(bool fast, SProgram* program, char* why, size_t whySize)
+    bool BuildProgram(uint32_t key, SProgram* program, char* why, size_t whySize)
     {
         char log[2048] = {0};
-        std::string fragment = std::string("#version 330 core\n#define FAST ") + (fast ? "1" : "0") + "\n" +
-                               kFragmentShader;
-        GLuint vs = CompileStage(GL_VERTEX_SHADER, kVertexShader, log, sizeof log);
+        bool general = (key & kGeneralProgram) != 0;
+        std::string head = std::string("#version 330 core\n#define NOPERSP ") + ((key & PK_NOPERSPECTIVE) ? "1" : "0") +
+                           "\n";
+        std::string vertex = head + kVertexShader;
+        std::string fragment = head;
+        if (general)
+            fragment += "#define GENERAL 1\n";
+        else
+        {
+            auto arg = [&](uint32_t bit) { return (key & bit) ? "2" : "0"; };
+            char defines[512];
+            std::snprintf(defines, sizeof defines,
+                          "#define GENERAL 0\n#define TEXTURE_BOUND %s\n#define COLOUR_OP ivec3(%u, %s, %s)\n"
+                          "#define ALPHA_OP ivec3(%u, %s, %s)\n#define FLAT_SHADE %s\n#define ALPHA_FUNC %u\n"
+                          "#define FOG_MODE %u\n",
+                          (key & PK_TEXTURE) ? "true" : "false", (key >> PK_COLOUR_OP_SHIFT) & 7,
+                          arg(PK_COLOUR_ARG1_TEXTURE), arg(PK_COLOUR_ARG2_TEXTURE), (key >> PK_ALPHA_OP_SHIFT) & 7,
+                          arg(PK_ALPHA_ARG1_TEXTURE), arg(PK_ALPHA_ARG2_TEXTURE), (key & PK_FLAT) ? "true" : "false",
+                          (key >> PK_ALPHA_FUNC_SHIFT) & 15, (key >> PK_FOG_SHIFT) & 3);
+            fragment += defines;
+        }
+        fragment += kFragmentShader;
+        GLuint vs = CompileStage(GL_VERTEX_SHADER, vertex.c_str(), log, sizeof log);
         GLuint fs = vs ? CompileStage(GL_FRAGMENT_SHADER, fragment.c_str(), log, sizeof log) : 0;
         if (!vs || !fs)
         {
@@ -722,19 +839,107 @@ public:
         return true;
     }
 
-    // The fast program serves draws that need none of the general one's work.
-    bool FastPathApplies() const
+    // The state set that decides the fragment program of the next draw.
+    uint32_t ProgramKey() const
     {
-        auto modulates = [](const uint32_t* tss, uint32_t op, uint32_t a1, uint32_t a2) {
-            return tss[op] == TOP_MODULATE && tss[a1] == TA_TEXTURE && (tss[a2] == TA_DIFFUSE || tss[a2] == TA_CURRENT);
-        };
-        bool fog = m_RS[RS_FOGENABLE] && (m_RS[RS_FOGTABLEMODE] != FOG_NONE || m_RS[RS_FOGVERTEXMODE] != FOG_NONE);
-        return modulates(m_TSS[0], TSS_COLOROP, TSS_COLORARG1, TSS_COLORARG2) &&
-               modulates(m_TSS[0], TSS_ALPHAOP, TSS_ALPHAARG1, TSS_ALPHAARG2) && !m_RS[RS_ALPHATESTENABLE] && !fog &&
-               m_RS[RS_SHADEMODE] != SHADE_FLAT;
+        // Without perspective every w is 1 and the interpolation need not
+        // divide by it.
+        uint32_t affine = (m_Affine && !(m_FVF & FVF_XYZRHW)) ? PK_NOPERSPECTIVE : 0u;
+        if (m_GeneralOnly)
+            return kGeneralProgram | affine;
+        auto op = [](uint32_t v) { return (v >= TOP_SELECTARG1 && v <= TOP_MODULATE) ? v : 0u; };
+        const uint32_t* tss = m_TSS[0];
+        uint32_t key = 0;
+        if (m_Textures[0])
+            key |= PK_TEXTURE;
+        key |= op(tss[TSS_COLOROP]) << PK_COLOUR_OP_SHIFT;
+        if (tss[TSS_COLORARG1] == TA_TEXTURE)
+            key |= PK_COLOUR_ARG1_TEXTURE;
+        if (tss[TSS_COLORARG2] == TA_TEXTURE)
+            key |= PK_COLOUR_ARG2_TEXTURE;
+        key |= op(tss[TSS_ALPHAOP]) << PK_ALPHA_OP_SHIFT;
+        if (tss[TSS_ALPHAARG1] == TA_TEXTURE)
+            key |= PK_ALPHA_ARG1_TEXTURE;
+        if (tss[TSS_ALPHAARG2] == TA_TEXTURE)
+            key |= PK_ALPHA_ARG2_TEXTURE;
+        if (m_RS[RS_SHADEMODE] == SHADE_FLAT)
+            key |= PK_FLAT;
+        key |= static_cast<uint32_t>(AlphaFunc()) << PK_ALPHA_FUNC_SHIFT;
+        int source;
+        key |= static_cast<uint32_t>(FogMode(&source)) << PK_FOG_SHIFT;
+        return key | affine;
+    }
+
+    int AlphaFunc() const
+    {
+        return m_RS[RS_ALPHATESTENABLE]
+                   ? static_cast<int>(std::clamp<uint32_t>(m_RS[RS_ALPHAFUNC] ? m_RS[RS_ALPHAFUNC] : 8, 1, 8))
+                   : 0;
+    }
+
+    int FogMode(int* source) const
+    {
+        int mode = 0;
+        *source = 0;
+        if (m_RS[RS_FOGENABLE])
+        {
+            if (m_RS[RS_FOGTABLEMODE] != FOG_NONE)
+            {
+                mode = static_cast<int>(m_RS[RS_FOGTABLEMODE]);
+                // Table fog reads depth under an affine projection, eye
+                // distance (w) under a perspective one.
+                *source = (m_Proj[3] == 0.0f && m_Proj[7] == 0.0f && m_Proj[11] == 0.0f && m_Proj[15] == 1.0f) ? 0 : 1;
+            }
+            else if (m_RS[RS_FOGVERTEXMODE] != FOG_NONE)
+            {
+                mode = static_cast<int>(m_RS[RS_FOGVERTEXMODE]);
+                *source = m_RS[RS_RANGEFOGENABLE] ? 3 : 2;
+            }
+            if (mode > 3)
+                mode = 3;
+        }
+        return mode;
+    }
+
+    // Normal blending of a draw whose every fragment has alpha 1 gives the
+    // source colour: blending is left off for it.
+    bool DrawIsOpaque(const uint8_t* vertices, uint32_t count, uint32_t stride) const
+    {
+        uint32_t src = m_RS[RS_SRCBLEND], dst = m_RS[RS_DESTBLEND], op = m_RS[RS_BLENDOP];
+        if (m_GeneralOnly || (op != BLENDOP_ADD && op != 0) ||
+            !((src == BLEND_SRCALPHA && dst == BLEND_INVSRCALPHA) || src == BLEND_BOTHSRCALPHA))
+            return false;
+        const uint32_t* tss = m_TSS[0];
+        uint32_t a1 = tss[TSS_ALPHAARG1], a2 = tss[TSS_ALPHAARG2];
+        bool tex, diff;
+        switch (tss[TSS_ALPHAOP])
+        {
+        case TOP_SELECTARG1: tex = a1 == TA_TEXTURE; diff = !tex; break;
+        case TOP_SELECTARG2: tex = a2 == TA_TEXTURE; diff = !tex; break;
+        case TOP_MODULATE:
+            tex = a1 == TA_TEXTURE || a2 == TA_TEXTURE;
+            diff = a1 != TA_TEXTURE || a2 != TA_TEXTURE;
+            break;
+        default: tex = false; diff = true; break;
+        }
+        if (tex && m_Textures[0] && !m_Textures[0]->Opaque())
+            return false;
+        if (!diff || !(m_FVF & FVF_DIFFUSE))
+            return m_FVF != 0;
+        uint32_t offset = (m_FVF & FVF_XYZRHW) ? 16 : (m_FVF & FVF_XYZ) ? 12 : 0;
+        if (m_FVF & FVF_NORMAL)
+            offset += 12;
+        if (!vertices || offset + 4 > stride)
+            return false;
+        const uint8_t* alpha = vertices + offset + 3;
+        for (uint32_t i = 0; i < count; ++i, alpha += stride)
+            if (*alpha != 0xFF)
+                return false;
+        return true;
     }
 
     const SCaps& GetCaps() const override { return m_Caps; }
+    void SetReferencePath(bool on) override { m_GeneralOnly = on; }
     int32_t TestCooperativeLevel() override { return OK; }
 
     int32_t Reset(SPresentParams* params) override
@@ -1122,7 +1327,7 @@ public:
         uint64_t hi = lo + static_cast<uint64_t>(n) * m_StreamStride;
         if (hi > m_Stream->Size())
             return ERR_INVALIDCALL;
-        if (!PrepareDraw())
+        if (!PrepareDraw(m_Stream->Data() + lo, n, m_StreamStride))
             return ERR_INVALIDCALL;
         m_Stream->Prepare(static_cast<uint32_t>(lo), static_cast<uint32_t>(hi));
         SetAttributes(m_StreamOffset, m_StreamStride);
@@ -1135,7 +1340,7 @@ public:
         if (!data || count == 0 || stride == 0)
             return ERR_INVALIDCALL;
         uint32_t n = VertexCount(type, count);
-        if (!PrepareDraw())
+        if (!PrepareDraw(static_cast<const uint8_t*>(data), n, stride))
             return ERR_INVALIDCALL;
         glBindBuffer(GL_ARRAY_BUFFER, m_ScratchVbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n) * stride, data, GL_STREAM_DRAW);
@@ -1250,12 +1455,9 @@ private:
         glColorMask((m & 1) != 0, (m & 2) != 0, (m & 4) != 0, (m & 8) != 0);
     }
 
+    // Blending itself is switched per draw (PrepareDraw).
     void ApplyBlend()
     {
-        if (m_RS[RS_ALPHABLENDENABLE])
-            glEnable(GL_BLEND);
-        else
-            glDisable(GL_BLEND);
         uint32_t src = m_RS[RS_SRCBLEND], dst = m_RS[RS_DESTBLEND];
         GLenum s = BlendFactor(src, true), d = BlendFactor(dst, false);
         if (src == BLEND_BOTHSRCALPHA)
@@ -1399,29 +1601,64 @@ private:
         return m_FboComplete;
     }
 
-    bool PrepareDraw()
+    SProgram* ProgramFor(uint32_t key)
+    {
+        auto found = m_Programs.find(key);
+        if (found != m_Programs.end())
+            return found->second.id ? &found->second : &m_Programs[kGeneralProgram];
+        SProgram& program = m_Programs[key];
+        char why[512];
+        if (!BuildProgram(key, &program, why, sizeof why))
+        {
+            std::fprintf(stderr, "OpenGL device: program %08x: %s\n", key, why);
+            return &m_Programs[kGeneralProgram];
+        }
+        return &program;
+    }
+
+    bool PrepareDraw(const uint8_t* vertices, uint32_t count, uint32_t stride)
     {
         if (!BindTargets())
             return false;
-        int wanted = FastPathApplies() ? 1 : 0;
-        if (wanted != m_Current)
-        {
-            // Uniforms live in each program: the new one gets them all.
-            m_Current = wanted;
-            u = m_Programs[wanted].u;
-            m_MatricesDirty = m_StageDirty = m_FogDirty = m_AlphaDirty = m_ViewportDirty = true;
-        }
-        glUseProgram(m_Programs[m_Current].id);
-        glBindVertexArray(m_Vao);
         if (m_MatricesDirty)
         {
-            float wv[16], wvp[16];
+            float wv[16];
             Multiply(m_World, m_View, wv);
-            Multiply(wv, m_Proj, wvp);
-            glUniformMatrix4fv(u.wvp, 1, GL_FALSE, wvp);
-            glUniformMatrix4fv(u.wv, 1, GL_FALSE, wv);
+            Multiply(wv, m_Proj, m_WVP);
+            std::memcpy(m_WV, wv, sizeof m_WV);
+            m_Affine = m_WVP[3] == 0.0f && m_WVP[7] == 0.0f && m_WVP[11] == 0.0f && m_WVP[15] == 1.0f;
             m_MatricesDirty = false;
-            m_FogDirty = true;
+            m_MatricesUpload = m_FogDirty = true;
+        }
+        uint32_t key = ProgramKey();
+        if (key != m_ProgramKey)
+        {
+            SProgram* program = ProgramFor(key);
+            m_ProgramKey = key;
+            if (program != m_Program)
+            {
+                // Uniforms live in each program: the new one gets them all.
+                m_Program = program;
+                u = program->u;
+                m_MatricesUpload = m_StageDirty = m_FogDirty = m_AlphaDirty = m_ViewportDirty = true;
+            }
+        }
+        glUseProgram(m_Program->id);
+        glBindVertexArray(m_Vao);
+        bool blend = m_RS[RS_ALPHABLENDENABLE] && !DrawIsOpaque(vertices, count, stride);
+        if (blend != m_BlendOn)
+        {
+            if (blend)
+                glEnable(GL_BLEND);
+            else
+                glDisable(GL_BLEND);
+            m_BlendOn = blend;
+        }
+        if (m_MatricesUpload)
+        {
+            glUniformMatrix4fv(u.wvp, 1, GL_FALSE, m_WVP);
+            glUniformMatrix4fv(u.wv, 1, GL_FALSE, m_WV);
+            m_MatricesUpload = false;
         }
         if (m_ViewportDirty)
         {
@@ -1441,32 +1678,14 @@ private:
         }
         if (m_AlphaDirty)
         {
-            glUniform1i(u.alphaFunc, m_RS[RS_ALPHATESTENABLE] ? static_cast<int>(std::clamp<uint32_t>(
-                                                                    m_RS[RS_ALPHAFUNC] ? m_RS[RS_ALPHAFUNC] : 8, 1, 8))
-                                                              : 0);
+            glUniform1i(u.alphaFunc, AlphaFunc());
             glUniform1f(u.alphaRef, static_cast<float>(m_RS[RS_ALPHAREF] & 0xFF));
             m_AlphaDirty = false;
         }
         if (m_FogDirty)
         {
-            int mode = 0, source = 0;
-            if (m_RS[RS_FOGENABLE])
-            {
-                if (m_RS[RS_FOGTABLEMODE] != FOG_NONE)
-                {
-                    mode = static_cast<int>(m_RS[RS_FOGTABLEMODE]);
-                    // Table fog reads depth under an affine projection, eye
-                    // distance (w) under a perspective one.
-                    source = (m_Proj[3] == 0.0f && m_Proj[7] == 0.0f && m_Proj[11] == 0.0f && m_Proj[15] == 1.0f) ? 0 : 1;
-                }
-                else if (m_RS[RS_FOGVERTEXMODE] != FOG_NONE)
-                {
-                    mode = static_cast<int>(m_RS[RS_FOGVERTEXMODE]);
-                    source = m_RS[RS_RANGEFOGENABLE] ? 3 : 2;
-                }
-                if (mode > 3)
-                    mode = 3;
-            }
+            int source;
+            int mode = FogMode(&source);
             glUniform1i(u.fogMode, mode);
             glUniform1i(u.fogSource, source);
             glUniform3f(u.fogParams, FloatBits(m_RS[RS_FOGSTART]), FloatBits(m_RS[RS_FOGEND]),
@@ -1537,8 +1756,14 @@ private:
     SPlatformWindow* m_Window;
     SPresentParams m_Params;
     SCaps m_Caps;
-    SProgram m_Programs[2];
-    int m_Current = 0;
+    std::unordered_map<uint32_t, SProgram> m_Programs;  // by state set; nodes stay put
+    SProgram* m_Program = nullptr;
+    uint32_t m_ProgramKey = kGeneralProgram;
+    bool m_GeneralOnly = false;
+    bool m_BlendOn = false;
+    bool m_Affine = true;
+    bool m_MatricesUpload = true;
+    float m_WVP[16], m_WV[16];
     GLuint m_Vao = 0, m_ScratchVbo = 0, m_DrawFbo = 0, m_ReadFbo = 0, m_BlitFbo = 0;
     GLuint m_Samplers[8] = {};
     SLocations u{};

@@ -385,6 +385,10 @@ public:
     virtual int32_t SetStreamSource(uint32_t stream, IVertexBuffer* buffer, uint32_t offset, uint32_t stride) = 0;
     virtual int32_t DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t count) = 0;
     virtual int32_t DrawPrimitiveUP(uint32_t type, uint32_t count, const void* data, uint32_t stride) = 0;
+
+    // Draws through the one general program with blending exactly as
+    // requested, the reference that the faster per-state paths must match.
+    virtual void SetReferencePath(bool) {}
 };
 
 // The adapter interface (the counterpart of the Direct3D object).
