@@ -19,7 +19,7 @@ bool EnsureDevice(std::string* why)
     static std::string reason;
     if (state == 0)
     {
-        if (!Window_CreateMain(640, 480))
+        if (!Window_CreateMain(640, 480, "", false))
             reason = Window_CreationError();
         else if (!GR_D3D_Init(640, 480, 0) || !GR_Device)
             reason = "the device could not be created";

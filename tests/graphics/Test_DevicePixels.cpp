@@ -299,3 +299,62 @@ TEST_F(DevicePixels, FrameWithQuadsAndTexturesWritesAScreenshot)
     }
 }
 }  // namespace
+
+namespace
+{
+// What the window receives, read before the present.
+std::vector<uint32_t> ReadPresented()
+{
+    std::vector<uint32_t> out(640 * 480, 0);
+    gfx9::ISurface* source = nullptr;
+    if (GR_Device->GetPresentSource(&source) != gfx9::OK || !source)
+        return {};
+    gfx9::SRect r{0, 0, 640, 480};
+    EXPECT_EQ(GR_Device->ReadSurface(source, r, out.data(), 640 * 4), gfx9::OK);
+    source->Release();
+    return out;
+}
+
+// The window's pixels from the screen texture directly, when it maps 1:1,
+// equal those of the stretch through the back buffer.
+TEST_F(DevicePixels, DirectPresentShowsTheSamePixelsAsTheStretchedScreen)
+{
+    int32_t id = PatternTexture();
+    int32_t soft = Texture(32, 32, std::vector<uint32_t>(32 * 32, 0x80FF8000u));
+    std::vector<uint32_t> frames[2];
+    for (int direct = 0; direct < 2; ++direct)
+    {
+        GR_D3D_AllowDirectPresent(direct == 1);
+        for (bool interpolate : {false, true})
+        {
+            GR_InterpolationOption = interpolate;
+            BeginFrame(kGreyClear);
+            for (int k = 0; k < 20; ++k)
+            {
+                Texture_Draw(id, 13.0f + k * 31, 7.0f + k * 23);
+                Texture_DrawExt(soft, 16, 16, 320, 240, 3.0f, 1.5f, k * 18.0f, 0xFFFFFF, 0.5);
+            }
+            GR_D3D_EndFrame(false);
+            std::vector<uint32_t> shown = ReadPresented();
+            if (!interpolate)
+                frames[direct] = shown;
+            else
+                EXPECT_EQ(shown, frames[direct]) << "the interpolation option changes nothing at 1:1";
+        }
+    }
+    GR_D3D_AllowDirectPresent(true);
+    GR_InterpolationOption = false;
+    ASSERT_EQ(frames[0].size(), 640u * 480u);
+    EXPECT_EQ(Pixel(frames[0], 13, 7), PatternTexel(0, 0));
+    EXPECT_EQ(Pixel(frames[0], 0, 479), 0xFF646464u);
+    size_t differ = 0;
+    for (size_t i = 0; i < frames[0].size(); ++i)
+        differ += frames[0][i] != frames[1][i];
+    EXPECT_EQ(differ, 0u);
+    // A 1:1 screen goes to the window straight from the screen texture.
+    gfx9::ISurface* source = nullptr;
+    ASSERT_EQ(GR_Device->GetPresentSource(&source), gfx9::OK);
+    EXPECT_EQ(source, GR_ScreenTexture->surface) << "direct present chosen for a 1:1 screen";
+    source->Release();
+}
+}  // namespace

@@ -38,7 +38,7 @@ TEST(PlatformWindow, WithoutADisplayTheDeviceStartUpFailsCleanly)
     EXPECT_EXIT(
         {
             ForgetDisplays();
-            bool window = Window_CreateMain(640, 480);
+            bool window = Window_CreateMain(640, 480, "", false);
             bool device = GR_D3D_Init(640, 480, 0);
             std::exit(!window && !device && GR_Device == nullptr ? 0 : 1);
         },

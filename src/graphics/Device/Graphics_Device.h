@@ -79,6 +79,17 @@ extern float GR_FrameTimeMs;
 extern int32_t GR_FramesPerSecond;
 
 // ---- Device and frame -----------------------------------------------------
+// Command-line options the device reads at creation, set by start-up.
+struct SGraphicsOptions
+{
+    bool softwareVertexProcessing = false;  // "-software"
+    bool intelManualClears = false;         // "-intel"
+    bool skipAdapterDetection = false;      // "-vanillaGFX"
+    // The program's message pump, run while the window is first shown (the
+    // window system's own pump when none is given).
+    void (*pumpMessages)() = nullptr;
+};
+void GR_D3D_SetOptions(const SGraphicsOptions& options);
 bool GR_D3D_CreateDevice(SPlatformWindow* window, int32_t width, int32_t height, uint32_t flags);
 void GR_D3D_EnumerateAdapters();
 void GR_D3D_DetectManualClears();
@@ -89,6 +100,10 @@ bool GR_D3D_EndFrame(bool present);
 bool GR_D3D_Present();
 void GR_D3D_ShowWindow();
 void GR_D3D_DrawScreen();
+// When the game screen maps 1:1 onto the window, the window takes the screen
+// texture's pixels directly instead of through the stretch into the back
+// buffer (the same pixels). Allowed by default.
+void GR_D3D_AllowDirectPresent(bool allowed);
 void GR_D3D_GetLetterboxOffsets(int32_t* x, int32_t* y);
 void GR_D3D_SetViewPort(int32_t x, int32_t y, int32_t w, int32_t h);
 void GR_D3D_ApplyViewport();

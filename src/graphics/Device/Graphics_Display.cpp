@@ -16,8 +16,6 @@
 #include "graphics/Texture/Graphics_DeviceTexture.h"
 #include "graphics/Window/Window_Main.h"
 #include "platform/sdl/SDLWindow.h"
-#include "runtime/GameData/GameData.h"
-#include "runtime/Runner/Runner_Main.h"
 
 using namespace gfx9;
 
@@ -80,19 +78,26 @@ int64_t NowMicroseconds()
     std::exit(-1);
 }
 
+SGraphicsOptions g_Options;
+
 bool CommandLineHas(const char* option)
 {
     if (std::strcmp(option, "-software") == 0)
-        return g_Runner.softwareVertexProcessing;
+        return g_Options.softwareVertexProcessing;
     if (std::strcmp(option, "-vanillaGFX") == 0)
-        return g_Runner.skipAdapterDetection;
+        return g_Options.skipAdapterDetection;
     return false;
 }
 }  // namespace
 
+void GR_D3D_SetOptions(const SGraphicsOptions& options)
+{
+    g_Options = options;
+}
+
 void Display_ShowMessage(const char* text)
 {
-    const char* caption = GameHeader_Loaded() ? GameHeader_DisplayName() : "Tessary";
+    const char* caption = Window_GetCaption() ? Window_GetCaption() : "Tessary";
     DebugConsole->Output("%s\n", text ? text : "");
     Platform_ShowMessage(caption, text);
 }
@@ -223,7 +228,7 @@ bool GR_D3D_CreateDevice(SPlatformWindow* window, int32_t width, int32_t height,
     g_Behaviour = software ? (CREATE_SOFTWARE_VERTEXPROCESSING | CREATE_FPU_PRESERVE)
                            : (CREATE_HARDWARE_VERTEXPROCESSING | CREATE_FPU_PRESERVE);
     GR_KeepAspect = (flags & 16) != 0;
-    if (g_Runner.intelManualClears)
+    if (g_Options.intelManualClears)
         GR_ManualClears = GR_OneBatchPerBuffer = true;
 
     DebugConsole->Output("Create D3D9 interface\n");
@@ -387,7 +392,10 @@ void GR_D3D_ShowWindow()
     for (int i = 0; i < 10; ++i)
     {
         PlatformWindow_Show(g_DeviceWindow);
-        ProcessMessages();
+        if (g_Options.pumpMessages)
+            g_Options.pumpMessages();
+        else
+            Window_ProcessMessages();
     }
     GR_ShowPending = false;
 }
@@ -400,26 +408,40 @@ bool GR_D3D_Present()
     return GR_Device->Present() == OK;
 }
 
+namespace
+{
+bool g_DirectPresentAllowed = true;
+
+// The game screen fills the window pixel for pixel: the stretch would copy
+// every pixel as it is, so the window takes them from the screen texture.
+bool ScreenMapsOneToOne(float x1, float y1, float x2, float y2)
+{
+    if (!g_DirectPresentAllowed || !GR_ScreenTexture || !GR_ScreenTexture->surface || GR_MultisampleType != 0 ||
+        GR_ScreenWidth != GR_BackBufferWidth || GR_ScreenHeight != GR_BackBufferHeight)
+        return false;
+    if (x1 != 0.0f || y1 != 0.0f || x2 != static_cast<float>(GR_BackBufferWidth) ||
+        y2 != static_cast<float>(GR_BackBufferHeight))
+        return false;
+    if (static_cast<int32_t>(GR_ScreenTexture->surface->Width()) != GR_BackBufferWidth ||
+        static_cast<int32_t>(GR_ScreenTexture->surface->Height()) != GR_BackBufferHeight)
+        return false;
+    int32_t dw = 0, dh = 0;
+    PlatformWindow_GetDrawableSize(g_DeviceWindow, &dw, &dh);
+    return dw == GR_BackBufferWidth && dh == GR_BackBufferHeight;
+}
+}  // namespace
+
+void GR_D3D_AllowDirectPresent(bool allowed)
+{
+    g_DirectPresentAllowed = allowed;
+}
+
 void GR_D3D_DrawScreen()
 {
     GR_Batch_Flush();
     float W = static_cast<float>(GR_BackBufferWidth), H = static_cast<float>(GR_BackBufferHeight);
     int32_t sw = GR_ScreenWidth, sh = GR_ScreenHeight;
     bool interpolation = g_RenderSettings.interpolation[0];
-    GR_ScreenWidth = GR_BackBufferWidth;
-    GR_ScreenHeight = GR_BackBufferHeight;
-    DebugOverlay_BeginDraw();
-    GR_D3D_ApplyRenderState(12, 0);
-    GR_SetInterpolationExt(0, GR_InterpolationOption);
-    Graphics::Clear(Window_GetColour() | 0xFF000000u, 1.0f, 0, 7);
-    float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -W * 0.5f, -H * 0.5f, 16000.0f, 1};
-    GR_D3D_SetMatrix(MATRIX_VIEW, view);
-    Matrix proj;
-    Matrix_OrthoLH(&proj, W, -H, 1.0f, 32000.0f);
-    proj.m[12] -= 1.0f / static_cast<float>(sw);
-    proj.m[13] += 1.0f / static_cast<float>(sh);
-    GR_Device->SetTransform(TS_PROJECTION, proj.m);
-    GR_D3D_ApplyRenderState(12, 0);
     float x1 = 0, y1 = 0, x2 = W, y2 = H;
     if (GR_KeepAspect && sw > 0 && sh > 0)
     {
@@ -439,7 +461,25 @@ void GR_D3D_DrawScreen()
             x2 = left + w;
         }
     }
-    GR_D3D_BlitTexture(GR_ScreenTexture, x1, y1, x2, y2, 0.0f, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu);
+    bool direct = ScreenMapsOneToOne(x1, y1, x2, y2);
+    GR_Device->SetPresentSource(direct ? GR_ScreenTexture->surface : nullptr);
+    GR_ScreenWidth = GR_BackBufferWidth;
+    GR_ScreenHeight = GR_BackBufferHeight;
+    DebugOverlay_BeginDraw();
+    GR_D3D_ApplyRenderState(12, 0);
+    GR_SetInterpolationExt(0, GR_InterpolationOption);
+    if (!direct)
+        Graphics::Clear(Window_GetColour() | 0xFF000000u, 1.0f, 0, 7);
+    float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -W * 0.5f, -H * 0.5f, 16000.0f, 1};
+    GR_D3D_SetMatrix(MATRIX_VIEW, view);
+    Matrix proj;
+    Matrix_OrthoLH(&proj, W, -H, 1.0f, 32000.0f);
+    proj.m[12] -= 1.0f / static_cast<float>(sw);
+    proj.m[13] += 1.0f / static_cast<float>(sh);
+    GR_Device->SetTransform(TS_PROJECTION, proj.m);
+    GR_D3D_ApplyRenderState(12, 0);
+    if (!direct)
+        GR_D3D_BlitTexture(GR_ScreenTexture, x1, y1, x2, y2, 0.0f, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu);
     GR_Batch_Flush();
     GR_SetInterpolationExt(0, interpolation);
     DebugOverlay_EndDraw();

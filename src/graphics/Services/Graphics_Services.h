@@ -9,7 +9,6 @@ void Window_ClearViewPorts();
 void Particle_Init();
 void Particle_CreateShapeTextures();
 void Particle_End();
-bool Window_CreateMain(int32_t width, int32_t height);
 bool GR_D3D_Init(int32_t width, int32_t height, uint32_t flags);
 void Background_InitTextures();
 void Sprite_InitTextures();

@@ -1,23 +1,26 @@
 #include "graphics/Window/Window_Main.h"
 
 #include <cstdio>
+#include <string>
 
 #include "core/Console/Console.h"
 #include "platform/sdl/SDLWindow.h"
-#include "runtime/GameData/GameData.h"
 
 namespace
 {
 SPlatformWindow* g_MainWindow = nullptr;
 char g_CreationError[512] = "";
+std::string g_Caption;
+bool g_HasCaption = false;
 }  // namespace
 
-bool Window_CreateMain(int32_t width, int32_t height)
+bool Window_CreateMain(int32_t width, int32_t height, const char* caption, bool resizable)
 {
     if (g_MainWindow)
         return true;
-    const char* caption = GameHeader_Loaded() ? GameHeader_DisplayName() : "";
-    bool resizable = GameHeader_Loaded() && (GameHeader_Flags() & 64) != 0;
+    g_Caption = caption ? caption : "";
+    g_HasCaption = true;
+    caption = g_Caption.c_str();
     const char* why = nullptr;
     g_MainWindow = PlatformWindow_Create(width, height, caption, resizable, &why);
     if (!g_MainWindow)
@@ -28,6 +31,11 @@ bool Window_CreateMain(int32_t width, int32_t height)
     }
     g_CreationError[0] = '\0';
     return true;
+}
+
+const char* Window_GetCaption()
+{
+    return g_HasCaption ? g_Caption.c_str() : nullptr;
 }
 
 SPlatformWindow* Window_GetPlatformWindow()

@@ -4,7 +4,10 @@
 
 struct SPlatformWindow;
 
-bool Window_CreateMain(int32_t width, int32_t height);
+// The caption is kept for message boxes even when the window can't be made.
+bool Window_CreateMain(int32_t width, int32_t height, const char* caption, bool resizable);
+// The caption given at creation; null before.
+const char* Window_GetCaption();
 // Null until the window exists.
 SPlatformWindow* Window_GetPlatformWindow();
 // Why the window could not be made (empty when it was).

@@ -691,6 +691,8 @@ public:
             m_Depth->Release();
         if (m_Stream)
             m_Stream->Release();
+        if (m_PresentSource)
+            m_PresentSource->Release();
         if (m_BackBuffer)
             m_BackBuffer->Release();
         if (m_AutoDepth)
@@ -952,6 +954,7 @@ public:
         for (uint32_t i = 0; i < 4; ++i)
             SetRenderTarget(i, nullptr);
         SetDepthStencilSurface(nullptr);
+        SetPresentSource(nullptr);
         if (m_BackBuffer)
             m_BackBuffer->Release();
         if (m_AutoDepth)
@@ -984,22 +987,46 @@ public:
         return OK;
     }
 
+    int32_t SetPresentSource(ISurface* surface) override
+    {
+        auto* s = static_cast<CGLSurface*>(surface);
+        if (s && (s->IsDepth() || s->Samples() > 0))
+            return ERR_INVALIDCALL;
+        if (s)
+            s->AddRef();
+        if (m_PresentSource)
+            m_PresentSource->Release();
+        m_PresentSource = s;
+        return OK;
+    }
+
+    int32_t GetPresentSource(ISurface** out) override
+    {
+        if (!out)
+            return ERR_INVALIDCALL;
+        *out = m_PresentSource ? m_PresentSource : m_BackBuffer;
+        if (!*out)
+            return ERR_NOTAVAILABLE;
+        (*out)->AddRef();
+        return OK;
+    }
+
     int32_t Present() override
     {
         int32_t dw = 0, dh = 0;
         PlatformWindow_GetDrawableSize(m_Window, &dw, &dh);
-        if (m_BackBuffer && dw > 0 && dh > 0)
+        CGLSurface* source = m_PresentSource ? m_PresentSource : m_BackBuffer;
+        if (source && dw > 0 && dh > 0)
         {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, m_ReadFbo);
-            m_BackBuffer->Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+            source->Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
             glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
             glReadBuffer(GL_COLOR_ATTACHMENT0);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
             glDrawBuffer(GL_BACK);
-            bool same = static_cast<uint32_t>(dw) == m_BackBuffer->Width() &&
-                        static_cast<uint32_t>(dh) == m_BackBuffer->Height();
+            bool same = static_cast<uint32_t>(dw) == source->Width() && static_cast<uint32_t>(dh) == source->Height();
             // Row 0 of the back buffer is the top row; the window's is the bottom.
-            glBlitFramebuffer(0, 0, m_BackBuffer->Width(), m_BackBuffer->Height(), 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
+            glBlitFramebuffer(0, 0, source->Width(), source->Height(), 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
                               same ? GL_NEAREST : GL_LINEAR);
             m_FboDirty = true;
         }
@@ -1775,6 +1802,7 @@ private:
     CGLSurface* m_Depth = nullptr;
     CGLSurface* m_BackBuffer = nullptr;
     CGLSurface* m_AutoDepth = nullptr;
+    CGLSurface* m_PresentSource = nullptr;  // null: the back buffer
     CGLVertexBuffer* m_Stream = nullptr;
     uint32_t m_StreamOffset = 0, m_StreamStride = 0;
     uint32_t m_FVF = 0;

@@ -386,6 +386,17 @@ public:
     virtual int32_t DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t count) = 0;
     virtual int32_t DrawPrimitiveUP(uint32_t type, uint32_t count, const void* data, uint32_t stride) = 0;
 
+    // The surface the next Present copies into the window instead of the back
+    // buffer (null: the back buffer again). The device keeps a reference.
+    virtual int32_t SetPresentSource(ISurface*) { return ERR_INVALIDCALL; }
+    // With a reference: what the next Present copies into the window.
+    virtual int32_t GetPresentSource(ISurface** out)
+    {
+        if (out)
+            *out = nullptr;
+        return ERR_NOTAVAILABLE;
+    }
+
     // Draws through the one general program with blending exactly as
     // requested, the reference that the faster per-state paths must match.
     virtual void SetReferencePath(bool) {}

@@ -7,6 +7,7 @@
 #include "core/Services/Core_Services.h"
 #include "graphics/Device/Graphics_Device.h"
 #include "graphics/Services/Graphics_Services.h"
+#include "graphics/Window/Window_Main.h"
 #include "net/Services/Net_Services.h"
 #include "platform/dialogs/Dialogs.h"
 #include "runtime/GameData/GameData.h"
@@ -72,6 +73,12 @@ bool Runner_InitGraphics()
         Display_SetAll(r.width, r.height, FrequencyFromCode(g_DisplayOptions.frequencyCode),
                        ColourDepthFromCode(g_DisplayOptions.colourDepthCode));
     }
+    SGraphicsOptions options;
+    options.softwareVertexProcessing = g_Runner.softwareVertexProcessing;
+    options.intelManualClears = g_Runner.intelManualClears;
+    options.skipAdapterDetection = g_Runner.skipAdapterDetection;
+    options.pumpMessages = [] { ProcessMessages(); };
+    GR_D3D_SetOptions(options);
     DebugConsole->Output("GR_D3D_Init()\n");
     if (!GR_D3D_Init(GameHeader_Width(), GameHeader_Height(), GameHeader_Flags()))
         return false;
@@ -109,7 +116,8 @@ void Runner_Startup()
     const uint8_t* container = GameData_Container(&length);
     LoadGameHeader(container, length);
     DebugConsole->Output("Create Window\n");
-    Window_CreateMain(GameHeader_Width(), GameHeader_Height());
+    Window_CreateMain(GameHeader_Width(), GameHeader_Height(), GameHeader_Loaded() ? GameHeader_DisplayName() : "",
+                      GameHeader_Loaded() && (GameHeader_Flags() & 64) != 0);
     DebugConsole->Output("Init Graphics\n");
     if (!Runner_InitGraphics())
     {
