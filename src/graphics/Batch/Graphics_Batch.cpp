@@ -27,6 +27,10 @@ CVertexBuffer* g_PoolTail = nullptr;
 uint64_t g_FrameCounter = 10;
 int32_t g_MinCapacity = 16384;
 
+// Texture records tell the batcher before the device's targets are read or
+// changed and when a record goes.
+const STextureListener kTextureListener = {GR_Batch_Flush, GR_Batch_ForgetTexture};
+
 [[noreturn]] void VertexBufferFatal()
 {
     const char* text = "Fatel Error: Can not create vertex buffer";
@@ -219,6 +223,8 @@ void* GR_Batch_Alloc(int32_t kind, STexture* texture, int32_t layout, int32_t co
     if (!extend)
     {
         GR_Batch_Flush();
+        // Only an open batch needs telling; the first one installs the listener.
+        GR_Texture_SetListener(&kTextureListener);
         g_OpenKind = kind;
         g_OpenTexture = texture;
         g_OpenLayout = FVFOf(layout);

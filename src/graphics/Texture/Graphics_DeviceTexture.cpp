@@ -10,7 +10,6 @@
 
 #include "core/Console/Console.h"
 #include "core/Memory/MemoryManager.h"
-#include "graphics/Batch/Graphics_Batch.h"
 #include "graphics/Device/Graphics_Device.h"
 
 using namespace gfx9;
@@ -29,6 +28,13 @@ SRenderTargetLevel g_RTStack[RENDER_TARGET_STACK_SIZE];
 int32_t g_RTCount = 0;
 
 ITexture* g_LastBound = nullptr;
+const STextureListener* g_Listener = nullptr;
+
+void BeforeDeviceAccess()
+{
+    if (g_Listener)
+        g_Listener->beforeDeviceAccess();
+}
 const uint8_t* g_BuiltInTable = nullptr;
 
 uint32_t SizeWord(int32_t width, int32_t height, int32_t levels)
@@ -392,7 +398,8 @@ void GR_Texture_Free(STexture* t)
 {
     if (!t)
         return;
-    GR_Batch_ForgetTexture(t);
+    if (g_Listener)
+        g_Listener->released(t);
     if (t->texture == g_LastBound)
         g_LastBound = nullptr;
     if (t->surface)
@@ -466,7 +473,7 @@ uint32_t* GR_Texture_ReadPixels(STexture* t, int32_t x, int32_t y, int32_t width
     int32_t right = std::min(x + width, sw), bottom = std::min(y + height, sh);
     if (x >= sw || y >= sh || right <= x || bottom <= y)
         return nullptr;
-    GR_Batch_Flush();
+    BeforeDeviceAccess();
     auto* block = static_cast<uint32_t*>(MEM_ALLOC(static_cast<size_t>(width) * height * 4));
     SRect r{x, y, right, bottom};
     if (GR_Device->ReadSurface(t->surface, r, block, width * 4) != OK)
@@ -495,6 +502,11 @@ void RenderTargetStack_Construct()
 {
     std::memset(g_RTStack, 0, sizeof g_RTStack);
     g_RTCount = 0;
+}
+
+void GR_Texture_SetListener(const STextureListener* listener)
+{
+    g_Listener = listener;
 }
 
 int32_t GR_RenderTarget_Depth()
@@ -529,7 +541,7 @@ bool GR_RenderTarget_Pop()
 {
     if (!GR_Device || g_RTCount <= 0)
         return false;
-    GR_Batch_Flush();
+    BeforeDeviceAccess();
     --g_RTCount;
     SRenderTargetLevel& level = g_RTStack[g_RTCount];
     // Every saved reference is released even when a bind fails.
@@ -562,7 +574,7 @@ bool GR_RenderTarget_Set(int32_t slot, STexture* t)
 {
     if (!GR_Device)
         return false;
-    GR_Batch_Flush();
+    BeforeDeviceAccess();
     if (slot < 0 || slot >= GR_RenderTargetSlots || !t)
         return false;
     int32_t hr = GR_Device->SetRenderTarget(slot, t->surface);

@@ -82,6 +82,16 @@ struct SBuiltInImage;
 void Texture_SetBuiltInTable(const SBuiltInImage* table);
 STexture* Texture_LoadBuiltIn(int32_t index);
 
+// Told before the device reads or changes what has been drawn, and when a
+// texture record goes; the batcher installs itself so that queued vertices
+// reach the device first and never name a freed texture.
+struct STextureListener
+{
+    void (*beforeDeviceAccess)();
+    void (*released)(STexture* texture);
+};
+void GR_Texture_SetListener(const STextureListener* listener);
+
 // Render-target stack.
 constexpr int RENDER_TARGET_STACK_SIZE = 8;
 bool GR_RenderTarget_Push();
