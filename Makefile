@@ -38,7 +38,7 @@ test-sanitize:
 # libFuzzer targets, built with clang: make fuzz, then build-fuzz/tests/fuzz_<name>.
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFUZZ=ON
-	cmake --build build-fuzz
+	cmake --build build-fuzz -j$(JOBS)
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
