@@ -69,8 +69,6 @@ TEST_F(ParseCommandLineTest, Table)
         {"-debug before game", nullptr, "prog -debug -game x.win", "x.win", true},
         {"-debug after game path", nullptr, "prog -game x.win -debug", "x.win", false},
         {"data.win disables -debug and -game", "/p/data.win", "prog -debug -game x.win", "/p/data.win", false},
-        {"-game last takes empty text", nullptr, "prog -game", "", false},
-        {"empty game counts as set", nullptr, "prog -game \"\" -debug -game y.win", "", false},
         {"quoted path", nullptr, "prog -game \"/home/a b/g.win\"", "/home/a b/g.win", false},
         {"options are case-sensitive", nullptr, "prog -GAME a.win -Debug", nullptr, false},
     };
@@ -110,25 +108,75 @@ TEST_F(ParseCommandLineTest, FlagsAndArguments)
     EXPECT_STREQ(g_Runner.debugLogName, "d.log");
 }
 
-TEST_F(ParseCommandLineTest, OptionArgumentIsTakenWhateverItIs)
+// A file option whose name is missing, is another option or was cut would
+// run another file than the one named: each is an error that names it, and
+// no file is taken.
+TEST_F(ParseCommandLineTest, FileNamesThatCannotBeTakenAsWrittenAreErrors)
 {
-    ParseCommandLine("prog -output -debug");
-    EXPECT_STREQ(g_Runner.outputLogName, "-debug");
-    EXPECT_FALSE(g_Runner.debugMode);
+    std::string longName = "/games/" + std::string(5000, 'x') + ".win";
+    struct Case
+    {
+        std::string line;
+        std::string error;  // part of the error; "" for none
+    } cases[] = {
+        {"prog -game -debug", "-game needs a file name, but is followed by the option -debug"},
+        {"prog -output -debug", "-output needs a file name, but is followed by the option -debug"},
+        {"prog -record -game a.win", "-record needs a file name, but is followed by the option -game"},
+        {"prog -game", "-game needs a file name after it"},
+        {"prog -game \"\"", "-game needs a file name after it"},
+        {"prog -playback \"\" -game a.win", "-playback needs a file name after it"},
+        {"prog -game " + longName, "-game: the file name \"/games/xxx"},
+        {"prog -game " + longName, "is longer than 4095 characters"},
+        {"prog -game ./-debug", ""},
+        {"prog -game \"a b.win\" -debugoutput d.log", ""},
+    };
+    for (const Case& c : cases)
+    {
+        Runner_ResetCommandLineState();
+        ParseCommandLine(c.line.c_str());
+        const char* error = Runner_CommandLineError();
+        if (c.error.empty())
+        {
+            EXPECT_EQ(error, nullptr) << c.line.substr(0, 80) << ": " << error;
+            EXPECT_NE(g_pGamePath, nullptr);
+            continue;
+        }
+        ASSERT_NE(error, nullptr) << c.line.substr(0, 80);
+        EXPECT_NE(std::string(error).find(c.error), std::string::npos) << error;
+        EXPECT_EQ(g_pGamePath, nullptr) << c.line.substr(0, 80);
+        EXPECT_FALSE(g_Runner.debugMode);
+        EXPECT_EQ(g_Runner.outputLogName, nullptr);
+    }
+    // The next parse starts without the error.
+    Runner_ResetCommandLineState();
+    ParseCommandLine("prog -game a.win");
+    EXPECT_EQ(Runner_CommandLineError(), nullptr);
 }
 
-TEST(BuildCommandLine, KeepsArgumentsWholeAndCutsAt8191)
+TEST(BuildCommandLine, KeepsArgumentsWholeOrRefusesThem)
 {
     std::string spaced = "/home/ala/Moje gry/\xc5\xbc" "arowka.win";
     char a0[] = "tessary", a1[] = "-game";
     std::vector<char*> argv = {a0, a1, spaced.data()};
     char out[COMMAND_LINE_SIZE];
-    Runner_BuildCommandLine(static_cast<int>(argv.size()), argv.data(), out, sizeof out);
+    std::string why;
+    EXPECT_TRUE(Runner_BuildCommandLine(static_cast<int>(argv.size()), argv.data(), out, sizeof out, &why));
     EXPECT_EQ(Tokens(out), (std::vector<std::string>{"tessary", "-game", spaced}));
+    EXPECT_EQ(why, "");
 
-    std::string huge(9000, 'a');
-    std::vector<char*> big = {a0, huge.data()};
-    Runner_BuildCommandLine(2, big.data(), out, sizeof out);
-    EXPECT_EQ(std::string(out).size(), 8191u);
+    // A line cut inside a name would run a shorter, different file.
+    std::string huge = "/g/" + std::string(9000, 'a') + ".win";
+    std::vector<char*> big = {a0, a1, huge.data()};
+    EXPECT_FALSE(Runner_BuildCommandLine(3, big.data(), out, sizeof out, &why));
+    EXPECT_NE(why.find("longer than 8191 characters"), std::string::npos) << why;
+    EXPECT_NE(why.find("\"/g/aaa"), std::string::npos) << why;
+
+    // A quote in a name cannot be carried: the name would lose it.
+    std::string quoted = "/g/say \"hi\".win";
+    std::vector<char*> withQuote = {a0, a1, quoted.data()};
+    why.clear();
+    EXPECT_FALSE(Runner_BuildCommandLine(3, withQuote.data(), out, sizeof out, &why));
+    EXPECT_NE(why.find("holds a double quote"), std::string::npos) << why;
+    EXPECT_NE(why.find("say \"hi\".win"), std::string::npos) << why;
 }
 }  // namespace

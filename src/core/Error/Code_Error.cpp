@@ -8,6 +8,7 @@
 
 #include "core/Console/Console.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/Process/Process_Exit.h"
 #include "core/Variable/CVariableList.h"
 #include "core/Variable/Code_Variable.h"
 
@@ -370,5 +371,5 @@ void Code_Error_FatalExit(const char* message)
     Code_Error_ShowRuntime(message, true);
     std::fflush(nullptr);
     // Status 255; other threads may still run, so no static destructors.
-    std::_Exit(255);
+    Process_Exit(255, EProcessExit::Immediate);
 }

@@ -45,8 +45,9 @@ std::string CurrentFolder()
 }
 
 // Lexical normalisation: separators become '/', "." and empty components go,
-// ".." removes the component before it and stops at the root.
-std::string Normalise(const std::string& input)
+// ".." removes the component before it and stops at the root. A relative
+// path is taken against base, or the process's current folder without one.
+std::string Normalise(const std::string& input, const std::string& base = std::string())
 {
     std::string path = input;
     for (char& c : path)
@@ -54,7 +55,7 @@ std::string Normalise(const std::string& input)
             c = '/';
     if (path.empty() || path[0] != '/')
     {
-        std::string cwd = CurrentFolder();
+        std::string cwd = base.empty() ? CurrentFolder() : base;
         if (cwd.empty())
             return std::string();
         path = cwd + "/" + path;
@@ -150,23 +151,33 @@ std::string Join(const std::string& baseWithSlash, const std::string& rest)
     return joined;
 }
 
+// The folder that script paths are relative to: the game's folder (the
+// working directory) once it is known, so that where the program was
+// started from never changes which file a name means.
+std::string ScriptFolder()
+{
+    return g_WorkingDirectory.empty() ? CurrentFolder() : g_WorkingDirectory;
+}
+
 std::string Map(const char* path, bool forWrite)
 {
     if (path == nullptr || path[0] == '\0')
         return std::string();
-    std::string full = Normalise(path);
+    std::string folder = ScriptFolder();
+    std::string full = Normalise(path, folder);
     if (full.empty())
         return std::string();
     std::string target = forWrite ? LoadSave_SaveDirectory() : LoadSave_ProgramDirectory();
     std::string rest;
     if (!target.empty())
     {
-        std::string cwd = CurrentFolder();
-        if (!cwd.empty() && Inside(full, Normalise(cwd), rest))
+        // A path already inside the place is itself: mapping a mapped path
+        // again changes nothing.
+        if (Inside(full, Normalise(target), rest))
             return Join(target, rest);
         if (!g_WorkingDirectory.empty() && Inside(full, Normalise(g_WorkingDirectory), rest))
             return Join(target, rest);
-        if (forWrite && Inside(full, Normalise(target), rest))
+        if (!folder.empty() && Inside(full, Normalise(folder), rest))
             return Join(target, rest);
     }
     // Dialog picks are compared exactly: names differing in case are
@@ -190,22 +201,125 @@ bool CopyOut(char* out, size_t outSize, const std::string& mapped)
     return true;
 }
 
-bool IsReadableFile(const std::string& realPath)
+// The place (save area or program folder) a real path lies in, "" for none.
+std::string PlaceOf(const std::string& normalised, std::string* rest)
 {
-    if (realPath.empty())
-        return false;
-    int fd = open(realPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    close(fd);
-    return ok;
+    for (const std::string& place : {LoadSave_SaveDirectory(), LoadSave_ProgramDirectory()})
+        if (!place.empty() && Inside(normalised, Normalise(place), *rest))
+            return place;
+    return std::string();
 }
 
-bool WriteAll(const char* realPath, const void* data, size_t length, bool report)
+// Where an open descriptor really lies.
+std::string DescriptorPath(int fd)
 {
-    int fd = open(realPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    std::vector<char> buffer(PATH_MAX);
+    ssize_t n = readlink(link, buffer.data(), buffer.size());
+    if (n <= 0 || static_cast<size_t>(n) >= buffer.size())
+        return std::string();
+    return std::string(buffer.data(), static_cast<size_t>(n));
+}
+
+// Opens a real path for reading: regular files only, without blocking on a
+// FIFO or device, and inside its place still (a link swapped in after the
+// mapping checked the path leads elsewhere). -1 when refused.
+int OpenForRead(const std::string& realPath)
+{
+    if (realPath.empty())
+        return -1;
+    int fd = open(realPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    std::string rest;
+    std::string place = ok ? PlaceOf(Normalise(realPath), &rest) : std::string();
+    if (ok && !place.empty())
+    {
+        std::string real = Canonical(Normalise(place));
+        ok = !real.empty() && Inside(DescriptorPath(fd), real, rest);
+    }
+    if (!ok)
+    {
+        close(fd);
+        return -1;
+    }
+    // Reads block as usual from here on.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// Opens a real path for writing (created, emptied). Inside the save area
+// the path is walked folder by folder from the area itself, creating
+// folders and following no link, so nothing swapped in lets the write land
+// outside. Regular files only. -1 when refused.
+int OpenForWrite(const std::string& realPath, bool makeFolders)
+{
+    if (realPath.empty())
+        return -1;
+    const int fileFlags = O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    std::string full = Normalise(realPath);
+    std::string save = LoadSave_SaveDirectory();
+    std::string rest;
+    int fd = -1;
+    if (!save.empty() && Inside(full, Normalise(save), rest) && !rest.empty())
+    {
+        if (makeFolders)
+        {
+            std::vector<char> root(save.begin(), save.end());
+            root.push_back('\0');
+            Support_CreateDirectoryTree(root.data());
+        }
+        int dir = open(save.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        size_t at = 0;
+        while (dir >= 0)
+        {
+            size_t slash = rest.find('/', at);
+            std::string name = rest.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
+            if (slash == std::string::npos)
+            {
+                fd = openat(dir, name.c_str(), fileFlags | O_NOFOLLOW, 0666);
+                close(dir);
+                break;
+            }
+            if (makeFolders)
+                mkdirat(dir, name.c_str(), 0777);
+            int next = openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            close(dir);
+            dir = next;
+            at = slash + 1;
+        }
+    }
+    else
+    {
+        fd = open(realPath.c_str(), fileFlags, 0666);
+    }
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ftruncate(fd, 0) != 0)
+    {
+        close(fd);
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+bool IsReadableFile(const std::string& realPath)
+{
+    int fd = OpenForRead(realPath);
+    if (fd < 0)
+        return false;
+    close(fd);
+    return true;
+}
+
+bool WriteAll(const char* realPath, const void* data, size_t length, bool report, bool makeFolders)
+{
+    int fd = OpenForWrite(realPath, makeFolders);
     if (fd < 0)
     {
         if (report)
@@ -300,7 +414,7 @@ std::string LoadSave_FullPath(const char* path)
 {
     if (path == nullptr || path[0] == '\0')
         return std::string();
-    return Normalise(path);
+    return Normalise(path, ScriptFolder());
 }
 
 std::string LoadSave_MapReadPath(const char* path)
@@ -327,7 +441,7 @@ void* LoadSave_ReadWholeFile(const char* realPath, int32_t* outSize)
 {
     if (realPath == nullptr || realPath[0] == '\0')
         return nullptr;
-    int fd = open(realPath, O_RDONLY | O_CLOEXEC);
+    int fd = OpenForRead(realPath);
     if (fd < 0)
         return nullptr;
     struct stat st;
@@ -387,18 +501,14 @@ bool LoadSave_WriteSaveFile(const char* path, const void* data, size_t length)
     if (mapped.empty())
         return false;
     // Folders are made only inside the save area; a dialog pick's folder exists.
-    std::string rest;
-    std::string save = LoadSave_SaveDirectory();
-    if (!save.empty() && Inside(Normalise(mapped), Normalise(save), rest))
-        File_CreatePathDirectory(mapped.c_str());
-    return WriteAll(mapped.c_str(), data, length, false);
+    return WriteAll(mapped.c_str(), data, length, false, true);
 }
 
 bool _WriteFile(const char* realPath, const void* data, size_t length)
 {
     if (realPath == nullptr || realPath[0] == '\0')
         return false;
-    return WriteAll(realPath, data, length, true);
+    return WriteAll(realPath, data, length, true, false);
 }
 
 char* Support_StripTrailingBackslash(char* path)

@@ -29,12 +29,15 @@ void LoadSave_AddSaveDialogPick(const char* path);
 void LoadSave_ClearDialogPicks();
 
 // Both separators are accepted; "." and ".." are resolved by text, without
-// requiring the path to exist. Relative paths are taken against the current
-// folder. Gives "" for a null or empty path.
+// requiring the path to exist. Relative paths are taken against the working
+// directory (the game's folder) once it is set, else the current folder, so
+// the folder the program was started from does not matter. Gives "" for a
+// null or empty path.
 std::string LoadSave_FullPath(const char* path);
 
 // Map a script path. The out buffer receives the real path, or "" when the
 // path is outside the allowed places or does not fit; the result says which.
+// Mapping a mapped path again gives it back unchanged.
 bool LoadSave_MapReadPath(char* out, size_t outSize, const char* path);
 bool LoadSave_MapWritePath(char* out, size_t outSize, const char* path);
 std::string LoadSave_MapReadPath(const char* path);
@@ -42,7 +45,8 @@ std::string LoadSave_MapWritePath(const char* path);
 
 // Whole-file reads: a new memory-manager block (not NUL-terminated; 1 byte
 // for an empty file) the caller frees, or null. Files of 2 GB and more are
-// refused, since sizes are 32-bit.
+// refused, since sizes are 32-bit. Only regular files are opened, never
+// blocking on a FIFO; inside the save area writes follow no links.
 void* LoadSave_ReadWholeFile(const char* realPath, int32_t* outSize);
 void* LoadSave_ReadSaveFile(const char* path, int32_t* outSize);
 void* LoadSave_ReadBundleFile(const char* path, int32_t* outSize);

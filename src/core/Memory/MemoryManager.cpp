@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "core/Console/Console.h"
+#include "core/Process/Process_Exit.h"
 
 namespace
 {
@@ -43,7 +44,7 @@ void Memory_OutOfMemory()
     (void)ignored;
     if (MemoryMessageBoxProc box = g_MessageBox.load())
         box(text, "Fatal Memory Error");
-    _exit(255);
+    Process_Exit(255, EProcessExit::Immediate);
 }
 
 namespace MemoryManager
@@ -109,7 +110,7 @@ void* ReAlloc(void* p, size_t size, const char* file, int line)
     {
         ssize_t ignored = write(STDERR_FILENO, "MemoryManager::ReAlloc of an unmanaged block\n", 45);
         (void)ignored;
-        std::abort();
+        Process_Exit(134, EProcessExit::Abort);
     }
     size_t old = GetSize(p);
     if (size <= old)

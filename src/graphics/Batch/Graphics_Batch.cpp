@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/Console/Console.h"
+#include "core/Process/Process_Exit.h"
 #include "graphics/Device/Graphics_Device.h"
 #include "graphics/Services/Graphics_DeviceNeighbours.h"
 #include "graphics/Texture/Graphics_DeviceTexture.h"
@@ -37,7 +38,7 @@ const STextureListener kTextureListener = {GR_Batch_Flush, GR_Batch_ForgetTextur
     OutputConsole->Output("%s\n", text);
     DebugConsole->Output("%s\n", text);
     Display_ShowMessage(text);
-    std::exit(-1);
+    Process_Exit(-1);
 }
 
 int32_t Primitives(int32_t kind, int32_t n)

@@ -9,6 +9,7 @@
 
 #include "core/Console/Console.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/Process/Process_Exit.h"
 #include "graphics/Batch/Graphics_Batch.h"
 #include "graphics/Device/Graphics_Device.h"
 #include "graphics/Matrix/Graphics_Matrix.h"
@@ -75,7 +76,7 @@ int64_t NowMicroseconds()
 [[noreturn]] void FatalDevice(const char* text)
 {
     Display_ShowMessage(text);
-    std::exit(-1);
+    Process_Exit(-1);
 }
 
 SGraphicsOptions g_Options;

@@ -58,6 +58,11 @@ void Window_PostQuit()
     PlatformEvents_PostQuit();
 }
 
+bool Window_QuitPending()
+{
+    return PlatformEvents_QuitPending();
+}
+
 void Window_DestroyMain()
 {
     PlatformWindow_Destroy(g_MainWindow);

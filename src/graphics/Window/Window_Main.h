@@ -14,4 +14,7 @@ SPlatformWindow* Window_GetPlatformWindow();
 const char* Window_CreationError();
 bool Window_ProcessMessages();
 void Window_PostQuit();
+// A quit (closed window, Ctrl+C, TERM) waits for the next pump: long loads
+// look at it to stop early.
+bool Window_QuitPending();
 void Window_DestroyMain();

@@ -26,8 +26,9 @@ void OnQuitSignal(int)
 {
     g_QuitSignal = 1;
 }
+}  // namespace
 
-void InstallQuitSignals()
+void PlatformSignals_InstallQuit()
 {
     struct sigaction action = {};
     action.sa_handler = OnQuitSignal;
@@ -36,6 +37,13 @@ void InstallQuitSignals()
     sigaction(SIGTERM, &action, nullptr);
 }
 
+bool PlatformEvents_QuitPending()
+{
+    return g_QuitSignal != 0 || g_QuitTaken;
+}
+
+namespace
+{
 bool DriverIsHeadless(const char* driver)
 {
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
@@ -74,7 +82,7 @@ bool PlatformVideo_Init(const char** why)
         return false;
     }
     g_VideoUp = true;
-    InstallQuitSignals();
+    PlatformSignals_InstallQuit();
     return true;
 }
 
@@ -306,6 +314,11 @@ bool PlatformEvents_Pump()
 void PlatformEvents_PostQuit()
 {
     g_QuitTaken = true;
+}
+
+void PlatformEvents_ForgetPostedQuit()
+{
+    g_QuitTaken = false;
 }
 
 void Platform_ShowMessage(const char* caption, const char* text)

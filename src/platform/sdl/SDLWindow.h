@@ -45,6 +45,12 @@ bool PlatformWindow_MakeCurrent(SPlatformWindow* window);
 // PlatformWindow_PostQuit) was taken.
 bool PlatformEvents_Pump();
 void PlatformEvents_PostQuit();
+void PlatformEvents_ForgetPostedQuit();  // a new run starts without the last one's quit
+// Ctrl+C and TERM become a quit taken by the next pump; start-up installs
+// this first so that a slow load can end on them too.
+void PlatformSignals_InstallQuit();
+// A quit is waiting (signal or posted), left for the pump to take.
+bool PlatformEvents_QuitPending();
 
 // A message box captioned as given; falls back to stderr without a display.
 void Platform_ShowMessage(const char* caption, const char* text);

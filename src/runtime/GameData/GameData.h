@@ -11,7 +11,9 @@
 
 #include "runtime/GameData/GameData_View.h"
 
-void RunnerLoadGame();                                         // container, options.ini, debug file
+// Container, options.ini, debug file. False when no game was read: the
+// reason was shown, or a quit request stopped the reading.
+bool RunnerLoadGame();
 void LoadGameHeader(const uint8_t* container, size_t length);  // the header pass
 bool LoadGameData();                                           // the main pass over the kept container
 bool LoadGameChunks(const uint8_t* container, size_t length);  // the main pass
@@ -99,6 +101,17 @@ uint64_t GameHeader_FeatureBits();
 int32_t GameHeader_SteamAppId();
 uint32_t GameHeader_RoomOrderCount();
 int32_t GameHeader_RoomOrder(uint32_t index);  // -1 out of range
+
+// Reads a container file: a regular file only (opened without blocking),
+// whose first 8 bytes are "FORM" and a size field that matches the file's
+// size, all checked before the rest is read. False with the reason.
+bool GameData_ReadContainerFile(const std::string& path, std::vector<uint8_t>& out, std::string* why);
+
+// The game name becomes the save area's folder: one folder right below the
+// data home. Empty names, ".", "..", names holding "/" or "\\", control bytes,
+// or longer than a folder name can be are refused (false, with the reason).
+// A header without a name is read, and the game gets no save area.
+bool GameData_CheckGameName(const char* name, std::string* why);
 
 // The debug-information file of a game file: its extension replaced by
 // ".zddebug", or ".zddebug" appended when the name has none.

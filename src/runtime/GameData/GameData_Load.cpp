@@ -12,7 +12,9 @@
 #include "core/Function/Code_Function.h"
 #include "script/Function/Function_Find.h"
 #include "core/Variable/Code_Variable.h"
+#include "core/Process/Process_Exit.h"
 #include "graphics/Texture/Graphics_Texture.h"
+#include "graphics/Window/Window_Main.h"
 #include "runtime/GameData/GameData.h"
 #include "runtime/Object/Object_Main.h"
 #include "runtime/Options/Options.h"
@@ -200,6 +202,11 @@ uint32_t RoomOrderAt(uint8_t v)
     }
 }
 
+const char kLoadStopped[] = "the load was stopped by a quit request";
+
+// The largest width or height a game screen can have here.
+constexpr int32_t kMaxScreenSide = 16384;
+
 // Reads GEN7, GEN8 and GENL bodies (both passes).
 bool ReadHeader(CGameDataView& view, uint32_t body, uint32_t size, bool headerPass)
 {
@@ -223,6 +230,10 @@ bool ReadHeader(CGameDataView& view, uint32_t body, uint32_t size, bool headerPa
     h.lastTileId = view.I32(body + 16);
     h.width = view.I32(body + 60);
     h.height = view.I32(body + 64);
+    // The window and the device are made with this size: a bad file must
+    // stop here, not look like a driver failure later.
+    if (!view.Failed() && (h.width < 1 || h.height < 1 || h.width > kMaxScreenSide || h.height > kMaxScreenSide))
+        return view.Fail("the game screen size %dx%d is not usable (1 to %d each)", h.width, h.height, kMaxScreenSide);
     h.flags = view.U32(body + 68);
     h.roomOrderOffset = body + orderAt + 4;
     h.roomOrderCount = orderCount;
@@ -241,6 +252,11 @@ bool ReadHeader(CGameDataView& view, uint32_t body, uint32_t size, bool headerPa
     }
     if (view.Failed())
         return false;
+    // A game without a name (offset 0) has no save area and writes nothing;
+    // a name it has must make one folder below the data home.
+    std::string why;
+    if (headerPass && h.gameName != nullptr && !GameData_CheckGameName(h.gameName, &why))
+        return view.Fail("%s", why.c_str());
     h.gameNameCopy = h.gameName ? h.gameName : "";
     h.loaded = true;
     g_Header = h;
@@ -335,7 +351,7 @@ bool ReferenceChains(CGameDataView& view, uint32_t body, uint32_t size, bool var
                 std::snprintf(message, sizeof message, "Error on load\nUnable to find %s %s\n", kind, name);
                 std::fputs(message, stderr);
                 Code_Error_Show(message, true);
-                std::exit(1);
+                Process_Exit(1);
             }
         }
         int64_t pos = first;
@@ -835,6 +851,11 @@ bool LoadGameChunks(const uint8_t* container, size_t length)
     bool result = true;
     for (const SGameDataChunk& c : g_Chunks)
     {
+        if (Window_QuitPending())
+        {
+            RecordError(kLoadStopped);
+            return false;
+        }
         DebugConsole->Output("Process Chunk: %s   %d\n", c.name, static_cast<int32_t>(c.size));
         if (c.size == 0)
             continue;
@@ -942,6 +963,39 @@ void LoadDebugChunks(const uint8_t* data, size_t length)
     }
     g_DebugInfo = info;
     g_DebugScripts = scripts;
+}
+
+bool GameData_CheckGameName(const char* name, std::string* why)
+{
+    auto refuse = [&](const char* reason) {
+        if (why == nullptr)
+            return false;
+        std::string shown;
+        for (const char* p = name ? name : ""; *p && shown.size() < 300; ++p)
+        {
+            auto c = static_cast<unsigned char>(*p);
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            shown += (c < 0x20 || c == 0x7F) ? std::string(hex) : std::string(1, *p);
+        }
+        *why = "the game name \"" + shown + "\" " + reason + ", so it cannot name the save folder";
+        return false;
+    };
+    if (name == nullptr || name[0] == '\0')
+        return refuse("is empty");
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+        return refuse("is a folder reference");
+    if (std::strlen(name) > 255)
+        return refuse("is longer than 255 bytes");
+    for (const char* p = name; *p; ++p)
+    {
+        auto c = static_cast<unsigned char>(*p);
+        if (c == '/' || c == '\\')
+            return refuse("holds a folder separator");
+        if (c < 0x20 || c == 0x7F)
+            return refuse("holds a control byte");
+    }
+    return true;
 }
 
 bool GameHeader_Loaded() { return g_Header.loaded; }

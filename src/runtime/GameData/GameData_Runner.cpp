@@ -1,5 +1,10 @@
 // Finding the game file, the files beside it, and preparing the loaded game.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +18,7 @@
 #include "core/File/LoadSave.h"
 #include "core/Memory/MemoryManager.h"
 #include "core/Text/TextUtil.h"
+#include "graphics/Window/Window_Main.h"
 #include "runtime/GameData/GameData.h"
 #include "runtime/Object/Object_Main.h"
 #include "runtime/Options/Options_Ini.h"
@@ -30,31 +36,35 @@ bool IsFile(const std::string& path)
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool ReadWhole(const std::string& path, std::vector<uint8_t>& out)
+const char kStopped[] = "the load was stopped by a quit request";
+
+uint32_t Le32(const uint8_t* p)
 {
-    out.clear();
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr)
-        return false;
-    bool ok = true;
-    uint8_t buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-    {
-        out.insert(out.end(), buffer, buffer + n);
-        // Offsets are 32-bit: a bigger file cannot be a container.
-        if (out.size() > 0xFFFFFFFFull)
-        {
-            ok = false;
-            break;
-        }
-    }
-    if (std::ferror(f))
-        ok = false;
-    std::fclose(f);
-    return ok;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
 }
 
+bool ReadFully(int fd, uint8_t* to, size_t size, bool* stopped)
+{
+    size_t got = 0;
+    while (got < size)
+    {
+        // A big file is read in steps, so a quit request ends the load.
+        if (Window_QuitPending())
+        {
+            *stopped = true;
+            return false;
+        }
+        size_t step = std::min<size_t>(size - got, 1u << 20);
+        ssize_t n = read(fd, to + got, step);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        got += static_cast<size_t>(n);
+    }
+    return true;
+}
 bool HasEmbeddedGame()
 {
     return &g_EmbeddedGameData != nullptr && &g_EmbeddedGameSize != nullptr && g_EmbeddedGameSize > 0;
@@ -64,10 +74,78 @@ bool HasEmbeddedGame()
 bool Step(bool ok, const char* failure)
 {
     if (!ok)
+    {
+        OutputConsole->Output("%s\n", failure);
         ShowMessage(failure);
+    }
     return ok;
 }
 }  // namespace
+
+bool GameData_ReadContainerFile(const std::string& path, std::vector<uint8_t>& out, std::string* why)
+{
+    out.clear();
+    auto fail = [why](const std::string& reason) {
+        if (why != nullptr)
+            *why = reason;
+        return false;
+    };
+    // Opened without blocking: a FIFO or a device must not hang the start.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return fail(std::string("it cannot be opened: ") + std::strerror(errno));
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    {
+        close(fd);
+        return fail("it is not a regular file");
+    }
+    // The frame is checked before the body is read: a big file that is no
+    // container is refused at once.
+    uint64_t length = static_cast<uint64_t>(st.st_size);
+    uint8_t head[8];
+    bool stopped = false;
+    char text[200];
+    if (length < 8)
+    {
+        close(fd);
+        std::snprintf(text, sizeof text, "it holds %llu bytes, too few for a container",
+                      static_cast<unsigned long long>(length));
+        return fail(text);
+    }
+    if (!ReadFully(fd, head, sizeof head, &stopped))
+    {
+        close(fd);
+        return fail(stopped ? kStopped : "it cannot be read");
+    }
+    if (std::memcmp(head, "FORM", 4) != 0)
+    {
+        close(fd);
+        return fail("it does not start with \"FORM\"");
+    }
+    uint64_t stated = Le32(head + 4);
+    if (stated != length - 8)
+    {
+        close(fd);
+        std::snprintf(text, sizeof text, "the size field says %llu bytes follow it, but %llu do",
+                      static_cast<unsigned long long>(stated), static_cast<unsigned long long>(length - 8));
+        return fail(text);
+    }
+    out.resize(static_cast<size_t>(length));
+    std::memcpy(out.data(), head, sizeof head);
+    bool ok = ReadFully(fd, out.data() + 8, static_cast<size_t>(length - 8), &stopped);
+    // One more byte means the file grew while it was read.
+    uint8_t extra;
+    if (ok && read(fd, &extra, 1) != 0)
+        ok = false;
+    close(fd);
+    if (!ok)
+    {
+        out.clear();
+        return fail(stopped ? kStopped : "it could not be read whole");
+    }
+    return true;
+}
 
 std::string GameData_DebugFileName(const std::string& gamePath)
 {
@@ -88,7 +166,7 @@ std::string GameData_OptionsIniName(const std::string& gamePath)
     return gamePath.substr(0, cut) + "/options.ini";
 }
 
-void RunnerLoadGame()
+bool RunnerLoadGame()
 {
     DebugConsole->Output("RunnerLoadGame: %s\n", g_pGamePath ? g_pGamePath : "");
     bool embedded = HasEmbeddedGame();
@@ -111,8 +189,10 @@ void RunnerLoadGame()
     else
     {
         // No game and no file picked (or no dialog): nothing to run.
-        std::fprintf(stderr, "No game data found: put data.win beside the program or name a file with -game FILE.\n");
-        std::exit(1);
+        const char* text = "No game data found: put data.win beside the program or name a file with -game FILE.";
+        std::fprintf(stderr, "%s\n", text);
+        OutputConsole->Output("%s\n", text);
+        return false;
     }
     std::string gamePath = g_pGamePath;
     Variable_SetWorkingDirectory(g_pGamePath);
@@ -129,19 +209,33 @@ void RunnerLoadGame()
 
     std::string debugName = GameData_DebugFileName(gamePath);
     std::vector<uint8_t> bytes;
-    if (IsFile(debugName) && ReadWhole(debugName, bytes))
-        LoadDebugChunks(bytes.data(), bytes.size());
+    std::string why;
+    struct stat st;
+    if (!embedded && stat(debugName.c_str(), &st) == 0)
+    {
+        // The debug information is optional: a file that is no container is passed over.
+        if (GameData_ReadContainerFile(debugName, bytes, &why))
+            LoadDebugChunks(bytes.data(), bytes.size());
+        else
+            DebugConsole->Output("Ignoring the debug information %s: %s\n", debugName.c_str(), why.c_str());
+    }
+    if (Window_QuitPending())
+        return false;
 
     DebugConsole->Output("Reading File %s\n", gamePath.c_str());
     if (embedded)
     {
         bytes.assign(g_EmbeddedGameData, g_EmbeddedGameData + g_EmbeddedGameSize);
     }
-    else if (!IsFile(gamePath) || !ReadWhole(gamePath, bytes))
+    else if (!GameData_ReadContainerFile(gamePath, bytes, &why))
     {
         DebugConsole->Output("FAILED to load File %s\n", gamePath.c_str());
-        std::fprintf(stderr, "Cannot read the game data file \"%s\".\n", gamePath.c_str());
-        std::exit(1);
+        if (Window_QuitPending())
+            return false;
+        std::string text = "Cannot read the game data file \"" + gamePath + "\": " + why + ".";
+        std::fprintf(stderr, "%s\n", text.c_str());
+        OutputConsole->Output("%s\n", text.c_str());
+        return false;
     }
     else
     {
@@ -153,6 +247,7 @@ void RunnerLoadGame()
         LoadSave_OnEmbeddedData(bytes.data(), bytes.size());
     }
     GameData_TakeContainer(bytes);
+    return true;
 }
 
 bool PrepareGame()

@@ -1,5 +1,9 @@
 #include "runtime/Options/Options_Ini.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -36,14 +40,18 @@ void Options_ReadIniFile(const char* path)
     // The path is the game's own folder, chosen by the user: it is read as it
     // stands rather than through the script sandbox.
     std::string text;
-    if (FILE* f = std::fopen(path, "rb"))
+    // Regular files only, opened without blocking: a FIFO must not hang the start.
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat st;
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
     {
         char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && text.size() < (1u << 20))
-            text.append(buffer, n);
-        std::fclose(f);
+        ssize_t n;
+        while ((n = read(fd, buffer, sizeof buffer)) > 0 && text.size() < (1u << 20))
+            text.append(buffer, static_cast<size_t>(n));
     }
+    if (fd >= 0)
+        close(fd);
     DebugConsole->Output("%s\n", text.c_str());
     IniFile ini;
     ini.OpenString(text.c_str());

@@ -1,4 +1,6 @@
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/Console/Console.h"
 #include "core/Memory/MemoryManager.h"
@@ -15,6 +17,14 @@ bool g_NoErrorsOnCommandLine = false;
 
 namespace
 {
+// What the last tokenizing and parsing found wrong.
+struct SCommandLineState
+{
+    bool tokenCut = false;  // the last token was longer than the token buffer
+    std::string error;      // empty when the command line can be used
+};
+SCommandLineState g_CommandLineState;
+
 // Blank, control characters and every byte of 0x80 and above.
 bool IsSeparator(char c)
 {
@@ -25,6 +35,27 @@ void ReplaceText(char*& slot, const char* text)
 {
     MemoryManager::Free(slot);
     slot = MEM_STRDUP(text);
+}
+
+// A long name is shown by its start and its end.
+std::string Shown(const char* text)
+{
+    std::string s = text;
+    if (s.size() > 100)
+        s = s.substr(0, 48) + "..." + s.substr(s.size() - 48);
+    return "\"" + s + "\"";
+}
+
+const char* const kOptions[] = {"-debug", "-trace",  "-ext",    "-noerrors",  "-oldexec",  "-noaudio",
+                                "-inawindow", "-game", "-record", "-steam", "-software", "-intel",
+                                "-vanillaGFX", "-playback", "-output", "-debugoutput"};
+
+bool IsOption(const char* token)
+{
+    for (const char* option : kOptions)
+        if (std::strcmp(token, option) == 0)
+            return true;
+    return false;
 }
 
 bool NeedsQuotes(const char* arg)
@@ -38,32 +69,50 @@ bool NeedsQuotes(const char* arg)
 }
 }  // namespace
 
-void Runner_BuildCommandLine(int argc, char** argv, char* out, size_t outSize)
+bool Runner_BuildCommandLine(int argc, char** argv, char* out, size_t outSize, std::string* error)
 {
     size_t n = 0;
+    bool fits = true;
     auto put = [&](char c) {
         if (n + 1 < outSize)
             out[n++] = c;
+        else
+            fits = false;
     };
+    auto fail = [&](const std::string& why) {
+        if (error != nullptr && error->empty())
+            *error = why;
+        return false;
+    };
+    bool ok = true;
     for (int i = 0; i < argc; ++i)
     {
         if (i > 0)
             put(' ');
+        // A quote cannot be carried inside a token: the name would lose it
+        // and could name another file.
+        if (i > 0 && std::strchr(argv[i], '"') != nullptr)
+            ok = fail("the argument " + Shown(argv[i]) + " holds a double quote, which the command line cannot carry");
         bool quote = NeedsQuotes(argv[i]);
         if (quote)
             put('"');
         for (const char* p = argv[i]; *p; ++p)
-            if (*p != '"')  // a quote cannot be carried inside a token
+            if (*p != '"')
                 put(*p);
         if (quote)
             put('"');
+        if (!fits)
+            return fail("the command line is longer than " + std::to_string(outSize - 1) + " characters; it is cut inside the argument " +
+                        Shown(argv[i]));
     }
     out[n] = '\0';
+    return ok;
 }
 
 const char* GetNextCommandLineToken(const char* position, const char* /*text*/)
 {
     g_CommandToken[0] = '\0';
+    g_CommandLineState.tokenCut = false;
     if (position == nullptr || *position == '\0')
         return position;
     while (*position != '\0' && IsSeparator(*position))
@@ -83,6 +132,8 @@ const char* GetNextCommandLineToken(const char* position, const char* /*text*/)
             break;
         if (n < COMMAND_TOKEN_SIZE - 1)
             g_CommandToken[n++] = c;
+        else
+            g_CommandLineState.tokenCut = true;
         ++position;
     }
     g_CommandToken[n] = '\0';
@@ -99,12 +150,20 @@ void Runner_ResetCommandLineState()
     g_Runner = SRunnerFlags{};
     g_ShowErrorDialog = true;
     g_NoErrorsOnCommandLine = false;
+    g_DisplayOptions = SDisplayOptions{};
+    g_CommandLineState = SCommandLineState{};
     Console_SetLogFile(true, nullptr);
     Console_SetLogFile(false, nullptr);
 }
 
+const char* Runner_CommandLineError()
+{
+    return g_CommandLineState.error.empty() ? nullptr : g_CommandLineState.error.c_str();
+}
+
 void ParseCommandLine(const char* text)
 {
+    g_CommandLineState.error.clear();
     g_Runner.debugMode = false;
     g_Runner.extensionCallsDisabled = false;
     g_Runner.recordInput = false;
@@ -115,12 +174,23 @@ void ParseCommandLine(const char* text)
     g_Runner.executeThroughVM = true;
 
     const char* pos = text;
-    // An option with an argument takes the next token, whatever it is.
-    auto argument = [&pos, text]() -> const char* {
+    // An option with a file takes the next token. A name that was cut, is
+    // missing or is another option would silently name another file: that
+    // is an error, and parsing stops at it.
+    auto argument = [&pos, text](const char* option) -> const char* {
         pos = GetNextCommandLineToken(pos, text);
-        return g_CommandToken;
+        std::string& error = g_CommandLineState.error;
+        if (g_CommandLineState.tokenCut)
+            error = std::string(option) + ": the file name " + Shown(g_CommandToken) + " is longer than " +
+                    std::to_string(COMMAND_TOKEN_SIZE - 1) + " characters";
+        else if (g_CommandToken[0] == '\0')
+            error = std::string(option) + " needs a file name after it";
+        else if (IsOption(g_CommandToken))
+            error = std::string(option) + " needs a file name, but is followed by the option " + g_CommandToken +
+                    " (write ./" + g_CommandToken + " for a file of that name)";
+        return error.empty() ? g_CommandToken : nullptr;
     };
-    while (pos != nullptr && *pos != '\0')
+    while (pos != nullptr && *pos != '\0' && g_CommandLineState.error.empty())
     {
         pos = GetNextCommandLineToken(pos, text);
         const char* t = g_CommandToken;
@@ -149,14 +219,17 @@ void ParseCommandLine(const char* text)
             g_Runner.inAWindow = true;
         else if (std::strcmp(t, "-game") == 0)
         {
-            const char* file = argument();
-            if (g_pGamePath == nullptr)
+            const char* file = argument("-game");
+            if (file != nullptr && g_pGamePath == nullptr)
                 g_pGamePath = MEM_STRDUP(file);
         }
         else if (std::strcmp(t, "-record") == 0)
         {
-            g_Runner.recordInput = true;
-            ReplaceText(g_Runner.inputFileName, argument());
+            if (const char* file = argument("-record"))
+            {
+                g_Runner.recordInput = true;
+                ReplaceText(g_Runner.inputFileName, file);
+            }
         }
         else if (std::strcmp(t, "-steam") == 0)
             g_Runner.steam = true;
@@ -171,20 +244,29 @@ void ParseCommandLine(const char* text)
             g_Runner.skipAdapterDetection = true;
         else if (std::strcmp(t, "-playback") == 0)
         {
-            g_Runner.playbackInput = true;
-            ReplaceText(g_Runner.inputFileName, argument());
+            if (const char* file = argument("-playback"))
+            {
+                g_Runner.playbackInput = true;
+                ReplaceText(g_Runner.inputFileName, file);
+            }
         }
         else if (std::strcmp(t, "-output") == 0)
         {
-            g_Runner.outputLog = true;
-            ReplaceText(g_Runner.outputLogName, argument());
-            Console_SetLogFile(false, g_Runner.outputLogName);
+            if (const char* file = argument("-output"))
+            {
+                g_Runner.outputLog = true;
+                ReplaceText(g_Runner.outputLogName, file);
+                Console_SetLogFile(false, g_Runner.outputLogName);
+            }
         }
         else if (std::strcmp(t, "-debugoutput") == 0)
         {
-            g_Runner.debugLog = true;
-            ReplaceText(g_Runner.debugLogName, argument());
-            Console_SetLogFile(true, g_Runner.debugLogName);
+            if (const char* file = argument("-debugoutput"))
+            {
+                g_Runner.debugLog = true;
+                ReplaceText(g_Runner.debugLogName, file);
+                Console_SetLogFile(true, g_Runner.debugLogName);
+            }
         }
     }
 }

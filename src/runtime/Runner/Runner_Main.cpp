@@ -4,14 +4,50 @@
 #include <string>
 
 #include "core/Console/Console.h"
+#include "core/Error/Code_Error.h"
+#include "core/File/LoadSave.h"
 #include "core/Memory/MemoryManager.h"
+#include "platform/sdl/SDLWindow.h"
 #include "runtime/GameData/GameData.h"
 #include "runtime/Run/Run_Main.h"
 
+namespace
+{
+int RefuseCommandLine(const std::string& why)
+{
+    std::string text = "The command line cannot be used: " + why + ".";
+    std::fprintf(stderr, "%s\n", text.c_str());
+    OutputConsole->Output("%s\n", text.c_str());
+    return 1;
+}
+}  // namespace
+
+void Runner_ResetRunState()
+{
+    Runner_ResetCommandLineState();
+    g_CommandLine[0] = '\0';
+    Code_Error_Reset();
+    GameData_Reset();
+    GameData_UseDefaultIdResolvers();
+    Runner_ForgetPaths();
+    LoadSave_SetWorkingDirectory(nullptr);
+    LoadSave_ClearDialogPicks();
+    g_RunnerStart = ERunnerStart::Started;
+    // The last run's shutdown posted a quit for its window.
+    PlatformEvents_ForgetPostedQuit();
+}
+
 int Runner_Main(int argc, char** argv)
 {
-    // Keep at most 8,191 characters of the command line.
-    Runner_BuildCommandLine(argc, argv, g_CommandLine, sizeof g_CommandLine);
+    Runner_ResetRunState();
+    // Ctrl+C and TERM end a slow load too, not only the frame loop.
+    PlatformSignals_InstallQuit();
+
+    // Keep at most 8,191 characters of the command line; a file name cut by
+    // that limit or holding a quote would name another file.
+    std::string why;
+    if (!Runner_BuildCommandLine(argc, argv, g_CommandLine, sizeof g_CommandLine, &why))
+        return RefuseCommandLine(why);
 
     MoveAtPathFiles();
 
@@ -30,6 +66,8 @@ int Runner_Main(int argc, char** argv)
     }
 
     ParseCommandLine(g_CommandLine);
+    if (const char* error = Runner_CommandLineError())
+        return RefuseCommandLine(error);
 
     if (!Runner_Init())
         return 0;
@@ -45,7 +83,7 @@ int Runner_Main(int argc, char** argv)
     Runner_LateShutdown();
     PostQuitToMainWindow();
     Runner_Shutdown();
-    // A game that never ran (no device, data that could not be loaded) must
-    // not look like a success to whoever started it.
-    return (GameData_LoadFailed() || g_RunnerGraphicsFailed) ? 1 : 0;
+    // A game that never ran (no device, data that could not be loaded, no
+    // room to start) must not look like a success to whoever started it.
+    return g_RunnerStart == ERunnerStart::Failed ? 1 : 0;
 }

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 constexpr size_t COMMAND_LINE_SIZE = 8192;
 constexpr size_t COMMAND_TOKEN_SIZE = 4096;
@@ -53,15 +54,25 @@ extern SDisplayOptions g_DisplayOptions;
 
 // The whole life of the process: builds the command line from argv the way
 // the original entry received it, runs the game, returns the exit status.
+// Each call starts from a fresh run state, so it can run twice in a process.
 int Runner_Main(int argc, char** argv);
+
+// Forgets everything a run left behind: command line, flags, game path,
+// errors, game data, cached folders and how the start-up ended.
+void Runner_ResetRunState();
 
 // Joins argv into one command line; arguments holding separators or bytes
 // of 0x80 and above are quoted so that the tokenizer gives them back whole.
-void Runner_BuildCommandLine(int argc, char** argv, char* out, size_t outSize);
+// False (with the reason in *error) when an argument cannot be carried as
+// written: it holds a double quote, or the line would be cut inside it.
+bool Runner_BuildCommandLine(int argc, char** argv, char* out, size_t outSize, std::string* error = nullptr);
 
 const char* GetNextCommandLineToken(const char* position, const char* text = nullptr);
 void ParseCommandLine(const char* text);
-void Runner_ResetCommandLineState();  // forget flags and game path (tests)
+// Why the parsed command line cannot be used (a file option whose name was
+// cut, is missing or is another option); null when it can.
+const char* Runner_CommandLineError();
+void Runner_ResetCommandLineState();  // forget flags, game path and the error
 
 bool MoveAtPathFile(const char* fileName);
 void MoveAtPathFiles();
@@ -69,14 +80,25 @@ void MoveAtPathFiles();
 bool Runner_Init();
 void Runner_Startup();
 bool Runner_InitGraphics();
-extern bool g_RunnerGraphicsFailed;  // the game never started: no window or device
 bool LoadAndStartGame();
+
+// How the last start-up ended; Runner_Main's exit status follows it.
+enum class ERunnerStart
+{
+    Started,  // the game runs (or ran)
+    Failed,   // no game: the reason was shown; exit status 1
+    Quit,     // a quit (window closed, Ctrl+C, TERM) came while loading
+};
+extern ERunnerStart g_RunnerStart;
 void Runner_LateShutdown();
 void Runner_Shutdown();
 void ProcessMessages();
 void PostQuitToMainWindow();
 
-// Cached once per run; each ends with a '/'.
+// Cached once per run; each ends with a '/'. The save area is one folder,
+// named by the game, right below the data home; null while the game name
+// is unknown or cannot name a folder.
 const char* GetProgramDirectory();
 const char* GetSaveDirectory();
 const char* GetExecutablePath();
+void Runner_ForgetPaths();  // the next calls compute them again

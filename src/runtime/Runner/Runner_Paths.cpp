@@ -8,9 +8,26 @@
 #include "runtime/GameData/GameData.h"
 #include "runtime/Runner/Runner_Main.h"
 
+namespace
+{
+// Computed once per run; Runner_ForgetPaths starts the next run afresh.
+struct SRunnerPaths
+{
+    std::string executable;
+    std::string program;
+    std::string save;
+};
+SRunnerPaths g_Paths;
+}  // namespace
+
+void Runner_ForgetPaths()
+{
+    g_Paths = SRunnerPaths{};
+}
+
 const char* GetExecutablePath()
 {
-    static std::string path;
+    std::string& path = g_Paths.executable;
     if (path.empty())
     {
         char buffer[PATH_MAX];
@@ -23,7 +40,7 @@ const char* GetExecutablePath()
 
 const char* GetProgramDirectory()
 {
-    static std::string dir;
+    std::string& dir = g_Paths.program;
     if (dir.empty() && g_pGamePath != nullptr)
     {
         std::string game = g_pGamePath ? g_pGamePath : "";
@@ -38,12 +55,15 @@ const char* GetProgramDirectory()
 
 const char* GetSaveDirectory()
 {
-    static std::string dir;
+    std::string& dir = g_Paths.save;
     if (!dir.empty())
         return dir.c_str();
     const char* name = GameHeader_GameName();
     if (!GameHeader_Loaded() || name == nullptr)
         return nullptr;  // asked again once the header is known
+    // The load refuses such names; never let one lead out of the data home.
+    if (!GameData_CheckGameName(name, nullptr))
+        return nullptr;
     bool roaming = (GameHeader_Flags() & 0x2000u) != 0;
     const char* base = std::getenv(roaming ? "XDG_CONFIG_HOME" : "XDG_DATA_HOME");
     std::string root;

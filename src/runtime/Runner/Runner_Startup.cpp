@@ -1,9 +1,12 @@
 // The fixed order in which modules start and stop.
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "audio/Services/Audio_Services.h"
 #include "builtins/Services/Builtins_Services.h"
 #include "core/Console/Console.h"
+#include "core/Error/Code_Error.h"
 #include "core/Services/Core_Services.h"
 #include "graphics/Device/Graphics_Device.h"
 #include "graphics/Services/Graphics_Services.h"
@@ -11,6 +14,7 @@
 #include "net/Services/Net_Services.h"
 #include "platform/dialogs/Dialogs.h"
 #include "runtime/GameData/GameData.h"
+#include "runtime/Room/Room_Main.h"
 #include "runtime/Run/Run_Main.h"
 #include "runtime/Runner/Runner_Main.h"
 #include "script/Compiled/Compiled.h"
@@ -41,10 +45,44 @@ int FrequencyFromCode(int code)
     static const int table[] = {-1, 60, 70, 85, 100, 120};
     return (code >= 1 && code <= 5) ? table[code] : -1;
 }
+
+// The game will not run: whoever started it learns why, on the output
+// console and on the error stream.
+void StartFailed(const std::string& text)
+{
+    if (!text.empty())
+    {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        OutputConsole->Output("%s\n", text.c_str());
+    }
+    g_RunnerStart = ERunnerStart::Failed;
+}
+
+// A quit (closed window, Ctrl+C, TERM) ends a load that is still going.
+bool QuitWhileLoading()
+{
+    if (!Window_QuitPending())
+        return false;
+    OutputConsole->Output("Quit while loading: the game was not started.\n");
+    g_RunnerStart = ERunnerStart::Quit;
+    return true;
+}
+
+// Why the first room did not start, or "" when the game simply ended in it.
+std::string WhyNotStarted()
+{
+    if (g_ErrorOccurred)
+        return g_pErrorLast != nullptr ? g_pErrorLast : "an error stopped it";
+    if (Room_Number() <= 0)
+        return "no room to start: the game has no rooms";
+    int32_t first = Room_First();
+    if (first < 0 || !Room_Exists(first))
+        return "no room to start: the room order names room " + std::to_string(first) + ", which does not exist";
+    return std::string();
+}
 }  // namespace
 
-
-bool g_RunnerGraphicsFailed = false;
+ERunnerStart g_RunnerStart = ERunnerStart::Started;
 
 bool Runner_Init()
 {
@@ -97,31 +135,66 @@ bool LoadAndStartGame()
     if (!LoadGameData())
     {
         DebugConsole->Output("Failed to load the game\n");
+        if (!QuitWhileLoading())
+            StartFailed("");  // LoadGameData gave the reason
         return false;
     }
+    if (QuitWhileLoading())
+        return false;
     Variable_CreateGlobalList();
     DebugConsole->Output("PrepareGame()\n");
     if (!PrepareGame())
+    {
+        StartFailed("");  // the failed step showed its message
+        return false;
+    }
+    if (QuitWhileLoading())
         return false;
     DebugConsole->Output("Run_Start\n");
     Run_Start();
+    if (!Run_IsRunning())
+    {
+        std::string why = WhyNotStarted();
+        if (!why.empty())
+        {
+            StartFailed("The game could not start: " + why);
+            return false;
+        }
+    }
     return true;
 }
 
 void Runner_Startup()
 {
-    RunnerLoadGame();
+    g_RunnerStart = ERunnerStart::Started;
+    if (!RunnerLoadGame())
+    {
+        if (!QuitWhileLoading())
+            StartFailed("");  // RunnerLoadGame gave the reason
+        return;
+    }
+    if (QuitWhileLoading())
+        return;
     DebugConsole->Output("Get Resolution\n");
     size_t length = 0;
     const uint8_t* container = GameData_Container(&length);
     LoadGameHeader(container, length);
+    // A broken header (size, game name, version) stops here, before a
+    // window or device is made from it.
+    if (GameData_LoadFailed())
+    {
+        StartFailed("The game data cannot be loaded: " + GameData_LastError());
+        return;
+    }
+    if (QuitWhileLoading())
+        return;
     DebugConsole->Output("Create Window\n");
     Window_CreateMain(GameHeader_Width(), GameHeader_Height(), GameHeader_Loaded() ? GameHeader_DisplayName() : "",
                       GameHeader_Loaded() && (GameHeader_Flags() & 64) != 0);
     DebugConsole->Output("Init Graphics\n");
     if (!Runner_InitGraphics())
     {
-        g_RunnerGraphicsFailed = true;
+        StartFailed("");  // the device said why
         return;
     }
     DebugConsole->Output("IO Init\n");
@@ -146,6 +219,8 @@ void Runner_Startup()
     DebugConsole->Output("Create Load Form\n");
     DebugConsole->Output("Create Error Form\n");
     DebugConsole->Output("Do The Work\n");
+    if (QuitWhileLoading())
+        return;
     LoadAndStartGame();
 }
 
