@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include "SandboxFixture.h"
 #include "TestSupport.h"
 #include "core/File/LoadSave.h"
+#include "core/File/MemFile.h"
 #include "core/Memory/MemoryManager.h"
 
 using testsupport::FileExists;
@@ -40,6 +42,52 @@ TEST_F(LoadSave, PathsUnderTheWorkingDirectoryMapFromAnyCurrentFolder)
     EXPECT_EQ(Write(name.c_str()), m_Save + "Obwody/a.ohl");
     // Relative names now lie under the current folder, which maps too.
     EXPECT_EQ(Write("x.txt"), m_Save + "x.txt");
+}
+
+// A project saved through working_directory is one file whatever folder the
+// program was started from (a launcher starts it in its own folder, a
+// terminal in a parent with a relative -game, or anywhere).
+TEST_F(LoadSave, WorkingDirectoryProjectIsOneFileFromEveryLaunchFolder)
+{
+    struct Launch
+    {
+        std::string folder;
+        std::string gamePath;  // as the command line names it from there
+    } launches[] = {
+        {m_Program, "data.win"},
+        {Root(), "game/data.win"},
+        {"/", m_Program.substr(1) + "data.win"},
+    };
+    for (const Launch& l : launches)
+    {
+        SCOPED_TRACE(l.folder);
+        testsupport::ScopedChdir at(l.folder);
+        LoadSave_SetWorkingDirectoryFromGamePath(l.gamePath.c_str());
+        ASSERT_EQ(std::string(LoadSave_GetWorkingDirectory()), m_Program);
+        std::string project = std::string(LoadSave_GetWorkingDirectory()) + "Obwody/a.ohl";
+        std::string content = "[part]\nnazwa=" + l.folder + "\n";
+        ASSERT_TRUE(LoadSave_WriteSaveFile(project.c_str(), content.data(), content.size()));
+        EXPECT_EQ(ReadFile(m_Save + "Obwody/a.ohl"), content);
+        EXPECT_TRUE(LoadSave_SaveFileExists(project.c_str()));
+
+        // Read back the way the file built-ins do: map first, then open.
+        std::string mapped = Write(project.c_str());
+        EXPECT_EQ(mapped, m_Save + "Obwody/a.ohl");
+        SMemFile* file = MemFile_Open(mapped.c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(file->data), static_cast<size_t>(file->size)), content);
+        MemFile_Close(file);
+
+        // Mapping is idempotent, and relative names mean the game's folder.
+        EXPECT_EQ(Write(mapped.c_str()), mapped);
+        EXPECT_EQ(Read(Read(project.c_str()).c_str()), m_Program + "Obwody/a.ohl");
+        EXPECT_EQ(Write("Obwody/a.ohl"), m_Save + "Obwody/a.ohl");
+        EXPECT_EQ(Read("Obwody/a.ohl"), m_Program + "Obwody/a.ohl");
+    }
+    std::vector<std::string> saved;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(m_Save))
+        saved.push_back(e.path().string());
+    EXPECT_EQ(saved, (std::vector<std::string>{m_Save + "Obwody", m_Save + "Obwody/a.ohl"}));
 }
 
 TEST_F(LoadSave, SaveAreaPathMapsToItselfForWritingOnly)
@@ -148,6 +196,60 @@ TEST_F(LoadSave, WriteCreatesFoldersInTheSaveAreaAndReadsPreferIt)
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(size, 0);
     MEM_FREE(block);
+}
+
+// A FIFO (or any special file) in either place is no file: tests and reads
+// neither block nor take it, and a write refuses it.
+TEST_F(LoadSave, SpecialFilesNeverBlockAndAreNoFiles)
+{
+    std::filesystem::create_directories(m_Save);
+    ASSERT_EQ(mkfifo((m_Program + "pipe").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((m_Save + "pipe").c_str(), 0600), 0);
+    alarm(20);  // a blocked open would hang the test: end it instead
+    int32_t size = -1;
+    EXPECT_FALSE(LoadSave_BundleFileExists("pipe"));
+    EXPECT_FALSE(LoadSave_SaveFileExists("pipe"));
+    EXPECT_EQ(LoadSave_ReadBundleFile("pipe", &size), nullptr);
+    EXPECT_EQ(LoadSave_ReadSaveFile("pipe", &size), nullptr);
+    EXPECT_EQ(MemFile_Open("pipe", "rb"), nullptr);
+    EXPECT_FALSE(LoadSave_WriteSaveFile("pipe", "x", 1));
+    EXPECT_FALSE(_WriteFile((m_Save + "pipe").c_str(), "x", 1));
+    EXPECT_FALSE(LoadSave_BundleFileExists("/dev/null"));
+    alarm(0);
+}
+
+// A link swapped in after the mapping checked the path (a concurrent local
+// writer) must not let the open land outside.
+TEST_F(LoadSave, LinkSwappedInAfterTheCheckLeadsNowhere)
+{
+    std::filesystem::create_directories(m_Save + "sub");
+    std::filesystem::create_directories(m_Program + "sub");
+    std::filesystem::create_directories(Root() + "/outside");
+    WriteFile(m_Program + "sub/x", "inside");
+    WriteFile(Root() + "/outside/x", "secret");
+    std::string write = Write("sub/x");
+    std::string read = Read("sub/x");
+    ASSERT_EQ(write, m_Save + "sub/x");
+    ASSERT_EQ(read, m_Program + "sub/x");
+
+    for (const std::string& place : {m_Save, m_Program})
+    {
+        std::filesystem::remove_all(place + "sub");
+        std::filesystem::create_directory_symlink(Root() + "/outside", place + "sub");
+    }
+    EXPECT_FALSE(_WriteFile(write.c_str(), "planted", 7));
+    EXPECT_FALSE(LoadSave_WriteSaveFile(write.c_str(), "planted", 7));
+    EXPECT_EQ(ReadFile(Root() + "/outside/x"), "secret");
+    int32_t size = -1;
+    EXPECT_EQ(LoadSave_ReadWholeFile(read.c_str(), &size), nullptr);
+    EXPECT_FALSE(LoadSave_BundleFileExists(read.c_str()));
+
+    // The last component swapped for a link: refused as well.
+    std::filesystem::remove(m_Save + "sub");
+    std::filesystem::create_directories(m_Save + "sub");
+    std::filesystem::create_symlink(Root() + "/outside/x", m_Save + "sub/x");
+    EXPECT_FALSE(_WriteFile(write.c_str(), "planted", 7));
+    EXPECT_EQ(ReadFile(Root() + "/outside/x"), "secret");
 }
 
 TEST_F(LoadSave, NoSaveAreaMeansNoWrites)

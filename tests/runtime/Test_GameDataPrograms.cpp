@@ -1,8 +1,12 @@
 // gamedata-pack, gamedata-dump and tessary on containers the writer made.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <fstream>
+#include <functional>
 
 #include "GameDataWriter.h"
 #include "TestSupport.h"
@@ -98,6 +102,119 @@ TEST_F(GameDataPrograms, UnreadableGameFileIsNamed)
     EXPECT_EQ(run.exitStatus, 1) << run.output;
     EXPECT_NE(run.output.find("FAILED to load File"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("missing.win"), std::string::npos) << run.output;
+}
+
+// A game of one room with one object, as the failures below start from.
+gamedata::Game RunnableGame()
+{
+    gamedata::Game g;
+    g.general.gameName = "tessary_startup";
+    gamedata::Object o;
+    o.name = "obj_a";
+    g.objects = {o};
+    gamedata::Room r;
+    r.name = "room_a";
+    r.caption = "";
+    g.rooms = {r};
+    g.general.roomOrder = {0};
+    return g;
+}
+
+// Start-up failures end the program with status 1 and say why on the output
+// console (and the error stream), before anything is made from bad data.
+TEST_F(GameDataPrograms, StartUpFailuresExitWithStatusOneAndAReason)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(gamedata::Game&)> change;
+        const char* message;
+        bool beforeTheWindow;
+    } cases[] = {
+        {"game name leaves the data home", [](auto& g) { g.general.gameName = "../.."; },
+         "The game data cannot be loaded: header chunk: the game name \"../..\" holds a folder separator", true},
+        {"negative width", [](auto& g) { g.general.width = -1402128458; },
+         "the game screen size -1402128458x480 is not usable", true},
+        {"invalid constant name", [](auto& g) { g.options.constants = {{"1bad", "2"}}; },
+         "Failed to define the constants.", false},
+        {"no rooms", [](auto& g) { g.rooms.clear(); g.general.roomOrder.clear(); },
+         "The game could not start: no room to start: the game has no rooms", false},
+        {"room order names a missing room", [](auto& g) { g.general.roomOrder = {5}; },
+         "The game could not start: no room to start: the room order names room 5, which does not exist", false},
+        {"missing extension init function",
+         [](auto& g) {
+             gamedata::ExtFile f;
+             f.fileName = "ext.gml";
+             f.initName = "ext_missing_init";
+             f.finalName = "";
+             gamedata::Extension e;
+             e.name = "ext";
+             e.firstString = "";
+             e.files = {f};
+             g.extensions = {e};
+         },
+         "Could not locate initialization function ext_missing_init", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        gamedata::Game g = RunnableGame();
+        c.change(g);
+        std::string game = dir / "game.win";
+        WriteBytes(game, gamedata::WriteContainer(g));
+        RunResult run = RunProgram({tessary, "-game", game, "-noerrors", "-noaudio"}, dir.Path(), kEnv, 30);
+        EXPECT_EQ(run.signal, 0) << run.output;
+        EXPECT_EQ(run.exitStatus, 1) << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        if (c.beforeTheWindow)
+            EXPECT_EQ(run.output.find("Create Window"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("Direct3D"), std::string::npos) << run.output;
+    }
+}
+
+// Files that are no container end at once with a reason, however large, and
+// special files neither as the game nor beside it hang the start.
+TEST_F(GameDataPrograms, HostileGameFilesEndAtOnce)
+{
+    std::string sparse = dir / "huge.win";
+    WriteFile(sparse, "");
+    ASSERT_EQ(truncate(sparse.c_str(), 3ll << 30), 0);
+    std::string fifo = dir / "fifo.win";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case
+    {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"-game", sparse}, "Cannot read the game data file \"" },
+        {{"-game", sparse}, "huge.win\": it does not start with \"FORM\""},
+        {{"-game", fifo}, "fifo.win\": it is not a regular file"},
+        {{"-game", "-debug"}, "The command line cannot be used: -game needs a file name, but is followed by the option -debug"},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> argv = {tessary};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        RunResult run = RunProgram(argv, dir.Path(), kEnv, 30);
+        EXPECT_EQ(run.signal, 0) << run.output;
+        EXPECT_EQ(run.exitStatus, 1) << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    }
+
+    // FIFOs where options.ini and the debug information would be are passed over.
+    // Header version 7 stops the load once the files beside it were looked at.
+    std::vector<uint8_t> bytes = gamedata::WriteContainer(RunnableGame());
+    bytes[17] = 7;
+    std::string game = dir / "game.win";
+    WriteBytes(game, bytes);
+    ASSERT_EQ(mkfifo((dir / "options.ini").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((dir / "game.zddebug").c_str(), 0600), 0);
+    RunResult run = RunProgram({tessary, "-game", game}, dir.Path(), kEnv, 30);
+    EXPECT_EQ(run.signal, 0) << run.output;
+    EXPECT_EQ(run.exitStatus, 1) << run.output;
+    EXPECT_NE(run.output.find("!!!!No INI File"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Ignoring the debug information"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("format version 7 is not read"), std::string::npos) << run.output;
 }
 
 TEST_F(GameDataPrograms, OptionsIniBesideTheGameIsRead)
