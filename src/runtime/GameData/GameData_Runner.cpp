@@ -44,27 +44,30 @@ uint32_t Le32(const uint8_t* p)
            static_cast<uint32_t>(p[3]) << 24;
 }
 
-bool ReadFully(int fd, uint8_t* to, size_t size, bool* stopped)
+// Appends size bytes of fd to out. A big file is read in steps, and the
+// buffer grows with them, so a quit request ends the load at once.
+bool ReadInto(int fd, std::vector<uint8_t>& out, size_t size, bool* stopped)
 {
-    size_t got = 0;
-    while (got < size)
+    size_t end = out.size() + size;
+    while (out.size() < end)
     {
-        // A big file is read in steps, so a quit request ends the load.
         if (Window_QuitPending())
         {
             *stopped = true;
             return false;
         }
-        size_t step = std::min<size_t>(size - got, 1u << 20);
-        ssize_t n = read(fd, to + got, step);
+        size_t at = out.size();
+        out.resize(std::min<size_t>(end, at + (1u << 20)));
+        ssize_t n = read(fd, out.data() + at, out.size() - at);
         if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
+            n = 0;
+        else if (n <= 0)
             return false;
-        got += static_cast<size_t>(n);
+        out.resize(at + static_cast<size_t>(n));
     }
     return true;
 }
+
 bool HasEmbeddedGame()
 {
     return &g_EmbeddedGameData != nullptr && &g_EmbeddedGameSize != nullptr && g_EmbeddedGameSize > 0;
@@ -85,7 +88,8 @@ bool Step(bool ok, const char* failure)
 bool GameData_ReadContainerFile(const std::string& path, std::vector<uint8_t>& out, std::string* why)
 {
     out.clear();
-    auto fail = [why](const std::string& reason) {
+    auto fail = [why, &out](const std::string& reason) {
+        out.clear();
         if (why != nullptr)
             *why = reason;
         return false;
@@ -103,7 +107,6 @@ bool GameData_ReadContainerFile(const std::string& path, std::vector<uint8_t>& o
     // The frame is checked before the body is read: a big file that is no
     // container is refused at once.
     uint64_t length = static_cast<uint64_t>(st.st_size);
-    uint8_t head[8];
     bool stopped = false;
     char text[200];
     if (length < 8)
@@ -113,11 +116,12 @@ bool GameData_ReadContainerFile(const std::string& path, std::vector<uint8_t>& o
                       static_cast<unsigned long long>(length));
         return fail(text);
     }
-    if (!ReadFully(fd, head, sizeof head, &stopped))
+    if (!ReadInto(fd, out, 8, &stopped))
     {
         close(fd);
         return fail(stopped ? kStopped : "it cannot be read");
     }
+    const uint8_t* head = out.data();
     if (std::memcmp(head, "FORM", 4) != 0)
     {
         close(fd);
@@ -131,19 +135,15 @@ bool GameData_ReadContainerFile(const std::string& path, std::vector<uint8_t>& o
                       static_cast<unsigned long long>(stated), static_cast<unsigned long long>(length - 8));
         return fail(text);
     }
-    out.resize(static_cast<size_t>(length));
-    std::memcpy(out.data(), head, sizeof head);
-    bool ok = ReadFully(fd, out.data() + 8, static_cast<size_t>(length - 8), &stopped);
+    out.reserve(static_cast<size_t>(length));
+    bool ok = ReadInto(fd, out, static_cast<size_t>(length - 8), &stopped);
     // One more byte means the file grew while it was read.
     uint8_t extra;
     if (ok && read(fd, &extra, 1) != 0)
         ok = false;
     close(fd);
     if (!ok)
-    {
-        out.clear();
         return fail(stopped ? kStopped : "it could not be read whole");
-    }
     return true;
 }
 
