@@ -21,7 +21,7 @@ bool EnsureDevice(std::string* why)
     {
         if (!Window_CreateMain(640, 480, "", false))
             reason = Window_CreationError();
-        else if (!GR_D3D_Init(640, 480, 0) || !GR_Device)
+        else if (!GR_D3D_Init(640, 480, 0) || !g_DeviceState.device)
             reason = "the device could not be created";
         state = reason.empty() ? 1 : -1;
     }
@@ -51,7 +51,7 @@ std::vector<uint32_t> ReadScreen()
 {
     GR_Batch_Flush();
     std::vector<uint32_t> out(640 * 480, 0);
-    uint32_t* block = GR_Texture_ReadPixels(GR_ScreenTexture, 0, 0, 640, 480);
+    uint32_t* block = GR_Texture_ReadPixels(g_DeviceState.screenTexture, 0, 0, 640, 480);
     if (block)
     {
         std::memcpy(out.data(), block, out.size() * 4);

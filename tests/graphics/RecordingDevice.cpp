@@ -275,13 +275,13 @@ ScopedRecordingDevice::ScopedRecordingDevice()
     // Whatever the real device has queued goes out before it steps aside.
     GR_Batch_Flush();
     GR_VertexBuffer_FreePool();
-    m_Saved = GR_Device;
-    m_SavedCaps = GR_Caps;
-    m_SavedSlots = GR_RenderTargetSlots;
+    m_Saved = g_DeviceState.device;
+    m_SavedCaps = g_DeviceState.caps;
+    m_SavedSlots = g_DeviceState.renderTargetSlots;
     m_Device = new CRecordingDevice;
-    GR_Device = m_Device;
-    GR_Caps = m_Device->caps;
-    GR_RenderTargetSlots = 4;
+    g_DeviceState.device = m_Device;
+    g_DeviceState.caps = m_Device->caps;
+    g_DeviceState.renderTargetSlots = 4;
     GR_D3D_ClearStateShadows();
     RenderStateCache_Construct();
 }
@@ -291,16 +291,16 @@ ScopedRecordingDevice::~ScopedRecordingDevice()
     GR_VertexBuffer_EndFrame();
     GR_VertexBuffer_FreePool();
     GR_RenderTarget_PopAll();
-    GR_Device = m_Saved;
-    GR_Caps = m_SavedCaps;
-    GR_RenderTargetSlots = m_SavedSlots;
+    g_DeviceState.device = m_Saved;
+    g_DeviceState.caps = m_SavedCaps;
+    g_DeviceState.renderTargetSlots = m_SavedSlots;
     delete m_Device;
     // The real device's state is sent again from scratch.
     GR_D3D_ClearStateShadows();
     RenderStateCache_Construct();
-    GR_OneBatchPerBuffer = false;
-    GR_ManualClears = false;
-    if (GR_Device)
+    g_DeviceState.oneBatchPerBuffer = false;
+    g_DeviceState.manualClears = false;
+    if (g_DeviceState.device)
         GR_D3D_SettingsInit();
 }
 }  // namespace gfxtest

@@ -155,12 +155,12 @@ TEST_F(Batch, TheFirstLockOfAFrameDiscardsAndLaterOnesDoNot)
 
 TEST_F(Batch, OneBatchPerBufferFillsTheBufferAtEachFlush)
 {
-    GR_OneBatchPerBuffer = true;
+    g_DeviceState.oneBatchPerBuffer = true;
     Fill(4, nullptr, 24, 3);
     GR_Batch_Flush();
     Fill(4, nullptr, 24, 3);
     GR_Batch_Flush();
-    GR_OneBatchPerBuffer = false;
+    g_DeviceState.oneBatchPerBuffer = false;
     EXPECT_EQ(GR_VertexBuffer_PoolSize(), 2);
 }
 

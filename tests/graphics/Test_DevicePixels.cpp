@@ -32,7 +32,7 @@ protected:
     }
     void TearDown() override
     {
-        if (GR_InFrame)
+        if (g_DeviceState.inFrame)
             EndFrame();
         for (int32_t id : m_Ids)
             Texture_Free(id);
@@ -212,7 +212,7 @@ TEST_F(DevicePixels, ScreenReadBackIsTopDownBGRA)
     Graphics::Clear(0xFF0000FFu, 1.0f, 0, 1);  // the two top rows red
     GR_D3D_SetViewPort(0, 0, 640, 480);
     GR_Batch_Flush();
-    uint32_t* block = GR_Texture_ReadPixels(GR_ScreenTexture, 0, 0, 640, 480);
+    uint32_t* block = GR_Texture_ReadPixels(g_DeviceState.screenTexture, 0, 0, 640, 480);
     ASSERT_NE(block, nullptr);
     const auto* bytes = reinterpret_cast<const uint8_t*>(block);
     EXPECT_EQ(bytes[0], 0x00);  // blue
@@ -227,9 +227,9 @@ TEST_F(DevicePixels, ScreenReadBackIsTopDownBGRA)
 
 TEST_F(DevicePixels, ReadBackOfARectangleOutsideTheTextureGivesNothing)
 {
-    EXPECT_EQ(GR_Texture_ReadPixels(GR_ScreenTexture, 640, 0, 10, 10), nullptr);
-    EXPECT_EQ(GR_Texture_ReadPixels(GR_ScreenTexture, 0, 0, 0, 10), nullptr);
-    uint32_t* part = GR_Texture_ReadPixels(GR_ScreenTexture, 635, 475, 10, 10);
+    EXPECT_EQ(GR_Texture_ReadPixels(g_DeviceState.screenTexture, 640, 0, 10, 10), nullptr);
+    EXPECT_EQ(GR_Texture_ReadPixels(g_DeviceState.screenTexture, 0, 0, 0, 10), nullptr);
+    uint32_t* part = GR_Texture_ReadPixels(g_DeviceState.screenTexture, 635, 475, 10, 10);
     ASSERT_NE(part, nullptr);
     EXPECT_EQ(part[9 * 10 + 9], 0u) << "the part outside stays transparent black";
     MEM_FREE(part);
@@ -307,10 +307,10 @@ std::vector<uint32_t> ReadPresented()
 {
     std::vector<uint32_t> out(640 * 480, 0);
     gfx9::ISurface* source = nullptr;
-    if (GR_Device->GetPresentSource(&source) != gfx9::OK || !source)
+    if (g_DeviceState.device->GetPresentSource(&source) != gfx9::OK || !source)
         return {};
     gfx9::SRect r{0, 0, 640, 480};
-    EXPECT_EQ(GR_Device->ReadSurface(source, r, out.data(), 640 * 4), gfx9::OK);
+    EXPECT_EQ(g_DeviceState.device->ReadSurface(source, r, out.data(), 640 * 4), gfx9::OK);
     source->Release();
     return out;
 }
@@ -327,7 +327,7 @@ TEST_F(DevicePixels, DirectPresentShowsTheSamePixelsAsTheStretchedScreen)
         GR_D3D_AllowDirectPresent(direct == 1);
         for (bool interpolate : {false, true})
         {
-            GR_InterpolationOption = interpolate;
+            g_DeviceState.interpolationOption = interpolate;
             BeginFrame(kGreyClear);
             for (int k = 0; k < 20; ++k)
             {
@@ -343,7 +343,7 @@ TEST_F(DevicePixels, DirectPresentShowsTheSamePixelsAsTheStretchedScreen)
         }
     }
     GR_D3D_AllowDirectPresent(true);
-    GR_InterpolationOption = false;
+    g_DeviceState.interpolationOption = false;
     ASSERT_EQ(frames[0].size(), 640u * 480u);
     EXPECT_EQ(Pixel(frames[0], 13, 7), PatternTexel(0, 0));
     EXPECT_EQ(Pixel(frames[0], 0, 479), 0xFF646464u);
@@ -353,8 +353,8 @@ TEST_F(DevicePixels, DirectPresentShowsTheSamePixelsAsTheStretchedScreen)
     EXPECT_EQ(differ, 0u);
     // A 1:1 screen goes to the window straight from the screen texture.
     gfx9::ISurface* source = nullptr;
-    ASSERT_EQ(GR_Device->GetPresentSource(&source), gfx9::OK);
-    EXPECT_EQ(source, GR_ScreenTexture->surface) << "direct present chosen for a 1:1 screen";
+    ASSERT_EQ(g_DeviceState.device->GetPresentSource(&source), gfx9::OK);
+    EXPECT_EQ(source, g_DeviceState.screenTexture->surface) << "direct present chosen for a 1:1 screen";
     source->Release();
 }
 }  // namespace

@@ -42,10 +42,10 @@ protected:
     }
     void TearDown() override
     {
-        if (GR_InFrame)
+        if (g_DeviceState.inFrame)
             EndFrame();
-        if (GR_Device)
-            GR_Device->SetReferencePath(false);
+        if (g_DeviceState.device)
+            g_DeviceState.device->SetReferencePath(false);
         GR_D3D_SetShading(false);
         GR_SetAlphaTest(false);
         GR_D3D_SetFog(false, 0, 0, 0);
@@ -60,7 +60,7 @@ protected:
     std::vector<uint32_t> Draw(const SStateSet& set, bool reference)
     {
         BeginFrame(0xFF403020u);
-        GR_Device->SetReferencePath(reference);
+        g_DeviceState.device->SetReferencePath(reference);
         GR_D3D_SetShading(set.smooth);
         GR_SetAlphaTest(set.alphaTest);
         GR_SetAlphaTestRef(0x60);
@@ -88,7 +88,7 @@ protected:
             }
         auto s = ReadScreen();
         EndFrame();
-        GR_Device->SetReferencePath(false);
+        g_DeviceState.device->SetReferencePath(false);
         return s;
     }
 

@@ -20,8 +20,8 @@ class Transform : public ::testing::Test
 protected:
     void SetUp() override
     {
-        GR_ViewportWidth = 640;
-        GR_ViewportHeight = 480;
+        g_DeviceState.viewportWidth = 640;
+        g_DeviceState.viewportHeight = 480;
         D3D_TransformStackClear();
         D3D_TransformSetIdentity();
     }

@@ -144,11 +144,11 @@ TEST_F(RenderState, HiddenTurnsTheDepthTestOnOnlyIn3DMode)
 
 TEST_F(RenderState, FogWithoutDeviceSupportIsStoredAsOff)
 {
-    GR_Caps.RasterCaps = 0;
+    g_DeviceState.caps.RasterCaps = 0;
     GR_D3D_SetFog(true, 0x0000FF, 10, 100);
     EXPECT_FALSE(g_RenderSettings.fogEnabled);
     EXPECT_EQ(g_RenderStateCache.requested[13], 0u);
-    GR_Caps.RasterCaps = PRASTERCAPS_FOGTABLE;
+    g_DeviceState.caps.RasterCaps = PRASTERCAPS_FOGTABLE;
     GR_D3D_SetFog(true, 0x0000FF, 10, 100);
     EXPECT_TRUE(g_RenderSettings.fogEnabled);
     EXPECT_EQ(g_RenderStateCache.requested[15], 0xFFFF0000u) << "red as ARGB with alpha 255";
@@ -157,17 +157,17 @@ TEST_F(RenderState, FogWithoutDeviceSupportIsStoredAsOff)
 
 TEST_F(RenderState, AlphaTestWithoutADeviceChangesNothing)
 {
-    IDevice* saved = GR_Device;
-    GR_Device = nullptr;
+    IDevice* saved = g_DeviceState.device;
+    g_DeviceState.device = nullptr;
     GR_SetAlphaTest(true);
-    GR_Device = saved;
+    g_DeviceState.device = saved;
     EXPECT_FALSE(GR_GetAlphaTest());
     EXPECT_EQ(g_RenderStateCache.requested[5], 0u);
 }
 
 TEST_F(RenderState, SettingsInitRestoresTheGamesSettingsAndSendsEveryStage)
 {
-    GR_InterpolationOption = true;
+    g_DeviceState.interpolationOption = true;
     GR_SetBlendMode(1);
     GR_D3D_SetCulling(true);
     GR_SetAlphaTest(true);

@@ -40,7 +40,7 @@ TEST(PlatformWindow, WithoutADisplayTheDeviceStartUpFailsCleanly)
             ForgetDisplays();
             bool window = Window_CreateMain(640, 480, "", false);
             bool device = GR_D3D_Init(640, 480, 0);
-            std::exit(!window && !device && GR_Device == nullptr ? 0 : 1);
+            std::exit(!window && !device && g_DeviceState.device == nullptr ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "No display available");
 }

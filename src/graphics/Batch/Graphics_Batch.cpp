@@ -67,25 +67,25 @@ void SetLayout(int32_t layout)
 {
     if (layout & CUSTOM_FORMAT_BIT)
     {
-        GR_Device->SetFVF(0);
+        g_DeviceState.device->SetFVF(0);
         VertexFormat_SetDeclaration(layout);
     }
     else
-        GR_Device->SetFVF(static_cast<uint32_t>(layout));
+        g_DeviceState.device->SetFVF(static_cast<uint32_t>(layout));
 }
 
 // Draws `count` vertices from the buffer's first vertex.
 void DrawFrom(CVertexBuffer* vb, int32_t kind, int32_t count)
 {
     int32_t prims = Primitives(kind, count);
-    if (prims < 1 || !GR_Device || !vb || !vb->buffer)
+    if (prims < 1 || !g_DeviceState.device || !vb || !vb->buffer)
         return;
     vb->Unlock();
     SetLayout(vb->layout);
-    GR_Device->SetStreamSource(0, vb->buffer, static_cast<uint32_t>(vb->first * vb->stride),
-                               static_cast<uint32_t>(vb->stride));
+    g_DeviceState.device->SetStreamSource(0, vb->buffer, static_cast<uint32_t>(vb->first * vb->stride),
+                                          static_cast<uint32_t>(vb->stride));
     uint32_t type = (kind >= 1 && kind <= 6) ? static_cast<uint32_t>(kind) : PT_POINTLIST;
-    GR_Device->DrawPrimitive(type, 0, static_cast<uint32_t>(prims));
+    g_DeviceState.device->DrawPrimitive(type, 0, static_cast<uint32_t>(prims));
     ++GR_BatchCount;
 }
 }  // namespace
@@ -115,17 +115,18 @@ bool CVertexBuffer::Create(int32_t layoutIn, int32_t capacityIn, uint32_t usageF
     capacity = capacityIn;
     stamp = 0;
     flags = 0;
-    if (!GR_Device || stride <= 0 || capacity <= 0)
+    if (!g_DeviceState.device || stride <= 0 || capacity <= 0)
         return false;
     uint32_t bytes = static_cast<uint32_t>(capacity * stride);
     uint32_t fvf = (layout & CUSTOM_FORMAT_BIT) ? 0 : static_cast<uint32_t>(layout);
     bool dynamic = (usageFlags & 2) != 0;
-    int32_t hr = dynamic ? GR_Device->CreateVertexBuffer(bytes, USAGE_DYNAMIC, fvf, POOL_SYSTEMMEM, &buffer)
-                         : GR_Device->CreateVertexBuffer(bytes, USAGE_WRITEONLY, fvf, GR_ResourcePool, &buffer);
+    int32_t hr = dynamic ? g_DeviceState.device->CreateVertexBuffer(bytes, USAGE_DYNAMIC, fvf, POOL_SYSTEMMEM, &buffer)
+                         : g_DeviceState.device->CreateVertexBuffer(bytes, USAGE_WRITEONLY, fvf,
+                                                                    g_DeviceState.resourcePool, &buffer);
     if (hr == OK && dynamic)
         flags |= VB_DYNAMIC;
     if (hr != OK)
-        hr = GR_Device->CreateVertexBuffer(bytes, USAGE_WRITEONLY, fvf, POOL_DEFAULT, &buffer);
+        hr = g_DeviceState.device->CreateVertexBuffer(bytes, USAGE_WRITEONLY, fvf, POOL_DEFAULT, &buffer);
     if (hr != OK)
         VertexBufferFatal();
     return true;
@@ -193,10 +194,11 @@ CVertexBuffer* GR_VertexBuffer_New(int32_t layout, int32_t count)
     vb->capacity = capacity;
     uint32_t bytes = static_cast<uint32_t>(capacity * vb->stride);
     uint32_t fvf = (layout & CUSTOM_FORMAT_BIT) ? 0 : static_cast<uint32_t>(layout);
-    if (GR_Device && GR_Device->CreateVertexBuffer(bytes, USAGE_DYNAMIC, fvf, POOL_SYSTEMMEM, &vb->buffer) == OK)
+    if (g_DeviceState.device &&
+        g_DeviceState.device->CreateVertexBuffer(bytes, USAGE_DYNAMIC, fvf, POOL_SYSTEMMEM, &vb->buffer) == OK)
         vb->flags |= VB_DYNAMIC;
-    else if (!GR_Device ||
-             GR_Device->CreateVertexBuffer(bytes, USAGE_WRITEONLY, fvf, POOL_DEFAULT, &vb->buffer) != OK)
+    else if (!g_DeviceState.device ||
+             g_DeviceState.device->CreateVertexBuffer(bytes, USAGE_WRITEONLY, fvf, POOL_DEFAULT, &vb->buffer) != OK)
         VertexBufferFatal();
     vb->prev = g_PoolTail;
     if (g_PoolTail)
@@ -251,9 +253,9 @@ void GR_Batch_Flush()
 {
     if (g_OpenKind >= 0 && g_OpenBuffer)
     {
-        GR_Texture_Set(GR_BaseTextureStage, g_OpenTexture);
+        GR_Texture_Set(g_DeviceState.baseTextureStage, g_OpenTexture);
         DrawFrom(g_OpenBuffer, g_OpenKind, g_OpenBuffer->written - g_OpenBuffer->first);
-        if (GR_OneBatchPerBuffer)
+        if (g_DeviceState.oneBatchPerBuffer)
             g_OpenBuffer->written = g_OpenBuffer->capacity;
     }
     g_OpenKind = -1;
@@ -286,7 +288,7 @@ void GR_VertexBuffer_EndFrame()
     g_OpenKind = -1;
     g_OpenTexture = nullptr;
     g_OpenSize = 0;
-    if (GR_OneBatchPerBuffer)
+    if (g_DeviceState.oneBatchPerBuffer)
         g_MinCapacity = 4096;
 }
 
@@ -295,7 +297,7 @@ void GR_VertexBuffer_Submit(int32_t kind, int32_t count, int32_t, STexture* text
     if (!buffer || count <= 0)
         return;
     GR_Batch_Flush();
-    GR_Texture_Set(GR_BaseTextureStage, texture);
+    GR_Texture_Set(g_DeviceState.baseTextureStage, texture);
     buffer->Unlock();
     buffer->first = 0;
     DrawFrom(buffer, kind, count);

@@ -33,52 +33,6 @@ struct SAdapterInfo
     SDisplayMode* modes;
 };
 
-extern SAdapterInfo* g_Adapters;
-extern int32_t g_AdapterCount;
-
-// ---- Device state shared with the other graphics modules ------------------
-extern gfx9::IGraphics* GR_D3D;   // the adapter interface
-extern gfx9::IDevice* GR_Device;  // null before creation and after release
-extern uint32_t GR_ResourcePool;  // managed with plain 9, default with 9Ex
-extern bool GR_ManagedPool;
-extern bool GR_OneBatchPerBuffer;
-extern bool GR_ManualClears;
-extern int32_t GR_BaseTextureStage;
-extern int32_t GR_RenderTargetSlots;
-extern uint32_t GR_MultisampleType;  // of every render target
-extern uint32_t GR_DepthFormat;      // of every render target's depth surface
-extern uint32_t GR_MultisampleMask;  // bits 2, 4, 8, 16 of the supported levels
-extern gfx9::SCaps GR_Caps;
-extern gfx9::SPresentParams GR_PresentParams;
-extern int32_t GR_InFrame;           // 1 between the begin and the end of a frame
-extern bool GR_InScene;
-extern STexture* GR_ScreenTexture;
-extern int32_t GR_ScreenWidth, GR_ScreenHeight;          // game screen
-extern int32_t GR_BackBufferWidth, GR_BackBufferHeight;
-extern int32_t GR_WindowClientWidth, GR_WindowClientHeight;
-extern int32_t GR_BaseViewWidth, GR_BaseViewHeight;
-extern int32_t GR_DeviceScreenWidth, GR_DeviceScreenHeight;
-extern int32_t GR_PendingWindowWidth, GR_PendingWindowHeight;
-extern uint32_t GR_GraphicsFlags;
-extern bool GR_KeepAspect;
-extern bool GR_InterpolationOption;
-extern bool GR_Fullscreen;
-extern bool GR_ShowPending;
-extern bool GR_VSync;
-extern uint32_t GR_SwapEffect;
-extern bool GR_KeepWindowPosition;  // set by the window built-ins before a reset
-extern int64_t GR_PresentTime;      // microseconds spent in the last present
-extern uint8_t GR_SharedData[8];    // byte 0 fullscreen, byte 1 window active
-extern int32_t GR_ViewportX, GR_ViewportY, GR_ViewportWidth, GR_ViewportHeight;  // -1 before the first
-extern float GR_ViewX, GR_ViewY, GR_ViewW, GR_ViewH, GR_ViewAngle;
-extern float GR_PrimitiveOffsetX, GR_PrimitiveOffsetY;
-extern bool GR_HalfPixelOffset;
-extern float GR_FogNear, GR_FogFar;
-extern bool GR_Orthographic;
-extern float GR_FrameTimeMs;
-extern int32_t GR_FramesPerSecond;
-
-// ---- Device and frame -----------------------------------------------------
 // Command-line options the device reads at creation, set by start-up.
 struct SGraphicsOptions
 {
@@ -89,6 +43,62 @@ struct SGraphicsOptions
     // window system's own pump when none is given).
     void (*pumpMessages)() = nullptr;
 };
+// The device's state: one record for the process.
+struct SDeviceState
+{
+    SAdapterInfo* adapters = nullptr;
+    int32_t adapterCount = 0;
+    gfx9::IGraphics* d3d = nullptr;     // the adapter interface
+    gfx9::IDevice* device = nullptr;    // null before creation and after release
+    SPlatformWindow* window = nullptr;  // the window the device presents to
+    uint32_t behaviour = 0;
+    bool plain9 = true;                          // no desktop compositor interface here: plain Direct3D 9 rules
+    uint32_t resourcePool = gfx9::POOL_MANAGED;  // managed with plain 9, default with 9Ex
+    bool managedPool = true;
+    bool oneBatchPerBuffer = false;
+    bool manualClears = false;
+    int32_t baseTextureStage = 0;
+    int32_t renderTargetSlots = 1;
+    uint32_t multisampleType = 0;            // of every render target
+    uint32_t depthFormat = gfx9::FMT_D24S8;  // of every render target's depth surface
+    uint32_t multisampleMask = 0;            // bits 2, 4, 8, 16 of the supported levels
+    gfx9::SCaps caps;
+    gfx9::SPresentParams presentParams;
+    int32_t inFrame = 0;  // 1 between the begin and the end of a frame
+    bool inScene = false;
+    STexture* screenTexture = nullptr;
+    int32_t screenWidth = 640, screenHeight = 480;  // game screen
+    int32_t backBufferWidth = 640, backBufferHeight = 480;
+    int32_t windowClientWidth = 640, windowClientHeight = 480;
+    int32_t baseViewWidth = 640, baseViewHeight = 480;
+    int32_t deviceScreenWidth = 640, deviceScreenHeight = 480;
+    int32_t pendingWindowWidth = -1, pendingWindowHeight = -1;
+    uint32_t graphicsFlags = 0;
+    bool keepAspect = false;
+    bool interpolationOption = true;
+    bool fullscreen = false;
+    bool showPending = true;
+    bool vsync = false;
+    uint32_t swapEffect = gfx9::SWAPEFFECT_COPY;
+    bool keepWindowPosition = false;  // set by the window built-ins before a reset
+    bool settingsChanged = false;     // set by the window built-ins; the next frame resets the device
+    bool directPresentAllowed = true;
+    int64_t presentTime = 0;     // microseconds spent in the last present
+    uint8_t sharedData[8] = {};  // byte 0 fullscreen, byte 1 window active
+    int32_t viewportX = 0, viewportY = 0, viewportWidth = -1, viewportHeight = -1;  // -1 before the first
+    float viewX = 0, viewY = 0, viewW = 0, viewH = 0, viewAngle = 0;
+    float fogNear = 1.0f, fogFar = 32000.0f;
+    bool orthographic = true;
+    SGraphicsOptions options;
+};
+extern SDeviceState g_DeviceState;
+
+extern float GR_PrimitiveOffsetX, GR_PrimitiveOffsetY;
+extern bool GR_HalfPixelOffset;
+extern float GR_FrameTimeMs;
+extern int32_t GR_FramesPerSecond;
+
+// ---- Device and frame -----------------------------------------------------
 void GR_D3D_SetOptions(const SGraphicsOptions& options);
 bool GR_D3D_CreateDevice(SPlatformWindow* window, int32_t width, int32_t height, uint32_t flags);
 void GR_D3D_EnumerateAdapters();
@@ -256,6 +266,4 @@ void Clear(uint32_t colour, float depth, uint32_t stencil, uint32_t flags);
 int32_t GR_GetScreenWidth();
 int32_t GR_GetScreenHeight();
 void GR_D3D_GetBackBufferSize(int32_t* width, int32_t* height);
-// Set by the window built-ins; the next frame resets the device.
-extern bool GR_SettingsChanged;
 bool GR_D3D_ResetIfRequested();

@@ -249,11 +249,11 @@ void GR_D3D_SetFog(bool enable, uint32_t colour, int32_t start, int32_t end)
 void GR_D3D_UpdateFogRange()
 {
     const SRenderSettings& s = g_RenderSettings;
-    if (GR_Orthographic)
+    if (g_DeviceState.orthographic)
     {
-        float span = GR_FogFar - GR_FogNear;
-        GR_D3D_SetRenderStateRaw(RS_FOGSTART, FloatBits((s.fogStart - GR_FogNear) / span));
-        GR_D3D_SetRenderStateRaw(RS_FOGEND, FloatBits((s.fogEnd - GR_FogNear) / span));
+        float span = g_DeviceState.fogFar - g_DeviceState.fogNear;
+        GR_D3D_SetRenderStateRaw(RS_FOGSTART, FloatBits((s.fogStart - g_DeviceState.fogNear) / span));
+        GR_D3D_SetRenderStateRaw(RS_FOGEND, FloatBits((s.fogEnd - g_DeviceState.fogNear) / span));
     }
     else
     {
@@ -270,7 +270,7 @@ void GR_D3D_SetZWriteEnable(bool flag)
 
 void GR_SetAlphaTest(bool flag)
 {
-    if (!GR_Device)
+    if (!g_DeviceState.device)
         return;
     g_RenderSettings.alphaTest = flag;
     g_RenderStateCache.SetRenderState(5, flag ? 1 : 0);
@@ -329,10 +329,10 @@ bool GR_GetInterpolation() { return g_RenderSettings.interpolation[0]; }
 // ---- Device life ----------------------------------------------------------
 void GR_D3D_SettingsInit()
 {
-    if (!GR_Device)
+    if (!g_DeviceState.device)
         return;
     SRenderSettings& s = g_RenderSettings;
-    GR_BaseTextureStage = 0;
+    g_DeviceState.baseTextureStage = 0;
     GR_D3D_ResetRenderStates();
     g_RenderStateCache.SetRenderState(12, 1);
     GR_D3D_SetCulling(s.culling);
@@ -342,7 +342,7 @@ void GR_D3D_SettingsInit()
     GR_D3D_SetHidden(s.hidden);
     RequestFog();
     GR_Texture_Set(0, nullptr);
-    GR_SetInterpolation(GR_InterpolationOption);
+    GR_SetInterpolation(g_DeviceState.interpolationOption);
     GR_SetTextureBlending(s.textureBlending);
     GR_SetRepeat(s.repeat[0]);
     g_RenderStateCache.SetRenderState(24, s.colourWriteMask);
@@ -364,12 +364,12 @@ bool GR_D3D_Init(int32_t width, int32_t height, uint32_t flags)
     }
     if (width > 0 && height > 0)
     {
-        GR_ScreenWidth = width;
-        GR_ScreenHeight = height;
+        g_DeviceState.screenWidth = width;
+        g_DeviceState.screenHeight = height;
     }
     int32_t sw = Display_GetWidth(), sh = Display_GetHeight();
-    GR_DeviceScreenWidth = (sw > 0 && width > sw) ? sw : width;
-    GR_DeviceScreenHeight = (sh > 0 && height > sh) ? sh : height;
+    g_DeviceState.deviceScreenWidth = (sw > 0 && width > sw) ? sw : width;
+    g_DeviceState.deviceScreenHeight = (sh > 0 && height > sh) ? sh : height;
     int32_t depth = Display_GetColourDepth();
     if (depth != 16 && depth != 32)
     {
@@ -377,21 +377,22 @@ bool GR_D3D_Init(int32_t width, int32_t height, uint32_t flags)
                             "this in your display properties and run again.");
         return false;
     }
-    bool result = GR_D3D_CreateDevice(window, GR_DeviceScreenWidth, GR_DeviceScreenHeight, flags);
+    bool result = GR_D3D_CreateDevice(window, g_DeviceState.deviceScreenWidth, g_DeviceState.deviceScreenHeight, flags);
     static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     GR_D3D_SetMatrix(MATRIX_WORLD, kIdentity);
     Texture_FreeTable();
     GR_D3D_SettingsInit();
     Graphics::Clear(0, 1.0f, 0, 7);
-    if (GR_Device)
+    if (g_DeviceState.device)
     {
         GR_Batch_Flush();
-        GR_ViewportX = GR_ViewportY = 0;
-        GR_ViewportWidth = GR_BaseViewWidth;
-        GR_ViewportHeight = GR_BaseViewHeight;
+        g_DeviceState.viewportX = g_DeviceState.viewportY = 0;
+        g_DeviceState.viewportWidth = g_DeviceState.baseViewWidth;
+        g_DeviceState.viewportHeight = g_DeviceState.baseViewHeight;
         GR_D3D_ApplyViewport();
     }
-    GR_D3D_SetView(0, 0, static_cast<float>(GR_BaseViewWidth), static_cast<float>(GR_BaseViewHeight), 0);
+    GR_D3D_SetView(0, 0, static_cast<float>(g_DeviceState.baseViewWidth),
+                   static_cast<float>(g_DeviceState.baseViewHeight), 0);
     GR_D3D_Start();
     return result;
 }
@@ -403,11 +404,11 @@ void GR_D3D_SetScreenSize(int32_t width, int32_t height)
         width = sw;
     if (sh > 0 && height > sh)
         height = sh;
-    if (width == GR_DeviceScreenWidth && height == GR_DeviceScreenHeight)
+    if (width == g_DeviceState.deviceScreenWidth && height == g_DeviceState.deviceScreenHeight)
         return;
-    GR_DeviceScreenWidth = width;
-    GR_DeviceScreenHeight = height;
-    if (GR_Device)
+    g_DeviceState.deviceScreenWidth = width;
+    g_DeviceState.deviceScreenHeight = height;
+    if (g_DeviceState.device)
         GR_D3D_SetViewPort(0, 0, width, height);
     GR_D3D_SetView(0, 0, static_cast<float>(width), static_cast<float>(height), 0);
 }
@@ -417,89 +418,91 @@ bool WindowedMode()
     DebugConsole->Output("--Reset Begin\n");
     DebugConsole->Output("Restore Target\n");
     GR_RenderTarget_PopAll();
-    if (!GR_Device || !GR_D3D)
+    if (!g_DeviceState.device || !g_DeviceState.d3d)
         return false;
     DebugConsole->Output("Check Display Mode\n");
     gfx9::SDisplayMode mode;
-    if (GR_D3D->GetAdapterDisplayMode(0, &mode) != OK)
+    if (g_DeviceState.d3d->GetAdapterDisplayMode(0, &mode) != OK)
         return false;
-    if (GR_D3D->CheckDeviceMultiSampleType(0, mode.Format, !GR_Fullscreen, GR_MultisampleType) != OK)
+    if (g_DeviceState.d3d->CheckDeviceMultiSampleType(0, mode.Format, !g_DeviceState.fullscreen,
+                                                      g_DeviceState.multisampleType) != OK)
     {
-        GR_MultisampleType = 0;
-        GR_SwapEffect = SWAPEFFECT_COPY;
+        g_DeviceState.multisampleType = 0;
+        g_DeviceState.swapEffect = SWAPEFFECT_COPY;
     }
-    GR_PresentParams.PresentationInterval = GR_VSync ? PRESENT_INTERVAL_DEFAULT : PRESENT_INTERVAL_IMMEDIATE;
+    g_DeviceState.presentParams.PresentationInterval =
+        g_DeviceState.vsync ? PRESENT_INTERVAL_DEFAULT : PRESENT_INTERVAL_IMMEDIATE;
     DebugConsole->Output("Free Screen Texture\n");
     int32_t oldW = -1, oldH = -1;
-    bool hadScreen = GR_ScreenTexture != nullptr;
+    bool hadScreen = g_DeviceState.screenTexture != nullptr;
     if (hadScreen)
     {
-        oldW = GR_ScreenTexture->Width();
-        oldH = GR_ScreenTexture->Height();
-        GR_Texture_Free(GR_ScreenTexture);
-        GR_ScreenTexture = nullptr;
+        oldW = g_DeviceState.screenTexture->Width();
+        oldH = g_DeviceState.screenTexture->Height();
+        GR_Texture_Free(g_DeviceState.screenTexture);
+        g_DeviceState.screenTexture = nullptr;
     }
     DebugConsole->Output("Toggle Fullscreen/windowed mode settings\n");
-    bool pending = GR_PendingWindowWidth >= 0 && GR_PendingWindowHeight >= 0;
-    int32_t bw = pending ? GR_PendingWindowWidth : oldW;
-    int32_t bh = pending ? GR_PendingWindowHeight : oldH;
+    bool pending = g_DeviceState.pendingWindowWidth >= 0 && g_DeviceState.pendingWindowHeight >= 0;
+    int32_t bw = pending ? g_DeviceState.pendingWindowWidth : oldW;
+    int32_t bh = pending ? g_DeviceState.pendingWindowHeight : oldH;
     SPlatformWindow* window = Window_GetPlatformWindow();
-    if (!GR_Fullscreen)
+    if (!g_DeviceState.fullscreen)
     {
         PlatformWindow_SetFullscreen(window, false);
-        PlatformWindow_SetResizable(window, (GR_GraphicsFlags & 64) != 0);
-        GR_PresentParams.Windowed = true;
-        GR_SharedData[0] = 0;
+        PlatformWindow_SetResizable(window, (g_DeviceState.graphicsFlags & 64) != 0);
+        g_DeviceState.presentParams.Windowed = true;
+        g_DeviceState.sharedData[0] = 0;
     }
     else
     {
-        GR_SharedData[0] = 1;
-        GR_PresentParams.Windowed = false;
+        g_DeviceState.sharedData[0] = 1;
+        g_DeviceState.presentParams.Windowed = false;
         PlatformWindow_SetFullscreen(window, true);
-        if (g_AdapterCount > 0)
+        if (g_DeviceState.adapterCount > 0)
         {
-            bw = GR_BackBufferWidth = g_Adapters[0].desktopWidth;
-            bh = GR_BackBufferHeight = g_Adapters[0].desktopHeight;
+            bw = g_DeviceState.backBufferWidth = g_DeviceState.adapters[0].desktopWidth;
+            bh = g_DeviceState.backBufferHeight = g_DeviceState.adapters[0].desktopHeight;
         }
     }
-    GR_PresentParams.MultiSampleType = GR_MultisampleType;
-    GR_PresentParams.SwapEffect = GR_SwapEffect;
-    GR_PresentParams.BackBufferWidth = static_cast<uint32_t>(bw > 0 ? bw : GR_BackBufferWidth);
-    GR_PresentParams.BackBufferHeight = static_cast<uint32_t>(bh > 0 ? bh : GR_BackBufferHeight);
+    g_DeviceState.presentParams.MultiSampleType = g_DeviceState.multisampleType;
+    g_DeviceState.presentParams.SwapEffect = g_DeviceState.swapEffect;
+    g_DeviceState.presentParams.BackBufferWidth = static_cast<uint32_t>(bw > 0 ? bw : g_DeviceState.backBufferWidth);
+    g_DeviceState.presentParams.BackBufferHeight = static_cast<uint32_t>(bh > 0 ? bh : g_DeviceState.backBufferHeight);
     DebugConsole->Output("Execute Reset()\n");
-    int32_t hr = GR_Device->Reset(&GR_PresentParams);
+    int32_t hr = g_DeviceState.device->Reset(&g_DeviceState.presentParams);
     if (hr != OK)
     {
         DebugConsole->Output("Reset() Failed: %X\n", static_cast<uint32_t>(hr));
-        GR_SwapEffect = SWAPEFFECT_DISCARD;
-        GR_MultisampleType = 0;
-        GR_PresentParams.SwapEffect = SWAPEFFECT_DISCARD;
-        GR_PresentParams.MultiSampleType = 0;
+        g_DeviceState.swapEffect = SWAPEFFECT_DISCARD;
+        g_DeviceState.multisampleType = 0;
+        g_DeviceState.presentParams.SwapEffect = SWAPEFFECT_DISCARD;
+        g_DeviceState.presentParams.MultiSampleType = 0;
         DebugConsole->Output("Change SWAP+Multisample type effect, try Reset() again\n");
-        if (GR_Device->Reset(&GR_PresentParams) != OK)
+        if (g_DeviceState.device->Reset(&g_DeviceState.presentParams) != OK)
             return false;
     }
     // The device forgot its sampler states; the shadow must forget them too.
     GR_D3D_ClearStateShadows();
     if (pending)
     {
-        GR_BaseViewWidth = GR_PendingWindowWidth;
-        GR_BaseViewHeight = GR_PendingWindowHeight;
-        GR_D3D_SetScreenSize(GR_PendingWindowWidth, GR_PendingWindowHeight);
+        g_DeviceState.baseViewWidth = g_DeviceState.pendingWindowWidth;
+        g_DeviceState.baseViewHeight = g_DeviceState.pendingWindowHeight;
+        GR_D3D_SetScreenSize(g_DeviceState.pendingWindowWidth, g_DeviceState.pendingWindowHeight);
     }
-    if (!GR_Fullscreen)
+    if (!g_DeviceState.fullscreen)
     {
         DebugConsole->Output("WindowedMode: Setup window prefs\n");
-        int32_t cw = GR_ScreenWidth, ch = GR_ScreenHeight;
+        int32_t cw = g_DeviceState.screenWidth, ch = g_DeviceState.screenHeight;
         if (pending)
         {
-            cw = GR_ScreenWidth = GR_PendingWindowWidth;
-            ch = GR_ScreenHeight = GR_PendingWindowHeight;
+            cw = g_DeviceState.screenWidth = g_DeviceState.pendingWindowWidth;
+            ch = g_DeviceState.screenHeight = g_DeviceState.pendingWindowHeight;
         }
-        GR_WindowClientWidth = GR_BackBufferWidth = cw;
-        GR_WindowClientHeight = GR_BackBufferHeight = ch;
+        g_DeviceState.windowClientWidth = g_DeviceState.backBufferWidth = cw;
+        g_DeviceState.windowClientHeight = g_DeviceState.backBufferHeight = ch;
         int32_t x, y;
-        if (GR_KeepWindowPosition)
+        if (g_DeviceState.keepWindowPosition)
             PlatformWindow_GetPosition(window, &x, &y);
         else
         {
@@ -507,26 +510,27 @@ bool WindowedMode()
             y = (Display_GetHeight() - ch) / 2;
         }
         PlatformWindow_SetClientRect(window, x, y, cw, ch);
-        GR_KeepWindowPosition = false;
+        g_DeviceState.keepWindowPosition = false;
     }
     else if (pending)
     {
-        GR_ScreenWidth = GR_PendingWindowWidth;
-        GR_ScreenHeight = GR_PendingWindowHeight;
+        g_DeviceState.screenWidth = g_DeviceState.pendingWindowWidth;
+        g_DeviceState.screenHeight = g_DeviceState.pendingWindowHeight;
     }
     if (hadScreen || pending)
     {
         DebugConsole->Output("Recreate screen texture\n");
-        int32_t w = pending ? GR_PendingWindowWidth : oldW, h = pending ? GR_PendingWindowHeight : oldH;
-        GR_ScreenTexture = GR_Texture_Create(w, h, 1, 1, TEXKIND_A8R8G8B8);
-        if (GR_InFrame > 0 && GR_ScreenTexture)
+        int32_t w = pending ? g_DeviceState.pendingWindowWidth : oldW,
+                h = pending ? g_DeviceState.pendingWindowHeight : oldH;
+        g_DeviceState.screenTexture = GR_Texture_Create(w, h, 1, 1, TEXKIND_A8R8G8B8);
+        if (g_DeviceState.inFrame > 0 && g_DeviceState.screenTexture)
         {
             GR_RenderTarget_Push();
-            GR_RenderTarget_Set(0, GR_ScreenTexture);
+            GR_RenderTarget_Set(0, g_DeviceState.screenTexture);
         }
     }
     Graphics::Clear(0, 1.0f, 0, 7);
-    GR_PendingWindowWidth = GR_PendingWindowHeight = -1;
+    g_DeviceState.pendingWindowWidth = g_DeviceState.pendingWindowHeight = -1;
     DebugConsole->Output("--Reset End\n");
     GR_D3D_SettingsInit();
     return true;
@@ -549,11 +553,11 @@ bool GR_D3D_Reset()
 void GR_D3D_ExitFullscreen()
 {
     GR_D3D_ShowWindow();
-    if (!GR_Fullscreen)
+    if (!g_DeviceState.fullscreen)
         return;
-    GR_Fullscreen = false;
+    g_DeviceState.fullscreen = false;
     bool ended = false;
-    if (GR_InFrame > 0)
+    if (g_DeviceState.inFrame > 0)
     {
         GR_D3D_EndFrame(false);
         ended = true;

@@ -20,51 +20,10 @@
 
 using namespace gfx9;
 
-SAdapterInfo* g_Adapters = nullptr;
-int32_t g_AdapterCount = 0;
-
-gfx9::IGraphics* GR_D3D = nullptr;
-gfx9::IDevice* GR_Device = nullptr;
-uint32_t GR_ResourcePool = POOL_MANAGED;
-bool GR_ManagedPool = true;
-bool GR_OneBatchPerBuffer = false;
-bool GR_ManualClears = false;
-int32_t GR_BaseTextureStage = 0;
-int32_t GR_RenderTargetSlots = 1;
-uint32_t GR_MultisampleType = 0;
-uint32_t GR_DepthFormat = FMT_D24S8;
-uint32_t GR_MultisampleMask = 0;
-gfx9::SCaps GR_Caps;
-gfx9::SPresentParams GR_PresentParams;
-int32_t GR_InFrame = 0;
-bool GR_InScene = false;
-STexture* GR_ScreenTexture = nullptr;
-int32_t GR_ScreenWidth = 640, GR_ScreenHeight = 480;
-int32_t GR_BackBufferWidth = 640, GR_BackBufferHeight = 480;
-int32_t GR_WindowClientWidth = 640, GR_WindowClientHeight = 480;
-int32_t GR_BaseViewWidth = 640, GR_BaseViewHeight = 480;
-int32_t GR_DeviceScreenWidth = 640, GR_DeviceScreenHeight = 480;
-int32_t GR_PendingWindowWidth = -1, GR_PendingWindowHeight = -1;
-uint32_t GR_GraphicsFlags = 0;
-bool GR_KeepAspect = false;
-bool GR_InterpolationOption = true;
-bool GR_Fullscreen = false;
-bool GR_ShowPending = true;
-bool GR_VSync = false;
-uint32_t GR_SwapEffect = SWAPEFFECT_COPY;
-bool GR_KeepWindowPosition = false;
-int64_t GR_PresentTime = 0;
-uint8_t GR_SharedData[8] = {};
-int32_t GR_ViewportX = 0, GR_ViewportY = 0, GR_ViewportWidth = -1, GR_ViewportHeight = -1;
-float GR_ViewX = 0, GR_ViewY = 0, GR_ViewW = 0, GR_ViewH = 0, GR_ViewAngle = 0;
-float GR_FogNear = 1.0f, GR_FogFar = 32000.0f;
-bool GR_Orthographic = true;
+SDeviceState g_DeviceState;
 
 namespace
 {
-SPlatformWindow* g_DeviceWindow = nullptr;
-uint32_t g_Behaviour = 0;
-bool g_Plain9 = true;  // no desktop compositor interface here: plain Direct3D 9 rules
 
 int64_t NowMicroseconds()
 {
@@ -79,21 +38,19 @@ int64_t NowMicroseconds()
     Process_Exit(-1);
 }
 
-SGraphicsOptions g_Options;
-
 bool CommandLineHas(const char* option)
 {
     if (std::strcmp(option, "-software") == 0)
-        return g_Options.softwareVertexProcessing;
+        return g_DeviceState.options.softwareVertexProcessing;
     if (std::strcmp(option, "-vanillaGFX") == 0)
-        return g_Options.skipAdapterDetection;
+        return g_DeviceState.options.skipAdapterDetection;
     return false;
 }
 }  // namespace
 
 void GR_D3D_SetOptions(const SGraphicsOptions& options)
 {
-    g_Options = options;
+    g_DeviceState.options = options;
 }
 
 void Display_ShowMessage(const char* text)
@@ -105,30 +62,30 @@ void Display_ShowMessage(const char* text)
 
 void GR_D3D_EnumerateAdapters()
 {
-    if (g_Adapters)
+    if (g_DeviceState.adapters)
     {
-        for (int32_t i = 0; i < g_AdapterCount; ++i)
-            if (g_Adapters[i].modes)
-                MEM_FREE(g_Adapters[i].modes);
-        MEM_FREE(g_Adapters);
+        for (int32_t i = 0; i < g_DeviceState.adapterCount; ++i)
+            if (g_DeviceState.adapters[i].modes)
+                MEM_FREE(g_DeviceState.adapters[i].modes);
+        MEM_FREE(g_DeviceState.adapters);
     }
-    g_Adapters = nullptr;
-    g_AdapterCount = 0;
-    if (!GR_D3D)
+    g_DeviceState.adapters = nullptr;
+    g_DeviceState.adapterCount = 0;
+    if (!g_DeviceState.d3d)
         return;
-    uint32_t count = GR_D3D->GetAdapterCount();
+    uint32_t count = g_DeviceState.d3d->GetAdapterCount();
     if (count == 0)
         return;
-    g_Adapters = static_cast<SAdapterInfo*>(MEM_ALLOC(sizeof(SAdapterInfo) * count));
+    g_DeviceState.adapters = static_cast<SAdapterInfo*>(MEM_ALLOC(sizeof(SAdapterInfo) * count));
     int32_t kept = 0;
     for (uint32_t ordinal = 0; ordinal < count; ++ordinal)
     {
-        SAdapterInfo& a = g_Adapters[kept];
+        SAdapterInfo& a = g_DeviceState.adapters[kept];
         a = SAdapterInfo{};
-        if (GR_D3D->GetDeviceCaps(ordinal, &a.caps) != OK || a.caps.DeviceType != DEVTYPE_HAL)
+        if (g_DeviceState.d3d->GetDeviceCaps(ordinal, &a.caps) != OK || a.caps.DeviceType != DEVTYPE_HAL)
             continue;
-        GR_D3D->GetAdapterIdentifier(ordinal, a.description, sizeof a.description, a.deviceName,
-                                     sizeof a.deviceName);
+        g_DeviceState.d3d->GetAdapterIdentifier(ordinal, a.description, sizeof a.description, a.deviceName,
+                                                sizeof a.deviceName);
         a.headsInGroup = static_cast<int32_t>(a.caps.NumberOfAdaptersInGroup);
         a.ordinal = static_cast<int32_t>(ordinal);
         SPlatformDisplayMode m;
@@ -183,18 +140,18 @@ void GR_D3D_EnumerateAdapters()
         }
         ++kept;
     }
-    g_AdapterCount = kept;
+    g_DeviceState.adapterCount = kept;
     for (int32_t i = 0; i < kept; ++i)
     {
-        SAdapterInfo& a = g_Adapters[i];
+        SAdapterInfo& a = g_DeviceState.adapters[i];
         if (!(a.flags & 2))
             continue;
         for (int32_t j = 0; j < kept; ++j)
-            if (j != i && g_Adapters[j].ordinal == a.masterOrdinal)
+            if (j != i && g_DeviceState.adapters[j].ordinal == a.masterOrdinal)
             {
-                a.master = &g_Adapters[j];
-                a.nextHead = g_Adapters[j].nextHead;
-                g_Adapters[j].nextHead = &a;
+                a.master = &g_DeviceState.adapters[j];
+                a.nextHead = g_DeviceState.adapters[j].nextHead;
+                g_DeviceState.adapters[j].nextHead = &a;
                 break;
             }
     }
@@ -202,116 +159,118 @@ void GR_D3D_EnumerateAdapters()
 
 void GR_D3D_DetectManualClears()
 {
-    if (CommandLineHas("-vanillaGFX") || g_AdapterCount < 1)
+    if (CommandLineHas("-vanillaGFX") || g_DeviceState.adapterCount < 1)
         return;
     char lower[512];
-    std::snprintf(lower, sizeof lower, "%s", g_Adapters[0].description);
+    std::snprintf(lower, sizeof lower, "%s", g_DeviceState.adapters[0].description);
     for (char* p = lower; *p; ++p)
         if (*p >= 'A' && *p <= 'Z')
             *p = static_cast<char>(*p - 'A' + 'a');
     if (std::strstr(lower, "intel"))
     {
-        GR_ManualClears = true;
-        GR_OneBatchPerBuffer = true;
+        g_DeviceState.manualClears = true;
+        g_DeviceState.oneBatchPerBuffer = true;
         DebugConsole->Output("Switching to manual clears\n");
     }
 }
 
 bool GR_D3D_CreateDevice(SPlatformWindow* window, int32_t width, int32_t height, uint32_t flags)
 {
-    g_DeviceWindow = window;
-    GR_GraphicsFlags = flags;
-    GR_VSync = (flags & 2) != 0;
-    GR_InterpolationOption = (flags & 8) != 0;
-    for (bool& f : g_RenderSettings.interpolation)
-        f = GR_InterpolationOption;
+    g_DeviceState.window = window;
+    g_DeviceState.graphicsFlags = flags;
+    g_DeviceState.vsync = (flags & 2) != 0;
+    g_DeviceState.interpolationOption = (flags & 8) != 0;
+    for (bool& f : g_RenderSettings.interpolation) f = g_DeviceState.interpolationOption;
     bool software = (flags & 4) != 0 || CommandLineHas("-software");
-    g_Behaviour = software ? (CREATE_SOFTWARE_VERTEXPROCESSING | CREATE_FPU_PRESERVE)
-                           : (CREATE_HARDWARE_VERTEXPROCESSING | CREATE_FPU_PRESERVE);
-    GR_KeepAspect = (flags & 16) != 0;
-    if (g_Options.intelManualClears)
-        GR_ManualClears = GR_OneBatchPerBuffer = true;
+    g_DeviceState.behaviour = software ? (CREATE_SOFTWARE_VERTEXPROCESSING | CREATE_FPU_PRESERVE)
+                                       : (CREATE_HARDWARE_VERTEXPROCESSING | CREATE_FPU_PRESERVE);
+    g_DeviceState.keepAspect = (flags & 16) != 0;
+    if (g_DeviceState.options.intelManualClears)
+        g_DeviceState.manualClears = g_DeviceState.oneBatchPerBuffer = true;
 
     DebugConsole->Output("Create D3D9 interface\n");
     const char* why = nullptr;
-    GR_D3D = Graphics_CreateGL(&why);
-    if (!GR_D3D)
+    g_DeviceState.d3d = Graphics_CreateGL(&why);
+    if (!g_DeviceState.d3d)
     {
         if (why)
             DebugConsole->Output("%s\n", why);
         Display_ShowMessage("Failed to create Direct3D 9 device");
         return false;
     }
-    GR_ManagedPool = g_Plain9;
-    GR_ResourcePool = g_Plain9 ? POOL_MANAGED : POOL_DEFAULT;
+    g_DeviceState.managedPool = g_DeviceState.plain9;
+    g_DeviceState.resourcePool = g_DeviceState.plain9 ? POOL_MANAGED : POOL_DEFAULT;
 
     DebugConsole->Output("Enumerate Adapters\n");
     GR_D3D_EnumerateAdapters();
     GR_D3D_DetectManualClears();
-    if (g_AdapterCount < 1)
+    if (g_DeviceState.adapterCount < 1)
     {
         Display_ShowMessage("Failed to retrieve display mode.");
         return false;
     }
-    uint32_t adapter = static_cast<uint32_t>(g_Adapters[0].ordinal);
-    GR_Fullscreen = (flags & 1) != 0;
-    if (GR_Fullscreen)
+    uint32_t adapter = static_cast<uint32_t>(g_DeviceState.adapters[0].ordinal);
+    g_DeviceState.fullscreen = (flags & 1) != 0;
+    if (g_DeviceState.fullscreen)
     {
-        width = g_Adapters[0].desktopWidth;
-        height = g_Adapters[0].desktopHeight;
+        width = g_DeviceState.adapters[0].desktopWidth;
+        height = g_DeviceState.adapters[0].desktopHeight;
     }
     DebugConsole->Output("Selected Resolution: %dx%d\n", width, height);
     DebugConsole->Output("Get Current Desktop Display Mode\n");
     gfx9::SDisplayMode mode;
-    if (GR_D3D->GetAdapterDisplayMode(adapter, &mode) != OK)
+    if (g_DeviceState.d3d->GetAdapterDisplayMode(adapter, &mode) != OK)
     {
         Display_ShowMessage("Failed to retrieve display mode.");
         return false;
     }
     DebugConsole->Output("Prepare to create device\n");
-    GR_PresentParams = SPresentParams{};
-    GR_PresentParams.BackBufferWidth = static_cast<uint32_t>(width);
-    GR_PresentParams.BackBufferHeight = static_cast<uint32_t>(height);
-    GR_PresentParams.BackBufferFormat = FMT_A8R8G8B8;
-    GR_PresentParams.BackBufferCount = 1;
-    GR_PresentParams.MultiSampleType = 0;
-    GR_PresentParams.SwapEffect = SWAPEFFECT_COPY;
-    GR_PresentParams.Windowed = !GR_Fullscreen;
-    GR_PresentParams.EnableAutoDepthStencil = true;
-    GR_PresentParams.AutoDepthStencilFormat = FMT_D24S8;
-    GR_PresentParams.PresentationInterval = GR_VSync ? PRESENT_INTERVAL_DEFAULT : PRESENT_INTERVAL_IMMEDIATE;
-    GR_MultisampleType = 0;
-    GR_SwapEffect = SWAPEFFECT_COPY;
-    GR_DepthFormat = FMT_D24S8;
-    GR_SharedData[0] = GR_Fullscreen ? 1 : 0;
-    if (GR_Fullscreen)
+    g_DeviceState.presentParams = SPresentParams{};
+    g_DeviceState.presentParams.BackBufferWidth = static_cast<uint32_t>(width);
+    g_DeviceState.presentParams.BackBufferHeight = static_cast<uint32_t>(height);
+    g_DeviceState.presentParams.BackBufferFormat = FMT_A8R8G8B8;
+    g_DeviceState.presentParams.BackBufferCount = 1;
+    g_DeviceState.presentParams.MultiSampleType = 0;
+    g_DeviceState.presentParams.SwapEffect = SWAPEFFECT_COPY;
+    g_DeviceState.presentParams.Windowed = !g_DeviceState.fullscreen;
+    g_DeviceState.presentParams.EnableAutoDepthStencil = true;
+    g_DeviceState.presentParams.AutoDepthStencilFormat = FMT_D24S8;
+    g_DeviceState.presentParams.PresentationInterval =
+        g_DeviceState.vsync ? PRESENT_INTERVAL_DEFAULT : PRESENT_INTERVAL_IMMEDIATE;
+    g_DeviceState.multisampleType = 0;
+    g_DeviceState.swapEffect = SWAPEFFECT_COPY;
+    g_DeviceState.depthFormat = FMT_D24S8;
+    g_DeviceState.sharedData[0] = g_DeviceState.fullscreen ? 1 : 0;
+    if (g_DeviceState.fullscreen)
         PlatformWindow_SetFullscreen(window, true);
 
     DebugConsole->Output("Creating D3D device - ARGB=32bit, D24S8, SwapEffect=Copy, %s\n",
-                         (g_Behaviour & CREATE_SOFTWARE_VERTEXPROCESSING) ? "Software vertex processing"
-                                                                          : "Hardware vertex processing");
-    if (GR_D3D->CreateDevice(adapter, window, g_Behaviour, &GR_PresentParams, &GR_Device) != OK)
+                         (g_DeviceState.behaviour & CREATE_SOFTWARE_VERTEXPROCESSING) ? "Software vertex processing"
+                                                                                      : "Hardware vertex processing");
+    if (g_DeviceState.d3d->CreateDevice(adapter, window, g_DeviceState.behaviour, &g_DeviceState.presentParams,
+                                        &g_DeviceState.device) != OK)
     {
-        GR_PresentParams.AutoDepthStencilFormat = FMT_D16;
-        GR_PresentParams.SwapEffect = SWAPEFFECT_DISCARD;
-        GR_DepthFormat = FMT_D16;
+        g_DeviceState.presentParams.AutoDepthStencilFormat = FMT_D16;
+        g_DeviceState.presentParams.SwapEffect = SWAPEFFECT_DISCARD;
+        g_DeviceState.depthFormat = FMT_D16;
         DebugConsole->Output("Creating D3D device - ARGB=32bit, D16, SwapEffect=Discard, Software Vertex Processing\n");
-        if (GR_D3D->CreateDevice(adapter, window, CREATE_SOFTWARE_VERTEXPROCESSING | CREATE_FPU_PRESERVE,
-                                 &GR_PresentParams, &GR_Device) != OK)
+        if (g_DeviceState.d3d->CreateDevice(adapter, window, CREATE_SOFTWARE_VERTEXPROCESSING | CREATE_FPU_PRESERVE,
+                                            &g_DeviceState.presentParams, &g_DeviceState.device) != OK)
             FatalDevice("Failed to create Direct3D Screen requirements and that your drivers are up-to-date. If "
                         "your graphics card has little memory, try switching your computer to a lower resolution.");
     }
 
     DebugConsole->Output("Creating screen render target\n");
-    GR_BaseViewWidth = GR_ScreenWidth;
-    GR_BaseViewHeight = GR_ScreenHeight;
-    GR_BackBufferWidth = width;
-    GR_BackBufferHeight = height;
-    GR_Caps = GR_Device->GetCaps();
-    if (GR_ScreenTexture)
-        GR_Texture_Free(GR_ScreenTexture);
-    GR_ScreenTexture = GR_Texture_Create(GR_ScreenWidth, GR_ScreenHeight, 1, 1, TEXKIND_A8R8G8B8);
-    if (!GR_ScreenTexture)
+    g_DeviceState.baseViewWidth = g_DeviceState.screenWidth;
+    g_DeviceState.baseViewHeight = g_DeviceState.screenHeight;
+    g_DeviceState.backBufferWidth = width;
+    g_DeviceState.backBufferHeight = height;
+    g_DeviceState.caps = g_DeviceState.device->GetCaps();
+    if (g_DeviceState.screenTexture)
+        GR_Texture_Free(g_DeviceState.screenTexture);
+    g_DeviceState.screenTexture =
+        GR_Texture_Create(g_DeviceState.screenWidth, g_DeviceState.screenHeight, 1, 1, TEXKIND_A8R8G8B8);
+    if (!g_DeviceState.screenTexture)
     {
         char text[1024];
         std::snprintf(text, sizeof text, "Unable to create a screen that is %d x %d - please ensure settings are correct",
@@ -319,44 +278,46 @@ bool GR_D3D_CreateDevice(SPlatformWindow* window, int32_t width, int32_t height,
         FatalDevice(text);
     }
     DebugConsole->Output("Get Device Caps\n");
-    GR_MultisampleMask = 0;
+    g_DeviceState.multisampleMask = 0;
     for (uint32_t level : {2u, 4u, 8u, 16u})
-        if (GR_D3D->CheckDeviceMultiSampleType(0, mode.Format, !GR_Fullscreen, level) == OK &&
-            level <= GR_Caps.MaxSamples)
-            GR_MultisampleMask |= level;
-    GR_RenderTargetSlots = static_cast<int32_t>(GR_Caps.NumSimultaneousRTs > 4 ? 4 : GR_Caps.NumSimultaneousRTs);
-    if (GR_RenderTargetSlots < 1)
-        GR_RenderTargetSlots = 1;
-    GR_PendingWindowWidth = GR_PendingWindowHeight = -1;
+        if (g_DeviceState.d3d->CheckDeviceMultiSampleType(0, mode.Format, !g_DeviceState.fullscreen, level) == OK &&
+            level <= g_DeviceState.caps.MaxSamples)
+            g_DeviceState.multisampleMask |= level;
+    g_DeviceState.renderTargetSlots =
+        static_cast<int32_t>(g_DeviceState.caps.NumSimultaneousRTs > 4 ? 4 : g_DeviceState.caps.NumSimultaneousRTs);
+    if (g_DeviceState.renderTargetSlots < 1)
+        g_DeviceState.renderTargetSlots = 1;
+    g_DeviceState.pendingWindowWidth = g_DeviceState.pendingWindowHeight = -1;
     DebugConsole->Output("Graphics initialisation end...\n");
     return true;
 }
 
 void GR_D3D_BeginScene()
 {
-    if (!GR_Device || GR_InFrame != 0)
+    if (!g_DeviceState.device || g_DeviceState.inFrame != 0)
         return;
-    int32_t state = GR_Device->TestCooperativeLevel();
-    if (state == ERR_DEVICENOTRESET || (state == ERR_DEVICELOST && !g_Plain9))
+    int32_t state = g_DeviceState.device->TestCooperativeLevel();
+    if (state == ERR_DEVICENOTRESET || (state == ERR_DEVICELOST && !g_DeviceState.plain9))
         GR_D3D_Reset();
-    GR_Device->BeginScene();
-    GR_InScene = true;
+    g_DeviceState.device->BeginScene();
+    g_DeviceState.inScene = true;
     GR_RenderTarget_PopAll();
     GR_RenderTarget_Push();
-    GR_RenderTarget_Set(0, GR_ScreenTexture);
-    PlatformWindow_GetClientSize(g_DeviceWindow, &GR_WindowClientWidth, &GR_WindowClientHeight);
+    GR_RenderTarget_Set(0, g_DeviceState.screenTexture);
+    PlatformWindow_GetClientSize(g_DeviceState.window, &g_DeviceState.windowClientWidth,
+                                 &g_DeviceState.windowClientHeight);
     Timing_BeginFrame();
-    ++GR_InFrame;
+    ++g_DeviceState.inFrame;
 }
 
 void GR_D3D_EndScene()
 {
-    if (!GR_Device || GR_InFrame != 1)
+    if (!g_DeviceState.device || g_DeviceState.inFrame != 1)
         return;
     GR_Batch_Flush();
     Timing_EndFrame();
     GR_D3D_UpdateFrameTiming();
-    --GR_InFrame;
+    --g_DeviceState.inFrame;
     GR_Batch_Flush();
     // A surface target left bound by the game would otherwise receive the
     // screen quad; every level is undone so the back buffer is bound again.
@@ -365,8 +326,8 @@ void GR_D3D_EndScene()
     GR_D3D_DrawScreen();
     GR_Batch_Flush();
     GR_VertexBuffer_EndFrame();
-    GR_Device->EndScene();
-    GR_InScene = false;
+    g_DeviceState.device->EndScene();
+    g_DeviceState.inScene = false;
     GR_RenderTarget_PopAll();
 }
 
@@ -382,69 +343,68 @@ bool GR_D3D_EndFrame(bool present)
     bool ok = true;
     if (present)
         ok = GR_D3D_Present();
-    GR_PresentTime = NowMicroseconds() - t0;
+    g_DeviceState.presentTime = NowMicroseconds() - t0;
     return ok;
 }
 
 void GR_D3D_ShowWindow()
 {
-    if (!GR_ShowPending)
+    if (!g_DeviceState.showPending)
         return;
     for (int i = 0; i < 10; ++i)
     {
-        PlatformWindow_Show(g_DeviceWindow);
-        if (g_Options.pumpMessages)
-            g_Options.pumpMessages();
+        PlatformWindow_Show(g_DeviceState.window);
+        if (g_DeviceState.options.pumpMessages)
+            g_DeviceState.options.pumpMessages();
         else
             Window_ProcessMessages();
     }
-    GR_ShowPending = false;
+    g_DeviceState.showPending = false;
 }
 
 bool GR_D3D_Present()
 {
-    if (!GR_Device)
+    if (!g_DeviceState.device)
         return false;
     GR_D3D_ShowWindow();
-    return GR_Device->Present() == OK;
+    return g_DeviceState.device->Present() == OK;
 }
 
 namespace
 {
-bool g_DirectPresentAllowed = true;
-
 // The game screen fills the window pixel for pixel: the stretch would copy
 // every pixel as it is, so the window takes them from the screen texture.
 bool ScreenMapsOneToOne(float x1, float y1, float x2, float y2)
 {
-    if (!g_DirectPresentAllowed || !GR_ScreenTexture || !GR_ScreenTexture->surface || GR_MultisampleType != 0 ||
-        GR_ScreenWidth != GR_BackBufferWidth || GR_ScreenHeight != GR_BackBufferHeight)
+    if (!g_DeviceState.directPresentAllowed || !g_DeviceState.screenTexture || !g_DeviceState.screenTexture->surface ||
+        g_DeviceState.multisampleType != 0 || g_DeviceState.screenWidth != g_DeviceState.backBufferWidth ||
+        g_DeviceState.screenHeight != g_DeviceState.backBufferHeight)
         return false;
-    if (x1 != 0.0f || y1 != 0.0f || x2 != static_cast<float>(GR_BackBufferWidth) ||
-        y2 != static_cast<float>(GR_BackBufferHeight))
+    if (x1 != 0.0f || y1 != 0.0f || x2 != static_cast<float>(g_DeviceState.backBufferWidth) ||
+        y2 != static_cast<float>(g_DeviceState.backBufferHeight))
         return false;
-    if (static_cast<int32_t>(GR_ScreenTexture->surface->Width()) != GR_BackBufferWidth ||
-        static_cast<int32_t>(GR_ScreenTexture->surface->Height()) != GR_BackBufferHeight)
+    if (static_cast<int32_t>(g_DeviceState.screenTexture->surface->Width()) != g_DeviceState.backBufferWidth ||
+        static_cast<int32_t>(g_DeviceState.screenTexture->surface->Height()) != g_DeviceState.backBufferHeight)
         return false;
     int32_t dw = 0, dh = 0;
-    PlatformWindow_GetDrawableSize(g_DeviceWindow, &dw, &dh);
-    return dw == GR_BackBufferWidth && dh == GR_BackBufferHeight;
+    PlatformWindow_GetDrawableSize(g_DeviceState.window, &dw, &dh);
+    return dw == g_DeviceState.backBufferWidth && dh == g_DeviceState.backBufferHeight;
 }
 }  // namespace
 
 void GR_D3D_AllowDirectPresent(bool allowed)
 {
-    g_DirectPresentAllowed = allowed;
+    g_DeviceState.directPresentAllowed = allowed;
 }
 
 void GR_D3D_DrawScreen()
 {
     GR_Batch_Flush();
-    float W = static_cast<float>(GR_BackBufferWidth), H = static_cast<float>(GR_BackBufferHeight);
-    int32_t sw = GR_ScreenWidth, sh = GR_ScreenHeight;
+    float W = static_cast<float>(g_DeviceState.backBufferWidth), H = static_cast<float>(g_DeviceState.backBufferHeight);
+    int32_t sw = g_DeviceState.screenWidth, sh = g_DeviceState.screenHeight;
     bool interpolation = g_RenderSettings.interpolation[0];
     float x1 = 0, y1 = 0, x2 = W, y2 = H;
-    if (GR_KeepAspect && sw > 0 && sh > 0)
+    if (g_DeviceState.keepAspect && sw > 0 && sh > 0)
     {
         float r = static_cast<float>(sw) / static_cast<float>(sh);
         if (H > W / r)
@@ -463,12 +423,12 @@ void GR_D3D_DrawScreen()
         }
     }
     bool direct = ScreenMapsOneToOne(x1, y1, x2, y2);
-    GR_Device->SetPresentSource(direct ? GR_ScreenTexture->surface : nullptr);
-    GR_ScreenWidth = GR_BackBufferWidth;
-    GR_ScreenHeight = GR_BackBufferHeight;
+    g_DeviceState.device->SetPresentSource(direct ? g_DeviceState.screenTexture->surface : nullptr);
+    g_DeviceState.screenWidth = g_DeviceState.backBufferWidth;
+    g_DeviceState.screenHeight = g_DeviceState.backBufferHeight;
     DebugOverlay_BeginDraw();
     GR_D3D_ApplyRenderState(12, 0);
-    GR_SetInterpolationExt(0, GR_InterpolationOption);
+    GR_SetInterpolationExt(0, g_DeviceState.interpolationOption);
     if (!direct)
         Graphics::Clear(Window_GetColour() | 0xFF000000u, 1.0f, 0, 7);
     float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -W * 0.5f, -H * 0.5f, 16000.0f, 1};
@@ -477,65 +437,66 @@ void GR_D3D_DrawScreen()
     Matrix_OrthoLH(&proj, W, -H, 1.0f, 32000.0f);
     proj.m[12] -= 1.0f / static_cast<float>(sw);
     proj.m[13] += 1.0f / static_cast<float>(sh);
-    GR_Device->SetTransform(TS_PROJECTION, proj.m);
+    g_DeviceState.device->SetTransform(TS_PROJECTION, proj.m);
     GR_D3D_ApplyRenderState(12, 0);
     if (!direct)
-        GR_D3D_BlitTexture(GR_ScreenTexture, x1, y1, x2, y2, 0.0f, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu);
+        GR_D3D_BlitTexture(g_DeviceState.screenTexture, x1, y1, x2, y2, 0.0f, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu);
     GR_Batch_Flush();
     GR_SetInterpolationExt(0, interpolation);
     DebugOverlay_EndDraw();
     GR_D3D_ApplyRenderState(12, 1);
-    GR_ScreenWidth = sw;
-    GR_ScreenHeight = sh;
+    g_DeviceState.screenWidth = sw;
+    g_DeviceState.screenHeight = sh;
     g_RenderStateCache.ApplyAll();
 }
 
 void GR_D3D_GetLetterboxOffsets(int32_t* x, int32_t* y)
 {
     *x = *y = 0;
-    if (!GR_KeepAspect || GR_ScreenWidth <= 0 || GR_ScreenHeight <= 0)
+    if (!g_DeviceState.keepAspect || g_DeviceState.screenWidth <= 0 || g_DeviceState.screenHeight <= 0)
         return;
-    float W = static_cast<float>(GR_BackBufferWidth), H = static_cast<float>(GR_BackBufferHeight);
-    float r = static_cast<float>(GR_ScreenWidth) / static_cast<float>(GR_ScreenHeight);
+    float W = static_cast<float>(g_DeviceState.backBufferWidth), H = static_cast<float>(g_DeviceState.backBufferHeight);
+    float r = static_cast<float>(g_DeviceState.screenWidth) / static_cast<float>(g_DeviceState.screenHeight);
     if (H > W / r)
-        *y = static_cast<int32_t>((H - (static_cast<float>(GR_ScreenHeight) / GR_ScreenWidth) * W) * 0.5f);
+        *y = static_cast<int32_t>(
+            (H - (static_cast<float>(g_DeviceState.screenHeight) / g_DeviceState.screenWidth) * W) * 0.5f);
     else
         *x = static_cast<int32_t>((W - H * r) * 0.5f);
 }
 
 void GR_D3D_ApplyViewport()
 {
-    if (!GR_Device)
+    if (!g_DeviceState.device)
         return;
     SViewport v;
-    v.X = static_cast<uint32_t>(GR_ViewportX > 0 ? GR_ViewportX : 0);
-    v.Y = static_cast<uint32_t>(GR_ViewportY > 0 ? GR_ViewportY : 0);
-    v.Width = static_cast<uint32_t>(GR_ViewportWidth > 0 ? GR_ViewportWidth : 0);
-    v.Height = static_cast<uint32_t>(GR_ViewportHeight > 0 ? GR_ViewportHeight : 0);
+    v.X = static_cast<uint32_t>(g_DeviceState.viewportX > 0 ? g_DeviceState.viewportX : 0);
+    v.Y = static_cast<uint32_t>(g_DeviceState.viewportY > 0 ? g_DeviceState.viewportY : 0);
+    v.Width = static_cast<uint32_t>(g_DeviceState.viewportWidth > 0 ? g_DeviceState.viewportWidth : 0);
+    v.Height = static_cast<uint32_t>(g_DeviceState.viewportHeight > 0 ? g_DeviceState.viewportHeight : 0);
     v.MinZ = 0.0f;
     v.MaxZ = 1.0f;
-    GR_Device->SetViewport(v);
+    g_DeviceState.device->SetViewport(v);
 }
 
 void GR_D3D_SetViewPort(int32_t x, int32_t y, int32_t w, int32_t h)
 {
-    if (!GR_Device)
+    if (!g_DeviceState.device)
         return;
     GR_Batch_Flush();
-    GR_ViewportX = x;
-    GR_ViewportY = y;
-    GR_ViewportWidth = w;
-    GR_ViewportHeight = h;
+    g_DeviceState.viewportX = x;
+    g_DeviceState.viewportY = y;
+    g_DeviceState.viewportWidth = w;
+    g_DeviceState.viewportHeight = h;
     GR_D3D_ApplyViewport();
 }
 
 void GR_D3D_SetView(float x, float y, float w, float h, float angle)
 {
-    GR_ViewX = x;
-    GR_ViewY = y;
-    GR_ViewW = w;
-    GR_ViewH = h;
-    GR_ViewAngle = angle;
+    g_DeviceState.viewX = x;
+    g_DeviceState.viewY = y;
+    g_DeviceState.viewW = w;
+    g_DeviceState.viewH = h;
+    g_DeviceState.viewAngle = angle;
     float cx = x + w * 0.5f, cy = y + h * 0.5f;
     float a = -angle * 0.017453292f;
     Vec3 up{std::sin(a), std::cos(a), 0.0f};
@@ -544,18 +505,18 @@ void GR_D3D_SetView(float x, float y, float w, float h, float angle)
     {
         Vec3 eye{cx, cy, -w}, target{cx, cy, 0.0f};
         Matrix_LookAtLH(&view, &eye, &target, &up);
-        GR_FogNear = 1.0f;
-        GR_FogFar = 32000.0f;
-        GR_Orthographic = false;
+        g_DeviceState.fogNear = 1.0f;
+        g_DeviceState.fogFar = 32000.0f;
+        g_DeviceState.orthographic = false;
         Matrix_PerspectiveLH(&proj, 1.0f, h / w, 1.0f, 32000.0f);
     }
     else
     {
         Vec3 eye{cx, cy, -16000.0f}, target{cx, cy, 0.0f};
         Matrix_LookAtLH(&view, &eye, &target, &up);
-        GR_FogNear = 1.0f;
-        GR_FogFar = 32000.0f;
-        GR_Orthographic = true;
+        g_DeviceState.fogNear = 1.0f;
+        g_DeviceState.fogFar = 32000.0f;
+        g_DeviceState.orthographic = true;
         Matrix_OrthoLH(&proj, w, -h, 1.0f, 32000.0f);
     }
     GR_D3D_SetMatrix(MATRIX_VIEW, view.m);
@@ -564,21 +525,21 @@ void GR_D3D_SetView(float x, float y, float w, float h, float angle)
 
 void GR_D3D_GetScreenSize(int32_t* w, int32_t* h)
 {
-    *w = GR_DeviceScreenWidth;
-    *h = GR_DeviceScreenHeight;
+    *w = g_DeviceState.deviceScreenWidth;
+    *h = g_DeviceState.deviceScreenHeight;
 }
 
 bool GR_D3D_ShadersSupported()
 {
-    return GR_Device && (GR_Caps.VertexShaderVersion & 0xFFFF) >= 0x0200 &&
-           (GR_Caps.PixelShaderVersion & 0xFFFF) >= 0x0200;
+    return g_DeviceState.device && (g_DeviceState.caps.VertexShaderVersion & 0xFFFF) >= 0x0200 &&
+           (g_DeviceState.caps.PixelShaderVersion & 0xFFFF) >= 0x0200;
 }
 
 void GR_D3D_End()
 {
-    if (GR_ScreenTexture)
-        GR_Texture_Free(GR_ScreenTexture);
-    GR_ScreenTexture = nullptr;
+    if (g_DeviceState.screenTexture)
+        GR_Texture_Free(g_DeviceState.screenTexture);
+    g_DeviceState.screenTexture = nullptr;
     Timing_ReportFPS();
 }
 
@@ -680,7 +641,7 @@ int32_t Display_MouseGetY()
 
 void Display_MouseSet(int32_t x, int32_t y)
 {
-    if (GR_SharedData[1])
+    if (g_DeviceState.sharedData[1])
         PlatformMouse_WarpGlobal(x, y);
 }
 
@@ -688,45 +649,43 @@ void Display_SetAntialias(int32_t level)
 {
     if (level == 2 || level == 4 || level == 8 || level == 16)
     {
-        GR_MultisampleType = static_cast<uint32_t>(level);
-        GR_SwapEffect = SWAPEFFECT_DISCARD;
+        g_DeviceState.multisampleType = static_cast<uint32_t>(level);
+        g_DeviceState.swapEffect = SWAPEFFECT_DISCARD;
     }
     else
     {
-        GR_MultisampleType = 0;
-        GR_SwapEffect = SWAPEFFECT_COPY;
+        g_DeviceState.multisampleType = 0;
+        g_DeviceState.swapEffect = SWAPEFFECT_COPY;
     }
 }
 
 void Display_SetVSync(bool flag)
 {
-    GR_VSync = flag;
+    g_DeviceState.vsync = flag;
 }
 
 // ---- Game screen and back buffer ---------------------------------------------
-bool GR_SettingsChanged = false;
-
 int32_t GR_GetScreenWidth()
 {
-    return GR_ScreenWidth;
+    return g_DeviceState.screenWidth;
 }
 
 int32_t GR_GetScreenHeight()
 {
-    return GR_ScreenHeight;
+    return g_DeviceState.screenHeight;
 }
 
 void GR_D3D_GetBackBufferSize(int32_t* width, int32_t* height)
 {
-    *width = GR_BackBufferWidth;
-    *height = GR_BackBufferHeight;
+    *width = g_DeviceState.backBufferWidth;
+    *height = g_DeviceState.backBufferHeight;
 }
 
 bool GR_D3D_ResetIfRequested()
 {
-    if (!GR_SettingsChanged)
+    if (!g_DeviceState.settingsChanged)
         return false;
-    GR_SettingsChanged = false;
+    g_DeviceState.settingsChanged = false;
     GR_D3D_Reset();
     return true;
 }

@@ -45,14 +45,14 @@ void ManualClear(uint32_t argb, float depth, uint32_t flags)
 {
     ISurface* targets[4] = {};
     int32_t count = 0;
-    for (int32_t i = 0; i < GR_RenderTargetSlots && i < 4; ++i)
+    for (int32_t i = 0; i < g_DeviceState.renderTargetSlots && i < 4; ++i)
     {
         ISurface* s = nullptr;
-        if (GR_Device->GetRenderTarget(i, &s) == OK && s)
+        if (g_DeviceState.device->GetRenderTarget(i, &s) == OK && s)
             targets[count++] = s;
     }
     ISurface* depthSurface = nullptr;
-    if (GR_Device->GetDepthStencilSurface(&depthSurface) != OK)
+    if (g_DeviceState.device->GetDepthStencilSurface(&depthSurface) != OK)
         depthSurface = nullptr;
 
     float world[16], view[16], proj[16];
@@ -80,16 +80,15 @@ void ManualClear(uint32_t argb, float depth, uint32_t flags)
     if (count > 1)
     {
         GR_RenderTarget_Push();
-        for (int32_t i = 1; i < GR_RenderTargetSlots; ++i)
-            GR_Device->SetRenderTarget(i, nullptr);
+        for (int32_t i = 1; i < g_DeviceState.renderTargetSlots; ++i) g_DeviceState.device->SetRenderTarget(i, nullptr);
     }
     static const float corners[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
     for (int32_t t = 0; t < count; ++t)
     {
         if (count > 1)
         {
-            GR_Device->SetRenderTarget(0, targets[t]);
-            GR_Device->SetDepthStencilSurface(t == 0 ? depthSurface : nullptr);
+            g_DeviceState.device->SetRenderTarget(0, targets[t]);
+            g_DeviceState.device->SetDepthStencilSurface(t == 0 ? depthSurface : nullptr);
         }
         auto* v = static_cast<SVertexPC*>(GR_Batch_Alloc(5, nullptr, 16, 4));
         for (int i = 0; i < 4; ++i)
@@ -127,7 +126,7 @@ void GR_D3D_GetMatrix(int32_t slot, float* out)
 
 void GR_D3D_SetMatrix(int32_t slot, const float* matrix)
 {
-    if (!GR_Device || slot < 0 || slot > 2 || !matrix)
+    if (!g_DeviceState.device || slot < 0 || slot > 2 || !matrix)
         return;
     GR_Batch_Flush();
     float* m = g_Matrices[slot];
@@ -135,15 +134,18 @@ void GR_D3D_SetMatrix(int32_t slot, const float* matrix)
     if (slot == MATRIX_PROJECTION && GR_HalfPixelOffset)
     {
         GR_PrimitiveOffsetX = GR_PrimitiveOffsetY = 1.0f;
-        if (GR_ViewportWidth > 0 && GR_ViewportHeight > 0)
+        if (g_DeviceState.viewportWidth > 0 && g_DeviceState.viewportHeight > 0)
         {
-            m[12] -= 1.0f / static_cast<float>(GR_ViewportWidth);
-            m[13] += 1.0f / static_cast<float>(GR_ViewportHeight);
+            m[12] -= 1.0f / static_cast<float>(g_DeviceState.viewportWidth);
+            m[13] += 1.0f / static_cast<float>(g_DeviceState.viewportHeight);
         }
     }
     Multiply(g_Matrices[MATRIX_WORLD], g_Matrices[MATRIX_VIEW], g_Matrices[MATRIX_WORLD_VIEW]);
     Multiply(g_Matrices[MATRIX_WORLD_VIEW], g_Matrices[MATRIX_PROJECTION], g_Matrices[MATRIX_WORLD_VIEW_PROJECTION]);
-    GR_Device->SetTransform(slot == MATRIX_VIEW ? TS_VIEW : slot == MATRIX_PROJECTION ? TS_PROJECTION : TS_WORLD, m);
+    g_DeviceState.device->SetTransform(slot == MATRIX_VIEW         ? TS_VIEW
+                                       : slot == MATRIX_PROJECTION ? TS_PROJECTION
+                                                                   : TS_WORLD,
+                                       m);
     if (slot == MATRIX_VIEW)
         D3D_OnViewChanged();
     else if (slot == MATRIX_PROJECTION)
@@ -154,9 +156,9 @@ void GR_D3D_SetMatrix(int32_t slot, const float* matrix)
 
 int32_t GR_D3D_GetFogMode()
 {
-    if (GR_Caps.RasterCaps & PRASTERCAPS_FOGTABLE)
+    if (g_DeviceState.caps.RasterCaps & PRASTERCAPS_FOGTABLE)
         return 1;
-    if (GR_Caps.RasterCaps & PRASTERCAPS_FOGVERTEX)
+    if (g_DeviceState.caps.RasterCaps & PRASTERCAPS_FOGVERTEX)
         return 2;
     return 0;
 }
@@ -165,11 +167,11 @@ namespace Graphics
 {
 void Clear(uint32_t colour, float depth, uint32_t stencil, uint32_t flags)
 {
-    if (!GR_Device || (flags & 7) == 0)
+    if (!g_DeviceState.device || (flags & 7) == 0)
         return;
     GR_Batch_Flush();
     uint32_t argb = (colour & 0xFF00FF00u) | ((colour & 0xFFu) << 16) | ((colour >> 16) & 0xFFu);
-    if (GR_ManualClears)
+    if (g_DeviceState.manualClears)
     {
         ManualClear(argb, depth, flags);
         return;
@@ -181,16 +183,16 @@ void Clear(uint32_t colour, float depth, uint32_t stencil, uint32_t flags)
         d3dFlags |= CLEAR_ZBUFFER;
     if (flags & 4)
         d3dFlags |= CLEAR_STENCIL;
-    GR_Device->Clear(d3dFlags, argb, depth, stencil);
+    g_DeviceState.device->Clear(d3dFlags, argb, depth, stencil);
 }
 }  // namespace Graphics
 
 void GR_D3D_BlitTexture(STexture* texture, float x1, float y1, float x2, float y2, float s1, float t1, float s2,
                         float t2, uint32_t colour)
 {
-    if (!GR_Device)
+    if (!g_DeviceState.device)
         return;
-    GR_Device->SetFVF(FVF_PCT);
+    g_DeviceState.device->SetFVF(FVF_PCT);
     GR_Texture_Set(0, texture);
     const SVertexPCT v[4] = {
         {x1, y1, 0.0f, colour, s1, t1},
@@ -198,12 +200,12 @@ void GR_D3D_BlitTexture(STexture* texture, float x1, float y1, float x2, float y
         {x2, y2, 0.0f, colour, s2, t2},
         {x1, y2, 0.0f, colour, s1, t2},
     };
-    GR_Device->DrawPrimitiveUP(PT_TRIANGLEFAN, 2, v, sizeof(SVertexPCT));
+    g_DeviceState.device->DrawPrimitiveUP(PT_TRIANGLEFAN, 2, v, sizeof(SVertexPCT));
 }
 
 void GR_D3D_Start()
 {
-    GR_InScene = false;
+    g_DeviceState.inScene = false;
     Timing_Init();
     g_LastFrame = std::chrono::steady_clock::now();
     g_Accumulated = 0.0;
@@ -247,10 +249,10 @@ void GR_D3D_ReleaseDevice()
     if (g_FontTexture)
         GR_Texture_Free(g_FontTexture);
     g_FontTexture = nullptr;
-    if (GR_Device)
+    if (g_DeviceState.device)
     {
         GR_VertexBuffer_FreePool();
-        GR_Device->SetTexture(0, nullptr);
+        g_DeviceState.device->SetTexture(0, nullptr);
         // Records still alive lose their device objects before the device goes.
         for (STexture* t = g_TextureList; t; t = t->next)
         {
@@ -263,9 +265,9 @@ void GR_D3D_ReleaseDevice()
             t->surface = t->depth = nullptr;
             t->texture = nullptr;
         }
-        delete GR_Device;
+        delete g_DeviceState.device;
     }
-    GR_Device = nullptr;
-    delete GR_D3D;
-    GR_D3D = nullptr;
+    g_DeviceState.device = nullptr;
+    delete g_DeviceState.d3d;
+    g_DeviceState.d3d = nullptr;
 }

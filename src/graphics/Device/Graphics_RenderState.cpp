@@ -23,8 +23,8 @@ void SetShadowed(uint32_t state, uint32_t value)
         return;
     g_RenderShadow[state] = value;
     g_RenderKnown[state] = true;
-    if (GR_Device)
-        GR_Device->SetRenderState(state, value);
+    if (g_DeviceState.device)
+        g_DeviceState.device->SetRenderState(state, value);
 }
 
 struct SStateMap
@@ -119,8 +119,8 @@ void GR_D3D_ApplySamplerState(int32_t stage, int32_t kind, uint32_t value)
         return;
     g_SamplerShadow[stage][state] = v;
     g_SamplerKnown[stage][state] = true;
-    if (GR_Device)
-        GR_Device->SetSamplerState(static_cast<uint32_t>(stage), state, v);
+    if (g_DeviceState.device)
+        g_DeviceState.device->SetSamplerState(static_cast<uint32_t>(stage), state, v);
 }
 
 void GR_D3D_SetRenderStateRaw(uint32_t state, uint32_t value)

@@ -89,9 +89,9 @@ Matrix Rotation(float angle)
 void SetViewAndProjection(const Matrix& view, float zn, float zf, bool ortho, const Matrix& projection)
 {
     GR_D3D_SetMatrix(MATRIX_VIEW, view.m);
-    GR_FogNear = zn;
-    GR_FogFar = zf;
-    GR_Orthographic = ortho;
+    g_DeviceState.fogNear = zn;
+    g_DeviceState.fogFar = zf;
+    g_DeviceState.orthographic = ortho;
     GR_D3D_SetMatrix(MATRIX_PROJECTION, projection.m);
 }
 }  // namespace

@@ -163,8 +163,8 @@ STexture* GR_Texture_Create(int32_t width, int32_t height, int32_t levels, uint3
         width = GR_Texture_RoundSize(width);
         height = GR_Texture_RoundSize(height);
     }
-    uint32_t pool = target ? POOL_DEFAULT : GR_ResourcePool;
-    if (!GR_Device)
+    uint32_t pool = target ? POOL_DEFAULT : g_DeviceState.resourcePool;
+    if (!g_DeviceState.device)
     {
         DebugConsole->Output("CreateTexture failed - %08x\n", static_cast<uint32_t>(ERR_INVALIDCALL));
         return nullptr;
@@ -178,14 +178,15 @@ STexture* GR_Texture_Create(int32_t width, int32_t height, int32_t levels, uint3
     int32_t hr;
     if (target)
     {
-        GR_Device->CreateTexture(width, height, 1, USAGE_RENDERTARGET, format, POOL_DEFAULT, &t->texture);
-        GR_Device->CreateRenderTarget(width, height, format, GR_MultisampleType, &t->surface);
-        hr = GR_Device->CreateDepthStencilSurface(width, height, GR_DepthFormat, GR_MultisampleType, &t->depth);
+        g_DeviceState.device->CreateTexture(width, height, 1, USAGE_RENDERTARGET, format, POOL_DEFAULT, &t->texture);
+        g_DeviceState.device->CreateRenderTarget(width, height, format, g_DeviceState.multisampleType, &t->surface);
+        hr = g_DeviceState.device->CreateDepthStencilSurface(width, height, g_DeviceState.depthFormat,
+                                                             g_DeviceState.multisampleType, &t->depth);
         if (hr == OK && (!t->texture || !t->surface))
             hr = ERR_OUTOFVIDEOMEMORY;
     }
     else
-        hr = GR_Device->CreateTexture(width, height, 1, 0, format, pool, &t->texture);
+        hr = g_DeviceState.device->CreateTexture(width, height, 1, 0, format, pool, &t->texture);
     if (hr != OK)
     {
         DebugConsole->Output("CreateTexture failed - %08x\n", static_cast<uint32_t>(hr));
@@ -240,10 +241,10 @@ bool GR_Texture_Upload(STexture* t, int32_t level, int32_t width, int32_t height
         t->texture->UnlockRect(level);
         return true;
     }
-    if (!GR_Device)
+    if (!g_DeviceState.device)
         return false;
     ITexture* staging = nullptr;
-    if (GR_Device->CreateTexture(tw, th, 1, 0, t->texture->Format(), POOL_SYSTEMMEM, &staging) != OK)
+    if (g_DeviceState.device->CreateTexture(tw, th, 1, 0, t->texture->Format(), POOL_SYSTEMMEM, &staging) != OK)
     {
         DebugConsole->Output("Failed CreateTexture on SystemMem");
         return false;
@@ -257,7 +258,7 @@ bool GR_Texture_Upload(STexture* t, int32_t level, int32_t width, int32_t height
     if (ok)
     {
         t->texture->AddDirtyRect(nullptr);
-        GR_Device->UpdateTexture(staging, t->texture);
+        g_DeviceState.device->UpdateTexture(staging, t->texture);
     }
     staging->Release();
     return ok;
@@ -286,10 +287,10 @@ bool GR_Texture_UploadRect(STexture* t, int32_t x, int32_t y, int32_t width, int
                         t->pixels + (static_cast<size_t>(row) * tw + x) * 4, static_cast<size_t>(right - x) * 4);
         return t->texture->UnlockRect(0) == OK;
     }
-    if (!GR_Device)
+    if (!g_DeviceState.device)
         return false;
     ITexture* staging = nullptr;
-    if (GR_Device->CreateTexture(tw, th, 1, 0, FMT_A8R8G8B8, POOL_SYSTEMMEM, &staging) != OK)
+    if (g_DeviceState.device->CreateTexture(tw, th, 1, 0, FMT_A8R8G8B8, POOL_SYSTEMMEM, &staging) != OK)
     {
         DebugConsole->Output("Failed CreateTexture on SystemMem");
         return false;
@@ -305,7 +306,7 @@ bool GR_Texture_UploadRect(STexture* t, int32_t x, int32_t y, int32_t width, int
     if (ok)
     {
         t->texture->AddDirtyRect(nullptr);
-        GR_Device->UpdateTexture(staging, t->texture);
+        g_DeviceState.device->UpdateTexture(staging, t->texture);
     }
     staging->Release();
     return ok;
@@ -368,9 +369,9 @@ STexture* GR_Texture_LoadImage(const void* data, size_t size, SImageInfo* info, 
     int32_t w = 0, h = 0;
     uint32_t* pixels = bytes ? DecodePNG(bytes, size, &w, &h) : nullptr;
     ITexture* texture = nullptr;
-    uint32_t pool = GR_ResourcePool;
-    if (pixels && GR_Device &&
-        GR_Device->CreateTexture(w, h, 1, 0, GR_Texture_Format(kind), pool, &texture) == OK)
+    uint32_t pool = g_DeviceState.resourcePool;
+    if (pixels && g_DeviceState.device &&
+        g_DeviceState.device->CreateTexture(w, h, 1, 0, GR_Texture_Format(kind), pool, &texture) == OK)
     {
         SLockedRect lr;
         if (texture->LockRect(0, &lr, nullptr, 0) == OK)
@@ -422,27 +423,27 @@ void GR_Texture_Resolve(STexture* t)
     if (!t)
         return;
     t->flags &= ~TEXFLAG_DIRTY_TARGET;
-    if (!GR_Device || !t->texture || !t->surface)
+    if (!g_DeviceState.device || !t->texture || !t->surface)
         return;
     ISurface* level0 = t->texture->GetSurfaceLevel(0);
     if (level0 && level0 != t->surface)
-        GR_Device->StretchRect(t->surface, nullptr, level0, nullptr, TEXF_LINEAR);
+        g_DeviceState.device->StretchRect(t->surface, nullptr, level0, nullptr, TEXF_LINEAR);
     if (level0)
         level0->Release();
 }
 
 void GR_Texture_Set(int32_t stage, STexture* t)
 {
-    if (stage < 0 || stage > 8 || !GR_Device)
+    if (stage < 0 || stage > 8 || !g_DeviceState.device)
         return;
     if (!t)
     {
-        GR_Device->SetTexture(static_cast<uint32_t>(stage), nullptr);
+        g_DeviceState.device->SetTexture(static_cast<uint32_t>(stage), nullptr);
         return;
     }
     if (t->flags & TEXFLAG_DIRTY_TARGET)
         GR_Texture_Resolve(t);
-    GR_Device->SetTexture(static_cast<uint32_t>(stage), t->texture);
+    g_DeviceState.device->SetTexture(static_cast<uint32_t>(stage), t->texture);
     if (t->texture && t->texture != g_LastBound)
     {
         ++GR_TextureSwapCount;
@@ -452,20 +453,20 @@ void GR_Texture_Set(int32_t stage, STexture* t)
 
 void GR_Texture_SetBlending(bool modulate)
 {
-    if (!GR_Device)
+    if (!g_DeviceState.device)
         return;
     uint32_t op = modulate ? TOP_MODULATE : TOP_SELECTARG1;
-    GR_Device->SetTextureStageState(0, TSS_COLOROP, op);
-    GR_Device->SetTextureStageState(0, TSS_COLORARG1, TA_TEXTURE);
-    GR_Device->SetTextureStageState(0, TSS_COLORARG2, TA_DIFFUSE);
-    GR_Device->SetTextureStageState(0, TSS_ALPHAOP, op);
-    GR_Device->SetTextureStageState(0, TSS_ALPHAARG1, TA_TEXTURE);
-    GR_Device->SetTextureStageState(0, TSS_ALPHAARG2, TA_DIFFUSE);
+    g_DeviceState.device->SetTextureStageState(0, TSS_COLOROP, op);
+    g_DeviceState.device->SetTextureStageState(0, TSS_COLORARG1, TA_TEXTURE);
+    g_DeviceState.device->SetTextureStageState(0, TSS_COLORARG2, TA_DIFFUSE);
+    g_DeviceState.device->SetTextureStageState(0, TSS_ALPHAOP, op);
+    g_DeviceState.device->SetTextureStageState(0, TSS_ALPHAARG1, TA_TEXTURE);
+    g_DeviceState.device->SetTextureStageState(0, TSS_ALPHAARG2, TA_DIFFUSE);
 }
 
 uint32_t* GR_Texture_ReadPixels(STexture* t, int32_t x, int32_t y, int32_t width, int32_t height)
 {
-    if (!t || width <= 0 || height <= 0 || !GR_Device || !t->surface)
+    if (!t || width <= 0 || height <= 0 || !g_DeviceState.device || !t->surface)
         return nullptr;
     x = std::max(x, 0);
     y = std::max(y, 0);
@@ -476,7 +477,7 @@ uint32_t* GR_Texture_ReadPixels(STexture* t, int32_t x, int32_t y, int32_t width
     BeforeDeviceAccess();
     auto* block = static_cast<uint32_t*>(MEM_ALLOC(static_cast<size_t>(width) * height * 4));
     SRect r{x, y, right, bottom};
-    if (GR_Device->ReadSurface(t->surface, r, block, width * 4) != OK)
+    if (g_DeviceState.device->ReadSurface(t->surface, r, block, width * 4) != OK)
     {
         MEM_FREE(block);
         return nullptr;
@@ -516,7 +517,7 @@ int32_t GR_RenderTarget_Depth()
 
 bool GR_RenderTarget_Push()
 {
-    if (!GR_Device)
+    if (!g_DeviceState.device)
         return true;
     // A ninth level has nowhere to go; it is refused rather than written past the stack.
     if (g_RTCount >= RENDER_TARGET_STACK_SIZE)
@@ -528,10 +529,10 @@ bool GR_RenderTarget_Push()
     for (int32_t i = 0; i < 4; ++i)
     {
         level.targets[i] = nullptr;
-        if (i < GR_RenderTargetSlots && GR_Device->GetRenderTarget(i, &level.targets[i]) != OK)
+        if (i < g_DeviceState.renderTargetSlots && g_DeviceState.device->GetRenderTarget(i, &level.targets[i]) != OK)
             level.targets[i] = nullptr;
     }
-    if (GR_Device->GetDepthStencilSurface(&level.depth) != OK)
+    if (g_DeviceState.device->GetDepthStencilSurface(&level.depth) != OK)
         level.depth = nullptr;
     ++g_RTCount;
     return true;
@@ -539,7 +540,7 @@ bool GR_RenderTarget_Push()
 
 bool GR_RenderTarget_Pop()
 {
-    if (!GR_Device || g_RTCount <= 0)
+    if (!g_DeviceState.device || g_RTCount <= 0)
         return false;
     BeforeDeviceAccess();
     --g_RTCount;
@@ -548,13 +549,14 @@ bool GR_RenderTarget_Pop()
     bool ok = true;
     for (int32_t i = 0; i < 4; ++i)
     {
-        if (ok && i < GR_RenderTargetSlots && GR_Device->SetRenderTarget(i, level.targets[i]) != OK)
+        if (ok && i < g_DeviceState.renderTargetSlots &&
+            g_DeviceState.device->SetRenderTarget(i, level.targets[i]) != OK)
             ok = false;
         if (level.targets[i])
             level.targets[i]->Release();
         level.targets[i] = nullptr;
     }
-    if (ok && GR_Device->SetDepthStencilSurface(level.depth) != OK)
+    if (ok && g_DeviceState.device->SetDepthStencilSurface(level.depth) != OK)
         ok = false;
     if (level.depth)
         level.depth->Release();
@@ -564,7 +566,7 @@ bool GR_RenderTarget_Pop()
 
 void GR_RenderTarget_PopAll()
 {
-    if (!GR_Device)
+    if (!g_DeviceState.device)
         return;
     while (g_RTCount > 0)
         GR_RenderTarget_Pop();
@@ -572,14 +574,14 @@ void GR_RenderTarget_PopAll()
 
 bool GR_RenderTarget_Set(int32_t slot, STexture* t)
 {
-    if (!GR_Device)
+    if (!g_DeviceState.device)
         return false;
     BeforeDeviceAccess();
-    if (slot < 0 || slot >= GR_RenderTargetSlots || !t)
+    if (slot < 0 || slot >= g_DeviceState.renderTargetSlots || !t)
         return false;
-    int32_t hr = GR_Device->SetRenderTarget(slot, t->surface);
+    int32_t hr = g_DeviceState.device->SetRenderTarget(slot, t->surface);
     if (slot == 0)
-        hr = GR_Device->SetDepthStencilSurface(t->depth);
+        hr = g_DeviceState.device->SetDepthStencilSurface(t->depth);
     t->flags |= TEXFLAG_DIRTY_TARGET;
     return hr == OK;
 }
