@@ -77,6 +77,11 @@ SGameDataList GameData_DebugInfoList();
 uint32_t GameData_DebugScriptCount();
 const char* GameData_DebugScriptName(uint32_t index);
 
+// The built-in function registration the header pass calls once (with the
+// Steam flag); installed by the runner.
+using GameDataFunctionRegistration = void (*)(bool steam);
+void GameData_SetFunctionRegistration(GameDataFunctionRegistration registration);
+
 // Resolvers of VARI and FUNC names to ids: by default the variable table and
 // the function lookup. A null resolver checks the references but keeps their
 // words (tests, tools).

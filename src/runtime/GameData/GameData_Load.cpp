@@ -265,18 +265,15 @@ bool ReadHeader(CGameDataView& view, uint32_t body, uint32_t size, bool headerPa
     return true;
 }
 
-// The built-in groups register themselves once their modules exist; until
-// then their announcements keep the start-up log whole.
-void InitTQLFunctions()
+// The built-in library sits above the game data: the runner installs its
+// registration. Without it (tests, tools) no built-in is registered.
+GameDataFunctionRegistration g_FunctionRegistration = nullptr;
+
+void RegisterBuiltinFunctions()
 {
     DebugConsole->Output("InitTQLFunctions\n");
-    static const char* const groups[] = {"HighScore..", "Game..", "Math..", "Graphic..", "Action..",
-                                         "File..",      "Resource..", "Interaction..", "3D..", "Particle..",
-                                         "Misc..",      "DS..",   "Sound..", "DPlay..",   "Physics..",
-                                         "Gamepad..",   "Buffers..", "Networking..", "Shaders..", "Zudo.."};
-    for (const char* g : groups)
-        DebugConsole->Output("%s", g);
-    DebugConsole->Output("Fini\n");
+    if (g_FunctionRegistration)
+        g_FunctionRegistration(g_Runner.steam);
 }
 
 bool Code_Load(CGameDataView& view, uint32_t body, uint32_t size)
@@ -746,6 +743,11 @@ const char* GameData_DebugScriptName(uint32_t index)
     return e == 0 ? nullptr : g_DebugView.Text(g_DebugView.U32(e));
 }
 
+void GameData_SetFunctionRegistration(GameDataFunctionRegistration registration)
+{
+    g_FunctionRegistration = registration;
+}
+
 void GameData_SetIdResolvers(GameDataNameToId variableId, GameDataNameToId functionId)
 {
     g_VariableId = variableId;
@@ -787,7 +789,7 @@ void LoadGameHeader(const uint8_t* container, size_t length)
             if (ok)
             {
                 g_Generation = 800;
-                InitTQLFunctions();
+                RegisterBuiltinFunctions();
             }
         }
         else if (c.tag == Tag("CODE"))

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "audio/Services/Audio_Services.h"
+#include "builtins/Builtins.h"
 #include "builtins/Services/Builtins_Services.h"
 #include "core/Console/Console.h"
 #include "core/Error/Code_Error.h"
@@ -96,6 +97,7 @@ bool Runner_Init()
     Particle_Init();
     RunState_InitDefaults();
     Variable_BuiltIn_Init();
+    GameData_SetFunctionRegistration(InitTQLFunctions);
     Path_InitTable();
     Highscore_InitDefaults();
     Run_ClearDeferredChanges();
