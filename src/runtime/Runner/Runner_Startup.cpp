@@ -98,6 +98,7 @@ bool Runner_Init()
     RunState_InitDefaults();
     Variable_BuiltIn_Init();
     GameData_SetFunctionRegistration(InitTQLFunctions);
+    Builtins_Hooks().deltaTime = Run_DeltaTime;
     Path_InitTable();
     Highscore_InitDefaults();
     Run_ClearDeferredChanges();

@@ -152,6 +152,8 @@ void Code_Error_CompileCode(CCode* code, int32_t position, const char* message);
 // ---- the 16 argument slots (argument0 .. argument15) ----
 constexpr int32_t CODE_ARGUMENT_COUNT = 16;
 extern SValue g_Arguments[CODE_ARGUMENT_COUNT];
+// The argument count of the script call in progress (argument_count).
+extern int32_t g_ArgumentCount;
 
 // Saves copies of all 16 slots on construction and puts them back on
 // destruction; Set fills the first n and zeroes the rest.
@@ -166,6 +168,7 @@ public:
 
 private:
     SValue m_Saved[CODE_ARGUMENT_COUNT];
+    int32_t m_SavedCount;
 };
 
 void Code_FreeArguments();

@@ -1,8 +1,9 @@
 #include "script/Code/CCode.h"
 
 SValue g_Arguments[CODE_ARGUMENT_COUNT] = {};
+int32_t g_ArgumentCount = 0;
 
-SArgumentScope::SArgumentScope()
+SArgumentScope::SArgumentScope() : m_SavedCount(g_ArgumentCount)
 {
     for (int32_t i = 0; i < CODE_ARGUMENT_COUNT; ++i)
     {
@@ -21,6 +22,7 @@ void SArgumentScope::Set(int32_t count, const SValue* values)
         SValue_Assign(&g_Arguments[i], &values[i]);
     for (int32_t i = count; i < CODE_ARGUMENT_COUNT; ++i)
         SValue_SetReal(&g_Arguments[i], 0);
+    g_ArgumentCount = count;
 }
 
 SArgumentScope::~SArgumentScope()
@@ -30,6 +32,7 @@ SArgumentScope::~SArgumentScope()
         SValue_Free(&g_Arguments[i]);
         g_Arguments[i] = m_Saved[i];  // hand the saved copy over
     }
+    g_ArgumentCount = m_SavedCount;
 }
 
 void Code_FreeArguments()
