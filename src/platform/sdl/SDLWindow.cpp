@@ -1,5 +1,7 @@
 #include "platform/sdl/SDLWindow.h"
 
+#include "platform/sdl/SDLInput_Internal.h"
+
 #include <SDL2/SDL.h>
 
 #include <csignal>
@@ -299,6 +301,8 @@ bool PlatformEvents_Pump()
         {
             if (e.type == SDL_QUIT)
                 g_QuitTaken = true;
+            else
+                PlatformInput_Translate(e);
         }
     }
     if (g_QuitSignal)

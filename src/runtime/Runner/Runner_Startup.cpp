@@ -15,6 +15,7 @@
 #include "net/Services/Net_Services.h"
 #include "platform/dialogs/Dialogs.h"
 #include "runtime/GameData/GameData.h"
+#include "runtime/IO/IO_Main.h"
 #include "runtime/Room/Room_Main.h"
 #include "runtime/Run/Run_Main.h"
 #include "runtime/Runner/Runner_Main.h"
@@ -201,6 +202,7 @@ void Runner_Startup()
         return;
     }
     DebugConsole->Output("IO Init\n");
+    IO_SetInputFile(g_Runner.inputFileName, g_Runner.recordInput, g_Runner.playbackInput);
     IO_Init();
     DebugConsole->Output("Process Messages\n");
     ProcessMessages();

@@ -1,0 +1,65 @@
+// The main window's message handling: window messages become pending input,
+// focus changes the shared window-active byte, Alt+Enter flips fullscreen.
+#include "graphics/Device/Graphics_Device.h"
+#include "platform/sdl/SDLInput.h"
+#include "runtime/IO/IO_Main.h"
+#include "runtime/Options/Options.h"
+#include "runtime/Run/Run_Services.h"
+
+void IO_WindowMessage(const SPlatformMessage& m)
+{
+    switch (m.kind)
+    {
+    case EPlatformMessage::KeyDown:
+        IO_OnKeyDown(m.key, 0, m.repeat);
+        if (m.sideKey)
+            IO_OnKeyDown(m.sideKey, 0, m.repeat);
+        break;
+    case EPlatformMessage::KeyUp:
+        IO_OnKeyUp(m.key, 0);
+        if (m.sideKey)
+            IO_OnKeyUp(m.sideKey, 0);
+        break;
+    case EPlatformMessage::Char:
+        IO_OnChar(m.character);
+        break;
+    case EPlatformMessage::MouseMove:
+        IO_OnMouseMove(m.x, m.y);
+        break;
+    case EPlatformMessage::ButtonDown:
+        IO_OnMouseDown(m.button, m.x, m.y);
+        break;
+    case EPlatformMessage::ButtonUp:
+        IO_OnMouseUp(m.button, m.x, m.y);
+        break;
+    case EPlatformMessage::Wheel:
+        if (m.wheel > 0)
+            IO_OnWheelUp();
+        else if (m.wheel < 0)
+            IO_OnWheelDown();
+        break;
+    case EPlatformMessage::FocusGained:
+        g_DeviceState.sharedData[1] = 1;
+        break;
+    case EPlatformMessage::FocusLost:
+        g_DeviceState.sharedData[1] = 0;
+        break;
+    case EPlatformMessage::FullscreenToggle:
+        if (GameOptions.altEnterSwitches)
+        {
+            g_DeviceState.fullscreen = !g_DeviceState.fullscreen;
+            g_DeviceState.settingsChanged = true;
+        }
+        break;
+    }
+}
+
+void IO_InstallWindowHandler()
+{
+    PlatformEvents_SetHandler(IO_WindowMessage);
+}
+
+bool Window_IsActive()
+{
+    return g_DeviceState.sharedData[1] != 0;
+}
