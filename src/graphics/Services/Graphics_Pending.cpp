@@ -12,7 +12,6 @@ namespace
 }  // namespace
 
 void Draw_InitDefaults() {}
-void Window_ClearViewPorts() {}
 void Particle_Init() {}
 void Particle_CreateShapeTextures() {}
 void Particle_End() {}
@@ -27,7 +26,5 @@ void Room_Draw() {}
 void Effect_Clear() {}
 void Particle_UpdateAll() {}
 bool Background_GetSize(int32_t, int32_t*, int32_t*) { return false; }
-void ViewPort_Set(int32_t, float, float, float, float, float, float, float, float, float, int32_t) {}
-void ViewPort_Clear(int32_t) {}
 void Window_SetCursor(int32_t) {}
 bool Window_GetVisible() { return true; }
