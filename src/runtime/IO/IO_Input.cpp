@@ -2,6 +2,7 @@
 #include <initializer_list>
 
 #include "graphics/Device/Graphics_Device.h"
+#include "runtime/Gamepad/Gamepad_Main.h"
 #include "runtime/IO/IO_Main.h"
 #include "runtime/IO/IO_State.h"
 #include "platform/sdl/SDLInput.h"
@@ -96,6 +97,7 @@ void IO_Init()
 void IO_Shutdown()
 {
     PlatformEvents_SetHandler(nullptr);
+    Gamepad_Shutdown();
     IO_CloseInputFile();
 }
 
@@ -125,7 +127,10 @@ void IO_StartStep()
     if (g_Input.playing)
         IO_PlaybackFrame();
     else
+    {
         IO_LatchInput();
+        Gamepad_Poll();
+    }
     if (g_Input.recording)
         IO_RecordFrame();
 }

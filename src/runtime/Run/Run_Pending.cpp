@@ -12,7 +12,6 @@ void Highscore_CreateForm() {}
 void MotionGrid_FreeAll() {}
 void IO_ClearVirtualKeys() {}
 void IO_DrawVirtualKeys() {}
-bool IO_ReadJoystick(int32_t, int32_t*, int32_t*, uint32_t*) { return false; }
 int32_t TimeLine_MomentCount(int32_t) { return -1; }
 int32_t TimeLine_MomentTime(int32_t, int32_t) { return 0; }
 bool GameLoad_Perform() { return false; }

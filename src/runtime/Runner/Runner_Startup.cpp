@@ -15,6 +15,7 @@
 #include "net/Services/Net_Services.h"
 #include "platform/dialogs/Dialogs.h"
 #include "runtime/GameData/GameData.h"
+#include "runtime/Gamepad/Gamepad_Main.h"
 #include "runtime/IO/IO_Main.h"
 #include "runtime/Room/Room_Main.h"
 #include "runtime/Run/Run_Main.h"
@@ -204,6 +205,7 @@ void Runner_Startup()
     DebugConsole->Output("IO Init\n");
     IO_SetInputFile(g_Runner.inputFileName, g_Runner.recordInput, g_Runner.playbackInput);
     IO_Init();
+    Gamepad_Init();
     DebugConsole->Output("Process Messages\n");
     ProcessMessages();
     DebugConsole->Output("Start Frame\n");
