@@ -7,8 +7,6 @@
 
 namespace
 {
-int32_t g_TransitionSteps = 80;
-
 void Pending(const char* name)
 {
     DebugConsole->Output("%s: not implemented\n", name);
@@ -76,23 +74,3 @@ bool GameLoad_QueueBuffer(int32_t)
     return false;
 }
 
-bool Transition_Define(int32_t, const char*)
-{
-    Pending("Transition_Define");
-    return false;
-}
-bool TransFunctionExists(int32_t kind)
-{
-    if (kind >= 1 && kind <= 21)
-        return true;
-    DebugConsole->Output("TransFunctionExists()\n");
-    return false;
-}
-int32_t Transition_GetSteps()
-{
-    return g_TransitionSteps;
-}
-void Transition_SetSteps(int32_t steps)
-{
-    g_TransitionSteps = steps < 1 ? 1 : steps;
-}
