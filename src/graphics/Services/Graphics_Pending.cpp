@@ -26,5 +26,4 @@ void Room_Draw() {}
 void Effect_Clear() {}
 void Particle_UpdateAll() {}
 bool Background_GetSize(int32_t, int32_t*, int32_t*) { return false; }
-void Window_SetCursor(int32_t) {}
 bool Window_GetVisible() { return true; }
