@@ -421,3 +421,66 @@ TEST_P(RoomEndChanges, StayInTheRoomTheyWereMadeIn)
 
 INSTANTIATE_TEST_SUITE_P(Changes, RoomEndChanges, ::testing::ValuesIn(kRoomEndChanges),
                          [](const ::testing::TestParamInfo<RoomEndChange>& info) { return std::string(info.param.name); });
+
+namespace
+{
+struct ObjectDeleteCase
+{
+    const char* name;
+    bool fromRoomCode;  // deleted by room creation code (its stand-in instance is of object 0)
+};
+
+void PrintTo(const ObjectDeleteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ObjectDeletedElsewhere : public RunGame, public ::testing::WithParamInterface<ObjectDeleteCase>
+{
+};
+}  // namespace
+
+// Deleting an object reaches instances outside the id table: one waiting in
+// a persistent room that is not running, and the stand-in instance of room
+// creation code. They used to keep the freed object; the revisit or the
+// game end then wrote into it. The child exits 0 only when none kept it.
+TEST_P(ObjectDeletedElsewhere, LeavesNoInstancePointingAtIt)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ObjectDeleteCase& c = GetParam();
+    EXPECT_EXIT(
+        {
+            static int32_t a;
+            a = AddObject("A");
+            int32_t w = AddObject("W");
+            gamedata::Room& r0 = AddRoom("room0");
+            if (c.fromRoomCode)
+            {
+                int32_t code = m_NextCode++;
+                rungame::g_Handlers[code] = [](CInstance*, CInstance*) { Object_Delete(a); };
+                r0.creationCode = code;
+                Start();
+                std::exit(Object_Exists(a) ? 1 : 0);
+            }
+            r0.persistent = 1;
+            Place(r0, a, 10, 10, 100001);
+            On(a, ev_step, ev_step_normal, [](CInstance*, CInstance*) { g_RunState.newRoom = 1; });
+            On(w, ev_step, ev_step_normal, [](CInstance*, CInstance*) {
+                Object_Delete(a);
+                g_RunState.newRoom = 0;
+            });
+            gamedata::Room& r1 = AddRoom("room1");
+            Place(r1, w, 0, 0, 100002);
+            Start();
+            Frames(2);  // to room1, where A goes, and back
+            CInstance* waiting = Instance_Find(100001);
+            bool ok = g_RunState.currentRoomIndex == 0 && waiting != nullptr && waiting->object == nullptr;
+            Run_EndGame();
+            std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ObjectDeletedElsewhere,
+                         ::testing::Values(ObjectDeleteCase{"WaitingRoom", false}, ObjectDeleteCase{"RoomCode", true}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -1,5 +1,6 @@
 // Objects: the OBJT reader (with broken records), parent links, the event
 // tables, lookups by index and name, objects made and deleted at run time.
+#include <algorithm>
 #include <cstring>
 
 #include "Test_InstanceWorld.h"
@@ -310,8 +311,8 @@ TEST_F(ObjectTest, ParentCycleDoesNotHang)
     int32_t a = MakeObject();
     int32_t b = MakeObject(a);
     CObject* oa = Object_Get(a);
-    oa->m_ParentIndex = b;  // a cycle, as a run-time parent change could make
-    Object_LinkParents();
+    Object_SetParent(a, b);  // refused as a link, but the index stays: a cycle of indices
+    EXPECT_EQ(oa->m_ParentIndex, b);
     EXPECT_EQ(FindEventInherited(a, ev_step, 0, nullptr), nullptr);
     EXPECT_TRUE(oa->HasAncestor(b));
     CInstance* i = Instance_Create(0, 0, b);  // joins the all-lists up the (capped) chain
@@ -320,6 +321,79 @@ TEST_F(ObjectTest, ParentCycleDoesNotHang)
     EXPECT_EQ(oa->m_AllInstances.count, 0);
     EXPECT_EQ(Object_Get(b)->m_AllInstances.count, 0);
 }
+
+// Parents read from the data that close a cycle: the link that would close
+// it is refused (that object keeps no parent), so an instance joins each
+// object's list once.
+struct SParentCycleCase
+{
+    const char* name;
+    std::vector<int32_t> parents;  // parent index of objects 0, 1, ...
+    int32_t refused;               // the object whose link closes the cycle
+};
+
+void PrintTo(const SParentCycleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ObjectParentCycleTest : public ObjectTest, public ::testing::WithParamInterface<SParentCycleCase>
+{
+};
+
+TEST_P(ObjectParentCycleTest, LinkThatClosesACycleIsRefusedAtLoad)
+{
+    const SParentCycleCase& c = GetParam();
+    ObjtBuilder b;
+    std::vector<std::optional<ObjtBuilder::Object>> objects;
+    for (size_t i = 0; i < c.parents.size(); ++i)
+    {
+        ObjtBuilder::Object o;
+        o.name = "obj" + std::to_string(i);
+        o.parent = c.parents[i];
+        objects.push_back(o);
+    }
+    b.Body(objects, 13);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(Load(b, 13)) << m_View.Error();
+    std::string console = testing::internal::GetCapturedStdout();
+    std::string refused = "obj" + std::to_string(c.refused);
+    EXPECT_NE(console.find("WARNING: object " + refused + " names obj" +
+                           std::to_string(c.parents[static_cast<size_t>(c.refused)]) +
+                           " as parent, which closes a cycle; it gets no parent\n"),
+              std::string::npos)
+        << console;
+    EXPECT_TRUE(Object_Prepare());
+    for (int32_t i = 0; i < static_cast<int32_t>(c.parents.size()); ++i)
+    {
+        CObject* o = Object_Get(i);
+        if (i == c.refused)
+        {
+            EXPECT_EQ(o->m_ParentIndex, -1);
+            EXPECT_EQ(o->m_pParent, nullptr);
+        }
+        else
+            EXPECT_EQ(o->m_pParent, Object_Get(c.parents[static_cast<size_t>(i)]));
+        EXPECT_FALSE(o->HasAncestor(i));
+    }
+    std::vector<CInstance*> made;
+    for (int32_t i = 0; i < static_cast<int32_t>(c.parents.size()); ++i)
+        made.push_back(Instance_Create(0, 0, i));
+    for (int32_t i = 0; i < static_cast<int32_t>(c.parents.size()); ++i)
+    {
+        std::vector<int32_t> ids = ListIds(Object_Get(i)->m_AllInstances);
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end()) << "obj" << i << " lists an instance twice";
+        EXPECT_LE(ids.size(), c.parents.size());
+    }
+    for (CInstance* i : made)
+        Instance_Delete(i);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ObjectParentCycleTest,
+                         ::testing::Values(SParentCycleCase{"Self", {0}, 0}, SParentCycleCase{"Pair", {1, 0}, 1},
+                                           SParentCycleCase{"Three", {1, 2, 0, 0}, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ObjectTest, SetParentRelinksInstanceLists)
 {

@@ -63,6 +63,7 @@ void CInstance::operator delete(void* p)
 
 CInstance::CInstance(float nx, float ny, int32_t newId, int32_t objectIndex, bool addToLists)
 {
+    Instance_LinkLive(this);
     creation_stamp = static_cast<int64_t>(Run_GetPassStamp());
     for (int32_t& a : alarm)
         a = -1;
@@ -90,6 +91,7 @@ CInstance::~CInstance()
     // The physics body belongs to the physics layer, which removes its
     // bodies before instances go; nothing of it is touched here.
     FreeVariables();
+    Instance_UnlinkLive(this);
 }
 
 void CInstance::TakeObjectDefaults()

@@ -150,6 +150,8 @@ public:
     float depth = 0.0f;
     float sort_depth = 0.0f;
     bool in_id_table = false;         // entered in the instance-id table
+    CInstance* m_pNextLive = nullptr;  // every instance that exists, wherever it is held
+    CInstance* m_pPrevLive = nullptr;
 
 private:
     void TakeObjectDefaults();

@@ -15,6 +15,7 @@ constexpr int32_t kDeferredCapacity = 32;
 
 uint64_t g_PassStamp = 0;
 CIndexHash<CInstance>* g_IdTable = nullptr;
+CInstance* g_FirstLive = nullptr;
 
 InstanceList g_OwnActive;
 InstanceList g_OwnDeactivated;
@@ -173,6 +174,33 @@ void Instance_FreeAll()
 void Instance_DeleteAll()
 {
     Instance_FreeAll();
+}
+
+// ---- every instance ----
+
+CInstance* Instance_FirstLive()
+{
+    return g_FirstLive;
+}
+
+void Instance_LinkLive(CInstance* instance)
+{
+    instance->m_pPrevLive = nullptr;
+    instance->m_pNextLive = g_FirstLive;
+    if (g_FirstLive)
+        g_FirstLive->m_pPrevLive = instance;
+    g_FirstLive = instance;
+}
+
+void Instance_UnlinkLive(CInstance* instance)
+{
+    if (instance->m_pPrevLive)
+        instance->m_pPrevLive->m_pNextLive = instance->m_pNextLive;
+    else if (g_FirstLive == instance)
+        g_FirstLive = instance->m_pNextLive;
+    if (instance->m_pNextLive)
+        instance->m_pNextLive->m_pPrevLive = instance->m_pPrevLive;
+    instance->m_pNextLive = instance->m_pPrevLive = nullptr;
 }
 
 // ---- running lists ----

@@ -35,6 +35,14 @@ void Instance_DepthChanges_Release();
 void Instance_Activations_Construct();
 void Instance_Activations_Release();
 
+// ---- Every instance that exists ----
+// Rooms waiting to be revisited, carried copies and the stand-in of room
+// creation code hold instances outside the id table; whatever must reach
+// all of them (an object going away) walks this list.
+CInstance* Instance_FirstLive();
+void Instance_LinkLive(CInstance* instance);
+void Instance_UnlinkLive(CInstance* instance);
+
 // ---- The running room's lists ----
 // A room points these at its own lists while it is the running room; until
 // then they are lists of this module.

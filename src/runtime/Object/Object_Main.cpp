@@ -38,26 +38,17 @@ void RegisterErrorHooks()
 }
 
 // Instances and child objects must never keep pointing at an object that is
-// going away: its instances lose their object (and leave every list), and
-// the parent pointers and previous-object records naming it are cleared.
+// going away: its instances lose their object (their list nodes go with
+// it), and the parent pointers and previous-object records naming it are
+// cleared. Every instance counts, in the running room or not.
 void DetachObject(CObject* dead)
 {
-    if (CIndexHash<CInstance>* ids = Instance_IdTable())
+    for (CInstance* inst = Instance_FirstLive(); inst; inst = inst->m_pNextLive)
     {
-        for (auto* n = ids->First(); n; n = ids->Next(n))
-        {
-            CInstance* inst = n->value;
-            if (inst->object == dead)
-                inst->object = nullptr;
-            if (inst->previous_object == dead)
-                inst->previous_object = nullptr;
-        }
-    }
-    for (SLinkedListNode* node = dead->m_Instances.first; node; node = node->next)
-    {
-        node->value->object = nullptr;
-        if (node->value->previous_object == dead)
-            node->value->previous_object = nullptr;
+        if (inst->object == dead)
+            inst->object = nullptr;
+        if (inst->previous_object == dead)
+            inst->previous_object = nullptr;
     }
     for (auto* n = g_Objects->First(); n; n = g_Objects->Next(n))
         if (n->value->m_pParent == dead)
@@ -142,6 +133,21 @@ bool Object_Prepare()
     return true;
 }
 
+namespace
+{
+// True when linking object to parent would make the object its own
+// ancestor. The walk is bounded by the number of objects in case a cycle
+// elsewhere was made some other way.
+bool ClosesCycle(const CObject* object, const CObject* parent)
+{
+    int32_t steps = 0;
+    for (const CObject* o = parent; o && steps <= g_Objects->Count(); o = o->m_pParent, ++steps)
+        if (o == object)
+            return true;
+    return false;
+}
+}  // namespace
+
 void Object_LinkParents()
 {
     if (!g_Objects)
@@ -150,11 +156,23 @@ void Object_LinkParents()
     {
         CObject* object = n->value;
         int32_t parent = object->m_ParentIndex;
-        if (parent >= 0 && parent <= 99999)
+        if (parent < 0 || parent > 99999)
+            continue;
+        CObject* p = g_Objects->Find(parent);
+        if (!p || p == object->m_pParent)
+            continue;
+        // Broken data: a parent that would close a cycle is refused, as a
+        // run-time parent change is, and the object keeps no parent at all
+        // so that event lookups and instance lists agree.
+        if (ClosesCycle(object, p))
         {
-            if (CObject* p = g_Objects->Find(parent))
-                object->m_pParent = p;
+            DebugConsole->Output("WARNING: object %s names %s as parent, which closes a cycle; it gets no parent\n",
+                                 Object_Name(object->m_Index), Object_Name(parent));
+            object->m_ParentIndex = -1;
+            object->m_pParent = nullptr;
+            continue;
         }
+        object->m_pParent = p;
     }
 }
 
@@ -252,8 +270,11 @@ void Object_Free()
     if (!g_Objects)
         return;
     // Instances outlive the table at shutdown; none may keep a dangling object.
-    for (auto* n = g_Objects->First(); n; n = g_Objects->Next(n))
-        DetachObject(n->value);
+    for (CInstance* inst = Instance_FirstLive(); inst; inst = inst->m_pNextLive)
+    {
+        inst->object = nullptr;
+        inst->previous_object = nullptr;
+    }
     g_Objects->Clear(CIndexHash<CObject>::kDelete);
     delete g_Objects;
     g_Objects = nullptr;
