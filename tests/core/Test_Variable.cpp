@@ -82,7 +82,7 @@ TEST(CVariableList, ReadAndWriteClearTheIndexErrorFirst)
     EXPECT_EQ(0, g_ArrayIndexError.failed);
 }
 
-TEST(CVariableList, CopyIsDeepAndKeepsOrder)
+TEST(CVariableList, CopyIsDeepAndReversesEachChain)
 {
     CVariableList a;
     SValue text = SValue_MakeString("hello");
@@ -108,16 +108,21 @@ TEST(CVariableList, CopyIsDeepAndKeepsOrder)
     EXPECT_NE(a.Find(100064)->value.array, b.Find(100064)->value.array);
     EXPECT_NE(a.Find(100000)->value.str, b.Find(100000)->value.str);
 
-    // Bucket order and newest first within a bucket, as in the source.
+    // Each variable is added at the head of its chain as the source is
+    // walked, so within a bucket the copy runs the other way.
     for (int bucket = 0; bucket < CVariableList::BUCKET_COUNT; ++bucket)
     {
-        SVariableNode* x = a.Bucket(bucket);
-        SVariableNode* y = b.Bucket(bucket);
-        for (; x && y; x = x->bucketNext, y = y->bucketNext)
-            EXPECT_EQ(x->id, y->id);
-        EXPECT_EQ(x, nullptr);
-        EXPECT_EQ(y, nullptr);
+        std::vector<int32_t> source, copy;
+        for (SVariableNode* x = a.Bucket(bucket); x; x = x->bucketNext)
+            source.push_back(x->id);
+        for (SVariableNode* y = b.Bucket(bucket); y; y = y->bucketNext)
+            copy.push_back(y->id);
+        EXPECT_EQ(copy, std::vector<int32_t>(source.rbegin(), source.rend())) << bucket;
     }
+    const int shared = 100000 & (CVariableList::BUCKET_COUNT - 1);
+    ASSERT_NE(a.Bucket(shared), nullptr);
+    EXPECT_EQ(a.Bucket(shared)->id, 100064);
+    EXPECT_EQ(b.Bucket(shared)->id, 100000);
 }
 
 TEST(CVariableList, ClearedNodesAreReused)
@@ -648,6 +653,33 @@ TEST(VariableSave, RoundTripAndAnUnknownNameIsSkipped)
     EXPECT_EQ(1, back.Count());
     EXPECT_NE(nullptr, back.Find(a));
     EXPECT_EQ("WARNING: Load game failed to find variable \"name_this_game_lacks\"\n", log);
+}
+
+// An array read back from a save belongs to its variable, so the sharing
+// rules hold after a load: after a[0] = 5 and b = a, a write through a is
+// seen through b.
+TEST(VariableSave, ArraysReadBackAreOwnedByTheirVariable)
+{
+    int32_t a = Code_Variable_Add("save_owned_a");
+    int32_t b = Code_Variable_Add("save_owned_b");
+    CVariableList list;
+    SValue one = SValue_MakeReal(1);
+    list.SetVar(a, 1, &one);
+    TypedBuffer buffer;
+    ASSERT_TRUE(CVariableList_Save(&list, &buffer));
+    CVariableList back;
+    ASSERT_TRUE(CVariableList_Load(&back, &buffer));
+    EXPECT_EQ(back.Find(a)->value.array->owner, &back.Find(a)->value);
+
+    SValue five = SValue_MakeReal(5), seven = SValue_MakeReal(7), whole = SValue_MakeReal(0);
+    back.SetVar(a, 0, &five);
+    back.GetVar(a, -1, &whole);
+    back.SetVar(b, -1, &whole);
+    SValue_Free(&whole);
+    back.SetVar(a, 0, &seven);
+    SValue out = SValue_MakeReal(0);
+    back.GetVar(b, 0, &out);
+    EXPECT_EQ(7.0, Real(out));
 }
 
 TEST(VariableSave, AnArrayHoldingItselfIsRefusedWithAMessage)

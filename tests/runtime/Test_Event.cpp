@@ -129,6 +129,34 @@ TEST_F(EventTest, RecursionStopsAtTheThirtyThirdLevel)
     EXPECT_NE(std::string(g_pErrorLast).find("PerformEvent recursion depth failure"), std::string::npos);
 }
 
+// The relative flag is cleared for each event's code and given back after
+// it, so action_set_relative in one event does not reach the next.
+TEST_F(EventTest, RelativeFlagLastsOneEventsCode)
+{
+    int32_t obj = MakeObject();
+    std::vector<int> seen;
+    On(obj, ev_other, 10, [&](CInstance* self, CInstance* other) {
+        seen.push_back(g_RunState.argumentRelative);
+        g_RunState.argumentRelative = 1;  // action_set_relative(1)
+        PerformInstanceEvent(self, other, ev_other, 11);
+        seen.push_back(g_RunState.argumentRelative);
+    });
+    On(obj, ev_other, 11, [&](CInstance*, CInstance*) {
+        seen.push_back(g_RunState.argumentRelative);
+        g_RunState.argumentRelative = 1;
+    });
+    CInstance* inst = Instance_Create(0, 0, obj);
+    for (uint8_t before : {0, 1})
+    {
+        seen.clear();
+        g_RunState.argumentRelative = before;
+        PerformInstanceEvent(inst, inst, ev_other, 10);
+        EXPECT_EQ(seen, (std::vector<int>{0, 0, 1})) << int(before);
+        EXPECT_EQ(g_RunState.argumentRelative, before);
+    }
+    g_RunState.argumentRelative = 0;
+}
+
 TEST_F(EventTest, PendingRequestRunsOnlyCreateOfPersistent)
 {
     int32_t plain = MakeObject();

@@ -8,6 +8,7 @@
 
 #include "GameDataWriter.h"
 #include "TestSupport.h"
+#include "core/Variable/Code_Variable.h"
 #include "runtime/GameData/GameData.h"
 #include "runtime/Options/Options.h"
 #include "runtime/Runner/Runner_Main.h"
@@ -513,6 +514,19 @@ const SBroken kBroken[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, BrokenContainer, ::testing::ValuesIn(kBroken),
                          [](const ::testing::TestParamInfo<SBroken>& info) { return std::string(info.param.name); });
+
+// A variable name without references still takes its id, in record order,
+// so the names after it keep the ids the code was made with.
+TEST_F(GameDataTest, EveryVariableNameTakesItsIdInRecordOrder)
+{
+    GameData_SetIdResolvers(Code_Variable_GetId, [](const char*) { return 0; });
+    Game g = FullGame();
+    g.variables = {NameRefs{"vari_unreferenced", {}}, NameRefs{"vari_referenced", {{0, 0}, {0, 24}, {1, 0}}}};
+    ASSERT_TRUE(LoadBoth(WriteContainer(g))) << GameData_LastError();
+    int32_t first = Code_Variable_Find("vari_unreferenced");
+    ASSERT_GE(first, VARIABLE_NAMED_BASE);
+    EXPECT_EQ(Code_Variable_Find("vari_referenced"), first + 1);
+}
 
 TEST_F(GameDataTest, OutOfRangePageIndexSaysWhatAndStays)
 {

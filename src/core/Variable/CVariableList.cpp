@@ -135,27 +135,14 @@ void CVariableList::Copy(const CVariableList* other)
     Clear();
     if (!other)
         return;
-    // Bucket order, each bucket from its head; inserting at the heads
-    // reverses each chain, so walk it into a temporary order first.
+    // Bucket order, each bucket from its head; each variable is added at the
+    // head of its chain, so the copy's chains run the other way.
     for (int32_t b = 0; b < BUCKET_COUNT; ++b)
-    {
-        int32_t len = 0;
         for (SVariableNode* n = other->m_Buckets[b]; n; n = n->bucketNext)
-            ++len;
-        if (len == 0)
-            continue;
-        auto** chain = static_cast<SVariableNode**>(MEM_ALLOC(sizeof(SVariableNode*) * len));
-        int32_t i = 0;
-        for (SVariableNode* n = other->m_Buckets[b]; n; n = n->bucketNext)
-            chain[i++] = n;
-        // Oldest first, so the copy's chains keep the source's order.
-        for (i = len - 1; i >= 0; --i)
         {
-            SVariableNode* d = FindOrAdd(chain[i]->id);
-            SValue_DeepCopy(&d->value, &chain[i]->value);
+            SVariableNode* d = FindOrAdd(n->id);
+            SValue_DeepCopy(&d->value, &n->value);
         }
-        MEM_FREE(chain);
-    }
 }
 
 void CVariableList::Dump(tagIConsole* console) const

@@ -68,13 +68,23 @@ bool CVariableList_Load(CVariableList* list, Buffer* buffer)
             return false;
         }
         int32_t id = Code_Variable_Find(SValue_AsText(&name));
-        SValue value = SValue_MakeReal(0.0);
-        bool ok = SValue_ReadFromBuffer(&value, buffer);
-        if (ok && id < 0)
-            DebugConsole->Output("WARNING: Load game failed to find variable \"%s\"\n", SValue_AsText(&name));
-        else if (ok && list)
-            list->SetVar(id, -1, &value);
-        SValue_Free(&value);
+        bool ok;
+        if (id >= 0 && list)
+        {
+            // Read in place, so an array read back is owned by its variable
+            // (a copy through a go-between would leave it ownerless).
+            SVariableNode* node = list->FindOrAdd(id);
+            SValue_Free(&node->value);
+            ok = SValue_ReadFromBuffer(&node->value, buffer);
+        }
+        else
+        {
+            SValue value = SValue_MakeReal(0.0);
+            ok = SValue_ReadFromBuffer(&value, buffer);
+            if (ok && id < 0)
+                DebugConsole->Output("WARNING: Load game failed to find variable \"%s\"\n", SValue_AsText(&name));
+            SValue_Free(&value);
+        }
         SValue_Free(&name);
         if (!ok)
             return false;

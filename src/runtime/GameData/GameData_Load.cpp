@@ -334,7 +334,9 @@ bool ReferenceChains(CGameDataView& view, uint32_t body, uint32_t size, bool var
             return false;
         if (name == nullptr)
             return view.Fail("%s record %u has no name", kind, r / 12);
-        if (count == 0)
+        // Every variable name takes its id in record order, referenced or
+        // not, so the ids after it are those the compiler counted on.
+        if (count == 0 && !variables)
             continue;
         if (count > (codeEnd - codeStart) / 8)
             return view.Fail("%s \"%s\" has %u references, more than the code can hold", kind, name, count);
@@ -351,6 +353,8 @@ bool ReferenceChains(CGameDataView& view, uint32_t body, uint32_t size, bool var
                 Process_Exit(1);
             }
         }
+        if (count == 0)
+            continue;
         int64_t pos = first;
         for (uint32_t k = 0; k < count; ++k)
         {

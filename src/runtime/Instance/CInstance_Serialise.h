@@ -173,18 +173,19 @@ bool CInstance_Deserialise(CInstance* inst, Buffer* b)
         DebugConsole->Output("WARNING! game_load variable mismatch - unpredictable results!\n");
     for (int32_t i = 0; i < count; ++i)
     {
-        SValue value = SValue_MakeReal(0);
-        if (!SValue_ReadFromBuffer(&value, b))
-        {
-            SValue_Free(&value);
-            return false;
-        }
+        // Read in place, so arrays are owned by their slot as written.
         if (i < inst->slot_count)
         {
             SValue_Free(&inst->slots[i]);
-            SValue_DeepCopy(&inst->slots[i], &value);
+            if (!SValue_ReadFromBuffer(&inst->slots[i], b))
+                return false;
+            continue;
         }
+        SValue value = SValue_MakeReal(0);
+        bool ok = SValue_ReadFromBuffer(&value, b);
         SValue_Free(&value);
+        if (!ok)
+            return false;
     }
     return true;
 }

@@ -6,6 +6,7 @@
 #include "core/Variable/Code_Variable.h"
 #include "runtime/Object/CObject.h"
 #include "runtime/Object/Object_Main.h"
+#include "runtime/Room/CRoom.h"
 #include "runtime/Run/Run_State.h"
 
 namespace
@@ -230,6 +231,11 @@ CInstance* Instance_Create(float x, float y, int32_t objectIndex)
 {
     if (!Object_Exists(objectIndex))
         return nullptr;
+    // In a running room the room makes it, with what the room gives each
+    // of its instances (a body in its physics world).
+    CRoom* room = g_RunState.currentRoom;
+    if (room != nullptr && g_Active == &room->m_Active)
+        return room->AddInstance(x, y, objectIndex);
     CInstance* inst = new CInstance(x, y, Run_NextInstanceId(), objectIndex, true);
     g_Active->InsertByDepth(inst);
     Instance_AddToIdTable(inst);

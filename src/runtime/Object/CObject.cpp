@@ -9,6 +9,7 @@
 #include "runtime/GameData/GameData_View.h"
 #include "runtime/Event/Event_Main.h"
 #include "runtime/Object/Object_Main.h"
+#include "runtime/Run/Run_State.h"
 #include "script/Code/CCode.h"
 #include "script/Exec/Code_Execute.h"
 
@@ -466,8 +467,13 @@ bool CEvent::Execute(CInstance* self, CInstance* other)
 {
     if (!code)
         return true;
+    // The relative flag lasts from action_set_relative to the end of the
+    // event code that set it.
+    const uint8_t relative = g_RunState.argumentRelative;
+    g_RunState.argumentRelative = 0;
     SValue result = SValue_MakeReal(0.0);
     uint8_t ok = Code_ExecuteReport(self, other, code, &result);
     SValue_Free(&result);
+    g_RunState.argumentRelative = relative;
     return ok != 0;
 }

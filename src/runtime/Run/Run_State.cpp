@@ -67,6 +67,7 @@ void Run_InitGlobals()
     s.viewCurrent = 0;
     s.stepCounter = 0;
     s.automaticDraw = true;
+    s.argumentRelative = 0;
     s.fps = 0;
 }
 

@@ -52,6 +52,7 @@ struct RunState
     int32_t gameId;
     int32_t lastInstanceId;
     int32_t lastTileId;
+    uint8_t argumentRelative;  // argument_relative: set by action_set_relative, kept for one event's code
 };
 
 extern RunState g_RunState;
