@@ -14,7 +14,6 @@
 #include "script/Code/CCode.h"
 #include "script/Compiler/Compiler.h"
 #include "script/Constant/Code_Constant.h"
-#include "script/Function/Function_Find.h"
 #include "script/Script/Script_Main.h"
 
 namespace compilertest

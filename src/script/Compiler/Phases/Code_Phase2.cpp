@@ -11,7 +11,6 @@
 #include "script/Code/CCode.h"
 #include "script/Compiler/Compiler.h"
 #include "script/Constant/Code_Constant.h"
-#include "script/Function/Function_Find.h"
 
 namespace
 {

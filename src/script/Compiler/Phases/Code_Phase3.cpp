@@ -13,7 +13,6 @@
 #include "core/Variable/Code_Variable.h"
 #include "script/Code/CCode.h"
 #include "script/Compiler/Compiler.h"
-#include "script/Function/Function_Find.h"
 
 namespace
 {
