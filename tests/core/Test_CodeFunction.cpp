@@ -8,7 +8,7 @@
 #include "core/Function/Code_Function.h"
 #include "script/Function/Function_Find.h"
 #include "core/Value/SValue.h"
-#include "runtime/GameData/GameData_View.h"
+#include "core/GameData/GameData_View.h"
 #include "script/Script/Script_Main.h"
 
 namespace

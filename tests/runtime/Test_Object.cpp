@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Test_InstanceWorld.h"
-#include "runtime/GameData/GameData_View.h"
+#include "core/GameData/GameData_View.h"
 
 using namespace testworld;
 

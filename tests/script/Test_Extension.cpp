@@ -4,7 +4,7 @@
 
 #include "ScriptTestSupport.h"
 #include "core/Memory/MemoryManager.h"
-#include "runtime/GameData/GameData_View.h"
+#include "core/GameData/GameData_View.h"
 #include "script/Code/CCode.h"
 #include "script/Compiled/Compiled.h"
 #include "script/Extension/Extension_Main.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "ScriptTestSupport.h"
-#include "runtime/GameData/GameData_View.h"
+#include "core/GameData/GameData_View.h"
 #include "script/Code/CCode.h"
 #include "script/Compiled/Compiled.h"
 #include "script/Script/Script_Main.h"

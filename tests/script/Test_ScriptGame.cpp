@@ -10,7 +10,7 @@
 #include "TestGame.h"
 #include "runtime/Event/Event_Main.h"
 #include "runtime/GameData/GameData.h"
-#include "runtime/GameData/GameData_View.h"
+#include "core/GameData/GameData_View.h"
 #include "runtime/Instance/CInstance.h"
 #include "runtime/Instance/Instance_Main.h"
 #include "runtime/Object/Object_Main.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/GameData/GameData_View.h"
+#include "core/GameData/GameData_View.h"
 
 // Container, options.ini, debug file. False when no game was read: the
 // reason was shown, or a quit request stopped the reading.

@@ -6,7 +6,7 @@
 #include "core/Error/Code_Error.h"
 #include "core/Memory/MemoryManager.h"
 #include "core/Value/SValue.h"
-#include "runtime/GameData/GameData_View.h"
+#include "core/GameData/GameData_View.h"
 #include "runtime/Event/Event_Main.h"
 #include "runtime/Object/Object_Main.h"
 #include "runtime/Run/Run_State.h"

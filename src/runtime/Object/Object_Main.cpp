@@ -8,7 +8,7 @@
 #include "core/Memory/MemoryManager.h"
 #include "runtime/Event/Event_Main.h"
 #include "runtime/GameData/GameData.h"
-#include "runtime/GameData/GameData_View.h"
+#include "core/GameData/GameData_View.h"
 #include "runtime/Instance/Instance_Main.h"
 
 namespace

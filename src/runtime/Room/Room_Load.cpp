@@ -4,7 +4,7 @@
 
 #include "core/Console/Console.h"
 #include "runtime/GameData/GameData.h"
-#include "runtime/GameData/GameData_View.h"
+#include "core/GameData/GameData_View.h"
 #include "runtime/Room/CRoom.h"
 #include "runtime/Room/Room_Main.h"
 #include "runtime/Room/Room_Storage.h"

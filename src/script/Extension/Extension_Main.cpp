@@ -9,7 +9,7 @@
 #include "core/Function/Code_Function.h"
 #include "core/Memory/MemoryManager.h"
 #include "core/Value/SValue.h"
-#include "runtime/GameData/GameData_View.h"
+#include "core/GameData/GameData_View.h"
 #include "runtime/Instance/CInstance.h"
 #include "runtime/Runner/Runner_Main.h"
 #include "script/Code/CCode.h"

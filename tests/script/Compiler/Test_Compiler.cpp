@@ -6,7 +6,7 @@
 
 #include "CompilerTestSupport.h"
 #include "core/Memory/MemoryManager.h"
-#include "runtime/GameData/GameData_View.h"
+#include "core/GameData/GameData_View.h"
 #include "script/Compiled/Compiled.h"
 
 namespace

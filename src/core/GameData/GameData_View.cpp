@@ -1,4 +1,4 @@
-#include "runtime/GameData/GameData_View.h"
+#include "core/GameData/GameData_View.h"
 
 #include <cstdarg>
 #include <cstdio>
