@@ -12,7 +12,6 @@
 #include <ctime>
 
 #include "core/Memory/MemoryManager.h"
-#include "runtime/Runner/Runner_Main.h"
 
 extern char** environ;
 
@@ -203,14 +202,30 @@ std::vector<std::string> File_SplitCommandLine(const char* text)
     return out;
 }
 
+namespace
+{
+const char* g_FileCommandLine = "";
+void (*g_WaitPump)() = nullptr;
+}  // namespace
+
+void File_SetWaitPump(void (*pump)())
+{
+    g_WaitPump = pump;
+}
+
+void File_SetCommandLine(const char* text)
+{
+    g_FileCommandLine = text ? text : "";
+}
+
 int32_t File_ParameterCount()
 {
-    return static_cast<int32_t>(File_SplitCommandLine(g_CommandLine).size());
+    return static_cast<int32_t>(File_SplitCommandLine(g_FileCommandLine).size());
 }
 
 char* File_ParameterString(char* reuse, int32_t index)
 {
-    std::vector<std::string> args = File_SplitCommandLine(g_CommandLine);
+    std::vector<std::string> args = File_SplitCommandLine(g_FileCommandLine);
     if (index < 0 || index >= static_cast<int32_t>(args.size()))
     {
         MEM_FREE(reuse);
@@ -278,7 +293,8 @@ bool File_ExecuteProgram(const char* program, const char* arguments, const char*
             break;
         timespec pause{0, 50 * 1000 * 1000};
         nanosleep(&pause, nullptr);
-        ProcessMessages();
+        if (g_WaitPump)
+            g_WaitPump();
     }
     return true;
 }

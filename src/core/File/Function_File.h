@@ -26,6 +26,9 @@ int32_t File_FindAll(std::vector<std::string>& list, const char* savePattern, co
 // hidden: a name starting with "."), 0 when it does not exist.
 int32_t File_Attributes(const char* realPath);
 
+// The program's command line, kept by the runner; the text is read at each
+// call, so it may change after it is set. Null: an empty command line.
+void File_SetCommandLine(const char* text);
 // Arguments of the program's command line, the program itself first.
 int32_t File_ParameterCount();
 // Argument n as a new memory-manager text, or null outside 0..count-1.
@@ -43,3 +46,5 @@ bool File_ExecuteShell(const char* file, const char* parameters, const char* fol
 // Starts the program in the folder with the arguments; with wait == 1 the
 // call returns after the program ends, pumping the window meanwhile.
 bool File_ExecuteProgram(const char* program, const char* arguments, const char* folder, int32_t wait);
+// Run while waiting for a launched program (the runner's message pump); null: nothing.
+void File_SetWaitPump(void (*pump)());

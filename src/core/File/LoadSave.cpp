@@ -14,7 +14,6 @@
 
 #include "core/File/Support_File.h"
 #include "core/Memory/MemoryManager.h"
-#include "runtime/Runner/Runner_Main.h"
 
 namespace
 {
@@ -376,11 +375,23 @@ const char* LoadSave_GetWorkingDirectory()
     return g_WorkingDirectory.c_str();
 }
 
+namespace
+{
+LoadSaveFolderProc g_FindProgramDirectory = nullptr;
+LoadSaveFolderProc g_FindSaveDirectory = nullptr;
+}  // namespace
+
+void LoadSave_SetFolderFinders(LoadSaveFolderProc programDirectory, LoadSaveFolderProc saveDirectory)
+{
+    g_FindProgramDirectory = programDirectory;
+    g_FindSaveDirectory = saveDirectory;
+}
+
 std::string LoadSave_ProgramDirectory()
 {
     if (!g_ProgramDirectory.empty())
         return g_ProgramDirectory;
-    const char* dir = GetProgramDirectory();
+    const char* dir = g_FindProgramDirectory ? g_FindProgramDirectory() : nullptr;
     return dir != nullptr && dir[0] != '\0' ? WithTrailingSlash(Normalise(dir)) : std::string();
 }
 
@@ -388,7 +399,7 @@ std::string LoadSave_SaveDirectory()
 {
     if (!g_SaveDirectory.empty())
         return g_SaveDirectory;
-    const char* dir = GetSaveDirectory();
+    const char* dir = g_FindSaveDirectory ? g_FindSaveDirectory() : nullptr;
     return dir != nullptr && dir[0] != '\0' ? WithTrailingSlash(Normalise(dir)) : std::string();
 }
 

@@ -11,13 +11,15 @@
 constexpr size_t LOADSAVE_PATH_SIZE = 2048;
 
 // The places. Each setter takes a copy; null or "" forgets the value.
-// Without a set program folder / save area the runner's GetProgramDirectory
-// and GetSaveDirectory are asked.
+// Without a set program folder / save area the folder finders are asked,
+// which the runner installs at start-up.
 void LoadSave_SetWorkingDirectory(const char* dir);
 // The folder of the game file (made absolute), as start-up sets it.
 void LoadSave_SetWorkingDirectoryFromGamePath(const char* gamePath);
 void LoadSave_SetProgramDirectory(const char* dir);
 void LoadSave_SetSaveDirectory(const char* dir);
+using LoadSaveFolderProc = const char* (*)();
+void LoadSave_SetFolderFinders(LoadSaveFolderProc programDirectory, LoadSaveFolderProc saveDirectory);
 const char* LoadSave_GetWorkingDirectory();  // "" when unset
 std::string LoadSave_ProgramDirectory();     // ends with '/', "" when unknown
 std::string LoadSave_SaveDirectory();        // ends with '/', "" when unknown

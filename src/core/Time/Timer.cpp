@@ -3,21 +3,16 @@
 #include <chrono>
 
 #include "core/Time/Thread.h"
-#include "graphics/Services/Graphics_Services.h"
 
 namespace
 {
 using Clock = std::chrono::steady_clock;
 Clock::time_point g_Start = Clock::now();
 
-void PumpMainWindow()
-{
-    // A quit taken while waiting is left for the frame loop's own pump.
-    if (!Window_ProcessMessages())
-        Window_PostQuit();
-}
+// Until the runner installs the window's pump there is nothing to pump.
+void PumpNothing() {}
 
-TimerPumpProc g_Pump = PumpMainWindow;
+TimerPumpProc g_Pump = PumpNothing;
 TimerSleepProc g_Sleep = Thread_Sleep;
 }  // namespace
 
@@ -61,7 +56,7 @@ void Timer_Wait(int64_t microseconds)
 TimerPumpProc Timer_SetPump(TimerPumpProc proc)
 {
     TimerPumpProc previous = g_Pump;
-    g_Pump = proc ? proc : PumpMainWindow;
+    g_Pump = proc ? proc : PumpNothing;
     return previous;
 }
 

@@ -12,7 +12,8 @@ void Timer_Sleep(int64_t microseconds);
 // The frame limiter's wait; the same as Timer_Sleep.
 void Timer_Wait(int64_t microseconds);
 
-// The message pump run while Timer_Sleep spins (default: the main window's).
+// The message pump run while Timer_Sleep spins; the runner installs the main
+// window's at start-up. Null: nothing. Returns the previous.
 using TimerPumpProc = void (*)();
 TimerPumpProc Timer_SetPump(TimerPumpProc proc);
 // The plain sleep used by Timer_Sleep (tests watch it); returns the previous.

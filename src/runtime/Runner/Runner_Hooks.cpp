@@ -5,6 +5,9 @@
 #include <thread>
 
 #include "core/Error/Code_Error.h"
+#include "core/File/Function_File.h"
+#include "core/File/LoadSave.h"
+#include "core/Time/Timer.h"
 #include "graphics/Services/Graphics_Services.h"
 #include "net/Services/Net_Services.h"
 #include "platform/dialogs/Dialogs.h"
@@ -46,9 +49,23 @@ void InstallErrorHost()
     };
 }
 
+void PumpMainWindow()
+{
+    // A quit taken while waiting is left for the frame loop's own pump.
+    if (!Window_ProcessMessages())
+        Window_PostQuit();
+}
+
 struct SRunnerHooks
 {
-    SRunnerHooks() { InstallErrorHost(); }
+    SRunnerHooks()
+    {
+        InstallErrorHost();
+        Timer_SetPump(PumpMainWindow);
+        File_SetCommandLine(g_CommandLine);
+        File_SetWaitPump(ProcessMessages);
+        LoadSave_SetFolderFinders(GetProgramDirectory, GetSaveDirectory);
+    }
 };
 SRunnerHooks g_RunnerHooks;
 }  // namespace
