@@ -6,11 +6,9 @@
 #include "script/Extension/Extension_Main.h"
 #include "script/Services/Script_Services.h"
 
-void VM_Init() {}
 
 
 // The VM and the tree interpreter.
-void VM_Exec(const char*, CInstance*, CInstance*, VMBuffer*, SValue*, VMBuffer*, const char*) {}
 int32_t Code_Exec_Program(SCodeExecContext* context, SCodeNode* node, SValue*)
 {
     Code_Error_CompileCode(context->code, node ? node->position : 0, "This is not a program.");
@@ -21,7 +19,6 @@ int32_t Code_Exec_Expression(SCodeExecContext* context, SCodeNode* node, SValue*
     Code_Error_CompileCode(context->code, node ? node->position : 0, "(Sub-)expression expected.");
     return -1;
 }
-bool VM_IsEvaluating() { return false; }
 
 // Built-in function library: the OS and service constants.
 void Code_Constant_AddOS() {}

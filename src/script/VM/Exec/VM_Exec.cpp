@@ -1,0 +1,836 @@
+// The VM's loop: one run per VM_Exec, script calls switching code in the
+// same loop, "with" environments and call records beside a typed value
+// stack on the heap. Code is checked once before it first runs, and every
+// instruction checks the slots it takes, so bad code ends in an error that
+// names its offset instead of a crash.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/Error/Code_Error.h"
+#include "core/Function/Code_Function.h"
+#include "core/Memory/MemoryManager.h"
+#include "core/Variable/CVariableList.h"
+#include "core/Variable/Code_Variable.h"
+#include "script/Bytecode/Bytecode.h"
+#include "script/Code/CCode.h"
+#include "script/Compiled/Compiled.h"
+#include "script/Exec/Code_Execute.h"
+#include "script/Extension/Extension_Main.h"
+#include "script/Script/Script_Main.h"
+#include "script/VM/Exec/VM_Internal.h"
+#include "script/VM/VM.h"
+
+double g_VMEpsilon = 1e-05;
+int32_t g_VMArgumentCount = 0;
+uint32_t g_VMBranchCount = 0;
+
+namespace
+{
+constexpr int32_t kBlockSlots = 16384 / 32;  // 16,384 bytes of slots
+constexpr int32_t kFreeSlots = 1024 / 32;    // grow below 1,024 bytes free
+
+struct SCallFrame
+{
+    int32_t returnPc;
+    CInstance* self;
+    CInstance* other;
+    VMBuffer* code;
+    VMBuffer* debug;
+    const char* source;
+    const char* name;
+    int32_t argumentCount;
+    int32_t base;  // first slot of the callee
+    int32_t previousBase;
+    CVariableList* locals;
+    SValue saved[CODE_ARGUMENT_COUNT];
+};
+
+struct SVMRun
+{
+    const char* name;
+    CInstance* self;
+    CInstance* other;
+    VMBuffer* buffer;
+    const uint8_t* code;
+    int32_t size;
+    int32_t pc;
+    int32_t at;  // offset of the running instruction
+    VMBuffer* debug;
+    const char* source;
+    CVariableList* locals;
+    SVMSlot* slots;
+    int32_t sp;  // slots in use
+    int32_t capacity;
+    int32_t base;  // lowest slot the running code may take
+    std::vector<SCallFrame*> calls;
+    bool stop;
+    bool exited;
+};
+
+SVMHost g_Host;
+bool g_Evaluating = false;
+SVMRun* g_pRun = nullptr;
+int32_t g_NestedRuns = 0;
+std::vector<CVariableList*> g_LocalsPool;
+int32_t g_LocalsInUse = 0;
+
+void StackOverflow(SVMRun* run)
+{
+    if (g_Host.messageBox)
+        g_Host.messageBox(run->name ? run->name : "", "Stack overflow...");
+    else
+        std::fprintf(stderr, "Stack overflow...: %s\n", run->name ? run->name : "");
+    run->stop = true;
+}
+
+// Room for n more slots; false (and the run ends) when the stack may not grow.
+bool Reserve(SVMRun* run, int32_t n)
+{
+    if (run->sp + n + kFreeSlots <= run->capacity)
+        return true;
+    int32_t capacity = run->capacity;
+    while (run->sp + n + kFreeSlots > capacity)
+        capacity += kBlockSlots;
+    if (capacity > VM_MAX_STACK_SLOTS)
+    {
+        StackOverflow(run);
+        return false;
+    }
+    run->slots = static_cast<SVMSlot*>(MEM_REALLOC(run->slots, sizeof(SVMSlot) * capacity));
+    run->capacity = capacity;
+    return true;
+}
+
+bool Need(SVMRun* run, int32_t n)
+{
+    if (run->sp - run->base >= n)
+        return true;
+    VM_Error("Malformed bytecode at offset %d: the stack is empty", run->at);
+    run->stop = true;
+    return false;
+}
+
+bool Expect(SVMRun* run, int32_t depth, uint32_t type)
+{
+    if (!Need(run, depth + 1))
+        return false;
+    if (run->slots[run->sp - 1 - depth].type == type)
+        return true;
+    VM_Error("Malformed bytecode at offset %d: a %s slot was expected", run->at, VM_TypeSuffix(type));
+    run->stop = true;
+    return false;
+}
+
+void ReleaseEnv(SVMSlot* slot, SVMRun* run)
+{
+    SWithIterator* it = static_cast<SWithIterator*>(slot->env);
+    if (it)
+    {
+        Compiled_WithEnd(it, &run->self, &run->other);
+        delete it;
+    }
+    slot->env = nullptr;
+}
+
+void Drop(SVMRun* run, int32_t to)
+{
+    while (run->sp > to)
+    {
+        SVMSlot* slot = &run->slots[--run->sp];
+        if (slot->type == VM_SLOT_ENV)
+            ReleaseEnv(slot, run);
+        else
+            VM_ReleaseSlot(slot);
+    }
+}
+
+// The value of a slot as an SValue; the slot gives up what it owned.
+bool TakeValue(SVMSlot* slot, SValue* out)
+{
+    switch (slot->type)
+    {
+    case VM_TYPE_DOUBLE: *out = SValue_MakeReal(slot->d); return true;
+    case VM_TYPE_INT: *out = SValue_MakeReal(slot->i); return true;
+    case VM_TYPE_BOOL: *out = SValue_MakeReal((slot->i & 0xFF) ? 1 : 0); return true;
+    case VM_TYPE_LONG: *out = SValue_MakeReal(static_cast<double>(slot->l)); return true;
+    case VM_TYPE_STRING:
+        *out = SValue_MakeStringOwned(slot->s);
+        slot->s = nullptr;
+        return true;
+    case VM_TYPE_VALUE:
+        *out = slot->v;
+        slot->v = SValue_MakeReal(0);
+        return true;
+    default: return false;
+    }
+}
+
+void PushValue(SVMRun* run, const SValue& value)
+{
+    SVMSlot* slot = &run->slots[run->sp++];
+    slot->type = VM_TYPE_VALUE;
+    slot->v = value;
+}
+
+void SwitchTo(SVMRun* run, VMBuffer* code, VMBuffer* debug, const char* source, const char* name)
+{
+    run->buffer = code;
+    run->code = code->m_pData;
+    run->size = code->m_Size;
+    run->debug = debug;
+    run->source = source;
+    run->name = name;
+}
+
+// Leaves the running script with the value; the caller sees one .v slot.
+void Return(SVMRun* run, const SValue& value)
+{
+    SCallFrame* frame = run->calls.back();
+    run->calls.pop_back();
+    Drop(run, frame->base);
+    run->self = frame->self;
+    run->other = frame->other;
+    run->pc = frame->returnPc;
+    SwitchTo(run, frame->code, frame->debug, frame->source, frame->name);
+    VM_FreeLocals();
+    run->locals = frame->locals;
+    g_VMArgumentCount = frame->argumentCount;
+    for (int32_t i = 0; i < CODE_ARGUMENT_COUNT; ++i)
+    {
+        SValue_Free(&g_Arguments[i]);
+        g_Arguments[i] = frame->saved[i];
+    }
+    run->base = frame->previousBase;
+    delete frame;
+    PushValue(run, value);
+}
+
+bool ReadVariable(SVMRun* run, int32_t instance, int32_t id, int32_t index, SValue* value)
+{
+    switch (instance)
+    {
+    case -7:
+    {
+        if (run->locals->Find(id) == nullptr)
+            return false;
+        return run->locals->GetVar(id, index, value);
+    }
+    case -4: return true;
+    case -6:
+        if (Variable_GlobalIsDefined(id))
+            return Variable_GetGlobal(id, index, value);
+        [[fallthrough]];
+    case -1: return Variable_GetValue(run->self, id, index, value);
+    case -2: return Variable_GetValue(run->other, id, index, value);
+    case -5: return Variable_GetGlobal(id, index, value);
+    default:
+        if (instance < -7)
+            return false;
+        return Variable_GetOnTarget(instance, id, index, value);
+    }
+}
+
+bool WriteVariable(SVMRun* run, int32_t instance, int32_t id, int32_t index, SValue* value)
+{
+    switch (instance)
+    {
+    case -7: run->locals->SetVar(id, index, value); return true;
+    case -4: return true;
+    case -6:
+        if (Variable_GlobalIsDefined(id))
+        {
+            Variable_SetGlobal(id, index, value);
+            return true;
+        }
+        [[fallthrough]];
+    case -1: return Variable_SetValue(run->self, id, index, value);
+    case -2: return Variable_SetValue(run->other, id, index, value);
+    case -5: Variable_SetGlobal(id, index, value); return true;
+    default:
+        if (instance < -7)
+            return false;
+        return Variable_SetOnTarget(instance, id, index, value);
+    }
+}
+
+// The index and instance of a variable reference, popped as the reference says.
+bool ReferenceParts(SVMRun* run, uint32_t reference, int32_t immediate, int32_t* instance, int32_t* index)
+{
+    *index = -1;
+    if (!(reference & VM_REF_NO_INDEX))
+    {
+        if (!Expect(run, 0, VM_TYPE_INT))
+            return false;
+        *index = run->slots[--run->sp].i;
+    }
+    if (reference & VM_REF_CONSTANT_INSTANCE)
+        *instance = immediate + ((reference & VM_REF_INSTANCE_ID) ? 100000 : 0);
+    else
+    {
+        if (!Expect(run, 0, VM_TYPE_INT))
+            return false;
+        *instance = run->slots[--run->sp].i;
+    }
+    return true;
+}
+
+void Push(SVMRun* run, uint32_t word, const uint8_t* operand)
+{
+    uint32_t t1 = VM_Type1(word);
+    SVMSlot* slot = &run->slots[run->sp];
+    switch (t1)
+    {
+    case VM_TYPE_DOUBLE:
+        slot->type = t1;
+        std::memcpy(&slot->d, operand, 8);
+        break;
+    case VM_TYPE_LONG:
+        slot->type = t1;
+        std::memcpy(&slot->l, operand, 8);
+        break;
+    case VM_TYPE_INT:
+    case VM_TYPE_BOOL:
+        slot->type = t1;
+        std::memcpy(&slot->i, operand, 4);
+        break;
+    case VM_TYPE_IMMEDIATE:
+        slot->type = VM_TYPE_INT;
+        slot->i = VM_Immediate(word);
+        break;
+    case VM_TYPE_STRING:
+    {
+        int32_t index;
+        std::memcpy(&index, operand, 4);
+        if (index < 0 || index >= run->buffer->m_TextCount)
+        {
+            VM_Error("Malformed bytecode at offset %d: text %d does not exist", run->at, index);
+            run->stop = true;
+            return;
+        }
+        slot->type = t1;
+        slot->s = VM_StrDup(run->buffer->m_ppTexts[index]);
+        break;
+    }
+    case VM_TYPE_VALUE:
+    {
+        uint32_t reference;
+        std::memcpy(&reference, operand, 4);
+        int32_t instance, index;
+        if (!ReferenceParts(run, reference, VM_Immediate(word), &instance, &index))
+            return;
+        int32_t id = static_cast<int32_t>(reference & VM_REF_ID_MASK);
+        SValue value = SValue_MakeReal(0);
+        SArrayIndexError_Clear();
+        if (!ReadVariable(run, instance, id, index, &value))
+        {
+            const char* name = Code_Variable_GetName(id);
+            if (g_ArrayIndexError.failed)
+                VM_Error("Push :: Execution Error - Variable Index [%d,%d] out of range [%d,%d] - %d.%s(%d,%d)",
+                         g_ArrayIndexError.row, g_ArrayIndexError.column, g_ArrayIndexError.rowCount,
+                         g_ArrayIndexError.rowLength, instance, name, id, index);
+            else
+                VM_Error("Push :: Execution Error - Variable Get %d.%s(%d, %d)", instance, name, id, index);
+        }
+        PushValue(run, value);
+        return;
+    }
+    default:
+        VM_Error("Malformed bytecode at offset %d: push of an unknown type", run->at);
+        run->stop = true;
+        return;
+    }
+    ++run->sp;
+}
+
+void Pop(SVMRun* run, uint32_t word, const uint8_t* operand)
+{
+    uint32_t t1 = VM_Type1(word), t2 = VM_Type2(word);
+    uint32_t reference;
+    std::memcpy(&reference, operand, 4);
+    int32_t instance = 0, index = -1;
+    SValue value;
+    if (t1 == VM_TYPE_VALUE)
+    {
+        if (!ReferenceParts(run, reference, VM_Immediate(word), &instance, &index) || !Expect(run, 0, t2))
+            return;
+        if (!TakeValue(&run->slots[run->sp - 1], &value))
+        {
+            VM_Error("Pop :: Execution Engine");
+            run->stop = true;
+            return;
+        }
+        --run->sp;
+    }
+    else if (t1 == VM_TYPE_INT)
+    {
+        if (!Expect(run, 0, t2))
+            return;
+        SVMSlot saved = run->slots[--run->sp];
+        if (!ReferenceParts(run, reference, VM_Immediate(word), &instance, &index) || !TakeValue(&saved, &value))
+        {
+            VM_ReleaseSlot(&saved);
+            if (!run->stop)
+                VM_Error("Pop :: Execution Engine");
+            run->stop = true;
+            return;
+        }
+    }
+    else
+    {
+        VM_Error("Pop :: Execution Error - Instruction malformed");
+        return;
+    }
+    int32_t id = static_cast<int32_t>(reference & VM_REF_ID_MASK);
+    SArrayIndexError_Clear();
+    bool ok = WriteVariable(run, instance, id, index, &value);
+    if (g_ArrayIndexError.failed)
+        VM_Error("Pop :: Execution Error - Variable index out of range %s", Code_Variable_GetName(id));
+    else if (!ok)
+        VM_Error("Pop :: Execution Error - Variable set failed %s - read only variable?", Code_Variable_GetName(id));
+    SValue_Free(&value);
+}
+
+void Dup(SVMRun* run, uint32_t word)
+{
+    uint32_t t1 = VM_Type1(word);
+    int32_t n = static_cast<int32_t>(word & 0xFFFF) + 1;
+    if (t1 > VM_TYPE_STRING)
+        return;
+    bool block = t1 != VM_TYPE_VALUE && t1 != VM_TYPE_STRING;
+    int32_t take = block ? n : 1;
+    for (int32_t k = 0; k < take; ++k)
+        if (!Expect(run, k, t1))
+            return;
+    if (!Reserve(run, n))
+        return;
+    SVMSlot* top = &run->slots[run->sp - 1];
+    if (block)
+    {
+        std::memcpy(top + 1, top + 1 - n, sizeof(SVMSlot) * n);
+        run->sp += n;
+        return;
+    }
+    for (int32_t k = 0; k < n; ++k)
+    {
+        SVMSlot* copy = &run->slots[run->sp++];
+        copy->type = t1;
+        if (t1 == VM_TYPE_STRING)
+            copy->s = VM_StrDup(top->s);
+        else
+        {
+            copy->v = SValue_MakeReal(0);
+            SValue_Copy(&copy->v, &top->v);
+        }
+    }
+}
+
+void Call(SVMRun* run, uint32_t word, const uint8_t* operand)
+{
+    if (VM_Type1(word) != VM_TYPE_INT)
+    {
+        VM_Error("DoCall :: Execution Engine type error");
+        return;
+    }
+    int32_t id;
+    std::memcpy(&id, operand, 4);
+    int32_t argc = static_cast<int32_t>(word & 0xFFFF);
+    if (argc > CODE_ARGUMENT_COUNT)
+    {
+        VM_Error("Malformed bytecode at offset %d: %d call arguments", run->at, argc);
+        run->stop = true;
+        return;
+    }
+    for (int32_t k = 0; k < argc; ++k)
+        if (!Expect(run, k, VM_TYPE_VALUE))
+            return;
+    // First argument on top.
+    SValue args[CODE_ARGUMENT_COUNT];
+    int32_t begin = run->sp - argc;
+    for (int32_t k = 0; k < argc; ++k)
+        args[k] = run->slots[run->sp - 1 - k].v;
+    run->sp = begin;
+    SValue result = SValue_MakeReal(0);
+    if (id >= FUNCTION_SCRIPT_BASE && id < FUNCTION_EXTENSION_BASE)
+    {
+        int32_t index = id - FUNCTION_SCRIPT_BASE;
+        CScript* script = Script_Get(index);
+        CCode* code = script ? script->GetCode() : nullptr;
+        if (script == nullptr)
+            VM_Error("call to non-existent script\n");
+        else if (code && code->m_pCode && !(code->m_pCompiledEntry && code->m_pCompiledEntry->function))
+        {
+            if (VM_Verify(code->m_pCode) >= 0)
+            {
+                VM_Error("Malformed bytecode at offset %d in %s", code->m_pCode->m_BadOffset, script->GetName());
+                run->stop = true;
+            }
+            else if (static_cast<int32_t>(run->calls.size()) >= VM_MAX_CALL_DEPTH)
+                StackOverflow(run);
+            else
+            {
+                SCallFrame* frame = new SCallFrame;
+                frame->returnPc = run->pc;
+                frame->self = run->self;
+                frame->other = run->other;
+                frame->code = run->buffer;
+                frame->debug = run->debug;
+                frame->source = run->source;
+                frame->name = run->name;
+                frame->argumentCount = g_VMArgumentCount;
+                frame->base = begin;
+                frame->previousBase = run->base;
+                frame->locals = run->locals;
+                for (int32_t i = 0; i < CODE_ARGUMENT_COUNT; ++i)
+                {
+                    frame->saved[i] = g_Arguments[i];
+                    g_Arguments[i] = i < argc ? args[i] : SValue_MakeReal(0);
+                }
+                run->calls.push_back(frame);
+                run->base = begin;
+                run->pc = 0;
+                SwitchTo(run, code->m_pCode, code->m_pDebugInfo, code->m_pVMText, code->m_pName);
+                run->locals = VM_AllocLocals();
+                g_VMArgumentCount = argc;
+                return;
+            }
+        }
+        else if (script->GetCompiledEntry() || (code && code->m_pCompiledEntry))
+            Script_Execute(index, run->self, run->other, argc, &result, args);
+    }
+    else if (id >= FUNCTION_EXTENSION_BASE)
+        Extension_CallVM(id - FUNCTION_EXTENSION_BASE, argc, args, &result);
+    else if (SBuiltinFunction* entry = Code_Function_Entry(id); entry && entry->function)
+        entry->function(&result, run->self, run->other, argc, args);
+    else
+        VM_Error("Malformed bytecode at offset %d: function %d does not exist", run->at, id);
+    for (int32_t k = 0; k < argc; ++k)
+        SValue_Free(&args[k]);
+    PushValue(run, result);
+}
+
+void Branch(SVMRun* run, bool taken, uint32_t word)
+{
+    if ((++g_VMBranchCount & 0xFFF) == 0 && g_Host.pumpMessages)
+        g_Host.pumpMessages();
+    if (taken)
+        run->pc = run->at + 4 * VM_BranchOffset(word);
+}
+
+void PushEnv(SVMRun* run, uint32_t word)
+{
+    if (!Expect(run, 0, VM_TYPE_INT))
+        return;
+    int32_t target = run->slots[--run->sp].i;
+    if (target == -5 || target == -7)
+    {
+        VM_Error(target == -5 ? "Cannot use global in with statement" : "Cannot use local in with statement");
+        return;
+    }
+    SWithIterator* it = new SWithIterator;
+    int32_t n = Compiled_WithBegin(it, &run->self, &run->other, target);
+    if (n == 2)
+    {
+        // Two targets run in their order: the first now, the second next.
+        CInstance* first = it->targets[1];
+        it->targets[1] = run->self;
+        run->self = first;
+    }
+    SVMSlot* slot = &run->slots[run->sp++];
+    slot->type = VM_SLOT_ENV;
+    slot->env = it;
+    if (n <= 0)
+    {
+        it->targets = nullptr;
+        it->cursor = nullptr;
+        run->pc = run->at + 4 * VM_BranchOffset(word);
+    }
+}
+
+void PopEnv(SVMRun* run, uint32_t word)
+{
+    if (!Expect(run, 0, VM_SLOT_ENV))
+        return;
+    SVMSlot* slot = &run->slots[run->sp - 1];
+    SWithIterator* it = static_cast<SWithIterator*>(slot->env);
+    bool leave = (word & 0xFFFFFF) == (VM_POPENV_LEAVE << 16);
+    if (!leave && Compiled_WithNext(it, &run->self))
+    {
+        Branch(run, true, word);
+        return;
+    }
+    ReleaseEnv(slot, run);
+    --run->sp;
+}
+
+void Execute(SVMRun* run)
+{
+    while (!run->stop)
+    {
+        if (run->pc >= run->size)
+        {
+            if (run->calls.empty())
+                break;
+            Return(run, SValue_MakeReal(0));
+            continue;
+        }
+        if (run->sp + kFreeSlots > run->capacity && !Reserve(run, 1))
+            break;
+        run->at = run->pc;
+        uint32_t word;
+        std::memcpy(&word, run->code + run->pc, 4);
+        uint32_t opcode = VM_Opcode(word);
+        const uint8_t* operand = run->code + run->pc + 4;
+        run->pc += 4;
+        if ((opcode & VM_OPCODE_OPERAND) && !VM_IsBranch(opcode))
+            run->pc += VM_OperandSize(VM_Type1(word));
+        uint32_t t1 = VM_Type1(word), t2 = VM_Type2(word);
+        switch (opcode)
+        {
+        case VM_CONV:
+            if (Need(run, 1))
+                VM_DoConv(t1, t2, &run->slots[run->sp - 1]);
+            break;
+        case VM_MUL:
+        case VM_DIV:
+        case VM_REM:
+        case VM_MOD:
+        case VM_ADD:
+        case VM_SUB:
+        case VM_AND:
+        case VM_OR:
+        case VM_XOR:
+        case VM_SHL:
+        case VM_SHR:
+            if (Need(run, 2))
+                run->sp -= VM_DoArith(opcode, t1, t2, &run->slots[run->sp - 1]);
+            break;
+        case VM_NEG:
+            if (Need(run, 1))
+                VM_DoNeg(t1, &run->slots[run->sp - 1]);
+            break;
+        case VM_NOT:
+            if (Need(run, 1))
+                VM_DoNot(t1, &run->slots[run->sp - 1]);
+            break;
+        case VM_SLT:
+        case VM_SLE:
+        case VM_SEQ:
+        case VM_SNE:
+        case VM_SGE:
+        case VM_SGT:
+            if (Need(run, 2))
+                run->sp -= VM_DoCompare(opcode, t1, t2, &run->slots[run->sp - 1]);
+            break;
+        case VM_POP: Pop(run, word, operand); break;
+        case VM_DUP: Dup(run, word); break;
+        case VM_RET:
+            if (!Expect(run, 0, t1))
+                break;
+            if (run->calls.empty())
+                run->pc = run->size;
+            else
+            {
+                SValue value;
+                if (!TakeValue(&run->slots[run->sp - 1], &value))
+                    value = SValue_MakeReal(0);
+                Return(run, value);
+            }
+            break;
+        case VM_EXIT:
+            if (run->calls.empty())
+            {
+                run->pc = run->size;
+                run->exited = true;
+            }
+            else
+                Return(run, SValue_MakeReal(0));
+            break;
+        case VM_POPZ:
+            if (t1 <= VM_TYPE_STRING && Expect(run, 0, t1))
+                Drop(run, run->sp - 1);
+            break;
+        case VM_B: Branch(run, true, word); break;
+        case VM_BT:
+        case VM_BF:
+            if (Expect(run, 0, VM_TYPE_BOOL))
+            {
+                bool value = (run->slots[--run->sp].i & 0xFF) != 0;
+                Branch(run, value == (opcode == VM_BT), word);
+            }
+            break;
+        case VM_PUSHENV: PushEnv(run, word); break;
+        case VM_POPENV: PopEnv(run, word); break;
+        case VM_PUSH: Push(run, word, operand); break;
+        case VM_CALL: Call(run, word, operand); break;
+        case VM_BREAK:
+            if ((word & 0xFFFF) == 0xFFFF && Expect(run, 0, VM_TYPE_INT))
+            {
+                int32_t index = run->slots[run->sp - 1].i;
+                if (index < 0)
+                    VM_Error("Array index must be +'ve");
+                else if (index >= 32000)
+                    VM_Error("Array index must be < %d", 32000);
+            }
+            break;
+        default: break;
+        }
+    }
+}
+}  // namespace
+
+SVMHost& VM_Host()
+{
+    return g_Host;
+}
+
+void VM_SetEvaluating(bool evaluating)
+{
+    g_Evaluating = evaluating;
+}
+
+bool VM_IsEvaluating()
+{
+    return g_Evaluating;
+}
+
+void VM_Init() {}
+
+void VM_Error(const char* format, ...)
+{
+    char message[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    if (g_Evaluating)
+    {
+        g_ErrorOccurred = true;
+        g_CompileErrorOccurred = true;
+        if (g_pRun)
+            g_pRun->stop = true;
+        return;
+    }
+    Code_Error_FatalExit(message);
+}
+
+CVariableList* VM_AllocLocals()
+{
+    if (g_LocalsInUse == static_cast<int32_t>(g_LocalsPool.size()))
+        g_LocalsPool.push_back(new CVariableList());
+    CVariableList* list = g_LocalsPool[g_LocalsInUse++];
+    list->Clear();
+    return list;
+}
+
+void VM_FreeLocals()
+{
+    if (g_LocalsInUse > 0)
+        g_LocalsPool[--g_LocalsInUse]->Clear();
+}
+
+int32_t VM_Verify(VMBuffer* code)
+{
+    if (code->m_Verified != 0)
+        return code->m_Verified > 0 ? -1 : code->m_BadOffset;
+    int32_t size = code->m_Size;
+    const uint8_t* bytes = code->m_pData;
+    std::vector<uint8_t> starts(static_cast<size_t>(size) + 1, 0);
+    int32_t bad = -1;
+    int32_t at = 0;
+    while (at < size && bad < 0)
+    {
+        if (size - at < 4)
+        {
+            bad = at;
+            break;
+        }
+        starts[at] = 1;
+        uint32_t word;
+        std::memcpy(&word, bytes + at, 4);
+        uint32_t opcode = VM_Opcode(word);
+        int32_t length = 4;
+        if ((opcode & VM_OPCODE_OPERAND) && !VM_IsBranch(opcode))
+            length += VM_OperandSize(VM_Type1(word));
+        if (size - at < length)
+            bad = at;
+        else if (opcode == VM_CALL && (word & 0xFFFF) > CODE_ARGUMENT_COUNT)
+            bad = at;
+        else if (opcode == VM_PUSH && VM_Type1(word) == VM_TYPE_STRING)
+        {
+            int32_t index;
+            std::memcpy(&index, bytes + at + 4, 4);
+            if (index < 0 || index >= code->m_TextCount)
+                bad = at;
+        }
+        at += length;
+    }
+    starts[size] = 1;
+    for (at = 0; bad < 0 && at < size;)
+    {
+        uint32_t word;
+        std::memcpy(&word, bytes + at, 4);
+        uint32_t opcode = VM_Opcode(word);
+        int32_t length = 4;
+        if ((opcode & VM_OPCODE_OPERAND) && !VM_IsBranch(opcode))
+            length += VM_OperandSize(VM_Type1(word));
+        bool leave = opcode == VM_POPENV && (word & 0xFFFFFF) == (VM_POPENV_LEAVE << 16);
+        if (VM_IsBranch(opcode) && !leave)
+        {
+            int64_t target = at + 4 * static_cast<int64_t>(VM_BranchOffset(word));
+            if (target < 0 || target > size || !starts[target])
+                bad = at;
+        }
+        at += length;
+    }
+    code->m_Verified = bad < 0 ? 1 : -1;
+    code->m_BadOffset = bad;
+    return bad;
+}
+
+void VM_Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code, SValue* result, VMBuffer* debug,
+             const char* source)
+{
+    if (code == nullptr || code->m_pData == nullptr)
+        return;
+    if (VM_Verify(code) >= 0)
+    {
+        VM_Error("Malformed bytecode at offset %d in %s", code->m_BadOffset, name ? name : "");
+        return;
+    }
+    SVMRun run{};
+    run.name = name;
+    run.self = self;
+    run.other = other;
+    SwitchTo(&run, code, debug, source, name);
+    if (g_NestedRuns >= VM_MAX_NESTED_RUNS)
+    {
+        StackOverflow(&run);
+        return;
+    }
+    ++g_NestedRuns;
+    int32_t savedCount = g_VMArgumentCount;
+    SVMRun* outer = g_pRun;
+    g_pRun = &run;
+    run.capacity = kBlockSlots;
+    run.slots = static_cast<SVMSlot*>(MEM_ALLOC_NOCLEAR(sizeof(SVMSlot) * run.capacity));
+    run.locals = VM_AllocLocals();
+
+    Execute(&run);
+
+    // An error or an overflow may leave script calls open: unwind them.
+    while (!run.calls.empty())
+        Return(&run, SValue_MakeReal(0));
+    g_VMArgumentCount = savedCount;
+    if (result && run.sp > 0 && !run.exited && !run.stop && run.slots[run.sp - 1].type == VM_TYPE_VALUE)
+    {
+        SValue_Free(result);
+        *result = run.slots[--run.sp].v;
+    }
+    Drop(&run, 0);
+    MEM_FREE(run.slots);
+    VM_FreeLocals();
+    g_pRun = outer;
+    --g_NestedRuns;
+}

@@ -1,0 +1,45 @@
+// The bytecode VM: runs generated and loaded bytecode for one instance over
+// a typed value stack, with script calls in the same loop.
+#pragma once
+#include <cstdint>
+
+class CVariableList;
+class VMBuffer;
+
+// What the VM needs of the program around it; the runner installs these.
+struct SVMHost
+{
+    void (*pumpMessages)() = nullptr;                                // every 4,096th branch
+    void (*messageBox)(const char* text, const char* caption) = nullptr;  // "Stack overflow..."
+};
+SVMHost& VM_Host();
+
+// Comparison epsilon shared with the compiled code; 1e-05 at start.
+extern double g_VMEpsilon;
+// argument_count of the running script.
+extern int32_t g_VMArgumentCount;
+// Branch instructions executed; never reset.
+extern uint32_t g_VMBranchCount;
+
+// While set, VM errors only raise the error flag and end the run.
+void VM_SetEvaluating(bool evaluating);
+
+// Reports a runtime error of the running VM code: fatal (status 255), or
+// while evaluating the error flag and the end of the run.
+void VM_Error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// A list from the locals pool; VM_FreeLocals gives the latest back.
+CVariableList* VM_AllocLocals();
+void VM_FreeLocals();
+
+// Checks code before it runs: every instruction and operand inside the
+// code, branches on instruction starts (or the end), at most 16 call
+// arguments, text operands inside the text table. Returns -1 when sound,
+// else the offset of the first bad instruction. The result is kept in the
+// buffer.
+int32_t VM_Verify(VMBuffer* code);
+
+// Nesting of runs and script calls before "Stack overflow..." ends a run.
+constexpr int32_t VM_MAX_NESTED_RUNS = 256;
+constexpr int32_t VM_MAX_CALL_DEPTH = 50000;
+constexpr int32_t VM_MAX_STACK_SLOTS = 1 << 20;

@@ -1,0 +1,285 @@
+// The VM running generated code: tables of programs and their results, the
+// value operations by type pair, script calls, with-blocks and the fatal
+// errors.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include <unistd.h>
+#include <vector>
+
+#include "../Compiler/CompilerTestSupport.h"
+#include "core/Memory/MemoryManager.h"
+#include "core/Variable/Code_Variable.h"
+#include "runtime/GameData/GameData_View.h"
+#include "script/Bytecode/Bytecode.h"
+#include "script/Code/CCode.h"
+#include "script/Exec/Code_Execute.h"
+#include "script/VM/VM.h"
+
+namespace
+{
+using compilertest::CompilerTest;
+
+std::string Show(const SValue& v)
+{
+    if (SValue_IsString(&v))
+        return std::string("\"") + SValue_AsText(&v) + "\"";
+    if (SValue_IsArray(&v))
+        return "array";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.15g", v.real);
+    return text;
+}
+
+int g_ProbeCalls = 0;
+void F_Probe(SValue* result, CInstance*, CInstance*, int32_t argc, SValue* args)
+{
+    ++g_ProbeCalls;
+    // The arguments joined, so their order shows.
+    std::string joined;
+    for (int32_t i = 0; i < argc; ++i)
+        joined += (i ? "," : "") + Show(args[i]);
+    SValue_SetString(result, joined.c_str());
+}
+
+bool GetArgument(CInstance*, int32_t index, SValue* value, int32_t slot)
+{
+    (void)index;
+    SValue_Assign(value, &g_Arguments[slot]);
+    return true;
+}
+template <int N>
+bool GetArgumentN(CInstance* self, int32_t index, SValue* value)
+{
+    return GetArgument(self, index, value, N);
+}
+template <int... N>
+void AddArguments(std::integer_sequence<int, N...>)
+{
+    ((Variable_BuiltIn_Find(("argument" + std::to_string(N)).c_str()) < 0
+          ? Variable_BuiltIn_Add(("argument" + std::to_string(N)).c_str(), GetArgumentN<N>, nullptr)
+          : void()),
+     ...);
+}
+
+void F_ArgCount(SValue* result, CInstance*, CInstance*, int32_t, SValue*)
+{
+    SValue_SetReal(result, g_VMArgumentCount);
+}
+
+class VMTest : public CompilerTest
+{
+protected:
+    void SetUp() override
+    {
+        CompilerTest::SetUp();
+        if (!Code_Function_Find("vm_probe", &m_Probe))
+            Code_Function_Add("vm_probe", F_Probe, -1);
+        if (!Code_Function_Find("vm_argc", &m_Probe))
+            Code_Function_Add("vm_argc", F_ArgCount, 0);
+        g_VMEpsilon = 1e-05;
+        AddArguments(std::make_integer_sequence<int, CODE_ARGUMENT_COUNT>{});
+        SValue five = SValue_MakeReal(5);
+        Variable_SetGlobal(Code_Variable_Add("five"), -1, &five);
+    }
+    void TearDown() override
+    {
+        Script_Free();
+        g_VMEpsilon = 1e-05;
+        CompilerTest::TearDown();
+    }
+
+    // Compiles and runs; the result shown, or "compile error: ...".
+    static std::string Run(const std::string& text, bool expression = false)
+    {
+        CCode code(text.c_str(), expression);
+        if (!code.Compile("vmtest"))
+            return std::string("compile error: ") + (g_pCompileErrorText ? g_pCompileErrorText : "");
+        SValue result = SValue_MakeReal(-12345);
+        Code_Execute(nullptr, nullptr, &code, &result);
+        std::string shown = Show(result);
+        SValue_Free(&result);
+        return shown;
+    }
+
+    // The report goes to standard output; death tests read standard error.
+    static void RunReportingOnStderr(const std::string& text)
+    {
+        std::fflush(stdout);
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+        Run(text);
+    }
+
+    // Scripts from source texts, index by position.
+    void Scripts(const std::vector<std::pair<std::string, std::string>>& scripts)
+    {
+        std::vector<uint32_t> at;
+        for (const auto& s : scripts)
+        {
+            uint32_t name = m_Bytes.Text(s.first);
+            uint32_t text = m_Bytes.Text(s.second);
+            at.push_back(m_Bytes.U32(name));
+            m_Bytes.U32(text);
+        }
+        uint32_t body = m_Bytes.U32(static_cast<uint32_t>(scripts.size()));
+        for (uint32_t a : at)
+            m_Bytes.U32(a);
+        m_View = CGameDataView(m_Bytes.Bytes().data(), m_Bytes.Bytes().size());
+        ASSERT_TRUE(Script_Load(m_View, body, m_Bytes.Size() - body));
+        ASSERT_TRUE(Script_Prepare());
+    }
+
+    int32_t m_Probe = -1;
+    scripttest::ByteBuilder m_Bytes;
+    CGameDataView m_View;
+};
+
+struct SCase
+{
+    const char* text;
+    const char* result;
+};
+
+TEST_F(VMTest, ProgramsAndResults)
+{
+    const SCase cases[] = {
+        {"return 1 + 2 * 3", "7"},
+        {"var a; a = 5; a += 2; return a", "7"},
+        {"var a, b; a = 7; b = 2; return a / b", "3.5"},
+        {"return 7 div 2", "3"},
+        {"return -7 div 2", "-3"},
+        {"return -7 mod 3", "-1"},
+        {"return 7.5 mod 2", "1.5"},
+        {"return 1 << 4 | 3", "19"},
+        {"return -16 >> 2", "-4"},
+        {"return ~5", "-6"},
+        {"return !0", "1"},
+        {"return 40000 + 3000000000", "3000040000"},
+        {"return -32768 - 1", "-32769"},
+        {"return 0.5 * 3", "1.5"},
+        {"return \"ab\" + \"cd\"", "\"abcd\""},
+        {"return 3 * \"ab\"", "\"ababab\""},
+        {"return 0 * \"ab\"", "\"\""},
+        {"var a; a = 0.1; return a + 0.2 == 0.3", "1"},
+        {"return \"abc\" < \"abd\"", "1"},
+        {"return \"b\" > \"abc\"", "1"},
+        {"return 2 > 1 && 3 > 4", "0"},
+        {"return 2 > 1 || 3 > 4", "1"},
+        {"return 1 ^^ 1", "0"},
+        {"var s, i; s = 0; for (i = 0; i < 10; i += 1) s += i; return s", "45"},
+        {"var s, i; s = 0; i = 0; while (i < 5) { i += 1; if (i == 3) continue; s += i } return s", "12"},
+        {"var s; s = 0; do s += 2 until (s >= 9) return s", "10"},
+        {"var s; s = 0; repeat (4) s += 3; return s", "12"},
+        {"var s; s = 0; repeat (0) s += 3; return s", "0"},
+        {"var s, i; s = 0; for (i = 0; i < 100; i += 1) { if (i == 7) break; s += 1 } return s", "7"},
+        {"var s; s = 0; repeat (10) { s += 1; if (s == 4) break } return s", "4"},
+        {"var r; switch (3) { case 1: r = \"one\"; break; case 3: r = \"three\"; break; default: r = \"d\" } return r",
+         "\"three\""},
+        {"var r; r = 0; switch (\"x\") { case \"y\": r = 1; case \"x\": r += 10; case \"z\": r += 100 } return r", "110"},
+        {"var r; switch (9) { case 1: r = 1; break; default: r = 2 } return r", "2"},
+        {"global.g = 4; return global.g * 2", "8"},
+        {"globalvar gv; gv = 6; return gv + 1", "7"},
+        {"return vm_probe(1, \"two\", 3.5)", "\"1,\"two\",3.5\""},
+        {"vm_probe(); return 1", "1"},
+        {"var a; a[2] = 9; return a[2] + a[0]", "9"},
+        {"var a; a[1, 2] = 5; return a[1, 2]", "5"},
+        {"exit; return 4", "-12345"},
+        {"var i; i = 0; while (true) { i += 1; if (i > 3) exit } return 1", "-12345"},
+        {"var s; s = 0; repeat (3) { s += 1; if (s == 2) return s * 100 } return s", "200"},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(Run(c.text), c.result) << c.text;
+}
+
+TEST_F(VMTest, Expressions)
+{
+    const SCase cases[] = {
+        {"1 + 2", "3"},
+        {"\"a\" + \"b\"", "\"ab\""},
+        {"2 < 3", "1"},
+        {"-(4)", "-4"},
+        {"global.five == 5.000001", "1"},
+        {"global.five == 5.0001", "0"},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(Run(c.text, true), c.result) << c.text;
+}
+
+TEST_F(VMTest, EpsilonDecidesEquality)
+{
+    g_VMEpsilon = 0;
+    EXPECT_EQ(Run("var a; a = 0.1; return a + 0.2 == 0.3"), "0");
+    EXPECT_EQ(Run("var a; a = 1; return a == 1"), "0");  // nothing lies strictly between -0 and 0
+    g_VMEpsilon = 0.5;
+    // Exactly e apart: neither equal nor unequal.
+    EXPECT_EQ(Run("var a; a = 1; return a == 1.5"), "0");
+    EXPECT_EQ(Run("var a; a = 1; return a != 1.5"), "0");
+    EXPECT_EQ(Run("var a; a = 1; return a <= 1.5"), "1");
+}
+
+TEST_F(VMTest, ScriptsRunInTheSameLoop)
+{
+    Scripts({
+        {"fib", "if (argument0 < 2) return argument0; return fib(argument0 - 1) + fib(argument0 - 2)"},
+        {"leaves", "exit; return 5"},
+        {"deep", "if (argument0 <= 0) return 0; return deep(argument0 - 1) + 1"},
+        {"locals", "var a; a = argument0; return a"},
+    });
+    EXPECT_EQ(Run("return fib(15)"), "610");
+    EXPECT_EQ(Run("return leaves() + 1"), "1");
+    EXPECT_EQ(Run("return deep(2000)"), "2000");
+    EXPECT_EQ(Run("var a; a = 3; return locals(8) + a"), "11");
+}
+
+TEST_F(VMTest, ScriptCallSeesItsArgumentsAndRestoresTheCallersSlots)
+{
+    Scripts({{"three", "return vm_probe(argument0, argument1, argument2, argument3, argument15)"},
+             {"count", "return vm_argc()"}});
+    for (int i = 0; i < CODE_ARGUMENT_COUNT; ++i)
+        SValue_SetString(&g_Arguments[i], ("outer" + std::to_string(i)).c_str());
+    EXPECT_EQ(Run("return three(1, 2, 3)"), "\"1,2,3,0,0\"");
+    EXPECT_EQ(Run("return count(1, 2, 3)"), "3");
+    for (int i = 0; i < CODE_ARGUMENT_COUNT; ++i)
+        EXPECT_EQ(scripttest::Text(g_Arguments[i]), "outer" + std::to_string(i));
+    for (SValue& slot : g_Arguments)
+        SValue_SetReal(&slot, 0);
+}
+
+using VMDeathTest = VMTest;
+
+TEST_F(VMDeathTest, FatalErrorsEndWithStatus255)
+{
+    const SCase cases[] = {
+        {"var s; s = \"ab\"; return s * 3", "DoMul :: Execution Error"},
+        {"var a; a = 1; return a / 0.00000000001", "DoDiv :: Divide by zero"},
+        {"var a; a = 5; return a div 0.5", "DoRem :: Divide by zero"},
+        {"var a; a = 5; return a mod 0", "DoMod :: Divide by zero"},
+        {"var a; a = 0; return 5 / a", "DoDiv :: Divide by zero"},
+        {"var s; s = \"a\"; return s - 1", "DoSub :: Execution Engine - Cannot operate on string type"},
+        {"var s; s = \"a\"; return s + 1", "DoAdd :: Execution Error"},
+        {"var s; s = \"a\"; return -s", "DoNeg :: Execution Engine - Cannot operate on string type"},
+        {"var a; return a", "Push :: Execution Error - Variable Get -7"},
+        {"var a; a[0] = 1; return a + 1", "illegal array use"},
+        {"var a; a[0] = 1; return a * 2", "Variable is malformed"},
+        {"var a; a[0] = 1; return a == 1", "illegal array use"},
+        {"var s; s = \"a\"; return 1 == s", "DoSet :: Invalid comparison type"},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EXIT(RunReportingOnStderr(c.text), ::testing::ExitedWithCode(255), c.result) << c.text;
+}
+
+TEST_F(VMTest, ErrorsWhileEvaluatingRaiseTheFlagAndEndTheRun)
+{
+    Scripts({{"bad", "var s; s = \"x\"; return s * 2"}});
+    VM_SetEvaluating(true);
+    g_ErrorOccurred = false;
+    Run("var s; s = bad(1); global.after = 1");
+    VM_SetEvaluating(false);
+    EXPECT_TRUE(g_ErrorOccurred);
+    SValue after = SValue_MakeReal(0);
+    Variable_GetGlobal(Code_Variable_Find("after"), -1, &after);
+    EXPECT_EQ(after.real, 0);
+}
+}  // namespace
