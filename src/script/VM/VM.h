@@ -16,8 +16,6 @@ SVMHost& VM_Host();
 
 // Comparison epsilon shared with the compiled code; 1e-05 at start.
 extern double g_VMEpsilon;
-// argument_count of the running script.
-extern int32_t g_VMArgumentCount;
 // Branch instructions executed; never reset.
 extern uint32_t g_VMBranchCount;
 

@@ -13,6 +13,11 @@
 #include "core/Memory/MemoryManager.h"
 #include "core/Variable/Code_Variable.h"
 #include "runtime/GameData/GameData_View.h"
+#include "runtime/Instance/CInstance.h"
+#include "runtime/Instance/Instance_Main.h"
+#include "runtime/Object/CObject.h"
+#include "runtime/Object/Object_Main.h"
+#include "runtime/Run/Run_State.h"
 #include "script/Bytecode/Bytecode.h"
 #include "script/Code/CCode.h"
 #include "script/Exec/Code_Execute.h"
@@ -66,7 +71,7 @@ void AddArguments(std::integer_sequence<int, N...>)
 
 void F_ArgCount(SValue* result, CInstance*, CInstance*, int32_t, SValue*)
 {
-    SValue_SetReal(result, g_VMArgumentCount);
+    SValue_SetReal(result, g_ArgumentCount);
 }
 
 class VMTest : public CompilerTest
@@ -281,5 +286,99 @@ TEST_F(VMTest, ErrorsWhileEvaluatingRaiseTheFlagAndEndTheRun)
     SValue after = SValue_MakeReal(0);
     Variable_GetGlobal(Code_Variable_Find("after"), -1, &after);
     EXPECT_EQ(after.real, 0);
+}
+}  // namespace
+
+namespace
+{
+std::vector<CInstance*> g_Visited;
+std::vector<CInstance*> g_VisitedOther;
+void F_Visit(SValue* result, CInstance* self, CInstance* other, int32_t, SValue*)
+{
+    g_Visited.push_back(self);
+    g_VisitedOther.push_back(other);
+    SValue_SetReal(result, 0);
+}
+
+class VMWithTest : public VMTest
+{
+protected:
+    void SetUp() override
+    {
+        VMTest::SetUp();
+        int32_t id;
+        if (!Code_Function_Find("vm_visit", &id))
+            Code_Function_Add("vm_visit", F_Visit, 0);
+        Object_Init();
+        Run_SetLastInstanceId(100000);
+        for (int32_t depth : {30, 20, 10})
+            Object_Get(Object_Add())->m_Depth = depth;
+        m_Empty = Object_Add();
+        g_Visited.clear();
+        g_VisitedOther.clear();
+    }
+    void TearDown() override
+    {
+        Run_ClearDeferredChanges();
+        Instance_DeleteList(Instance_ActiveList());
+        Object_Free();
+        VMTest::TearDown();
+    }
+    CInstance* Make(int32_t object) { return Instance_Create(0, 0, object); }
+    std::string RunAs(CInstance* self, const std::string& text)
+    {
+        CCode code(text.c_str(), false);
+        if (!code.Compile("with"))
+            return "compile error";
+        SValue result = SValue_MakeReal(-1);
+        Code_Execute(self, self, &code, &result);
+        std::string shown = Show(result);
+        SValue_Free(&result);
+        return shown;
+    }
+    int32_t m_Empty = -1;
+};
+
+TEST_F(VMWithTest, TwoTargetsRunInOrderThreeFromTheLast)
+{
+    CInstance* a = Make(0);
+    CInstance* b = Make(1);
+    RunAs(a, "with (all) vm_visit()");
+    EXPECT_EQ(g_Visited, (std::vector<CInstance*>{a, b}));
+    EXPECT_EQ(g_VisitedOther, (std::vector<CInstance*>{a, a}));
+    CInstance* c = Make(2);
+    g_Visited.clear();
+    RunAs(a, "with (all) vm_visit()");
+    EXPECT_EQ(g_Visited, (std::vector<CInstance*>{c, b, a}));
+}
+
+TEST_F(VMWithTest, BodiesWriteTheirOwnVariablesAndSelfComesBack)
+{
+    CInstance* a = Make(0);
+    CInstance* b = Make(1);
+    CInstance* c = Make(2);
+    // self comes back after the block: the last write lands on a again.
+    EXPECT_EQ(RunAs(a, "var n; n = 0; with (all) { n += 1; hits = n } hits = 99; return n"), "3");
+    SValue v = SValue_MakeReal(0);
+    int32_t hits = Code_Variable_Find("hits");
+    Variable_GetValue(c, hits, -1, &v);
+    EXPECT_EQ(v.real, 1);
+    Variable_GetValue(b, hits, -1, &v);
+    EXPECT_EQ(v.real, 2);
+    Variable_GetValue(a, hits, -1, &v);
+    EXPECT_EQ(v.real, 99);
+}
+
+TEST_F(VMWithTest, EmptyTargetsSkipTheBodyAndBreakLeavesAtOnce)
+{
+    CInstance* a = Make(0);
+    Make(1);
+    Make(2);
+    EXPECT_EQ(RunAs(a, "var n; n = 0; with (" + std::to_string(m_Empty) + ") n += 1; with (noone) n += 1; return n"),
+              "0");
+    EXPECT_EQ(RunAs(a, "var n; n = 0; with (all) { n += 1; if (n == 2) break } vm_visit(); return n"), "2");
+    EXPECT_EQ(g_Visited, (std::vector<CInstance*>{a}));
+    // exit inside a with and a repeat at the top level unwinds and gives no result.
+    EXPECT_EQ(RunAs(a, "repeat (3) with (all) { exit }"), "-1");
 }
 }  // namespace

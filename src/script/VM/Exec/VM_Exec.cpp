@@ -23,7 +23,6 @@
 #include "script/VM/VM.h"
 
 double g_VMEpsilon = 1e-05;
-int32_t g_VMArgumentCount = 0;
 uint32_t g_VMBranchCount = 0;
 
 namespace
@@ -196,7 +195,7 @@ void Return(SVMRun* run, const SValue& value)
     SwitchTo(run, frame->code, frame->debug, frame->source, frame->name);
     VM_FreeLocals();
     run->locals = frame->locals;
-    g_VMArgumentCount = frame->argumentCount;
+    g_ArgumentCount = frame->argumentCount;
     for (int32_t i = 0; i < CODE_ARGUMENT_COUNT; ++i)
     {
         SValue_Free(&g_Arguments[i]);
@@ -478,7 +477,7 @@ void Call(SVMRun* run, uint32_t word, const uint8_t* operand)
                 frame->debug = run->debug;
                 frame->source = run->source;
                 frame->name = run->name;
-                frame->argumentCount = g_VMArgumentCount;
+                frame->argumentCount = g_ArgumentCount;
                 frame->base = begin;
                 frame->previousBase = run->base;
                 frame->locals = run->locals;
@@ -492,7 +491,7 @@ void Call(SVMRun* run, uint32_t word, const uint8_t* operand)
                 run->pc = 0;
                 SwitchTo(run, code->m_pCode, code->m_pDebugInfo, code->m_pVMText, code->m_pName);
                 run->locals = VM_AllocLocals();
-                g_VMArgumentCount = argc;
+                g_ArgumentCount = argc;
                 return;
             }
         }
@@ -810,7 +809,7 @@ void VM_Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code
         return;
     }
     ++g_NestedRuns;
-    int32_t savedCount = g_VMArgumentCount;
+    int32_t savedCount = g_ArgumentCount;
     SVMRun* outer = g_pRun;
     g_pRun = &run;
     run.capacity = kBlockSlots;
@@ -822,7 +821,7 @@ void VM_Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code
     // An error or an overflow may leave script calls open: unwind them.
     while (!run.calls.empty())
         Return(&run, SValue_MakeReal(0));
-    g_VMArgumentCount = savedCount;
+    g_ArgumentCount = savedCount;
     if (result && run.sp > 0 && !run.exited && !run.stop && run.slots[run.sp - 1].type == VM_TYPE_VALUE)
     {
         SValue_Free(result);
