@@ -14,6 +14,7 @@
 #include "runtime/Options/Options.h"
 #include "runtime/Run/Run_Main.h"
 #include "runtime/Runner/Runner_Main.h"
+#include "script/VM/VM.h"
 
 namespace
 {
@@ -56,6 +57,15 @@ void PumpMainWindow()
         Window_PostQuit();
 }
 
+// Long VM loops keep the window answering; a run that nests too deeply
+// ends with a message box.
+void InstallVMHost()
+{
+    SVMHost& host = VM_Host();
+    host.pumpMessages = ProcessMessages;
+    host.messageBox = [](const char* text, const char* caption) { Dialog_MessageBox(text, caption, 0); };
+}
+
 struct SRunnerHooks
 {
     SRunnerHooks()
@@ -65,6 +75,7 @@ struct SRunnerHooks
         File_SetCommandLine(g_CommandLine);
         File_SetWaitPump(ProcessMessages);
         LoadSave_SetFolderFinders(GetProgramDirectory, GetSaveDirectory);
+        InstallVMHost();
     }
 };
 SRunnerHooks g_RunnerHooks;

@@ -1,0 +1,110 @@
+// Bytecode that no generator writes: every bad word ends the run with an
+// error naming its offset; none crashes.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "../ScriptTestSupport.h"
+#include "core/Error/Code_Error.h"
+#include "script/Bytecode/Bytecode.h"
+#include "script/Code/CCode.h"
+#include "script/Exec/Code_Execute.h"
+#include "script/VM/VM.h"
+
+namespace
+{
+uint32_t W(uint32_t opcode, uint32_t t1, uint32_t t2 = 0, uint32_t immediate = 0)
+{
+    return (opcode << 24) | (t2 << 20) | (t1 << 16) | (immediate & 0xFFFF);
+}
+uint32_t Branch(uint32_t opcode, int32_t words)
+{
+    return (opcode << 24) | (static_cast<uint32_t>(words) & 0xFFFFFF);
+}
+
+class MalformedTest : public scripttest::ScriptFixture
+{
+protected:
+    void SetUp() override
+    {
+        ScriptFixture::SetUp();
+        VM_SetEvaluating(true);
+        g_ErrorOccurred = false;
+    }
+    void TearDown() override
+    {
+        VM_SetEvaluating(false);
+        ScriptFixture::TearDown();
+    }
+    // Runs the words; true when the run raised the error flag.
+    bool Fails(const std::vector<uint32_t>& words, SValue* result = nullptr)
+    {
+        g_ErrorOccurred = false;
+        VMBuffer code(reinterpret_cast<const uint8_t*>(words.data()), static_cast<int32_t>(words.size() * 4), false);
+        VM_Exec("malformed", nullptr, nullptr, &code, result, nullptr, nullptr);
+        return g_ErrorOccurred;
+    }
+};
+
+TEST_F(MalformedTest, BadWordsAreErrorsNotCrashes)
+{
+    struct SCase
+    {
+        const char* what;
+        std::vector<uint32_t> words;
+    };
+    const SCase cases[] = {
+        {"branch into an operand", {W(VM_PUSH, VM_TYPE_INT), 5, Branch(VM_B, -1)}},
+        {"branch past the end", {Branch(VM_B, 2)}},
+        {"branch before the start", {Branch(VM_B, -1)}},
+        {"pop on an empty stack", {W(VM_POPZ, VM_TYPE_INT)}},
+        {"add on an empty stack", {W(VM_ADD, VM_TYPE_INT, VM_TYPE_INT)}},
+        {"17 call arguments", {W(VM_CALL, VM_TYPE_INT, 0, 17), 0}},
+        {"text index past the table", {W(VM_PUSH, VM_TYPE_STRING), 3}},
+        {"operand past the end", {W(VM_PUSH, VM_TYPE_DOUBLE), 0}},
+        {"slot of another type", {W(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 1), W(VM_BT, 0) | 1}},
+        {"popenv without pushenv", {Branch(VM_POPENV, 0)}},
+        {"ret of a missing value", {W(VM_RET, VM_TYPE_VALUE)}},
+        {"store with no instance", {W(VM_POP, VM_TYPE_VALUE, VM_TYPE_INT), 0x80000001u}},
+    };
+    for (const SCase& c : cases)
+        EXPECT_TRUE(Fails(c.words)) << c.what;
+}
+
+TEST_F(MalformedTest, TheErrorNamesTheOffset)
+{
+    VM_SetEvaluating(false);
+    std::vector<uint32_t> words = {W(VM_PUSH, VM_TYPE_INT), 5, Branch(VM_B, -1)};
+    EXPECT_EXIT(
+        {
+            std::fflush(stdout);
+            dup2(STDERR_FILENO, STDOUT_FILENO);  // the report goes to standard output
+            VMBuffer code(reinterpret_cast<const uint8_t*>(words.data()), 12, false);
+            VM_Exec("bad", nullptr, nullptr, &code, nullptr, nullptr, nullptr);
+        },
+        ::testing::ExitedWithCode(255), "Malformed bytecode at offset 8");
+    std::vector<uint32_t> underflow = {W(VM_PUSH, VM_TYPE_IMMEDIATE), W(VM_POPZ, VM_TYPE_INT),
+                                       W(VM_POPZ, VM_TYPE_INT)};
+    VM_SetEvaluating(true);
+    EXPECT_TRUE(Fails(underflow));
+}
+
+TEST_F(MalformedTest, SoundEdgesStillRun)
+{
+    // dup 0xFFFF of a .v pushes 65,536 copies; the stack grows and the top is the result.
+    SValue result = SValue_MakeReal(0);
+    EXPECT_FALSE(Fails({W(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 7), W(VM_CONV, VM_TYPE_INT, VM_TYPE_VALUE),
+                        W(VM_DUP, VM_TYPE_VALUE, 0, 0xFFFF)},
+                       &result));
+    EXPECT_EQ(result.real, 7);
+    // A .b holding 2 in its low byte is true.
+    EXPECT_FALSE(Fails({W(VM_PUSH, VM_TYPE_BOOL), 2, Branch(VM_BT, 2), W(VM_EXIT, VM_TYPE_INT),
+                        W(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 9), W(VM_CONV, VM_TYPE_INT, VM_TYPE_VALUE)},
+                       &result));
+    EXPECT_EQ(result.real, 9);
+    // A branch to the very end is sound.
+    EXPECT_FALSE(Fails({Branch(VM_B, 1)}));
+}
+}  // namespace
