@@ -1,9 +1,10 @@
 // The VM beside Lua 5.4 on two programs: fib(30) as a recursive script and a
 // 20,000,000-step loop. Lua runs as lua5.4 (tools/install-deps) and times
-// itself; each VM benchmark reports Lua's time and the ratio as counters.
+// itself; each VM benchmark reports both processor times and the ratio as
+// counters.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -98,9 +99,10 @@ void RunVM(benchmark::State& state, const char* program, const char* luaProgram,
     for (auto _ : state)
     {
         SValue result = SValue_MakeReal(0);
-        auto start = std::chrono::steady_clock::now();
+        // Processor time, as Lua's os.clock measures its own run.
+        std::clock_t start = std::clock();
         Code_Execute(nullptr, nullptr, &code, &result);
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        total += static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
         ++runs;
         if (result.real != expected)
             state.SkipWithError("wrong result");
