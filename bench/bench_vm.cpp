@@ -12,7 +12,7 @@
 
 #include "builtins/Builtins.h"
 #include "core/Value/SValue.h"
-#include "runtime/GameData/GameData_View.h"
+#include "core/GameData/GameData_View.h"
 #include "script/Code/CCode.h"
 #include "script/Constant/Code_Constant.h"
 #include "script/Exec/Code_Execute.h"

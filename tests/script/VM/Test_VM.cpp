@@ -12,7 +12,7 @@
 #include "../Compiler/CompilerTestSupport.h"
 #include "core/Memory/MemoryManager.h"
 #include "core/Variable/Code_Variable.h"
-#include "runtime/GameData/GameData_View.h"
+#include "core/GameData/GameData_View.h"
 #include "runtime/Instance/CInstance.h"
 #include "runtime/Instance/Instance_Main.h"
 #include "runtime/Object/CObject.h"
