@@ -1,98 +1,98 @@
-// The "Math.." group: value kinds, random numbers, rounding, trigonometry, texts and vector helpers. Their
-// bodies come with the math and text library; until then each answers as a pending built-in.
+// The "Math.." group: value kinds, random numbers, rounding, trigonometry, texts and vector helpers, and
+// the typed entries compiled game code calls in place of four of them.
 #include <cmath>
 
 #include "builtins/Builtins.h"
 #include "builtins/Function_Frame.h"
+#include "builtins/Function_MathBodies.h"
 #include "core/Random/Random.h"
 
-#define MATH_FUNCTIONS(X) \
-    X(is_real, 1) \
-    X(is_string, 1) \
-    X(is_array, 1) \
-    X(array_length_1d, 1) \
-    X(array_length_2d, 2) \
-    X(array_height_2d, 1) \
-    X(random, 1) \
-    X(random_range, 2) \
-    X(irandom, 1) \
-    X(irandom_range, 2) \
-    X(random_set_seed, 1) \
-    X(random_get_seed, 0) \
-    X(randomize, 0) \
-    X(abs, 1) \
-    X(round, 1) \
-    X(floor, 1) \
-    X(ceil, 1) \
-    X(sign, 1) \
-    X(frac, 1) \
-    X(sqrt, 1) \
-    X(sqr, 1) \
-    X(exp, 1) \
-    X(ln, 1) \
-    X(log2, 1) \
-    X(log10, 1) \
-    X(sin, 1) \
-    X(cos, 1) \
-    X(tan, 1) \
-    X(arcsin, 1) \
-    X(arccos, 1) \
-    X(arctan, 1) \
-    X(arctan2, 2) \
-    X(degtorad, 1) \
-    X(radtodeg, 1) \
-    X(power, 2) \
-    X(logn, 2) \
-    X(min, -1) \
-    X(max, -1) \
-    X(min3, 3) \
-    X(max3, 3) \
-    X(mean, -1) \
-    X(median, -1) \
-    X(choose, -1) \
-    X(clamp, 3) \
-    X(lerp, 3) \
-    X(real, 1) \
-    X(string, 1) \
-    X(string_format, 3) \
-    X(chr, 1) \
-    X(ansi_char, 1) \
-    X(ord, 1) \
-    X(string_length, 1) \
-    X(string_pos, 2) \
-    X(string_copy, 3) \
-    X(string_char_at, 2) \
-    X(string_byte_length, 1) \
-    X(string_byte_at, 2) \
-    X(string_set_byte_at, 3) \
-    X(string_delete, 3) \
-    X(string_insert, 3) \
-    X(string_lower, 1) \
-    X(string_upper, 1) \
-    X(string_repeat, 2) \
-    X(string_letters, 1) \
-    X(string_digits, 1) \
-    X(string_lettersdigits, 1) \
-    X(string_replace, 3) \
-    X(string_replace_all, 3) \
-    X(string_count, 2) \
-    X(point_distance, 4) \
-    X(point_direction, 4) \
-    X(lengthdir_x, 2) \
-    X(lengthdir_y, 2) \
-    X(point_distance_3d, 6) \
-    X(dot_product, 4) \
-    X(dot_product_normalised, 4) \
-    X(dot_product_3d, 6) \
-    X(dot_product_3d_normalised, 6) \
-    X(math_set_epsilon, 1)
-
-MATH_FUNCTIONS(FUNCTION_PENDING_BODY)
+// The group's table: numbers, then the texts, then the plane and space helpers.
+static const SFunctionEntry g_MathFunctions[] = {
+    {"is_real", F_IsReal, 1},
+    {"is_string", F_IsString, 1},
+    {"is_array", F_IsArray, 1},
+    {"array_length_1d", F_ArrayLength1D, 1},
+    {"array_length_2d", F_ArrayLength2D, 2},
+    {"array_height_2d", F_ArrayHeight2D, 1},
+    {"random", F_Random, 1},
+    {"random_range", F_RandomRange, 2},
+    {"irandom", F_IRandom, 1},
+    {"irandom_range", F_IRandomRange, 2},
+    {"random_set_seed", F_RandomSetSeed, 1},
+    {"random_get_seed", F_RandomGetSeed, 0},
+    {"randomize", F_Randomize, 0},
+    {"abs", F_Abs, 1},
+    {"round", F_Round, 1},
+    {"floor", F_Floor, 1},
+    {"ceil", F_Ceil, 1},
+    {"sign", F_Sign, 1},
+    {"frac", F_Frac, 1},
+    {"sqrt", F_Sqrt, 1},
+    {"sqr", F_Sqr, 1},
+    {"exp", F_Exp, 1},
+    {"ln", F_Ln, 1},
+    {"log2", F_Log2, 1},
+    {"log10", F_Log10, 1},
+    {"sin", F_Sin, 1},
+    {"cos", F_Cos, 1},
+    {"tan", F_Tan, 1},
+    {"arcsin", F_ArcSin, 1},
+    {"arccos", F_ArcCos, 1},
+    {"arctan", F_ArcTan, 1},
+    {"arctan2", F_ArcTan2, 2},
+    {"degtorad", F_DegToRad, 1},
+    {"radtodeg", F_RadToDeg, 1},
+    {"power", F_Power, 2},
+    {"logn", F_LogN, 2},
+    {"min", F_Min, -1},
+    {"max", F_Max, -1},
+    {"min3", F_Min, 3},
+    {"max3", F_Max, 3},
+    {"mean", F_Mean, -1},
+    {"median", F_Median, -1},
+    {"choose", F_Choose, -1},
+    {"clamp", F_Clamp, 3},
+    {"lerp", F_Lerp, 3},
+    {"real", F_Real, 1},
+    {"string", F_String, 1},
+    {"string_format", F_StringFormat, 3},
+    {"chr", F_Chr, 1},
+    {"ansi_char", F_AnsiChar, 1},
+    {"ord", F_Ord, 1},
+    {"string_length", F_StringLength, 1},
+    {"string_pos", F_StringPos, 2},
+    {"string_copy", F_StringCopy, 3},
+    {"string_char_at", F_StringCharAt, 2},
+    {"string_byte_length", F_StringByteLength, 1},
+    {"string_byte_at", F_StringByteAt, 2},
+    {"string_set_byte_at", F_StringSetByteAt, 3},
+    {"string_delete", F_StringDelete, 3},
+    {"string_insert", F_StringInsert, 3},
+    {"string_lower", F_StringLower, 1},
+    {"string_upper", F_StringUpper, 1},
+    {"string_repeat", F_StringRepeat, 2},
+    {"string_letters", F_StringLetters, 1},
+    {"string_digits", F_StringDigits, 1},
+    {"string_lettersdigits", F_StringLettersDigits, 1},
+    {"string_replace", F_StringReplace, 3},
+    {"string_replace_all", F_StringReplaceAll, 3},
+    {"string_count", F_StringCount, 2},
+    {"point_distance", F_PointDistance, 4},
+    {"point_direction", F_PointDirection, 4},
+    {"lengthdir_x", F_LengthDirX, 2},
+    {"lengthdir_y", F_LengthDirY, 2},
+    {"point_distance_3d", F_PointDistance3D, 6},
+    {"dot_product", F_DotProduct, 4},
+    {"dot_product_normalised", F_DotProductNormalised, 4},
+    {"dot_product_3d", F_DotProduct3D, 6},
+    {"dot_product_3d_normalised", F_DotProduct3DNormalised, 6},
+    {"math_set_epsilon", F_MathSetEpsilon, 1},
+};
 
 void InitMathFunctions()
 {
-    static const SFunctionEntry table[] = {MATH_FUNCTIONS(FUNCTION_PENDING_ENTRY)};
-    Function_AddTable(table);
+    Function_AddTable(g_MathFunctions);
 }
 
 // ---- direct entries of compiled game code ----
@@ -118,7 +118,8 @@ SValue* Compiled_Choose(SValue* result, int32_t argc, SValue** args)
 
 double Compiled_Abs(double x)
 {
-    return std::fabs(x);
+    // Double precision, unlike abs(); -0.0 stays as it is.
+    return x >= 0.0 ? x : -0.0 - x;
 }
 
 double Compiled_Div(double a, double b)

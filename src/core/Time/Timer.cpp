@@ -21,6 +21,11 @@ void Timer_Init()
     g_Start = Clock::now();
 }
 
+uint64_t Timer_GetStartCount()
+{
+    return static_cast<uint64_t>(g_Start.time_since_epoch().count());
+}
+
 uint64_t Timer_GetTime()
 {
     // Straight to microseconds: scaling counter ticks by a million first

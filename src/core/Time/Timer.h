@@ -4,6 +4,8 @@
 
 // Takes the start point of the clock.
 void Timer_Init();
+// The raw clock count Timer_Init took (randomize mixes it into its seed).
+uint64_t Timer_GetStartCount();
 // Microseconds since Timer_Init.
 uint64_t Timer_GetTime();
 // Waits at least that long (at most 3 s), pumping window messages: the

@@ -1,0 +1,3 @@
+#include "core/Operator/MathEpsilon.h"
+
+double Math_Epsilon = 0.00001;

@@ -1,0 +1,72 @@
+// Calls of the "Math.." group by name with mixed arguments.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "BuiltinsTestSupport.h"
+#include "core/Error/Code_Error.h"
+
+namespace mathtest
+{
+// An argument: a real or a text.
+struct Arg
+{
+    Arg(double r) : value(SValue_MakeReal(r)) {}
+    Arg(int r) : value(SValue_MakeReal(r)) {}
+    Arg(const char* s) : value(SValue_MakeString(s)) {}
+    SValue value;
+};
+
+// The result of a call; texts and reals both kept.
+struct Result
+{
+    uint32_t kind = VALUE_REAL;
+    double real = 0;
+    std::string text;
+};
+
+inline Result CallArgs(const char* name, std::vector<Arg> args)
+{
+    int32_t id = builtinstest::IdOf(name);
+    EXPECT_GE(id, 0) << name;
+    Result out;
+    if (id < 0)
+        return out;
+    std::vector<SValue> values;
+    for (Arg& a : args)
+        values.push_back(a.value);
+    SValue result = SValue_MakeReal(0);
+    Code_Function_Entry(id)->function(&result, nullptr, nullptr, static_cast<int32_t>(values.size()),
+                                      values.data());
+    out.kind = SValue_Kind(&result);
+    out.real = SValue_AsReal(&result);
+    out.text = SValue_AsText(&result);
+    SValue_Free(&result);
+    for (SValue& v : values)
+        SValue_Free(&v);
+    return out;
+}
+
+inline std::string LastError()
+{
+    return g_pErrorLast ? g_pErrorLast : "";
+}
+
+// A registered table and a clean error state per test.
+class GroupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Code_Error_Reset();
+        table = new builtinstest::RegisteredTable();
+    }
+    void TearDown() override
+    {
+        delete table;
+        Code_Error_Reset();
+    }
+    builtinstest::RegisteredTable* table = nullptr;
+    builtinstest::RecordingConsole console;
+};
+}  // namespace mathtest

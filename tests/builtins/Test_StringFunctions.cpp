@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "MathTestSupport.h"
+
+using namespace mathtest;
+
+namespace
+{
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// A null text value: a text without a block.
+Arg Missing()
+{
+    Arg a(0);
+    a.value = SValue_MakeString(nullptr);
+    return a;
+}
+
+struct TextCase
+{
+    const char* name;
+    std::vector<Arg> args;
+    std::string expected;
+};
+
+class TextResults : public GroupTest, public ::testing::WithParamInterface<TextCase>
+{
+};
+
+TEST_P(TextResults, GiveTheDocumentedText)
+{
+    const TextCase& c = GetParam();
+    Result r = CallArgs(c.name, c.args);
+    EXPECT_EQ(r.kind, VALUE_STRING) << c.name;
+    EXPECT_EQ(r.text, c.expected) << c.name;
+    EXPECT_EQ(LastError(), "") << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Strings, TextResults,
+    ::testing::Values(
+        // Number forms.
+        TextCase{"string", {5}, "5"}, TextCase{"string", {2.5}, "2.50"}, TextCase{"string", {-0.5}, "-0.50"},
+        TextCase{"string", {1.0 / 3}, "0.33"}, TextCase{"string", {10000000000.0}, "10000000000.00"},
+        TextCase{"string", {"abc"}, "abc"}, TextCase{"string", {kNaN}, "NaN"},
+        TextCase{"string_format", {3.14159, 5, 2}, "3.14"}, TextCase{"string_format", {12, 4, 0}, "  12"},
+        TextCase{"string_format", {"x", 5, 2}, "x"}, TextCase{"string_format", {2.5, -5, 1}, "2.5   "},
+        TextCase{"string_format", {1.5, 4.9, 1.9}, "1.5"},
+        // Characters and codes.
+        TextCase{"chr", {65}, "A"}, TextCase{"chr", {233}, "\xC3\xA9"}, TextCase{"chr", {8364}, "\xE2\x82\xAC"},
+        TextCase{"chr", {0}, ""}, TextCase{"chr", {-191}, "A"}, TextCase{"chr", {65.9}, "A"},
+        TextCase{"chr", {0x120AC}, "\xE2\x82\xAC"}, TextCase{"ansi_char", {233}, "\xE9"},
+        TextCase{"ansi_char", {256}, ""}, TextCase{"ansi_char", {321}, "A"},
+        // Cutting.
+        TextCase{"string_copy", {"hello", 0, 2}, "he"}, TextCase{"string_copy", {"abc", 4, 1}, ""},
+        TextCase{"string_copy", {"abc", 2, -1}, ""}, TextCase{"string_copy", {"h\xC3\xA9llo", 2, 3}, "\xC3\xA9ll"},
+        TextCase{"string_copy", {"abc", 2, 99}, "bc"}, TextCase{"string_copy", {"abc", 1}, ""},
+        TextCase{"string_copy", {7, 1, 1}, ""}, TextCase{"string_copy", {"abc", "1", 1}, ""},
+        TextCase{"string_char_at", {"abc", 0}, "a"}, TextCase{"string_char_at", {"abc", 4}, ""},
+        TextCase{"string_char_at", {"h\xC3\xA9llo", 2}, "\xC3\xA9"}, TextCase{"string_char_at", {"abc", -9}, "a"},
+        TextCase{"string_char_at", {"abc", 2.5}, "b"},
+        TextCase{"string_delete", {"abcdef", 3, 2}, "abef"}, TextCase{"string_delete", {"abcdef", 3, 0}, "abcdef"},
+        TextCase{"string_delete", {"abcdef", 7, 1}, "abcdef"}, TextCase{"string_delete", {"abcdef", 5, 10}, "abcd"},
+        TextCase{"string_delete", {"abcdef", 0, 3}, "abcdef"},
+        TextCase{"string_delete", {"\xC3\xA9t\xC3\xA9", 2, 1}, "\xC3\xA9\xC3\xA9"},
+        TextCase{"string_insert", {"XY", "abc", 2}, "aXYbc"}, TextCase{"string_insert", {"XY", "abc", 0}, "XYabc"},
+        TextCase{"string_insert", {"XY", "abc", 9}, "abcXY"}, TextCase{"string_insert", {"", "abc", 2}, "abc"},
+        TextCase{"string_insert", {"-", "\xC3\xA9\xC3\xA9", 2}, "\xC3\xA9-\xC3\xA9"},
+        TextCase{"string_insert", {Missing(), "abc", 2}, ""}, TextCase{"string_insert", {"XY", 3, 2}, ""},
+        TextCase{"string_set_byte_at", {"abc", 2, 65}, "aAc"}, TextCase{"string_set_byte_at", {"abc", 2, 321}, "aAc"},
+        TextCase{"string_set_byte_at", {"abc", 2, 0}, "a"},
+        // Replacing.
+        TextCase{"string_replace", {"aaa", "a", "b"}, "baa"}, TextCase{"string_replace_all", {"aaa", "a", "b"}, "bbb"},
+        TextCase{"string_replace_all", {"aaa", "aa", "a"}, "aa"},
+        TextCase{"string_replace_all", {"ab", "b", "bb"}, "abb"},
+        TextCase{"string_replace_all", {"abc", "", "x"}, "abc"}, TextCase{"string_replace", {"abc", "z", "x"}, "abc"},
+        TextCase{"string_replace_all", {"a-b-c", "-", Missing()}, "abc"},
+        TextCase{"string_replace_all", {"\xC3\xA9x\xC3\xA9", "\xC3\xA9", "e"}, "exe"},
+        TextCase{"string_replace", {Missing(), "a", "b"}, ""},
+        // Repeating and mapping.
+        TextCase{"string_repeat", {"ab", 3}, "ababab"}, TextCase{"string_repeat", {"ab", 0}, ""},
+        TextCase{"string_repeat", {"ab", -2}, ""}, TextCase{"string_repeat", {"", 5}, ""},
+        TextCase{"string_repeat", {"ab", 2.5}, "abab"}, TextCase{"string_repeat", {"ab", 3e9}, ""},
+        TextCase{"string_repeat", {"abcd", 1e9}, ""},
+        TextCase{"string_upper", {"stra\xC3\x9F" "e"}, "STRA\xC3\x9F" "E"},
+        TextCase{"string_lower", {"\xC3\x89T\xC3\x89 ABC"}, "\xC3\x89t\xC3\x89 abc"},
+        TextCase{"string_lower", {Missing()}, ""},
+        TextCase{"string_letters", {"a1-b2"}, "ab"}, TextCase{"string_digits", {"a1-b2"}, "12"},
+        TextCase{"string_lettersdigits", {"a1-\xC3\xA9_b2"}, "a1b2"}));
+
+struct NumberCase
+{
+    const char* name;
+    std::vector<Arg> args;
+    double expected;
+};
+
+class TextNumbers : public GroupTest, public ::testing::WithParamInterface<NumberCase>
+{
+};
+
+TEST_P(TextNumbers, GiveTheDocumentedNumber)
+{
+    const NumberCase& c = GetParam();
+    Result r = CallArgs(c.name, c.args);
+    EXPECT_EQ(r.kind, VALUE_REAL) << c.name;
+    EXPECT_EQ(r.real, c.expected) << c.name;
+    EXPECT_EQ(LastError(), "") << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Strings, TextNumbers,
+    ::testing::Values(
+        NumberCase{"real", {" 12.5abc "}, 12.5}, NumberCase{"real", {""}, 0}, NumberCase{"real", {Missing()}, 0},
+        NumberCase{"real", {"\xC3\xA9" "3"}, 3}, NumberCase{"real", {7}, 7}, NumberCase{"real", {"-2e3"}, -2000},
+        NumberCase{"real", {"abc"}, 0}, NumberCase{"real", {"1,5"}, 1},
+        NumberCase{"ord", {""}, 0}, NumberCase{"ord", {"\xC3\xA9"}, 233}, NumberCase{"ord", {"\xE2\x82\xAC!"}, 8364},
+        NumberCase{"ord", {Missing()}, 0},
+        NumberCase{"string_length", {"h\xC3\xA9llo"}, 5}, NumberCase{"string_byte_length", {"h\xC3\xA9llo"}, 6},
+        NumberCase{"string_length", {Missing()}, 0}, NumberCase{"string_length", {3}, 0},
+        NumberCase{"string_byte_at", {"\xC3\xA9", 1}, -61}, NumberCase{"string_byte_at", {"abc", 0}, 97},
+        NumberCase{"string_byte_at", {"abc", 99}, 99}, NumberCase{"string_byte_at", {"", 1}, 0},
+        NumberCase{"string_byte_at", {"abc"}, 0},
+        NumberCase{"string_pos", {"lo", "hello"}, 4}, NumberCase{"string_pos", {"", "hello"}, 0},
+        NumberCase{"string_pos", {"x", ""}, 0}, NumberCase{"string_pos", {"l", "\xC3\xA9\xC3\xA9l"}, 3},
+        NumberCase{"string_pos", {"lox", "hello"}, 0},
+        NumberCase{"string_count", {"aa", "aaaa"}, 3}, NumberCase{"string_count", {"", "aaaa"}, 0},
+        NumberCase{"string_count", {"b", "abcb"}, 2}));
+
+TEST_F(GroupTest, StringCopyReportsAStartPastTheEnd)
+{
+    Result r = CallArgs("string_copy", {"abc", 5, 1});
+    EXPECT_EQ(r.kind, VALUE_STRING);
+    EXPECT_EQ(r.text, "");
+    EXPECT_NE(LastError().find("string_copy(abc, 5, 1): Index is out of bounds"), std::string::npos) << LastError();
+}
+
+TEST_F(GroupTest, SetByteAtReportsAPositionOutsideTheText)
+{
+    Result r = CallArgs("string_set_byte_at", {"abc", 4, 65});
+    EXPECT_EQ(r.text, "abc");
+    EXPECT_NE(LastError().find("string_set_byte_at : index beyond end of string"), std::string::npos);
+}
+
+TEST_F(GroupTest, ArgumentsAreNeverChanged)
+{
+    int32_t id = builtinstest::IdOf("string_set_byte_at");
+    SValue args[3] = {SValue_MakeString("abc"), SValue_MakeReal(1), SValue_MakeReal(90)};
+    SValue r = SValue_MakeReal(0);
+    Code_Function_Entry(id)->function(&r, nullptr, nullptr, 3, args);
+    EXPECT_STREQ(SValue_AsText(&r), "Zbc");
+    EXPECT_STREQ(SValue_AsText(&args[0]), "abc");
+    SValue_Free(&r);
+    SValue_Free(&args[0]);
+}
+
+TEST_F(GroupTest, FormatOfHugeWidthsStaysInsideItsArea)
+{
+    Result r = CallArgs("string_format", {1.5, 1e9, 2});
+    EXPECT_LE(r.text.size(), 255u);
+    Result p = CallArgs("string_format", {1.5, 4e9, 3e9});
+    EXPECT_LE(p.text.size(), 255u);
+}
+}  // namespace
