@@ -13,6 +13,8 @@
 #include "script/Function/Function_Find.h"
 #include "core/Variable/Code_Variable.h"
 #include "core/Process/Process_Exit.h"
+#include "graphics/Background/Background.h"
+#include "graphics/Sprite/Sprite.h"
 #include "graphics/Texture/Graphics_Texture.h"
 #include "graphics/Window/Window_Main.h"
 #include "runtime/GameData/GameData.h"
@@ -24,6 +26,10 @@
 #include "script/Compiled/Compiled.h"
 #include "script/Extension/Extension_Main.h"
 #include "script/Script/Script_Main.h"
+
+// Readers of the graphics resources (GameData_Resources.cpp).
+bool SPRT_Load(CGameDataView& view, uint32_t body, uint32_t size);
+bool BGND_Load(CGameDataView& view, uint32_t body, uint32_t size);
 
 namespace
 {
@@ -564,8 +570,8 @@ const SChunkDispatch g_Dispatch[] = {
     {Tag("EXTN"), EChunkAction::ListReader, Extension_Load},
     {Tag("SOND"), EChunkAction::KeepList, nullptr},
     {Tag("AUDO"), EChunkAction::KeepList, nullptr},
-    {Tag("SPRT"), EChunkAction::KeepList, nullptr},
-    {Tag("BGND"), EChunkAction::KeepList, nullptr},
+    {Tag("SPRT"), EChunkAction::ListReader, SPRT_Load},
+    {Tag("BGND"), EChunkAction::ListReader, BGND_Load},
     {Tag("PATH"), EChunkAction::KeepList, nullptr},
     {Tag("SCPT"), EChunkAction::ListReader, Script_Load},
     {Tag("SHDR"), EChunkAction::KeepList, nullptr},
@@ -824,9 +830,11 @@ void LoadGameHeader(const uint8_t* container, size_t length)
 bool LoadGameChunks(const uint8_t* container, size_t length)
 {
     DebugConsole->Output("initialise everything!\n");
-    // Tables whose modules are not built yet (sprites, backgrounds, paths,
-    // fonts, timelines) join this list with them.
+    // Tables whose modules are not built yet (paths, timelines) join this
+    // list with them.
     Sound_Free();
+    Sprite_Free();
+    Background_Free();
     Script_Init();
     Object_Init();
     Room_Init();

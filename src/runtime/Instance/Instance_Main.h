@@ -114,6 +114,8 @@ void Instance_SetSpriteInfoProc(InstanceSpriteInfoProc proc);
 void Instance_SetPreciseProcs(const SInstancePreciseProcs* procs);
 bool Instance_GetSpriteInfo(int32_t sprite, SInstanceSpriteInfo* out);
 const SInstancePreciseProcs* Instance_GetPreciseProcs();
+// Installs the sprite table's box data and precise tests (the SPRT reader).
+void Instance_InstallSpriteProcs();
 
 // ---- Paths for path following ----
 // The path layer installs these; without them no path exists.

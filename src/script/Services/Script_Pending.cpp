@@ -23,10 +23,8 @@ int32_t Code_Exec_Expression(SCodeExecContext* context, SCodeNode* node, SValue*
 // Built-in function library: the OS and service constants.
 void Code_Constant_AddOS() {}
 // Resource tables of other modules (each -1 until its module is built).
-int32_t Sprite_Find(const char*) { return -1; }
 int32_t Sound_Find(const char*) { return -1; }
 int32_t Audio_Find(const char*) { return -1; }
-int32_t Background_Find(const char*) { return -1; }
 int32_t Path_Find(const char*) { return -1; }
 int32_t Font_Find(const char*) { return -1; }
 int32_t TimeLine_Find(const char*) { return -1; }
