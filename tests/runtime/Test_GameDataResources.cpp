@@ -5,6 +5,7 @@
 
 #include "GameDataWriter.h"
 #include "graphics/Background/Background.h"
+#include "graphics/Font/Font.h"
 #include "graphics/Sprite/Sprite.h"
 #include "graphics/Texture/Graphics_Texture.h"
 #include "runtime/GameData/GameData.h"
@@ -28,6 +29,7 @@ protected:
         GameData_Reset();
         Sprite_Free();
         Background_Free();
+        Font_Init();
         Option_Init();
     }
     bool Load(const Game& g)
@@ -89,6 +91,32 @@ TEST_F(ResourceChunks, SpritesAndBackgroundsAreReadThroughTheView)
     EXPECT_EQ(Background_Data(1)->GetWidth(), 0);
     EXPECT_EQ(Background_Data(1)->GetHeight(), 0);
     EXPECT_STREQ(Background_Name(1), "bg_none");
+}
+
+TEST_F(ResourceChunks, FontsKeepTheirRangeWordGlyphsAndCodePoints)
+{
+    Game g = Base();
+    Font f;
+    f.name = "fnt_main";
+    f.displayName = "Main Sans";
+    f.rangeWord = 32 | 1u << 16 | 3u << 24;
+    f.entry = 1;
+    f.glyphs = {Glyph{'A', 0, 0, 5, 9, 7, 1, {Kerning{'V', -1}}}, Glyph{'B', 5, 0, 5, 9, 8, 0, {}}};
+    g.fonts = {std::nullopt, f};
+    g.fontCodePoints[128] = 8364;
+    ASSERT_TRUE(Load(g)) << GameData_LastError();
+    ASSERT_EQ(Font_Count(), 2);
+    EXPECT_FALSE(Font_Exists(0));
+    EXPECT_EQ(Font_Find("fnt_main"), 1);
+    CFontTQ* font = Font_Data(1);
+    EXPECT_EQ(font->GetFirst(), 32);
+    EXPECT_EQ(font->m_CharSet, 1);
+    EXPECT_EQ(font->m_AntiAlias, 2);
+    EXPECT_STREQ(font->GetFontName(), "Main Sans");
+    EXPECT_EQ(font->m_TextureWidth, 640);
+    EXPECT_EQ(font->TextWidth(u"AB"), 15);
+    ASSERT_NE(font->FindGlyph('A'), nullptr);
+    EXPECT_EQ(font->FindGlyph('A')->kerning.size(), 1u);
 }
 
 TEST_F(ResourceChunks, BrokenRecordsStopTheLoadWithTheirReason)

@@ -14,8 +14,6 @@ namespace
 void Particle_Init() {}
 void Particle_CreateShapeTextures() {}
 void Particle_End() {}
-void Font_InitTextures() {}
-void Font_FreeAll() {}
 void Text_End() {}
 void Room_Draw() {}
 void Effect_Clear() {}

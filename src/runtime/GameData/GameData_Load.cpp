@@ -14,6 +14,7 @@
 #include "core/Variable/Code_Variable.h"
 #include "core/Process/Process_Exit.h"
 #include "graphics/Background/Background.h"
+#include "graphics/Font/Font.h"
 #include "graphics/Sprite/Sprite.h"
 #include "graphics/Texture/Graphics_Texture.h"
 #include "graphics/Window/Window_Main.h"
@@ -30,6 +31,7 @@
 // Readers of the graphics resources (GameData_Resources.cpp).
 bool SPRT_Load(CGameDataView& view, uint32_t body, uint32_t size);
 bool BGND_Load(CGameDataView& view, uint32_t body, uint32_t size);
+bool FONT_Load(CGameDataView& view, uint32_t body, uint32_t size);
 
 namespace
 {
@@ -575,7 +577,7 @@ const SChunkDispatch g_Dispatch[] = {
     {Tag("PATH"), EChunkAction::KeepList, nullptr},
     {Tag("SCPT"), EChunkAction::ListReader, Script_Load},
     {Tag("SHDR"), EChunkAction::KeepList, nullptr},
-    {Tag("FONT"), EChunkAction::KeepList, nullptr},
+    {Tag("FONT"), EChunkAction::ListReader, FONT_Load},
     {Tag("TMLN"), EChunkAction::KeepList, nullptr},
     {Tag("OBJT"), EChunkAction::ListReader, Object_Load},
     {Tag("ROOM"), EChunkAction::ListReader, Room_Load},
@@ -835,6 +837,7 @@ bool LoadGameChunks(const uint8_t* container, size_t length)
     Sound_Free();
     Sprite_Free();
     Background_Free();
+    Font_Init();
     Script_Init();
     Object_Init();
     Room_Init();

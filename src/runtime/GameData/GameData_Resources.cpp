@@ -1,9 +1,10 @@
-// Readers of the SPRT and BGND chunks: every record is checked through the
+// Readers of the SPRT, BGND and FONT chunks: every record is checked through the
 // view and handed to the graphics tables as plain records.
 #include <string>
 #include <vector>
 
 #include "graphics/Background/Background.h"
+#include "graphics/Font/Font.h"
 #include "graphics/Image/Image_Bitmap.h"
 #include "graphics/Sprite/Sprite.h"
 #include "graphics/Texture/Graphics_Texture.h"
@@ -111,4 +112,68 @@ bool BGND_Load(CGameDataView& view, uint32_t body, uint32_t size)
         pointers[i] = &r;
     }
     return Background_Load(pointers.data(), static_cast<int32_t>(list.count));
+}
+
+// FONT: the list, the records and, as the chunk's last 512 bytes, the
+// character of each byte value.
+bool FONT_Load(CGameDataView& view, uint32_t body, uint32_t size)
+{
+    CGameDataContext context(view, "chunk FONT");
+    if (size < 512 + 4)
+        return view.Fail("%u bytes cannot hold a list and the 512-byte code-point table", size);
+    uint64_t table = static_cast<uint64_t>(body) + size - 512;
+    SGameDataList list = view.List(body, table);
+    if (view.Failed())
+        return false;
+    uint16_t codePoints[256];
+    for (int k = 0; k < 256; ++k)
+        codePoints[k] = view.U16(table + 2ull * k);
+    std::vector<SFontChunkRecord> records(list.count);
+    std::vector<const SFontChunkRecord*> pointers(list.count, nullptr);
+    for (uint32_t i = 0; i < list.count; ++i)
+    {
+        uint64_t e = list.At(i);
+        if (e == 0)
+            continue;
+        SFontChunkRecord& r = records[i];
+        r.name = view.Text(view.U32(e), "font name");
+        r.displayName = view.Text(view.U32(e + 4), "display name");
+        r.size = view.I32(e + 8);
+        r.bold = view.I32(e + 12) != 0;
+        r.italic = view.I32(e + 16) != 0;
+        r.rangeWord = view.U32(e + 20);
+        r.last = view.I32(e + 24);
+        bool ok = true;
+        r.entry = Entry(view, view.U32(e + 28, "entry offset"), &ok);
+        r.xScale = view.F32(e + 32);
+        r.yScale = view.F32(e + 36);
+        SGameDataList glyphs = view.List(e + 40, 0, "glyph list");
+        if (!ok || view.Failed())
+            return false;
+        for (uint32_t k = 0; k < glyphs.count; ++k)
+        {
+            uint64_t g = glyphs.At(k);
+            if (g == 0)
+                return view.Fail("font %u: glyph %u has no record", i, k);
+            SFontGlyph glyph;
+            glyph.character = view.U16(g);
+            glyph.x = view.I16(g + 2);
+            glyph.y = view.I16(g + 4);
+            glyph.width = view.I16(g + 6);
+            glyph.height = view.I16(g + 8);
+            glyph.shift = view.I16(g + 10);
+            glyph.offset = view.I16(g + 12);
+            int16_t pairs = view.I16(g + 14, "kerning count");
+            if (view.Failed())
+                return false;
+            if (pairs < 0 || !view.Contains(g + 16, 4ull * static_cast<uint64_t>(pairs)))
+                return view.Fail("font %u: glyph %u has %d kerning pairs that do not fit", i, k, pairs);
+            for (int16_t p = 0; p < pairs; ++p)
+                glyph.kerning.push_back({view.U16(g + 16 + 4ull * static_cast<uint64_t>(p)),
+                                         view.I16(g + 18 + 4ull * static_cast<uint64_t>(p))});
+            r.glyphs.push_back(std::move(glyph));
+        }
+        pointers[i] = &r;
+    }
+    return Font_Load(pointers.data(), static_cast<int32_t>(list.count), codePoints);
 }

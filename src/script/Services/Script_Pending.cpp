@@ -26,7 +26,6 @@ void Code_Constant_AddOS() {}
 int32_t Sound_Find(const char*) { return -1; }
 int32_t Audio_Find(const char*) { return -1; }
 int32_t Path_Find(const char*) { return -1; }
-int32_t Font_Find(const char*) { return -1; }
 int32_t TimeLine_Find(const char*) { return -1; }
 
 // External DLL functions.

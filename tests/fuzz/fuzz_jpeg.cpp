@@ -1,0 +1,19 @@
+// The JPEG decoder over arbitrary bytes: library errors must return.
+#include <cstddef>
+#include <cstdint>
+
+#include "core/Memory/MemoryManager.h"
+#include "graphics/Image/Image_Decode.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    int32_t w = 0, h = 0;
+    uint8_t* px = JPEG_Decode(data, size, &w, &h);
+    if (px)
+    {
+        volatile uint8_t last = px[static_cast<size_t>(w) * h * 4 - 1];
+        (void)last;
+        MEM_FREE(px);
+    }
+    return 0;
+}
