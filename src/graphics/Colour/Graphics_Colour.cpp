@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/Memory/MemoryManager.h"
 #include "graphics/Batch/Graphics_Batch.h"
 #include "graphics/Device/Graphics_Device.h"
+#include "graphics/Image/Image_Bitmap.h"
 #include "graphics/Texture/Graphics_DeviceTexture.h"
 
 SDrawColourState g_DrawColour;
@@ -232,4 +234,30 @@ uint32_t GR_D3D_GetPixel(int32_t x, int32_t y)
 uint8_t GR_GetAlphaByte()
 {
     return g_DrawColour.alpha;
+}
+
+TBitmap* GR_D3D_ScreenToBitmap(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    x = std::max(x, 0);
+    y = std::max(y, 0);
+    int32_t areaW = static_cast<int32_t>(GR_ViewW), areaH = static_cast<int32_t>(GR_ViewH);
+    width = std::min(width, areaW - x);
+    height = std::min(height, areaH - y);
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    uint32_t* block = GR_Screen_ReadPixels(areaW, areaH, x, y, &width, &height);
+    if (!block)
+        return nullptr;
+    TBitmap* b = TBitmap_New();
+    b->SetFormat(BITMAP_FORMAT_32);
+    b->SetWidth(width);
+    b->SetHeight(height);
+    int32_t stride = 0;
+    uint8_t* base = b->Lock(0, nullptr, &stride);
+    for (int32_t row = 0; row < height; ++row)
+        std::memcpy(base + static_cast<size_t>(row) * stride, block + static_cast<size_t>(row) * width,
+                    static_cast<size_t>(width) * 4);
+    b->Unlock(base);
+    MEM_FREE(block);
+    return b;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 struct STexture;
+class TBitmap;
 
 // The draw state every primitive, text and quad uses.
 struct SDrawColourState
@@ -51,3 +52,6 @@ uint32_t* GR_Screen_ReadPixels(int32_t areaWidth, int32_t areaHeight, int32_t x,
                                int32_t* height);
 // Pixel as 0xAABBGGRR, 0 when nothing could be read.
 uint32_t GR_D3D_GetPixel(int32_t x, int32_t y);
+// A rectangle of the screen, clamped to the current view's size, as a new
+// 32-bit bitmap the caller owns; null when empty.
+TBitmap* GR_D3D_ScreenToBitmap(int32_t x, int32_t y, int32_t width, int32_t height);
