@@ -37,7 +37,7 @@ protected:
     }
     void TearDown() override
     {
-        if (GR_InFrame)
+        if (g_DeviceState.inFrame)
             EndFrame();
         Draw_InitDefaults();
         Sprite_Free();

@@ -35,7 +35,7 @@ protected:
     }
     void TearDown() override
     {
-        if (GR_InFrame)
+        if (g_DeviceState.inFrame)
             EndFrame();
         Font_End();
         Sprite_Free();

@@ -203,13 +203,13 @@ uint32_t* GR_Screen_ReadPixels(int32_t areaWidth, int32_t areaHeight, int32_t x,
     x = std::max(x, 0);
     y = std::max(y, 0);
     int32_t w = std::min(*width, areaWidth - x), h = std::min(*height, areaHeight - y);
-    if (w <= 0 || h <= 0 || !GR_Device || !GR_ScreenTexture || !GR_ScreenTexture->surface)
+    if (w <= 0 || h <= 0 || !g_DeviceState.device || !g_DeviceState.screenTexture || !g_DeviceState.screenTexture->surface)
         return nullptr;
-    w = std::min(w, static_cast<int32_t>(GR_ScreenTexture->surface->Width()) - x);
-    h = std::min(h, static_cast<int32_t>(GR_ScreenTexture->surface->Height()) - y);
+    w = std::min(w, static_cast<int32_t>(g_DeviceState.screenTexture->surface->Width()) - x);
+    h = std::min(h, static_cast<int32_t>(g_DeviceState.screenTexture->surface->Height()) - y);
     if (w <= 0 || h <= 0)
         return nullptr;
-    uint32_t* block = GR_Texture_ReadPixels(GR_ScreenTexture, x, y, w, h);
+    uint32_t* block = GR_Texture_ReadPixels(g_DeviceState.screenTexture, x, y, w, h);
     if (block)
     {
         *width = w;
@@ -223,7 +223,7 @@ uint32_t GR_D3D_GetPixel(int32_t x, int32_t y)
     if (x < 0 || y < 0)
         return 0;
     int32_t w = 1, h = 1;
-    uint32_t* p = GR_Screen_ReadPixels(GR_DeviceScreenWidth, GR_DeviceScreenHeight, x, y, &w, &h);
+    uint32_t* p = GR_Screen_ReadPixels(g_DeviceState.deviceScreenWidth, g_DeviceState.deviceScreenHeight, x, y, &w, &h);
     if (!p)
         return 0;
     uint32_t c = Swap(p[0]);
@@ -240,7 +240,7 @@ TBitmap* GR_D3D_ScreenToBitmap(int32_t x, int32_t y, int32_t width, int32_t heig
 {
     x = std::max(x, 0);
     y = std::max(y, 0);
-    int32_t areaW = static_cast<int32_t>(GR_ViewW), areaH = static_cast<int32_t>(GR_ViewH);
+    int32_t areaW = static_cast<int32_t>(g_DeviceState.viewW), areaH = static_cast<int32_t>(g_DeviceState.viewH);
     width = std::min(width, areaW - x);
     height = std::min(height, areaH - y);
     if (width <= 0 || height <= 0)

@@ -31,8 +31,8 @@ bool CullingOn()
 
 SCullRect GR_ViewRect()
 {
-    int32_t l = static_cast<int32_t>(GR_ViewX), t = static_cast<int32_t>(GR_ViewY);
-    return {l, t, l + static_cast<int32_t>(GR_ViewW), t + static_cast<int32_t>(GR_ViewH)};
+    int32_t l = static_cast<int32_t>(g_DeviceState.viewX), t = static_cast<int32_t>(g_DeviceState.viewY);
+    return {l, t, l + static_cast<int32_t>(g_DeviceState.viewW), t + static_cast<int32_t>(g_DeviceState.viewH)};
 }
 
 CSprite::CSprite()
