@@ -8,13 +8,21 @@
 
 namespace mathtest
 {
-// An argument: a real or a text.
+// An argument: a real or a text. The value is made at each call, so a case
+// table owns no engine memory (its cases are built even when none runs).
 struct Arg
 {
-    Arg(double r) : value(SValue_MakeReal(r)) {}
-    Arg(int r) : value(SValue_MakeReal(r)) {}
-    Arg(const char* s) : value(SValue_MakeString(s)) {}
-    SValue value;
+    Arg(double r) : real(r) {}
+    Arg(int r) : real(r) {}
+    Arg(const char* s) : text(s ? s : ""), isText(true), nullText(s == nullptr) {}
+    SValue Make() const
+    {
+        return isText ? SValue_MakeString(nullText ? nullptr : text.c_str()) : SValue_MakeReal(real);
+    }
+    double real = 0;
+    std::string text;
+    bool isText = false;
+    bool nullText = false;
 };
 
 // The result of a call; texts and reals both kept.
@@ -33,8 +41,8 @@ inline Result CallArgs(const char* name, std::vector<Arg> args)
     if (id < 0)
         return out;
     std::vector<SValue> values;
-    for (Arg& a : args)
-        values.push_back(a.value);
+    for (const Arg& a : args)
+        values.push_back(a.Make());
     SValue result = SValue_MakeReal(0);
     Code_Function_Entry(id)->function(&result, nullptr, nullptr, static_cast<int32_t>(values.size()),
                                       values.data());

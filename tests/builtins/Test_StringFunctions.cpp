@@ -13,9 +13,7 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 // A null text value: a text without a block.
 Arg Missing()
 {
-    Arg a(0);
-    a.value = SValue_MakeString(nullptr);
-    return a;
+    return Arg(static_cast<const char*>(nullptr));
 }
 
 struct TextCase
