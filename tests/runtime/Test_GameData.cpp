@@ -9,6 +9,9 @@
 #include "GameDataWriter.h"
 #include "TestSupport.h"
 #include "core/Variable/Code_Variable.h"
+#include "graphics/Background/Background.h"
+#include "graphics/Font/Font.h"
+#include "graphics/Sprite/Sprite.h"
 #include "runtime/GameData/GameData.h"
 #include "runtime/Options/Options.h"
 #include "runtime/Runner/Runner_Main.h"
@@ -162,6 +165,10 @@ protected:
     {
         GameData_UseDefaultIdResolvers();
         GameData_Reset();
+        // The main pass loads sprites, backgrounds and fonts; the runner frees them at shutdown.
+        Sprite_Free();
+        Background_Free();
+        Font_Init();
         Option_Init();
     }
 
