@@ -11,6 +11,7 @@
 #include "core/Variable/Code_Variable.h"
 #include "runtime/Instance/CInstance.h"
 #include "runtime/Instance/Instance_Main.h"
+#include "runtime/Instance/Instance_Variables.h"
 #include "runtime/Object/Object_Main.h"
 #include "runtime/Run/Run_State.h"
 #include "runtime/Options/Options.h"
@@ -232,7 +233,7 @@ protected:
     }
     void TearDown() override
     {
-        Variable_Hooks() = SVariableHooks{};
+        Instance_InstallVariableAccess();  // the real lists again
         for (CInstance* i : world.all)
             delete i;
         g_World = nullptr;
@@ -545,7 +546,7 @@ namespace
 {
 TEST(VariableRealInstances, ObjectChangeDuringThePassIsFoundAndWritten)
 {
-    Variable_Hooks() = SVariableHooks{};
+    Instance_InstallVariableAccess();
     Variable_Free();
     Object_Init();
     int32_t bulb = Object_Add();

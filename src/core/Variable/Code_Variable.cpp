@@ -6,8 +6,6 @@
 #include "core/Services/Core_Services.h"
 #include "core/Text/TextUtil.h"
 #include "core/Variable/CVariableList.h"
-#include "runtime/Instance/CInstance.h"
-#include "runtime/Options/Options.h"
 
 namespace
 {
@@ -29,7 +27,7 @@ int32_t g_DeclaredCount = 0;
 constexpr int32_t DECLARED_INITIAL = 10000;
 constexpr int32_t DECLARED_STEP = 1000;
 
-SVariableHooks g_Hooks;
+SVariableHost g_Host;
 
 void SetDeclaredCount(int32_t n)
 {
@@ -46,129 +44,16 @@ void SetDeclaredCount(int32_t n)
     g_DeclaredCount = n;
 }
 
-bool Usable(const CInstance* inst)
-{
-    return inst && !inst->marked && !inst->deactivated;
-}
-
-// ---- target walks ----
-template <class Visit>
-void ForEach(void (*walk)(InstanceVisitProc, void*), Visit& visit)
-{
-    if (!walk)
-        return;
-    walk([](CInstance* inst, void* user) { return (*static_cast<Visit*>(user))(inst); }, &visit);
-}
-
-template <class Visit>
-void ForEachOfObject(int32_t objectIndex, Visit& visit)
-{
-    if (!g_Hooks.forEachOfObject)
-        return;
-    g_Hooks.forEachOfObject(
-        objectIndex, [](CInstance* inst, void* user) { return (*static_cast<Visit*>(user))(inst); }, &visit);
-}
-
-// The instance a read of the target goes to; null when none.
-CInstance* ReadTarget(int32_t target)
-{
-    CInstance* found = nullptr;
-    auto first = [&found](CInstance* inst) {
-        if (!Usable(inst))
-            return true;
-        found = inst;
-        return false;
-    };
-    if (target == TARGET_ALL)
-    {
-        ForEach(g_Hooks.forEachActive, first);
-        return found;
-    }
-    if (target >= TARGET_INSTANCE_BASE)
-    {
-        // A deactivated instance is still read through its id.
-        CInstance* inst = g_Hooks.findById ? g_Hooks.findById(target) : nullptr;
-        return (inst && !inst->marked) ? inst : nullptr;
-    }
-    if (target >= 0)
-    {
-        ForEachOfObject(target, first);
-        if (found)
-            return found;
-        // An instance that changes to the object during this pass, or waits
-        // to be activated, is already found through the object.
-        auto matching = [&found, target](CInstance* inst) {
-            if (!Usable(inst) || inst->object_index != target)
-                return true;
-            found = inst;
-            return false;
-        };
-        ForEach(g_Hooks.forEachObjectChange, matching);
-        if (found)
-            return found;
-        ForEach(g_Hooks.forEachActivation, matching);
-        return found;
-    }
-    return nullptr;
-}
-
-// Calls write on every instance a write to the target goes to; false for a
-// target that names no instances at all.
-template <class Write>
-bool WriteTargets(int32_t target, Write& write)
-{
-    if (target == TARGET_ALL)
-    {
-        auto each = [&write](CInstance* inst) {
-            if (Usable(inst))
-                write(inst);
-            return true;
-        };
-        ForEach(g_Hooks.forEachActive, each);
-        return true;
-    }
-    if (target >= TARGET_INSTANCE_BASE)
-    {
-        CInstance* inst = g_Hooks.findById ? g_Hooks.findById(target) : nullptr;
-        if (inst && !inst->marked)
-            write(inst);
-        return true;
-    }
-    if (target >= 0)
-    {
-        auto each = [&write](CInstance* inst) {
-            if (Usable(inst))
-                write(inst);
-            return true;
-        };
-        ForEachOfObject(target, each);
-        auto changed = [&write, target](CInstance* inst) {
-            if (Usable(inst) && inst->object_index == target)
-                write(inst);
-            return true;
-        };
-        ForEach(g_Hooks.forEachObjectChange, changed);
-        return true;
-    }
-    return false;
-}
-
-SValue* SlotOf(CInstance* inst, int32_t slot)
-{
-    if (!inst || !inst->slots || slot < 0 || slot >= inst->slot_count)
-        return nullptr;
-    return &inst->slots[slot];
-}
 }  // namespace
 
-SVariableHooks& Variable_Hooks()
+SVariableHost& Variable_Host()
 {
-    return g_Hooks;
+    return g_Host;
 }
 
 bool Variable_UnsetReadsFail()
 {
-    return GameOptions.uninitialisedVariables;
+    return g_Host.unsetReadsFail && g_Host.unsetReadsFail();
 }
 
 // ---- built-in variable table ----
@@ -285,7 +170,7 @@ bool Variable_GetValue(CInstance* instance, int32_t id, int32_t arrayIndex, SVal
         }
         return e->getter(instance, arrayIndex, result);
     }
-    CVariableList* vars = instance ? instance->GetVariables() : nullptr;
+    CVariableList* vars = (instance && g_Host.variablesOf) ? g_Host.variablesOf(instance) : nullptr;
     if (!vars)
     {
         SValue_SetReal(result, 0.0);
@@ -303,7 +188,7 @@ bool Variable_SetValue(CInstance* instance, int32_t id, int32_t arrayIndex, SVal
             return false;
         return e->setter(instance, arrayIndex, value);
     }
-    CVariableList* vars = instance ? instance->GetVariables() : nullptr;
+    CVariableList* vars = (instance && g_Host.variablesOf) ? g_Host.variablesOf(instance) : nullptr;
     if (!vars)
         return false;
     vars->SetVar(id, arrayIndex, value);
@@ -415,38 +300,20 @@ void Variable_FreeAll()
 
 bool Variable_GetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, SValue* result)
 {
-    CInstance* inst = ReadTarget(target);
-    if (!inst)
-        return false;
-    return Variable_GetValue(inst, id, arrayIndex, result);
+    return g_Host.getOnTarget && g_Host.getOnTarget(target, id, arrayIndex, result);
 }
 
 bool Variable_SetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, SValue* value)
 {
-    bool last = true;
-    auto write = [&](CInstance* inst) { last = Variable_SetValue(inst, id, arrayIndex, value); };
-    if (!WriteTargets(target, write))
-        return false;
-    return last;
+    return g_Host.setOnTarget && g_Host.setOnTarget(target, id, arrayIndex, value);
 }
 
 bool Variable_GetSlotOnTarget(int32_t target, int32_t slot, int32_t arrayIndex, SValue* result)
 {
-    CInstance* inst = ReadTarget(target);
-    if (!inst)
-        return false;
-    if (SValue* s = SlotOf(inst, slot))
-        SValue_GetArrayElement(result, s, arrayIndex);
-    else
-        SValue_SetReal(result, 0.0);
-    return true;
+    return g_Host.getSlotOnTarget && g_Host.getSlotOnTarget(target, slot, arrayIndex, result);
 }
 
 bool Variable_SetSlotOnTarget(int32_t target, int32_t slot, int32_t arrayIndex, SValue* value)
 {
-    auto write = [&](CInstance* inst) {
-        if (SValue* s = SlotOf(inst, slot))
-            SValue_SetArrayElement(s, value, arrayIndex);
-    };
-    return WriteTargets(target, write);
+    return g_Host.setSlotOnTarget && g_Host.setSlotOnTarget(target, slot, arrayIndex, value);
 }

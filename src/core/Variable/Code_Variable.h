@@ -77,32 +77,19 @@ bool Variable_SetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, SValue
 bool Variable_GetSlotOnTarget(int32_t target, int32_t slot, int32_t arrayIndex, SValue* result);
 bool Variable_SetSlotOnTarget(int32_t target, int32_t slot, int32_t arrayIndex, SValue* value);
 
-// ---- what the variable module needs of others ----
-// A visitor returns false to stop the walk.
-using InstanceVisitProc = bool (*)(CInstance* instance, void* user);
-
-// The running game's instance lists (the defaults of the hooks below).
-void VariableInstances_ForEachActive(InstanceVisitProc visit, void* user);
-CInstance* VariableInstances_FindById(int32_t id);
-void VariableInstances_ForEachOfObject(int32_t objectIndex, InstanceVisitProc visit, void* user);
-void VariableInstances_ForEachObjectChange(InstanceVisitProc visit, void* user);
-void VariableInstances_ForEachActivation(InstanceVisitProc visit, void* user);
-
-// Where target reads and writes find instances; tests put fakes here.
-struct SVariableHooks
+// ---- the instance half, installed by the runtime world ----
+// Instances, their lists and the game options live above this module. Until
+// the host is installed an instance has no variables, a target names no
+// instance and unset variables read as 0.
+struct SVariableHost
 {
-    // The running room's active list, in list order.
-    void (*forEachActive)(InstanceVisitProc visit, void* user) = VariableInstances_ForEachActive;
-    // The instance with that id (marked or deactivated included); null when none.
-    CInstance* (*findById)(int32_t id) = VariableInstances_FindById;
-    // The object's instances and those of its descendants, in list order.
-    void (*forEachOfObject)(int32_t objectIndex, InstanceVisitProc visit, void* user) = VariableInstances_ForEachOfObject;
-    // Instances with a deferred object change in the current pass.
-    void (*forEachObjectChange)(InstanceVisitProc visit, void* user) = VariableInstances_ForEachObjectChange;
-    // Instances waiting on the activation list.
-    void (*forEachActivation)(InstanceVisitProc visit, void* user) = VariableInstances_ForEachActivation;
+    CVariableList* (*variablesOf)(CInstance* instance) = nullptr;
+    bool (*getOnTarget)(int32_t target, int32_t id, int32_t arrayIndex, SValue* result) = nullptr;
+    bool (*setOnTarget)(int32_t target, int32_t id, int32_t arrayIndex, SValue* value) = nullptr;
+    bool (*getSlotOnTarget)(int32_t target, int32_t slot, int32_t arrayIndex, SValue* result) = nullptr;
+    bool (*setSlotOnTarget)(int32_t target, int32_t slot, int32_t arrayIndex, SValue* value) = nullptr;
+    // The game option that makes reads of unset variables fail.
+    bool (*unsetReadsFail)() = nullptr;
 };
-// A null entry means "no instances".
-SVariableHooks& Variable_Hooks();
-// The game option that makes reads of unset variables fail.
+SVariableHost& Variable_Host();
 bool Variable_UnsetReadsFail();

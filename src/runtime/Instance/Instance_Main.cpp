@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/Memory/MemoryManager.h"
-#include "core/Variable/Code_Variable.h"
+#include "runtime/Instance/Instance_Variables.h"
 #include "runtime/Object/CObject.h"
 #include "runtime/Object/Object_Main.h"
 #include "runtime/Room/CRoom.h"
@@ -46,46 +46,6 @@ void ArrayRelease(SInstanceArray* list)
     list->capacity = 0;
     list->count = 0;
 }
-
-// ---- what the variable module asks of instances ----
-void VisitList(const InstanceList* list, InstanceVisitProc visit, void* user)
-{
-    for (CInstance* inst = list->first; inst;)
-    {
-        CInstance* next = inst->m_pNext;
-        if (!visit(inst, user))
-            return;
-        inst = next;
-    }
-}
-
-void VisitArray(const SInstanceArray* list, InstanceVisitProc visit, void* user)
-{
-    for (int32_t i = 0; i < list->count; ++i)
-        if (!visit(list->items[i], user))
-            return;
-}
-
-void RegisterVariableHooks()
-{
-    SVariableHooks& hooks = Variable_Hooks();
-    hooks.forEachActive = [](InstanceVisitProc visit, void* user) { VisitList(Instance_ActiveList(), visit, user); };
-    hooks.findById = Instance_Find;
-    hooks.forEachOfObject = [](int32_t objectIndex, InstanceVisitProc visit, void* user) {
-        CObject* object = Object_Get(objectIndex);
-        if (!object)
-            return;
-        for (SLinkedListNode* node = object->m_AllInstances.first; node;)
-        {
-            SLinkedListNode* next = node->next;
-            if (!visit(node->value, user))
-                return;
-            node = next;
-        }
-    };
-    hooks.forEachObjectChange = [](InstanceVisitProc visit, void* user) { VisitArray(&g_ObjectChanges, visit, user); };
-    hooks.forEachActivation = [](InstanceVisitProc visit, void* user) { VisitArray(&g_Activations, visit, user); };
-}
 }  // namespace
 
 // ---- pass stamp ----
@@ -111,7 +71,7 @@ void InstanceHash_Construct()
 {
     if (!g_IdTable)
         g_IdTable = new CIndexHash<CInstance>(kIdBuckets, CIndexHash<CInstance>::kGrowing);
-    RegisterVariableHooks();
+    Instance_InstallVariableAccess();
 }
 
 void InstanceHash_Release()
