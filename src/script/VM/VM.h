@@ -29,6 +29,8 @@ void VM_Error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // A list from the locals pool; VM_FreeLocals gives the latest back.
 CVariableList* VM_AllocLocals();
 void VM_FreeLocals();
+// Frees every list of the pool; at teardown, when no VM code runs.
+void VM_ReleaseLocalsPool();
 
 // Checks code before it runs: every instruction and operand inside the
 // code, branches on instruction starts (or the end), at most 16 call

@@ -72,8 +72,16 @@ SVMHost g_Host;
 bool g_Evaluating = false;
 SVMRun* g_pRun = nullptr;
 int32_t g_NestedRuns = 0;
-std::vector<CVariableList*> g_LocalsPool;
-int32_t g_LocalsInUse = 0;
+// Lists live for the process; they are freed at exit, after the last run.
+struct SLocalsPool
+{
+    CVariableList** lists = nullptr;
+    int32_t capacity = 0;
+    int32_t count = 0;  // lists made so far
+    int32_t inUse = 0;
+    ~SLocalsPool();
+};
+SLocalsPool g_LocalsPool;
 
 void StackOverflow(SVMRun* run)
 {
@@ -716,17 +724,40 @@ void VM_Error(const char* format, ...)
 
 CVariableList* VM_AllocLocals()
 {
-    if (g_LocalsInUse == static_cast<int32_t>(g_LocalsPool.size()))
-        g_LocalsPool.push_back(new CVariableList());
-    CVariableList* list = g_LocalsPool[g_LocalsInUse++];
+    SLocalsPool& pool = g_LocalsPool;
+    if (pool.inUse == pool.count)
+    {
+        if (pool.count == pool.capacity)
+        {
+            pool.capacity = pool.capacity ? 2 * pool.capacity : 16;
+            pool.lists = static_cast<CVariableList**>(MEM_REALLOC(pool.lists, sizeof(CVariableList*) * pool.capacity));
+        }
+        pool.lists[pool.count++] = new CVariableList();
+    }
+    CVariableList* list = pool.lists[pool.inUse++];
     list->Clear();
     return list;
 }
 
 void VM_FreeLocals()
 {
-    if (g_LocalsInUse > 0)
-        g_LocalsPool[--g_LocalsInUse]->Clear();
+    if (g_LocalsPool.inUse > 0)
+        g_LocalsPool.lists[--g_LocalsPool.inUse]->Clear();
+}
+
+void VM_ReleaseLocalsPool()
+{
+    SLocalsPool& pool = g_LocalsPool;
+    for (int32_t i = 0; i < pool.count; ++i)
+        delete pool.lists[i];
+    MEM_FREE(pool.lists);
+    pool.lists = nullptr;
+    pool.capacity = pool.count = pool.inUse = 0;
+}
+
+SLocalsPool::~SLocalsPool()
+{
+    VM_ReleaseLocalsPool();
 }
 
 int32_t VM_Verify(VMBuffer* code)
