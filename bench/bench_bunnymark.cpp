@@ -22,7 +22,7 @@ bool Device()
 {
     static int state = 0;
     if (state == 0)
-        state = (Window_CreateMain(640, 480, "", false) && GR_D3D_Init(640, 480, 0) && g_DeviceState.device) ? 1 : -1;
+        state = (Window_CreateMain(640, 480, "", 0) && GR_D3D_Init(640, 480, 0) && g_DeviceState.device) ? 1 : -1;
     return state == 1;
 }
 

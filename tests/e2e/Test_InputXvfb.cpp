@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
@@ -77,6 +78,17 @@ TEST(InputOnX, KeysAndClicksReachTheStepStateAndClosingEndsTheGame)
     ASSERT_EQ(run.exitStatus, 0) << run.output;
     EXPECT_NE(run.output.find("Entering main loop."), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("game exit status 0"), std::string::npos) << run.output;
+    // The close ran the whole shutdown: graphics end reports the frame rates.
+    const std::string hyphens(63, '-');
+    const size_t report = run.output.find(hyphens + "\nminFPS, maxFPS, avgFPS\n");
+    ASSERT_NE(report, std::string::npos) << run.output;
+    EXPECT_LT(run.output.find("Entering main loop."), report);
+    int32_t minimum = 0, maximum = 0, average = 0;
+    ASSERT_EQ(std::sscanf(run.output.c_str() + report + hyphens.size() + 24, "%d, %d, %d\n", &minimum, &maximum,
+                          &average),
+              3)
+        << run.output;
+    EXPECT_NE(run.output.find(hyphens + "\n", report + hyphens.size() + 24), std::string::npos) << run.output;
 
     const std::string d = ReadFile(rec);
     ASSERT_GT(d.size(), 0u);

@@ -19,7 +19,7 @@ bool EnsureDevice(std::string* why)
     static std::string reason;
     if (state == 0)
     {
-        if (!Window_CreateMain(640, 480, "", false))
+        if (!Window_CreateMain(640, 480, "", 0))
             reason = Window_CreationError();
         else if (!GR_D3D_Init(640, 480, 0) || !g_DeviceState.device)
             reason = "the device could not be created";

@@ -26,7 +26,7 @@ TEST(PlatformWindow, WithoutADisplayTheWindowIsRefusedWithAReason)
         {
             ForgetDisplays();
             const char* why = nullptr;
-            SPlatformWindow* w = PlatformWindow_Create(640, 480, "t", false, &why);
+            SPlatformWindow* w = PlatformWindow_Create(640, 480, "t", SPlatformWindowStyle{}, &why);
             std::fprintf(stderr, "%s\n", why ? why : "(none)");
             std::exit(w ? 1 : 0);
         },
@@ -38,7 +38,7 @@ TEST(PlatformWindow, WithoutADisplayTheDeviceStartUpFailsCleanly)
     EXPECT_EXIT(
         {
             ForgetDisplays();
-            bool window = Window_CreateMain(640, 480, "", false);
+            bool window = Window_CreateMain(640, 480, "", 0);
             bool device = GR_D3D_Init(640, 480, 0);
             std::exit(!window && !device && g_DeviceState.device == nullptr ? 0 : 1);
         },
@@ -51,7 +51,7 @@ TEST(PlatformWindow, OffscreenDriverGivesAnOpenGL33Device)
     if (!driver || std::strcmp(driver, "offscreen") != 0)
         GTEST_SKIP() << "needs SDL_VIDEODRIVER=offscreen (set by CTest)";
     const char* why = nullptr;
-    SPlatformWindow* w = PlatformWindow_Create(320, 200, "t", false, &why);
+    SPlatformWindow* w = PlatformWindow_Create(320, 200, "t", SPlatformWindowStyle{}, &why);
     if (!w)
         GTEST_SKIP() << "no GL context on this machine: " << (why ? why : "");
     gfx9::IGraphics* g = gfx9::Graphics_CreateGL(&why);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/gl/GfxDevice9.h"
+#include "platform/sdl/SDLShared.h"
 
 struct STexture;
 struct SPlatformWindow;
@@ -84,7 +85,8 @@ struct SDeviceState
     bool settingsChanged = false;     // set by the window built-ins; the next frame resets the device
     bool directPresentAllowed = true;
     int64_t presentTime = 0;     // microseconds spent in the last present
-    uint8_t sharedData[8] = {};  // byte 0 fullscreen, byte 1 window active
+    // Seen by every running copy: byte 0 fullscreen, byte 1 window active.
+    uint8_t* sharedData = PlatformShared_Block();
     int32_t viewportX = 0, viewportY = 0, viewportWidth = -1, viewportHeight = -1;  // -1 before the first
     float viewX = 0, viewY = 0, viewW = 0, viewH = 0, viewAngle = 0;
     float fogNear = 1.0f, fogFar = 32000.0f;

@@ -315,7 +315,7 @@ void GR_D3D_EndScene()
     if (!g_DeviceState.device || g_DeviceState.inFrame != 1)
         return;
     GR_Batch_Flush();
-    Timing_EndFrame();
+    Timing_EndFrame(g_DeviceState.presentTime);
     GR_D3D_UpdateFrameTiming();
     --g_DeviceState.inFrame;
     GR_Batch_Flush();

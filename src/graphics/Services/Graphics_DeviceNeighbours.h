@@ -26,7 +26,7 @@ void VertexFormat_SetDeclaration(int32_t id);
 // Frame timing and the debug overlay.
 void Timing_Init();
 void Timing_BeginFrame();
-void Timing_EndFrame();
+void Timing_EndFrame(int64_t lastPresent);  // microseconds the previous present took
 void Timing_ReportFPS();
 void DebugOverlay_BeginDraw();
 void DebugOverlay_EndDraw();

@@ -4,7 +4,6 @@
 
 bool GR_SkipSpriteCulling = false;
 bool GR_CornerIdEnabled = false;
-uint32_t Window_GetColour() { return 0; }
 void Surface_FreeAll() {}
 void Shader_Request(CShader*) {}
 void Shader_Apply() {}
@@ -15,10 +14,6 @@ void Shader_SetUniformMatrix(int32_t, int32_t, const float*) {}
 void D3D_OnViewChanged() {}
 int32_t VertexFormat_GetStride(int32_t) { return 0; }
 void VertexFormat_SetDeclaration(int32_t) {}
-void Timing_Init() {}
-void Timing_BeginFrame() {}
-void Timing_EndFrame() {}
-void Timing_ReportFPS() {}
 void DebugOverlay_BeginDraw() {}
 void DebugOverlay_EndDraw() {}
 void Surface_MarkAllUnused() {}

@@ -15,5 +15,3 @@ bool DebugForm_Exists() { return false; }
 void DebugForm_Create() {}
 void DebugForm_Close() {}
 void DebugForm_Hide() {}
-void Timing_Push(const char*, uint32_t) {}
-void Timing_Pop() {}

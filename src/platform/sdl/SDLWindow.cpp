@@ -156,8 +156,8 @@ bool PlatformDisplay_Mode(int32_t index, int32_t mode, SPlatformDisplayMode* out
     return true;
 }
 
-SPlatformWindow* PlatformWindow_Create(int32_t width, int32_t height, const char* caption, bool resizable,
-                                       const char** why)
+SPlatformWindow* PlatformWindow_Create(int32_t width, int32_t height, const char* caption,
+                                       const SPlatformWindowStyle& style, const char** why)
 {
     static char reason[512];
     if (!PlatformVideo_Init(why))
@@ -171,7 +171,8 @@ SPlatformWindow* PlatformWindow_Create(int32_t width, int32_t height, const char
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | (resizable ? SDL_WINDOW_RESIZABLE : 0);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | (style.resizable ? SDL_WINDOW_RESIZABLE : 0) |
+                   (style.borderless ? SDL_WINDOW_BORDERLESS : 0);
     SDL_Window* w = SDL_CreateWindow(caption ? caption : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                      width > 0 ? width : 640, height > 0 ? height : 480, flags);
     if (!w)
@@ -251,6 +252,49 @@ void PlatformWindow_GetPosition(SPlatformWindow* window, int32_t* x, int32_t* y)
         SDL_GetWindowPosition(window->window, &px, &py);
     *x = px;
     *y = py;
+}
+
+namespace
+{
+void FrameBorders(SPlatformWindow* window, int* left, int* top)
+{
+    int bottom = 0, right = 0;
+    *left = *top = 0;
+    if (SDL_GetWindowBordersSize(window->window, top, left, &bottom, &right) != 0)
+        *left = *top = 0;
+}
+}  // namespace
+
+void PlatformWindow_GetOuterPosition(SPlatformWindow* window, int32_t* x, int32_t* y)
+{
+    int px = 0, py = 0;
+    if (window)
+    {
+        int left, top;
+        SDL_GetWindowPosition(window->window, &px, &py);
+        FrameBorders(window, &left, &top);
+        px -= left;
+        py -= top;
+    }
+    *x = px;
+    *y = py;
+}
+
+void PlatformWindow_SetOuterPosition(SPlatformWindow* window, int32_t x, int32_t y)
+{
+    if (!window)
+        return;
+    int left, top;
+    FrameBorders(window, &left, &top);
+    SDL_SetWindowPosition(window->window, x + left, y + top);
+}
+
+bool PlatformWindow_WarpMouse(SPlatformWindow* window, int32_t x, int32_t y)
+{
+    if (!window)
+        return false;
+    SDL_WarpMouseInWindow(window->window, x, y);
+    return true;
 }
 
 void PlatformWindow_SetClientRect(SPlatformWindow* window, int32_t x, int32_t y, int32_t w, int32_t h)

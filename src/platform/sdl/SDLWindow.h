@@ -24,9 +24,15 @@ bool PlatformDisplay_Current(int32_t index, SPlatformDisplayMode* mode, int32_t*
 int32_t PlatformDisplay_ModeCount(int32_t index);
 bool PlatformDisplay_Mode(int32_t index, int32_t mode, SPlatformDisplayMode* out);
 
-// Creates the hidden window with a GL 3.3 core context made current.
-SPlatformWindow* PlatformWindow_Create(int32_t width, int32_t height, const char* caption, bool resizable,
-                                       const char** why);
+struct SPlatformWindowStyle
+{
+    bool resizable = false;
+    bool borderless = false;
+};
+
+// Creates the hidden window, centred, with a GL 3.3 core context made current.
+SPlatformWindow* PlatformWindow_Create(int32_t width, int32_t height, const char* caption,
+                                       const SPlatformWindowStyle& style, const char** why);
 void PlatformWindow_Destroy(SPlatformWindow* window);
 void PlatformWindow_Show(SPlatformWindow* window);
 bool PlatformWindow_IsShown(SPlatformWindow* window);
@@ -34,6 +40,11 @@ void PlatformWindow_SetCaption(SPlatformWindow* window, const char* caption);
 void PlatformWindow_GetClientSize(SPlatformWindow* window, int32_t* w, int32_t* h);
 void PlatformWindow_GetDrawableSize(SPlatformWindow* window, int32_t* w, int32_t* h);
 void PlatformWindow_GetPosition(SPlatformWindow* window, int32_t* x, int32_t* y);
+// The outer top-left corner, frame included.
+void PlatformWindow_GetOuterPosition(SPlatformWindow* window, int32_t* x, int32_t* y);
+void PlatformWindow_SetOuterPosition(SPlatformWindow* window, int32_t x, int32_t y);
+// Puts the mouse at a client position; false without a window to map it.
+bool PlatformWindow_WarpMouse(SPlatformWindow* window, int32_t x, int32_t y);
 void PlatformWindow_SetClientRect(SPlatformWindow* window, int32_t x, int32_t y, int32_t w, int32_t h);
 void PlatformWindow_SetResizable(SPlatformWindow* window, bool resizable);
 bool PlatformWindow_SetFullscreen(SPlatformWindow* window, bool fullscreen);

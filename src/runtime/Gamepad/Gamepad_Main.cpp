@@ -7,10 +7,13 @@
 
 #include "core/Console/Console.h"
 #include "platform/sdl/SDLGamepad.h"
+#include "runtime/GameData/GameData.h"
 
 namespace
 {
 constexpr int32_t kIndexMask = 0x0FFF;
+// Games that do not ask for pads in their header are never polled.
+constexpr uint64_t GAMEPAD_FEATURE_BIT = 4;
 
 struct SGamepads
 {
@@ -196,7 +199,7 @@ bool Gamepad_IsSupported()
 
 void Gamepad_Poll()
 {
-    if (!g_Gamepads.supported)
+    if (!g_Gamepads.supported || (GameHeader_FeatureBits() & GAMEPAD_FEATURE_BIT) == 0)
         return;
     g_Gamepads.probe = (g_Gamepads.probe + 1) & 3;
     for (int32_t i = 0; i < static_cast<int32_t>(g_Gamepads.pads.size()); ++i)

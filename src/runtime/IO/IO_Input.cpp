@@ -5,6 +5,7 @@
 #include "runtime/Gamepad/Gamepad_Main.h"
 #include "runtime/IO/IO_Main.h"
 #include "runtime/IO/IO_State.h"
+#include "runtime/IO/IO_VirtualKeys.h"
 #include "platform/sdl/SDLInput.h"
 #include "platform/sdl/SDLWindow.h"
 
@@ -89,6 +90,7 @@ void IO_Init()
     IO_ResetKeyMap();
     g_Input.firstStep = true;
     IO_OpenInputFile();
+    IO_InitVirtualKeys();
     IO_InstallWindowHandler();
     // A new window comes up with the focus; focus messages keep this after.
     g_DeviceState.sharedData[1] = 1;
@@ -99,6 +101,7 @@ void IO_Shutdown()
     PlatformEvents_SetHandler(nullptr);
     Gamepad_Shutdown();
     IO_CloseInputFile();
+    IO_ResetVirtualKeys();
 }
 
 void IO_Clear()
@@ -130,6 +133,7 @@ void IO_StartStep()
     {
         IO_LatchInput();
         Gamepad_Poll();
+        IO_UpdateVirtualKeys();
     }
     if (g_Input.recording)
         IO_RecordFrame();

@@ -1,6 +1,7 @@
 // The main window's message handling: window messages become pending input,
 // focus changes the shared window-active byte, Alt+Enter flips fullscreen.
 #include "graphics/Device/Graphics_Device.h"
+#include "graphics/Window/Window_Main.h"
 #include "platform/sdl/SDLInput.h"
 #include "runtime/IO/IO_Main.h"
 #include "runtime/Options/Options.h"
@@ -46,10 +47,7 @@ void IO_WindowMessage(const SPlatformMessage& m)
         break;
     case EPlatformMessage::FullscreenToggle:
         if (GameOptions.altEnterSwitches)
-        {
-            g_DeviceState.fullscreen = !g_DeviceState.fullscreen;
-            g_DeviceState.settingsChanged = true;
-        }
+            Window_SetFullscreen(!Window_GetFullscreen());
         break;
     }
 }

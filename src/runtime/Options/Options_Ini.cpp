@@ -11,6 +11,7 @@
 #include "core/Console/Console.h"
 #include "core/File/LoadSave.h"
 #include "core/Ini/IniFile.h"
+#include "runtime/IO/IO_VirtualKeys.h"
 #include "runtime/Runner/Runner_Main.h"
 
 namespace
@@ -55,8 +56,7 @@ void Options_ReadIniFile(const char* path)
     DebugConsole->Output("%s\n", text.c_str());
     IniFile ini;
     ini.OpenString(text.c_str());
-    // The virtual buttons of IO_VIRTUAL_BUTTONS are set up here once input
-    // has them; the sound hook has nothing to do.
+    IO_LoadVirtualButtons(&ini);
     LoadSave_OnOptionsLoaded();
     LoadOptionsIni(&ini);
 }

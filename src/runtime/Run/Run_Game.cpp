@@ -16,6 +16,7 @@
 #include "runtime/Room/Room_Services.h"
 #include "runtime/Room/Room_View.h"
 #include "runtime/Run/Run_Main.h"
+#include "runtime/IO/IO_VirtualKeys.h"
 #include "runtime/Run/Run_Services.h"
 #include "runtime/Run/Run_State.h"
 #include "runtime/Runner/Runner_Main.h"

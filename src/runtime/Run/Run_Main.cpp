@@ -18,6 +18,7 @@
 #include "runtime/Room/CRoom.h"
 #include "runtime/Room/Room_Main.h"
 #include "runtime/Room/Room_Services.h"
+#include "runtime/IO/IO_VirtualKeys.h"
 #include "runtime/Run/Run_Services.h"
 #include "runtime/Run/Run_State.h"
 #include "runtime/Runner/Runner_Main.h"

@@ -10,8 +10,6 @@ void Highscore_InitDefaults() {}
 void Highscore_SaveIfChanged() {}
 void Highscore_CreateForm() {}
 void MotionGrid_FreeAll() {}
-void IO_ClearVirtualKeys() {}
-void IO_DrawVirtualKeys() {}
 int32_t TimeLine_MomentCount(int32_t) { return -1; }
 int32_t TimeLine_MomentTime(int32_t, int32_t) { return 0; }
 bool GameLoad_Perform() { return false; }

@@ -5,8 +5,6 @@
 
 // ---- Input (latched once per step) ----
 void IO_StartStep();
-void IO_ClearVirtualKeys();
-void IO_DrawVirtualKeys();
 bool IO_KeyDown(int32_t key);
 bool IO_KeyPressed(int32_t key);
 bool IO_KeyReleased(int32_t key);

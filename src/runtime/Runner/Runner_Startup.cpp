@@ -195,7 +195,7 @@ void Runner_Startup()
         return;
     DebugConsole->Output("Create Window\n");
     Window_CreateMain(GameHeader_Width(), GameHeader_Height(), GameHeader_Loaded() ? GameHeader_DisplayName() : "",
-                      GameHeader_Loaded() && (GameHeader_Flags() & 64) != 0);
+                      GameHeader_Loaded() ? GameHeader_Flags() : 0);
     DebugConsole->Output("Init Graphics\n");
     if (!Runner_InitGraphics())
     {
