@@ -37,7 +37,7 @@ set(allow_game "core/;platform/;script/;graphics/;runtime/;builtins/;audio/;net/
 set(allow_programs "core/;platform/;script/;graphics/;runtime/;builtins/;audio/;net/;game/")
 
 # System headers that only the platform layer may include.
-set(platform_headers "^(SDL2?/|SDL\\.h|SDL_|epoxy/|GL/|GLES|gtk/|gdk/|glib|gio/|curl/|sys/socket\\.h|netinet/|arpa/inet\\.h|netdb\\.h|sys/un\\.h|X11/)")
+set(platform_headers "^(SDL2?/|SDL\\.h|SDL_|epoxy/|GL/|GLES|gtk/|gdk/|glib|gio/|curl/|sys/socket\\.h|netinet/|arpa/inet\\.h|netdb\\.h|sys/un\\.h|X11/|dlfcn\\.h|ffi\\.h)")
 
 set(known "")
 if(EXCEPTIONS AND EXISTS "${EXCEPTIONS}")

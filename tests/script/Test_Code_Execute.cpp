@@ -120,4 +120,16 @@ TEST_F(ExecuteTest, OldExecReportsIndexedCodeWithoutTreeAsNonFatal)
     EXPECT_NE(std::strstr(g_pErrorLast, "This is not a program."), nullptr);
     EXPECT_FALSE(g_ErrorAborting);  // the game goes on
 }
+
+TEST_F(ExecuteTest, OldExecStillRunsNativeCode)
+{
+    Compiled_SetGameCode(&g_Game);
+    g_Runner.executeThroughVM = false;
+    CCode code(0, false);
+    SValue result = SValue_MakeReal(2);
+    EXPECT_EQ(Code_Execute(A(), B(), &code, &result), 1);
+    EXPECT_EQ(g_Runs, 1);
+    EXPECT_EQ(g_Self, A());
+    EXPECT_EQ(result.real, 2);
+}
 }  // namespace

@@ -8,6 +8,7 @@
 #include "runtime/Object/Object_Main.h"
 #include "runtime/Room/CRoom.h"
 #include "runtime/Run/Run_State.h"
+#include "script/Exec/Code_Execute.h"
 
 namespace
 {
@@ -46,6 +47,25 @@ void ArrayRelease(SInstanceArray* list)
     list->capacity = 0;
     list->count = 0;
 }
+// The tree interpreter's with statements walk the same lists as target
+// reads, and skip what is destroyed or deactivated.
+void InstallExecHost()
+{
+    SExecHost& exec = Code_Exec_Host();
+    exec.usable = [](CInstance* instance) { return !instance->marked && !instance->deactivated; };
+    exec.forEachActive = [](ExecVisitProc visit, void* user) {
+        if (SVariableHooks& hooks = Variable_Hooks(); hooks.forEachActive)
+            hooks.forEachActive(visit, user);
+    };
+    exec.findById = [](int32_t id) {
+        SVariableHooks& hooks = Variable_Hooks();
+        return hooks.findById ? hooks.findById(id) : nullptr;
+    };
+    exec.forEachOfObject = [](int32_t objectIndex, ExecVisitProc visit, void* user) {
+        if (SVariableHooks& hooks = Variable_Hooks(); hooks.forEachOfObject)
+            hooks.forEachOfObject(objectIndex, visit, user);
+    };
+}
 }  // namespace
 
 // ---- pass stamp ----
@@ -72,6 +92,7 @@ void InstanceHash_Construct()
     if (!g_IdTable)
         g_IdTable = new CIndexHash<CInstance>(kIdBuckets, CIndexHash<CInstance>::kGrowing);
     Instance_InstallVariableAccess();
+    InstallExecHost();
 }
 
 void InstanceHash_Release()

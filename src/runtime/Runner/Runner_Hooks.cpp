@@ -11,9 +11,11 @@
 #include "graphics/Services/Graphics_Services.h"
 #include "net/Services/Net_Services.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/ffi/NativeCall.h"
 #include "runtime/Options/Options.h"
 #include "runtime/Run/Run_Main.h"
 #include "runtime/Runner/Runner_Main.h"
+#include "script/External/External.h"
 #include "script/VM/VM.h"
 
 namespace
@@ -66,6 +68,16 @@ void InstallVMHost()
     host.messageBox = [](const char* text, const char* caption) { Dialog_MessageBox(text, caption, 0); };
 }
 
+// External functions load and run through the platform's foreign calls.
+void InstallDLLHost()
+{
+    SDLLHost& host = DLL_Host();
+    host.open = NativeLib_Open;
+    host.close = NativeLib_Close;
+    host.symbol = NativeLib_Symbol;
+    host.invoke = NativeCall_Invoke;
+}
+
 struct SRunnerHooks
 {
     SRunnerHooks()
@@ -76,6 +88,7 @@ struct SRunnerHooks
         File_SetWaitPump(ProcessMessages);
         LoadSave_SetFolderFinders(GetProgramDirectory, GetSaveDirectory);
         InstallVMHost();
+        InstallDLLHost();
     }
 };
 SRunnerHooks g_RunnerHooks;

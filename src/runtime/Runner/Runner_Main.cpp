@@ -10,6 +10,7 @@
 #include "platform/sdl/SDLWindow.h"
 #include "runtime/GameData/GameData.h"
 #include "runtime/Run/Run_Main.h"
+#include "script/External/External.h"
 
 namespace
 {
@@ -68,6 +69,7 @@ int Runner_Main(int argc, char** argv)
     ParseCommandLine(g_CommandLine);
     if (const char* error = Runner_CommandLineError())
         return RefuseCommandLine(error);
+    DLL_SetCallsDisabled(g_Runner.extensionCallsDisabled);
 
     if (!Runner_Init())
         return 0;

@@ -22,6 +22,7 @@
 #include "runtime/Runner/Runner_Main.h"
 #include "script/Compiled/Compiled.h"
 #include "script/Extension/Extension_Main.h"
+#include "script/External/External.h"
 #include "script/Services/Script_Services.h"
 
 namespace
@@ -260,6 +261,7 @@ void Runner_Shutdown()
     Texture_FreeAll();
     Script_FreeAll();
     Extension_Free();
+    DLL_Shutdown();
     Variable_FreeAll();
     Compiled_FreeGlobalSlots();
     Font_FreeAll();

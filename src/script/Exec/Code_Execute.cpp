@@ -1,15 +1,92 @@
 #include "script/Exec/Code_Execute.h"
 
+#include <cstdio>
+
 #include "core/Error/Code_Error.h"
 #include "core/Memory/MemoryManager.h"
 #include "core/Value/SValue.h"
 #include "runtime/Runner/Runner_Main.h"
 #include "script/Code/CCode.h"
 #include "script/Compiled/Compiled.h"
+#include "script/Exec/Tree/Code_ExecTree.h"
+#include "script/VM/VM.h"
+
+namespace
+{
+SExecHost g_ExecHost;
+
+// The native stack of the tree runs: where the outermost one began, how
+// many are open, and whether the last overflow was already reported.
+const char* g_pStackBase = nullptr;
+int32_t g_TreeRuns = 0;
+bool g_Overflowed = false;
+
+// Native code and bytecode run as they are, whatever engine is chosen.
+void RunCompiled(CInstance* self, CInstance* other, CCode* code, SValue* result)
+{
+    if (code->m_pCompiledEntry && code->m_pCompiledEntry->function)
+        code->m_pCompiledEntry->Event()(self, other);
+    else if (code->m_pCode)
+        VM_Exec(code->m_pName, self, other, code->m_pCode, result, code->m_pDebugInfo, code->m_pVMText);
+}
+
+void CopyConstant(CCode* code, SValue* result)
+{
+    if (result)
+    {
+        SValue_Free(result);
+        SValue_Copy(result, &code->m_Constant);
+    }
+}
+
+uint8_t RunTree(CInstance* self, CInstance* other, CCode* code, SValue* result)
+{
+    char marker = 0;
+    if (g_TreeRuns == 0)
+        g_pStackBase = &marker;
+    ++g_TreeRuns;
+    SValue scratch = SValue_MakeReal(0);
+    if (result == nullptr)
+        result = &scratch;
+    SCodeExecContext context{self, other, nullptr, code};
+    SValue_Free(result);
+    int32_t status = code->m_Kind == CODE_EXPRESSION ? Code_Exec_Expression(&context, &code->m_Root, result)
+                                                     : Code_Exec_Program(&context, &code->m_Root, result);
+    Code_Exec_FreeLocals(&context);
+    SValue_Free(&scratch);
+    --g_TreeRuns;
+    return status == EXEC_ERROR ? 0 : 1;
+}
+}  // namespace
+
+SExecHost& Code_Exec_Host()
+{
+    return g_ExecHost;
+}
+
+bool Code_Exec_StackLeft(SCodeExecContext* context, const SCodeNode* node)
+{
+    char marker = 0;
+    if (g_pStackBase == nullptr || g_pStackBase - &marker < CODE_EXEC_STACK_BUDGET)
+        return true;
+    if (!g_Overflowed)
+    {
+        const char* name = context->code && context->code->m_pName ? context->code->m_pName : "";
+        if (VM_Host().messageBox)
+            VM_Host().messageBox(name, "Stack overflow...");
+        else
+            std::fprintf(stderr, "Stack overflow...: %s\n", name);
+        g_Overflowed = true;
+    }
+    Code_Exec_Fail(context, node, "Stack overflow...");
+    return false;
+}
 
 uint8_t Code_Execute(CInstance* self, CInstance* other, CCode* code, SValue* result)
 {
     g_CompileErrorOccurred = false;
+    if (g_TreeRuns == 0)
+        g_Overflowed = false;
     if (code == nullptr)
         return 1;
 
@@ -18,21 +95,9 @@ uint8_t Code_Execute(CInstance* self, CInstance* other, CCode* code, SValue* res
         switch (code->m_Kind)
         {
         case CODE_PROGRAM:
-        case CODE_EXPRESSION:
-            if (code->m_pCompiledEntry && code->m_pCompiledEntry->function)
-                code->m_pCompiledEntry->Event()(self, other);
-            else if (code->m_pCode)
-                VM_Exec(code->m_pName, self, other, code->m_pCode, result, code->m_pDebugInfo, code->m_pVMText);
-            return 1;
-        case CODE_CONSTANT:
-            if (result)
-            {
-                SValue_Free(result);
-                SValue_Copy(result, &code->m_Constant);
-            }
-            return 1;
-        default:
-            return 1;
+        case CODE_EXPRESSION: RunCompiled(self, other, code, result); return 1;
+        case CODE_CONSTANT: CopyConstant(code, result); return 1;
+        default: return 1;
         }
     }
 
@@ -43,11 +108,12 @@ uint8_t Code_Execute(CInstance* self, CInstance* other, CCode* code, SValue* res
     }
     if (code->m_Kind == CODE_CONSTANT)
     {
-        if (result)
-        {
-            SValue_Free(result);
-            SValue_Copy(result, &code->m_Constant);
-        }
+        CopyConstant(code, result);
+        return 1;
+    }
+    if ((code->m_pCompiledEntry && code->m_pCompiledEntry->function) || code->m_pCode)
+    {
+        RunCompiled(self, other, code, result);
         return 1;
     }
     if (self == nullptr || other == nullptr)
@@ -55,16 +121,7 @@ uint8_t Code_Execute(CInstance* self, CInstance* other, CCode* code, SValue* res
         Code_Error_CompileCode(code, 0, "Internal Error: Executing code for nil instance.");
         return 0;
     }
-    SValue scratch = SValue_MakeReal(0);
-    if (result == nullptr)
-        result = &scratch;
-    SCodeExecContext context{self, other, nullptr, code};
-    SValue_Free(result);
-    int32_t status = code->m_Kind == CODE_EXPRESSION ? Code_Exec_Expression(&context, &code->m_Root, result)
-                                                     : Code_Exec_Program(&context, &code->m_Root, result);
-    Code_Exec_FreeLocals(&context);
-    SValue_Free(&scratch);
-    return status == -1 ? 0 : 1;
+    return RunTree(self, other, code, result);
 }
 
 uint8_t Code_ExecuteReport(CInstance* self, CInstance* other, CCode* code, SValue* result)
@@ -72,7 +129,9 @@ uint8_t Code_ExecuteReport(CInstance* self, CInstance* other, CCode* code, SValu
     uint8_t ok = Code_Execute(self, other, code, result);
     if (!ok)
     {
-        Code_Error_ShowRuntime(g_pCompileErrorText ? g_pCompileErrorText : "", false);
+        // An overflow was already shown in its own box.
+        if (!g_Overflowed)
+            Code_Error_ShowRuntime(g_pCompileErrorText ? g_pCompileErrorText : "", false);
         g_CompileErrorOccurred = false;
     }
     return ok;

@@ -29,6 +29,27 @@ uint8_t Code_ExecuteReport(CInstance* self, CInstance* other, CCode* code, SValu
 // On failure result becomes the text "ERROR".
 uint8_t Code_ExecuteOrError(CInstance* self, CInstance* other, CCode* code, SValue* result);
 
+// What the tree interpreter's with statements need of the running game; the
+// runtime installs it. Without it there are no instances to walk. A walk
+// reads the next entry before it visits one; a visitor returns false to stop.
+using ExecVisitProc = bool (*)(CInstance* instance, void* user);
+struct SExecHost
+{
+    // Neither marked for deletion nor deactivated.
+    bool (*usable)(CInstance* instance) = nullptr;
+    // The running room's active list, in list order.
+    void (*forEachActive)(ExecVisitProc visit, void* user) = nullptr;
+    // The instance with that id; null when none.
+    CInstance* (*findById)(int32_t id) = nullptr;
+    // The object's instances and those of its descendants, in list order.
+    void (*forEachOfObject)(int32_t objectIndex, ExecVisitProc visit, void* user) = nullptr;
+};
+SExecHost& Code_Exec_Host();
+
+// Native stack a tree run and the runs it starts may use before it ends
+// with "Stack overflow...".
+constexpr long CODE_EXEC_STACK_BUDGET = 4L * 1024 * 1024;
+
 // Deletes the context's local variables when the run made them.
 void Code_Exec_FreeLocals(SCodeExecContext* context);
 

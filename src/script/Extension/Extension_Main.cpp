@@ -15,6 +15,7 @@
 #include "script/Code/CCode.h"
 #include "script/Constant/Code_Constant.h"
 #include "script/Exec/Code_Execute.h"
+#include "script/External/External.h"
 #include "script/Script/Script_Main.h"
 
 namespace

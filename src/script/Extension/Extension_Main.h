@@ -138,8 +138,3 @@ bool Extension_RunFinal();
 int32_t Extension_MaxId();
 int32_t Extension_CallKind(int32_t id);  // -1 outside the tables
 int32_t Extension_DllHandle(int32_t id);
-
-// ---- external DLL functions (built with external function support) ----
-int32_t DLL_Define(const char* dll, const char* name, int32_t callConvention, int32_t argc, const int32_t* argKinds,
-                   int32_t resultKind);
-void DLL_Call(int32_t id, int32_t argc, const SValue* args, SValue* result);
