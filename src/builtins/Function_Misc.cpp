@@ -1,58 +1,17 @@
 // The "Misc.." group: events, external calls, debug messages, variable
-// access, dates, program and clipboard. Pending until those land. The
-// external-call names exist only without the Steam flag, which moves every
-// later id down by their count.
+// access, dates, program and clipboard; names whose library has not landed
+// are pending. The external-call names exist only without the Steam flag,
+// which moves every later id down by their count.
 #include "builtins/Function_Frame.h"
+#include "builtins/Function_MiscBodies.h"
 
-#define MISC_EVENT_FUNCTIONS(X) \
-    X(event_inherited, 0) \
-    X(event_perform, 2) \
-    X(event_user, 1) \
-    X(event_perform_object, 3)
+#define MISC_WINDOW_FUNCTIONS(X) X(window_handle, 0)
 
-#define MISC_EXTERNAL_FUNCTIONS(X) \
-    X(external_define, -1) \
-    X(external_call, -1) \
-    X(external_free, 1) \
-    X(external_define0, 3) \
-    X(external_call0, 1) \
-    X(external_define1, 4) \
-    X(external_call1, 2) \
-    X(external_define2, 5) \
-    X(external_call2, 3) \
-    X(external_define3, 6) \
-    X(external_call3, 4) \
-    X(external_define4, 7) \
-    X(external_call4, 5) \
-    X(external_define5, 3) \
-    X(external_call5, 6) \
-    X(external_define6, 3) \
-    X(external_call6, 7) \
-    X(external_define7, 3) \
-    X(external_call7, 8) \
-    X(external_define8, 3) \
-    X(external_call8, 9)
+#define MISC_PROGRAM_FUNCTIONS(X) \
+    X(set_program_priority, 1) \
+    X(set_application_title, 1)
 
 #define MISC_OTHER_FUNCTIONS(X) \
-    X(window_handle, 0) \
-    X(show_debug_message, 1) \
-    X(show_debug_overlay, 1) \
-    X(set_program_priority, 1) \
-    X(set_application_title, 1) \
-    X(variable_global_exists, 1) \
-    X(variable_global_get, 1) \
-    X(variable_global_array_get, 2) \
-    X(variable_global_array2_get, 3) \
-    X(variable_global_set, 2) \
-    X(variable_global_array_set, 3) \
-    X(variable_global_array2_set, 4) \
-    X(variable_local_exists, 1) \
-    X(variable_local_get, 1) \
-    X(variable_local_array_get, 2) \
-    X(variable_local_array2_get, 3) \
-    X(variable_local_set, 2) \
-    X(variable_local_array_set, 3) \
-    X(variable_local_array2_set, 4) \
     X(clipboard_has_text, 0) \
     X(clipboard_set_text, 1) \
     X(clipboard_get_text, 0) \
@@ -104,15 +63,62 @@
     X(date_leap_year, 1) \
     X(date_is_today, 1)
 
-MISC_EVENT_FUNCTIONS(FUNCTION_PENDING_BODY)
-MISC_EXTERNAL_FUNCTIONS(FUNCTION_PENDING_BODY)
+MISC_WINDOW_FUNCTIONS(FUNCTION_PENDING_BODY)
+MISC_PROGRAM_FUNCTIONS(FUNCTION_PENDING_BODY)
 MISC_OTHER_FUNCTIONS(FUNCTION_PENDING_BODY)
 
 void InitMiscFunctions(bool steam)
 {
-    static const SFunctionEntry events[] = {MISC_EVENT_FUNCTIONS(FUNCTION_PENDING_ENTRY)};
-    static const SFunctionEntry external[] = {MISC_EXTERNAL_FUNCTIONS(FUNCTION_PENDING_ENTRY)};
-    static const SFunctionEntry other[] = {MISC_OTHER_FUNCTIONS(FUNCTION_PENDING_ENTRY)};
+    static const SFunctionEntry events[] = {
+        {"event_inherited", F_EventInherited, 0},
+        {"event_perform", F_EventPerform, 2},
+        {"event_user", F_EventUser, 1},
+        {"event_perform_object", F_EventPerformObject, 3},
+    };
+    static const SFunctionEntry external[] = {
+        {"external_define", F_ExternalDefine, -1},
+        {"external_call", F_ExternalCall, -1},
+        {"external_free", F_ExternalFree, 1},
+        {"external_define0", F_ExternalDefine0, 3},
+        {"external_call0", F_ExternalCallN, 1},
+        {"external_define1", F_ExternalDefine1, 4},
+        {"external_call1", F_ExternalCallN, 2},
+        {"external_define2", F_ExternalDefine2, 5},
+        {"external_call2", F_ExternalCallN, 3},
+        {"external_define3", F_ExternalDefine3, 6},
+        {"external_call3", F_ExternalCallN, 4},
+        {"external_define4", F_ExternalDefine4, 7},
+        {"external_call4", F_ExternalCallN, 5},
+        {"external_define5", F_ExternalDefine5, 3},
+        {"external_call5", F_ExternalCallN, 6},
+        {"external_define6", F_ExternalDefine6, 3},
+        {"external_call6", F_ExternalCallN, 7},
+        {"external_define7", F_ExternalDefine7, 3},
+        {"external_call7", F_ExternalCallN, 8},
+        {"external_define8", F_ExternalDefine8, 3},
+        {"external_call8", F_ExternalCallN, 9},
+    };
+    static const SFunctionEntry other[] = {
+        MISC_WINDOW_FUNCTIONS(FUNCTION_PENDING_ENTRY)
+        {"show_debug_message", F_ShowDebugMessage, 1},
+        {"show_debug_overlay", F_ShowDebugOverlay, 1},
+        MISC_PROGRAM_FUNCTIONS(FUNCTION_PENDING_ENTRY)
+        {"variable_global_exists", F_VariableGlobalExists, 1},
+        {"variable_global_get", F_VariableGlobalGet, 1},
+        {"variable_global_array_get", F_VariableGlobalArrayGet, 2},
+        {"variable_global_array2_get", F_VariableGlobalArray2Get, 3},
+        {"variable_global_set", F_VariableGlobalSet, 2},
+        {"variable_global_array_set", F_VariableGlobalArraySet, 3},
+        {"variable_global_array2_set", F_VariableGlobalArray2Set, 4},
+        {"variable_local_exists", F_VariableLocalExists, 1},
+        {"variable_local_get", F_VariableLocalGet, 1},
+        {"variable_local_array_get", F_VariableLocalArrayGet, 2},
+        {"variable_local_array2_get", F_VariableLocalArray2Get, 3},
+        {"variable_local_set", F_VariableLocalSet, 2},
+        {"variable_local_array_set", F_VariableLocalArraySet, 3},
+        {"variable_local_array2_set", F_VariableLocalArray2Set, 4},
+        MISC_OTHER_FUNCTIONS(FUNCTION_PENDING_ENTRY)
+    };
     Function_AddTable(events);
     if (!steam)
         Function_AddTable(external);
