@@ -1,9 +1,10 @@
 // The "Graphic.." group: display and window, drawing state and primitives, sprites, backgrounds, surfaces,
-// textures, text and tiles. Pending until the drawing built-ins land.
+// textures, text and tiles. Names whose bodies have not landed answer as pending.
 #include "builtins/Function_Frame.h"
 #include "builtins/Builtins.h"
+#include "builtins/Function_GraphicBodies.h"
 
-#define GRAPHIC_FUNCTIONS(X) \
+#define GRAPHIC_FUNCTIONS(X, B) \
     X(display_get_width, 0) \
     X(display_get_height, 0) \
     X(display_get_colordepth, 0) \
@@ -44,120 +45,120 @@
     X(window_views_mouse_get_x, 0) \
     X(window_views_mouse_get_y, 0) \
     X(window_get_visible, 0) \
-    X(draw_set_colour, 1) \
-    X(draw_set_color, 1) \
-    X(draw_set_alpha, 1) \
-    X(draw_get_colour, 0) \
-    X(draw_get_color, 0) \
-    X(draw_get_alpha, 0) \
-    X(make_colour, 3) \
-    X(make_color, 3) \
-    X(make_colour_rgb, 3) \
-    X(make_color_rgb, 3) \
-    X(make_colour_hsv, 3) \
-    X(make_color_hsv, 3) \
-    X(colour_get_red, 1) \
-    X(color_get_red, 1) \
-    X(colour_get_green, 1) \
-    X(color_get_green, 1) \
-    X(colour_get_blue, 1) \
-    X(color_get_blue, 1) \
-    X(colour_get_hue, 1) \
-    X(color_get_hue, 1) \
-    X(colour_get_saturation, 1) \
-    X(color_get_saturation, 1) \
-    X(colour_get_value, 1) \
-    X(color_get_value, 1) \
-    X(merge_colour, 3) \
-    X(merge_color, 3) \
-    X(draw_set_blend_mode, 1) \
-    X(draw_set_blend_mode_ext, 2) \
-    X(draw_set_color_write_enable, 4) \
-    X(draw_set_alpha_test, 1) \
-    X(draw_get_alpha_test, 0) \
-    X(draw_set_alpha_test_ref_value, 1) \
-    X(draw_get_alpha_test_ref_value, 0) \
-    X(draw_enable_drawevent, 1) \
-    X(shader_enable_corner_id, 1) \
-    X(draw_clear, 1) \
-    X(draw_clear_alpha, 2) \
-    X(draw_point, 2) \
-    X(draw_line, 4) \
-    X(draw_line_width, 5) \
-    X(draw_rectangle, 5) \
-    X(draw_roundrect, 5) \
-    X(draw_triangle, 7) \
-    X(draw_circle, 4) \
-    X(draw_ellipse, 5) \
-    X(draw_arrow, 5) \
-    X(draw_button, 5) \
-    X(draw_healthbar, 11) \
+    B(draw_set_colour, F_DrawSetColour, 1) \
+    B(draw_set_color, F_DrawSetColour, 1) \
+    B(draw_set_alpha, F_DrawSetAlpha, 1) \
+    B(draw_get_colour, F_DrawGetColour, 0) \
+    B(draw_get_color, F_DrawGetColour, 0) \
+    B(draw_get_alpha, F_DrawGetAlpha, 0) \
+    B(make_colour, F_MakeColour, 3) \
+    B(make_color, F_MakeColour, 3) \
+    B(make_colour_rgb, F_MakeColour, 3) \
+    B(make_color_rgb, F_MakeColour, 3) \
+    B(make_colour_hsv, F_MakeColourHSV, 3) \
+    B(make_color_hsv, F_MakeColourHSV, 3) \
+    B(colour_get_red, F_ColourGetRed, 1) \
+    B(color_get_red, F_ColourGetRed, 1) \
+    B(colour_get_green, F_ColourGetGreen, 1) \
+    B(color_get_green, F_ColourGetGreen, 1) \
+    B(colour_get_blue, F_ColourGetBlue, 1) \
+    B(color_get_blue, F_ColourGetBlue, 1) \
+    B(colour_get_hue, F_ColourGetHue, 1) \
+    B(color_get_hue, F_ColourGetHue, 1) \
+    B(colour_get_saturation, F_ColourGetSaturation, 1) \
+    B(color_get_saturation, F_ColourGetSaturation, 1) \
+    B(colour_get_value, F_ColourGetValue, 1) \
+    B(color_get_value, F_ColourGetValue, 1) \
+    B(merge_colour, F_MergeColour, 3) \
+    B(merge_color, F_MergeColour, 3) \
+    B(draw_set_blend_mode, F_DrawSetBlendMode, 1) \
+    B(draw_set_blend_mode_ext, F_DrawSetBlendModeExt, 2) \
+    B(draw_set_color_write_enable, F_DrawSetColourWriteEnable, 4) \
+    B(draw_set_alpha_test, F_DrawSetAlphaTest, 1) \
+    B(draw_get_alpha_test, F_DrawGetAlphaTest, 0) \
+    B(draw_set_alpha_test_ref_value, F_DrawSetAlphaTestRefValue, 1) \
+    B(draw_get_alpha_test_ref_value, F_DrawGetAlphaTestRefValue, 0) \
+    B(draw_enable_drawevent, F_DrawEnableDrawEvent, 1) \
+    B(shader_enable_corner_id, F_ShaderEnableCornerId, 1) \
+    B(draw_clear, F_DrawClear, 1) \
+    B(draw_clear_alpha, F_DrawClearAlpha, 2) \
+    B(draw_point, F_DrawPoint, 2) \
+    B(draw_line, F_DrawLine, 4) \
+    B(draw_line_width, F_DrawLineWidth, 5) \
+    B(draw_rectangle, F_DrawRectangle, 5) \
+    B(draw_roundrect, F_DrawRoundRect, 5) \
+    B(draw_triangle, F_DrawTriangle, 7) \
+    B(draw_circle, F_DrawCircle, 4) \
+    B(draw_ellipse, F_DrawEllipse, 5) \
+    B(draw_arrow, F_DrawArrow, 5) \
+    B(draw_button, F_DrawButton, 5) \
+    B(draw_healthbar, F_DrawHealthbar, 11) \
     X(draw_path, 4) \
-    X(draw_point_colour, 3) \
-    X(draw_point_color, 3) \
-    X(draw_line_colour, 6) \
-    X(draw_line_color, 6) \
-    X(draw_line_width_colour, 7) \
-    X(draw_line_width_color, 7) \
-    X(draw_rectangle_colour, 9) \
-    X(draw_rectangle_color, 9) \
-    X(draw_roundrect_colour, 7) \
-    X(draw_roundrect_color, 7) \
-    X(draw_triangle_colour, 10) \
-    X(draw_triangle_color, 10) \
-    X(draw_circle_colour, 6) \
-    X(draw_circle_color, 6) \
-    X(draw_ellipse_colour, 7) \
-    X(draw_ellipse_color, 7) \
-    X(draw_set_circle_precision, 1) \
-    X(draw_primitive_begin, 1) \
-    X(draw_primitive_begin_texture, 2) \
-    X(draw_vertex, 2) \
-    X(draw_vertex_colour, 4) \
-    X(draw_vertex_color, 4) \
-    X(draw_vertex_texture, 4) \
-    X(draw_vertex_texture_color, 6) \
-    X(draw_primitive_end, 0) \
-    X(draw_getpixel_ext, 2) \
-    X(draw_getpixel, 2) \
-    X(screen_save, 1) \
-    X(screen_save_part, 5) \
-    X(draw_self, 0) \
-    X(draw_sprite, 4) \
-    X(draw_sprite_ext, 9) \
-    X(draw_sprite_part, 8) \
-    X(draw_sprite_part_ext, 12) \
-    X(draw_sprite_general, 16) \
-    X(draw_sprite_stretched, 6) \
-    X(draw_sprite_stretched_ext, 8) \
-    X(draw_sprite_tiled, 4) \
-    X(draw_sprite_tiled_ext, 8) \
-    X(draw_sprite_pos, 11) \
-    X(draw_background, 3) \
-    X(draw_background_ext, 8) \
-    X(draw_background_part, 7) \
-    X(draw_background_part_ext, 11) \
-    X(draw_background_general, 15) \
-    X(draw_background_stretched, 5) \
-    X(draw_background_stretched_ext, 7) \
-    X(draw_background_tiled, 3) \
-    X(draw_background_tiled_ext, 7) \
-    X(sprite_get_texture, 2) \
-    X(background_get_texture, 1) \
-    X(font_get_texture, 1) \
-    X(sprite_get_uvs, 2) \
-    X(background_get_uvs, 2) \
-    X(font_get_uvs, 2) \
-    X(texture_exists, 1) \
-    X(texture_get_width, 1) \
-    X(texture_get_height, 1) \
-    X(texture_set_interpolation, 1) \
-    X(texture_set_interpolation_ext, 2) \
-    X(texture_set_blending, 1) \
-    X(texture_set_repeat, 1) \
-    X(texture_set_repeat_ext, 2) \
-    X(texture_preload, 1) \
-    X(texture_set_priority, 2) \
+    B(draw_point_colour, F_DrawPointColour, 3) \
+    B(draw_point_color, F_DrawPointColour, 3) \
+    B(draw_line_colour, F_DrawLineColour, 6) \
+    B(draw_line_color, F_DrawLineColour, 6) \
+    B(draw_line_width_colour, F_DrawLineWidthColour, 7) \
+    B(draw_line_width_color, F_DrawLineWidthColour, 7) \
+    B(draw_rectangle_colour, F_DrawRectangleColour, 9) \
+    B(draw_rectangle_color, F_DrawRectangleColour, 9) \
+    B(draw_roundrect_colour, F_DrawRoundRectColour, 7) \
+    B(draw_roundrect_color, F_DrawRoundRectColour, 7) \
+    B(draw_triangle_colour, F_DrawTriangleColour, 10) \
+    B(draw_triangle_color, F_DrawTriangleColour, 10) \
+    B(draw_circle_colour, F_DrawCircleColour, 6) \
+    B(draw_circle_color, F_DrawCircleColour, 6) \
+    B(draw_ellipse_colour, F_DrawEllipseColour, 7) \
+    B(draw_ellipse_color, F_DrawEllipseColour, 7) \
+    B(draw_set_circle_precision, F_DrawSetCirclePrecision, 1) \
+    B(draw_primitive_begin, F_DrawPrimitiveBegin, 1) \
+    B(draw_primitive_begin_texture, F_DrawPrimitiveBeginTexture, 2) \
+    B(draw_vertex, F_DrawVertex, 2) \
+    B(draw_vertex_colour, F_DrawVertexColour, 4) \
+    B(draw_vertex_color, F_DrawVertexColour, 4) \
+    B(draw_vertex_texture, F_DrawVertexTexture, 4) \
+    B(draw_vertex_texture_color, F_DrawVertexTextureColour, 6) \
+    B(draw_primitive_end, F_DrawPrimitiveEnd, 0) \
+    B(draw_getpixel_ext, F_DrawGetPixelExt, 2) \
+    B(draw_getpixel, F_DrawGetPixel, 2) \
+    B(screen_save, F_ScreenSave, 1) \
+    B(screen_save_part, F_ScreenSavePart, 5) \
+    B(draw_self, F_DrawSelf, 0) \
+    B(draw_sprite, F_DrawSprite, 4) \
+    B(draw_sprite_ext, F_DrawSpriteExt, 9) \
+    B(draw_sprite_part, F_DrawSpritePart, 8) \
+    B(draw_sprite_part_ext, F_DrawSpritePartExt, 12) \
+    B(draw_sprite_general, F_DrawSpriteGeneral, 16) \
+    B(draw_sprite_stretched, F_DrawSpriteStretched, 6) \
+    B(draw_sprite_stretched_ext, F_DrawSpriteStretchedExt, 8) \
+    B(draw_sprite_tiled, F_DrawSpriteTiled, 4) \
+    B(draw_sprite_tiled_ext, F_DrawSpriteTiledExt, 8) \
+    B(draw_sprite_pos, F_DrawSpritePos, 11) \
+    B(draw_background, F_DrawBackground, 3) \
+    B(draw_background_ext, F_DrawBackgroundExt, 8) \
+    B(draw_background_part, F_DrawBackgroundPart, 7) \
+    B(draw_background_part_ext, F_DrawBackgroundPartExt, 11) \
+    B(draw_background_general, F_DrawBackgroundGeneral, 15) \
+    B(draw_background_stretched, F_DrawBackgroundStretched, 5) \
+    B(draw_background_stretched_ext, F_DrawBackgroundStretchedExt, 7) \
+    B(draw_background_tiled, F_DrawBackgroundTiled, 3) \
+    B(draw_background_tiled_ext, F_DrawBackgroundTiledExt, 7) \
+    B(sprite_get_texture, F_SpriteGetTexture, 2) \
+    B(background_get_texture, F_BackgroundGetTexture, 1) \
+    B(font_get_texture, F_FontGetTexture, 1) \
+    B(sprite_get_uvs, F_SpriteGetUVs, 2) \
+    B(background_get_uvs, F_BackgroundGetUVs, 2) \
+    B(font_get_uvs, F_FontGetUVs, 2) \
+    B(texture_exists, F_TextureExists, 1) \
+    B(texture_get_width, F_TextureGetWidth, 1) \
+    B(texture_get_height, F_TextureGetHeight, 1) \
+    B(texture_set_interpolation, F_TextureSetInterpolation, 1) \
+    B(texture_set_interpolation_ext, F_TextureSetInterpolationExt, 2) \
+    B(texture_set_blending, F_TextureSetBlending, 1) \
+    B(texture_set_repeat, F_TextureSetRepeat, 1) \
+    B(texture_set_repeat_ext, F_TextureSetRepeatExt, 2) \
+    B(texture_preload, F_TexturePreload, 1) \
+    B(texture_set_priority, F_TextureSetPriority, 2) \
     X(surface_create, 2) \
     X(surface_exists, 1) \
     X(surface_free, 1) \
@@ -247,24 +248,19 @@
     X(window_get_stayontop, 0) \
     X(window_get_sizeable, 0)
 
-GRAPHIC_FUNCTIONS(FUNCTION_PENDING_BODY)
+#define GRAPHIC_NO_BODY(name, body, count)
+#define GRAPHIC_ENTRY(name, body, count) {#name, body, count},
+GRAPHIC_FUNCTIONS(FUNCTION_PENDING_BODY, GRAPHIC_NO_BODY)
 
 void InitGraphicFunctions()
 {
-    static const SFunctionEntry table[] = {GRAPHIC_FUNCTIONS(FUNCTION_PENDING_ENTRY)};
+    static const SFunctionEntry table[] = {GRAPHIC_FUNCTIONS(FUNCTION_PENDING_ENTRY, GRAPHIC_ENTRY)};
     Function_AddTable(table);
+    Graphic_InstallEntryResolver();
 }
 
 // ---- direct entries of compiled game code; pending with the drawing state ----
 
-void Compiled_DrawSetColour(int32_t)
-{
-    Function_Pending("draw_set_colour");
-}
-void Compiled_DrawSetAlpha(float)
-{
-    Function_Pending("draw_set_alpha");
-}
 void Compiled_DrawSetFont(int32_t)
 {
     Function_Pending("draw_set_font");

@@ -1,0 +1,129 @@
+// Bodies of the "Graphic.." group that have landed, and the helpers they
+// share: argument conversions of the group, texture values and array results.
+#pragma once
+#include <cstdint>
+
+#include "builtins/Function_Frame.h"
+
+struct STexturePageEntry;
+
+// ---- conversions of the group ----
+// Single precision first, then the nearest integer (halves to even).
+int32_t Graphic_ArgRoundF(const SValue* args, int32_t i);
+// A flag in single precision: on at 0.5 or more.
+bool Graphic_ArgFlag(const SValue* args, int32_t i);
+// A texture value: texture id or page-entry handle, rounded.
+int64_t Graphic_ArgTexture(const SValue* args, int32_t i);
+
+// ---- texture values handed to scripts ----
+// Handles start above every texture id.
+constexpr int64_t GRAPHIC_FIRST_ENTRY_HANDLE = 16385;
+int64_t Graphic_EntryHandle(const STexturePageEntry* entry);
+// Null when the value is not a handle that was handed out.
+const STexturePageEntry* Graphic_EntryFromHandle(int64_t handle);
+// Lets free-form primitives take the handles (registration installs it).
+void Graphic_InstallEntryResolver();
+// [0, 0, 1, 1] for a texture id, the entry's part of its page for a handle.
+void Graphic_TextureUVs(SValue* result, int64_t texture);
+
+// The result becomes an array of one row of count reals.
+void Graphic_MakeRealArray(SValue* result, int32_t count, const double* reals);
+// Exchanges the first and third byte of every 4-byte pixel in place.
+void Bitmap_SwapRedBlue(uint8_t* pixels, int32_t width, int32_t height);
+
+#define GRAPHIC_BODY(name) void name(FUNCTION_ARGS)
+
+// ---- draw state, colours, primitives, pixels and screen files ----
+GRAPHIC_BODY(F_DrawSetColour);
+GRAPHIC_BODY(F_DrawSetAlpha);
+GRAPHIC_BODY(F_DrawGetColour);
+GRAPHIC_BODY(F_DrawGetAlpha);
+GRAPHIC_BODY(F_MakeColour);
+GRAPHIC_BODY(F_MakeColourHSV);
+GRAPHIC_BODY(F_ColourGetRed);
+GRAPHIC_BODY(F_ColourGetGreen);
+GRAPHIC_BODY(F_ColourGetBlue);
+GRAPHIC_BODY(F_ColourGetHue);
+GRAPHIC_BODY(F_ColourGetSaturation);
+GRAPHIC_BODY(F_ColourGetValue);
+GRAPHIC_BODY(F_MergeColour);
+GRAPHIC_BODY(F_DrawSetBlendMode);
+GRAPHIC_BODY(F_DrawSetBlendModeExt);
+GRAPHIC_BODY(F_DrawSetColourWriteEnable);
+GRAPHIC_BODY(F_DrawSetAlphaTest);
+GRAPHIC_BODY(F_DrawGetAlphaTest);
+GRAPHIC_BODY(F_DrawSetAlphaTestRefValue);
+GRAPHIC_BODY(F_DrawGetAlphaTestRefValue);
+GRAPHIC_BODY(F_DrawEnableDrawEvent);
+GRAPHIC_BODY(F_ShaderEnableCornerId);
+GRAPHIC_BODY(F_DrawClear);
+GRAPHIC_BODY(F_DrawClearAlpha);
+GRAPHIC_BODY(F_DrawPoint);
+GRAPHIC_BODY(F_DrawLine);
+GRAPHIC_BODY(F_DrawLineWidth);
+GRAPHIC_BODY(F_DrawRectangle);
+GRAPHIC_BODY(F_DrawRoundRect);
+GRAPHIC_BODY(F_DrawTriangle);
+GRAPHIC_BODY(F_DrawCircle);
+GRAPHIC_BODY(F_DrawEllipse);
+GRAPHIC_BODY(F_DrawArrow);
+GRAPHIC_BODY(F_DrawButton);
+GRAPHIC_BODY(F_DrawHealthbar);
+GRAPHIC_BODY(F_DrawPointColour);
+GRAPHIC_BODY(F_DrawLineColour);
+GRAPHIC_BODY(F_DrawLineWidthColour);
+GRAPHIC_BODY(F_DrawRectangleColour);
+GRAPHIC_BODY(F_DrawRoundRectColour);
+GRAPHIC_BODY(F_DrawTriangleColour);
+GRAPHIC_BODY(F_DrawCircleColour);
+GRAPHIC_BODY(F_DrawEllipseColour);
+GRAPHIC_BODY(F_DrawSetCirclePrecision);
+GRAPHIC_BODY(F_DrawPrimitiveBegin);
+GRAPHIC_BODY(F_DrawPrimitiveBeginTexture);
+GRAPHIC_BODY(F_DrawVertex);
+GRAPHIC_BODY(F_DrawVertexColour);
+GRAPHIC_BODY(F_DrawVertexTexture);
+GRAPHIC_BODY(F_DrawVertexTextureColour);
+GRAPHIC_BODY(F_DrawPrimitiveEnd);
+GRAPHIC_BODY(F_DrawGetPixelExt);
+GRAPHIC_BODY(F_DrawGetPixel);
+GRAPHIC_BODY(F_ScreenSave);
+GRAPHIC_BODY(F_ScreenSavePart);
+
+// ---- sprites, backgrounds and textures ----
+GRAPHIC_BODY(F_DrawSelf);
+GRAPHIC_BODY(F_DrawSprite);
+GRAPHIC_BODY(F_DrawSpriteExt);
+GRAPHIC_BODY(F_DrawSpritePart);
+GRAPHIC_BODY(F_DrawSpritePartExt);
+GRAPHIC_BODY(F_DrawSpriteGeneral);
+GRAPHIC_BODY(F_DrawSpriteStretched);
+GRAPHIC_BODY(F_DrawSpriteStretchedExt);
+GRAPHIC_BODY(F_DrawSpriteTiled);
+GRAPHIC_BODY(F_DrawSpriteTiledExt);
+GRAPHIC_BODY(F_DrawSpritePos);
+GRAPHIC_BODY(F_DrawBackground);
+GRAPHIC_BODY(F_DrawBackgroundExt);
+GRAPHIC_BODY(F_DrawBackgroundPart);
+GRAPHIC_BODY(F_DrawBackgroundPartExt);
+GRAPHIC_BODY(F_DrawBackgroundGeneral);
+GRAPHIC_BODY(F_DrawBackgroundStretched);
+GRAPHIC_BODY(F_DrawBackgroundStretchedExt);
+GRAPHIC_BODY(F_DrawBackgroundTiled);
+GRAPHIC_BODY(F_DrawBackgroundTiledExt);
+GRAPHIC_BODY(F_SpriteGetTexture);
+GRAPHIC_BODY(F_BackgroundGetTexture);
+GRAPHIC_BODY(F_FontGetTexture);
+GRAPHIC_BODY(F_SpriteGetUVs);
+GRAPHIC_BODY(F_BackgroundGetUVs);
+GRAPHIC_BODY(F_FontGetUVs);
+GRAPHIC_BODY(F_TextureExists);
+GRAPHIC_BODY(F_TextureGetWidth);
+GRAPHIC_BODY(F_TextureGetHeight);
+GRAPHIC_BODY(F_TextureSetInterpolation);
+GRAPHIC_BODY(F_TextureSetInterpolationExt);
+GRAPHIC_BODY(F_TextureSetBlending);
+GRAPHIC_BODY(F_TextureSetRepeat);
+GRAPHIC_BODY(F_TextureSetRepeatExt);
+GRAPHIC_BODY(F_TexturePreload);
+GRAPHIC_BODY(F_TextureSetPriority);
