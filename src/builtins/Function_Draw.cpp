@@ -105,8 +105,7 @@ void Graphic_MakeRealArray(SValue* result, int32_t count, const double* reals)
     block->rows[0].length = count;
     block->rows[0].values =
         count > 0 ? static_cast<SValue*>(MEM_ALLOC(sizeof(SValue) * static_cast<size_t>(count))) : nullptr;
-    for (int32_t i = 0; i < count; ++i)
-        block->rows[0].values[i] = SValue_MakeReal(reals[i]);
+    for (int32_t i = 0; i < count; ++i) block->rows[0].values[i] = SValue_MakeReal(reals[i]);
     result->kind = VALUE_ARRAY;
     result->array = block;
     result->real = 0;
@@ -294,8 +293,8 @@ void F_DrawRoundRect(FUNCTION_ARGS)
 
 void F_DrawTriangle(FUNCTION_ARGS)
 {
-    GR_Draw_Triangle(Arg_Float(args, 0), Arg_Float(args, 1), Arg_Float(args, 2), Arg_Float(args, 3),
-                     Arg_Float(args, 4), Arg_Float(args, 5), Graphic_ArgFlag(args, 6));
+    GR_Draw_Triangle(Arg_Float(args, 0), Arg_Float(args, 1), Arg_Float(args, 2), Arg_Float(args, 3), Arg_Float(args, 4),
+                     Arg_Float(args, 5), Graphic_ArgFlag(args, 6));
 }
 
 void F_DrawCircle(FUNCTION_ARGS)
@@ -311,8 +310,7 @@ void F_DrawEllipse(FUNCTION_ARGS)
 
 void F_DrawArrow(FUNCTION_ARGS)
 {
-    GR_Draw_Arrow(Arg_Float(args, 0), Arg_Float(args, 1), Arg_Float(args, 2), Arg_Float(args, 3),
-                  Arg_Float(args, 4));
+    GR_Draw_Arrow(Arg_Float(args, 0), Arg_Float(args, 1), Arg_Float(args, 2), Arg_Float(args, 3), Arg_Float(args, 4));
 }
 
 void F_DrawButton(FUNCTION_ARGS)
@@ -441,8 +439,7 @@ void F_ScreenSave(FUNCTION_ARGS)
 
 void F_ScreenSavePart(FUNCTION_ARGS)
 {
-    SaveScreen(SValue_AsText(&args[0]), Arg_Round(args, 1), Arg_Round(args, 2), Arg_Round(args, 3),
-               Arg_Round(args, 4));
+    SaveScreen(SValue_AsText(&args[0]), Arg_Round(args, 1), Arg_Round(args, 2), Arg_Round(args, 3), Arg_Round(args, 4));
 }
 
 // ---- direct entries of compiled game code ----

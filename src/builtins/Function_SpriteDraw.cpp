@@ -180,8 +180,8 @@ void F_DrawSelf(FUNCTION_ARGS)
         Code_Error_ShowRuntime("Trying to draw non-existing sprite.", false);
         return;
     }
-    sprite->Draw(Real_ToInt32(std::floor(self->image_index)), self->x, self->y, self->image_xscale,
-                 self->image_yscale, self->image_angle, self->image_blend, self->image_alpha);
+    sprite->Draw(Real_ToInt32(std::floor(self->image_index)), self->x, self->y, self->image_xscale, self->image_yscale,
+                 self->image_angle, self->image_blend, self->image_alpha);
 }
 
 void F_DrawSprite(FUNCTION_ARGS)
@@ -212,8 +212,8 @@ void F_DrawSpritePartExt(FUNCTION_ARGS)
     int32_t frame = 0;
     if (CSprite* s = GetSpriteAndFrame(self, args, &frame))
         s->DrawPart(frame, Arg_Float(args, 2), Arg_Float(args, 3), Arg_Float(args, 4), Arg_Float(args, 5),
-                    Arg_Float(args, 6), Arg_Float(args, 7), Arg_Float(args, 8), Arg_Float(args, 9),
-                    ArgColour(args, 10), Arg_Float(args, 11));
+                    Arg_Float(args, 6), Arg_Float(args, 7), Arg_Float(args, 8), Arg_Float(args, 9), ArgColour(args, 10),
+                    Arg_Float(args, 11));
 }
 
 void F_DrawSpriteGeneral(FUNCTION_ARGS)
@@ -230,8 +230,8 @@ void F_DrawSpriteStretched(FUNCTION_ARGS)
 {
     int32_t frame = 0;
     if (CSprite* s = GetSpriteAndFrame(self, args, &frame))
-        s->DrawStretched(frame, Arg_Float(args, 2), Arg_Float(args, 3), Arg_Float(args, 4), Arg_Float(args, 5),
-                         kWhite, GR_GetAlpha());
+        s->DrawStretched(frame, Arg_Float(args, 2), Arg_Float(args, 3), Arg_Float(args, 4), Arg_Float(args, 5), kWhite,
+                         GR_GetAlpha());
 }
 
 void F_DrawSpriteStretchedExt(FUNCTION_ARGS)
@@ -246,16 +246,16 @@ void F_DrawSpriteTiled(FUNCTION_ARGS)
 {
     int32_t frame = 0;
     if (CSprite* s = GetSpriteAndFrame(self, args, &frame))
-        s->DrawTiled(frame, Arg_Float(args, 2), Arg_Float(args, 3), 1, 1, true, true, 0, 0, RoomWidth(),
-                     RoomHeight(), kWhite, GR_GetAlpha());
+        s->DrawTiled(frame, Arg_Float(args, 2), Arg_Float(args, 3), 1, 1, true, true, 0, 0, RoomWidth(), RoomHeight(),
+                     kWhite, GR_GetAlpha());
 }
 
 void F_DrawSpriteTiledExt(FUNCTION_ARGS)
 {
     int32_t frame = 0;
     if (CSprite* s = GetSpriteAndFrame(self, args, &frame))
-        s->DrawTiled(frame, Arg_Float(args, 2), Arg_Float(args, 3), Arg_Float(args, 4), Arg_Float(args, 5), true,
-                     true, 0, 0, RoomWidth(), RoomHeight(), ArgColour(args, 6), Arg_Float(args, 7));
+        s->DrawTiled(frame, Arg_Float(args, 2), Arg_Float(args, 3), Arg_Float(args, 4), Arg_Float(args, 5), true, true,
+                     0, 0, RoomWidth(), RoomHeight(), ArgColour(args, 6), Arg_Float(args, 7));
 }
 
 void F_DrawSpritePos(FUNCTION_ARGS)
@@ -283,23 +283,23 @@ void F_DrawBackground(FUNCTION_ARGS)
 void F_DrawBackgroundExt(FUNCTION_ARGS)
 {
     if (CBackground* b = DrawnBackground(args))
-        b->DrawExt(Arg_Float(args, 1), Arg_Float(args, 2), Arg_Float(args, 3), Arg_Float(args, 4),
-                   Arg_Float(args, 5), ArgColour(args, 6), Arg_Float(args, 7));
+        b->DrawExt(Arg_Float(args, 1), Arg_Float(args, 2), Arg_Float(args, 3), Arg_Float(args, 4), Arg_Float(args, 5),
+                   ArgColour(args, 6), Arg_Float(args, 7));
 }
 
 void F_DrawBackgroundPart(FUNCTION_ARGS)
 {
     if (CBackground* b = DrawnBackground(args))
-        b->DrawPart(Arg_Float(args, 1), Arg_Float(args, 2), Arg_Float(args, 3), Arg_Float(args, 4),
-                    Arg_Float(args, 5), Arg_Float(args, 6), 1, 1, kWhite, GR_GetAlpha());
+        b->DrawPart(Arg_Float(args, 1), Arg_Float(args, 2), Arg_Float(args, 3), Arg_Float(args, 4), Arg_Float(args, 5),
+                    Arg_Float(args, 6), 1, 1, kWhite, GR_GetAlpha());
 }
 
 void F_DrawBackgroundPartExt(FUNCTION_ARGS)
 {
     if (CBackground* b = DrawnBackground(args))
-        b->DrawPart(Arg_Float(args, 1), Arg_Float(args, 2), Arg_Float(args, 3), Arg_Float(args, 4),
-                    Arg_Float(args, 5), Arg_Float(args, 6), Arg_Float(args, 7), Arg_Float(args, 8),
-                    ArgColour(args, 9), Arg_Float(args, 10));
+        b->DrawPart(Arg_Float(args, 1), Arg_Float(args, 2), Arg_Float(args, 3), Arg_Float(args, 4), Arg_Float(args, 5),
+                    Arg_Float(args, 6), Arg_Float(args, 7), Arg_Float(args, 8), ArgColour(args, 9),
+                    Arg_Float(args, 10));
 }
 
 void F_DrawBackgroundGeneral(FUNCTION_ARGS)
@@ -328,15 +328,15 @@ void F_DrawBackgroundStretchedExt(FUNCTION_ARGS)
 void F_DrawBackgroundTiled(FUNCTION_ARGS)
 {
     if (CBackground* b = DrawnBackground(args))
-        b->DrawTiled(Arg_Float(args, 1), Arg_Float(args, 2), 1, 1, true, true, 0, 0, RoomWidth(), RoomHeight(),
-                     kWhite, GR_GetAlpha());
+        b->DrawTiled(Arg_Float(args, 1), Arg_Float(args, 2), 1, 1, true, true, 0, 0, RoomWidth(), RoomHeight(), kWhite,
+                     GR_GetAlpha());
 }
 
 void F_DrawBackgroundTiledExt(FUNCTION_ARGS)
 {
     if (CBackground* b = DrawnBackground(args))
-        b->DrawTiled(Arg_Float(args, 1), Arg_Float(args, 2), Arg_Float(args, 3), Arg_Float(args, 4), true, true, 0,
-                     0, RoomWidth(), RoomHeight(), ArgColour(args, 5), Arg_Float(args, 6));
+        b->DrawTiled(Arg_Float(args, 1), Arg_Float(args, 2), Arg_Float(args, 3), Arg_Float(args, 4), true, true, 0, 0,
+                     RoomWidth(), RoomHeight(), ArgColour(args, 5), Arg_Float(args, 6));
 }
 
 // ---- textures ----

@@ -41,8 +41,7 @@ SValue CallValues(const char* name, CInstance* self, std::vector<SValue> args)
     EXPECT_GE(id, 0) << name;
     if (id >= 0)
         Code_Function_Entry(id)->function(&result, self, nullptr, static_cast<int32_t>(args.size()), args.data());
-    for (SValue& v : args)
-        SValue_Free(&v);
+    for (SValue& v : args) SValue_Free(&v);
     return result;
 }
 
@@ -52,8 +51,7 @@ std::vector<double> ArrayReals(const SValue& v)
     if (!SValue_IsArray(&v) || !v.array || v.array->rowCount < 1)
         return out;
     const SArrayRow& row = v.array->rows[0];
-    for (int32_t i = 0; i < row.length; ++i)
-        out.push_back(SValue_AsReal(&row.values[i]));
+    for (int32_t i = 0; i < row.length; ++i) out.push_back(SValue_AsReal(&row.values[i]));
     return out;
 }
 
@@ -94,8 +92,7 @@ TEST_P(ColourFunctions, GiveTheDocumentedNumbers)
     const ColourCase& c = GetParam();
     SCOPED_TRACE(c.name);
     std::vector<SValue> args;
-    for (double r : c.args)
-        args.push_back(SValue_MakeReal(r));
+    for (double r : c.args) args.push_back(SValue_MakeReal(r));
     SValue r = CallValues(c.name, nullptr, args);
     EXPECT_EQ(SValue_AsReal(&r), c.expected);
     SValue_Free(&r);
@@ -241,8 +238,7 @@ TEST_F(DrawFunctions, MissingResourcesAreReportedAndNothingIsReturned)
     {
         Code_Error_Reset();
         std::vector<SValue> args;
-        for (double r : c.args)
-            args.push_back(SValue_MakeReal(r));
+        for (double r : c.args) args.push_back(SValue_MakeReal(r));
         SValue r = CallValues(c.name, nullptr, args);
         EXPECT_EQ(LastError().find(c.report) != std::string::npos, true) << c.name << ": " << LastError();
         EXPECT_TRUE(SValue_IsReal(&r)) << c.name;
@@ -286,10 +282,10 @@ protected:
         // One page: three 4 x 4 frames red, green, blue along the top row,
         // two 8 x 8 backgrounds yellow and cyan below them.
         std::vector<uint32_t> page(16 * 16, 0);
-        auto fill = [&](int x0, int y0, int w, int h, uint32_t c) {
+        auto fill = [&](int x0, int y0, int w, int h, uint32_t c)
+        {
             for (int y = y0; y < y0 + h; ++y)
-                for (int x = x0; x < x0 + w; ++x)
-                    page[static_cast<size_t>(y) * 16 + x] = c;
+                for (int x = x0; x < x0 + w; ++x) page[static_cast<size_t>(y) * 16 + x] = c;
         };
         fill(0, 0, 4, 4, kRed);
         fill(4, 0, 4, 4, kGreen);
@@ -305,8 +301,7 @@ protected:
         }
         backs[0] = STexturePageEntry{0, 8, 8, 8, 0, 0, 8, 8, 8, 8, tp};
         backs[1] = STexturePageEntry{8, 8, 8, 8, 0, 0, 8, 8, 8, 8, tp};
-        SSpriteChunkRecord s{"spr_rgb", 4, 4, 0, 3, 3, 0, true, false, true, 0, false, 0, 0, 3, frameList, 0,
-                             nullptr};
+        SSpriteChunkRecord s{"spr_rgb", 4, 4, 0, 3, 3, 0, true, false, true, 0, false, 0, 0, 3, frameList, 0, nullptr};
         const SSpriteChunkRecord* sprites[1] = {&s};
         ASSERT_TRUE(Sprite_Load(sprites, 1));
         SBackgroundChunkRecord b0{"bg_yellow", false, false, true, &backs[0]};
@@ -460,15 +455,13 @@ TEST_F(DrawScene, ScreenSavePartClipsToTheScreen)
     {
         std::vector<double> rect;
         int w, h;  // 0: no file
-    } cases[] = {{{-10, 0, 20, 3}, 10, 3}, {{630, 470, 50, 50}, 10, 10}, {{700, 0, 5, 5}, 0, 0},
-                 {{0, -5, 5, 5}, 0, 0}};
+    } cases[] = {{{-10, 0, 20, 3}, 10, 3}, {{630, 470, 50, 50}, 10, 10}, {{700, 0, 5, 5}, 0, 0}, {{0, -5, 5, 5}, 0, 0}};
     int n = 0;
     for (auto& c : cases)
     {
         std::string name = "part" + std::to_string(n++) + ".png";
         std::vector<SValue> args{SValue_MakeString(name.c_str())};
-        for (double r : c.rect)
-            args.push_back(SValue_MakeReal(r));
+        for (double r : c.rect) args.push_back(SValue_MakeReal(r));
         SValue r = CallValues("screen_save_part", nullptr, args);
         SValue_Free(&r);
         std::string bytes = std::filesystem::exists(dir / name) ? testsupport::ReadFile(dir / name) : "";

@@ -346,6 +346,13 @@ TEST(BmpRead, RowsPalettesAndLyingHeaders)
     EXPECT_EQ(px[0], 0xFF102030u);
     EXPECT_EQ(px[2], 0xFF102030u);
 
+    // 15 bits: two bytes a pixel, the whole row read.
+    TBitmap b15;
+    Bytes bmp15 = MakeBmp(40, 1, 15, {}, Bytes(80, 0x22));
+    ASSERT_TRUE(b15.LoadFromMemory(bmp15.data(), bmp15.size()));
+    b15.Lock(0, &row, nullptr);
+    EXPECT_EQ(row[79], 0x22);
+
     struct
     {
         const char* what;
@@ -355,6 +362,8 @@ TEST(BmpRead, RowsPalettesAndLyingHeaders)
         {"not BM", Bytes{'X', 'Y', 0, 0, 0, 0}},
         {"cut inside the header", Bytes{'B', 'M', 1, 2, 3}},
         {"negative width", MakeBmp(-2, 2, 32, {}, rows32)},
+        // 40 pixels of 15 bits take 80 bytes a row, not the 76 that 15 bits a pixel would.
+        {"15-bit rows shorter than their pixels", MakeBmp(40, 1, 15, {}, Bytes(76, 0x11))},
         {"pixel offset past the end", [&] {
              Bytes d = MakeBmp(2, 2, 32, {}, rows32);
              d[10] = 0xFF, d[11] = 0xFF;

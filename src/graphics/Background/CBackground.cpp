@@ -59,9 +59,7 @@ void CBackground::InitTexture()
     FreeTexture();
     if (!m_Bitmap || !m_Bitmap->IsValid())
         return;
-    int32_t bytes = 0;
-    uint32_t* px = m_Bitmap->GetBuffer(&bytes);
-    m_Texture = Texture_CreateFromPixels(m_Bitmap->GetWidth(), m_Bitmap->GetHeight(), px, static_cast<size_t>(bytes));
+    m_Texture = Texture_CreateFromBitmap(m_Bitmap);
     if (m_Preload)
         Texture_Preload(m_Texture);
 }

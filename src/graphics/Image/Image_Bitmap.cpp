@@ -203,7 +203,9 @@ bool TBitmap::LoadFromMemory(const uint8_t* data, size_t size)
         offset - 2 > blockSize || (bits != BitsOf(format) && !(bits == 15 && format == BITMAP_FORMAT_15)))
         return false;
     size_t stride = static_cast<size_t>(TBitmap_Stride(width, format));
-    size_t fileRow = (static_cast<size_t>(width) * static_cast<size_t>(bits) + 31) / 32 * 4;
+    // 15-bit pixels are stored in 16 bits, as the rows copied below are.
+    size_t storedBits = bits == 15 ? 16 : static_cast<size_t>(bits);
+    size_t fileRow = (static_cast<size_t>(width) * storedBits + 31) / 32 * 4;
     if ((blockSize - (offset - 2)) / fileRow < static_cast<size_t>(height))
         return false;  // the header promises more rows than the file holds
     const uint8_t* rows = h + (offset - 2);

@@ -157,10 +157,7 @@ void CSprite::InitTexture()
         CBitmap32* b = m_Bitmaps[static_cast<size_t>(i)];
         if (!b || !b->IsValid())
             continue;
-        int32_t bytes = 0;
-        uint32_t* px = b->GetBuffer(&bytes);
-        m_Textures[static_cast<size_t>(i)] =
-            Texture_CreateFromPixels(b->GetWidth(), b->GetHeight(), px, static_cast<size_t>(bytes));
+        m_Textures[static_cast<size_t>(i)] = Texture_CreateFromBitmap(b);
         if (m_Preload)
             Texture_Preload(m_Textures[static_cast<size_t>(i)]);
     }

@@ -11,6 +11,7 @@
 #include "core/Console/Console.h"
 #include "core/Memory/MemoryManager.h"
 #include "graphics/Device/Graphics_Device.h"
+#include "platform/gl/GLDxt.h"
 
 using namespace gfx9;
 
@@ -84,6 +85,53 @@ uint32_t* DecodePNG(const void* data, size_t size, int32_t* width, int32_t* heig
     *width = static_cast<int32_t>(image.width);
     *height = static_cast<int32_t>(image.height);
     return pixels;
+}
+bool IsBlockKind(int32_t kind)
+{
+    return kind >= TEXKIND_DXT1 && kind <= TEXKIND_DXT5;
+}
+
+// A DDS file of DXT1 to DXT5 blocks or of plain 32-bit pixels: level 0 only.
+struct SDDSImage
+{
+    int32_t width = 0, height = 0;
+    int32_t kind = 0;               // 1..5 blocks, 6 pixels
+    const uint8_t* data = nullptr;  // level 0
+    size_t bytes = 0;
+};
+
+bool ReadDDS(const uint8_t* file, size_t size, SDDSImage* out)
+{
+    constexpr size_t kHeader = 128;
+    if (!file || size < kHeader || std::memcmp(file, "DDS ", 4) != 0 || ReadU32(file + 4) != 124 ||
+        ReadU32(file + 76) != 32)
+        return false;
+    uint32_t h = ReadU32(file + 12), w = ReadU32(file + 16);
+    if (w < 1 || h < 1 || w > 4096 || h > 4096)
+        return false;
+    uint32_t pfFlags = ReadU32(file + 80);
+    size_t bytes = 0;
+    int32_t kind = 0;
+    if (pfFlags & 0x4)  // a four-character code
+    {
+        const uint8_t* code = file + 84;
+        if (code[0] != 'D' || code[1] != 'X' || code[2] != 'T' || code[3] < '1' || code[3] > '5')
+            return false;
+        kind = code[3] - '0';
+        bytes = ((w + 3) / 4) * static_cast<size_t>((h + 3) / 4) * (kind == 1 ? 8 : 16);
+    }
+    else if ((pfFlags & 0x40) && ReadU32(file + 88) == 32 && ReadU32(file + 92) == 0xFF0000u &&
+             ReadU32(file + 96) == 0xFF00u && ReadU32(file + 100) == 0xFFu)
+    {
+        kind = TEXKIND_A8R8G8B8;
+        bytes = static_cast<size_t>(w) * h * 4;
+    }
+    else
+        return false;
+    if (bytes > size - kHeader)
+        return false;
+    *out = SDDSImage{static_cast<int32_t>(w), static_cast<int32_t>(h), kind, file + kHeader, bytes};
+    return true;
 }
 }  // namespace
 
@@ -201,7 +249,8 @@ STexture* GR_Texture_Create(int32_t width, int32_t height, int32_t levels, uint3
 
 bool GR_Texture_Upload(STexture* t, int32_t level, int32_t width, int32_t height, const void* pixels)
 {
-    if (!t || !pixels || width < 1 || height < 1)
+    // 32-bit pixels can't be written into blocks.
+    if (!t || !pixels || width < 1 || height < 1 || IsBlockKind(t->kind))
         return false;
     int32_t bpp = GR_Texture_BytesPerPixel(t->kind);
     int32_t tw = t->Width(), th = t->Height();
@@ -266,7 +315,7 @@ bool GR_Texture_Upload(STexture* t, int32_t level, int32_t width, int32_t height
 
 bool GR_Texture_UploadRect(STexture* t, int32_t x, int32_t y, int32_t width, int32_t height)
 {
-    if (!t || !t->pixels)
+    if (!t || !t->pixels || IsBlockKind(t->kind))
         return false;
     if (!t->texture)
         return true;
@@ -323,6 +372,56 @@ STexture* GR_Texture_CreateFromPixels(const void* pixels, int32_t width, int32_t
     return t;
 }
 
+namespace
+{
+// Blocks go to the texture as they are; kind 0 keeps the file's own format,
+// any other kind gets the pixels decoded into 32 bits.
+STexture* LoadDDS(const SDDSImage& dds, SImageInfo* info, int32_t kind)
+{
+    int32_t fileKind = dds.kind;
+    int32_t useKind = (kind == 0 || kind == fileKind) ? fileKind : TEXKIND_A8R8G8B8;
+    std::vector<uint8_t> decoded;
+    const uint8_t* source = dds.data;
+    if (IsBlockKind(fileKind) && useKind == TEXKIND_A8R8G8B8)
+    {
+        decoded.assign(static_cast<size_t>(dds.width) * dds.height * 4, 0);
+        if (!DxtDecode(GR_Texture_Format(fileKind), dds.data, dds.bytes, static_cast<uint32_t>(dds.width),
+                       static_cast<uint32_t>(dds.height), decoded.data()))
+            return nullptr;
+        source = decoded.data();
+    }
+    if (!g_DeviceState.device)
+        return nullptr;
+    ITexture* texture = nullptr;
+    uint32_t pool = g_DeviceState.resourcePool;
+    if (g_DeviceState.device->CreateTexture(dds.width, dds.height, 1, 0, GR_Texture_Format(useKind), pool, &texture) !=
+        OK)
+    {
+        DebugConsole->Output("CreateTexture failed - %08x\n", static_cast<uint32_t>(ERR_INVALIDCALL));
+        return nullptr;
+    }
+    bool blocks = IsBlockKind(useKind);
+    int32_t rows = blocks ? (dds.height + 3) / 4 : dds.height;
+    size_t rowBytes = blocks ? static_cast<size_t>((dds.width + 3) / 4) * (useKind == TEXKIND_DXT1 ? 8 : 16)
+                             : static_cast<size_t>(dds.width) * 4;
+    SLockedRect lr;
+    if (texture->LockRect(0, &lr, nullptr, 0) == OK)
+    {
+        for (int32_t row = 0; row < rows; ++row)
+            std::memcpy(static_cast<uint8_t*>(lr.pBits) + static_cast<size_t>(row) * lr.Pitch,
+                        source + static_cast<size_t>(row) * rowBytes, rowBytes);
+        texture->UnlockRect(0);
+    }
+    if (info)
+        *info = SImageInfo{dds.width, dds.height, blocks ? (useKind == TEXKIND_DXT1 ? 4 : 8) : 32, 1, useKind, 3,
+                           useKind};
+    auto* t = new STexture(texture, dds.width, dds.height, 1, useKind);
+    t->surface = texture->GetSurfaceLevel(0);
+    SetPoolFlags(t, pool);
+    return t;
+}
+}  // namespace
+
 STexture* GR_Texture_LoadImage(const void* data, size_t size, SImageInfo* info, int32_t kind)
 {
     if (info)
@@ -365,11 +464,17 @@ STexture* GR_Texture_LoadImage(const void* data, size_t size, SImageInfo* info, 
             GR_Texture_Upload(t, 0, static_cast<int32_t>(w), static_cast<int32_t>(h), pixels.data());
         return t;
     }
+    SDDSImage dds;
+    if (ReadDDS(bytes, size, &dds))
+        return LoadDDS(dds, info, kind);
     // An image file: decoded at its own size (no resampling), one level.
     int32_t w = 0, h = 0;
     uint32_t* pixels = bytes ? DecodePNG(bytes, size, &w, &h) : nullptr;
     ITexture* texture = nullptr;
     uint32_t pool = g_DeviceState.resourcePool;
+    // Decoded pixels have no block encoder behind them: they stay 32-bit.
+    if (IsBlockKind(kind))
+        kind = TEXKIND_A8R8G8B8;
     if (pixels && g_DeviceState.device &&
         g_DeviceState.device->CreateTexture(w, h, 1, 0, GR_Texture_Format(kind), pool, &texture) == OK)
     {
@@ -483,6 +588,30 @@ uint32_t* GR_Texture_ReadPixels(STexture* t, int32_t x, int32_t y, int32_t width
         return nullptr;
     }
     return block;
+}
+
+void GR_Texture_Copy(STexture* destination, int32_t x, int32_t y, STexture* source, int32_t sourceX, int32_t sourceY,
+                     int32_t width, int32_t height)
+{
+    if (!destination || !source || !destination->surface || !source->surface || !g_DeviceState.device)
+        return;
+    sourceX = std::max(sourceX, 0);
+    sourceY = std::max(sourceY, 0);
+    if (width <= 0 || height <= 0)
+        return;
+    int32_t dw = static_cast<int32_t>(destination->surface->Width()),
+            dh = static_cast<int32_t>(destination->surface->Height());
+    int32_t sw = static_cast<int32_t>(source->surface->Width()), sh = static_cast<int32_t>(source->surface->Height());
+    width = std::min({width, dw - x, sw - sourceX});
+    height = std::min({height, dh - y, sh - sourceY});
+    // A destination left of or above the surface is refused, as the device refuses it.
+    if (width <= 0 || height <= 0 || x < 0 || y < 0)
+        return;
+    BeforeDeviceAccess();
+    SRect from{sourceX, sourceY, sourceX + width, sourceY + height};
+    SRect to{x, y, x + width, y + height};
+    if (g_DeviceState.device->StretchRect(source->surface, &from, destination->surface, &to, TEXF_LINEAR) == OK)
+        destination->flags |= TEXFLAG_DIRTY_TARGET;
 }
 
 void Texture_SetBuiltInTable(const SBuiltInImage* table)

@@ -76,6 +76,11 @@ void GR_Texture_Flush(STexture* texture);
 // A zeroed block (memory manager) of width x height 0xAARRGGBB pixels, rows
 // top-down, holding the part of the rectangle inside the texture.
 uint32_t* GR_Texture_ReadPixels(STexture* texture, int32_t x, int32_t y, int32_t width, int32_t height);
+// Copies a rectangle of one render target into another at (x, y), cut to
+// what fits both; negative source corners count as 0, and a destination
+// starting left of or above the target copies nothing.
+void GR_Texture_Copy(STexture* destination, int32_t x, int32_t y, STexture* source, int32_t sourceX, int32_t sourceY,
+                     int32_t width, int32_t height);
 
 // The program's built-in images: u32 count, then {u32 size, u32 offset}.
 struct SBuiltInImage;

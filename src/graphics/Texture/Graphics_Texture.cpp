@@ -10,6 +10,7 @@
 
 #include "core/Console/Console.h"
 #include "core/Memory/MemoryManager.h"
+#include "graphics/Image/Image_Bitmap.h"
 #include "graphics/Batch/Graphics_Batch.h"
 #include "graphics/Matrix/Graphics_Matrix.h"
 #include "graphics/Services/Graphics_DeviceNeighbours.h"
@@ -279,6 +280,17 @@ int32_t Texture_CreateFromPixels(int32_t width, int32_t height, const void* data
     SetFromRecord(g_Textures[id], t, width, height);
     g_Textures[id]->used = 1;
     return id;
+}
+
+int32_t Texture_CreateFromBitmap(CBitmap32* bitmap)
+{
+    if (!bitmap || !bitmap->IsValid())
+        return -1;
+    int32_t bytes = 0;
+    uint32_t* px = bitmap->GetBuffer(&bytes);
+    if (!px || bytes <= 0)
+        return -1;
+    return Texture_CreateFromPixels(bitmap->GetWidth(), bitmap->GetHeight(), px, static_cast<size_t>(bytes));
 }
 
 int32_t Texture_CreateAlpha(int32_t width, int32_t height, const uint8_t* alpha)

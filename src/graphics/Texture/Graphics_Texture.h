@@ -5,6 +5,7 @@
 #include <string>
 
 struct STexture;
+class CBitmap32;
 
 struct STextureInfo
 {
@@ -35,6 +36,8 @@ int32_t Texture_FindFreeSlot();
 int32_t Texture_Create(int32_t width, int32_t height, bool renderTarget);
 int32_t Texture_Wrap(STexture* texture, int32_t width, int32_t height);
 int32_t Texture_CreateFromPixels(int32_t width, int32_t height, const void* data, size_t bytes);
+// A texture of the bitmap's pixels; -1 for none.
+int32_t Texture_CreateFromBitmap(CBitmap32* bitmap);
 int32_t Texture_CreateAlpha(int32_t width, int32_t height, const uint8_t* alpha);
 int32_t Texture_LoadPage(const void* data, size_t size, uint32_t flags);
 void Texture_Free(int32_t id);

@@ -89,6 +89,7 @@ bool CGLDevice::Init(char* why, size_t whySize)
     glGetIntegerv(GL_MAX_DRAW_BUFFERS, &maxDraw);
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTex);
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    m_S3TC = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
     m_Caps.DeviceType = DEVTYPE_HAL;
     m_Caps.RasterCaps = PRASTERCAPS_FOGVERTEX | PRASTERCAPS_FOGTABLE;
     m_Caps.MaxTextureWidth = m_Caps.MaxTextureHeight = static_cast<uint32_t>(std::min(maxTex, 8192));

@@ -154,6 +154,7 @@ private:
     SPlatformWindow* m_Window;
     SPresentParams m_Params;
     SCaps m_Caps;
+    bool m_S3TC = false;  // compressed blocks go to the context as they are
     std::unordered_map<uint32_t, SProgram> m_Programs;  // by state set; nodes stay put
     SProgram* m_Program = nullptr;
     uint32_t m_ProgramKey = kGeneralProgram;

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "platform/gl/GLDxt.h"
+
 namespace gfx9
 {
 uint32_t VertexCount(uint32_t type, uint32_t count)
@@ -71,6 +73,14 @@ bool ColourFormat(uint32_t format, SFormatInfo* info)
             return true;
         case FMT_R32F:
             *info = {GL_R32F, GL_RED, GL_FLOAT, 4, false, true};
+            return true;
+        case FMT_DXT1:
+        case FMT_DXT2:
+        case FMT_DXT3:
+        case FMT_DXT4:
+        case FMT_DXT5:
+            // Sampled as RGBA; the texture keeps the blocks as its copy.
+            *info = {GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, 0, false, false, DxtBlockBytes(format)};
             return true;
         default:
             return false;

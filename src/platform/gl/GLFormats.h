@@ -14,6 +14,7 @@ struct SFormatInfo
     GLenum internal, format, type;
     uint32_t bytes;
     bool alphaOne, redOnly;
+    uint32_t blockBytes = 0;  // DXT formats: bytes of a 4 x 4 block; bytes is 0
 };
 
 bool ColourFormat(uint32_t format, SFormatInfo* info);

@@ -42,7 +42,10 @@ int32_t CGLDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t level
     if (!ColourFormat(format, &info) || width == 0 || height == 0 || width > m_Caps.MaxTextureWidth ||
         height > m_Caps.MaxTextureHeight)
         return ERR_INVALIDCALL;
-    auto* t = new CGLTexture(width, height, format, usage, pool, info);
+    // Blocks can't be drawn into.
+    if (info.blockBytes != 0 && (usage & USAGE_RENDERTARGET))
+        return ERR_INVALIDCALL;
+    auto* t = new CGLTexture(width, height, format, usage, pool, info, m_S3TC);
     if (!t->CreateDeviceTexture())
     {
         t->Release();
@@ -56,7 +59,7 @@ int32_t CGLDevice::CreateRenderTarget(uint32_t width, uint32_t height, uint32_t 
                                       ISurface** out)
 {
     SFormatInfo info;
-    if (!out || !ColourFormat(format, &info))
+    if (!out || !ColourFormat(format, &info) || info.blockBytes != 0)
         return ERR_INVALIDCALL;
     return MakeRenderbuffer(width, height, format, info.internal, multisample, false, out);
 }
@@ -77,7 +80,8 @@ int32_t CGLDevice::StretchRect(ISurface* source, const SRect* sourceRect, ISurfa
 {
     auto* s = static_cast<CGLSurface*>(source);
     auto* d = static_cast<CGLSurface*>(dest);
-    if (!s || !d || s->IsDepth() || d->IsDepth())
+    if (!s || !d || s->IsDepth() || d->IsDepth() || (s->Owner() && s->Owner()->Compressed()) ||
+        (d->Owner() && d->Owner()->Compressed()))
         return ERR_INVALIDCALL;
     SRect sr = sourceRect ? *sourceRect : SRect{0, 0, (int32_t)s->Width(), (int32_t)s->Height()};
     SRect dr = destRect ? *destRect : SRect{0, 0, (int32_t)d->Width(), (int32_t)d->Height()};
@@ -110,6 +114,9 @@ int32_t CGLDevice::ReadSurface(ISurface* surface, const SRect& r, void* out, int
     if (!s || s->IsDepth() || !out || r.left < 0 || r.top < 0 || r.right > (int32_t)s->Width() ||
         r.bottom > (int32_t)s->Height() || r.left >= r.right || r.top >= r.bottom)
         return ERR_INVALIDCALL;
+    // Compressed storage can't be attached for reading: decode the blocks.
+    if (s->Owner() && s->Owner()->Compressed())
+        return s->Owner()->ReadDecoded(r, static_cast<uint8_t*>(out), pitch) ? OK : ERR_INVALIDCALL;
     GLuint resolved = 0;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_ReadFbo);
     s->Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);

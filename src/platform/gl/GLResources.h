@@ -2,8 +2,10 @@
 // vertex buffers.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
+#include "platform/gl/GLDxt.h"
 #include "platform/gl/GLFormats.h"
 
 namespace gfx9
@@ -62,19 +64,36 @@ private:
 class CGLTexture final : public ITexture
 {
 public:
-    CGLTexture(uint32_t w, uint32_t h, uint32_t format, uint32_t usage, uint32_t pool, const SFormatInfo& info)
+    CGLTexture(uint32_t w, uint32_t h, uint32_t format, uint32_t usage, uint32_t pool, const SFormatInfo& info,
+               bool s3tc = false)
         : m_Width(w),
           m_Height(h),
           m_Format(format),
           m_Usage(usage),
           m_Pool(pool),
           m_Info(info),
+          m_S3TC(s3tc && info.blockBytes != 0),
           m_Opaque(info.alphaOne || info.redOnly)
     {
+        size_t bytes = Compressed() ? DxtImageBytes(format, w, h) : static_cast<size_t>(w) * h * info.bytes;
         if (pool != POOL_SYSTEMMEM && !(usage & USAGE_RENDERTARGET))
-            m_Copy.assign(static_cast<size_t>(w) * h * info.bytes, 0);
+            m_Copy.assign(bytes, 0);
         if (pool == POOL_SYSTEMMEM)
-            m_Copy.assign(static_cast<size_t>(w) * h * info.bytes, 0);
+            m_Copy.assign(bytes, 0);
+    }
+    // Holds DXT blocks (the copy is blocks, not pixels).
+    bool Compressed() const { return m_Info.blockBytes != 0; }
+    // The rectangle of the decoded blocks as 32-bit pixels, pitch bytes a row.
+    bool ReadDecoded(const SRect& r, uint8_t* out, int32_t pitch) const
+    {
+        std::vector<uint8_t> pixels(static_cast<size_t>(m_Width) * m_Height * 4);
+        if (!DxtDecode(m_Format, m_Copy.data(), m_Copy.size(), m_Width, m_Height, pixels.data()))
+            return false;
+        for (int32_t y = r.top; y < r.bottom; ++y)
+            std::memcpy(out + static_cast<size_t>(y - r.top) * pitch,
+                        pixels.data() + (static_cast<size_t>(y) * m_Width + r.left) * 4,
+                        static_cast<size_t>(r.right - r.left) * 4);
+        return true;
     }
     bool CreateDeviceTexture()
     {
@@ -98,8 +117,11 @@ public:
         }
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glTexImage2D(GL_TEXTURE_2D, 0, m_Info.internal, m_Width, m_Height, 0, m_Info.format, m_Info.type,
-                     m_Copy.empty() ? nullptr : m_Copy.data());
+        if (Compressed())
+            UploadBlocks(true);
+        else
+            glTexImage2D(GL_TEXTURE_2D, 0, m_Info.internal, m_Width, m_Height, 0, m_Info.format, m_Info.type,
+                         m_Copy.empty() ? nullptr : m_Copy.data());
         if (glGetError() != GL_NO_ERROR)
             return false;
         m_Surface = new CGLSurface(this, m_Name, m_Width, m_Height, m_Format);
@@ -136,6 +158,20 @@ public:
                 rect->left >= rect->right || rect->top >= rect->bottom)
                 return ERR_INVALIDCALL;
             r = *rect;
+        }
+        if (Compressed())
+        {
+            // Whole blocks only: rows of blocks, a block's bytes apart.
+            if ((r.left & 3) || (r.top & 3))
+                return ERR_INVALIDCALL;
+            m_Locked = true;
+            m_LockRect = r;
+            m_LockNoDirty = (flags & LOCK_NO_DIRTY_UPDATE) != 0;
+            size_t pitch = ((m_Width + 3) / 4) * static_cast<size_t>(m_Info.blockBytes);
+            locked->Pitch = static_cast<int32_t>(pitch);
+            locked->pBits =
+                m_Copy.data() + static_cast<size_t>(r.top / 4) * pitch + static_cast<size_t>(r.left / 4) * m_Info.blockBytes;
+            return OK;
         }
         m_Locked = true;
         m_LockRect = r;
@@ -209,8 +245,47 @@ public:
             m_Opaque = AlphaOneIn(SRect{0, 0, static_cast<int32_t>(m_Width), static_cast<int32_t>(m_Height)});
     }
 
+    // The whole image from the blocks: as they are where the context takes
+    // S3TC, decoded here where it doesn't.
+    void UploadBlocks(bool create)
+    {
+        GLenum compressed = 0;
+        switch (m_Format)
+        {
+            case FMT_DXT1: compressed = GL_COMPRESSED_RGBA_S3TC_DXT1_EXT; break;
+            case FMT_DXT2:
+            case FMT_DXT3: compressed = GL_COMPRESSED_RGBA_S3TC_DXT3_EXT; break;
+            default: compressed = GL_COMPRESSED_RGBA_S3TC_DXT5_EXT; break;
+        }
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        if (m_S3TC)
+        {
+            if (create)
+                glCompressedTexImage2D(GL_TEXTURE_2D, 0, compressed, m_Width, m_Height, 0,
+                                       static_cast<GLsizei>(m_Copy.size()), m_Copy.data());
+            else
+                glCompressedTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_Width, m_Height, compressed,
+                                          static_cast<GLsizei>(m_Copy.size()), m_Copy.data());
+            return;
+        }
+        std::vector<uint8_t> pixels(static_cast<size_t>(m_Width) * m_Height * 4, 0);
+        DxtDecode(m_Format, m_Copy.data(), m_Copy.size(), m_Width, m_Height, pixels.data());
+        if (create)
+            glTexImage2D(GL_TEXTURE_2D, 0, m_Info.internal, m_Width, m_Height, 0, m_Info.format, m_Info.type,
+                         pixels.data());
+        else
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_Width, m_Height, m_Info.format, m_Info.type, pixels.data());
+    }
+
     void Upload(const SRect& r)
     {
+        if (Compressed())
+        {
+            BindForUpload(m_Name);
+            UploadBlocks(false);
+            return;
+        }
         BindForUpload(m_Name);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(m_Width));
@@ -223,6 +298,15 @@ public:
     {
         if (m_Copy.size() == other.m_Copy.size() && !m_Copy.empty())
             m_Copy = other.m_Copy;
+        if (Compressed())
+        {
+            if (m_Name && m_Copy.size() == other.m_Copy.size())
+            {
+                BindForUpload(m_Name);
+                UploadBlocks(false);
+            }
+            return;
+        }
         const std::vector<uint8_t>& src = other.m_Copy;
         if (m_Name && src.size() == static_cast<size_t>(m_Width) * m_Height * m_Info.bytes)
         {
@@ -247,6 +331,7 @@ private:
     GLuint m_Name = 0;
     uint32_t m_Width, m_Height, m_Format, m_Usage, m_Pool;
     SFormatInfo m_Info;
+    bool m_S3TC = false;
     std::vector<uint8_t> m_Copy;
     CGLSurface* m_Surface = nullptr;
     bool m_Locked = false;
