@@ -1,6 +1,8 @@
 // Drawing state, colours, primitives, pixel reads and screen files: thin
 // adapters over the drawing back ends.
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 
 #include "builtins/Function_GraphicBodies.h"
 #include "core/Error/Code_Error.h"
@@ -16,12 +18,6 @@
 namespace
 {
 constexpr uint32_t kWhite = 0xFFFFFFu;
-
-// Colours are rounded from the full double; what lies above 32 bits wraps.
-uint32_t ArgColour(const SValue* args, int32_t i)
-{
-    return static_cast<uint32_t>(Arg_Round(args, i));
-}
 
 void ResultUnsigned(SValue* result, uint32_t v)
 {
@@ -67,6 +63,31 @@ void SaveScreen(const char* name, int32_t x, int32_t y, int32_t w, int32_t h)
     MEM_FREE(block);
 }
 }  // namespace
+
+uint32_t Graphic_ArgColour(const SValue* args, int32_t i)
+{
+    return static_cast<uint32_t>(Arg_Round(args, i));
+}
+
+void Graphic_ValueToText(const SValue* value, size_t size, char* buffer)
+{
+    if (!buffer || size == 0)
+        return;
+    buffer[0] = '\0';
+    if (SValue_IsString(value))
+    {
+        std::snprintf(buffer, size, "%s", value->str ? value->str : "");
+        return;
+    }
+    float f = static_cast<float>(SValue_AsReal(value));
+    int32_t n = Real_RoundToInt32(static_cast<double>(f));
+    // Written without the locale: the decimal point is always '.'.
+    std::to_chars_result r =
+        static_cast<float>(n) == f
+            ? std::to_chars(buffer, buffer + size - 1, n)
+            : std::to_chars(buffer, buffer + size - 1, static_cast<double>(f), std::chars_format::fixed, 2);
+    *(r.ec == std::errc() ? r.ptr : buffer) = '\0';
+}
 
 int32_t Graphic_ArgRoundF(const SValue* args, int32_t i)
 {
@@ -115,7 +136,7 @@ void Graphic_MakeRealArray(SValue* result, int32_t count, const double* reals)
 
 void F_DrawSetColour(FUNCTION_ARGS)
 {
-    GR_SetColour(ArgColour(args, 0));
+    GR_SetColour(Graphic_ArgColour(args, 0));
 }
 
 void F_DrawSetAlpha(FUNCTION_ARGS)
@@ -166,22 +187,22 @@ void F_ColourGetBlue(FUNCTION_ARGS)
 
 void F_ColourGetHue(FUNCTION_ARGS)
 {
-    Result_Real(result, Colour_ToHSV(ArgColour(args, 0)).h);
+    Result_Real(result, Colour_ToHSV(Graphic_ArgColour(args, 0)).h);
 }
 
 void F_ColourGetSaturation(FUNCTION_ARGS)
 {
-    Result_Real(result, Colour_ToHSV(ArgColour(args, 0)).s);
+    Result_Real(result, Colour_ToHSV(Graphic_ArgColour(args, 0)).s);
 }
 
 void F_ColourGetValue(FUNCTION_ARGS)
 {
-    Result_Real(result, Colour_ToHSV(ArgColour(args, 0)).v);
+    Result_Real(result, Colour_ToHSV(Graphic_ArgColour(args, 0)).v);
 }
 
 void F_MergeColour(FUNCTION_ARGS)
 {
-    ResultUnsigned(result, Colour_Merge(ArgColour(args, 0), ArgColour(args, 1), Arg_Float(args, 2)));
+    ResultUnsigned(result, Colour_Merge(Graphic_ArgColour(args, 0), Graphic_ArgColour(args, 1), Arg_Float(args, 2)));
 }
 
 void F_DrawSetBlendMode(FUNCTION_ARGS)
@@ -255,12 +276,12 @@ void F_ShaderEnableCornerId(FUNCTION_ARGS)
 
 void F_DrawClear(FUNCTION_ARGS)
 {
-    GR_Draw_Clear((ArgColour(args, 0) & 0xFFFFFFu) | 0xFF000000u);
+    GR_Draw_Clear((Graphic_ArgColour(args, 0) & 0xFFFFFFu) | 0xFF000000u);
 }
 
 void F_DrawClearAlpha(FUNCTION_ARGS)
 {
-    GR_Draw_ClearAlpha(ArgColour(args, 0), Arg_Float(args, 1));
+    GR_Draw_ClearAlpha(Graphic_ArgColour(args, 0), Arg_Float(args, 1));
 }
 
 void F_DrawPoint(FUNCTION_ARGS)
@@ -321,59 +342,60 @@ void F_DrawButton(FUNCTION_ARGS)
 
 void F_DrawHealthbar(FUNCTION_ARGS)
 {
-    uint32_t minColour = ArgColour(args, 6), maxColour = ArgColour(args, 7);
+    uint32_t minColour = Graphic_ArgColour(args, 6), maxColour = Graphic_ArgColour(args, 7);
     GR_Draw_Healthbar(Arg_Float(args, 0), Arg_Float(args, 1), Arg_Float(args, 2), Arg_Float(args, 3),
-                      Arg_Float(args, 4), ArgColour(args, 5), minColour, Colour_Merge(minColour, maxColour, 0.5),
-                      maxColour, Arg_Round(args, 8), Graphic_ArgFlag(args, 9), Graphic_ArgFlag(args, 10));
+                      Arg_Float(args, 4), Graphic_ArgColour(args, 5), minColour,
+                      Colour_Merge(minColour, maxColour, 0.5), maxColour, Arg_Round(args, 8), Graphic_ArgFlag(args, 9),
+                      Graphic_ArgFlag(args, 10));
 }
 
 void F_DrawPointColour(FUNCTION_ARGS)
 {
-    GR_Draw_PointColour(Arg_Float(args, 0), Arg_Float(args, 1), ArgColour(args, 2));
+    GR_Draw_PointColour(Arg_Float(args, 0), Arg_Float(args, 1), Graphic_ArgColour(args, 2));
 }
 
 void F_DrawLineColour(FUNCTION_ARGS)
 {
     GR_Draw_LineColour(Arg_Float(args, 0), Arg_Float(args, 1), Arg_Float(args, 2), Arg_Float(args, 3),
-                       ArgColour(args, 4), ArgColour(args, 5));
+                       Graphic_ArgColour(args, 4), Graphic_ArgColour(args, 5));
 }
 
 void F_DrawLineWidthColour(FUNCTION_ARGS)
 {
     GR_Draw_LineWidthColour(Arg_Float(args, 0), Arg_Float(args, 1), Arg_Float(args, 2), Arg_Float(args, 3),
-                            Arg_Float(args, 4), ArgColour(args, 5), ArgColour(args, 6));
+                            Arg_Float(args, 4), Graphic_ArgColour(args, 5), Graphic_ArgColour(args, 6));
 }
 
 void F_DrawRectangleColour(FUNCTION_ARGS)
 {
     GR_Draw_RectangleColour(Arg_Float(args, 0), Arg_Float(args, 1), Arg_Float(args, 2), Arg_Float(args, 3),
-                            ArgColour(args, 4), ArgColour(args, 5), ArgColour(args, 6), ArgColour(args, 7),
-                            Graphic_ArgFlag(args, 8));
+                            Graphic_ArgColour(args, 4), Graphic_ArgColour(args, 5), Graphic_ArgColour(args, 6),
+                            Graphic_ArgColour(args, 7), Graphic_ArgFlag(args, 8));
 }
 
 void F_DrawRoundRectColour(FUNCTION_ARGS)
 {
     GR_Draw_RoundRectColour(Arg_Float(args, 0), Arg_Float(args, 1), Arg_Float(args, 2), Arg_Float(args, 3),
-                            ArgColour(args, 4), ArgColour(args, 5), Graphic_ArgFlag(args, 6));
+                            Graphic_ArgColour(args, 4), Graphic_ArgColour(args, 5), Graphic_ArgFlag(args, 6));
 }
 
 void F_DrawTriangleColour(FUNCTION_ARGS)
 {
     GR_Draw_TriangleColour(Arg_Float(args, 0), Arg_Float(args, 1), Arg_Float(args, 2), Arg_Float(args, 3),
-                           Arg_Float(args, 4), Arg_Float(args, 5), ArgColour(args, 6), ArgColour(args, 7),
-                           ArgColour(args, 8), Graphic_ArgFlag(args, 9));
+                           Arg_Float(args, 4), Arg_Float(args, 5), Graphic_ArgColour(args, 6),
+                           Graphic_ArgColour(args, 7), Graphic_ArgColour(args, 8), Graphic_ArgFlag(args, 9));
 }
 
 void F_DrawCircleColour(FUNCTION_ARGS)
 {
-    GR_Draw_CircleColour(Arg_Float(args, 0), Arg_Float(args, 1), Arg_Float(args, 2), ArgColour(args, 3),
-                         ArgColour(args, 4), Graphic_ArgFlag(args, 5));
+    GR_Draw_CircleColour(Arg_Float(args, 0), Arg_Float(args, 1), Arg_Float(args, 2), Graphic_ArgColour(args, 3),
+                         Graphic_ArgColour(args, 4), Graphic_ArgFlag(args, 5));
 }
 
 void F_DrawEllipseColour(FUNCTION_ARGS)
 {
     GR_Draw_EllipseColour(Arg_Float(args, 0), Arg_Float(args, 1), Arg_Float(args, 2), Arg_Float(args, 3),
-                          ArgColour(args, 4), ArgColour(args, 5), Graphic_ArgFlag(args, 6));
+                          Graphic_ArgColour(args, 4), Graphic_ArgColour(args, 5), Graphic_ArgFlag(args, 6));
 }
 
 void F_DrawSetCirclePrecision(FUNCTION_ARGS)
@@ -398,7 +420,7 @@ void F_DrawVertex(FUNCTION_ARGS)
 
 void F_DrawVertexColour(FUNCTION_ARGS)
 {
-    GR_Draw_VertexColour(Arg_Float(args, 0), Arg_Float(args, 1), ArgColour(args, 2), Arg_Float(args, 3));
+    GR_Draw_VertexColour(Arg_Float(args, 0), Arg_Float(args, 1), Graphic_ArgColour(args, 2), Arg_Float(args, 3));
 }
 
 void F_DrawVertexTexture(FUNCTION_ARGS)
@@ -409,7 +431,7 @@ void F_DrawVertexTexture(FUNCTION_ARGS)
 void F_DrawVertexTextureColour(FUNCTION_ARGS)
 {
     GR_Draw_VertexTextureColour(Arg_Float(args, 0), Arg_Float(args, 1), Arg_Float(args, 2), Arg_Float(args, 3),
-                                ArgColour(args, 4), Arg_Float(args, 5));
+                                Graphic_ArgColour(args, 4), Arg_Float(args, 5));
 }
 
 void F_DrawPrimitiveEnd(FUNCTION_ARGS)

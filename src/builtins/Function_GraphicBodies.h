@@ -1,6 +1,7 @@
 // Bodies of the "Graphic.." group that have landed, and the helpers they
 // share: argument conversions of the group, texture values and array results.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "builtins/Function_Frame.h"
@@ -12,6 +13,8 @@ struct STexturePageEntry;
 int32_t Graphic_ArgRoundF(const SValue* args, int32_t i);
 // A flag in single precision: on at 0.5 or more.
 bool Graphic_ArgFlag(const SValue* args, int32_t i);
+// A colour: rounded from the full double; what lies above 32 bits wraps.
+uint32_t Graphic_ArgColour(const SValue* args, int32_t i);
 // A texture value: texture id or page-entry handle, rounded.
 int64_t Graphic_ArgTexture(const SValue* args, int32_t i);
 
@@ -26,6 +29,9 @@ void Graphic_InstallEntryResolver();
 // [0, 0, 1, 1] for a texture id, the entry's part of its page for a handle.
 void Graphic_TextureUVs(SValue* result, int64_t texture);
 
+// The text a number is drawn as: a whole number in single precision as an
+// integer, anything else with two decimals; a text value as it is.
+void Graphic_ValueToText(const SValue* value, size_t size, char* buffer);
 // The result becomes an array of one row of count reals.
 void Graphic_MakeRealArray(SValue* result, int32_t count, const double* reals);
 // Exchanges the first and third byte of every 4-byte pixel in place.

@@ -29,11 +29,6 @@ struct SGraphicHandles
 };
 SGraphicHandles g_GraphicHandles;
 
-uint32_t ArgColour(const SValue* args, int32_t i)
-{
-    return static_cast<uint32_t>(Arg_Round(args, i));
-}
-
 float ImageIndex(const CInstance* self)
 {
     return self ? self->image_index : 0.0f;
@@ -196,7 +191,7 @@ void F_DrawSpriteExt(FUNCTION_ARGS)
     int32_t frame = 0;
     if (CSprite* s = GetSpriteAndFrame(self, args, &frame))
         s->Draw(frame, Arg_Float(args, 2), Arg_Float(args, 3), Arg_Float(args, 4), Arg_Float(args, 5),
-                Arg_Float(args, 6), ArgColour(args, 7), Arg_Float(args, 8));
+                Arg_Float(args, 6), Graphic_ArgColour(args, 7), Arg_Float(args, 8));
 }
 
 void F_DrawSpritePart(FUNCTION_ARGS)
@@ -212,8 +207,8 @@ void F_DrawSpritePartExt(FUNCTION_ARGS)
     int32_t frame = 0;
     if (CSprite* s = GetSpriteAndFrame(self, args, &frame))
         s->DrawPart(frame, Arg_Float(args, 2), Arg_Float(args, 3), Arg_Float(args, 4), Arg_Float(args, 5),
-                    Arg_Float(args, 6), Arg_Float(args, 7), Arg_Float(args, 8), Arg_Float(args, 9), ArgColour(args, 10),
-                    Arg_Float(args, 11));
+                    Arg_Float(args, 6), Arg_Float(args, 7), Arg_Float(args, 8), Arg_Float(args, 9),
+                    Graphic_ArgColour(args, 10), Arg_Float(args, 11));
 }
 
 void F_DrawSpriteGeneral(FUNCTION_ARGS)
@@ -222,8 +217,8 @@ void F_DrawSpriteGeneral(FUNCTION_ARGS)
     if (CSprite* s = GetSpriteAndFrame(self, args, &frame))
         s->DrawGeneral(frame, Arg_Float(args, 2), Arg_Float(args, 3), Arg_Float(args, 4), Arg_Float(args, 5),
                        Arg_Float(args, 6), Arg_Float(args, 7), Arg_Float(args, 8), Arg_Float(args, 9),
-                       Arg_Float(args, 10), ArgColour(args, 11), ArgColour(args, 12), ArgColour(args, 13),
-                       ArgColour(args, 14), Arg_Float(args, 15));
+                       Arg_Float(args, 10), Graphic_ArgColour(args, 11), Graphic_ArgColour(args, 12),
+                       Graphic_ArgColour(args, 13), Graphic_ArgColour(args, 14), Arg_Float(args, 15));
 }
 
 void F_DrawSpriteStretched(FUNCTION_ARGS)
@@ -239,7 +234,7 @@ void F_DrawSpriteStretchedExt(FUNCTION_ARGS)
     int32_t frame = 0;
     if (CSprite* s = GetSpriteAndFrame(self, args, &frame))
         s->DrawStretched(frame, Arg_Float(args, 2), Arg_Float(args, 3), Arg_Float(args, 4), Arg_Float(args, 5),
-                         ArgColour(args, 6), Arg_Float(args, 7));
+                         Graphic_ArgColour(args, 6), Arg_Float(args, 7));
 }
 
 void F_DrawSpriteTiled(FUNCTION_ARGS)
@@ -255,7 +250,7 @@ void F_DrawSpriteTiledExt(FUNCTION_ARGS)
     int32_t frame = 0;
     if (CSprite* s = GetSpriteAndFrame(self, args, &frame))
         s->DrawTiled(frame, Arg_Float(args, 2), Arg_Float(args, 3), Arg_Float(args, 4), Arg_Float(args, 5), true, true,
-                     0, 0, RoomWidth(), RoomHeight(), ArgColour(args, 6), Arg_Float(args, 7));
+                     0, 0, RoomWidth(), RoomHeight(), Graphic_ArgColour(args, 6), Arg_Float(args, 7));
 }
 
 void F_DrawSpritePos(FUNCTION_ARGS)
@@ -284,7 +279,7 @@ void F_DrawBackgroundExt(FUNCTION_ARGS)
 {
     if (CBackground* b = DrawnBackground(args))
         b->DrawExt(Arg_Float(args, 1), Arg_Float(args, 2), Arg_Float(args, 3), Arg_Float(args, 4), Arg_Float(args, 5),
-                   ArgColour(args, 6), Arg_Float(args, 7));
+                   Graphic_ArgColour(args, 6), Arg_Float(args, 7));
 }
 
 void F_DrawBackgroundPart(FUNCTION_ARGS)
@@ -298,7 +293,7 @@ void F_DrawBackgroundPartExt(FUNCTION_ARGS)
 {
     if (CBackground* b = DrawnBackground(args))
         b->DrawPart(Arg_Float(args, 1), Arg_Float(args, 2), Arg_Float(args, 3), Arg_Float(args, 4), Arg_Float(args, 5),
-                    Arg_Float(args, 6), Arg_Float(args, 7), Arg_Float(args, 8), ArgColour(args, 9),
+                    Arg_Float(args, 6), Arg_Float(args, 7), Arg_Float(args, 8), Graphic_ArgColour(args, 9),
                     Arg_Float(args, 10));
 }
 
@@ -307,8 +302,8 @@ void F_DrawBackgroundGeneral(FUNCTION_ARGS)
     if (CBackground* b = DrawnBackground(args))
         b->DrawGeneral(Arg_Float(args, 1), Arg_Float(args, 2), Arg_Float(args, 3), Arg_Float(args, 4),
                        Arg_Float(args, 5), Arg_Float(args, 6), Arg_Float(args, 7), Arg_Float(args, 8),
-                       Arg_Float(args, 9), ArgColour(args, 10), ArgColour(args, 11), ArgColour(args, 12),
-                       ArgColour(args, 13), Arg_Float(args, 14));
+                       Arg_Float(args, 9), Graphic_ArgColour(args, 10), Graphic_ArgColour(args, 11),
+                       Graphic_ArgColour(args, 12), Graphic_ArgColour(args, 13), Arg_Float(args, 14));
 }
 
 void F_DrawBackgroundStretched(FUNCTION_ARGS)
@@ -322,7 +317,7 @@ void F_DrawBackgroundStretchedExt(FUNCTION_ARGS)
 {
     if (CBackground* b = DrawnBackground(args))
         b->DrawStretched(Arg_Float(args, 1), Arg_Float(args, 2), Arg_Float(args, 3), Arg_Float(args, 4),
-                         ArgColour(args, 5), Arg_Float(args, 6));
+                         Graphic_ArgColour(args, 5), Arg_Float(args, 6));
 }
 
 void F_DrawBackgroundTiled(FUNCTION_ARGS)
@@ -336,7 +331,7 @@ void F_DrawBackgroundTiledExt(FUNCTION_ARGS)
 {
     if (CBackground* b = DrawnBackground(args))
         b->DrawTiled(Arg_Float(args, 1), Arg_Float(args, 2), Arg_Float(args, 3), Arg_Float(args, 4), true, true, 0, 0,
-                     RoomWidth(), RoomHeight(), ArgColour(args, 5), Arg_Float(args, 6));
+                     RoomWidth(), RoomHeight(), Graphic_ArgColour(args, 5), Arg_Float(args, 6));
 }
 
 // ---- textures ----

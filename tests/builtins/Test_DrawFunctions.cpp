@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "../graphics/GraphicsTestSupport.h"
 #include "BuiltinsTestSupport.h"
 #include "TestSupport.h"
+#include "builtins/Function_GraphicBodies.h"
 #include "core/Error/Code_Error.h"
 #include "core/File/LoadSave.h"
 #include "core/Memory/MemoryManager.h"
@@ -120,6 +122,41 @@ INSTANTIATE_TEST_SUITE_P(
         // Channels rounded to the nearest, halves to even.
         ColourCase{"merge_colour", {0, 16777215, 0.5}, 8421504},
         ColourCase{"merge_color", {255, 16711680, 0.25}, 4194495}));
+
+// ---- the text a drawn number becomes ----
+
+TEST(GraphicValueToText, NumbersAreWholeOrTwoDecimalsWithAPoint)
+{
+    struct
+    {
+        double value;
+        const char* text;
+    } cases[] = {{12, "12"},
+                 {1.5, "1.50"},
+                 {0.1, "0.10"},
+                 {-0.5, "-0.50"},
+                 {2.0000001, "2"},
+                 {-3, "-3"},
+                 {1e10, "10000000000.00"},
+                 {16777217, "16777216"},
+                 {0.005, "0.00"}};
+    for (auto& c : cases)
+    {
+        SValue v = SValue_MakeReal(c.value);
+        char buffer[1024];
+        Graphic_ValueToText(&v, sizeof buffer, buffer);
+        EXPECT_STREQ(buffer, c.text) << c.value;
+    }
+    SValue text = SValue_MakeString("a#b");
+    char buffer[8];
+    Graphic_ValueToText(&text, sizeof buffer, buffer);
+    EXPECT_STREQ(buffer, "a#b");
+    SValue_Free(&text);
+    char tiny[4];
+    SValue big = SValue_MakeReal(123456);
+    Graphic_ValueToText(&big, sizeof tiny, tiny);
+    EXPECT_EQ(std::strlen(tiny) < sizeof tiny, true) << "never past the buffer";
+}
 
 // ---- drawing state ----
 
