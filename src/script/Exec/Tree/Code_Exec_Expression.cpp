@@ -35,12 +35,7 @@ int32_t Code_Exec_Expression(SCodeExecContext* context, SCodeNode* node, SValue*
             if (text && *text)
                 *result = SValue_MakeString(text);
             else
-            {
-                *result = SValue_MakeReal(0);
-                result->kind = VALUE_STRING;
-                result->real = 0;
-                result->str = nullptr;
-            }
+                *result = SValue_MakeStringOwned(nullptr);
         }
         else
             SValue_Copy(result, &node->value);

@@ -194,9 +194,7 @@ void DLL_Call(int32_t id, int32_t argc, const SValue* args, SValue* result)
     if (f->resultKind == 1)
     {
         SValue_Free(result);
-        result->kind = VALUE_STRING;
-        result->real = 0;
-        result->str = text ? MEM_STRDUP(text) : nullptr;
+        *result = SValue_MakeStringOwned(text ? MEM_STRDUP(text) : nullptr);
     }
     else
         SValue_SetReal(result, real);
