@@ -2,6 +2,7 @@
 // options file or by built-ins, touched through the touch table.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 
 #include "core/Value/SValue.h"
 #include "core/Value/SValue_Serialise.h"
