@@ -2,9 +2,7 @@
 // device needs. Delete a line here when its service is built.
 #include "graphics/Services/Graphics_DeviceNeighbours.h"
 
-bool GR_SkipSpriteCulling = false;
 bool GR_CornerIdEnabled = false;
-void Surface_FreeAll() {}
 void Shader_Request(CShader*) {}
 void Shader_Apply() {}
 CShader* Shader_GetRequested() { return nullptr; }
@@ -16,4 +14,3 @@ int32_t VertexFormat_GetStride(int32_t) { return 0; }
 void VertexFormat_SetDeclaration(int32_t) {}
 void DebugOverlay_BeginDraw() {}
 void DebugOverlay_EndDraw() {}
-void Surface_MarkAllUnused() {}

@@ -15,7 +15,6 @@ void Particle_Init() {}
 void Particle_CreateShapeTextures() {}
 void Particle_End() {}
 void Text_End() {}
-void Room_Draw() {}
 void Effect_Clear() {}
 void Particle_UpdateAll() {}
 bool Window_GetVisible() { return true; }

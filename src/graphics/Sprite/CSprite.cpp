@@ -29,8 +29,26 @@ bool CullingOn()
 }
 }  // namespace
 
+namespace
+{
+struct SViewRectState
+{
+    bool stored = false;
+    SCullRect rect{0, 0, 0, 0};
+};
+SViewRectState g_ViewRect;
+}  // namespace
+
+void GR_SetViewRect(const SCullRect& rect)
+{
+    g_ViewRect.stored = true;
+    g_ViewRect.rect = rect;
+}
+
 SCullRect GR_ViewRect()
 {
+    if (g_ViewRect.stored)
+        return g_ViewRect.rect;
     int32_t l = static_cast<int32_t>(g_DeviceState.viewX), t = static_cast<int32_t>(g_DeviceState.viewY);
     return {l, t, l + static_cast<int32_t>(g_DeviceState.viewW), t + static_cast<int32_t>(g_DeviceState.viewH)};
 }

@@ -178,3 +178,6 @@ struct SCullRect
     int32_t left, top, right, bottom;
 };
 SCullRect GR_ViewRect();
+// Room drawing stores the rectangle of the view it draws; until it first
+// does, the rectangle is that of the device's current view.
+void GR_SetViewRect(const SCullRect& rect);

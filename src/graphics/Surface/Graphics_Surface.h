@@ -1,0 +1,48 @@
+// Surfaces: off-screen render targets that scripts create, draw into, draw
+// with and read back. A surface id is the index of its entry in the table.
+#pragma once
+#include <cstdint>
+
+class TBitmap;
+
+struct SSurface
+{
+    int32_t texture = -1;  // texture-table id of the render target, -1 when freed
+    int32_t width = 0, height = 0;
+    uint8_t active = 0;
+};
+
+constexpr int32_t SURFACE_TARGET_SLOTS = 4;
+
+// The surface ids bound to render-target slots 0..3 by script (-1 none).
+extern int32_t GR_SurfaceTargets[SURFACE_TARGET_SLOTS];
+// Set while a surface is a render target: sprites are not culled to the view.
+extern bool GR_SkipSpriteCulling;
+
+int32_t Surface_Create(int32_t width, int32_t height);  // -1 when no target can be made
+bool Surface_Exists(int32_t id);
+int32_t Surface_GetWidth(int32_t id);  // -1 for an id that names no surface
+int32_t Surface_GetHeight(int32_t id);
+int32_t Surface_GetTexture(int32_t id);
+int32_t Surface_Count();  // entries of the table, active or not
+void Surface_Free(int32_t id);
+void Surface_FreeAll();
+
+bool Surface_SetTarget(int32_t id);
+bool Surface_SetTargetExt(int32_t slot, int32_t id);
+bool Surface_ResetTarget();
+
+// Drawing; rotations in degrees, colours 0xBBGGRR, alpha 0..1. Nothing for an
+// id that names no surface.
+void Surface_Draw(int32_t id, float x, float y);
+void Surface_DrawExt(int32_t id, float x, float y, float xs, float ys, float rotation, uint32_t colour, double alpha);
+void Surface_DrawStretched(int32_t id, float x, float y, float w, float h, uint32_t colour, double alpha);
+void Surface_DrawPart(int32_t id, float left, float top, float w, float h, float x, float y, float xs, float ys,
+                      uint32_t colour, double alpha);
+void Surface_DrawGeneral(int32_t id, float left, float top, float w, float h, float x, float y, float xs, float ys,
+                         float rotation, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, double alpha);
+void Surface_DrawTiled(int32_t id, float x, float y, float xs, float ys, bool htiled, bool vtiled, float vx, float vy,
+                       float vw, float vh, uint32_t colour, double alpha);
+
+// A new 32-bit bitmap of that rectangle of the surface; null when it can't be read.
+TBitmap* Surface_ToBitmap(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
