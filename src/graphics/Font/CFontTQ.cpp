@@ -151,6 +151,29 @@ void CFontTQ::CFontTQ_Sprite(int32_t sprite, const char* utf8, bool proportional
     m_Last = m_First + static_cast<int32_t>(m_Glyphs.size());
 }
 
+void CFontTQ::CFontTQ_Builtin(const uint8_t* records, int32_t first, int32_t count, int32_t texture)
+{
+    Clear();
+    m_Texture = texture;
+    m_First = first;
+    m_Last = first + count - 1;
+    // Glyph quads cover exactly their cells of the picture.
+    m_TexelOffset = 0.0f;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const uint8_t* r = records + 4 * i;
+        auto* g = new SFontGlyph();
+        g->character = static_cast<uint16_t>(first + i);
+        g->x = r[0];
+        g->y = r[1];
+        g->width = r[2];
+        g->height = r[3];
+        g->shift = r[2];
+        m_Glyphs.push_back(g);
+        m_LineHeight = std::max<int32_t>(m_LineHeight, r[3]);
+    }
+}
+
 void CFontTQ::FreeTexture()
 {
     if (m_Texture >= 0)

@@ -78,6 +78,10 @@ public:
     void Clear();
     bool LoadFromChunk(const SFontChunkRecord& record);
     void CFontTQ_Sprite(int32_t sprite, const char* utf8, bool proportional, int32_t separation);
+    // Glyphs of characters first .. first + count - 1 from records of four
+    // bytes each (x, y, width, height on the texture); the font takes the
+    // texture id.
+    void CFontTQ_Builtin(const uint8_t* records, int32_t first, int32_t count, int32_t texture);
     void CFontTQ_TTF(const char* fileName, int32_t size, bool bold, bool italic, int32_t first, int32_t last);
     bool LoadFreeType();
     void InitTexture();

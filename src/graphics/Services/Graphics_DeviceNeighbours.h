@@ -28,6 +28,9 @@ void Timing_Init();
 void Timing_BeginFrame();
 void Timing_EndFrame(int64_t lastPresent);  // microseconds the previous present took
 void Timing_ReportFPS();
+// Timing markers of the frame timing overlay.
+void Timing_Push(const char* name, uint32_t colour);
+void Timing_Pop();
 void DebugOverlay_BeginDraw();
 void DebugOverlay_EndDraw();
 // Sprites skip view culling while a script projection is in force.

@@ -14,7 +14,6 @@ namespace
 void Particle_Init() {}
 void Particle_CreateShapeTextures() {}
 void Particle_End() {}
-void Text_End() {}
 void Effect_Clear() {}
 void Particle_UpdateAll() {}
 bool Window_GetVisible() { return true; }
