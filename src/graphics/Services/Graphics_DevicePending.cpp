@@ -10,7 +10,5 @@ CShader* Shader_GetApplied() { return nullptr; }
 int32_t Shader_GetMatricesUniform(const CShader*) { return -1; }
 void Shader_SetUniformMatrix(int32_t, int32_t, const float*) {}
 void D3D_OnViewChanged() {}
-int32_t VertexFormat_GetStride(int32_t) { return 0; }
-void VertexFormat_SetDeclaration(int32_t) {}
 void DebugOverlay_BeginDraw() {}
 void DebugOverlay_EndDraw() {}

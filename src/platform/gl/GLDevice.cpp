@@ -34,6 +34,8 @@ CGLDevice::~CGLDevice()
         m_Depth->Release();
     if (m_Stream)
         m_Stream->Release();
+    if (m_Declaration)
+        m_Declaration->Release();
     if (m_PresentSource)
         m_PresentSource->Release();
     if (m_BackBuffer)
@@ -369,6 +371,11 @@ int32_t CGLDevice::GetDepthStencilSurface(ISurface** out)
 int32_t CGLDevice::SetFVF(uint32_t fvf)
 {
     m_FVF = fvf;
+    if (fvf != 0 && m_Declaration)
+    {
+        m_Declaration->Release();
+        m_Declaration = nullptr;
+    }
     return OK;
 }
 

@@ -118,6 +118,10 @@ public:
 
     int32_t SetFVF(uint32_t fvf) override;
 
+    int32_t CreateVertexDeclaration(const SVertexElement* elements, IVertexDeclaration** out) override;
+
+    int32_t SetVertexDeclaration(IVertexDeclaration* declaration) override;
+
     int32_t SetStreamSource(uint32_t stream, IVertexBuffer* buffer, uint32_t offset, uint32_t stride) override;
 
     int32_t DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t count) override;
@@ -150,6 +154,7 @@ private:
     bool PrepareDraw(const uint8_t* vertices, uint32_t count, uint32_t stride);
 
     void SetAttributes(uintptr_t base, uint32_t stride);
+    void SetDeclarationAttributes(uintptr_t base, uint32_t stride);
 
     SPlatformWindow* m_Window;
     SPresentParams m_Params;
@@ -178,6 +183,8 @@ private:
     CGLVertexBuffer* m_Stream = nullptr;
     uint32_t m_StreamOffset = 0, m_StreamStride = 0;
     uint32_t m_FVF = 0;
+    CGLVertexDeclaration* m_Declaration = nullptr;
+    uint32_t m_AttributesOn = 0;  // attribute arrays enabled by the last draw
     float m_World[16], m_View[16], m_Proj[16];
     SViewport m_Viewport;
     bool m_InScene = false;

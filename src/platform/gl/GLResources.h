@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/gl/GLDxt.h"
@@ -339,6 +340,27 @@ private:
     SRect m_LockRect;
     uint32_t m_Priority = 0;
     bool m_Opaque;
+};
+
+// A vertex declaration: its elements, checked when it was made.
+class CGLVertexDeclaration final : public IVertexDeclaration
+{
+public:
+    explicit CGLVertexDeclaration(std::vector<SVertexElement> elements) : m_Elements(std::move(elements)) {}
+    uint32_t AddRef() override { return ++m_Refs; }
+    uint32_t Release() override
+    {
+        uint32_t r = --m_Refs;
+        if (r == 0)
+            delete this;
+        return r;
+    }
+    uint32_t ElementCount() const override { return static_cast<uint32_t>(m_Elements.size()); }
+    const SVertexElement* Elements() const override { return m_Elements.data(); }
+
+private:
+    std::vector<SVertexElement> m_Elements;
+    uint32_t m_Refs = 1;
 };
 
 class CGLVertexBuffer final : public IVertexBuffer

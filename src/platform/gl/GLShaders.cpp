@@ -433,6 +433,16 @@ bool CGLDevice::PrepareDraw(const uint8_t* vertices, uint32_t count, uint32_t st
 
 void CGLDevice::SetAttributes(uintptr_t base, uint32_t stride)
 {
+    if (m_Declaration)
+    {
+        SetDeclarationAttributes(base, stride);
+        return;
+    }
+    // Arrays only a declaration feeds are switched off again.
+    for (int loc = 4; loc < VERTEX_ATTRIBUTE_COUNT; ++loc)
+        if (m_AttributesOn & (1u << loc))
+            glDisableVertexAttribArray(static_cast<GLuint>(loc));
+    m_AttributesOn = 0;
     uint32_t fvf = m_FVF;
     uintptr_t off = base;
     glUniform1i(u.preT, (fvf & FVF_XYZRHW) ? 1 : 0);

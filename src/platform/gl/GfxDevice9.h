@@ -246,6 +246,52 @@ enum : uint32_t
     PRASTERCAPS_FOGTABLE = 0x100,
 };
 
+// Vertex declarations: the elements of a stream's vertex, ended by DECL_END.
+enum : uint8_t
+{
+    DECLTYPE_FLOAT1 = 0,
+    DECLTYPE_FLOAT2 = 1,
+    DECLTYPE_FLOAT3 = 2,
+    DECLTYPE_FLOAT4 = 3,
+    DECLTYPE_D3DCOLOR = 4,
+    DECLTYPE_UBYTE4 = 5,
+    DECLTYPE_UNUSED = 17,
+    DECLMETHOD_DEFAULT = 0,
+};
+enum : uint8_t
+{
+    DECLUSAGE_POSITION = 0,
+    DECLUSAGE_BLENDWEIGHT = 1,
+    DECLUSAGE_BLENDINDICES = 2,
+    DECLUSAGE_NORMAL = 3,
+    DECLUSAGE_PSIZE = 4,
+    DECLUSAGE_TEXCOORD = 5,
+    DECLUSAGE_TANGENT = 6,
+    DECLUSAGE_BINORMAL = 7,
+    DECLUSAGE_TESSFACTOR = 8,
+    DECLUSAGE_POSITIONT = 9,
+    DECLUSAGE_COLOR = 10,
+    DECLUSAGE_FOG = 11,
+    DECLUSAGE_DEPTH = 12,
+    DECLUSAGE_SAMPLE = 13,
+};
+
+struct SVertexElement
+{
+    uint16_t Stream = 0;
+    uint16_t Offset = 0;
+    uint8_t Type = DECLTYPE_FLOAT1;
+    uint8_t Method = DECLMETHOD_DEFAULT;
+    uint8_t Usage = DECLUSAGE_POSITION;
+    uint8_t UsageIndex = 0;
+};
+constexpr SVertexElement DECL_END = {0xFF, 0, DECLTYPE_UNUSED, 0, 0, 0};
+constexpr int VERTEX_ATTRIBUTE_COUNT = 16;
+
+// The vertex attribute a (usage, usage index) pair feeds, in the fixed
+// program and in translated shaders alike; -1 for none.
+int VertexAttributeLocation(uint8_t usage, uint8_t usageIndex);
+
 struct SViewport
 {
     uint32_t X = 0, Y = 0, Width = 0, Height = 0;
@@ -340,6 +386,14 @@ public:
     virtual int32_t Unlock() = 0;
 };
 
+class IVertexDeclaration : public IResource
+{
+public:
+    // The elements without the end marker.
+    virtual uint32_t ElementCount() const = 0;
+    virtual const SVertexElement* Elements() const = 0;
+};
+
 class IDevice
 {
 public:
@@ -381,7 +435,17 @@ public:
 
     virtual int32_t CreateVertexBuffer(uint32_t bytes, uint32_t usage, uint32_t fvf, uint32_t pool,
                                        IVertexBuffer** out) = 0;
+    // A layout code replaces the declaration and a declaration the code.
     virtual int32_t SetFVF(uint32_t fvf) = 0;
+    // Refused (ERR_INVALIDCALL) for a declaration that repeats a usage and
+    // usage index, names an unknown type or lies outside stream 0.
+    virtual int32_t CreateVertexDeclaration(const SVertexElement*, IVertexDeclaration** out)
+    {
+        if (out)
+            *out = nullptr;
+        return ERR_INVALIDCALL;
+    }
+    virtual int32_t SetVertexDeclaration(IVertexDeclaration*) { return ERR_INVALIDCALL; }
     virtual int32_t SetStreamSource(uint32_t stream, IVertexBuffer* buffer, uint32_t offset, uint32_t stride) = 0;
     virtual int32_t DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t count) = 0;
     virtual int32_t DrawPrimitiveUP(uint32_t type, uint32_t count, const void* data, uint32_t stride) = 0;
