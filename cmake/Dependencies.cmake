@@ -21,3 +21,11 @@ pkg_check_modules(FFI REQUIRED IMPORTED_TARGET libffi)
 
 find_library(GIF_LIBRARY gif REQUIRED)
 find_library(BOX2D_LIBRARY box2d REQUIRED)
+
+# HLSL shaders: glslang's HLSL front end to SPIR-V, SPIRV-Cross to GLSL.
+set(SHADER_TRANSLATION_LIBRARIES "")
+foreach(lib glslang MachineIndependent GenericCodeGen OSDependent HLSL OGLCompiler SPIRV SPIRV-Tools-opt SPIRV-Tools
+            glslang-default-resource-limits spirv-cross-glsl spirv-cross-core)
+  find_library(TQ_LIB_${lib} NAMES lib${lib}.a ${lib} REQUIRED)
+  list(APPEND SHADER_TRANSLATION_LIBRARIES ${TQ_LIB_${lib}})
+endforeach()

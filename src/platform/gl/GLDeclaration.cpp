@@ -106,7 +106,8 @@ void CGLDevice::SetDeclarationAttributes(uintptr_t base, uint32_t stride)
         if (e->Usage == DECLUSAGE_POSITIONT)
             pretransformed = true;
     }
-    glUniform1i(u.preT, pretransformed ? 1 : 0);
+    if (!m_ShaderActive)
+        glUniform1i(u.preT, pretransformed ? 1 : 0);
     // What the declaration leaves out reads as Direct3D's defaults.
     for (int loc = 0; loc < VERTEX_ATTRIBUTE_COUNT; ++loc)
     {

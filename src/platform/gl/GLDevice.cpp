@@ -36,6 +36,7 @@ CGLDevice::~CGLDevice()
         m_Stream->Release();
     if (m_Declaration)
         m_Declaration->Release();
+    ReleaseShaderPrograms();
     if (m_PresentSource)
         m_PresentSource->Release();
     if (m_BackBuffer)

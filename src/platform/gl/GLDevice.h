@@ -128,7 +128,31 @@ public:
 
     int32_t DrawPrimitiveUP(uint32_t type, uint32_t count, const void* data, uint32_t stride) override;
 
+    int32_t CreateVertexShader(const SCompiledShader& code, IShader** out) override;
+    int32_t CreatePixelShader(const SCompiledShader& code, IShader** out) override;
+    int32_t SetVertexShader(IShader* shader) override;
+    int32_t SetPixelShader(IShader* shader) override;
+    int32_t SetVertexShaderConstantF(uint32_t start, const float* data, uint32_t count) override;
+    int32_t SetVertexShaderConstantI(uint32_t start, const int32_t* data, uint32_t count) override;
+    int32_t SetVertexShaderConstantB(uint32_t start, const int32_t* data, uint32_t count) override;
+    int32_t SetPixelShaderConstantF(uint32_t start, const float* data, uint32_t count) override;
+    int32_t SetPixelShaderConstantI(uint32_t start, const int32_t* data, uint32_t count) override;
+    int32_t SetPixelShaderConstantB(uint32_t start, const int32_t* data, uint32_t count) override;
+
+    // The constant registers of one stage.
+    struct SRegisterFile
+    {
+        float f[SHADER_FLOAT_REGISTERS][4] = {};
+        int32_t i[SHADER_INT_REGISTERS][4] = {};
+        int32_t b[SHADER_BOOL_REGISTERS] = {};
+    };
+
 private:
+    int32_t CreateShader(const SCompiledShader& code, bool pixel, IShader** out);
+    // Binds the program of the current shader pair; false when it can't link.
+    bool UseShaderProgram();
+    void ReleaseShaderPrograms();
+
     int32_t MakeRenderbuffer(uint32_t width, uint32_t height, uint32_t format, GLenum internal, uint32_t samples,
                              bool depth, ISurface** out);
 
@@ -183,6 +207,13 @@ private:
     CGLVertexBuffer* m_Stream = nullptr;
     uint32_t m_StreamOffset = 0, m_StreamStride = 0;
     uint32_t m_FVF = 0;
+    class CGLShader* m_VertexShader = nullptr;
+    class CGLShader* m_PixelShader = nullptr;
+    bool m_ShaderActive = false;  // the last draw used the shader pair
+    SRegisterFile m_VSRegisters, m_PSRegisters;
+    bool m_RegistersDirty = true;
+    struct SShaderProgram;
+    std::unordered_map<uint64_t, SShaderProgram*> m_ShaderPrograms;  // by the pair's ids
     CGLVertexDeclaration* m_Declaration = nullptr;
     uint32_t m_AttributesOn = 0;  // attribute arrays enabled by the last draw
     float m_World[16], m_View[16], m_Proj[16];

@@ -364,6 +364,15 @@ bool CGLDevice::PrepareDraw(const uint8_t* vertices, uint32_t count, uint32_t st
         m_MatricesDirty = false;
         m_MatricesUpload = m_FogDirty = true;
     }
+    if (m_VertexShader && m_PixelShader)
+        return UseShaderProgram();
+    if (m_ShaderActive)
+    {
+        // Back on the fixed programs: their uniforms are sent afresh.
+        m_ShaderActive = false;
+        m_ProgramKey = 0xFFFFFFFFu;
+        m_Program = nullptr;
+    }
     uint32_t key = ProgramKey();
     if (key != m_ProgramKey)
     {
@@ -445,7 +454,8 @@ void CGLDevice::SetAttributes(uintptr_t base, uint32_t stride)
     m_AttributesOn = 0;
     uint32_t fvf = m_FVF;
     uintptr_t off = base;
-    glUniform1i(u.preT, (fvf & FVF_XYZRHW) ? 1 : 0);
+    if (!m_ShaderActive)
+        glUniform1i(u.preT, (fvf & FVF_XYZRHW) ? 1 : 0);
     if (fvf & FVF_XYZRHW)
     {
         glEnableVertexAttribArray(0);

@@ -394,6 +394,21 @@ public:
     virtual const SVertexElement* Elements() const = 0;
 };
 
+struct SCompiledShader;
+struct SShaderConstant;
+
+// A translated vertex or pixel shader with its constant table.
+class IShader : public IResource
+{
+public:
+    virtual bool IsPixel() const = 0;
+    virtual uint32_t ConstantCount() const = 0;
+    virtual const SShaderConstant* Constant(uint32_t index) const = 0;
+};
+
+// Constant registers of each stage.
+constexpr uint32_t SHADER_FLOAT_REGISTERS = 256, SHADER_INT_REGISTERS = 16, SHADER_BOOL_REGISTERS = 16;
+
 class IDevice
 {
 public:
@@ -449,6 +464,30 @@ public:
     virtual int32_t SetStreamSource(uint32_t stream, IVertexBuffer* buffer, uint32_t offset, uint32_t stride) = 0;
     virtual int32_t DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t count) = 0;
     virtual int32_t DrawPrimitiveUP(uint32_t type, uint32_t count, const void* data, uint32_t stride) = 0;
+
+    // Shaders from translated sources (ERR_INVALIDCALL when the device's
+    // compiler refuses them); a vertex and a pixel shader set together
+    // replace the fixed program.
+    virtual int32_t CreateVertexShader(const SCompiledShader&, IShader** out)
+    {
+        if (out)
+            *out = nullptr;
+        return ERR_INVALIDCALL;
+    }
+    virtual int32_t CreatePixelShader(const SCompiledShader&, IShader** out)
+    {
+        if (out)
+            *out = nullptr;
+        return ERR_INVALIDCALL;
+    }
+    virtual int32_t SetVertexShader(IShader*) { return ERR_INVALIDCALL; }
+    virtual int32_t SetPixelShader(IShader*) { return ERR_INVALIDCALL; }
+    virtual int32_t SetVertexShaderConstantF(uint32_t, const float*, uint32_t) { return ERR_INVALIDCALL; }
+    virtual int32_t SetVertexShaderConstantI(uint32_t, const int32_t*, uint32_t) { return ERR_INVALIDCALL; }
+    virtual int32_t SetVertexShaderConstantB(uint32_t, const int32_t*, uint32_t) { return ERR_INVALIDCALL; }
+    virtual int32_t SetPixelShaderConstantF(uint32_t, const float*, uint32_t) { return ERR_INVALIDCALL; }
+    virtual int32_t SetPixelShaderConstantI(uint32_t, const int32_t*, uint32_t) { return ERR_INVALIDCALL; }
+    virtual int32_t SetPixelShaderConstantB(uint32_t, const int32_t*, uint32_t) { return ERR_INVALIDCALL; }
 
     // The surface the next Present copies into the window instead of the back
     // buffer (null: the back buffer again). The device keeps a reference.

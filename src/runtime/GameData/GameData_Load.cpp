@@ -32,6 +32,8 @@
 bool SPRT_Load(CGameDataView& view, uint32_t body, uint32_t size);
 bool BGND_Load(CGameDataView& view, uint32_t body, uint32_t size);
 bool FONT_Load(CGameDataView& view, uint32_t body, uint32_t size);
+// Reader of the shaders (GameData_Shaders.cpp).
+bool SHDR_Load(CGameDataView& view, uint32_t body, uint32_t size);
 
 namespace
 {
@@ -576,7 +578,7 @@ const SChunkDispatch g_Dispatch[] = {
     {Tag("BGND"), EChunkAction::ListReader, BGND_Load},
     {Tag("PATH"), EChunkAction::KeepList, nullptr},
     {Tag("SCPT"), EChunkAction::ListReader, Script_Load},
-    {Tag("SHDR"), EChunkAction::KeepList, nullptr},
+    {Tag("SHDR"), EChunkAction::ListReader, SHDR_Load},
     {Tag("FONT"), EChunkAction::ListReader, FONT_Load},
     {Tag("TMLN"), EChunkAction::KeepList, nullptr},
     {Tag("OBJT"), EChunkAction::ListReader, Object_Load},
