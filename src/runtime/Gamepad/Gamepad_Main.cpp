@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/Console/Console.h"
+#include "core/Error/Code_Error.h"
 #include "platform/sdl/SDLGamepad.h"
 #include "runtime/GameData/GameData.h"
 
@@ -18,6 +19,7 @@ constexpr uint64_t GAMEPAD_FEATURE_BIT = 4;
 struct SGamepads
 {
     bool supported = false;
+    bool warned = false;  // the missing-support report, once a run
     std::vector<std::unique_ptr<CGamepad>> pads;
     int32_t probe = 0;
 };
@@ -128,8 +130,8 @@ float CGamepad::AxisValue(int32_t code) const
 
 void CGamepad::SetVibration(float left, float right)
 {
-    m_VibrationLeft = left < 0 ? 0 : left > 1 ? 1 : left;
-    m_VibrationRight = right < 0 ? 0 : right > 1 ? 1 : right;
+    m_VibrationLeft = !(left > 0) ? 0 : left > 1 ? 1 : left;  // NaN too gives 0
+    m_VibrationRight = !(right > 0) ? 0 : right > 1 ? 1 : right;
 }
 
 int32_t Gamepad_LowestBit(uint32_t mask)
@@ -185,6 +187,7 @@ void Gamepad_Values(const SPlatformPadState& s, float buttons[16], float axes[4]
 void Gamepad_Init()
 {
     g_Gamepads.supported = PlatformGamepad_Init();
+    g_Gamepads.warned = false;
     g_Gamepads.pads.clear();
     for (int i = 0; i < 4; ++i)
         g_Gamepads.pads.push_back(std::make_unique<CGamepad>(16, 4));
@@ -195,6 +198,14 @@ void Gamepad_Init()
 bool Gamepad_IsSupported()
 {
     return g_Gamepads.supported;
+}
+
+void Gamepad_WarnIfUnsupported()
+{
+    if (g_Gamepads.supported || g_Gamepads.warned)
+        return;
+    g_Gamepads.warned = true;
+    Code_Error_Show("xinput1_3.dll not found. Gamepad support disabled", false);
 }
 
 void Gamepad_Poll()

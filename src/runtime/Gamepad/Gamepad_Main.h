@@ -55,6 +55,8 @@ void Gamepad_Values(const SPlatformPadState& state, float buttons[16], float axe
 
 void Gamepad_Init();      // four pads of 16 buttons and 4 axes, polled once
 bool Gamepad_IsSupported();
+// Reports missing pad support through the error dialog, once a run.
+void Gamepad_WarnIfUnsupported();
 void Gamepad_Poll();      // every step
 void Gamepad_Shutdown();
 int32_t Gamepad_Count();
