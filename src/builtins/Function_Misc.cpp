@@ -4,17 +4,9 @@
 // which moves every later id down by their count.
 #include "builtins/Function_Frame.h"
 #include "builtins/Function_MiscBodies.h"
-
-#define MISC_WINDOW_FUNCTIONS(X) X(window_handle, 0)
-
-#define MISC_PROGRAM_FUNCTIONS(X) \
-    X(set_program_priority, 1) \
-    X(set_application_title, 1)
+#include "builtins/Function_System.h"
 
 #define MISC_OTHER_FUNCTIONS(X) \
-    X(clipboard_has_text, 0) \
-    X(clipboard_set_text, 1) \
-    X(clipboard_get_text, 0) \
     X(date_current_datetime, 0) \
     X(date_current_date, 0) \
     X(date_current_time, 0) \
@@ -63,8 +55,6 @@
     X(date_leap_year, 1) \
     X(date_is_today, 1)
 
-MISC_WINDOW_FUNCTIONS(FUNCTION_PENDING_BODY)
-MISC_PROGRAM_FUNCTIONS(FUNCTION_PENDING_BODY)
 MISC_OTHER_FUNCTIONS(FUNCTION_PENDING_BODY)
 
 void InitMiscFunctions(bool steam)
@@ -99,10 +89,11 @@ void InitMiscFunctions(bool steam)
         {"external_call8", F_ExternalCallN, 9},
     };
     static const SFunctionEntry other[] = {
-        MISC_WINDOW_FUNCTIONS(FUNCTION_PENDING_ENTRY)
+        {"window_handle", F_WindowHandle, 0},
         {"show_debug_message", F_ShowDebugMessage, 1},
         {"show_debug_overlay", F_ShowDebugOverlay, 1},
-        MISC_PROGRAM_FUNCTIONS(FUNCTION_PENDING_ENTRY)
+        {"set_program_priority", F_SetProgramPriority, 1},
+        {"set_application_title", F_SetApplicationTitle, 1},
         {"variable_global_exists", F_VariableGlobalExists, 1},
         {"variable_global_get", F_VariableGlobalGet, 1},
         {"variable_global_array_get", F_VariableGlobalArrayGet, 2},
@@ -117,6 +108,9 @@ void InitMiscFunctions(bool steam)
         {"variable_local_set", F_VariableLocalSet, 2},
         {"variable_local_array_set", F_VariableLocalArraySet, 3},
         {"variable_local_array2_set", F_VariableLocalArray2Set, 4},
+        {"clipboard_has_text", F_ClipboardHasText, 0},
+        {"clipboard_set_text", F_ClipboardSetText, 1},
+        {"clipboard_get_text", F_ClipboardGetText, 0},
         MISC_OTHER_FUNCTIONS(FUNCTION_PENDING_ENTRY)
     };
     Function_AddTable(events);

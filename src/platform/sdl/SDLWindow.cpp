@@ -1,6 +1,7 @@
 #include "platform/sdl/SDLWindow.h"
 
 #include "platform/sdl/SDLInput_Internal.h"
+#include "platform/sdl/SDLWindow_Internal.h"
 
 #include <SDL2/SDL.h>
 
@@ -195,6 +196,11 @@ SPlatformWindow* PlatformWindow_Create(int32_t width, int32_t height, const char
     pw->window = w;
     pw->context = ctx;
     return pw;
+}
+
+SDL_Window* PlatformWindow_SDL(SPlatformWindow* window)
+{
+    return window ? window->window : nullptr;
 }
 
 void PlatformWindow_Destroy(SPlatformWindow* window)
