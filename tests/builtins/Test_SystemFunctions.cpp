@@ -90,7 +90,17 @@ TEST_F(SystemFunctions, ClipboardOnXGameSide)
     EXPECT_EQ(seen, "zażółć");
 
     ASSERT_EQ(std::system("printf 'from xclip ąę' | xclip -i -selection clipboard"), 0);
-    EXPECT_EQ(CallArgs("clipboard_get_text", {}).text, "from xclip ąę");
+    // xclip serves the text from a child of its own, which may take the
+    // selection a moment after the command returns.
+    std::string got;
+    for (int i = 0; i < 500 && got != "from xclip ąę"; ++i)
+    {
+        PlatformEvents_Pump();
+        got = CallArgs("clipboard_get_text", {}).text;
+        if (got != "from xclip ąę")
+            usleep(10000);
+    }
+    EXPECT_EQ(got, "from xclip ąę");
 
     CallArgs("clipboard_set_text", {""});
     EXPECT_EQ(CallArgs("clipboard_has_text", {}).real, 1) << "an empty text is still text";
