@@ -19,6 +19,7 @@
 #include "runtime/IO/IO_Main.h"
 #include "runtime/Room/Room_Main.h"
 #include "runtime/Run/Run_Main.h"
+#include "runtime/Run/Run_Services.h"
 #include "runtime/Runner/Runner_Main.h"
 #include "script/Compiled/Compiled.h"
 #include "script/Extension/Extension_Main.h"
@@ -102,6 +103,8 @@ bool Runner_Init()
     Variable_BuiltIn_Init();
     GameData_SetFunctionRegistration(InitTQLFunctions);
     Builtins_Hooks().deltaTime = Run_DeltaTime;
+    Builtins_Hooks().mouseX = IO_MouseRoomX;
+    Builtins_Hooks().mouseY = IO_MouseRoomY;
     Path_InitTable();
     Highscore_InitDefaults();
     Run_ClearDeferredChanges();
