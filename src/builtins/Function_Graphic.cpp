@@ -159,49 +159,49 @@
     B(texture_set_repeat_ext, F_TextureSetRepeatExt, 2) \
     B(texture_preload, F_TexturePreload, 1) \
     B(texture_set_priority, F_TextureSetPriority, 2) \
-    X(surface_create, 2) \
-    X(surface_exists, 1) \
-    X(surface_free, 1) \
-    X(surface_get_width, 1) \
-    X(surface_get_height, 1) \
-    X(surface_get_texture, 1) \
-    X(surface_set_target, 1) \
-    X(surface_set_target_ext, 2) \
-    X(surface_reset_target, 0) \
-    X(draw_surface, 3) \
-    X(draw_surface_ext, 8) \
-    X(draw_surface_part, 7) \
-    X(draw_surface_part_ext, 11) \
-    X(draw_surface_general, 15) \
-    X(draw_surface_stretched, 5) \
-    X(draw_surface_stretched_ext, 7) \
-    X(draw_surface_tiled, 3) \
-    X(draw_surface_tiled_ext, 7) \
-    X(surface_getpixel_ext, 3) \
-    X(surface_getpixel, 3) \
-    X(surface_save, 2) \
-    X(surface_save_part, 6) \
-    X(surface_copy, 4) \
-    X(surface_copy_part, 8) \
-    X(draw_set_font, 1) \
-    X(draw_set_halign, 1) \
-    X(draw_set_valign, 1) \
-    X(string_width, 1) \
-    X(string_height, 1) \
-    X(string_width_ext, 3) \
-    X(string_height_ext, 3) \
-    X(draw_text, 3) \
-    X(draw_text_ext, 5) \
-    X(draw_text_transformed, 6) \
-    X(draw_text_ext_transformed, 8) \
-    X(draw_text_colour, 8) \
-    X(draw_text_color, 8) \
-    X(draw_text_transformed_colour, 11) \
-    X(draw_text_transformed_color, 11) \
-    X(draw_text_ext_colour, 10) \
-    X(draw_text_ext_color, 10) \
-    X(draw_text_ext_transformed_colour, 13) \
-    X(draw_text_ext_transformed_color, 13) \
+    B(surface_create, F_SurfaceCreate, 2) \
+    B(surface_exists, F_SurfaceExists, 1) \
+    B(surface_free, F_SurfaceFree, 1) \
+    B(surface_get_width, F_SurfaceGetWidth, 1) \
+    B(surface_get_height, F_SurfaceGetHeight, 1) \
+    B(surface_get_texture, F_SurfaceGetTexture, 1) \
+    B(surface_set_target, F_SurfaceSetTarget, 1) \
+    B(surface_set_target_ext, F_SurfaceSetTargetExt, 2) \
+    B(surface_reset_target, F_SurfaceResetTarget, 0) \
+    B(draw_surface, F_DrawSurface, 3) \
+    B(draw_surface_ext, F_DrawSurfaceExt, 8) \
+    B(draw_surface_part, F_DrawSurfacePart, 7) \
+    B(draw_surface_part_ext, F_DrawSurfacePartExt, 11) \
+    B(draw_surface_general, F_DrawSurfaceGeneral, 15) \
+    B(draw_surface_stretched, F_DrawSurfaceStretched, 5) \
+    B(draw_surface_stretched_ext, F_DrawSurfaceStretchedExt, 7) \
+    B(draw_surface_tiled, F_DrawSurfaceTiled, 3) \
+    B(draw_surface_tiled_ext, F_DrawSurfaceTiledExt, 7) \
+    B(surface_getpixel_ext, F_SurfaceGetPixelExt, 3) \
+    B(surface_getpixel, F_SurfaceGetPixel, 3) \
+    B(surface_save, F_SurfaceSave, 2) \
+    B(surface_save_part, F_SurfaceSavePart, 6) \
+    B(surface_copy, F_SurfaceCopy, 4) \
+    B(surface_copy_part, F_SurfaceCopyPart, 8) \
+    B(draw_set_font, F_DrawSetFont, 1) \
+    B(draw_set_halign, F_DrawSetHAlign, 1) \
+    B(draw_set_valign, F_DrawSetVAlign, 1) \
+    B(string_width, F_StringWidth, 1) \
+    B(string_height, F_StringHeight, 1) \
+    B(string_width_ext, F_StringWidthExt, 3) \
+    B(string_height_ext, F_StringHeightExt, 3) \
+    B(draw_text, F_DrawText, 3) \
+    B(draw_text_ext, F_DrawTextExt, 5) \
+    B(draw_text_transformed, F_DrawTextTransformed, 6) \
+    B(draw_text_ext_transformed, F_DrawTextExtTransformed, 8) \
+    B(draw_text_colour, F_DrawTextColour, 8) \
+    B(draw_text_color, F_DrawTextColour, 8) \
+    B(draw_text_transformed_colour, F_DrawTextTransformedColour, 11) \
+    B(draw_text_transformed_color, F_DrawTextTransformedColour, 11) \
+    B(draw_text_ext_colour, F_DrawTextExtColour, 10) \
+    B(draw_text_ext_color, F_DrawTextExtColour, 10) \
+    B(draw_text_ext_transformed_colour, F_DrawTextExtTransformedColour, 13) \
+    B(draw_text_ext_transformed_color, F_DrawTextExtTransformedColour, 13) \
     X(tile_add, 8) \
     X(tile_delete, 1) \
     X(tile_exists, 1) \
@@ -257,15 +257,4 @@ void InitGraphicFunctions()
     static const SFunctionEntry table[] = {GRAPHIC_FUNCTIONS(FUNCTION_PENDING_ENTRY, GRAPHIC_ENTRY)};
     Function_AddTable(table);
     Graphic_InstallEntryResolver();
-}
-
-// ---- direct entries of compiled game code; pending with the drawing state ----
-
-void Compiled_DrawSetFont(int32_t)
-{
-    Function_Pending("draw_set_font");
-}
-void Compiled_DrawSetHalign(int32_t)
-{
-    Function_Pending("draw_set_halign");
 }
