@@ -16,7 +16,7 @@ inline uint32_t VM_Opcode(uint32_t word) { return word >> 24; }
 inline uint32_t VM_Type1(uint32_t word) { return (word >> 16) & 0xF; }
 inline uint32_t VM_Type2(uint32_t word) { return (word >> 20) & 0xF; }
 inline int32_t VM_Immediate(uint32_t word) { return static_cast<int16_t>(word & 0xFFFF); }
-inline bool VM_IsBranch(uint32_t opcode) { return (opcode & VM_OPCODE_BRANCH) == VM_OPCODE_BRANCH; }
+constexpr bool VM_IsBranch(uint32_t opcode) { return (opcode & VM_OPCODE_BRANCH) == VM_OPCODE_BRANCH; }
 // Signed 24-bit offset in words from the branch's own first byte.
 inline int32_t VM_BranchOffset(uint32_t word) { return static_cast<int32_t>(word << 8) >> 8; }
 

@@ -3,6 +3,7 @@
 // stack on the heap. Code is checked once before it first runs, and every
 // instruction checks the slots it takes, so bad code ends in an error that
 // names its offset instead of a crash.
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -46,6 +47,40 @@ struct SCallFrame
     SValue saved[CODE_ARGUMENT_COUNT];
 };
 
+// The records of the script calls a run has entered, latest last. Records
+// are left uninitialised until a call fills them.
+class SCallStack
+{
+public:
+    SCallStack() = default;
+    SCallStack(const SCallStack&) = delete;
+    SCallStack& operator=(const SCallStack&) = delete;
+    ~SCallStack() { delete[] m_pFrames; }
+    bool empty() const { return m_Count == 0; }
+    int32_t size() const { return m_Count; }
+    SCallFrame& back() { return m_pFrames[m_Count - 1]; }
+    void pop_back() { --m_Count; }
+    SCallFrame& push()
+    {
+        if (m_Count == m_Capacity)
+        {
+            int32_t capacity = m_Capacity ? 2 * m_Capacity : 32;
+            SCallFrame* frames = new SCallFrame[capacity];
+            if (m_Count)
+                std::memcpy(static_cast<void*>(frames), m_pFrames, sizeof(SCallFrame) * m_Count);
+            delete[] m_pFrames;
+            m_pFrames = frames;
+            m_Capacity = capacity;
+        }
+        return m_pFrames[m_Count++];
+    }
+
+private:
+    SCallFrame* m_pFrames = nullptr;
+    int32_t m_Count = 0;
+    int32_t m_Capacity = 0;
+};
+
 struct SVMRun
 {
     const char* name;
@@ -63,7 +98,7 @@ struct SVMRun
     int32_t sp;  // slots in use
     int32_t capacity;
     int32_t base;  // lowest slot the running code may take
-    std::vector<SCallFrame*> calls;
+    SCallStack calls;
     bool stop;
     bool exited;
 };
@@ -194,23 +229,23 @@ void SwitchTo(SVMRun* run, VMBuffer* code, VMBuffer* debug, const char* source, 
 // Leaves the running script with the value; the caller sees one .v slot.
 void Return(SVMRun* run, const SValue& value)
 {
-    SCallFrame* frame = run->calls.back();
-    run->calls.pop_back();
-    Drop(run, frame->base);
-    run->self = frame->self;
-    run->other = frame->other;
-    run->pc = frame->returnPc;
-    SwitchTo(run, frame->code, frame->debug, frame->source, frame->name);
+    SCallFrame& frame = run->calls.back();
+    Drop(run, frame.base);
+    run->self = frame.self;
+    run->other = frame.other;
+    run->pc = frame.returnPc;
+    SwitchTo(run, frame.code, frame.debug, frame.source, frame.name);
     VM_FreeLocals();
-    run->locals = frame->locals;
-    g_ArgumentCount = frame->argumentCount;
+    run->locals = frame.locals;
+    g_ArgumentCount = frame.argumentCount;
     for (int32_t i = 0; i < CODE_ARGUMENT_COUNT; ++i)
     {
-        SValue_Free(&g_Arguments[i]);
-        g_Arguments[i] = frame->saved[i];
+        if (!SValue_IsReal(&g_Arguments[i]))
+            SValue_Free(&g_Arguments[i]);
+        g_Arguments[i] = frame.saved[i];
     }
-    run->base = frame->previousBase;
-    delete frame;
+    run->base = frame.previousBase;
+    run->calls.pop_back();
     PushValue(run, value);
 }
 
@@ -468,7 +503,7 @@ void Call(SVMRun* run, uint32_t word, const uint8_t* operand)
             VM_Error("call to non-existent script\n");
         else if (code && code->m_pCode && !(code->m_pCompiledEntry && code->m_pCompiledEntry->function))
         {
-            if (VM_Verify(code->m_pCode) >= 0)
+            if (code->m_pCode->m_Verified <= 0 && VM_Verify(code->m_pCode) >= 0)
             {
                 VM_Error("Malformed bytecode at offset %d in %s", code->m_pCode->m_BadOffset, script->GetName());
                 run->stop = true;
@@ -477,24 +512,25 @@ void Call(SVMRun* run, uint32_t word, const uint8_t* operand)
                 StackOverflow(run);
             else
             {
-                SCallFrame* frame = new SCallFrame;
-                frame->returnPc = run->pc;
-                frame->self = run->self;
-                frame->other = run->other;
-                frame->code = run->buffer;
-                frame->debug = run->debug;
-                frame->source = run->source;
-                frame->name = run->name;
-                frame->argumentCount = g_ArgumentCount;
-                frame->base = begin;
-                frame->previousBase = run->base;
-                frame->locals = run->locals;
+                SCallFrame& frame = run->calls.push();
+                frame.returnPc = run->pc;
+                frame.self = run->self;
+                frame.other = run->other;
+                frame.code = run->buffer;
+                frame.debug = run->debug;
+                frame.source = run->source;
+                frame.name = run->name;
+                frame.argumentCount = g_ArgumentCount;
+                frame.base = begin;
+                frame.previousBase = run->base;
+                frame.locals = run->locals;
+                // The caller's arguments move into the frame; the callee's move in.
                 for (int32_t i = 0; i < CODE_ARGUMENT_COUNT; ++i)
-                {
-                    frame->saved[i] = g_Arguments[i];
-                    g_Arguments[i] = i < argc ? args[i] : SValue_MakeReal(0);
-                }
-                run->calls.push_back(frame);
+                    frame.saved[i] = g_Arguments[i];
+                for (int32_t i = 0; i < argc; ++i)
+                    g_Arguments[i] = args[i];
+                for (int32_t i = argc; i < CODE_ARGUMENT_COUNT; ++i)
+                    g_Arguments[i] = SValue_MakeReal(0);
                 run->base = begin;
                 run->pc = 0;
                 SwitchTo(run, code->m_pCode, code->m_pDebugInfo, code->m_pVMText, code->m_pName);
@@ -571,119 +607,418 @@ void PopEnv(SVMRun* run, uint32_t word)
     --run->sp;
 }
 
-void Execute(SVMRun* run)
+// Operand bytes by t1, and by opcode whether an operand follows (branches
+// carry their offset in the word).
+constexpr uint8_t kOperandBytes[16] = {8, 4, 4, 8, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+struct SOperandMasks
 {
-    while (!run->stop)
+    uint8_t mask[256];
+    constexpr SOperandMasks() : mask()
     {
-        if (run->pc >= run->size)
-        {
-            if (run->calls.empty())
-                break;
-            Return(run, SValue_MakeReal(0));
-            continue;
-        }
-        if (run->sp + kFreeSlots > run->capacity && !Reserve(run, 1))
-            break;
-        run->at = run->pc;
-        uint32_t word;
-        std::memcpy(&word, run->code + run->pc, 4);
-        uint32_t opcode = VM_Opcode(word);
-        const uint8_t* operand = run->code + run->pc + 4;
-        run->pc += 4;
-        if ((opcode & VM_OPCODE_OPERAND) && !VM_IsBranch(opcode))
-            run->pc += VM_OperandSize(VM_Type1(word));
-        uint32_t t1 = VM_Type1(word), t2 = VM_Type2(word);
-        switch (opcode)
-        {
-        case VM_CONV:
-            if (Need(run, 1))
-                VM_DoConv(t1, t2, &run->slots[run->sp - 1]);
-            break;
-        case VM_MUL:
-        case VM_DIV:
-        case VM_REM:
-        case VM_MOD:
-        case VM_ADD:
-        case VM_SUB:
-        case VM_AND:
-        case VM_OR:
-        case VM_XOR:
-        case VM_SHL:
-        case VM_SHR:
-            if (Need(run, 2))
-                run->sp -= VM_DoArith(opcode, t1, t2, &run->slots[run->sp - 1]);
-            break;
-        case VM_NEG:
-            if (Need(run, 1))
-                VM_DoNeg(t1, &run->slots[run->sp - 1]);
-            break;
-        case VM_NOT:
-            if (Need(run, 1))
-                VM_DoNot(t1, &run->slots[run->sp - 1]);
-            break;
-        case VM_SLT:
-        case VM_SLE:
-        case VM_SEQ:
-        case VM_SNE:
-        case VM_SGE:
-        case VM_SGT:
-            if (Need(run, 2))
-                run->sp -= VM_DoCompare(opcode, t1, t2, &run->slots[run->sp - 1]);
-            break;
-        case VM_POP: Pop(run, word, operand); break;
-        case VM_DUP: Dup(run, word); break;
-        case VM_RET:
-            if (!Expect(run, 0, t1))
-                break;
-            if (run->calls.empty())
-                run->pc = run->size;
-            else
-            {
-                SValue value;
-                if (!TakeValue(&run->slots[run->sp - 1], &value))
-                    value = SValue_MakeReal(0);
-                Return(run, value);
-            }
-            break;
-        case VM_EXIT:
-            if (run->calls.empty())
-            {
-                run->pc = run->size;
-                run->exited = true;
-            }
-            else
-                Return(run, SValue_MakeReal(0));
-            break;
-        case VM_POPZ:
-            if (t1 <= VM_TYPE_STRING && Expect(run, 0, t1))
-                Drop(run, run->sp - 1);
-            break;
-        case VM_B: Branch(run, true, word); break;
-        case VM_BT:
-        case VM_BF:
-            if (Expect(run, 0, VM_TYPE_BOOL))
-            {
-                bool value = (run->slots[--run->sp].i & 0xFF) != 0;
-                Branch(run, value == (opcode == VM_BT), word);
-            }
-            break;
-        case VM_PUSHENV: PushEnv(run, word); break;
-        case VM_POPENV: PopEnv(run, word); break;
-        case VM_PUSH: Push(run, word, operand); break;
-        case VM_CALL: Call(run, word, operand); break;
-        case VM_BREAK:
-            if ((word & 0xFFFF) == 0xFFFF && Expect(run, 0, VM_TYPE_INT))
-            {
-                int32_t index = run->slots[run->sp - 1].i;
-                if (index < 0)
-                    VM_Error("Array index must be +'ve");
-                else if (index >= 32000)
-                    VM_Error("Array index must be < %d", 32000);
-            }
-            break;
-        default: break;
-        }
+        for (uint32_t op = 0; op < 256; ++op)
+            mask[op] = ((op & VM_OPCODE_OPERAND) && !VM_IsBranch(op)) ? 0xFF : 0;
     }
+};
+constexpr SOperandMasks kOperandMask;
+
+constexpr uint32_t kLocalReference = VM_REF_CONSTANT_INSTANCE | VM_REF_NO_INDEX;
+constexpr uint32_t kLocalImmediate = 0xFFF9;  // -7
+
+// The number a numeric slot holds: .d, .i, or a .v holding a real. Other
+// slots (and texts, arrays) take the general path.
+inline bool Number(const SVMSlot* slot, double* out, bool* isValue, bool* isInt)
+{
+    switch (slot->type)
+    {
+    case VM_TYPE_DOUBLE: *out = slot->d; return true;
+    case VM_TYPE_INT:
+        *out = slot->i;
+        *isInt = true;
+        return true;
+    case VM_TYPE_VALUE:
+        if (!SValue_IsReal(&slot->v))
+            return false;
+        *out = slot->v.real;
+        *isValue = true;
+        return true;
+    default: return false;
+    }
+}
+
+bool Compare(uint32_t opcode, double h)
+{
+    double e = g_VMEpsilon;
+    switch (opcode)
+    {
+    case VM_SLT: return h < -e;
+    case VM_SLE: return h <= e;
+    case VM_SEQ: return -e < h && h < e;
+    case VM_SNE: return h < -e || h > e;
+    case VM_SGE: return h >= -e;
+    default: return h > e;
+    }
+}
+
+// The general path: one instruction on the run's state; false when the run
+// ends.
+__attribute__((noinline)) bool Step(SVMRun* run, uint32_t word, const uint8_t* operand)
+{
+    uint32_t opcode = VM_Opcode(word);
+    uint32_t t1 = VM_Type1(word), t2 = VM_Type2(word);
+    switch (opcode)
+    {
+    case VM_CONV:
+        if (Need(run, 1))
+            VM_DoConv(t1, t2, &run->slots[run->sp - 1]);
+        break;
+    case VM_MUL:
+    case VM_DIV:
+    case VM_REM:
+    case VM_MOD:
+    case VM_ADD:
+    case VM_SUB:
+    case VM_AND:
+    case VM_OR:
+    case VM_XOR:
+    case VM_SHL:
+    case VM_SHR:
+        if (Need(run, 2))
+            run->sp -= VM_DoArith(opcode, t1, t2, &run->slots[run->sp - 1]);
+        break;
+    case VM_NEG:
+        if (Need(run, 1))
+            VM_DoNeg(t1, &run->slots[run->sp - 1]);
+        break;
+    case VM_NOT:
+        if (Need(run, 1))
+            VM_DoNot(t1, &run->slots[run->sp - 1]);
+        break;
+    case VM_SLT:
+    case VM_SLE:
+    case VM_SEQ:
+    case VM_SNE:
+    case VM_SGE:
+    case VM_SGT:
+        if (Need(run, 2))
+            run->sp -= VM_DoCompare(opcode, t1, t2, &run->slots[run->sp - 1]);
+        break;
+    case VM_POP: Pop(run, word, operand); break;
+    case VM_DUP: Dup(run, word); break;
+    case VM_RET:
+        if (!Expect(run, 0, t1))
+            break;
+        if (run->calls.empty())
+            run->pc = run->size;
+        else
+        {
+            SValue value;
+            if (!TakeValue(&run->slots[run->sp - 1], &value))
+                value = SValue_MakeReal(0);
+            Return(run, value);
+        }
+        break;
+    case VM_EXIT:
+        if (run->calls.empty())
+        {
+            run->pc = run->size;
+            run->exited = true;
+        }
+        else
+            Return(run, SValue_MakeReal(0));
+        break;
+    case VM_POPZ:
+        if (t1 <= VM_TYPE_STRING && Expect(run, 0, t1))
+            Drop(run, run->sp - 1);
+        break;
+    case VM_B: Branch(run, true, word); break;
+    case VM_BT:
+    case VM_BF:
+        if (Expect(run, 0, VM_TYPE_BOOL))
+        {
+            bool value = (run->slots[--run->sp].i & 0xFF) != 0;
+            Branch(run, value == (opcode == VM_BT), word);
+        }
+        break;
+    case VM_PUSHENV: PushEnv(run, word); break;
+    case VM_POPENV: PopEnv(run, word); break;
+    case VM_PUSH: Push(run, word, operand); break;
+    case VM_CALL: Call(run, word, operand); break;
+    case VM_BREAK:
+        if ((word & 0xFFFF) == 0xFFFF && Expect(run, 0, VM_TYPE_INT))
+        {
+            int32_t index = run->slots[run->sp - 1].i;
+            if (index < 0)
+                VM_Error("Array index must be +'ve");
+            else if (index >= 32000)
+                VM_Error("Array index must be < %d", 32000);
+        }
+        break;
+    default: break;
+    }
+    return !run->stop;
+}
+
+// GCC would merge the jumps at the end of every handler into one, which
+// predicts far worse.
+#if defined(__GNUC__) && !defined(__clang__)
+#define VM_DISPATCH_EACH __attribute__((optimize("no-gcse", "no-crossjumping")))
+#else
+#define VM_DISPATCH_EACH
+#endif
+
+// The loop keeps pc and sp in locals and goes from instruction to
+// instruction through a table of handlers. The common forms (numbers, local
+// variables, branches) are done here; anything else, and any form whose
+// slots do not fit, goes to Step on the run's state, so the state is written
+// back before it and read again after.
+VM_DISPATCH_EACH void Execute(SVMRun* run)
+{
+    static void* table[256];
+    static bool tableReady = false;
+    if (!tableReady)
+    {
+        for (void*& entry : table)
+            entry = &&general;
+        table[VM_PUSH] = &&push;
+        table[VM_POP] = &&pop;
+        table[VM_ADD] = table[VM_SUB] = table[VM_MUL] = table[VM_DIV] = &&arith;
+        table[VM_SLT] = table[VM_SLE] = table[VM_SEQ] = table[VM_SNE] = table[VM_SGE] = table[VM_SGT] = &&compare;
+        table[VM_B] = &&branch;
+        table[VM_BT] = table[VM_BF] = &&branchIf;
+        table[VM_POPZ] = &&popz;
+        tableReady = true;
+    }
+    const uint8_t* code;
+    int32_t size, pc, sp, base, limit, at;
+    SVMSlot* slots;
+    uint32_t word, opcode, t1, t2;
+    const uint8_t* operand;
+#define VM_LOAD()                           \
+    do                                      \
+    {                                       \
+        code = run->code;                   \
+        size = run->size;                   \
+        pc = run->pc;                       \
+        sp = run->sp;                       \
+        base = run->base;                   \
+        slots = run->slots;                 \
+        limit = run->capacity - kFreeSlots; \
+    } while (0)
+#define VM_SAVE(offset)     \
+    do                      \
+    {                       \
+        run->pc = pc;       \
+        run->sp = sp;       \
+        run->at = (offset); \
+    } while (0)
+#define VM_NEXT()                                                       \
+    do                                                                  \
+    {                                                                   \
+        if (pc >= size || sp > limit)                                   \
+            goto edge;                                                  \
+        at = pc;                                                        \
+        std::memcpy(&word, code + pc, 4);                               \
+        opcode = VM_Opcode(word);                                       \
+        t1 = VM_Type1(word);                                            \
+        t2 = VM_Type2(word);                                            \
+        operand = code + pc + 4;                                        \
+        pc += 4 + (kOperandBytes[t1] & kOperandMask.mask[opcode]);      \
+        goto* table[opcode];                                            \
+    } while (0)
+
+    VM_LOAD();
+    VM_NEXT();
+
+edge:
+    if (pc >= size)
+    {
+        if (run->calls.empty())
+        {
+            VM_SAVE(pc);
+            return;
+        }
+        VM_SAVE(pc);
+        Return(run, SValue_MakeReal(0));
+        VM_LOAD();
+        VM_NEXT();
+    }
+    VM_SAVE(pc);
+    if (!Reserve(run, 1))
+        return;
+    VM_LOAD();
+    VM_NEXT();
+
+push:
+{
+    SVMSlot* slot = &slots[sp];
+    if (t1 == VM_TYPE_IMMEDIATE)
+    {
+        slot->type = VM_TYPE_INT;
+        slot->i = VM_Immediate(word);
+        ++sp;
+        VM_NEXT();
+    }
+    if (t1 == VM_TYPE_INT || t1 == VM_TYPE_BOOL)
+    {
+        slot->type = t1;
+        std::memcpy(&slot->i, operand, 4);
+        ++sp;
+        VM_NEXT();
+    }
+    if (t1 == VM_TYPE_DOUBLE)
+    {
+        slot->type = t1;
+        std::memcpy(&slot->d, operand, 8);
+        ++sp;
+        VM_NEXT();
+    }
+    if (t1 != VM_TYPE_VALUE || (word & 0xFFFF) != kLocalImmediate)
+        goto general;
+    uint32_t reference;
+    std::memcpy(&reference, operand, 4);
+    if ((reference & (kLocalReference | VM_REF_INSTANCE_ID)) != kLocalReference)
+        goto general;
+    SVariableNode* node = run->locals->Find(static_cast<int32_t>(reference & VM_REF_ID_MASK));
+    if (!node || !SValue_IsReal(&node->value))
+        goto general;
+    g_ArrayIndexError.failed = 0;
+    slot->type = VM_TYPE_VALUE;
+    slot->v = SValue_MakeReal(node->value.real);
+    ++sp;
+    VM_NEXT();
+}
+
+pop:
+{
+    if (t1 != VM_TYPE_VALUE || (word & 0xFFFF) != kLocalImmediate || sp - base < 1)
+        goto general;
+    uint32_t reference;
+    std::memcpy(&reference, operand, 4);
+    if ((reference & (kLocalReference | VM_REF_INSTANCE_ID)) != kLocalReference)
+        goto general;
+    SVMSlot* top = &slots[sp - 1];
+    double value;
+    bool isValue = false, isInt = false;
+    if (top->type != t2 || !Number(top, &value, &isValue, &isInt))
+        goto general;
+    SVariableNode* node = run->locals->FindOrAdd(static_cast<int32_t>(reference & VM_REF_ID_MASK));
+    if (SValue_IsArray(&node->value))
+        goto general;
+    g_ArrayIndexError.failed = 0;
+    if (!SValue_IsReal(&node->value))
+        SValue_Free(&node->value);
+    node->value = SValue_MakeReal(value);
+    --sp;
+    VM_NEXT();
+}
+
+arith:
+{
+    if (sp - base < 2)
+        goto general;
+    SVMSlot* right = &slots[sp - 1];
+    SVMSlot* left = right - 1;
+    if (right->type != t1 || left->type != t2)
+        goto general;
+    double a, b;
+    bool isValue = false, leftInt = false, rightInt = false;
+    if (!Number(left, &a, &isValue, &leftInt) || !Number(right, &b, &isValue, &rightInt))
+        goto general;
+    if (leftInt && rightInt)
+    {
+        uint32_t x = static_cast<uint32_t>(left->i), y = static_cast<uint32_t>(right->i);
+        if (opcode == VM_DIV)
+            goto general;
+        left->i = static_cast<int32_t>(opcode == VM_ADD ? x + y : opcode == VM_SUB ? x - y : x * y);
+        --sp;
+        VM_NEXT();
+    }
+    double out;
+    if (opcode == VM_ADD)
+        out = a + b;
+    else if (opcode == VM_SUB)
+        out = a - b;
+    else if (opcode == VM_MUL)
+        out = a * b;
+    else
+    {
+        if (std::fabs(b) < 1e-10)
+            goto general;
+        out = a / b;
+    }
+    if (isValue)
+    {
+        left->type = VM_TYPE_VALUE;
+        left->v = SValue_MakeReal(out);
+    }
+    else
+    {
+        left->type = VM_TYPE_DOUBLE;
+        left->d = out;
+    }
+    --sp;
+    VM_NEXT();
+}
+
+compare:
+{
+    if (sp - base < 2)
+        goto general;
+    SVMSlot* right = &slots[sp - 1];
+    SVMSlot* left = right - 1;
+    if (right->type != t1 || left->type != t2)
+        goto general;
+    double a, b;
+    bool isValue = false, leftInt = false, rightInt = false;
+    if (!Number(left, &a, &isValue, &leftInt) || !Number(right, &b, &isValue, &rightInt))
+        goto general;
+    double h = (leftInt && rightInt)
+                   ? static_cast<int32_t>(static_cast<uint32_t>(left->i) - static_cast<uint32_t>(right->i))
+                   : a - b;
+    left->type = VM_TYPE_BOOL;
+    left->i = Compare(opcode, h) ? 1 : 0;
+    --sp;
+    VM_NEXT();
+}
+
+branchIf:
+    if (sp - base < 1 || slots[sp - 1].type != VM_TYPE_BOOL)
+        goto general;
+    if (((slots[--sp].i & 0xFF) != 0) != (opcode == VM_BT))
+    {
+        if ((++g_VMBranchCount & 0xFFF) == 0 && g_Host.pumpMessages)
+        {
+            VM_SAVE(at);
+            g_Host.pumpMessages();
+        }
+        VM_NEXT();
+    }
+    goto branch;
+branch:
+    if ((++g_VMBranchCount & 0xFFF) == 0 && g_Host.pumpMessages)
+    {
+        VM_SAVE(at);
+        g_Host.pumpMessages();
+    }
+    pc = at + 4 * VM_BranchOffset(word);
+    VM_NEXT();
+
+popz:
+    if (t1 != VM_TYPE_VALUE || sp - base < 1 || slots[sp - 1].type != VM_TYPE_VALUE ||
+        !SValue_IsReal(&slots[sp - 1].v))
+        goto general;
+    --sp;
+    VM_NEXT();
+
+general:
+    VM_SAVE(at);
+    if (!Step(run, word, operand))
+        return;
+    VM_LOAD();
+    VM_NEXT();
+#undef VM_LOAD
+#undef VM_SAVE
+#undef VM_NEXT
 }
 }  // namespace
 
@@ -735,14 +1070,19 @@ CVariableList* VM_AllocLocals()
         pool.lists[pool.count++] = new CVariableList();
     }
     CVariableList* list = pool.lists[pool.inUse++];
-    list->Clear();
+    if (list->First())
+        list->Clear();
     return list;
 }
 
 void VM_FreeLocals()
 {
     if (g_LocalsPool.inUse > 0)
-        g_LocalsPool.lists[--g_LocalsPool.inUse]->Clear();
+    {
+        CVariableList* list = g_LocalsPool.lists[--g_LocalsPool.inUse];
+        if (list->First())
+            list->Clear();
+    }
 }
 
 void VM_ReleaseLocalsPool()

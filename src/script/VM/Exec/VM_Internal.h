@@ -16,9 +16,10 @@ struct SVMSlot
         int32_t i;
         char* s;  // owned memory-manager text, null = ""
         void* env;
+        SValue v;
     };
-    SValue v;  // live for .v slots only
 };
+static_assert(sizeof(SVMSlot) == 32, "a tag and an SValue");
 
 // A "with" environment held on the stack.
 constexpr uint32_t VM_SLOT_ENV = 7;
