@@ -34,7 +34,9 @@ int32_t Code_IndexedCount()
 
 bool Code_HasCodeChunk()
 {
-    return GameData_FindChunk("CODE") != nullptr;
+    // The data writer leaves CODE empty when the game has no bytecode.
+    const SGameDataChunk* chunk = GameData_FindChunk("CODE");
+    return chunk != nullptr && chunk->size > 0;
 }
 
 void Code_Error_CompileCode(CCode* code, int32_t position, const char* message)

@@ -3,6 +3,7 @@
 
 #include "core/Memory/MemoryManager.h"
 #include "script/Code/CCode.h"
+#include "script/VM/VM.h"
 
 VMBuffer::VMBuffer(const uint8_t* data, int32_t size, bool owned)
     : m_Size(size), m_pData(const_cast<uint8_t*>(data)), m_Owned(owned)
@@ -11,6 +12,7 @@ VMBuffer::VMBuffer(const uint8_t* data, int32_t size, bool owned)
 
 VMBuffer::~VMBuffer()
 {
+    VM_ClearBreakpoints(this);
     if (m_Owned)
         MEM_FREE(m_pData);
     MEM_FREE(m_ppTexts);

@@ -11,6 +11,8 @@ struct SVMHost
 {
     void (*pumpMessages)() = nullptr;                                // every 4,096th branch
     void (*messageBox)(const char* text, const char* caption) = nullptr;  // "Stack overflow..."
+    // The debugger's wait at a breakpoint; null while no debug server runs.
+    void (*pauseLoop)() = nullptr;
 };
 SVMHost& VM_Host();
 
@@ -43,3 +45,22 @@ int32_t VM_Verify(VMBuffer* code);
 constexpr int32_t VM_MAX_NESTED_RUNS = 256;
 constexpr int32_t VM_MAX_CALL_DEPTH = 50000;
 constexpr int32_t VM_MAX_STACK_SLOTS = 1 << 20;
+
+// ---- breakpoints ----
+// 255 breakpoints, each {code, offset of an instruction start}. While armed,
+// the break word stands in the code in place of the instruction's first word;
+// a hit runs the instruction once and arms again.
+constexpr int32_t VM_BREAKPOINT_COUNT = 255;
+constexpr uint32_t VM_BREAK_WORD = 0xFFFF0000u;
+// Every slot free, armed (start-up).
+void VM_InitBreakpoints();
+// The slot of the breakpoint, or -1 when the offset does not begin an
+// instruction of sound code or every slot is taken. Code that is a view into
+// the game data is copied first.
+int32_t VM_SetBreakpoint(VMBuffer* code, int32_t offset);
+bool VM_ClearBreakpoint(VMBuffer* code, int32_t offset);
+// Drops every breakpoint of the code (it is going away).
+void VM_ClearBreakpoints(VMBuffer* code);
+void VM_ArmBreakpoints();
+void VM_DisarmBreakpoints();
+bool VM_BreakpointsArmed();

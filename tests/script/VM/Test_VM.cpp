@@ -382,3 +382,149 @@ TEST_F(VMWithTest, EmptyTargetsSkipTheBodyAndBreakLeavesAtOnce)
     EXPECT_EQ(RunAs(a, "repeat (3) with (all) { exit }"), "-1");
 }
 }  // namespace
+
+namespace
+{
+int g_Pauses = 0;
+
+// Offsets of the instruction starts of the code.
+std::vector<int32_t> Starts(const VMBuffer* code)
+{
+    std::vector<int32_t> starts;
+    for (int32_t at = 0; at < code->m_Size; at += VM_InstructionSize(code->m_pData, at))
+        starts.push_back(at);
+    return starts;
+}
+
+uint32_t WordAt(const VMBuffer* code, int32_t at)
+{
+    uint32_t word;
+    std::memcpy(&word, code->m_pData + at, 4);
+    return word;
+}
+
+class VMBreakpointTest : public VMTest
+{
+protected:
+    void SetUp() override
+    {
+        VMTest::SetUp();
+        VM_InitBreakpoints();
+        g_Pauses = 0;
+        VM_Host().pauseLoop = nullptr;
+    }
+    void TearDown() override
+    {
+        VM_Host().pauseLoop = nullptr;
+        VMTest::TearDown();
+    }
+    static std::string RunCode(CCode* code)
+    {
+        SValue result = SValue_MakeReal(-12345);
+        Code_Execute(nullptr, nullptr, code, &result);
+        std::string shown = Show(result);
+        SValue_Free(&result);
+        return shown;
+    }
+};
+
+TEST_F(VMBreakpointTest, BreakpointInALoopPausesAtEveryPassAndKeepsTheResult)
+{
+    CCode code("var s, i; s = 0; for (i = 0; i < 10; i += 1) s += i; return s", false);
+    ASSERT_TRUE(code.Compile("breakpoints"));
+    VMBuffer* buffer = code.m_pCode;
+    std::vector<uint8_t> original(buffer->m_pData, buffer->m_pData + buffer->m_Size);
+    // The body's first instruction (push.v s, with an operand) follows the bf.
+    int32_t body = -1;
+    for (int32_t at : Starts(buffer))
+        if (VM_Opcode(WordAt(buffer, at)) == VM_BF)
+            body = at + 4;
+    ASSERT_GT(body, 0);
+    ASSERT_EQ(VM_Opcode(WordAt(buffer, body)), VM_PUSH);
+
+    int32_t slot = VM_SetBreakpoint(buffer, body);
+    ASSERT_GE(slot, 0);
+    EXPECT_EQ(VM_SetBreakpoint(buffer, body), slot);
+    EXPECT_EQ(WordAt(buffer, body), VM_BREAK_WORD);
+
+    VM_Host().pauseLoop = [] {
+        ++g_Pauses;
+        EXPECT_FALSE(VM_BreakpointsArmed());  // the debugger sees the code as it is
+    };
+    EXPECT_EQ(RunCode(&code), "45");
+    EXPECT_EQ(g_Pauses, 10);
+    EXPECT_EQ(WordAt(buffer, body), VM_BREAK_WORD);  // armed again after each hit
+
+    // Without a debug server the code runs as if there were no breakpoint.
+    VM_Host().pauseLoop = nullptr;
+    EXPECT_EQ(RunCode(&code), "45");
+
+    VM_DisarmBreakpoints();
+    EXPECT_EQ(std::vector<uint8_t>(buffer->m_pData, buffer->m_pData + buffer->m_Size), original);
+    VM_ArmBreakpoints();
+    EXPECT_TRUE(VM_ClearBreakpoint(buffer, body));
+    EXPECT_FALSE(VM_ClearBreakpoint(buffer, body));
+    EXPECT_EQ(std::vector<uint8_t>(buffer->m_pData, buffer->m_pData + buffer->m_Size), original);
+}
+
+TEST_F(VMBreakpointTest, OnlyInstructionStartsAndAtMost255)
+{
+    std::string text = "var a; a = 40000;";
+    for (int i = 0; i < 140; ++i)
+        text += " a = 40000;";
+    CCode code(text.c_str(), false);
+    ASSERT_TRUE(code.Compile("breakpoints"));
+    VMBuffer* buffer = code.m_pCode;
+    ASSERT_EQ(VM_Opcode(WordAt(buffer, 0)), VM_PUSH);
+    ASSERT_EQ(VM_InstructionSize(buffer->m_pData, 0), 8);
+    for (int32_t bad : {4, -4, buffer->m_Size, buffer->m_Size + 4})
+        EXPECT_EQ(VM_SetBreakpoint(buffer, bad), -1) << bad;
+    EXPECT_EQ(VM_SetBreakpoint(nullptr, 0), -1);
+
+    std::vector<int32_t> starts = Starts(buffer);
+    ASSERT_GT(starts.size(), 255u);
+    int32_t set = 0;
+    for (int32_t at : starts)
+        if (VM_SetBreakpoint(buffer, at) >= 0)
+            ++set;
+    EXPECT_EQ(set, VM_BREAKPOINT_COUNT);
+    EXPECT_EQ(RunCode(&code), "-12345");  // every armed instruction still runs once
+    for (int32_t at : starts)
+        VM_ClearBreakpoint(buffer, at);
+    EXPECT_GE(VM_SetBreakpoint(buffer, starts.back()), 0);
+}
+
+TEST_F(VMBreakpointTest, GameDataCodeIsCopiedAndAFreedBufferLeavesTheTable)
+{
+    CCode code("var a; a = 3; return a * 2", false);
+    ASSERT_TRUE(code.Compile("breakpoints"));
+    std::vector<uint8_t> bytes(code.m_pCode->m_pData, code.m_pCode->m_pData + code.m_pCode->m_Size);
+    const std::vector<uint8_t> kept = bytes;
+    {
+        VMBuffer view(bytes.data(), static_cast<int32_t>(bytes.size()), false);
+        ASSERT_GE(VM_SetBreakpoint(&view, 0), 0);
+        EXPECT_TRUE(view.m_Owned);
+        EXPECT_NE(view.m_pData, bytes.data());
+        EXPECT_EQ(bytes, kept);
+        VM_Host().pauseLoop = [] { ++g_Pauses; };
+        SValue result = SValue_MakeReal(0);
+        VM_Exec("view", nullptr, nullptr, &view, &result, nullptr, nullptr);
+        EXPECT_EQ(result.real, 6);
+        EXPECT_EQ(g_Pauses, 1);
+    }
+    // The freed copy is no longer written (the sanitizer build sees a write).
+    VM_DisarmBreakpoints();
+    VM_ArmBreakpoints();
+    EXPECT_GE(VM_SetBreakpoint(code.m_pCode, 0), 0);
+    EXPECT_EQ(RunCode(&code), "6");
+}
+
+// Code compiled at run time has no debug records: the frames show their names.
+TEST_F(VMDeathTest, ErrorReportShowsTheScriptFrames)
+{
+    Scripts({{"inner", "var s; s = \"x\";\nreturn s * 2"}, {"outer", "var r;\nr = inner();\nreturn r"}});
+    EXPECT_EXIT(RunReportingOnStderr("return outer()"), ::testing::ExitedWithCode(255),
+                "at Script.inner\n#+\n-+\nstack frame is\nScript.inner \\(line -1\\)\nScript.outer\nvmtest\n.*"
+                "Local Variables : \ns\\([0-9]+\\) = \"x\"");
+}
+}  // namespace

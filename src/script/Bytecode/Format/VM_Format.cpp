@@ -101,7 +101,9 @@ const char* VM_TypeSuffix(uint32_t type)
 int32_t VM_InstructionSize(const uint8_t* code, int32_t offset)
 {
     uint32_t word = ReadWord(code + offset);
-    return (VM_Opcode(word) & VM_OPCODE_OPERAND) ? 4 + VM_OperandSize(VM_Type1(word)) : 4;
+    uint32_t opcode = VM_Opcode(word);
+    // Branch forms hold their offset in the word; break (255) is one of them.
+    return ((opcode & VM_OPCODE_OPERAND) && !VM_IsBranch(opcode)) ? 4 + VM_OperandSize(VM_Type1(word)) : 4;
 }
 
 int32_t VM_PrintInstruction(const uint8_t* code, int32_t offset, tagIConsole* console, const SVMTexts* texts)
@@ -110,7 +112,7 @@ int32_t VM_PrintInstruction(const uint8_t* code, int32_t offset, tagIConsole* co
     uint32_t opcode = VM_Opcode(word);
     uint32_t t1 = VM_Type1(word);
     int32_t size = VM_InstructionSize(code, offset);
-    bool operand = (opcode & VM_OPCODE_OPERAND) != 0;
+    bool operand = (opcode & VM_OPCODE_OPERAND) != 0 && !VM_IsBranch(opcode);
 
     char text[64];
     std::snprintf(text, sizeof text, "%08x : ", static_cast<uint32_t>(offset));

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/Error/Code_Error.h"
@@ -59,6 +61,7 @@ public:
     bool empty() const { return m_Count == 0; }
     int32_t size() const { return m_Count; }
     SCallFrame& back() { return m_pFrames[m_Count - 1]; }
+    const SCallFrame& operator[](int32_t i) const { return m_pFrames[i]; }
     void pop_back() { --m_Count; }
     SCallFrame& push()
     {
@@ -659,6 +662,33 @@ bool Compare(uint32_t opcode, double h)
     }
 }
 
+bool Step(SVMRun* run, uint32_t word, const uint8_t* operand);
+
+// A break word: the instruction it stands for runs once with the saved word
+// in place, after the debugger's pause when a debug server runs.
+bool BreakpointHit(SVMRun* run)
+{
+    run->pc = run->at;
+    bool armed = VM_BreakpointsArmed();
+    VM_DisarmBreakpoints();
+    if (g_Host.pauseLoop)
+        g_Host.pauseLoop();
+    uint32_t word;
+    std::memcpy(&word, run->code + run->pc, 4);
+    bool ok = true;
+    if (VM_Opcode(word) == VM_BREAK && (word & 0xFFFF) == 0)
+        run->pc += 4;  // a break word of the code itself, not a breakpoint
+    else
+    {
+        const uint8_t* operand = run->code + run->pc + 4;
+        run->pc += VM_InstructionSize(run->code, run->pc);
+        ok = Step(run, word, operand);
+    }
+    if (armed)
+        VM_ArmBreakpoints();
+    return ok && !run->stop;
+}
+
 // The general path: one instruction on the run's state; false when the run
 // ends.
 __attribute__((noinline)) bool Step(SVMRun* run, uint32_t word, const uint8_t* operand)
@@ -744,6 +774,8 @@ __attribute__((noinline)) bool Step(SVMRun* run, uint32_t word, const uint8_t* o
     case VM_PUSH: Push(run, word, operand); break;
     case VM_CALL: Call(run, word, operand); break;
     case VM_BREAK:
+        if ((word & 0xFFFF) == 0)
+            return BreakpointHit(run);
         if ((word & 0xFFFF) == 0xFFFF && Expect(run, 0, VM_TYPE_INT))
         {
             int32_t index = run->slots[run->sp - 1].i;
@@ -1020,6 +1052,78 @@ general:
 #undef VM_SAVE
 #undef VM_NEXT
 }
+// ---- what the error report reads of the running code ----
+// Texts of one reported frame, kept until the next report of that frame.
+struct SFrameTexts
+{
+    std::string scriptName;
+    std::string lineText;
+};
+struct SErrorView
+{
+    SFrameTexts running;
+    SFrameTexts caller;
+};
+SErrorView g_ErrorView;
+
+void FillFrame(SErrorFrame* out, const char* name, VMBuffer* code, VMBuffer* debug, const char* source,
+               int32_t offset, SFrameTexts* keep)
+{
+    *out = SErrorFrame{};
+    out->name = name;
+    out->hasCode = code != nullptr;
+    const SVMDebugInfo* record = VM_FindDebugInfo(debug, offset);
+    out->hasDebugInfo = record != nullptr;
+    if (record == nullptr)
+        return;
+    char* file = nullptr;
+    out->line = VM_SourceLine(record, source, &file);
+    if (file)
+    {
+        keep->scriptName = file;
+        std::free(file);
+        out->scriptName = keep->scriptName.c_str();
+    }
+    keep->lineText = VM_SourceLineText(record, source);
+    out->lineText = keep->lineText.c_str();
+}
+
+bool ErrorFrame(SErrorFrame* frame, int32_t* callDepth)
+{
+    SVMRun* run = g_pRun;
+    if (run == nullptr)
+        return false;
+    FillFrame(frame, run->name, run->buffer, run->debug, run->source, run->at, &g_ErrorView.running);
+    *callDepth = run->calls.size();
+    return true;
+}
+
+bool ErrorCaller(int32_t level, SErrorFrame* frame)
+{
+    SVMRun* run = g_pRun;
+    if (run == nullptr || level < 0 || level >= run->calls.size())
+        return false;
+    const SCallFrame& call = run->calls[run->calls.size() - 1 - level];
+    // The record of the call instruction, which ends just before the return pc.
+    FillFrame(frame, call.name, call.code, call.debug, call.source, call.returnPc - 1, &g_ErrorView.caller);
+    return true;
+}
+
+CVariableList* ErrorLocals()
+{
+    return g_pRun ? g_pRun->locals : nullptr;
+}
+
+void InstallErrorHooks()
+{
+    SErrorContextHooks& hooks = Code_Error_Hooks();
+    if (hooks.vmFrame == nullptr)
+        hooks.vmFrame = ErrorFrame;
+    if (hooks.vmCaller == nullptr)
+        hooks.vmCaller = ErrorCaller;
+    if (hooks.vmLocals == nullptr)
+        hooks.vmLocals = ErrorLocals;
+}
 }  // namespace
 
 SVMHost& VM_Host()
@@ -1037,7 +1141,10 @@ bool VM_IsEvaluating()
     return g_Evaluating;
 }
 
-void VM_Init() {}
+void VM_Init()
+{
+    VM_InitBreakpoints();
+}
 
 void VM_Error(const char* format, ...)
 {
@@ -1146,7 +1253,7 @@ int32_t VM_Verify(VMBuffer* code)
         if ((opcode & VM_OPCODE_OPERAND) && !VM_IsBranch(opcode))
             length += VM_OperandSize(VM_Type1(word));
         bool leave = opcode == VM_POPENV && (word & 0xFFFFFF) == (VM_POPENV_LEAVE << 16);
-        if (VM_IsBranch(opcode) && !leave)
+        if (VM_IsBranch(opcode) && !leave && opcode != VM_BREAK)
         {
             int64_t target = at + 4 * static_cast<int64_t>(VM_BranchOffset(word));
             if (target < 0 || target > size || !starts[target])
@@ -1169,6 +1276,7 @@ void VM_Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code
         VM_Error("Malformed bytecode at offset %d in %s", code->m_BadOffset, name ? name : "");
         return;
     }
+    InstallErrorHooks();
     SVMRun run{};
     run.name = name;
     run.self = self;

@@ -1,0 +1,144 @@
+// The breakpoint table: a break word written over the first word of an
+// instruction, the instruction's own word kept in the slot. Code that is a
+// view into the game data is copied first, so only a private copy changes.
+#include <cstring>
+
+#include "core/Memory/MemoryManager.h"
+#include "script/Bytecode/Bytecode.h"
+#include "script/Code/CCode.h"
+#include "script/VM/VM.h"
+
+namespace
+{
+struct SBreakpoint
+{
+    VMBuffer* code;  // null: the slot is free
+    int32_t offset;
+    uint32_t saved;
+};
+
+struct SBreakpointTable
+{
+    SBreakpoint slots[VM_BREAKPOINT_COUNT + 1];
+    int32_t used = 0;
+    bool armed = true;
+};
+SBreakpointTable g_Breakpoints;
+
+void Write(const SBreakpoint& b, uint32_t word)
+{
+    std::memcpy(b.code->m_pData + b.offset, &word, 4);
+}
+
+// True when offset begins an instruction of sound code (read disarmed).
+bool IsInstructionStart(VMBuffer* code, int32_t offset)
+{
+    if (code == nullptr || code->m_pData == nullptr || offset < 0 || offset >= code->m_Size)
+        return false;
+    if (VM_Verify(code) >= 0)
+        return false;
+    for (int32_t at = 0; at < code->m_Size; at += VM_InstructionSize(code->m_pData, at))
+        if (at == offset)
+            return true;
+        else if (at > offset)
+            break;
+    return false;
+}
+}  // namespace
+
+void VM_InitBreakpoints()
+{
+    for (SBreakpoint& b : g_Breakpoints.slots)
+        b = SBreakpoint{nullptr, -1, 0};
+    g_Breakpoints.used = 0;
+    g_Breakpoints.armed = true;
+}
+
+int32_t VM_SetBreakpoint(VMBuffer* code, int32_t offset)
+{
+    bool armed = g_Breakpoints.armed;
+    VM_DisarmBreakpoints();
+    int32_t slot = -1;
+    int32_t free = -1;
+    for (int32_t i = 0; i < VM_BREAKPOINT_COUNT && slot < 0; ++i)
+    {
+        const SBreakpoint& b = g_Breakpoints.slots[i];
+        if (b.code == code && b.offset == offset)
+            slot = i;
+        else if (b.code == nullptr && free < 0)
+            free = i;
+    }
+    if (slot < 0 && free >= 0 && IsInstructionStart(code, offset))
+    {
+        if (!code->m_Owned)
+        {
+            auto* copy = static_cast<uint8_t*>(MEM_ALLOC_NOCLEAR(static_cast<size_t>(code->m_Size)));
+            std::memcpy(copy, code->m_pData, static_cast<size_t>(code->m_Size));
+            code->m_pData = copy;
+            code->m_Owned = true;
+        }
+        SBreakpoint& b = g_Breakpoints.slots[free];
+        b.code = code;
+        b.offset = offset;
+        std::memcpy(&b.saved, code->m_pData + offset, 4);
+        ++g_Breakpoints.used;
+        slot = free;
+    }
+    if (armed)
+        VM_ArmBreakpoints();
+    return slot;
+}
+
+bool VM_ClearBreakpoint(VMBuffer* code, int32_t offset)
+{
+    for (SBreakpoint& b : g_Breakpoints.slots)
+        if (b.code != nullptr && b.code == code && b.offset == offset)
+        {
+            if (g_Breakpoints.armed)
+                Write(b, b.saved);
+            b = SBreakpoint{nullptr, -1, 0};
+            --g_Breakpoints.used;
+            return true;
+        }
+    return false;
+}
+
+void VM_ClearBreakpoints(VMBuffer* code)
+{
+    if (g_Breakpoints.used == 0)
+        return;
+    for (SBreakpoint& b : g_Breakpoints.slots)
+        if (b.code != nullptr && b.code == code)
+        {
+            if (g_Breakpoints.armed)
+                Write(b, b.saved);
+            b = SBreakpoint{nullptr, -1, 0};
+            --g_Breakpoints.used;
+        }
+}
+
+void VM_ArmBreakpoints()
+{
+    g_Breakpoints.armed = true;
+    if (g_Breakpoints.used == 0)
+        return;
+    for (const SBreakpoint& b : g_Breakpoints.slots)
+        if (b.code != nullptr)
+            Write(b, VM_BREAK_WORD);
+}
+
+void VM_DisarmBreakpoints()
+{
+    bool wasArmed = g_Breakpoints.armed;
+    g_Breakpoints.armed = false;
+    if (!wasArmed || g_Breakpoints.used == 0)
+        return;
+    for (const SBreakpoint& b : g_Breakpoints.slots)
+        if (b.code != nullptr)
+            Write(b, b.saved);
+}
+
+bool VM_BreakpointsArmed()
+{
+    return g_Breakpoints.armed;
+}
