@@ -1,7 +1,9 @@
 // The compiler over arbitrary bytes, compiled once as a program and once as
 // an expression: no crash, no block left behind, every failure leaves one
 // message whose position lies inside the text, and generated code steps
-// cleanly with every branch on an instruction start.
+// cleanly with every branch on an instruction start. Code that compiles then
+// runs on the VM, where errors only raise the flag and the message pump ends
+// runs that loop for too long.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,11 +18,21 @@
 #include "core/Console/Console.h"
 #include "script/Bytecode/Bytecode.h"
 #include "script/Code/CCode.h"
+#include "core/Variable/CVariableList.h"
 #include "script/Constant/Code_Constant.h"
+#include "script/Exec/Code_Execute.h"
+#include "script/VM/VM.h"
 
 namespace
 {
 void F_Nothing(SValue*, CInstance*, CInstance*, int32_t, SValue*) {}
+
+int g_Pumps = 0;
+void Pump()
+{
+    if (++g_Pumps > 16)
+        VM_Error("fuzz: too many branches");
+}
 bool GetNothing(CInstance*, int32_t, SValue*)
 {
     return true;
@@ -126,11 +138,29 @@ void CompileOnce(const std::string& text, bool expression)
     if (!declares && MemoryManager::BlocksInUse() - blocks != Code_Variable_Count() - names)
         Fail("blocks were left behind", text);
 }
+// Runs what the text compiles to, from an empty global state.
+void RunOnce(const std::string& text, bool expression)
+{
+    Code_Error_Reset();
+    CCode code(text.c_str(), expression);
+    if (!code.Compile("Script.fuzz") || code.m_pCode == nullptr)
+        return;
+    if (CVariableList* globals = Variable_GlobalList())
+        globals->Clear();
+    g_Pumps = 0;
+    SValue result = SValue_MakeReal(0);
+    VM_Exec("fuzz", nullptr, nullptr, code.m_pCode, &result, code.m_pDebugInfo, code.m_pVMText);
+    SValue_Free(&result);
+    Code_Error_Reset();
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     g_ErrorSilent = true;
+    VM_Host().pumpMessages = Pump;
+    VM_SetEvaluating(true);
+    Variable_InitGlobals();
     Code_Constant_Init();
     const struct
     {
@@ -153,5 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     text.resize(std::strlen(text.c_str()));
     CompileOnce(text, false);
     CompileOnce(text, true);
+    RunOnce(text, false);
+    RunOnce(text, true);
     return 0;
 }

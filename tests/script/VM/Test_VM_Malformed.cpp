@@ -68,9 +68,12 @@ TEST_F(MalformedTest, BadWordsAreErrorsNotCrashes)
         {"popenv without pushenv", {Branch(VM_POPENV, 0)}},
         {"ret of a missing value", {W(VM_RET, VM_TYPE_VALUE)}},
         {"store with no instance", {W(VM_POP, VM_TYPE_VALUE, VM_TYPE_INT), 0x80000001u}},
+        {"store without a reference at the end", {W(VM_POP, VM_TYPE_IMMEDIATE)}},
     };
     for (const SCase& c : cases)
         EXPECT_TRUE(Fails(c.words)) << c.what;
+    // A break word the code holds itself (no breakpoint) does nothing.
+    EXPECT_FALSE(Fails({VM_BREAK_WORD, VM_BREAK_WORD}));
 }
 
 TEST_F(MalformedTest, TheErrorNamesTheOffset)

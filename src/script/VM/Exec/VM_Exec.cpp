@@ -392,6 +392,12 @@ void Push(SVMRun* run, uint32_t word, const uint8_t* operand)
 void Pop(SVMRun* run, uint32_t word, const uint8_t* operand)
 {
     uint32_t t1 = VM_Type1(word), t2 = VM_Type2(word);
+    if (t1 != VM_TYPE_VALUE && t1 != VM_TYPE_INT)
+    {
+        // Other forms carry no reference (or not a whole one) to read.
+        VM_Error("Pop :: Execution Error - Instruction malformed");
+        return;
+    }
     uint32_t reference;
     std::memcpy(&reference, operand, 4);
     int32_t instance = 0, index = -1;
