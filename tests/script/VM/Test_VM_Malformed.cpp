@@ -76,6 +76,28 @@ TEST_F(MalformedTest, BadWordsAreErrorsNotCrashes)
     EXPECT_FALSE(Fails({VM_BREAK_WORD, VM_BREAK_WORD}));
 }
 
+int g_Pumps = 0;
+void StopAfterTenPumps()
+{
+    if (++g_Pumps == 10)
+        VM_Error("too many branches");
+}
+
+// The message pump is where an endless loop can be stopped while evaluating.
+TEST_F(MalformedTest, AnErrorRaisedWhilePumpingEndsAnEndlessLoop)
+{
+    SVMHost saved = VM_Host();
+    VM_Host().pumpMessages = StopAfterTenPumps;
+    for (const auto& words : {std::vector<uint32_t>{Branch(VM_B, 0)},
+                              std::vector<uint32_t>{W(VM_PUSH, VM_TYPE_BOOL), 0, Branch(VM_BF, -2)}})
+    {
+        g_Pumps = 0;
+        EXPECT_TRUE(Fails(words));
+        EXPECT_EQ(g_Pumps, 10);
+    }
+    VM_Host() = saved;
+}
+
 TEST_F(MalformedTest, TheErrorNamesTheOffset)
 {
     VM_SetEvaluating(false);

@@ -1028,6 +1028,8 @@ branchIf:
         {
             VM_SAVE(at);
             g_Host.pumpMessages();
+            if (run->stop)
+                return;  // an error while evaluating ends the run
         }
         VM_NEXT();
     }
@@ -1037,6 +1039,8 @@ branch:
     {
         VM_SAVE(at);
         g_Host.pumpMessages();
+        if (run->stop)
+            return;
     }
     pc = at + 4 * VM_BranchOffset(word);
     VM_NEXT();
