@@ -3,6 +3,7 @@
 #include "builtins/Function_Frame.h"
 #include "builtins/Builtins.h"
 #include "builtins/Function_GraphicBodies.h"
+#include "builtins/Function_Window.h"
 
 #define GRAPHIC_FUNCTIONS(X, B) \
     X(display_get_width, 0) \
@@ -19,32 +20,32 @@
     X(display_mouse_get_x, 0) \
     X(display_mouse_get_y, 0) \
     X(display_mouse_set, 2) \
-    X(window_set_fullscreen, 1) \
-    X(window_get_fullscreen, 0) \
-    X(window_set_caption, 1) \
-    X(window_get_caption, 0) \
-    X(window_set_cursor, 1) \
-    X(window_get_cursor, 0) \
-    X(window_set_colour, 1) \
-    X(window_set_color, 1) \
-    X(window_get_colour, 0) \
-    X(window_get_color, 0) \
-    X(window_set_position, 2) \
-    X(window_set_size, 2) \
-    X(window_set_rectangle, 4) \
-    X(window_center, 0) \
-    X(window_get_x, 0) \
-    X(window_get_y, 0) \
-    X(window_get_width, 0) \
-    X(window_get_height, 0) \
-    X(window_mouse_get_x, 0) \
-    X(window_mouse_get_y, 0) \
-    X(window_mouse_set, 2) \
-    X(window_view_mouse_get_x, 1) \
-    X(window_view_mouse_get_y, 1) \
-    X(window_views_mouse_get_x, 0) \
-    X(window_views_mouse_get_y, 0) \
-    X(window_get_visible, 0) \
+    B(window_set_fullscreen, F_WindowSetFullscreen, 1) \
+    B(window_get_fullscreen, F_WindowGetFullscreen, 0) \
+    B(window_set_caption, F_WindowSetCaption, 1) \
+    B(window_get_caption, F_WindowGetCaption, 0) \
+    B(window_set_cursor, F_WindowSetCursor, 1) \
+    B(window_get_cursor, F_WindowGetCursor, 0) \
+    B(window_set_colour, F_WindowSetColour, 1) \
+    B(window_set_color, F_WindowSetColour, 1) \
+    B(window_get_colour, F_WindowGetColour, 0) \
+    B(window_get_color, F_WindowGetColour, 0) \
+    B(window_set_position, F_WindowSetPosition, 2) \
+    B(window_set_size, F_WindowSetSize, 2) \
+    B(window_set_rectangle, F_WindowSetRectangle, 4) \
+    B(window_center, F_WindowCenter, 0) \
+    B(window_get_x, F_WindowGetX, 0) \
+    B(window_get_y, F_WindowGetY, 0) \
+    B(window_get_width, F_WindowGetWidth, 0) \
+    B(window_get_height, F_WindowGetHeight, 0) \
+    B(window_mouse_get_x, F_WindowMouseGetX, 0) \
+    B(window_mouse_get_y, F_WindowMouseGetY, 0) \
+    B(window_mouse_set, F_WindowMouseSet, 2) \
+    B(window_view_mouse_get_x, F_WindowViewMouseGetX, 1) \
+    B(window_view_mouse_get_y, F_WindowViewMouseGetY, 1) \
+    B(window_views_mouse_get_x, F_WindowViewsMouseGetX, 0) \
+    B(window_views_mouse_get_y, F_WindowViewsMouseGetY, 0) \
+    B(window_get_visible, F_WindowGetVisible, 0) \
     B(draw_set_colour, F_DrawSetColour, 1) \
     B(draw_set_color, F_DrawSetColour, 1) \
     B(draw_set_alpha, F_DrawSetAlpha, 1) \
@@ -235,18 +236,18 @@
     X(tile_set_scale, 3) \
     X(tile_set_blend, 2) \
     X(tile_set_alpha, 2) \
-    X(window_set_visible, 1) \
-    X(window_set_showborder, 1) \
-    X(window_set_showicons, 1) \
-    X(window_set_stayontop, 1) \
-    X(window_set_sizeable, 1) \
-    X(window_default, 0) \
-    X(window_view_mouse_set, 3) \
-    X(window_views_mouse_set, 2) \
-    X(window_get_showborder, 0) \
-    X(window_get_showicons, 0) \
-    X(window_get_stayontop, 0) \
-    X(window_get_sizeable, 0)
+    B(window_set_visible, F_WindowNothing, 1) \
+    B(window_set_showborder, F_WindowNothing, 1) \
+    B(window_set_showicons, F_WindowNothing, 1) \
+    B(window_set_stayontop, F_WindowNothing, 1) \
+    B(window_set_sizeable, F_WindowNothing, 1) \
+    B(window_default, F_WindowNothing, 0) \
+    B(window_view_mouse_set, F_WindowNothing, 3) \
+    B(window_views_mouse_set, F_WindowNothing, 2) \
+    B(window_get_showborder, F_WindowNothing, 0) \
+    B(window_get_showicons, F_WindowNothing, 0) \
+    B(window_get_stayontop, F_WindowNothing, 0) \
+    B(window_get_sizeable, F_WindowNothing, 0)
 
 #define GRAPHIC_NO_BODY(name, body, count)
 #define GRAPHIC_ENTRY(name, body, count) {#name, body, count},

@@ -1,0 +1,54 @@
+// The window built-ins over the window's back ends, without a window.
+#include <gtest/gtest.h>
+
+#include "MathTestSupport.h"
+#include "graphics/Device/Graphics_Device.h"
+#include "runtime/Options/Options.h"
+
+namespace
+{
+using mathtest::CallArgs;
+
+class WindowFunctions : public mathtest::GroupTest
+{
+};
+
+TEST_F(WindowFunctions, CaptionIsACopyAndCursorSetsTheShowOption)
+{
+    CallArgs("window_set_caption", {"Ohmling"});
+    const auto earlier = CallArgs("window_get_caption", {});
+    CallArgs("window_set_caption", {"Other"});
+    EXPECT_EQ(earlier.text, "Ohmling");
+    EXPECT_EQ(CallArgs("window_get_caption", {}).text, "Other");
+
+    CallArgs("window_set_cursor", {-1});  // cr_none
+    EXPECT_FALSE(GameOptions.showCursor);
+    EXPECT_EQ(CallArgs("window_get_cursor", {}).real, -1);
+    CallArgs("window_set_cursor", {-2});  // cr_arrow
+    EXPECT_TRUE(GameOptions.showCursor);
+    CallArgs("window_set_cursor", {0});
+}
+
+TEST_F(WindowFunctions, ColourFullscreenAndTheNamesThatDoNothing)
+{
+    CallArgs("window_set_colour", {255});  // c_red
+    EXPECT_EQ(CallArgs("window_get_colour", {}).real, 255);
+    CallArgs("window_set_color", {0x1FFFFFF});
+    EXPECT_EQ(CallArgs("window_get_color", {}).real, 0xFFFFFF);
+    CallArgs("window_set_colour", {0});
+
+    const bool was = g_DeviceState.fullscreen, changed = g_DeviceState.settingsChanged;
+    CallArgs("window_set_fullscreen", {0.5});
+    EXPECT_EQ(CallArgs("window_get_fullscreen", {}).real, 1);
+    CallArgs("window_set_fullscreen", {0.49});
+    EXPECT_EQ(CallArgs("window_get_fullscreen", {}).real, 0);
+    g_DeviceState.fullscreen = was;
+    g_DeviceState.settingsChanged = changed;
+
+    for (const char* name : {"window_get_showborder", "window_get_showicons", "window_get_stayontop",
+                             "window_get_sizeable"})
+        EXPECT_EQ(CallArgs(name, {}).real, 0) << name;
+    EXPECT_EQ(CallArgs("window_get_visible", {}).real, 1);
+    EXPECT_EQ(mathtest::LastError(), "");
+}
+}  // namespace
