@@ -3,6 +3,7 @@
 // timelines, a few run-wide values, and the physics body.
 #include "builtins/Builtins.h"
 #include "builtins/Variable_BuiltIn.h"
+#include "core/Http/Http.h"
 #include "runtime/Instance/CInstance.h"
 #include "runtime/Instance/Instance_Main.h"
 
@@ -318,7 +319,7 @@ bool SV_TimelineLoop(SV_ARGS)
 // ---- run-wide values registered with the instance ones ----
 bool GV_AsyncLoad(GV_ARGS)
 {
-    return Out_Real(out, Builtins_Hooks().asyncLoad ? Builtins_Hooks().asyncLoad() : -1);
+    return Out_Real(out, Builtins_Hooks().asyncLoad ? Builtins_Hooks().asyncLoad() : Http_AsyncLoad());
 }
 bool GV_DisplayAA(GV_ARGS)
 {

@@ -3,6 +3,5 @@
 #include "core/Console/Console.h"
 
 void Zudo_Services_Shutdown() {}
-void File_CloseAll() {}
 void Zudo_Services_Tick() {}
 void Zudo_RunQueuedCallbacks() {}

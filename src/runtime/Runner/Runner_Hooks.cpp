@@ -12,6 +12,7 @@
 #include "net/Services/Net_Services.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ffi/NativeCall.h"
+#include "platform/http/Http_Curl.h"
 #include "runtime/Options/Options.h"
 #include "runtime/Run/Run_Main.h"
 #include "runtime/Runner/Runner_Main.h"
@@ -89,6 +90,7 @@ struct SRunnerHooks
         LoadSave_SetFolderFinders(GetProgramDirectory, GetSaveDirectory);
         InstallVMHost();
         InstallDLLHost();
+        HttpCurl_Install();
     }
 };
 SRunnerHooks g_RunnerHooks;

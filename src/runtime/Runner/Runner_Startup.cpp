@@ -8,6 +8,7 @@
 #include "builtins/Services/Builtins_Services.h"
 #include "core/Console/Console.h"
 #include "core/Error/Code_Error.h"
+#include "core/Http/Http.h"
 #include "core/Services/Core_Services.h"
 #include "graphics/Device/Graphics_Device.h"
 #include "graphics/Services/Graphics_Services.h"
@@ -244,6 +245,7 @@ void Runner_LateShutdown()
 void Runner_Shutdown()
 {
     Zudo_Services_Shutdown();
+    Http_Shutdown();
     Network_End();
     Steam_Shutdown();
     Highscore_SaveIfChanged();
