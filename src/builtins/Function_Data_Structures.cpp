@@ -1,86 +1,505 @@
-// The "DS.." group: stacks, queues, lists, maps, priority queues and grids. Pending until the data-structure
-// built-ins land.
-#include "builtins/Function_Frame.h"
+// The "DS.." group: stacks, queues, lists, maps, priority queues and grids. Scripts hold handles, the slot
+// indices of each kind's table; every body checks its handle and forwards to the container.
+#include <cmath>
 
-#define DS_FUNCTIONS(X) \
-    X(ds_set_precision, 1) \
-    X(ds_exists, 2) \
-    X(ds_stack_create, 0) \
-    X(ds_stack_destroy, 1) \
-    X(ds_stack_clear, 1) \
-    X(ds_stack_copy, 2) \
-    X(ds_stack_size, 1) \
-    X(ds_stack_empty, 1) \
-    X(ds_stack_push, 2) \
-    X(ds_stack_pop, 1) \
-    X(ds_stack_top, 1) \
+#include "builtins/Function_Args.h"
+#include "builtins/Function_DataStructures.h"
+#include "builtins/Function_Frame.h"
+#include "core/DataStructures/CDS_List.h"
+#include "core/DataStructures/CDS_Map.h"
+#include "core/DataStructures/CDS_Priority.h"
+#include "core/DataStructures/CDS_Queue.h"
+#include "core/DataStructures/CDS_Stack.h"
+#include "core/DataStructures/DS_Common.h"
+#include "core/DataStructures/DS_Tables.h"
+#include "core/Error/Code_Error.h"
+
+namespace
+{
+constexpr const char* kNoStructure = "Data structure with index does not exist.";
+
+// A copy of a stored value without its nesting marks; real 0 for none.
+void Result_Value(SValue* result, const SValue* v)
+{
+    if (!v)
+    {
+        SValue_SetReal(result, 0);
+        return;
+    }
+    SValue_Assign(result, v);
+    result->kind &= ~VALUE_FLAG_MASK;
+}
+
+template <typename T>
+T* Checked(CDS_HandleTable<T>& table, const SValue* args, int32_t i)
+{
+    T* item = table.Get(Arg_Round(args, i));
+    if (!item)
+        Code_Error_ShowRuntime(kNoStructure, false);
+    return item;
+}
+
+template <typename T>
+void Destroy(CDS_HandleTable<T>& table, const SValue* args)
+{
+    if (!table.Destroy(Arg_Round(args, 0)))
+        Code_Error_ShowRuntime(kNoStructure, false);
+}
+
+// Lists and maps: only a handle outside the table is reported.
+template <typename T>
+void DestroyNested(CDS_HandleTable<T>& table, const SValue* args)
+{
+    int32_t h = Arg_Round(args, 0);
+    if (h < 0 || h >= table.Count())
+    {
+        Code_Error_ShowRuntime(kNoStructure, false);
+        return;
+    }
+    table.Destroy(h);
+}
+
+// ---- general ----
+
+void F_DsSetPrecision(FUNCTION_ARGS)
+{
+    DS_SetPrecision(Arg_Real(args, 0));
+}
+
+void F_DsExists(FUNCTION_ARGS)
+{
+    int32_t h = Arg_Round(args, 0);
+    bool valid = false;
+    switch (Arg_Round(args, 1))
+    {
+    case 1: valid = DS_MapTable.IsValid(h); break;
+    case 2: valid = DS_ListTable.IsValid(h); break;
+    case 3: valid = DS_StackTable.IsValid(h); break;
+    case 4: valid = DS_QueueTable.IsValid(h); break;
+    case 6: valid = DS_PriorityTable.IsValid(h); break;
+    default: break;
+    }
+    Result_Real(result, valid ? 1 : 0);
+}
+
+// ---- stacks ----
+
+void F_DsStackCreate(FUNCTION_ARGS)
+{
+    Result_Real(result, DS_StackTable.Add(new CDS_Stack()));
+}
+void F_DsStackDestroy(FUNCTION_ARGS)
+{
+    Destroy(DS_StackTable, args);
+}
+void F_DsStackClear(FUNCTION_ARGS)
+{
+    if (CDS_Stack* s = Checked(DS_StackTable, args, 0))
+        s->Clear();
+}
+void F_DsStackCopy(FUNCTION_ARGS)
+{
+    CDS_Stack* d = Checked(DS_StackTable, args, 0);
+    CDS_Stack* s = d ? Checked(DS_StackTable, args, 1) : nullptr;
+    if (d && s)
+        d->Assign(s);
+}
+void F_DsStackSize(FUNCTION_ARGS)
+{
+    if (CDS_Stack* s = Checked(DS_StackTable, args, 0))
+        Result_Real(result, s->Size());
+}
+void F_DsStackEmpty(FUNCTION_ARGS)
+{
+    if (CDS_Stack* s = Checked(DS_StackTable, args, 0))
+        Result_Real(result, s->Empty() ? 1 : 0);
+}
+void F_DsStackPush(FUNCTION_ARGS)
+{
+    if (CDS_Stack* s = Checked(DS_StackTable, args, 0))
+        s->Push(&args[1]);
+}
+void F_DsStackPop(FUNCTION_ARGS)
+{
+    if (CDS_Stack* s = Checked(DS_StackTable, args, 0))
+        Result_Value(result, s->Pop());
+}
+void F_DsStackTop(FUNCTION_ARGS)
+{
+    if (CDS_Stack* s = Checked(DS_StackTable, args, 0))
+        Result_Value(result, s->Top());
+}
+
+// ---- queues ----
+
+void F_DsQueueCreate(FUNCTION_ARGS)
+{
+    Result_Real(result, DS_QueueTable.Add(new CDS_Queue()));
+}
+void F_DsQueueDestroy(FUNCTION_ARGS)
+{
+    Destroy(DS_QueueTable, args);
+}
+void F_DsQueueClear(FUNCTION_ARGS)
+{
+    if (CDS_Queue* q = Checked(DS_QueueTable, args, 0))
+        q->Clear();
+}
+void F_DsQueueCopy(FUNCTION_ARGS)
+{
+    CDS_Queue* d = Checked(DS_QueueTable, args, 0);
+    CDS_Queue* s = d ? Checked(DS_QueueTable, args, 1) : nullptr;
+    if (d && s)
+        d->Assign(s);
+}
+void F_DsQueueSize(FUNCTION_ARGS)
+{
+    if (CDS_Queue* q = Checked(DS_QueueTable, args, 0))
+        Result_Real(result, q->Size());
+}
+void F_DsQueueEmpty(FUNCTION_ARGS)
+{
+    if (CDS_Queue* q = Checked(DS_QueueTable, args, 0))
+        Result_Real(result, q->Empty() ? 1 : 0);
+}
+void F_DsQueueEnqueue(FUNCTION_ARGS)
+{
+    if (CDS_Queue* q = Checked(DS_QueueTable, args, 0))
+        q->Enqueue(&args[1]);
+}
+void F_DsQueueDequeue(FUNCTION_ARGS)
+{
+    if (CDS_Queue* q = Checked(DS_QueueTable, args, 0))
+        Result_Value(result, q->Dequeue());
+}
+void F_DsQueueHead(FUNCTION_ARGS)
+{
+    if (CDS_Queue* q = Checked(DS_QueueTable, args, 0))
+        Result_Value(result, q->Head());
+}
+void F_DsQueueTail(FUNCTION_ARGS)
+{
+    if (CDS_Queue* q = Checked(DS_QueueTable, args, 0))
+        Result_Value(result, q->Tail());
+}
+
+// ---- lists ----
+
+void F_DsListCreate(FUNCTION_ARGS)
+{
+    Result_Real(result, DS_ListTable.Add(new CDS_List()));
+}
+void F_DsListDestroy(FUNCTION_ARGS)
+{
+    DestroyNested(DS_ListTable, args);
+}
+void F_DsListClear(FUNCTION_ARGS)
+{
+    if (CDS_List* l = Checked(DS_ListTable, args, 0))
+        l->Clear();
+}
+void F_DsListCopy(FUNCTION_ARGS)
+{
+    CDS_List* d = Checked(DS_ListTable, args, 0);
+    CDS_List* s = d ? Checked(DS_ListTable, args, 1) : nullptr;
+    if (d && s && d != s)
+        d->Assign(s);
+}
+void F_DsListSize(FUNCTION_ARGS)
+{
+    if (CDS_List* l = Checked(DS_ListTable, args, 0))
+        Result_Real(result, l->Size());
+}
+void F_DsListEmpty(FUNCTION_ARGS)
+{
+    if (CDS_List* l = Checked(DS_ListTable, args, 0))
+        Result_Real(result, l->Empty() ? 1 : 0);
+}
+void F_DsListAdd(FUNCTION_ARGS)
+{
+    if (CDS_List* l = Checked(DS_ListTable, args, 0))
+        l->Add(&args[1]);
+}
+void F_DsListInsert(FUNCTION_ARGS)
+{
+    if (CDS_List* l = Checked(DS_ListTable, args, 0))
+        l->Insert(Arg_Round(args, 1), &args[2]);
+}
+void F_DsListReplace(FUNCTION_ARGS)
+{
+    if (CDS_List* l = Checked(DS_ListTable, args, 0))
+        l->Replace(Arg_Round(args, 1), &args[2]);
+}
+void F_DsListDelete(FUNCTION_ARGS)
+{
+    if (CDS_List* l = Checked(DS_ListTable, args, 0))
+        l->Delete(Arg_Round(args, 1));
+}
+void F_DsListFindIndex(FUNCTION_ARGS)
+{
+    CDS_List* l = DS_ListTable.Get(Arg_Trunc(args, 0));
+    if (!l)
+    {
+        Code_Error_ShowRuntime(kNoStructure, false);
+        return;
+    }
+    Result_Real(result, l->FindIndex(&args[1]));
+}
+void F_DsListFindValue(FUNCTION_ARGS)
+{
+    if (CDS_List* l = Checked(DS_ListTable, args, 0))
+        Result_Value(result, l->GetItem(Arg_Round(args, 1)));
+}
+void MarkListItem(SValue* result, const SValue* args, uint32_t mark)
+{
+    CDS_List* l = Checked(DS_ListTable, args, 0);
+    if (!l)
+        return;
+    SValue* v = l->GetItem(Arg_Round(args, 1));
+    if (!v)
+        return;
+    v->kind |= mark;
+    Result_Value(result, v);
+}
+void F_DsListMarkAsList(FUNCTION_ARGS)
+{
+    MarkListItem(result, args, VALUE_FLAG_LIST);
+}
+void F_DsListMarkAsMap(FUNCTION_ARGS)
+{
+    MarkListItem(result, args, VALUE_FLAG_MAP);
+}
+void F_DsListSort(FUNCTION_ARGS)
+{
+    if (CDS_List* l = Checked(DS_ListTable, args, 0))
+        l->Sort(Arg_Bool(args, 1) ? 1 : 0);
+}
+void F_DsListShuffle(FUNCTION_ARGS)
+{
+    if (CDS_List* l = Checked(DS_ListTable, args, 0))
+        l->Shuffle();
+}
+
+// ---- maps ----
+
+void F_DsMapCreate(FUNCTION_ARGS)
+{
+    Result_Real(result, DS_MapTable.Add(new CDS_Map()));
+}
+void F_DsMapDestroy(FUNCTION_ARGS)
+{
+    DestroyNested(DS_MapTable, args);
+}
+void F_DsMapClear(FUNCTION_ARGS)
+{
+    if (CDS_Map* m = Checked(DS_MapTable, args, 0))
+        m->Clear();
+}
+void F_DsMapCopy(FUNCTION_ARGS)
+{
+    CDS_Map* d = Checked(DS_MapTable, args, 0);
+    CDS_Map* s = d ? Checked(DS_MapTable, args, 1) : nullptr;
+    if (d && s && d != s)
+        d->Assign(s);
+}
+void F_DsMapSize(FUNCTION_ARGS)
+{
+    if (CDS_Map* m = Checked(DS_MapTable, args, 0))
+        Result_Real(result, m->Size());
+}
+void F_DsMapEmpty(FUNCTION_ARGS)
+{
+    if (CDS_Map* m = Checked(DS_MapTable, args, 0))
+        Result_Real(result, m->Empty() ? 1 : 0);
+}
+void F_DsMapAdd(FUNCTION_ARGS)
+{
+    if (CDS_Map* m = Checked(DS_MapTable, args, 0))
+        Result_Real(result, m->Add(&args[1], &args[2]) ? 1 : 0);
+}
+void F_DsMapReplace(FUNCTION_ARGS)
+{
+    if (CDS_Map* m = Checked(DS_MapTable, args, 0))
+        Result_Real(result, m->Replace(&args[1], &args[2]) ? 1 : 0);
+}
+
+// The third argument names a nested list or map; it is stored marked.
+void AddNested(SValue* result, const SValue* args, int32_t argc, bool replace, bool isMap)
+{
+    CDS_Map* m = Checked(DS_MapTable, args, 0);
+    if (!m)
+        return;
+    bool valid = false;
+    double handle = 0;
+    if (Arg_IsReal(args, argc, 2))
+    {
+        handle = std::trunc(args[2].real);
+        int32_t h = Arg_Trunc(args, 2);
+        valid = isMap ? DS_MapTable.IsValid(h) : DS_ListTable.IsValid(h);
+    }
+    if (!valid)
+    {
+        Code_Error_ShowRuntime(isMap ? "Invalid map index for value" : "Invalid list index for value", false);
+        return;
+    }
+    SValue v = SValue_MakeReal(handle);
+    v.kind |= isMap ? VALUE_FLAG_MAP : VALUE_FLAG_LIST;
+    bool done = replace ? m->Replace(&args[1], &v) : m->Add(&args[1], &v);
+    Result_Real(result, done ? 1 : 0);
+}
+void F_DsMapAddList(FUNCTION_ARGS)
+{
+    AddNested(result, args, argc, false, false);
+}
+void F_DsMapAddMap(FUNCTION_ARGS)
+{
+    AddNested(result, args, argc, false, true);
+}
+void F_DsMapReplaceList(FUNCTION_ARGS)
+{
+    AddNested(result, args, argc, true, false);
+}
+void F_DsMapReplaceMap(FUNCTION_ARGS)
+{
+    AddNested(result, args, argc, true, true);
+}
+void F_DsMapDelete(FUNCTION_ARGS)
+{
+    if (CDS_Map* m = Checked(DS_MapTable, args, 0))
+        m->Delete(&args[1]);
+}
+void F_DsMapExists(FUNCTION_ARGS)
+{
+    if (CDS_Map* m = Checked(DS_MapTable, args, 0))
+        Result_Real(result, m->Exists(&args[1]) ? 1 : 0);
+}
+void F_DsMapFindValue(FUNCTION_ARGS)
+{
+    if (CDS_Map* m = Checked(DS_MapTable, args, 0))
+    {
+        CDS_MapElement* e = m->FindElement(&args[1]);
+        Result_Value(result, e ? &e->value : nullptr);
+    }
+}
+void Result_Key(SValue* result, const CDS_MapElement* e)
+{
+    Result_Value(result, e ? &e->key : nullptr);
+}
+void F_DsMapFindFirst(FUNCTION_ARGS)
+{
+    if (CDS_Map* m = Checked(DS_MapTable, args, 0))
+        Result_Key(result, m->FindFirst());
+}
+void F_DsMapFindLast(FUNCTION_ARGS)
+{
+    if (CDS_Map* m = Checked(DS_MapTable, args, 0))
+        Result_Key(result, m->FindLast());
+}
+void F_DsMapFindNext(FUNCTION_ARGS)
+{
+    if (CDS_Map* m = Checked(DS_MapTable, args, 0))
+        Result_Key(result, m->FindNext(&args[1]));
+}
+void F_DsMapFindPrevious(FUNCTION_ARGS)
+{
+    if (CDS_Map* m = Checked(DS_MapTable, args, 0))
+        Result_Key(result, m->FindPrevious(&args[1]));
+}
+
+// ---- priority queues ----
+
+void F_DsPriorityCreate(FUNCTION_ARGS)
+{
+    Result_Real(result, DS_PriorityTable.Add(new CDS_Priority()));
+}
+void F_DsPriorityDestroy(FUNCTION_ARGS)
+{
+    Destroy(DS_PriorityTable, args);
+}
+void F_DsPriorityClear(FUNCTION_ARGS)
+{
+    if (CDS_Priority* p = Checked(DS_PriorityTable, args, 0))
+        p->Clear();
+}
+void F_DsPriorityCopy(FUNCTION_ARGS)
+{
+    CDS_Priority* d = Checked(DS_PriorityTable, args, 0);
+    CDS_Priority* s = d ? Checked(DS_PriorityTable, args, 1) : nullptr;
+    if (d && s && d != s)
+        d->Assign(s);
+}
+void F_DsPrioritySize(FUNCTION_ARGS)
+{
+    if (CDS_Priority* p = Checked(DS_PriorityTable, args, 0))
+        Result_Real(result, p->Size());
+}
+void F_DsPriorityEmpty(FUNCTION_ARGS)
+{
+    if (CDS_Priority* p = Checked(DS_PriorityTable, args, 0))
+        Result_Real(result, p->Empty() ? 1 : 0);
+}
+void F_DsPriorityAdd(FUNCTION_ARGS)
+{
+    if (CDS_Priority* p = Checked(DS_PriorityTable, args, 0))
+        p->Add(&args[1], &args[2]);
+}
+void F_DsPriorityChangePriority(FUNCTION_ARGS)
+{
+    if (CDS_Priority* p = Checked(DS_PriorityTable, args, 0))
+        p->ChangePriority(&args[1], &args[2]);
+}
+void F_DsPriorityFindPriority(FUNCTION_ARGS)
+{
+    if (CDS_Priority* p = Checked(DS_PriorityTable, args, 0))
+        Result_Value(result, p->FindPriority(&args[1]));
+}
+void F_DsPriorityDeleteValue(FUNCTION_ARGS)
+{
+    if (CDS_Priority* p = Checked(DS_PriorityTable, args, 0))
+        p->DeleteValue(&args[1]);
+}
+void DeleteExtreme(SValue* result, const SValue* args, bool highest)
+{
+    CDS_Priority* p = Checked(DS_PriorityTable, args, 0);
+    if (!p)
+        return;
+    SValue out = SValue_MakeReal(0);
+    if (highest)
+        p->DeleteMax(&out);
+    else
+        p->DeleteMin(&out);
+    Result_Value(result, &out);
+    SValue_Free(&out);
+}
+void F_DsPriorityDeleteMin(FUNCTION_ARGS)
+{
+    DeleteExtreme(result, args, false);
+}
+void F_DsPriorityDeleteMax(FUNCTION_ARGS)
+{
+    DeleteExtreme(result, args, true);
+}
+void F_DsPriorityFindMin(FUNCTION_ARGS)
+{
+    if (CDS_Priority* p = Checked(DS_PriorityTable, args, 0))
+        Result_Value(result, p->FindMin());
+}
+void F_DsPriorityFindMax(FUNCTION_ARGS)
+{
+    if (CDS_Priority* p = Checked(DS_PriorityTable, args, 0))
+        Result_Value(result, p->FindMax());
+}
+
+// Text forms and grids wait for their containers.
+#define DS_PENDING_FUNCTIONS(X) \
     X(ds_stack_write, 1) \
     X(ds_stack_read, 2) \
-    X(ds_queue_create, 0) \
-    X(ds_queue_destroy, 1) \
-    X(ds_queue_clear, 1) \
-    X(ds_queue_copy, 2) \
-    X(ds_queue_size, 1) \
-    X(ds_queue_empty, 1) \
-    X(ds_queue_enqueue, 2) \
-    X(ds_queue_dequeue, 1) \
-    X(ds_queue_head, 1) \
-    X(ds_queue_tail, 1) \
     X(ds_queue_write, 1) \
     X(ds_queue_read, 2) \
-    X(ds_list_create, 0) \
-    X(ds_list_destroy, 1) \
-    X(ds_list_clear, 1) \
-    X(ds_list_copy, 2) \
-    X(ds_list_size, 1) \
-    X(ds_list_empty, 1) \
-    X(ds_list_add, 2) \
-    X(ds_list_insert, 3) \
-    X(ds_list_replace, 3) \
-    X(ds_list_delete, 2) \
-    X(ds_list_find_index, 2) \
-    X(ds_list_find_value, 2) \
-    X(ds_list_mark_as_list, 2) \
-    X(ds_list_mark_as_map, 2) \
-    X(ds_list_sort, 2) \
-    X(ds_list_shuffle, 1) \
     X(ds_list_write, 1) \
     X(ds_list_read, 2) \
-    X(ds_map_create, 0) \
-    X(ds_map_destroy, 1) \
-    X(ds_map_clear, 1) \
-    X(ds_map_copy, 2) \
-    X(ds_map_size, 1) \
-    X(ds_map_empty, 1) \
-    X(ds_map_add, 3) \
-    X(ds_map_add_list, 3) \
-    X(ds_map_add_map, 3) \
-    X(ds_map_replace, 3) \
-    X(ds_map_replace_list, 3) \
-    X(ds_map_replace_map, 3) \
-    X(ds_map_delete, 2) \
-    X(ds_map_exists, 2) \
-    X(ds_map_find_value, 2) \
-    X(ds_map_find_first, 1) \
-    X(ds_map_find_last, 1) \
-    X(ds_map_find_next, 2) \
-    X(ds_map_find_previous, 2) \
     X(ds_map_write, 1) \
     X(ds_map_read, 2) \
-    X(ds_priority_create, 0) \
-    X(ds_priority_destroy, 1) \
-    X(ds_priority_clear, 1) \
-    X(ds_priority_copy, 2) \
-    X(ds_priority_size, 1) \
-    X(ds_priority_empty, 1) \
-    X(ds_priority_add, 3) \
-    X(ds_priority_change_priority, 3) \
-    X(ds_priority_find_priority, 2) \
-    X(ds_priority_delete_value, 2) \
-    X(ds_priority_delete_min, 1) \
-    X(ds_priority_find_min, 1) \
-    X(ds_priority_delete_max, 1) \
-    X(ds_priority_find_max, 1) \
     X(ds_priority_write, 1) \
     X(ds_priority_read, 2) \
     X(ds_grid_create, 2) \
@@ -121,11 +540,155 @@
     X(ds_grid_write, 1) \
     X(ds_grid_read, 2) \
     X(ds_grid_sort, 3)
+DS_PENDING_FUNCTIONS(FUNCTION_PENDING_BODY)
+#define DS_PENDING(name) F_Pending_##name
 
-DS_FUNCTIONS(FUNCTION_PENDING_BODY)
+// Registration order is the function id order.
+const SFunctionEntry g_DsFunctions[] = {
+    {"ds_set_precision", F_DsSetPrecision, 1},
+    {"ds_exists", F_DsExists, 2},
+    {"ds_stack_create", F_DsStackCreate, 0},
+    {"ds_stack_destroy", F_DsStackDestroy, 1},
+    {"ds_stack_clear", F_DsStackClear, 1},
+    {"ds_stack_copy", F_DsStackCopy, 2},
+    {"ds_stack_size", F_DsStackSize, 1},
+    {"ds_stack_empty", F_DsStackEmpty, 1},
+    {"ds_stack_push", F_DsStackPush, 2},
+    {"ds_stack_pop", F_DsStackPop, 1},
+    {"ds_stack_top", F_DsStackTop, 1},
+    {"ds_stack_write", DS_PENDING(ds_stack_write), 1},
+    {"ds_stack_read", DS_PENDING(ds_stack_read), 2},
+    {"ds_queue_create", F_DsQueueCreate, 0},
+    {"ds_queue_destroy", F_DsQueueDestroy, 1},
+    {"ds_queue_clear", F_DsQueueClear, 1},
+    {"ds_queue_copy", F_DsQueueCopy, 2},
+    {"ds_queue_size", F_DsQueueSize, 1},
+    {"ds_queue_empty", F_DsQueueEmpty, 1},
+    {"ds_queue_enqueue", F_DsQueueEnqueue, 2},
+    {"ds_queue_dequeue", F_DsQueueDequeue, 1},
+    {"ds_queue_head", F_DsQueueHead, 1},
+    {"ds_queue_tail", F_DsQueueTail, 1},
+    {"ds_queue_write", DS_PENDING(ds_queue_write), 1},
+    {"ds_queue_read", DS_PENDING(ds_queue_read), 2},
+    {"ds_list_create", F_DsListCreate, 0},
+    {"ds_list_destroy", F_DsListDestroy, 1},
+    {"ds_list_clear", F_DsListClear, 1},
+    {"ds_list_copy", F_DsListCopy, 2},
+    {"ds_list_size", F_DsListSize, 1},
+    {"ds_list_empty", F_DsListEmpty, 1},
+    {"ds_list_add", F_DsListAdd, 2},
+    {"ds_list_insert", F_DsListInsert, 3},
+    {"ds_list_replace", F_DsListReplace, 3},
+    {"ds_list_delete", F_DsListDelete, 2},
+    {"ds_list_find_index", F_DsListFindIndex, 2},
+    {"ds_list_find_value", F_DsListFindValue, 2},
+    {"ds_list_mark_as_list", F_DsListMarkAsList, 2},
+    {"ds_list_mark_as_map", F_DsListMarkAsMap, 2},
+    {"ds_list_sort", F_DsListSort, 2},
+    {"ds_list_shuffle", F_DsListShuffle, 1},
+    {"ds_list_write", DS_PENDING(ds_list_write), 1},
+    {"ds_list_read", DS_PENDING(ds_list_read), 2},
+    {"ds_map_create", F_DsMapCreate, 0},
+    {"ds_map_destroy", F_DsMapDestroy, 1},
+    {"ds_map_clear", F_DsMapClear, 1},
+    {"ds_map_copy", F_DsMapCopy, 2},
+    {"ds_map_size", F_DsMapSize, 1},
+    {"ds_map_empty", F_DsMapEmpty, 1},
+    {"ds_map_add", F_DsMapAdd, 3},
+    {"ds_map_add_list", F_DsMapAddList, 3},
+    {"ds_map_add_map", F_DsMapAddMap, 3},
+    {"ds_map_replace", F_DsMapReplace, 3},
+    {"ds_map_replace_list", F_DsMapReplaceList, 3},
+    {"ds_map_replace_map", F_DsMapReplaceMap, 3},
+    {"ds_map_delete", F_DsMapDelete, 2},
+    {"ds_map_exists", F_DsMapExists, 2},
+    {"ds_map_find_value", F_DsMapFindValue, 2},
+    {"ds_map_find_first", F_DsMapFindFirst, 1},
+    {"ds_map_find_last", F_DsMapFindLast, 1},
+    {"ds_map_find_next", F_DsMapFindNext, 2},
+    {"ds_map_find_previous", F_DsMapFindPrevious, 2},
+    {"ds_map_write", DS_PENDING(ds_map_write), 1},
+    {"ds_map_read", DS_PENDING(ds_map_read), 2},
+    {"ds_priority_create", F_DsPriorityCreate, 0},
+    {"ds_priority_destroy", F_DsPriorityDestroy, 1},
+    {"ds_priority_clear", F_DsPriorityClear, 1},
+    {"ds_priority_copy", F_DsPriorityCopy, 2},
+    {"ds_priority_size", F_DsPrioritySize, 1},
+    {"ds_priority_empty", F_DsPriorityEmpty, 1},
+    {"ds_priority_add", F_DsPriorityAdd, 3},
+    {"ds_priority_change_priority", F_DsPriorityChangePriority, 3},
+    {"ds_priority_find_priority", F_DsPriorityFindPriority, 2},
+    {"ds_priority_delete_value", F_DsPriorityDeleteValue, 2},
+    {"ds_priority_delete_min", F_DsPriorityDeleteMin, 1},
+    {"ds_priority_find_min", F_DsPriorityFindMin, 1},
+    {"ds_priority_delete_max", F_DsPriorityDeleteMax, 1},
+    {"ds_priority_find_max", F_DsPriorityFindMax, 1},
+    {"ds_priority_write", DS_PENDING(ds_priority_write), 1},
+    {"ds_priority_read", DS_PENDING(ds_priority_read), 2},
+#define DS_GRID_ENTRY(name, count) {#name, DS_PENDING(name), count},
+    DS_GRID_ENTRY(ds_grid_create, 2) DS_GRID_ENTRY(ds_grid_destroy, 1) DS_GRID_ENTRY(ds_grid_copy, 2)
+    DS_GRID_ENTRY(ds_grid_resize, 3) DS_GRID_ENTRY(ds_grid_width, 1) DS_GRID_ENTRY(ds_grid_height, 1)
+    DS_GRID_ENTRY(ds_grid_clear, 2) DS_GRID_ENTRY(ds_grid_set, 4) DS_GRID_ENTRY(ds_grid_add, 4)
+    DS_GRID_ENTRY(ds_grid_multiply, 4) DS_GRID_ENTRY(ds_grid_set_region, 6) DS_GRID_ENTRY(ds_grid_add_region, 6)
+    DS_GRID_ENTRY(ds_grid_multiply_region, 6) DS_GRID_ENTRY(ds_grid_set_disk, 5) DS_GRID_ENTRY(ds_grid_add_disk, 5)
+    DS_GRID_ENTRY(ds_grid_multiply_disk, 5) DS_GRID_ENTRY(ds_grid_set_grid_region, 8)
+    DS_GRID_ENTRY(ds_grid_add_grid_region, 8) DS_GRID_ENTRY(ds_grid_multiply_grid_region, 8)
+    DS_GRID_ENTRY(ds_grid_get, 3) DS_GRID_ENTRY(ds_grid_get_sum, 5) DS_GRID_ENTRY(ds_grid_get_max, 5)
+    DS_GRID_ENTRY(ds_grid_get_min, 5) DS_GRID_ENTRY(ds_grid_get_mean, 5) DS_GRID_ENTRY(ds_grid_get_disk_sum, 4)
+    DS_GRID_ENTRY(ds_grid_get_disk_min, 4) DS_GRID_ENTRY(ds_grid_get_disk_max, 4)
+    DS_GRID_ENTRY(ds_grid_get_disk_mean, 4) DS_GRID_ENTRY(ds_grid_value_exists, 6)
+    DS_GRID_ENTRY(ds_grid_value_x, 6) DS_GRID_ENTRY(ds_grid_value_y, 6) DS_GRID_ENTRY(ds_grid_value_disk_exists, 5)
+    DS_GRID_ENTRY(ds_grid_value_disk_x, 5) DS_GRID_ENTRY(ds_grid_value_disk_y, 5) DS_GRID_ENTRY(ds_grid_shuffle, 1)
+    DS_GRID_ENTRY(ds_grid_write, 1) DS_GRID_ENTRY(ds_grid_read, 2) DS_GRID_ENTRY(ds_grid_sort, 3)
+#undef DS_GRID_ENTRY
+};
+}  // namespace
 
 void InitDataStructureFunctions()
 {
-    static const SFunctionEntry table[] = {DS_FUNCTIONS(FUNCTION_PENDING_ENTRY)};
-    Function_AddTable(table);
+    Function_AddTable(g_DsFunctions);
+}
+
+// ---- helpers for other parts of the engine ----
+
+void DS_MapAddReal(int32_t map, const char* key, double value)
+{
+    SValue k = SValue_MakeString(key);
+    SValue v = SValue_MakeReal(value);
+    DS_MapTable.Get(map)->Add(&k, &v);
+    SValue_Free(&k);
+}
+
+void DS_MapAddString(int32_t map, const char* key, const char* value)
+{
+    SValue k = SValue_MakeString(key);
+    SValue v = SValue_MakeString(value);
+    DS_MapTable.Get(map)->Add(&k, &v);
+    SValue_Free(&k);
+    SValue_Free(&v);
+}
+
+void DS_QueueDequeue(int32_t queue, SValue* out)
+{
+    if (queue < 0)
+        return;
+    SValue handle = SValue_MakeReal(queue);
+    F_DsQueueDequeue(out, nullptr, nullptr, 1, &handle);
+}
+
+int32_t DS_QueueSize(int32_t queue)
+{
+    if (queue < 0)
+        return 0;
+    CDS_Queue* q = DS_QueueTable.Get(queue);
+    return q ? q->Size() : 0;
+}
+
+void DS_QueueClear(int32_t queue)
+{
+    if (queue < 0)
+        return;
+    SValue handle = SValue_MakeReal(queue);
+    SValue out = SValue_MakeReal(0);
+    F_DsQueueClear(&out, nullptr, nullptr, 1, &handle);
 }

@@ -3,5 +3,3 @@
 #include "core/Console/Console.h"
 
 void Zudo_Services_Shutdown() {}
-void Zudo_Services_Tick() {}
-void Zudo_RunQueuedCallbacks() {}

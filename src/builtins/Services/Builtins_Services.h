@@ -8,3 +8,5 @@ void File_CloseAll();
 // The service layer's per-step tick and its queued script callbacks.
 void Zudo_Services_Tick();
 void Zudo_RunQueuedCallbacks();
+// The main window lost the focus to another program.
+void Zudo_OnOSPause();

@@ -266,6 +266,19 @@ bool File_ExecuteShell(const char* file, const char* parameters, const char* fol
     return true;
 }
 
+bool File_OpenWithDesktop(const char* target, const char* folder)
+{
+    if (target == nullptr || target[0] == '\0')
+        return false;
+    ReapChildren();
+    pid_t pid = 0;
+    if (!Spawn({"xdg-open", target}, folder, &pid))
+        return false;
+    if (pid != 0)
+        g_Children.push_back(pid);
+    return true;
+}
+
 bool File_ExecuteProgram(const char* program, const char* arguments, const char* folder, int32_t wait)
 {
     if (program == nullptr)

@@ -43,6 +43,8 @@ std::vector<std::string> File_SplitCommandLine(const char* text);
 // runs with the parameters; anything else (a document, a URL) is handed to
 // xdg-open. True when the process started.
 bool File_ExecuteShell(const char* file, const char* parameters, const char* folder);
+// Hands the target (a URL) to xdg-open as its one argument.
+bool File_OpenWithDesktop(const char* target, const char* folder);
 // Starts the program in the folder with the arguments; with wait == 1 the
 // call returns after the program ends, pumping the window meanwhile.
 bool File_ExecuteProgram(const char* program, const char* arguments, const char* folder, int32_t wait);

@@ -9,6 +9,7 @@
 #include "core/Text/TextUtil.h"
 #include "graphics/Services/Graphics_Services.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/Dialogs_Internal.h"
 #include "runtime/GameData/GameData.h"
 
 namespace
@@ -341,7 +342,11 @@ int CScriptedResponder::Answer(const SDialogRequest& request)
 {
     m_Requests.push_back(request);
     if (m_Answers.empty())
-        return request.kind == EDialogKind::Error ? ERROR_DIALOG_ABORT : DIALOG_OK;
+    {
+        if (request.kind == EDialogKind::Error)
+            return ERROR_DIALOG_ABORT;
+        return request.kind == EDialogKind::Question ? DIALOG_YES : DIALOG_OK;
+    }
     int a = m_Answers.front();
     m_Answers.erase(m_Answers.begin());
     return a;
@@ -374,7 +379,11 @@ bool Dialog_ShowError(const char* text, bool allowIgnore)
 {
     if (g_Responder)
     {
-        SDialogRequest r{EDialogKind::Error, text ? text : "", "Code Error...", allowIgnore};
+        SDialogRequest r;
+        r.kind = EDialogKind::Error;
+        r.text = text ? text : "";
+        r.caption = "Code Error...";
+        r.allowIgnore = allowIgnore;
         int answer = g_Responder->Answer(r);
         // Without an Ignore button only Abort can close the dialog.
         return !(allowIgnore && answer == ERROR_DIALOG_IGNORE);
@@ -393,7 +402,11 @@ int Dialog_MessageBox(const char* text, const char* caption, uint32_t style)
 {
     if (g_Responder)
     {
-        SDialogRequest r{EDialogKind::Message, text ? text : "", caption ? caption : "", false};
+        SDialogRequest r;
+        r.kind = EDialogKind::Message;
+        r.text = text ? text : "";
+        r.caption = caption ? caption : "";
+        r.allowIgnore = false;
         g_Responder->Answer(r);
         return DIALOG_OK;
     }
@@ -415,4 +428,32 @@ void Dialog_PumpEvents()
 {
     if (g_Toolkit == EToolkit::Ready)
         PumpPending();
+}
+
+// ---- shared with the other dialogs of this layer ----
+
+bool Dialogs_StartToolkit()
+{
+    return StartToolkit();
+}
+
+void Dialogs_PumpPending()
+{
+    PumpPending();
+}
+
+IDialogResponder* Dialogs_Responder()
+{
+    return g_Responder;
+}
+
+void Dialogs_NotifyShown(IDialogWindow& window)
+{
+    if (g_ShownHook)
+        g_ShownHook(window, g_ShownUser);
+}
+
+const char* Dialog_CurrentCaption()
+{
+    return CurrentCaption();
 }

@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <strings.h>
 
 #include <cstdlib>
@@ -110,4 +112,16 @@ void HttpCurl_Install()
 {
     static bool started = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     Http_SetTransport(started ? Transfer : nullptr);
+}
+
+bool HttpCurl_NetworkConnected()
+{
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return false;
+    bool up = false;
+    for (ifaddrs* a = list; a && !up; a = a->ifa_next)
+        up = a->ifa_addr && (a->ifa_flags & IFF_UP) && (a->ifa_flags & IFF_RUNNING) && !(a->ifa_flags & IFF_LOOPBACK);
+    freeifaddrs(list);
+    return up;
 }

@@ -3,3 +3,6 @@
 #pragma once
 
 void HttpCurl_Install();
+// True when a network interface other than the loopback is up and has an
+// address: the nearest this platform has to "connected to the internet".
+bool HttpCurl_NetworkConnected();
