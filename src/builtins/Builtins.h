@@ -42,6 +42,7 @@ struct SBuiltinsHooks
     void (*setLastChar)(uint8_t c) = nullptr;
     const char* (*getKeyboardString)() = nullptr;
     void (*setKeyboardString)(const char* text) = nullptr;
+    void (*processMessages)() = nullptr;        // serves the window's pending messages
 };
 SBuiltinsHooks& Builtins_Hooks();
 

@@ -106,6 +106,7 @@ bool Runner_Init()
     Builtins_Hooks().deltaTime = Run_DeltaTime;
     Builtins_Hooks().mouseX = IO_MouseRoomX;
     Builtins_Hooks().mouseY = IO_MouseRoomY;
+    Builtins_Hooks().processMessages = ProcessMessages;
     Path_InitTable();
     Highscore_InitDefaults();
     Run_ClearDeferredChanges();
