@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "XvfbServer.h"
 #include "core/Error/Code_Error.h"
 #include "core/Memory/MemoryManager.h"
 #include "platform/dialogs/Dialogs.h"
@@ -21,81 +22,6 @@
 
 namespace
 {
-bool Executable(const char* path)
-{
-    return access(path, X_OK) == 0;
-}
-
-// A private Xvfb on the first free display number.
-class Xvfb
-{
-public:
-    bool Start(std::string* why)
-    {
-        if (!Executable("/usr/bin/Xvfb"))
-        {
-            *why = "Xvfb is not installed (tools/install-deps installs it)";
-            return false;
-        }
-        int fds[2];
-        if (pipe(fds) != 0)
-        {
-            *why = "pipe failed";
-            return false;
-        }
-        m_Pid = fork();
-        if (m_Pid == 0)
-        {
-            // Gone with this process, even when it is killed.
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            close(fds[0]);
-            int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            std::string fd = std::to_string(fds[1]);
-            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-                  "tcp", "-terminate", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline && number.find('\n') == std::string::npos)
-        {
-            if (poll(&p, 1, 200) > 0)
-            {
-                char buf[32];
-                ssize_t n = read(fds[0], buf, sizeof buf);
-                if (n <= 0)
-                    break;
-                number.append(buf, static_cast<size_t>(n));
-            }
-        }
-        close(fds[0]);
-        if (number.find('\n') == std::string::npos)
-        {
-            *why = "Xvfb did not start";
-            return false;
-        }
-        m_Display = ":" + number.substr(0, number.find('\n'));
-        return true;
-    }
-    ~Xvfb()
-    {
-        if (m_Pid > 0)
-        {
-            kill(m_Pid, SIGTERM);
-            waitpid(m_Pid, nullptr, 0);
-        }
-    }
-    const std::string& Display() const { return m_Display; }
-
-private:
-    pid_t m_Pid = -1;
-    std::string m_Display;
-};
-
 // Reads the clipboard with xclip while the dialog keeps serving it.
 std::string ReadClipboard(IDialogWindow& window, bool* ok)
 {
@@ -193,8 +119,8 @@ protected:
             s_Why = "xclip is not installed (tools/install-deps installs it)";
             return;
         }
-        s_X = new Xvfb();
-        if (!s_X->Start(&s_Why))
+        s_X = SharedXvfb(&s_Why);
+        if (!s_X)
             return;
         setenv("DISPLAY", s_X->Display().c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");

@@ -1,0 +1,101 @@
+// The text-input dialog on a real X display, typed into with xdotool as a
+// person would: Polish text goes in through the keyboard and comes back
+// from get_string unchanged.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "../builtins/MathTestSupport.h"
+#include "XvfbServer.h"
+#include "platform/dialogs/Dialogs.h"
+
+namespace
+{
+const char kTyped[] = "Zażółć gęślą jaźń";
+
+struct SSeen
+{
+    std::string caption;
+    std::string proposed;
+    bool hasOk = false;
+    bool hasCancel = false;
+    pid_t typist = -1;
+};
+
+// Focuses the dialog, types and presses Enter; if that went nowhere, Escape
+// a while later so the test fails instead of waiting forever.
+void OnShown(IDialogWindow& w, void* user)
+{
+    auto* seen = static_cast<SSeen*>(user);
+    seen->caption = w.Caption();
+    seen->proposed = w.Text();
+    seen->hasOk = w.HasButton(DIALOG_OK);
+    seen->hasCancel = w.HasButton(DIALOG_CANCEL);
+    std::string script = "xdotool search --sync --name '^" + seen->caption +
+                         "$' windowfocus --sync key ctrl+a BackSpace type --delay 40 '" +
+                         std::string(kTyped) + "'; xdotool key Return; sleep 20; xdotool key Escape";
+    seen->typist = fork();
+    if (seen->typist == 0)
+    {
+        setpgid(0, 0);
+        execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+}
+
+class DialogOnX : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!Executable("/usr/bin/xdotool"))
+        {
+            s_Why = "xdotool is not installed (tools/install-deps installs it)";
+            return;
+        }
+        s_X = SharedXvfb(&s_Why);
+        if (!s_X)
+            return;
+        setenv("DISPLAY", s_X->Display().c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        s_Ready = true;
+    }
+    void SetUp() override
+    {
+        if (!s_Ready)
+            GTEST_SKIP() << s_Why;
+        Dialog_SetResponder(nullptr);
+        ASSERT_TRUE(Dialog_DisplayAvailable()) << "GTK could not open " << s_X->Display();
+        Dialog_SetCaptionProc([] { return "Ohmling"; });
+    }
+    void TearDown() override
+    {
+        Dialog_SetShownHook(nullptr, nullptr);
+        Dialog_SetCaptionProc(nullptr);
+    }
+
+    static inline Xvfb* s_X = nullptr;
+    static inline bool s_Ready = false;
+    static inline std::string s_Why;
+};
+
+TEST_F(DialogOnX, GetStringReturnsTheTypedPolishText)
+{
+    builtinstest::RegisteredTable table;
+    SSeen seen;
+    Dialog_SetShownHook(OnShown, &seen);
+    mathtest::Result r = mathtest::CallArgs("get_string", {"Nazwa obwodu:", "stary#tekst"});
+    if (seen.typist > 0)
+    {
+        kill(-seen.typist, SIGTERM);
+        waitpid(seen.typist, nullptr, 0);
+    }
+    EXPECT_EQ(seen.caption, "Ohmling");
+    EXPECT_EQ(seen.proposed, "stary\rtekst");
+    EXPECT_TRUE(seen.hasOk);
+    EXPECT_TRUE(seen.hasCancel);
+    EXPECT_EQ(r.kind, VALUE_STRING);
+    EXPECT_EQ(r.text, kTyped);
+}
+}  // namespace
