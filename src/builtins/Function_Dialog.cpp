@@ -14,6 +14,7 @@
 #include "core/Memory/MemoryManager.h"
 #include "core/Text/TextUtil.h"
 #include "platform/dialogs/Dialogs.h"
+#include "runtime/GameData/GameData.h"
 #include "runtime/IO/IO_Main.h"
 
 namespace
@@ -47,9 +48,13 @@ std::string IntegerText(double r)
     return buffer;
 }
 
+// The window's caption, else the game's display name.
 const char* Caption()
 {
-    return Dialog_CurrentCaption();
+    const char* caption = Dialog_CurrentCaption();
+    if (caption && *caption)
+        return caption;
+    return GameHeader_Loaded() ? GameHeader_DisplayName() : "";
 }
 
 // The shown text of a message argument; false for a text without storage.

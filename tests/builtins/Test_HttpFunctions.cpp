@@ -196,4 +196,12 @@ TEST_F(HttpFunctions, OnlyWebAddressesAreRequestedAndIdsAreNeverReused)
     PumpUntil(2);
     EXPECT_EQ(EventOf(first)->reals.at("status"), -1);
 }
+TEST_F(HttpFunctions, APostBodyIsCutToTheBuffer)
+{
+    std::string body(200000, 'b');
+    CallArgs("http_post_string", {server.Url("/echo").c_str(), body.c_str()});
+    PumpUntil(1);
+    const std::string& r = g_Events[0].texts.at("result");
+    EXPECT_EQ(r, "application/x-www-form-urlencoded|" + std::string(HTTP_BUFFER_SIZE, 'b'));
+}
 }  // namespace
