@@ -83,7 +83,7 @@ BENCHMARK(BM_ArgumentScope);
 void BM_ConstantLookupLastBuiltIn(benchmark::State& state)
 {
     Code_Constant_Free();
-    Code_Constant_Init();
+    Code_Constant_Init(false);
     for (auto _ : state)
         benchmark::DoNotOptimize(Code_Constant_Lookup("self"));  // searched last: the table runs newest first
     Code_Constant_Free();

@@ -72,7 +72,7 @@ void Setup()
         return;
     done = true;
     Variable_BuiltIn_Init();
-    Code_Constant_Init();
+    Code_Constant_Init(false);
     Word(0);
     uint32_t name = Text("fib");
     uint32_t text = Text(kFibScript);

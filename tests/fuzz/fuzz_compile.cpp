@@ -161,7 +161,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     VM_Host().pumpMessages = Pump;
     VM_SetEvaluating(true);
     Variable_InitGlobals();
-    Code_Constant_Init();
+    Code_Constant_Init(false);
     const struct
     {
         const char* name;

@@ -5,6 +5,7 @@
 
 #include "core/Memory/MemoryManager.h"
 #include "runtime/Runner/Runner_Main.h"
+#include "script/Exec/Code_Execute.h"
 
 namespace
 {
@@ -94,7 +95,7 @@ TEST_F(ParseCommandLineTest, FlagsAndArguments)
     EXPECT_TRUE(g_Runner.trace);
     EXPECT_TRUE(g_Runner.extensionCallsDisabled);
     EXPECT_FALSE(g_ShowErrorDialog);
-    EXPECT_FALSE(g_Runner.executeThroughVM);
+    EXPECT_FALSE(Code_ExecuteThroughVM());
     EXPECT_TRUE(g_Runner.noAudio);
     EXPECT_TRUE(g_Runner.inAWindow);
     EXPECT_TRUE(g_Runner.steam);

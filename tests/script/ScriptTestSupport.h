@@ -11,6 +11,7 @@
 
 #include "core/Error/Code_Error.h"
 #include "core/Value/SValue.h"
+#include "script/Exec/Code_Execute.h"
 #include "runtime/Runner/Runner_Main.h"
 
 namespace scripttest
@@ -64,13 +65,13 @@ protected:
     {
         m_SavedDialog = g_ShowErrorDialog;
         g_ShowErrorDialog = false;
-        g_Runner.executeThroughVM = true;
+        Code_SetExecuteThroughVM(true);
         Code_Error_Reset();
     }
     void TearDown() override
     {
         Code_Error_Reset();
-        g_Runner.executeThroughVM = true;
+        Code_SetExecuteThroughVM(true);
         g_ShowErrorDialog = m_SavedDialog;
     }
 

@@ -20,8 +20,6 @@ protected:
     void SetUp() override
     {
         ScriptFixture::SetUp();
-        m_SavedSteam = g_Runner.steam;
-        g_Runner.steam = false;
         Code_Constant_Free();
         ShowMessage_SetHandler(CaptureMessage);
         g_LastMessage.clear();
@@ -30,7 +28,6 @@ protected:
     {
         ShowMessage_SetHandler(nullptr);
         Code_Constant_Free();
-        g_Runner.steam = m_SavedSteam;
         ScriptFixture::TearDown();
     }
     double LookupReal(const char* name)
@@ -39,14 +36,11 @@ protected:
         EXPECT_NE(v, nullptr) << name;
         return v ? v->real : -123456.0;
     }
-
-private:
-    bool m_SavedSteam = false;
 };
 
 TEST_F(ConstantTest, BuiltInTableHas363UniqueRealConstantsInOrder)
 {
-    Code_Constant_Init();
+    Code_Constant_Init(false);
     ASSERT_GE(Code_Constant_Count(), CONSTANT_BUILTIN_COUNT);
     std::set<std::string> names;
     for (int32_t i = 0; i < CONSTANT_BUILTIN_COUNT; ++i)
@@ -62,8 +56,7 @@ TEST_F(ConstantTest, BuiltInTableHas363UniqueRealConstantsInOrder)
 
 TEST_F(ConstantTest, SteamFlagLeavesOutTheExternalCallConstants)
 {
-    g_Runner.steam = true;
-    Code_Constant_Init();
+    Code_Constant_Init(true);
     std::set<std::string> names;
     for (int32_t i = 0; i < 361; ++i)
         names.insert(Code_Constant_Name(i));
@@ -83,7 +76,7 @@ struct SExpected
 };
 TEST_F(ConstantTest, ValuesThatAreEasyToGetWrong)
 {
-    Code_Constant_Init();
+    Code_Constant_Init(false);
     const SExpected table[] = {
         {"local", -7},           {"global", -5},          {"noone", -4},
         {"pi", 3.1415927410125732}, {"c_orange", 4235519},  {"c_silver", 12632256},
@@ -118,7 +111,7 @@ TEST_F(ConstantTest, ValuesThatAreEasyToGetWrong)
 
 TEST_F(ConstantTest, ResolveIsCaseSensitiveButLookupIsNot)
 {
-    Code_Constant_Init();
+    Code_Constant_Init(false);
     SValue v;
     ASSERT_TRUE(Code_Constant_Resolve("c_red", &v));
     EXPECT_EQ(v.real, 255);
@@ -132,7 +125,7 @@ TEST_F(ConstantTest, ResolveIsCaseSensitiveButLookupIsNot)
 
 TEST_F(ConstantTest, LatestDefinitionWins)
 {
-    Code_Constant_Init();
+    Code_Constant_Init(false);
     EXPECT_TRUE(Code_Constant_Define("c_red", "7"));
     SValue v;
     ASSERT_TRUE(Code_Constant_Resolve("c_red", &v));
@@ -171,7 +164,7 @@ TEST_F(ConstantTest, DefineTrimsTheNameAndRefusesInvalidOnes)
 
 TEST_F(ConstantTest, ValueTextsBecomeValues)
 {
-    Code_Constant_Init();
+    Code_Constant_Init(false);
     struct SCase
     {
         const char* text;

@@ -70,7 +70,7 @@ TEST_F(ExecuteTest, ConstantIsCopiedOnBothEngines)
 {
     for (bool vm : {true, false})
     {
-        g_Runner.executeThroughVM = vm;
+        Code_SetExecuteThroughVM(vm);
         CCode code(-1, true);
         code.m_Kind = CODE_CONSTANT;
         code.m_Root.value = SValue_MakeString("folded");
@@ -85,7 +85,7 @@ TEST_F(ExecuteTest, ConstantIsCopiedOnBothEngines)
 
 TEST_F(ExecuteTest, OldExecRefusesNilInstancesAndOrErrorLeavesError)
 {
-    g_Runner.executeThroughVM = false;
+    Code_SetExecuteThroughVM(false);
     CCode code(-1, false);
     SValue result = SValue_MakeString("a long text that the failure must release");
     int64_t blocks = MemoryManager::BlocksInUse();
@@ -101,7 +101,7 @@ TEST_F(ExecuteTest, OldExecRefusesNilInstancesAndOrErrorLeavesError)
 
 TEST_F(ExecuteTest, OldExecRefusesUncompiledCode)
 {
-    g_Runner.executeThroughVM = false;
+    Code_SetExecuteThroughVM(false);
     CCode code("x = 1", false);
     SValue result = SValue_MakeReal(0);
     EXPECT_EQ(Code_Execute(A(), B(), &code, &result), 0);
@@ -111,7 +111,7 @@ TEST_F(ExecuteTest, OldExecRefusesUncompiledCode)
 
 TEST_F(ExecuteTest, OldExecReportsIndexedCodeWithoutTreeAsNonFatal)
 {
-    g_Runner.executeThroughVM = false;
+    Code_SetExecuteThroughVM(false);
     CCode code(-1, false);
     SValue result = SValue_MakeReal(0);
     EXPECT_EQ(Code_ExecuteReport(A(), B(), &code, &result), 0);

@@ -3,6 +3,8 @@
 
 void Variable_BuiltIn_Init();
 void Variable_SetWorkingDirectory(const char* gamePath);
+// Appends the OS and service constants to the constant table.
+void Code_Constant_AddOS();
 void Zudo_Services_Shutdown();
 void File_CloseAll();
 // The service layer's per-step tick and its queued script callbacks.

@@ -66,6 +66,9 @@ const char* GameData_String(uint32_t index);  // null when out of range
 uint32_t GameData_CodeCount();
 const char* GameData_CodeName(uint32_t index);
 const uint8_t* GameData_CodeBytes(uint32_t index, uint32_t* length);
+// Lets the script engine's code objects read CODE entries and their debug
+// records (the runner installs it at start-up).
+void GameData_InstallCodeSource();
 
 // TPAG: the texture-page entry list; TXTR: one texture id per page (-1 none).
 SGameDataList GameData_TexturePageEntries();

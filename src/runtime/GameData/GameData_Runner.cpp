@@ -21,6 +21,7 @@
 #include "graphics/Window/Window_Main.h"
 #include "runtime/GameData/GameData.h"
 #include "runtime/Object/Object_Main.h"
+#include "runtime/Options/Options.h"
 #include "runtime/Options/Options_Ini.h"
 #include "runtime/Room/Room_Main.h"
 #include "runtime/Runner/Runner_Main.h"
@@ -256,7 +257,8 @@ bool PrepareGame()
     if (!Step(Extension_Prepare(), "Failed to prepare extension packages."))
         return false;
     DebugConsole->Output("Code_Constant_Prepare() \n");
-    if (!Step(Code_Constant_Prepare(), "Failed to define the constants."))
+    if (!Step(Code_Constant_Prepare(GameOptions.constantCount, GameOptions.constantNames, GameOptions.constantValues),
+                  "Failed to define the constants."))
         return false;
     DebugConsole->Output("Script_Prepare() \n");
     if (!Step(Script_Prepare(), "Failed to compile the scripts."))

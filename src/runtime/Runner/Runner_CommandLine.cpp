@@ -5,6 +5,7 @@
 #include "core/Console/Console.h"
 #include "core/Memory/MemoryManager.h"
 #include "runtime/Runner/Runner_Main.h"
+#include "script/Exec/Code_Execute.h"
 
 // The marker lets a packaging tool find the buffer in the program image.
 char g_CommandLine[COMMAND_LINE_SIZE] = "zudogames_command_line_array_starts_here_No_Really!!__It DOES!!";
@@ -148,6 +149,7 @@ void Runner_ResetCommandLineState()
     MemoryManager::Free(g_Runner.debugLogName);
     g_pGamePath = nullptr;
     g_Runner = SRunnerFlags{};
+    Code_SetExecuteThroughVM(true);
     g_ShowErrorDialog = true;
     g_NoErrorsOnCommandLine = false;
     g_DisplayOptions = SDisplayOptions{};
@@ -171,7 +173,7 @@ void ParseCommandLine(const char* text)
     g_Runner.noAudio = false;
     g_Runner.inAWindow = false;
     g_Runner.debugOverlayFlags = 0;
-    g_Runner.executeThroughVM = true;
+    Code_SetExecuteThroughVM(true);
 
     const char* pos = text;
     // An option with a file takes the next token. A name that was cut, is
@@ -212,7 +214,7 @@ void ParseCommandLine(const char* text)
             g_NoErrorsOnCommandLine = true;
         }
         else if (std::strcmp(t, "-oldexec") == 0)
-            g_Runner.executeThroughVM = false;
+            Code_SetExecuteThroughVM(false);
         else if (std::strcmp(t, "-noaudio") == 0)
             g_Runner.noAudio = true;
         else if (std::strcmp(t, "-inawindow") == 0)

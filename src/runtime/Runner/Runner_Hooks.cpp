@@ -8,15 +8,22 @@
 #include "core/File/Function_File.h"
 #include "core/File/LoadSave.h"
 #include "core/Time/Timer.h"
+#include "graphics/Background/Background.h"
+#include "graphics/Font/Font.h"
 #include "graphics/Services/Graphics_Services.h"
+#include "graphics/Sprite/Sprite.h"
 #include "net/Services/Net_Services.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ffi/NativeCall.h"
 #include "platform/http/Http_Curl.h"
+#include "runtime/GameData/GameData.h"
+#include "runtime/Object/Object_Main.h"
 #include "runtime/Options/Options.h"
+#include "runtime/Room/Room_Main.h"
 #include "runtime/Run/Run_Main.h"
 #include "runtime/Runner/Runner_Main.h"
 #include "script/External/External.h"
+#include "script/Constant/Code_Constant.h"
 #include "script/VM/VM.h"
 
 namespace
@@ -79,6 +86,16 @@ void InstallDLLHost()
     host.invoke = NativeCall_Invoke;
 }
 
+// Resource names in code resolve through each resource module's lookup.
+void RegisterResourceFinders()
+{
+    Code_Constant_SetFinder(EConstantResource::Object, Object_Find);
+    Code_Constant_SetFinder(EConstantResource::Sprite, Sprite_Find);
+    Code_Constant_SetFinder(EConstantResource::Background, Background_Find);
+    Code_Constant_SetFinder(EConstantResource::Font, Font_Find);
+    Code_Constant_SetFinder(EConstantResource::Room, Room_Find);
+}
+
 struct SRunnerHooks
 {
     SRunnerHooks()
@@ -91,6 +108,8 @@ struct SRunnerHooks
         InstallVMHost();
         InstallDLLHost();
         HttpCurl_Install();
+        GameData_InstallCodeSource();
+        RegisterResourceFinders();
     }
 };
 SRunnerHooks g_RunnerHooks;

@@ -20,7 +20,6 @@ struct SRunnerFlags
     uint32_t debugOverlayFlags = 0;
     bool trace = false;
     bool extensionCallsDisabled = false;
-    bool executeThroughVM = true;
     bool noAudio = false;
     bool inAWindow = false;
     bool recordInput = false;

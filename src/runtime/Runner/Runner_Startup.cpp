@@ -23,6 +23,7 @@
 #include "runtime/Run/Run_Services.h"
 #include "runtime/Runner/Runner_Main.h"
 #include "script/Compiled/Compiled.h"
+#include "script/Constant/Code_Constant.h"
 #include "script/Extension/Extension_Main.h"
 #include "script/External/External.h"
 #include "script/Services/Script_Services.h"
@@ -97,7 +98,8 @@ bool Runner_Init()
     CRC32_InitTable();
     File_CreateRunTempFolder();
     Draw_InitDefaults();
-    Code_Constant_Init();
+    Code_Constant_Init(g_Runner.steam);
+    Code_Constant_AddOS();
     Window_ClearViewPorts();
     Particle_Init();
     RunState_InitDefaults();

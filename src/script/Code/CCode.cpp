@@ -3,11 +3,10 @@
 #include <cstring>
 
 #include "core/Memory/MemoryManager.h"
-#include "runtime/GameData/GameData.h"
-#include "runtime/Runner/Runner_Main.h"
 #include "core/Error/Code_Error.h"
 #include "script/Compiled/Compiled.h"
 #include "script/Compiler/Compiler.h"
+#include "script/Exec/Code_Execute.h"
 
 namespace
 {
@@ -15,6 +14,7 @@ CCode* g_pFirstIndexed = nullptr;
 int32_t g_IndexedCount = 0;
 
 char g_EmptyText[1] = {0};
+SCodeSource g_CodeSource;
 
 bool IsBlank(char c)
 {
@@ -32,11 +32,14 @@ int32_t Code_IndexedCount()
     return g_IndexedCount;
 }
 
+SCodeSource& Code_Source()
+{
+    return g_CodeSource;
+}
+
 bool Code_HasCodeChunk()
 {
-    // The data writer leaves CODE empty when the game has no bytecode.
-    const SGameDataChunk* chunk = GameData_FindChunk("CODE");
-    return chunk != nullptr && chunk->size > 0;
+    return g_CodeSource.present && g_CodeSource.present();
 }
 
 void Code_Error_CompileCode(CCode* code, int32_t position, const char* message)
@@ -81,22 +84,13 @@ CCode::CCode(int32_t index, bool isExpression)
             m_pName = const_cast<char*>(m_pCompiledEntry->name);
         }
     }
-    else if (index >= 0 && static_cast<uint32_t>(index) < GameData_CodeCount())
+    else if (SIndexedCode found; index >= 0 && g_CodeSource.find && g_CodeSource.find(index, &found))
     {
-        uint32_t length = 0;
-        const uint8_t* bytes = GameData_CodeBytes(static_cast<uint32_t>(index), &length);
-        if (bytes)
-            m_pCode = new VMBuffer(bytes, static_cast<int32_t>(length), false);
-        m_pName = const_cast<char*>(GameData_CodeName(static_cast<uint32_t>(index)));
-        // The debug file's records for this index (already checked by its reader).
-        SGameDataList info = GameData_DebugInfoList();
-        if (uint32_t at = info.At(static_cast<uint32_t>(index)); at != 0 && info.view)
-        {
-            const uint8_t* data = info.view->Data();
-            uint32_t words = 0;
-            std::memcpy(&words, data + at, 4);
-            m_pDebugInfo = new VMBuffer(data + at + 4, static_cast<int32_t>(words * 4), false);
-        }
+        if (found.bytes)
+            m_pCode = new VMBuffer(found.bytes, static_cast<int32_t>(found.length), false);
+        m_pName = const_cast<char*>(found.name);
+        if (found.debug)
+            m_pDebugInfo = new VMBuffer(found.debug, static_cast<int32_t>(found.debugLength), false);
     }
 
     m_pVMText = m_pText;
@@ -183,7 +177,7 @@ bool CCode::Compile(const char* name)
     }
     m_Compiled = true;
 
-    if (g_Runner.executeThroughVM)
+    if (Code_ExecuteThroughVM())
     {
         if (m_OwnsVMText)
             MEM_FREE(const_cast<char*>(m_pVMText));

@@ -142,6 +142,26 @@ private:
 CCode* Code_FirstIndexed();
 int32_t Code_IndexedCount();
 
+// The bytecode the game data holds for one code index.
+struct SIndexedCode
+{
+    const uint8_t* bytes = nullptr;  // null: the index has no bytecode
+    uint32_t length = 0;
+    const char* name = nullptr;
+    const uint8_t* debug = nullptr;  // its debug records, null when none
+    uint32_t debugLength = 0;        // bytes
+};
+
+// Where code objects made from an index find their bytecode. The game
+// data's code loader (runtime) installs it; without it the game data has
+// no code chunk and no index has bytecode.
+struct SCodeSource
+{
+    bool (*present)() = nullptr;                               // a CODE chunk is loaded
+    bool (*find)(int32_t index, SIndexedCode* out) = nullptr;  // false: no such index
+};
+SCodeSource& Code_Source();
+
 // The CODE-chunk flag: the loaded game data has a CODE chunk.
 bool Code_HasCodeChunk();
 

@@ -7,8 +7,6 @@
 #include "core/Memory/MemoryManager.h"
 #include "core/Text/TextUtil.h"
 #include "core/Value/SValue.h"
-#include "runtime/Object/Object_Main.h"
-#include "runtime/Options/Options.h"
 #include "script/Script/Script_Main.h"
 
 namespace
@@ -17,6 +15,11 @@ char** g_Names = nullptr;
 SValue* g_Values = nullptr;
 int32_t g_Count = 0;
 int32_t g_Capacity = 0;
+
+// Scripts belong to this layer; the other kinds are registered from above.
+static_assert(static_cast<int>(EConstantResource::Script) == 8 && static_cast<int>(EConstantResource::Count) == 10);
+ConstantFindProc g_Finders[static_cast<int>(EConstantResource::Count)] = {
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, Script_Find, nullptr};
 
 char AsciiLower(char c)
 {
@@ -203,12 +206,19 @@ bool Code_Constant_Define(const char* name, const char* valueText)
     return true;
 }
 
-bool Code_Constant_Prepare()
+bool Code_Constant_Prepare(int32_t count, char* const* names, char* const* values)
 {
-    for (int32_t i = 0; i < GameOptions.constantCount; ++i)
-        if (!Code_Constant_Define(GameOptions.constantNames[i], GameOptions.constantValues[i]))
+    for (int32_t i = 0; i < count; ++i)
+        if (!Code_Constant_Define(names[i], values[i]))
             return false;
     return true;
+}
+
+void Code_Constant_SetFinder(EConstantResource kind, ConstantFindProc find)
+{
+    int i = static_cast<int>(kind);
+    if (i >= 0 && i < static_cast<int>(EConstantResource::Count))
+        g_Finders[i] = find;
 }
 
 bool Code_Constant_Resolve(const char* name, SValue* out)
@@ -216,11 +226,9 @@ bool Code_Constant_Resolve(const char* name, SValue* out)
     *out = SValue_MakeReal(0);
     if (name == nullptr)
         return false;
-    int32_t (*const finders[])(const char*) = {Object_Find, Sprite_Find, Sound_Find,   Audio_Find, Background_Find,
-                                               Path_Find,   Font_Find,   TimeLine_Find, Script_Find, Room_Find};
-    for (auto find : finders)
+    for (ConstantFindProc find : g_Finders)
     {
-        int32_t index = find(name);
+        int32_t index = find ? find(name) : -1;
         if (index >= 0)
         {
             out->real = index;

@@ -16,9 +16,10 @@ bool Code_Constant_IsValidName(const char* name);
 // Trims the name, checks it and appends it; the value comes from the text
 // (a number, a quoted text, an earlier constant's name, else the text itself).
 bool Code_Constant_Define(const char* name, const char* valueText);
-// Defines every constant of the game options in order.
-bool Code_Constant_Prepare();
-void Code_Constant_Init();
+// Defines the game options' constants in order; false at the first bad name.
+bool Code_Constant_Prepare(int32_t count, char* const* names, char* const* values);
+// The built-in constants; the Steam flag leaves out dll_cdecl and dll_stdcall.
+void Code_Constant_Init(bool steam);
 // Resources by kind, then the table (exact case); false leaves *out real 0.
 bool Code_Constant_Resolve(const char* name, SValue* out);
 // Case-insensitive, newest first; null when absent. The value stays owned by the table.
@@ -30,16 +31,25 @@ int32_t Code_Constant_Count();
 const char* Code_Constant_Name(int32_t index);
 const SValue* Code_Constant_Value(int32_t index);
 
-// ---- services this module calls (owned elsewhere) ----
-// Appends the OS and service constants (built-in function library).
-void Code_Constant_AddOS();
-// Resource lookups by exact name, -1 when absent (objects are declared by
-// their own module).
-int32_t Sprite_Find(const char* name);
-int32_t Sound_Find(const char* name);
-int32_t Audio_Find(const char* name);
-int32_t Background_Find(const char* name);
-int32_t Path_Find(const char* name);
-int32_t Font_Find(const char* name);
-int32_t TimeLine_Find(const char* name);
-int32_t Room_Find(const char* name);
+// ---- resource names ----
+// The kinds of resource whose names resolve to their index, in the order
+// Code_Constant_Resolve tries them.
+enum class EConstantResource
+{
+    Object,
+    Sprite,
+    Sound,
+    Audio,
+    Background,
+    Path,
+    Font,
+    TimeLine,
+    Script,
+    Room,
+    Count
+};
+// A resource module's lookup by exact name; -1 when absent.
+using ConstantFindProc = int32_t (*)(const char* name);
+// The runner registers each resource module's finder at start-up; scripts
+// are found from the start. A kind without a finder finds nothing.
+void Code_Constant_SetFinder(EConstantResource kind, ConstantFindProc find);

@@ -1,7 +1,6 @@
 // The engine's built-in constants, in registration order.
 #include <cstddef>
 
-#include "runtime/Runner/Runner_Main.h"
 #include "script/Constant/Code_Constant.h"
 
 namespace
@@ -162,11 +161,10 @@ void AddAll(const SBuiltInConstant* table, size_t count)
 }
 }  // namespace
 
-void Code_Constant_Init()
+void Code_Constant_Init(bool steam)
 {
     AddAll(g_Before, sizeof g_Before / sizeof g_Before[0]);
-    if (!g_Runner.steam)
+    if (!steam)
         AddAll(g_ExternalCalls, sizeof g_ExternalCalls / sizeof g_ExternalCalls[0]);
     AddAll(g_After, sizeof g_After / sizeof g_After[0]);
-    Code_Constant_AddOS();
 }

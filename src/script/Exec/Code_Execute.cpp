@@ -5,7 +5,6 @@
 #include "core/Error/Code_Error.h"
 #include "core/Memory/MemoryManager.h"
 #include "core/Value/SValue.h"
-#include "runtime/Runner/Runner_Main.h"
 #include "script/Code/CCode.h"
 #include "script/Compiled/Compiled.h"
 #include "script/Exec/Tree/Code_ExecTree.h"
@@ -82,6 +81,25 @@ bool Code_Exec_StackLeft(SCodeExecContext* context, const SCodeNode* node)
     return false;
 }
 
+namespace
+{
+struct SExecuteSettings
+{
+    bool throughVM = true;
+};
+SExecuteSettings g_Execute;
+}  // namespace
+
+void Code_SetExecuteThroughVM(bool throughVM)
+{
+    g_Execute.throughVM = throughVM;
+}
+
+bool Code_ExecuteThroughVM()
+{
+    return g_Execute.throughVM;
+}
+
 uint8_t Code_Execute(CInstance* self, CInstance* other, CCode* code, SValue* result)
 {
     g_CompileErrorOccurred = false;
@@ -90,7 +108,7 @@ uint8_t Code_Execute(CInstance* self, CInstance* other, CCode* code, SValue* res
     if (code == nullptr)
         return 1;
 
-    if (g_Runner.executeThroughVM)
+    if (g_Execute.throughVM)
     {
         switch (code->m_Kind)
         {

@@ -49,6 +49,10 @@ SExecHost& Code_Exec_Host();
 // Native stack a tree run and the runs it starts may use before it ends
 // with "Stack overflow...".
 constexpr long CODE_EXEC_STACK_BUDGET = 4L * 1024 * 1024;
+// Code runs on the VM (the default) or, when the runner's command line asks
+// for it, on the tree interpreter.
+void Code_SetExecuteThroughVM(bool throughVM);
+bool Code_ExecuteThroughVM();
 
 // Deletes the context's local variables when the run made them.
 void Code_Exec_FreeLocals(SCodeExecContext* context);

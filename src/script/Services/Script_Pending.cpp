@@ -8,10 +8,3 @@
 
 
 
-// Built-in function library: the OS and service constants.
-void Code_Constant_AddOS() {}
-// Resource tables of other modules (each -1 until its module is built).
-int32_t Sound_Find(const char*) { return -1; }
-int32_t Audio_Find(const char*) { return -1; }
-int32_t Path_Find(const char*) { return -1; }
-int32_t TimeLine_Find(const char*) { return -1; }

@@ -167,7 +167,7 @@ protected:
     void SetUp() override
     {
         ScriptFixture::SetUp();
-        Code_Constant_Init();
+        Code_Constant_Init(false);
     }
     void TearDown() override
     {
