@@ -9,6 +9,7 @@
 #include "runtime/Object/CObject.h"
 #include "runtime/Object/Object_Main.h"
 #include "runtime/Options/Options.h"
+#include "script/Compiled/Compiled.h"
 
 namespace
 {
@@ -220,4 +221,6 @@ void Instance_InstallVariableAccess()
     };
     hooks.forEachObjectChange = [](InstanceVisitProc visit, void* user) { VisitArray(Instance_ObjectChanges(), visit, user); };
     hooks.forEachActivation = [](InstanceVisitProc visit, void* user) { VisitArray(Instance_Activations(), visit, user); };
+
+    Compiled_SetWithGather(Instance_WithTargets);
 }

@@ -26,6 +26,10 @@ struct SVariableHooks
 };
 SVariableHooks& Variable_Hooks();
 
-// Installs the variable host of the core variable module and the walks over
-// the running game's own lists (the id table's construction does this).
+// The instances a "with" on the target visits (see Compiled_SetWithGather).
+int32_t Instance_WithTargets(int32_t target, CInstance*** block);
+
+// Installs the variable host of the core variable module, the walks over
+// the running game's own lists and the "with" targets (the id table's
+// construction does this).
 void Instance_InstallVariableAccess();

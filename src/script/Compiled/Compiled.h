@@ -76,6 +76,14 @@ struct SWithIterator
     CInstance** cursor;   // moves backwards through targets
 };
 
+// The live instances a "with" on all (-3), an instance id or an object (with
+// its descendants and the instances changing to it this pass) visits, in
+// list order: fills a memory-manager block that begins with a null entry
+// and returns their number (0: none and no block). The instance lists
+// install it; until then such a target names no instance.
+using WithGatherProc = int32_t (*)(int32_t target, CInstance*** block);
+void Compiled_SetWithGather(WithGatherProc gather);
+
 // Number of targets (run the body when above 0), 0 for none, -1 for a code
 // that cannot be a target. Changes the caller's self and other.
 int32_t Compiled_WithBegin(SWithIterator* it, CInstance** self, CInstance** other, int32_t target);
