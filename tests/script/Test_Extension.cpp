@@ -7,6 +7,8 @@
 #include "core/GameData/GameData_View.h"
 #include "script/Code/CCode.h"
 #include "script/Compiled/Compiled.h"
+#include "runtime/Extension/Extension_Run.h"
+#include "runtime/Runner/Runner_Main.h"
 #include "script/Extension/Extension_Main.h"
 #include "script/Script/Script_Main.h"
 
@@ -137,7 +139,7 @@ TEST_F(ExtensionTest, SkippedPackageContributesNothing)
     ASSERT_TRUE(Load({{"ZudoGames", "services", {{"z.so", EXTENSION_KIND_NONE, {{"zudo_fn", 1, 0, 0}}}}},
                       {"other", "pkg", {{"x.so", EXTENSION_KIND_NONE, {{"other_fn", 2, 0, 0}}}}}}));
     EXPECT_EQ(Extension_FindFunction("zudo_fn"), -1);
-    ASSERT_TRUE(Extension_Prepare());
+    ASSERT_TRUE(Extension_Prepare(GetProgramDirectory()));
     EXPECT_EQ(Extension_GetPackage(0), nullptr);
     EXPECT_EQ(Extension_FindFunction("zudo_fn"), -1);
     EXPECT_EQ(Extension_FindFunction("other_fn"), 2);
@@ -150,7 +152,7 @@ TEST_F(ExtensionTest, FirstPackageWinsForTheSameName)
 {
     ASSERT_TRUE(Load({{"a", "one", {{"a.so", EXTENSION_KIND_NONE, {{"same", 1, 0, 0}}}}},
                       {"b", "two", {{"b.so", EXTENSION_KIND_NONE, {{"same", 2, 0, 0}}}}}}));
-    ASSERT_TRUE(Extension_Prepare());
+    ASSERT_TRUE(Extension_Prepare(GetProgramDirectory()));
     EXPECT_EQ(Extension_FindFunction("same"), 1);
     EXPECT_EQ(Extension_FindFunction(nullptr), -1);
 }
@@ -158,7 +160,7 @@ TEST_F(ExtensionTest, FirstPackageWinsForTheSameName)
 TEST_F(ExtensionTest, NoCodeFunctionsAreCallableWithNoEffect)
 {
     ASSERT_TRUE(Load({{"a", "pkg", {{"a.so", EXTENSION_KIND_NONE, {{"nothing", 1, 0, 1}}}}}}));
-    ASSERT_TRUE(Extension_Prepare());
+    ASSERT_TRUE(Extension_Prepare(GetProgramDirectory()));
     EXPECT_EQ(Extension_MaxId(), 1);
     EXPECT_EQ(Extension_CallKind(1), EXTENSION_CALL_NONE);
     SValue arg = SValue_MakeReal(1);
@@ -185,7 +187,7 @@ TEST_F(ExtensionTest, DllFileNamesThatLeaveTheProgramFolderAreNotBound)
     ASSERT_TRUE(Load({{"a", "pkg",
                        {{"../../lib/evil.so", EXTENSION_KIND_DLL, {{"climb", 1, 0, 0}}},
                         {"/abs/evil.so", EXTENSION_KIND_DLL, {{"absolute", 2, 0, 0}}}}}}));
-    ASSERT_TRUE(Extension_Prepare());
+    ASSERT_TRUE(Extension_Prepare(GetProgramDirectory()));
     EXPECT_EQ(Extension_DllHandle(1), -1);
     EXPECT_EQ(Extension_DllHandle(2), -1);
     SValue result = SValue_MakeString("x");
@@ -197,7 +199,7 @@ TEST_F(ExtensionTest, DllFileNamesThatLeaveTheProgramFolderAreNotBound)
 TEST_F(ExtensionTest, MissingInitialisationFunctionStopsTheStart)
 {
     ASSERT_TRUE(Load({{"a", "pkg", {{"a.so", EXTENSION_KIND_NONE, {{"fn", 1, 0, 0}}, "no_such_init", ""}}}}));
-    ASSERT_TRUE(Extension_Prepare());
+    ASSERT_TRUE(Extension_Prepare(GetProgramDirectory()));
     EXPECT_FALSE(Extension_RunInit());
     ASSERT_NE(g_pErrorLast, nullptr);
     EXPECT_STREQ(g_pErrorLast, "Could not locate initialization function no_such_init");
@@ -233,7 +235,7 @@ TEST_F(ExtensionTest, InitialisationNameThatNamesAScriptRunsItWithZeroArguments)
     ASSERT_TRUE(Script_Prepare());
     for (int i = 0; i < CODE_ARGUMENT_COUNT; ++i)
         SValue_SetString(&g_Arguments[i], "before");
-    ASSERT_TRUE(Extension_Prepare());
+    ASSERT_TRUE(Extension_Prepare(GetProgramDirectory()));
     g_InitRuns = 0;
     EXPECT_TRUE(Extension_RunInit());
     EXPECT_EQ(g_InitRuns, 1);
@@ -277,7 +279,7 @@ TEST_P(ExtensionIdTest, IdsAreBoundByTheStatedFunctionCount)
             << m_View.Error();
         return;
     }
-    ASSERT_TRUE(Extension_Prepare());
+    ASSERT_TRUE(Extension_Prepare(GetProgramDirectory()));
     EXPECT_LE(Extension_MaxId(), static_cast<int32_t>(c.ids.size()));
 }
 

@@ -154,7 +154,7 @@ protected:
         ASSERT_TRUE(Compiled_ResolveNames());
         const std::vector<int32_t>& order = game.general.roomOrder;
         Room_LoadOrder(order.data(), static_cast<int32_t>(order.size()));
-        ASSERT_TRUE(Extension_Prepare());
+        ASSERT_TRUE(Extension_Prepare(GetProgramDirectory()));
         ASSERT_TRUE(Script_Prepare());
     }
 

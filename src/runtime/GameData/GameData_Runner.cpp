@@ -254,7 +254,7 @@ bool RunnerLoadGame()
 bool PrepareGame()
 {
     DebugConsole->Output("Extension_Prepare() \n");
-    if (!Step(Extension_Prepare(), "Failed to prepare extension packages."))
+    if (!Step(Extension_Prepare(GetProgramDirectory()), "Failed to prepare extension packages."))
         return false;
     DebugConsole->Output("Code_Constant_Prepare() \n");
     if (!Step(Code_Constant_Prepare(GameOptions.constantCount, GameOptions.constantNames, GameOptions.constantValues),

@@ -8,6 +8,7 @@
 #include "graphics/Services/Graphics_Services.h"
 #include "net/Services/Net_Services.h"
 #include "runtime/Event/Event_Main.h"
+#include "runtime/Extension/Extension_Run.h"
 #include "runtime/Instance/Instance_Main.h"
 #include "runtime/Object/Object_Main.h"
 #include "runtime/Options/Options.h"

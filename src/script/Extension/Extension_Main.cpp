@@ -10,8 +10,6 @@
 #include "core/Memory/MemoryManager.h"
 #include "core/Value/SValue.h"
 #include "core/GameData/GameData_View.h"
-#include "runtime/Instance/CInstance.h"
-#include "runtime/Runner/Runner_Main.h"
 #include "script/Code/CCode.h"
 #include "script/Constant/Code_Constant.h"
 #include "script/Exec/Code_Execute.h"
@@ -86,59 +84,6 @@ void ForEachFunction(Visit visit)
                     return;
         }
     }
-}
-
-bool RunFileFunctions(bool init)
-{
-    for (int32_t p = 0; p < g_PackageCount; ++p)
-    {
-        CExtensionPackage* package = g_Packages[p];
-        if (package == nullptr)
-            continue;
-        for (int32_t f = 0; f < package->m_FileCount; ++f)
-        {
-            CExtensionFile* file = package->m_Files[f];
-            const char* name = init ? file->m_pInitName : file->m_pFinalName;
-            if (name == nullptr || name[0] == '\0')
-                continue;
-            CInstance* scratch = new CInstance(0.0f, 0.0f, 0, 0, false);
-            bool ok = true;
-            int32_t script = Script_Find(name);
-            if (script >= 0)
-            {
-                SValue result = SValue_MakeReal(0);
-                if (!Script_Execute(script, scratch, scratch, 0, &result, nullptr))
-                {
-                    Code_Error_Show(g_pCompileErrorText ? g_pCompileErrorText : "", true);
-                    ok = false;
-                }
-                SValue_Free(&result);
-            }
-            else if (CExtensionFunction* function = package->FindFunctionByName(name))
-            {
-                int32_t id = function->m_Id;
-                if (InTable(id) && g_CallKinds[id] == EXTENSION_CALL_DLL)
-                {
-                    SValue result = SValue_MakeReal(0);
-                    DLL_Call(g_DllHandles[id], 0, nullptr, &result);
-                    SValue_Free(&result);
-                }
-            }
-            else
-            {
-                char message[512];
-                std::snprintf(message, sizeof message,
-                              init ? "Could not locate initialization function %s" : "Could not locate finalization function %s",
-                              name);
-                Code_Error_Show(message, true);
-                ok = false;
-            }
-            delete scratch;
-            if (!ok)
-                return false;
-        }
-    }
-    return true;
 }
 }  // namespace
 
@@ -217,7 +162,7 @@ bool Extension_Load(CGameDataView& view, uint32_t body, uint32_t size)
     return true;
 }
 
-bool Extension_Prepare()
+bool Extension_Prepare(const char* programFolder)
 {
     FreeTables();
     int32_t maxId = 0;
@@ -255,7 +200,7 @@ bool Extension_Prepare()
     for (size_t i = 0; i < entries; ++i)
         g_DllHandles[i] = -1;
 
-    std::string folder = GetProgramDirectory();
+    std::string folder = programFolder ? programFolder : "";
     bool ok = true;
     ForEachFunction([&](CExtensionPackage* package, CExtensionFile* file, CExtensionFunction* function) {
         function->m_pPackage = package;
@@ -438,16 +383,6 @@ bool Extension_Call(int32_t id, CInstance* self, CInstance* other, int32_t argc,
         g_pCompileErrorText = MEM_STRDUP(text.c_str());
     }
     return ok;
-}
-
-bool Extension_RunInit()
-{
-    return RunFileFunctions(true);
-}
-
-bool Extension_RunFinal()
-{
-    return RunFileFunctions(false);
 }
 
 int32_t Extension_MaxId()

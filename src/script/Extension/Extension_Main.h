@@ -120,7 +120,9 @@ public:
 
 // Reads the EXTN chunk body at the container offset.
 bool Extension_Load(CGameDataView& view, uint32_t body, uint32_t size);
-bool Extension_Prepare();
+// Defines the packages' constants and makes the per-id tables; DLL files
+// are looked for in the program folder (ending with '/').
+bool Extension_Prepare(const char* programFolder);
 void Extension_Free();
 
 int32_t Extension_PackageCount();
@@ -131,8 +133,6 @@ char* Extension_GetFunctionName(int32_t id);           // new copy or null
 bool Extension_CallVM(int32_t id, int32_t argc, const SValue* args, SValue* result);
 bool Extension_Call(int32_t id, CInstance* self, CInstance* other, int32_t argc, const SValue* args,
                     SValue* result);
-bool Extension_RunInit();
-bool Extension_RunFinal();
 
 // Per-id tables made by Extension_Prepare (for tests and the debugger).
 int32_t Extension_MaxId();
