@@ -138,10 +138,15 @@ bool Dialog_ShowError(const char* text, bool allowIgnore);
 // text goes to the output console.
 int Dialog_MessageBox(const char* text, const char* caption, uint32_t style);
 
-// The caption of ShowMessage's box: the window's caption. Until the window
-// module installs its getter, the game's display name.
+// "Out of Memory!" as a top-most box, when it can be shown at all: only on
+// the main thread and never to a responder.
+void Dialog_OutOfMemoryBox(const char* text, const char* caption);
+
+// The window's caption, once the window module installs its getter; null
+// until then.
 using DialogCaptionProc = const char* (*)();
 void Dialog_SetCaptionProc(DialogCaptionProc proc);
+const char* Dialog_Caption();
 
 // Serves pending toolkit events (the clipboard owner answers pastes here,
 // and the modeless dialogs take their input).

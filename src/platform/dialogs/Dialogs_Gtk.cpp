@@ -7,10 +7,8 @@
 #include "core/Console/Console.h"
 #include "core/Memory/MemoryManager.h"
 #include "core/Text/TextUtil.h"
-#include "graphics/Services/Graphics_Services.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/dialogs/Dialogs_Internal.h"
-#include "runtime/GameData/GameData.h"
 
 namespace
 {
@@ -302,8 +300,10 @@ void RunMessageWindow(const char* text, const char* caption, uint32_t style)
     PumpPending();
 }
 
-// "Out of Memory!" as a top-most box, when it can be shown at all.
-void OutOfMemoryBox(const char* text, const char* caption)
+DialogCaptionProc g_CaptionProc = nullptr;
+}  // namespace
+
+void Dialog_OutOfMemoryBox(const char* text, const char* caption)
 {
     if (std::this_thread::get_id() != g_MainThread || g_Responder)
         return;
@@ -311,32 +311,6 @@ void OutOfMemoryBox(const char* text, const char* caption)
         return;
     RunMessageWindow(text, caption, MESSAGEBOX_TOPMOST);
 }
-
-DialogCaptionProc g_CaptionProc = nullptr;
-
-const char* CurrentCaption()
-{
-    if (g_CaptionProc)
-        return g_CaptionProc();
-    return GameHeader_Loaded() ? GameHeader_DisplayName() : "";
-}
-
-// ShowMessage: a top-most box captioned like the window, out of full screen.
-int ShowMessageBox(const char* text)
-{
-    GR_D3D_ExitFullscreen();
-    return Dialog_MessageBox(text, CurrentCaption(), MESSAGEBOX_TOPMOST);
-}
-
-struct SInstallHandlers
-{
-    SInstallHandlers()
-    {
-        Memory_SetMessageBoxHook(&OutOfMemoryBox);
-        ShowMessage_SetHandler(&ShowMessageBox);
-    }
-} g_InstallHandlers;
-}  // namespace
 
 int CScriptedResponder::Answer(const SDialogRequest& request)
 {
@@ -424,6 +398,11 @@ void Dialog_SetCaptionProc(DialogCaptionProc proc)
     g_CaptionProc = proc;
 }
 
+const char* Dialog_Caption()
+{
+    return g_CaptionProc ? g_CaptionProc() : nullptr;
+}
+
 void Dialog_PumpEvents()
 {
     if (g_Toolkit == EToolkit::Ready)
@@ -455,5 +434,5 @@ void Dialogs_NotifyShown(IDialogWindow& window)
 
 const char* Dialog_CurrentCaption()
 {
-    return CurrentCaption();
+    return Dialog_Caption();
 }

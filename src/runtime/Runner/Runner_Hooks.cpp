@@ -7,6 +7,8 @@
 #include "core/Error/Code_Error.h"
 #include "core/File/Function_File.h"
 #include "core/File/LoadSave.h"
+#include "core/Memory/MemoryManager.h"
+#include "core/Text/TextUtil.h"
 #include "core/Time/Timer.h"
 #include "graphics/Background/Background.h"
 #include "graphics/Font/Font.h"
@@ -60,6 +62,17 @@ void InstallErrorHost()
     };
 }
 
+// ShowMessage: a top-most box captioned like the window (the game's display
+// name while the window has no caption getter), out of full screen.
+int ShowMessageBox(const char* text)
+{
+    GR_D3D_ExitFullscreen();
+    const char* caption = Dialog_Caption();
+    if (caption == nullptr)
+        caption = GameHeader_Loaded() ? GameHeader_DisplayName() : "";
+    return Dialog_MessageBox(text, caption, MESSAGEBOX_TOPMOST);
+}
+
 void PumpMainWindow()
 {
     // A quit taken while waiting is left for the frame loop's own pump.
@@ -101,6 +114,8 @@ struct SRunnerHooks
     SRunnerHooks()
     {
         InstallErrorHost();
+        Memory_SetMessageBoxHook(Dialog_OutOfMemoryBox);
+        ShowMessage_SetHandler(ShowMessageBox);
         Timer_SetPump(PumpMainWindow);
         File_SetCommandLine(g_CommandLine);
         File_SetWaitPump(ProcessMessages);
