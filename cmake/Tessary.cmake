@@ -1,11 +1,25 @@
-# tq_subsystem(name [LIBS ...] [OBJECTS ...]): a static library of every .cpp
-# below the calling folder. Headers sit beside their sources and are included
-# from src/. OBJECTS (paths relative to the folder) stay out of the archive and
-# form tq_<name>_objects, linked whole into every engine program: files that
-# act only through static constructors, which nothing names.
+# tq_subsystem(name [LIBS ...] [OBJECTS ...] [DIRS ...] [EXCLUDE_DIRS ...]): a
+# static library of every .cpp below the calling folder, or only of those
+# below the subfolders DIRS, leaving out those below EXCLUDE_DIRS (a layer
+# whose modules live in the folders of their topic). Headers sit beside their
+# sources and are included from src/. OBJECTS (paths relative to the folder)
+# stay out of the archive and form tq_<name>_objects, linked whole into every
+# engine program: files that act only through static constructors, which
+# nothing names.
 function(tq_subsystem name)
-  cmake_parse_arguments(ARG "" "" "LIBS;OBJECTS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  cmake_parse_arguments(ARG "" "" "LIBS;OBJECTS;DIRS;EXCLUDE_DIRS" ${ARGN})
+  if(ARG_DIRS)
+    set(sources "")
+    foreach(dir ${ARG_DIRS})
+      file(GLOB_RECURSE part CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.c)
+      list(APPEND sources ${part})
+    endforeach()
+  else()
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  endif()
+  foreach(dir ${ARG_EXCLUDE_DIRS})
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${dir}/")
+  endforeach()
   if(ARG_OBJECTS)
     list(TRANSFORM ARG_OBJECTS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
     list(REMOVE_ITEM sources ${ARG_OBJECTS})
