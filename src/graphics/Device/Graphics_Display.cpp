@@ -306,7 +306,7 @@ void GR_D3D_BeginScene()
     GR_RenderTarget_Set(0, g_DeviceState.screenTexture);
     PlatformWindow_GetClientSize(g_DeviceState.window, &g_DeviceState.windowClientWidth,
                                  &g_DeviceState.windowClientHeight);
-    Timing_BeginFrame();
+    GR_Timing_BeginFrame();
     ++g_DeviceState.inFrame;
 }
 
@@ -315,7 +315,7 @@ void GR_D3D_EndScene()
     if (!g_DeviceState.device || g_DeviceState.inFrame != 1)
         return;
     GR_Batch_Flush();
-    Timing_EndFrame(g_DeviceState.presentTime);
+    GR_Timing_EndFrame(g_DeviceState.presentTime);
     GR_D3D_UpdateFrameTiming();
     --g_DeviceState.inFrame;
     GR_Batch_Flush();
@@ -540,7 +540,7 @@ void GR_D3D_End()
     if (g_DeviceState.screenTexture)
         GR_Texture_Free(g_DeviceState.screenTexture);
     g_DeviceState.screenTexture = nullptr;
-    Timing_ReportFPS();
+    GR_Timing_ReportFPS();
 }
 
 void GR_D3D_Shutdown()

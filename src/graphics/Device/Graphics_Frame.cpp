@@ -206,7 +206,7 @@ void GR_D3D_BlitTexture(STexture* texture, float x1, float y1, float x2, float y
 void GR_D3D_Start()
 {
     g_DeviceState.inScene = false;
-    Timing_Init();
+    GR_Timing_Init();
     g_LastFrame = std::chrono::steady_clock::now();
     g_Accumulated = 0.0;
     g_FrameCount = 0;

@@ -23,14 +23,50 @@ float GR_GetAlpha();
 // Custom vertex formats (ids with bit 0x1000000).
 int32_t VertexFormat_GetStride(int32_t id);
 void VertexFormat_SetDeclaration(int32_t id);
-// Frame timing and the debug overlay.
-void Timing_Init();
-void Timing_BeginFrame();
-void Timing_EndFrame(int64_t lastPresent);  // microseconds the previous present took
-void Timing_ReportFPS();
-// Timing markers of the frame timing overlay.
-void Timing_Push(const char* name, uint32_t colour);
-void Timing_Pop();
+// Frame timing and its frame-rate report belong to the debug overlay above
+// this layer; the runner installs them. An unset entry does nothing.
+struct SFrameTimingHooks
+{
+    void (*init)() = nullptr;
+    void (*beginFrame)() = nullptr;
+    void (*endFrame)(int64_t lastPresent) = nullptr;  // microseconds the previous present took
+    void (*reportFPS)() = nullptr;
+    // Markers of the frame timing overlay around a piece of drawing.
+    void (*push)(const char* name, uint32_t colour) = nullptr;
+    void (*pop)() = nullptr;
+};
+SFrameTimingHooks& GR_FrameTimingHooks();
+inline void GR_Timing_Init()
+{
+    if (auto f = GR_FrameTimingHooks().init)
+        f();
+}
+inline void GR_Timing_BeginFrame()
+{
+    if (auto f = GR_FrameTimingHooks().beginFrame)
+        f();
+}
+inline void GR_Timing_EndFrame(int64_t lastPresent)
+{
+    if (auto f = GR_FrameTimingHooks().endFrame)
+        f(lastPresent);
+}
+inline void GR_Timing_ReportFPS()
+{
+    if (auto f = GR_FrameTimingHooks().reportFPS)
+        f();
+}
+inline void GR_Timing_Push(const char* name, uint32_t colour)
+{
+    if (auto f = GR_FrameTimingHooks().push)
+        f(name, colour);
+}
+inline void GR_Timing_Pop()
+{
+    if (auto f = GR_FrameTimingHooks().pop)
+        f();
+}
+// The debug overlay.
 void DebugOverlay_BeginDraw();
 void DebugOverlay_EndDraw();
 // Sprites skip view culling while a script projection is in force.

@@ -324,22 +324,22 @@ int32_t Text_StringHeight(const char* text, int32_t separation, int32_t width)
 
 void Text_Draw(float x, float y, const char* text, int32_t separation, int32_t width)
 {
-    Timing_Push("Text", 0xFFFF00u);
+    GR_Timing_Push("Text", 0xFFFF00u);
     DrawLines(x, y, text, separation, width, [](CFontTQ* font, float lx, float ly, const char16_t* line) {
         font->DrawText(lx, ly, line, DrawColour(), GR_GetAlpha());
     });
-    Timing_Pop();
+    GR_Timing_Pop();
 }
 
 void Text_DrawTransformed(float x, float y, const char* text, int32_t separation, int32_t width, float xs, float ys,
                           float angle)
 {
-    Timing_Push("Text", 0xFFFF00u);
+    GR_Timing_Push("Text", 0xFFFF00u);
     DrawLinesTransformed(x, y, text, separation, width, xs, ys, angle,
                          [&](CFontTQ* font, float lx, float ly, const char16_t* line) {
                              font->DrawTextTransformed(lx, ly, line, xs, ys, angle, DrawColour(), GR_GetAlpha());
                          });
-    Timing_Pop();
+    GR_Timing_Pop();
 }
 
 void Text_DrawColour(float x, float y, const char* text, int32_t separation, int32_t width, uint32_t c1, uint32_t c2,

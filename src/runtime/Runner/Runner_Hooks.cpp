@@ -12,9 +12,11 @@
 #include "core/Time/Timer.h"
 #include "graphics/Background/Background.h"
 #include "graphics/Font/Font.h"
+#include "graphics/Services/Graphics_DeviceNeighbours.h"
 #include "graphics/Services/Graphics_Services.h"
 #include "graphics/Sprite/Sprite.h"
 #include "net/Services/Net_Services.h"
+#include "net/Timing/Timing_Main.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ffi/NativeCall.h"
 #include "platform/http/Http_Curl.h"
@@ -109,6 +111,18 @@ void RegisterResourceFinders()
     Code_Constant_SetFinder(EConstantResource::Room, Room_Find);
 }
 
+// The device times its frames through the debug overlay's frame timing.
+void InstallFrameTiming()
+{
+    SFrameTimingHooks& timing = GR_FrameTimingHooks();
+    timing.init = Timing_Init;
+    timing.beginFrame = Timing_BeginFrame;
+    timing.endFrame = Timing_EndFrame;
+    timing.reportFPS = Timing_ReportFPS;
+    timing.push = Timing_Push;
+    timing.pop = Timing_Pop;
+}
+
 struct SRunnerHooks
 {
     SRunnerHooks()
@@ -125,6 +139,7 @@ struct SRunnerHooks
         HttpCurl_Install();
         GameData_InstallCodeSource();
         RegisterResourceFinders();
+        InstallFrameTiming();
     }
 };
 SRunnerHooks g_RunnerHooks;
