@@ -18,7 +18,7 @@ class VirtualKeys : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Code_Constant_Init();
+        Code_Constant_Init(false);
         IO_SetInputFile(nullptr, false, false);
         IO_Shutdown();  // no buttons left from another test
     }
