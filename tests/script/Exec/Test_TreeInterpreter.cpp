@@ -115,7 +115,7 @@ protected:
     // "error: <message>" when the tree run failed.
     std::string Run(const std::string& text, bool vm, bool expression = false)
     {
-        g_Runner.executeThroughVM = vm;
+        Code_SetExecuteThroughVM(vm);
         CCode code(text.c_str(), expression);
         std::string shown;
         if (!code.Compile("tree"))
@@ -129,7 +129,7 @@ protected:
                 shown = "error: " + ErrorMessage();
             SValue_Free(&result);
         }
-        g_Runner.executeThroughVM = true;
+        Code_SetExecuteThroughVM(true);
         return shown;
     }
     std::string Tree(const std::string& text) { return Run(text, false); }
@@ -137,7 +137,7 @@ protected:
     // Scripts from source texts, index by position, compiled for the tree.
     void Scripts(const std::vector<std::pair<std::string, std::string>>& scripts)
     {
-        g_Runner.executeThroughVM = false;
+        Code_SetExecuteThroughVM(false);
         std::vector<uint32_t> at;
         for (const auto& s : scripts)
         {
@@ -152,7 +152,7 @@ protected:
         m_View = CGameDataView(m_Bytes.Bytes().data(), m_Bytes.Bytes().size());
         ASSERT_TRUE(Script_Load(m_View, body, m_Bytes.Size() - body));
         ASSERT_TRUE(Script_Prepare());
-        g_Runner.executeThroughVM = true;
+        Code_SetExecuteThroughVM(true);
     }
     scripttest::ByteBuilder m_Bytes;
     CGameDataView m_View;
@@ -371,12 +371,12 @@ TEST_F(TreeTest, ScriptsRecurseAndRunawayRecursionEndsWithStackOverflow)
     SVMHost saved = VM_Host();
     g_Boxes.clear();
     VM_Host().messageBox = [](const char* text, const char* caption) { g_Boxes.push_back(std::string(caption) + text); };
-    g_Runner.executeThroughVM = false;
+    Code_SetExecuteThroughVM(false);
     CCode code("global.reached = 1; runaway(0); global.reached = 2", false);
     ASSERT_TRUE(code.Compile("outer"));
     char* before = g_pErrorLast ? MEM_STRDUP(g_pErrorLast) : nullptr;
     EXPECT_EQ(Code_ExecuteReport(m_Self, m_Self, &code, nullptr), 0);
-    g_Runner.executeThroughVM = true;
+    Code_SetExecuteThroughVM(true);
     VM_Host() = saved;
     // One box, no second report, and the program stopped at the call.
     EXPECT_EQ(g_Boxes, (std::vector<std::string>{"Stack overflow...Script.runaway"}));
@@ -389,7 +389,7 @@ TEST_F(TreeTest, ScriptsRecurseAndRunawayRecursionEndsWithStackOverflow)
 
 TEST_F(TreeTest, NilInstancesAndOrErrorLeaveError)
 {
-    g_Runner.executeThroughVM = false;
+    Code_SetExecuteThroughVM(false);
     CCode code("return 1", false);
     ASSERT_TRUE(code.Compile("nil"));
     SValue result = SValue_MakeString("a text the failure releases");
@@ -399,6 +399,6 @@ TEST_F(TreeTest, NilInstancesAndOrErrorLeaveError)
     EXPECT_EQ(Code_ExecuteOrError(m_Self, m_Self, &code, &result), 1);
     EXPECT_EQ(Show(result), "1");
     SValue_Free(&result);
-    g_Runner.executeThroughVM = true;
+    Code_SetExecuteThroughVM(true);
 }
 }  // namespace
