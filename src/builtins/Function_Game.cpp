@@ -19,6 +19,7 @@
 #include "runtime/Room/CRoom.h"
 #include "runtime/Room/Room_Main.h"
 #include "runtime/Run/Run_State.h"
+#include "runtime/Transition/Transition.h"
 #include "script/Function/Function_Find.h"
 
 namespace

@@ -21,6 +21,7 @@
 #include "runtime/Room/CRoom.h"
 #include "runtime/Room/Room_Main.h"
 #include "runtime/Run/Run_State.h"
+#include "runtime/Transition/Transition.h"
 #include "script/Code/CCode.h"
 
 #define GV_ARGS [[maybe_unused]] CInstance *self, [[maybe_unused]] int32_t index, SValue *out

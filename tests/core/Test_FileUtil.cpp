@@ -14,7 +14,6 @@
 #include "core/File/MemFile.h"
 #include "core/File/Support_File.h"
 #include "core/Memory/MemoryManager.h"
-#include "core/Services/Core_Services.h"
 #include "runtime/Runner/Runner_Main.h"
 
 using testsupport::FileExists;

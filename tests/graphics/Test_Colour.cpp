@@ -3,7 +3,6 @@
 
 #include "graphics/Colour/Graphics_Colour.h"
 #include "graphics/Primitive/Graphics_Primitive.h"
-#include "graphics/Services/Graphics_Services.h"
 
 namespace
 {

@@ -13,7 +13,6 @@
 #include "graphics/Device/Graphics_Device.h"
 #include "graphics/Image/Image_Decode.h"
 #include "graphics/Primitive/Graphics_Primitive.h"
-#include "graphics/Services/Graphics_Services.h"
 #include "graphics/Sprite/Sprite.h"
 #include "graphics/Texture/Graphics_Texture.h"
 

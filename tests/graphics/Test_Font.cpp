@@ -11,7 +11,6 @@
 #include "graphics/Batch/Graphics_Batch.h"
 #include "graphics/Device/Graphics_Device.h"
 #include "graphics/Font/Font.h"
-#include "graphics/Services/Graphics_Services.h"
 #include "graphics/Sprite/Sprite.h"
 #include "graphics/Texture/Graphics_Texture.h"
 

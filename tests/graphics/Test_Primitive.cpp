@@ -7,7 +7,6 @@
 #include "graphics/Batch/Graphics_Batch.h"
 #include "graphics/Colour/Graphics_Colour.h"
 #include "graphics/Primitive/Graphics_Primitive.h"
-#include "graphics/Services/Graphics_Services.h"
 
 using namespace gfxtest;
 

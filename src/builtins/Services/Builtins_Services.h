@@ -1,7 +1,8 @@
-// What start-up and shutdown need of the built-in function library.
+// What the runtime world, start-up and shutdown need of the built-in
+// function library: the working-directory variable, which the game-data
+// loader sets, and the services not built yet.
 #pragma once
 
-void Variable_BuiltIn_Init();
 void Variable_SetWorkingDirectory(const char* gamePath);
 // Appends the OS and service constants to the constant table.
 void Code_Constant_AddOS();

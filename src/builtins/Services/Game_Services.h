@@ -1,6 +1,6 @@
 // What the game built-ins need of modules that are not built yet: motion
-// planning and grids, paths made by the planners, game saves and room
-// transitions. Each pending body answers as little as its caller needs.
+// planning and grids, paths made by the planners and game saves. Each
+// pending body answers as little as its caller needs.
 #pragma once
 #include <cstdint>
 
@@ -31,7 +31,3 @@ bool GameSave_ToBuffer(int32_t buffer);
 bool GameLoad_QueueFile(const char* fileName);
 bool GameLoad_QueueBuffer(int32_t buffer);
 
-bool Transition_Define(int32_t kind, const char* scriptName);
-bool TransFunctionExists(int32_t kind);
-int32_t Transition_GetSteps();
-void Transition_SetSteps(int32_t steps);

@@ -5,6 +5,7 @@
 
 // Makes the CRC table ready; called once at start-up.
 void Crc32_Init();
+void CRC32_InitTable();  // the same, as start-up calls it
 // The CRC-32 register after the bytes, from 0xFFFFFFFF, not inverted at the
 // end: the complement of the usual CRC-32. Maps hash their keys with it.
 uint32_t Crc32_String(const char* text);

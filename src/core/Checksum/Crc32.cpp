@@ -1,7 +1,6 @@
 #include <zlib.h>
 
 #include "core/Checksum/Checksum.h"
-#include "core/Services/Core_Services.h"
 
 // zlib's CRC-32 starts from and ends with an inversion; the engine's register
 // skips the final one, so its value is the complement of zlib's.

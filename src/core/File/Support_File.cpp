@@ -14,7 +14,6 @@
 
 #include "core/Console/Console.h"
 #include "core/Memory/MemoryManager.h"
-#include "core/Services/Core_Services.h"
 
 namespace
 {

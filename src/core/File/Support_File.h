@@ -23,4 +23,7 @@ char* Support_FilenameExt(const char* path);
 bool Support_InitTempDirectory();
 bool Support_CreateTempDirectory(const char* base);
 bool Support_Init();
+// The run's own temporary folder, made at start-up and deleted at shutdown.
+bool File_CreateRunTempFolder();
+void File_DeleteRunTempFolder();
 void Support_Shutdown();

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "core/Memory/MemoryManager.h"
-#include "core/Services/Core_Services.h"
 
 SBuiltinFunction* g_BuiltinFunctions = nullptr;
 int32_t g_BuiltinFunctionCount = 0;

@@ -32,6 +32,7 @@ int32_t Code_Function_FindBuiltin(const char* name);
 // The argument count of a built-in id; FUNCTION_NO_SUCH_ID for any other id.
 int32_t Code_Function_GetBuiltinArgCount(int32_t id);
 void Code_Function_Free();
+void Function_FreeTable();  // shutdown
 
 // The table, read by index.
 extern SBuiltinFunction* g_BuiltinFunctions;

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "core/Memory/MemoryManager.h"
-#include "core/Services/Core_Services.h"
 #include "core/Text/TextUtil.h"
 #include "core/Variable/CVariableList.h"
 

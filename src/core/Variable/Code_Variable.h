@@ -65,6 +65,9 @@ int32_t Variable_DeclaredFlagCount();
 void Variable_SetDeclaredFlags(const uint8_t* flags, int32_t n);
 // Frees the built-in names, the global list and the flags (shutdown).
 void Variable_Free();
+// The start-up and shutdown entries.
+void Variable_CreateGlobalList();
+void Variable_FreeAll();
 
 // Static-table step "declared-globals flags".
 void Variable_DeclaredFlags_Construct();

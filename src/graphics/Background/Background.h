@@ -91,3 +91,6 @@ bool Background_LoadDownloaded(int32_t index, const char* url, const void* data,
                                bool smooth, bool preload);
 void Background_End();
 bool Background_GetSize(int32_t index, int32_t* width, int32_t* height);
+
+// Shutdown: every background freed.
+void Background_FreeAll();

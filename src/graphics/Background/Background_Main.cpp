@@ -6,7 +6,6 @@
 #include "core/Console/Console.h"
 #include "core/File/LoadSave.h"
 #include "graphics/Background/Background.h"
-#include "graphics/Services/Graphics_Services.h"
 
 namespace
 {

@@ -154,3 +154,6 @@ bool Font_Delete(int32_t index);
 void Font_InitTextures();
 void Font_FreeTextures();
 void Font_End();
+
+// Shutdown: every font freed.
+void Font_FreeAll();

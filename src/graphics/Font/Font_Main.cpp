@@ -4,7 +4,6 @@
 
 #include "core/Text/UTF8.h"
 #include "graphics/Font/Font.h"
-#include "graphics/Services/Graphics_Services.h"
 #include "graphics/Sprite/Sprite.h"
 
 void Font_InitFreeType();

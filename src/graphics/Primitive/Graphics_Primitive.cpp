@@ -8,7 +8,6 @@
 #include "graphics/Batch/Graphics_Batch.h"
 #include "graphics/Colour/Graphics_Colour.h"
 #include "graphics/Matrix/Graphics_Matrix.h"
-#include "graphics/Services/Graphics_Services.h"
 #include "graphics/Texture/Graphics_DeviceTexture.h"
 #include "graphics/Texture/Graphics_Texture.h"
 

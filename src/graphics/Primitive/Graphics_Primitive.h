@@ -69,3 +69,6 @@ void GR_Draw_PrimitiveEnd();
 // Page-entry handles are checked by the layer that hands them to scripts.
 using PrimitiveEntryResolver = const STexturePageEntry* (*)(int64_t handle);
 void Primitive_SetEntryResolver(PrimitiveEntryResolver resolver);
+
+// Start-up: the draw colour, alpha and primitive defaults.
+void Draw_InitDefaults();

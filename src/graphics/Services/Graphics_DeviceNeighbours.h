@@ -5,8 +5,6 @@
 
 struct CShader;
 
-// Window colour as 0xBBGGRR (window control).
-uint32_t Window_GetColour();
 // Frees every surface before a device reset (surfaces).
 void Surface_FreeAll();
 // Shaders: the requested and the applied program.
@@ -18,8 +16,6 @@ int32_t Shader_GetMatricesUniform(const CShader* shader);
 void Shader_SetUniformMatrix(int32_t uniform, int32_t count, const float* matrices);
 // The 3D lights follow the view matrix.
 void D3D_OnViewChanged();
-// Current draw alpha 0..1.
-float GR_GetAlpha();
 // Custom vertex formats (ids with bit 0x1000000).
 int32_t VertexFormat_GetStride(int32_t id);
 void VertexFormat_SetDeclaration(int32_t id);

@@ -181,3 +181,6 @@ SCullRect GR_ViewRect();
 // Room drawing stores the rectangle of the view it draws; until it first
 // does, the rectangle is that of the device's current view.
 void GR_SetViewRect(const SCullRect& rect);
+
+// Shutdown: every sprite freed.
+void Sprite_FreeAll();

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "core/Console/Console.h"
-#include "graphics/Services/Graphics_Services.h"
 #include "graphics/Sprite/Sprite.h"
 
 namespace

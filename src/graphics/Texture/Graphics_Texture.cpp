@@ -12,6 +12,7 @@
 #include "core/Memory/MemoryManager.h"
 #include "graphics/Image/Image_Bitmap.h"
 #include "graphics/Batch/Graphics_Batch.h"
+#include "graphics/Colour/Graphics_Colour.h"
 #include "graphics/Matrix/Graphics_Matrix.h"
 #include "graphics/Services/Graphics_DeviceNeighbours.h"
 #include "graphics/Texture/Graphics_DeviceTexture.h"

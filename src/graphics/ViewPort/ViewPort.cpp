@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "graphics/Device/Graphics_Device.h"
-#include "graphics/Services/Graphics_Services.h"
 
 namespace
 {

@@ -45,3 +45,6 @@ void ViewPort_MouseToRoom(const SWindowGeometry& g, int32_t wx, int32_t wy, bool
                           int32_t roomH, int32_t* x, int32_t* y);
 // A window client position on the game screen.
 void Window_MapToPort(const SWindowGeometry& g, int32_t x, int32_t y, int32_t* outX, int32_t* outY);
+
+// Start-up: every view port cleared.
+void Window_ClearViewPorts();

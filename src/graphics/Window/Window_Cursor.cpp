@@ -1,6 +1,5 @@
 #include "graphics/Window/Window_Cursor.h"
 
-#include "graphics/Services/Graphics_Services.h"
 #include "platform/sdl/SDLCursor.h"
 
 namespace

@@ -20,6 +20,3 @@ bool DebugForm_Exists();
 void DebugForm_Create();
 void DebugForm_Close();  // saves its settings and deletes it
 void DebugForm_Hide();
-// Frame-timing markers of the debug overlay.
-void Timing_Push(const char* name, uint32_t colour);
-void Timing_Pop();

@@ -1,3 +1,4 @@
+#include "graphics/Background/Background.h"
 #include "runtime/Room/CRoom.h"
 
 #include <cmath>
@@ -5,7 +6,6 @@
 
 #include "core/Memory/MemoryManager.h"
 #include "core/Operator/IntConvert.h"
-#include "graphics/Services/Graphics_Services.h"
 #include "runtime/Room/Room_Services.h"
 #include "runtime/Run/Run_State.h"
 

@@ -1,9 +1,10 @@
 // Sizing the game screen from the room, and views following their targets.
+#include "graphics/Device/Graphics_Device.h"
+#include "graphics/ViewPort/ViewPort.h"
 #include "runtime/Room/Room_View.h"
 
 #include <algorithm>
 
-#include "graphics/Services/Graphics_Services.h"
 #include "runtime/Instance/Instance_Main.h"
 #include "runtime/Object/Object_Main.h"
 #include "runtime/Room/CRoom.h"

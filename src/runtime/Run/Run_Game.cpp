@@ -6,6 +6,7 @@
 #include "core/Console/Console.h"
 #include "core/Memory/MemoryManager.h"
 #include "graphics/Services/Graphics_Services.h"
+#include "graphics/Window/Window_Cursor.h"
 #include "net/Services/Net_Services.h"
 #include "runtime/Event/Event_Main.h"
 #include "runtime/Extension/Extension_Run.h"

@@ -1,5 +1,6 @@
 // The frame loop: pacing to the room speed, one step per frame with its
 // passes in a fixed order, presenting and acting on room requests.
+#include "graphics/Device/Graphics_Device.h"
 #include "runtime/Run/Run_Main.h"
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "core/Time/Timer.h"
 #include "graphics/Services/Graphics_Services.h"
 #include "net/Services/Net_Services.h"
+#include "net/Timing/Timing_Main.h"
 #include "runtime/Event/Event_Main.h"
 #include "runtime/Instance/Instance_Main.h"
 #include "runtime/Options/Options.h"

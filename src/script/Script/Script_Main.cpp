@@ -11,7 +11,6 @@
 #include "script/Code/CCode.h"
 #include "script/Compiled/Compiled.h"
 #include "script/Exec/Code_Execute.h"
-#include "script/Services/Script_Services.h"
 
 namespace
 {

@@ -46,6 +46,7 @@ void Script_Init();
 bool Script_Load(CGameDataView& view, uint32_t body, uint32_t size);
 bool Script_Prepare();
 void Script_Free();
+void Script_FreeAll();  // shutdown
 void Script_End();
 
 int32_t Script_Count();

@@ -4,7 +4,6 @@
 #include "script/Constant/Code_Constant.h"
 #include "script/Exec/Code_Execute.h"
 #include "script/Extension/Extension_Main.h"
-#include "script/Services/Script_Services.h"
 
 
 

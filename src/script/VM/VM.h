@@ -15,6 +15,8 @@ struct SVMHost
     void (*pauseLoop)() = nullptr;
 };
 SVMHost& VM_Host();
+// Start-up of the VM (nothing to prepare yet).
+void VM_Init();
 
 // Comparison epsilon shared with the compiled code; 1e-05 at start.
 extern double g_VMEpsilon;
