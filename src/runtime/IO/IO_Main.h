@@ -75,3 +75,6 @@ bool IO_WheelDown();
 // The live state as one input frame, and back.
 void IO_WriteFrame(uint8_t frame[IO_FRAME_SIZE]);
 void IO_ReadFrame(const uint8_t* frame, size_t size);
+
+// The main window has the focus.
+bool Window_IsActive();

@@ -5,7 +5,6 @@
 #include "platform/sdl/SDLInput.h"
 #include "runtime/IO/IO_Main.h"
 #include "runtime/Options/Options.h"
-#include "runtime/Run/Run_Services.h"
 
 void IO_WindowMessage(const SPlatformMessage& m)
 {

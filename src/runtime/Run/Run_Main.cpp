@@ -1,6 +1,7 @@
 // The frame loop: pacing to the room speed, one step per frame with its
 // passes in a fixed order, presenting and acting on room requests.
 #include "graphics/Device/Graphics_Device.h"
+#include "runtime/IO/IO_Main.h"
 #include "runtime/Run/Run_Main.h"
 
 #include <cmath>
@@ -21,9 +22,9 @@
 #include "runtime/Room/Room_Main.h"
 #include "runtime/Room/Room_Services.h"
 #include "runtime/IO/IO_VirtualKeys.h"
-#include "runtime/Run/Run_Services.h"
 #include "runtime/Run/Run_State.h"
 #include "runtime/Runner/Runner_Main.h"
+#include "runtime/Services/Runtime_Services.h"
 
 namespace
 {

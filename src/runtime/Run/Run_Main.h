@@ -54,22 +54,11 @@ void Run_SetPaced(bool paced);
 // The microsecond clock the loop paces by (restarted at game start).
 int64_t Run_ClockNow();
 
-// One-time initialisation and shutdown of the runtime's own tables.
+// The mouse position in the room (device 0).
+float IO_MouseRoomX();
+float IO_MouseRoomY();
+
+// One-time initialisation and shutdown of the run's own tables.
 void RunState_InitDefaults();
-void Run_ClearDeferredChanges();
-void Path_InitTable();
-void Highscore_InitDefaults();
-void Highscore_SaveIfChanged();
-void Highscore_CreateForm();
-void MotionGrid_FreeAll();
 void Room_FreeTables();
-void Instance_DeleteAll();
 void Room_FreeCarriedPersistent();
-void Event_FreeObjectLists();
-void Object_DeleteAll();
-void IO_Init();
-void IO_Shutdown();
-// Forgets held keys and buttons (after a modal dialog).
-void IO_Clear();
-// Sets the room request (-100 end, -200 restart, -400 abort, a room index).
-void Run_SetRoomRequest(int request);

@@ -6,12 +6,14 @@
 #include "core/Services/Core_Services.h"
 #include "graphics/Services/Graphics_Services.h"
 #include "runtime/Event/Event_Main.h"
+#include "runtime/Gamepad/Gamepad_Main.h"
+#include "runtime/IO/IO_Main.h"
 #include "runtime/Instance/Instance_Main.h"
 #include "runtime/Object/Object_Main.h"
 #include "runtime/Room/CRoom.h"
 #include "runtime/Run/Run_Main.h"
-#include "runtime/Run/Run_Services.h"
 #include "runtime/Run/Run_State.h"
+#include "runtime/Services/Runtime_Services.h"
 
 namespace
 {

@@ -1,0 +1,60 @@
+// Runtime services that are not built yet: each does the least its caller
+// needs and says once on the debug console that it is not there.
+#include "core/Console/Console.h"
+#include "runtime/Room/Room_Services.h"
+#include "runtime/Services/Runtime_Services.h"
+
+namespace
+{
+void NotThere(bool& said, const char* name)
+{
+    if (!said)
+        DebugConsole->Output("%s: not there yet\n", name);
+    said = true;
+}
+}  // namespace
+
+#define TQ_NOT_THERE(name)                                                                                            \
+    do                                                                                                                \
+    {                                                                                                                 \
+        static bool said = false;                                                                                     \
+        NotThere(said, name);                                                                                         \
+    } while (false)
+
+void Path_InitTable() { TQ_NOT_THERE("Path_InitTable"); }
+void Highscore_InitDefaults() { TQ_NOT_THERE("Highscore_InitDefaults"); }
+void Highscore_SaveIfChanged() { TQ_NOT_THERE("Highscore_SaveIfChanged"); }
+void Highscore_CreateForm() { TQ_NOT_THERE("Highscore_CreateForm"); }
+void MotionGrid_FreeAll() { TQ_NOT_THERE("MotionGrid_FreeAll"); }
+int32_t TimeLine_MomentCount(int32_t)
+{
+    TQ_NOT_THERE("TimeLine_MomentCount");
+    return -1;
+}
+int32_t TimeLine_MomentTime(int32_t, int32_t)
+{
+    TQ_NOT_THERE("TimeLine_MomentTime");
+    return 0;
+}
+bool GameLoad_Perform()
+{
+    TQ_NOT_THERE("GameLoad_Perform");
+    return false;
+}
+CPhysicsWorld* Room_CreatePhysicsWorld(float, int32_t, int32_t, int32_t)
+{
+    TQ_NOT_THERE("Room_CreatePhysicsWorld");
+    return nullptr;
+}
+CPhysicsWorld* Room_CopyPhysicsWorld(const CPhysicsWorld*)
+{
+    TQ_NOT_THERE("Room_CopyPhysicsWorld");
+    return nullptr;
+}
+void Room_DeletePhysicsWorld(CPhysicsWorld*) { TQ_NOT_THERE("Room_DeletePhysicsWorld"); }
+void Room_CreatePhysicsBody(CRoom*, CInstance*) { TQ_NOT_THERE("Room_CreatePhysicsBody"); }
+bool Room_StepPhysicsWorld(CPhysicsWorld*, int32_t, bool)
+{
+    TQ_NOT_THERE("Room_StepPhysicsWorld");
+    return false;
+}
