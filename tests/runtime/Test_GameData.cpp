@@ -14,7 +14,7 @@
 #include "graphics/Sprite/Sprite.h"
 #include "runtime/GameData/GameData.h"
 #include "runtime/Options/Options.h"
-#include "runtime/Runner/Runner_Main.h"
+#include "runtime/Runner/Runner_CommandLine.h"
 
 using namespace testsupport;
 using namespace gamedata;

@@ -16,7 +16,8 @@
 #include "TestSupport.h"
 #include "platform/sdl/SDLWindow.h"
 #include "runtime/GameData/GameData.h"
-#include "runtime/Runner/Runner_Main.h"
+#include "runtime/Runner/Runner_CommandLine.h"
+#include "runtime/Runner/Runner_Paths.h"
 
 using namespace testsupport;
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/Memory/MemoryManager.h"
-#include "runtime/Runner/Runner_Main.h"
+#include "runtime/Runner/Runner_CommandLine.h"
 #include "script/Exec/Code_Execute.h"
 
 namespace

@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "TestSupport.h"
-#include "runtime/Runner/Runner_Main.h"
+#include "runtime/Runner/Runner_MoveAtPath.h"
 
 using namespace testsupport;
 

@@ -11,8 +11,8 @@
 
 #include "core/Error/Code_Error.h"
 #include "core/Value/SValue.h"
+#include "runtime/Runner/Runner_CommandLine.h"
 #include "script/Exec/Code_Execute.h"
-#include "runtime/Runner/Runner_Main.h"
 
 namespace scripttest
 {

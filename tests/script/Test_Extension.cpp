@@ -5,10 +5,10 @@
 #include "ScriptTestSupport.h"
 #include "core/Memory/MemoryManager.h"
 #include "core/GameData/GameData_View.h"
+#include "runtime/Runner/Runner_Paths.h"
 #include "script/Code/CCode.h"
 #include "script/Compiled/Compiled.h"
 #include "runtime/Extension/Extension_Run.h"
-#include "runtime/Runner/Runner_Main.h"
 #include "script/Extension/Extension_Main.h"
 #include "script/Script/Script_Main.h"
 

@@ -5,7 +5,7 @@
 
 #include "core/Memory/MemoryManager.h"
 #include "runtime/GameData/GameData.h"
-#include "runtime/Runner/Runner_Main.h"
+#include "runtime/Runner/Runner_CommandLine.h"
 
 SGameOptions GameOptions;
 

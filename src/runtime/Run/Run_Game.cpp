@@ -21,7 +21,7 @@
 #include "runtime/Run/Run_Main.h"
 #include "runtime/IO/IO_VirtualKeys.h"
 #include "runtime/Run/Run_State.h"
-#include "runtime/Runner/Runner_Main.h"
+#include "runtime/Runner/Runner_CommandLine.h"
 #include "script/Extension/Extension_Main.h"
 
 void Run_RestartClock();

@@ -23,6 +23,7 @@
 #include "runtime/Room/Room_Services.h"
 #include "runtime/IO/IO_VirtualKeys.h"
 #include "runtime/Run/Run_State.h"
+#include "runtime/Runner/Runner_CommandLine.h"
 #include "runtime/Runner/Runner_Main.h"
 #include "runtime/Services/Runtime_Services.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/Console/Console.h"
 #include "core/Memory/MemoryManager.h"
-#include "runtime/Runner/Runner_Main.h"
+#include "runtime/Runner/Runner_CommandLine.h"
 #include "script/Exec/Code_Execute.h"
 
 // The marker lets a packaging tool find the buffer in the program image.

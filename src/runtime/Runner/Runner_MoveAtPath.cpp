@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/Runner/Runner_Main.h"
+#include "runtime/Runner/Runner_MoveAtPath.h"
 
 namespace
 {

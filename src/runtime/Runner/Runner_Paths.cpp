@@ -6,7 +6,8 @@
 #include <string>
 
 #include "runtime/GameData/GameData.h"
-#include "runtime/Runner/Runner_Main.h"
+#include "runtime/Runner/Runner_CommandLine.h"
+#include "runtime/Runner/Runner_Paths.h"
 
 namespace
 {

@@ -34,7 +34,7 @@
 #include "runtime/Object/Object_Main.h"
 #include "runtime/Room/Room_Main.h"
 #include "runtime/Run/Run_Main.h"
-#include "runtime/Run/Run_Services.h"
+#include "runtime/Runner/Runner_CommandLine.h"
 #include "runtime/Runner/Runner_Main.h"
 #include "runtime/Services/Runtime_Services.h"
 #include "script/Code/CCode.h"
