@@ -1,4 +1,3 @@
-#include "runtime/Runner/Runner_CommandLine.h"
 #include "runtime/Runner/Runner_Main.h"
 
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include "platform/sdl/SDLWindow.h"
 #include "runtime/GameData/GameData.h"
 #include "runtime/Run/Run_Main.h"
+#include "runtime/Runner/Runner_CommandLine.h"
 #include "runtime/Runner/Runner_MoveAtPath.h"
 #include "runtime/Runner/Runner_Paths.h"
 #include "script/External/External.h"
