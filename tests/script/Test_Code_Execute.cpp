@@ -124,7 +124,7 @@ TEST_F(ExecuteTest, OldExecReportsIndexedCodeWithoutTreeAsNonFatal)
 TEST_F(ExecuteTest, OldExecStillRunsNativeCode)
 {
     Compiled_SetGameCode(&g_Game);
-    g_Runner.executeThroughVM = false;
+    Code_SetExecuteThroughVM(false);
     CCode code(0, false);
     SValue result = SValue_MakeReal(2);
     EXPECT_EQ(Code_Execute(A(), B(), &code, &result), 1);
