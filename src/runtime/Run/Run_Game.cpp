@@ -5,6 +5,7 @@
 
 #include "core/Console/Console.h"
 #include "core/Memory/MemoryManager.h"
+#include "graphics/RoomDraw/Room_Draw.h"
 #include "graphics/Services/Graphics_Services.h"
 #include "graphics/Window/Window_Cursor.h"
 #include "net/Services/Net_Services.h"

@@ -1,6 +1,7 @@
 // The frame loop: pacing to the room speed, one step per frame with its
 // passes in a fixed order, presenting and acting on room requests.
 #include "graphics/Device/Graphics_Device.h"
+#include "graphics/RoomDraw/Room_Draw.h"
 #include "runtime/IO/IO_Main.h"
 #include "runtime/Run/Run_Main.h"
 

@@ -20,6 +20,7 @@
 #include "graphics/Primitive/Graphics_Primitive.h"
 #include "graphics/Services/Graphics_Services.h"
 #include "graphics/Sprite/Sprite.h"
+#include "graphics/Text/Graphics_Text.h"
 #include "graphics/Texture/Graphics_DeviceTexture.h"
 #include "graphics/Texture/Graphics_Texture.h"
 #include "graphics/ViewPort/ViewPort.h"
