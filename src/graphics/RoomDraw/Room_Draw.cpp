@@ -17,6 +17,7 @@
 #include "graphics/Texture/Graphics_DeviceTexture.h"
 #include "graphics/Texture/Graphics_Texture.h"
 #include "graphics/ViewPort/ViewPort.h"
+#include "graphics/Window/Window_Main.h"
 #include "runtime/Event/Event_Main.h"
 #include "runtime/IO/IO_Main.h"
 #include "runtime/Instance/CInstance.h"
