@@ -15,6 +15,7 @@
 #include "graphics/Background/Background.h"
 #include "graphics/Colour/Graphics_Colour.h"
 #include "graphics/Device/Graphics_Device.h"
+#include "graphics/Primitive/Graphics_Primitive.h"
 #include "graphics/Services/Graphics_Services.h"
 #include "graphics/Sprite/Sprite.h"
 #include "graphics/Texture/Graphics_Texture.h"

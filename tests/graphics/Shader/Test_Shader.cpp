@@ -9,6 +9,7 @@
 #include "core/Error/Code_Error.h"
 #include "graphics/Batch/Graphics_Batch.h"
 #include "graphics/Device/Graphics_Device.h"
+#include "graphics/Primitive/Graphics_Primitive.h"
 #include "graphics/Services/Graphics_Services.h"
 #include "graphics/Shader/Graphics_Shader.h"
 #include "graphics/Texture/Graphics_Texture.h"
