@@ -9,6 +9,7 @@
 #include "graphics/Colour/Graphics_Colour.h"
 #include "graphics/Device/Graphics_Device.h"
 #include "graphics/Font/Font.h"
+#include "graphics/Primitive/Graphics_Primitive.h"
 #include "graphics/Services/Graphics_Services.h"
 #include "graphics/Text/Graphics_Text.h"
 #include "graphics/Text/Text_BuiltinFont.h"
