@@ -9,6 +9,7 @@
 #include "core/DataStructures/CDS_Map.h"
 #include "core/Http/Http.h"
 #include "core/Memory/MemoryManager.h"
+#include "graphics/Device/Graphics_Device.h"
 #include "graphics/Services/Graphics_Services.h"
 #include "platform/dialogs/Dialogs.h"
 

@@ -23,6 +23,7 @@
 #include "core/Text/Base64.h"
 #include "core/Text/UTF8.h"
 #include "core/Time/Timer.h"
+#include "graphics/Device/Graphics_Device.h"
 #include "graphics/Services/Graphics_Services.h"
 #include "platform/http/Http_Curl.h"
 #include "runtime/GameData/GameData.h"

@@ -14,6 +14,7 @@
 #include "graphics/Colour/Graphics_Colour.h"
 #include "graphics/Device/Graphics_Device.h"
 #include "graphics/Image/Image_Decode.h"
+#include "graphics/Primitive/Graphics_Primitive.h"
 #include "graphics/Services/Graphics_Services.h"
 #include "graphics/Surface/Graphics_Surface.h"
 #include "graphics/Text/Graphics_Text.h"
