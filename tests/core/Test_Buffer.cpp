@@ -7,6 +7,7 @@
 
 #include "SandboxFixture.h"
 #include "core/Buffer/IBuffer.h"
+#include "core/Text/Base64.h"
 #include "core/Memory/MemoryManager.h"
 
 namespace
@@ -340,9 +341,7 @@ TEST(Buffer, Base64)
                    {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}};
     for (auto v : vectors)
     {
-        char out[32];
-        Base64_Encode(reinterpret_cast<const uint8_t*>(v.plain), static_cast<int>(std::strlen(v.plain)), out);
-        EXPECT_STREQ(out, v.encoded);
+        EXPECT_EQ(Base64_Encode(v.plain, std::strlen(v.plain)), v.encoded);
         uint8_t back[32] = {};
         int n = Base64_Decode(v.encoded, sizeof back, back, true);
         EXPECT_EQ(std::string(reinterpret_cast<char*>(back), static_cast<size_t>(n)), v.plain);

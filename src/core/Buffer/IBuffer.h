@@ -119,8 +119,6 @@ public:
 int IBuffer_CopyInto(IBuffer* dest, const uint8_t* bytes, int length, int srcOffset, int size, int destOffset,
                      bool grow, bool destWraps, bool srcWraps);
 
-// RFC 4648 with '=' padding, then a zero byte; out needs 4 * ((length + 2) / 3) + 1 bytes.
-void Base64_Encode(const uint8_t* bytes, int length, char* out);
 // Stops at '=', any character outside the alphabet or the end; writes at most
 // capacity - 1 bytes, then a zero when asked and room is left. The byte count.
 int Base64_Decode(const char* text, int capacity, uint8_t* out, bool terminator);

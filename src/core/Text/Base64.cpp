@@ -6,7 +6,7 @@ namespace
 {
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-int Sextet(char c)
+int SextetOf(char c)
 {
     if (c >= 'A' && c <= 'Z')
         return c - 'A';
@@ -58,7 +58,7 @@ std::string Base64_Decode(const char* text)
     int count = 0;
     for (const char* c = text; *c && *c != '='; ++c)
     {
-        int s = Sextet(*c);
+        int s = SextetOf(*c);
         if (s < 0)
             continue;
         bits = (bits << 6) | static_cast<uint32_t>(s);
@@ -70,4 +70,9 @@ std::string Base64_Decode(const char* text)
         }
     }
     return out;
+}
+
+int Base64_Digit(char c)
+{
+    return SextetOf(c);
 }

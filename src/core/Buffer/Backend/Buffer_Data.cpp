@@ -10,28 +10,12 @@
 #include "core/Checksum/Checksum.h"
 #include "core/File/LoadSave.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/Text/Base64.h"
 
 SBufferTable g_Buffers;
 
 namespace
 {
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-int Base64Digit(char c)
-{
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '+')
-        return 62;
-    if (c == '/')
-        return 63;
-    return -1;
-}
-
 // The byte ranges a digest covers: wrap buffers go round their end as often
 // as the size asks, others are clipped.
 template <class Feed>
@@ -69,25 +53,6 @@ void SetHex(SValue* out, const uint8_t* digest, size_t length)
 }
 }  // namespace
 
-void Base64_Encode(const uint8_t* bytes, int length, char* out)
-{
-    int32_t o = 0;
-    for (int32_t i = 0; i < length; i += 3)
-    {
-        uint32_t rest = static_cast<uint32_t>(length - i);
-        uint32_t v = static_cast<uint32_t>(bytes[i]) << 16;
-        if (rest > 1)
-            v |= static_cast<uint32_t>(bytes[i + 1]) << 8;
-        if (rest > 2)
-            v |= bytes[i + 2];
-        out[o++] = kAlphabet[(v >> 18) & 63];
-        out[o++] = kAlphabet[(v >> 12) & 63];
-        out[o++] = rest > 1 ? kAlphabet[(v >> 6) & 63] : '=';
-        out[o++] = rest > 2 ? kAlphabet[v & 63] : '=';
-    }
-    out[o] = 0;
-}
-
 int Base64_Decode(const char* text, int capacity, uint8_t* out, bool terminator)
 {
     if (!text || !out || capacity < 1)
@@ -101,7 +66,7 @@ int Base64_Decode(const char* text, int capacity, uint8_t* out, bool terminator)
     };
     for (const char* c = text; *c; ++c)
     {
-        int d = Base64Digit(*c);
+        int d = Base64_Digit(*c);
         if (d < 0)
             break;
         group = (group << 6) | static_cast<uint32_t>(d);
@@ -162,11 +127,9 @@ void IBuffer::Base64Encode(SValue* out, int offset, int size)
     uint8_t* block = nullptr;
     int32_t length = 0;
     ExtractBlock(&block, &length, offset, size);
-    size_t textSize = static_cast<size_t>(length) * 4 / 3 + 4;
-    auto* text = static_cast<char*>(MEM_ALLOC(textSize + 1));
-    Base64_Encode(block, length, text);
+    std::string text = Base64_Encode(block, static_cast<size_t>(length));
     MEM_FREE(block);
-    SValue_SetStringOwned(out, text);
+    SValue_SetString(out, text.c_str());
 }
 
 bool IBuffer::Base64Decode(const char* text, int destOffset, int size)
