@@ -97,14 +97,7 @@ bool CBackground::CopyFromTexturePage()
     if (!px)
         return false;
     TBitmap image;
-    image.SetFormat(BITMAP_FORMAT_32);
-    image.SetWidth(e->w);
-    image.SetHeight(e->h);
-    int32_t stride = 0;
-    uint8_t* base = image.Lock(0, nullptr, &stride);
-    for (int32_t y = 0; y < e->h; ++y)
-        std::memcpy(base + static_cast<size_t>(y) * stride, px + static_cast<size_t>(y) * e->w,
-                    static_cast<size_t>(e->w) * 4);
+    TBitmap_SetPixels32(&image, px, e->w, e->h);
     MEM_FREE(px);
     m_Bitmap = CBitmap32::CBitmap32_FromTBitmapAlpha(&image, false, false);
     m_Entry = nullptr;

@@ -81,6 +81,19 @@ TBitmap* TBitmap_New()
     return new TBitmap();
 }
 
+void TBitmap_SetPixels32(TBitmap* b, const uint32_t* pixels, int32_t width, int32_t height)
+{
+    b->SetFormat(BITMAP_FORMAT_32);
+    b->SetWidth(width);
+    b->SetHeight(height);
+    int32_t stride = 0;
+    uint8_t* base = b->Lock(0, nullptr, &stride);
+    for (int32_t row = 0; row < height; ++row)
+        std::memcpy(base + static_cast<size_t>(row) * stride, pixels + static_cast<size_t>(row) * width,
+                    static_cast<size_t>(width) * 4);
+    b->Unlock(base);
+}
+
 TBitmap::~TBitmap()
 {
     ++m_Changes;

@@ -82,6 +82,8 @@ private:
 };
 
 TBitmap* TBitmap_New();
+// Makes b a 32-bit bitmap of width x height holding rows of packed pixels.
+void TBitmap_SetPixels32(TBitmap* b, const uint32_t* pixels, int32_t width, int32_t height);
 int32_t TBitmap_FormatFromBitCount(int32_t bits);
 int32_t TBitmap_Stride(int32_t width, int32_t format);
 

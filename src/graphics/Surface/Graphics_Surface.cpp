@@ -235,15 +235,7 @@ TBitmap* Surface_ToBitmap(int32_t id, int32_t x, int32_t y, int32_t width, int32
     if (!block)
         return nullptr;
     TBitmap* b = TBitmap_New();
-    b->SetFormat(BITMAP_FORMAT_32);
-    b->SetWidth(width);
-    b->SetHeight(height);
-    int32_t stride = 0;
-    uint8_t* base = b->Lock(0, nullptr, &stride);
-    for (int32_t row = 0; row < height; ++row)
-        std::memcpy(base + static_cast<size_t>(row) * stride, block + static_cast<size_t>(row) * width,
-                    static_cast<size_t>(width) * 4);
-    b->Unlock(base);
+    TBitmap_SetPixels32(b, block, width, height);
     MEM_FREE(block);
     return b;
 }
