@@ -2,7 +2,7 @@
 #include "builtins/Function_MiscBodies.h"
 #include "core/Console/Console.h"
 #include "core/Memory/MemoryManager.h"
-#include "runtime/Runner/Runner_CommandLine.h"
+#include "runtime/Run/Run_Flags.h"
 
 namespace
 {

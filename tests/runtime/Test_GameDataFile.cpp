@@ -17,7 +17,7 @@
 #include "platform/sdl/SDLWindow.h"
 #include "runtime/GameData/GameData.h"
 #include "runtime/Runner/Runner_CommandLine.h"
-#include "runtime/Runner/Runner_Paths.h"
+#include "runtime/Run/Run_Paths.h"
 
 using namespace testsupport;
 

@@ -13,7 +13,7 @@
 #include "runtime/Run/Run_Main.h"
 #include "runtime/Run/Run_State.h"
 #include "runtime/Runner/Runner_Main.h"
-#include "runtime/Runner/Runner_Paths.h"
+#include "runtime/Run/Run_Paths.h"
 #include "script/Compiled/Compiled.h"
 
 using namespace testsupport;

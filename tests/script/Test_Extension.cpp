@@ -5,7 +5,7 @@
 #include "ScriptTestSupport.h"
 #include "core/Memory/MemoryManager.h"
 #include "core/GameData/GameData_View.h"
-#include "runtime/Runner/Runner_Paths.h"
+#include "runtime/Run/Run_Paths.h"
 #include "script/Code/CCode.h"
 #include "script/Compiled/Compiled.h"
 #include "runtime/Extension/Extension_Run.h"

@@ -17,7 +17,7 @@
 #include "runtime/Room/Room_Main.h"
 #include "runtime/Run/Run_Main.h"
 #include "runtime/Run/Run_State.h"
-#include "runtime/Runner/Runner_Paths.h"
+#include "runtime/Run/Run_Paths.h"
 #include "script/Code/CCode.h"
 #include "script/Compiled/Compiled.h"
 #include "script/Extension/Extension_Main.h"

@@ -10,6 +10,7 @@
 #include "graphics/Device/Graphics_Device.h"
 #include "graphics/Services/Graphics_DeviceNeighbours.h"
 #include "graphics/Texture/Graphics_DeviceTexture.h"
+#include "graphics/VertexFormat/Graphics_VertexFormat.h"
 
 using namespace gfx9;
 

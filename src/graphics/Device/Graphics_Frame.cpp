@@ -10,6 +10,7 @@
 #include "graphics/Device/Graphics_Device.h"
 #include "graphics/Matrix/Graphics_Matrix.h"
 #include "graphics/Services/Graphics_DeviceNeighbours.h"
+#include "graphics/Shader/Graphics_Shader.h"
 #include "graphics/Texture/Graphics_DeviceTexture.h"
 
 using namespace gfx9;

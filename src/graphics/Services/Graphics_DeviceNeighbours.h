@@ -1,24 +1,11 @@
-// Services of other modules that the device, texture and batch code call.
-// Those not built yet are stubbed in Graphics_DevicePending.cpp.
+// Services that the device, texture and batch code call but that are not
+// built yet or belong to a layer above (hooks); the unbuilt ones are stubbed
+// in Graphics_DevicePending.cpp.
 #pragma once
 #include <cstdint>
 
-struct CShader;
-
-// Frees every surface before a device reset (surfaces).
-void Surface_FreeAll();
-// Shaders: the requested and the applied program.
-void Shader_Request(CShader* shader);
-void Shader_Apply();
-CShader* Shader_GetRequested();
-CShader* Shader_GetApplied();
-int32_t Shader_GetMatricesUniform(const CShader* shader);
-void Shader_SetUniformMatrix(int32_t uniform, int32_t count, const float* matrices);
 // The 3D lights follow the view matrix.
 void D3D_OnViewChanged();
-// Custom vertex formats (ids with bit 0x1000000).
-int32_t VertexFormat_GetStride(int32_t id);
-void VertexFormat_SetDeclaration(int32_t id);
 // Frame timing and its frame-rate report belong to the debug overlay above
 // this layer; the runner installs them. An unset entry does nothing.
 struct SFrameTimingHooks

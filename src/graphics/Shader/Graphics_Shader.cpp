@@ -13,7 +13,6 @@
 #include "core/Operator/IntConvert.h"
 #include "graphics/Batch/Graphics_Batch.h"
 #include "graphics/Device/Graphics_Device.h"
-#include "graphics/Services/Graphics_DeviceNeighbours.h"
 #include "platform/gl/GfxShaderCompiler.h"
 
 namespace

@@ -6,7 +6,6 @@
 
 #include "core/Memory/MemoryManager.h"
 #include "graphics/Device/Graphics_Device.h"
-#include "graphics/Services/Graphics_DeviceNeighbours.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include "core/Console/Console.h"
 #include "core/Error/Code_Error.h"
 #include "core/Function/Code_Function.h"
-#include "runtime/Runner/Runner_CommandLine.h"
+#include "runtime/Run/Run_Flags.h"
 #include "script/Function/Function_Find.h"
 #include "core/Variable/Code_Variable.h"
 #include "core/Process/Process_Exit.h"

@@ -5,7 +5,7 @@
 
 #include "core/Memory/MemoryManager.h"
 #include "runtime/GameData/GameData.h"
-#include "runtime/Runner/Runner_CommandLine.h"
+#include "runtime/Run/Run_Flags.h"
 
 SGameOptions GameOptions;
 

@@ -12,7 +12,7 @@
 #include "core/File/LoadSave.h"
 #include "core/Ini/IniFile.h"
 #include "runtime/IO/IO_VirtualKeys.h"
-#include "runtime/Runner/Runner_CommandLine.h"
+#include "runtime/Run/Run_Flags.h"
 
 namespace
 {

@@ -10,11 +10,6 @@
 // The marker lets a packaging tool find the buffer in the program image.
 char g_CommandLine[COMMAND_LINE_SIZE] = "zudogames_command_line_array_starts_here_No_Really!!__It DOES!!";
 char g_CommandToken[COMMAND_TOKEN_SIZE];
-char* g_pGamePath = nullptr;
-SRunnerFlags g_Runner;
-SDisplayOptions g_DisplayOptions;
-bool g_ShowErrorDialog = true;
-bool g_NoErrorsOnCommandLine = false;
 
 namespace
 {

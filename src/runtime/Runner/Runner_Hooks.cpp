@@ -30,7 +30,7 @@
 #include "runtime/Run/Run_State.h"
 #include "runtime/Runner/Runner_CommandLine.h"
 #include "runtime/Runner/Runner_Main.h"
-#include "runtime/Runner/Runner_Paths.h"
+#include "runtime/Run/Run_Paths.h"
 #include "script/External/External.h"
 #include "script/Constant/Code_Constant.h"
 #include "script/VM/VM.h"

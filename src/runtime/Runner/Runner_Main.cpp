@@ -12,7 +12,7 @@
 #include "runtime/Run/Run_Main.h"
 #include "runtime/Runner/Runner_CommandLine.h"
 #include "runtime/Runner/Runner_MoveAtPath.h"
-#include "runtime/Runner/Runner_Paths.h"
+#include "runtime/Run/Run_Paths.h"
 #include "script/External/External.h"
 
 namespace

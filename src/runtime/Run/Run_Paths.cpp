@@ -6,8 +6,8 @@
 #include <string>
 
 #include "runtime/GameData/GameData.h"
-#include "runtime/Runner/Runner_CommandLine.h"
-#include "runtime/Runner/Runner_Paths.h"
+#include "runtime/Run/Run_Flags.h"
+#include "runtime/Run/Run_Paths.h"
 
 namespace
 {
