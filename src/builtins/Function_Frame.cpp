@@ -4,6 +4,7 @@
 #include "builtins/Builtins.h"
 #include "builtins/Function_Groups.h"
 #include "core/Console/Console.h"
+#include "runtime/Highscore/Highscore.h"
 
 void Function_AddTable(const SFunctionEntry* table, size_t count)
 {
@@ -40,8 +41,11 @@ void RegisterZudo()
     InitZudoFunctions();
     InitWin8Functions();
 }
-// The highscore table is loaded with its module; the label keeps its place.
-void RegisterNothing() {}
+// The group registers no names: it reads the highscore table from the save area.
+void LoadHighscores()
+{
+    Score_Load();
+}
 
 struct SGroup
 {
@@ -51,7 +55,7 @@ struct SGroup
 
 // The order fixes every function id.
 const SGroup kGroups[] = {
-    {"HighScore..", RegisterNothing},
+    {"HighScore..", LoadHighscores},
     {"Game..", InitGameFunctions},
     {"Math..", InitMathFunctions},
     {"Graphic..", InitGraphicFunctions},

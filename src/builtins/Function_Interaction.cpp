@@ -1,63 +1,233 @@
 // The "Interaction.." group: dialogs, keyboard, mouse and joystick, splash screens, highscores and messages.
-// The dialog and input bodies are in Function_Dialog.cpp and Function_Input.cpp; the rest are pending until
-// their built-ins land.
+// The dialog and input bodies are in Function_Dialog.cpp and Function_Input.cpp. The splash and show_*
+// displays and the highscore dialog have no back end here: their settings are kept and nothing is shown.
+#include <cstdio>
+
+#include "builtins/Function_Args.h"
 #include "builtins/Function_Frame.h"
 #include "builtins/Function_InteractionBodies.h"
+#include "core/Console/Console.h"
+#include "core/Error/Code_Error.h"
+#include "graphics/Text/Graphics_Text.h"
+#include "graphics/Window/Window_Main.h"
+#include "runtime/GameData/GameData.h"
+#include "runtime/Highscore/Highscore.h"
+#include "runtime/IO/IO_Main.h"
+#include "runtime/Run/Run_State.h"
 
-#define INTERACTION_PENDING_FUNCTIONS(X) \
-    X(splash_set_caption, 1) \
-    X(splash_set_fullscreen, 1) \
-    X(splash_set_border, 1) \
-    X(splash_set_size, 2) \
-    X(splash_set_adapt, 1) \
-    X(splash_set_top, 1) \
-    X(splash_set_color, 1) \
-    X(splash_set_main, 1) \
-    X(splash_set_scale, 1) \
-    X(splash_set_cursor, 1) \
-    X(splash_set_interrupt, 1) \
-    X(splash_set_stop_key, 1) \
-    X(splash_set_stop_mouse, 1) \
-    X(splash_show_video, 2) \
-    X(splash_show_image, 2) \
-    X(splash_show_text, 2) \
-    X(show_video, 3) \
-    X(show_image, 3) \
-    X(show_text, 4) \
-    X(highscore_show, 1) \
-    X(highscore_set_background, 1) \
-    X(highscore_set_border, 1) \
-    X(highscore_set_font, 3) \
-    X(highscore_set_strings, 3) \
-    X(highscore_set_colors, 3) \
-    X(highscore_show_ext, 7) \
-    X(highscore_clear, 0) \
-    X(highscore_add, 2) \
-    X(highscore_add_current, 0) \
-    X(highscore_value, 1) \
-    X(highscore_name, 1) \
-    X(draw_highscore, 4) \
-    X(show_message_ext, 4) \
-    X(message_background, 1) \
-    X(message_button, 1) \
-    X(message_text_font, 4) \
-    X(message_button_font, 4) \
-    X(message_input_font, 4) \
-    X(message_alpha, 1) \
-    X(message_mouse_color, 1) \
-    X(message_input_color, 1) \
-    X(message_position, 2) \
-    X(message_size, 2) \
-    X(message_caption, 2) \
-    X(show_menu, 2) \
-    X(show_menu_pos, 4) \
-    X(get_color, 1) \
-    X(get_directory, 1) \
-    X(get_directory_alt, 2) \
-    X(show_info, 0) \
-    X(load_info, 1)
+namespace
+{
+SSplashSettings g_Splash;
+SHighscoreDisplay g_HighscoreDisplay;
 
-INTERACTION_PENDING_FUNCTIONS(FUNCTION_PENDING_BODY)
+// Copy of the argument's text; absent for a string without text storage.
+std::optional<std::string> TextOrNone(const SValue* args, int32_t argc, int32_t i)
+{
+    if (!Arg_HasText(args, argc, i))
+        return std::nullopt;
+    return std::string(args[i].str);
+}
+
+bool Flag(const SValue* args, int32_t i)
+{
+    return Arg_Round(args, i) > 0;
+}
+
+// The displays have no back end on this platform: they show nothing and
+// report success.
+bool Splash_ShowVideo(const char*, bool) { return true; }
+bool Splash_ShowImage(const char*, int32_t) { return true; }
+bool Splash_ShowText(const char*, int32_t) { return true; }
+
+void ShowVideo(const char* file, bool loop)
+{
+    if (!Splash_ShowVideo(file, loop))
+        Code_Error_ShowRuntime("Video file not found (or name too long).", false);
+    IO_Clear();
+}
+
+void ShowImage(const char* file, int32_t delay)
+{
+    if (!Splash_ShowImage(file, delay))
+        Code_Error_ShowRuntime("Image file not found.", false);
+    IO_Clear();
+}
+
+void ShowText(const char* file, int32_t delay)
+{
+    if (!Splash_ShowText(file, delay))
+        Code_Error_ShowRuntime("Text file not found.", false);
+    IO_Clear();
+}
+
+void SetShownFullscreen(bool full)
+{
+    g_Splash.fullscreen = full;
+    g_Splash.mainWindow = !full;
+}
+}  // namespace
+
+const SSplashSettings& Interaction_SplashSettings()
+{
+    return g_Splash;
+}
+
+const SHighscoreDisplay& Interaction_HighscoreDisplay()
+{
+    return g_HighscoreDisplay;
+}
+
+void Interaction_ResetSettings()
+{
+    g_Splash = SSplashSettings{};
+    g_HighscoreDisplay = SHighscoreDisplay{};
+}
+
+static void F_SplashSetCaption(FUNCTION_ARGS) { g_Splash.caption = TextOrNone(args, argc, 0); }
+static void F_SplashSetFullscreen(FUNCTION_ARGS) { g_Splash.fullscreen = Flag(args, 0); }
+static void F_SplashSetBorder(FUNCTION_ARGS) { g_Splash.border = Flag(args, 0); }
+static void F_SplashSetSize(FUNCTION_ARGS)
+{
+    g_Splash.width = Arg_Round(args, 0);
+    g_Splash.height = Arg_Round(args, 1);
+}
+static void F_SplashSetAdapt(FUNCTION_ARGS) { g_Splash.adapt = Flag(args, 0); }
+static void F_SplashSetTop(FUNCTION_ARGS) { g_Splash.top = Flag(args, 0); }
+static void F_SplashSetColor(FUNCTION_ARGS) { g_Splash.colour = Arg_Round(args, 0); }
+static void F_SplashSetMain(FUNCTION_ARGS) { g_Splash.mainWindow = Flag(args, 0); }
+static void F_SplashSetScale(FUNCTION_ARGS) { g_Splash.scale = Arg_Real(args, 0); }
+static void F_SplashSetCursor(FUNCTION_ARGS) { g_Splash.cursor = Flag(args, 0); }
+static void F_SplashSetInterrupt(FUNCTION_ARGS) { g_Splash.interrupt = Flag(args, 0); }
+static void F_SplashSetStopKey(FUNCTION_ARGS) { g_Splash.stopKey = Flag(args, 0); }
+static void F_SplashSetStopMouse(FUNCTION_ARGS) { g_Splash.stopMouse = Flag(args, 0); }
+static void F_SplashShowVideo(FUNCTION_ARGS) { ShowVideo(Arg_Text(args, argc, 0), Flag(args, 1)); }
+static void F_SplashShowImage(FUNCTION_ARGS) { ShowImage(Arg_Text(args, argc, 0), Arg_Round(args, 1)); }
+static void F_SplashShowText(FUNCTION_ARGS) { ShowText(Arg_Text(args, argc, 0), Arg_Round(args, 1)); }
+static void F_ShowVideo(FUNCTION_ARGS)
+{
+    SetShownFullscreen(Flag(args, 1));
+    ShowVideo(Arg_Text(args, argc, 0), Flag(args, 2));
+}
+static void F_ShowImage(FUNCTION_ARGS)
+{
+    SetShownFullscreen(Flag(args, 1));
+    ShowImage(Arg_Text(args, argc, 0), Arg_Round(args, 2));
+}
+static void F_ShowText(FUNCTION_ARGS)
+{
+    SetShownFullscreen(Flag(args, 1));
+    g_Splash.colour = Arg_Round(args, 2);
+    ShowText(Arg_Text(args, argc, 0), Arg_Round(args, 3));
+}
+
+static void F_HighscoreShow(FUNCTION_ARGS)
+{
+    Score_Show(Arg_Round(args, 0));
+    IO_Clear();
+}
+static void F_HighscoreSetBackground(FUNCTION_ARGS) { g_HighscoreDisplay.background = Arg_Round(args, 0); }
+static void F_HighscoreSetBorder(FUNCTION_ARGS) { g_HighscoreDisplay.border = Arg_Bool(args, 0); }
+static void F_HighscoreSetFont(FUNCTION_ARGS)
+{
+    g_HighscoreDisplay.fontName = Arg_Text(args, argc, 0);
+    g_HighscoreDisplay.fontSize = Arg_Round(args, 1);
+    DebugConsole->Output("Function F_HighscoreSetFont has no implementation.\n\n");
+}
+static void F_HighscoreSetStrings(FUNCTION_ARGS)
+{
+    g_HighscoreDisplay.caption = TextOrNone(args, argc, 0);
+    g_HighscoreDisplay.nobody = TextOrNone(args, argc, 1);
+    g_HighscoreDisplay.escape = TextOrNone(args, argc, 2);
+}
+static void F_HighscoreSetColors(FUNCTION_ARGS)
+{
+    g_HighscoreDisplay.backgroundColour = Arg_Round(args, 0);
+    g_HighscoreDisplay.newColour = Arg_Round(args, 1);
+    g_HighscoreDisplay.otherColour = Arg_Round(args, 2);
+}
+static void F_HighscoreShowExt(FUNCTION_ARGS)
+{
+    g_HighscoreDisplay.background = Arg_Round(args, 1);
+    g_HighscoreDisplay.border = Arg_Bool(args, 2);
+    g_HighscoreDisplay.newColour = Arg_Round(args, 3);
+    g_HighscoreDisplay.otherColour = Arg_Round(args, 4);
+    g_HighscoreDisplay.fontName = Arg_Text(args, argc, 5);
+    g_HighscoreDisplay.fontSize = Arg_Round(args, 6);
+    Score_Show(Arg_Round(args, 0));
+    IO_Clear();
+}
+static void F_HighscoreClear(FUNCTION_ARGS) { Score_Clear(); }
+static void F_HighscoreAdd(FUNCTION_ARGS)
+{
+    Score_Add(Arg_IsString(args, argc, 0) ? args[0].str : nullptr, Arg_Round(args, 1));
+}
+static void F_HighscoreAddCurrent(FUNCTION_ARGS)
+{
+    Score_Add("DEFAULT", g_RunState.score);
+    IO_Clear();
+}
+static void F_HighscoreValue(FUNCTION_ARGS) { Result_Real(result, Score_GetValue(Arg_Round(args, 0))); }
+static void F_HighscoreName(FUNCTION_ARGS) { Result_String(result, Score_GetName(Arg_Round(args, 0))); }
+
+// Names from the left edge, scores ending at the right, ten rows down.
+static void F_DrawHighscore(FUNCTION_ARGS)
+{
+    const int32_t x = Real_RoundToInt32(Arg_Real(args, 0));
+    int32_t y = Real_RoundToInt32(Arg_Real(args, 1));
+    const int32_t width = Real_RoundToInt32(Arg_Real(args, 2) - Arg_Real(args, 0));
+    const int32_t step = Real_RoundToInt32((Arg_Real(args, 3) - Arg_Real(args, 1)) / 10.0);
+    for (int32_t place = 1; place <= SCORE_ENTRIES; ++place)
+    {
+        const char* name = Score_GetName(place);
+        Text_Draw(static_cast<float>(x), static_cast<float>(y), name ? name : "", -1, -1);
+        char score[32];
+        std::snprintf(score, sizeof score, "%d", Score_GetValue(place));
+        const int32_t scoreWidth = Text_StringWidth(score, -1, -1);
+        Text_Draw(static_cast<float>(x + width - scoreWidth), static_cast<float>(y), score, -1, -1);
+        y += step;
+    }
+}
+
+// Styling, menus and pickers with nothing behind them: a console line and a fixed result.
+#define INTERACTION_STUB(body, line, value, clear) \
+    static void body(FUNCTION_ARGS)               \
+    {                                             \
+        DebugConsole->Output(line);               \
+        Result_Real(result, value);               \
+        if (clear)                                \
+            IO_Clear();                           \
+    }
+INTERACTION_STUB(F_ShowMessageExt, "show_message_ext(str,but1,but2,but3) not impleneted\n", 1, true)
+INTERACTION_STUB(F_MessageBackground, "message_background(back) not impleneted\n", 0, false)
+INTERACTION_STUB(F_MessageButton, "message_button(spr) not impleneted\n", 0, false)
+INTERACTION_STUB(F_MessageTextFont, "message_text_font(name,size,color,style) not impleneted\n", 0, false)
+INTERACTION_STUB(F_MessageButtonFont, "message_button_font(name,size,color,style) not impleneted\n", 0, false)
+INTERACTION_STUB(F_MessageInputFont, "message_input_font(name,size,color,style) not impleneted\n", 0, false)
+INTERACTION_STUB(F_MessageAlpha, "message_alpha(alpha) not impleneted\n", 0, false)
+INTERACTION_STUB(F_MessageMouseColor, "message_mouse_color(col) not impleneted\n", 0, false)
+INTERACTION_STUB(F_MessageInputColor, "message_input_color(col) not impleneted\n", 0, false)
+INTERACTION_STUB(F_MessagePosition, "message_position(x,y) not impleneted\n", 0, false)
+INTERACTION_STUB(F_MessageSize, "message_size(w,h)not impleneted\n", 0, false)
+INTERACTION_STUB(F_MessageCaption, "message_caption(show,str) not impleneted\n", 0, false)
+INTERACTION_STUB(F_ShowMenu, "show_menu(str,default) not implemented.\n", 0, true)
+INTERACTION_STUB(F_ShowMenuPos, "show_menu_pos(X,Y,str,default) not implemented.\n", 0, true)
+INTERACTION_STUB(F_GetColor, "get_color(def) is not implemented\n", 0, true)
+INTERACTION_STUB(F_ShowInfo, "show_info(str) not supported\n", 0, true)
+INTERACTION_STUB(F_LoadInfo, "load_info(str) not supported\n", 0, false)
+#undef INTERACTION_STUB
+
+static void F_GetDirectory(FUNCTION_ARGS)
+{
+    DebugConsole->Output("get_directory(dname) not implemented.\n");
+    Result_String(result, "");
+    IO_Clear();
+}
+static void F_GetDirectoryAlt(FUNCTION_ARGS)
+{
+    DebugConsole->Output("get_directory_alt(capt,root) not implemented.\n");
+    Result_String(result, "");
+    IO_Clear();
+}
 
 namespace
 {
@@ -113,61 +283,63 @@ const SFunctionEntry g_InteractionFunctions[] = {
     {"get_save_filename", F_GetSaveFilename, 2},
     {"get_open_filename_ext", F_GetOpenFilenameExt, 4},
     {"get_save_filename_ext", F_GetSaveFilenameExt, 4},
-    {"splash_set_caption", F_Pending_splash_set_caption, 1},
-    {"splash_set_fullscreen", F_Pending_splash_set_fullscreen, 1},
-    {"splash_set_border", F_Pending_splash_set_border, 1},
-    {"splash_set_size", F_Pending_splash_set_size, 2},
-    {"splash_set_adapt", F_Pending_splash_set_adapt, 1},
-    {"splash_set_top", F_Pending_splash_set_top, 1},
-    {"splash_set_color", F_Pending_splash_set_color, 1},
-    {"splash_set_main", F_Pending_splash_set_main, 1},
-    {"splash_set_scale", F_Pending_splash_set_scale, 1},
-    {"splash_set_cursor", F_Pending_splash_set_cursor, 1},
-    {"splash_set_interrupt", F_Pending_splash_set_interrupt, 1},
-    {"splash_set_stop_key", F_Pending_splash_set_stop_key, 1},
-    {"splash_set_stop_mouse", F_Pending_splash_set_stop_mouse, 1},
-    {"splash_show_video", F_Pending_splash_show_video, 2},
-    {"splash_show_image", F_Pending_splash_show_image, 2},
-    {"splash_show_text", F_Pending_splash_show_text, 2},
-    {"show_video", F_Pending_show_video, 3},
-    {"show_image", F_Pending_show_image, 3},
-    {"show_text", F_Pending_show_text, 4},
-    {"highscore_show", F_Pending_highscore_show, 1},
-    {"highscore_set_background", F_Pending_highscore_set_background, 1},
-    {"highscore_set_border", F_Pending_highscore_set_border, 1},
-    {"highscore_set_font", F_Pending_highscore_set_font, 3},
-    {"highscore_set_strings", F_Pending_highscore_set_strings, 3},
-    {"highscore_set_colors", F_Pending_highscore_set_colors, 3},
-    {"highscore_show_ext", F_Pending_highscore_show_ext, 7},
-    {"highscore_clear", F_Pending_highscore_clear, 0},
-    {"highscore_add", F_Pending_highscore_add, 2},
-    {"highscore_add_current", F_Pending_highscore_add_current, 0},
-    {"highscore_value", F_Pending_highscore_value, 1},
-    {"highscore_name", F_Pending_highscore_name, 1},
-    {"draw_highscore", F_Pending_draw_highscore, 4},
-    {"show_message_ext", F_Pending_show_message_ext, 4},
-    {"message_background", F_Pending_message_background, 1},
-    {"message_button", F_Pending_message_button, 1},
-    {"message_text_font", F_Pending_message_text_font, 4},
-    {"message_button_font", F_Pending_message_button_font, 4},
-    {"message_input_font", F_Pending_message_input_font, 4},
-    {"message_alpha", F_Pending_message_alpha, 1},
-    {"message_mouse_color", F_Pending_message_mouse_color, 1},
-    {"message_input_color", F_Pending_message_input_color, 1},
-    {"message_position", F_Pending_message_position, 2},
-    {"message_size", F_Pending_message_size, 2},
-    {"message_caption", F_Pending_message_caption, 2},
-    {"show_menu", F_Pending_show_menu, 2},
-    {"show_menu_pos", F_Pending_show_menu_pos, 4},
-    {"get_color", F_Pending_get_color, 1},
-    {"get_directory", F_Pending_get_directory, 1},
-    {"get_directory_alt", F_Pending_get_directory_alt, 2},
-    {"show_info", F_Pending_show_info, 0},
-    {"load_info", F_Pending_load_info, 1},
+    {"splash_set_caption", F_SplashSetCaption, 1},
+    {"splash_set_fullscreen", F_SplashSetFullscreen, 1},
+    {"splash_set_border", F_SplashSetBorder, 1},
+    {"splash_set_size", F_SplashSetSize, 2},
+    {"splash_set_adapt", F_SplashSetAdapt, 1},
+    {"splash_set_top", F_SplashSetTop, 1},
+    {"splash_set_color", F_SplashSetColor, 1},
+    {"splash_set_main", F_SplashSetMain, 1},
+    {"splash_set_scale", F_SplashSetScale, 1},
+    {"splash_set_cursor", F_SplashSetCursor, 1},
+    {"splash_set_interrupt", F_SplashSetInterrupt, 1},
+    {"splash_set_stop_key", F_SplashSetStopKey, 1},
+    {"splash_set_stop_mouse", F_SplashSetStopMouse, 1},
+    {"splash_show_video", F_SplashShowVideo, 2},
+    {"splash_show_image", F_SplashShowImage, 2},
+    {"splash_show_text", F_SplashShowText, 2},
+    {"show_video", F_ShowVideo, 3},
+    {"show_image", F_ShowImage, 3},
+    {"show_text", F_ShowText, 4},
+    {"highscore_show", F_HighscoreShow, 1},
+    {"highscore_set_background", F_HighscoreSetBackground, 1},
+    {"highscore_set_border", F_HighscoreSetBorder, 1},
+    {"highscore_set_font", F_HighscoreSetFont, 3},
+    {"highscore_set_strings", F_HighscoreSetStrings, 3},
+    {"highscore_set_colors", F_HighscoreSetColors, 3},
+    {"highscore_show_ext", F_HighscoreShowExt, 7},
+    {"highscore_clear", F_HighscoreClear, 0},
+    {"highscore_add", F_HighscoreAdd, 2},
+    {"highscore_add_current", F_HighscoreAddCurrent, 0},
+    {"highscore_value", F_HighscoreValue, 1},
+    {"highscore_name", F_HighscoreName, 1},
+    {"draw_highscore", F_DrawHighscore, 4},
+    {"show_message_ext", F_ShowMessageExt, 4},
+    {"message_background", F_MessageBackground, 1},
+    {"message_button", F_MessageButton, 1},
+    {"message_text_font", F_MessageTextFont, 4},
+    {"message_button_font", F_MessageButtonFont, 4},
+    {"message_input_font", F_MessageInputFont, 4},
+    {"message_alpha", F_MessageAlpha, 1},
+    {"message_mouse_color", F_MessageMouseColor, 1},
+    {"message_input_color", F_MessageInputColor, 1},
+    {"message_position", F_MessagePosition, 2},
+    {"message_size", F_MessageSize, 2},
+    {"message_caption", F_MessageCaption, 2},
+    {"show_menu", F_ShowMenu, 2},
+    {"show_menu_pos", F_ShowMenuPos, 4},
+    {"get_color", F_GetColor, 1},
+    {"get_directory", F_GetDirectory, 1},
+    {"get_directory_alt", F_GetDirectoryAlt, 2},
+    {"show_info", F_ShowInfo, 0},
+    {"load_info", F_LoadInfo, 1},
 };
 }  // namespace
 
 void InitInteractionFunctions()
 {
+    const char* name = GameHeader_Loaded() ? GameHeader_DisplayName() : nullptr;
+    Window_SetCaption(name && *name ? name : "Tessary");
     Function_AddTable(g_InteractionFunctions);
 }

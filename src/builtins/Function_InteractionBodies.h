@@ -2,6 +2,9 @@
 // dialogs (Function_Dialog.cpp) and keyboard, mouse, joystick and file
 // dialogs (Function_Input.cpp).
 #pragma once
+#include <optional>
+#include <string>
+
 #include "builtins/Function_Frame.h"
 
 #define INTERACTION_INPUT_BODIES(X)                                                                        \
@@ -19,3 +22,41 @@
 #define INTERACTION_DECLARE_BODY(name) void name(FUNCTION_ARGS);
 INTERACTION_INPUT_BODIES(INTERACTION_DECLARE_BODY)
 #undef INTERACTION_DECLARE_BODY
+
+// The splash and show_* settings; nothing on this platform reads them back.
+struct SSplashSettings
+{
+    std::optional<std::string> caption;
+    bool fullscreen = false;
+    bool mainWindow = false;
+    bool border = false;
+    bool top = false;
+    bool interrupt = false;
+    bool cursor = false;
+    bool adapt = false;
+    bool stopKey = false;
+    bool stopMouse = false;
+    int32_t width = 0;
+    int32_t height = 0;
+    double scale = 0.0;
+    int32_t colour = 0;
+};
+
+// How the highscore dialog would look; nothing on this platform draws it.
+struct SHighscoreDisplay
+{
+    int32_t background = -1;
+    bool border = true;
+    int32_t backgroundColour = 0xF0FBFF;
+    int32_t newColour = 0x0000FF;
+    int32_t otherColour = 0;
+    std::string fontName = "Times New Roman";
+    int32_t fontSize = 12;
+    std::optional<std::string> caption = "Top Ten Players";
+    std::optional<std::string> nobody = "<nobody>";
+    std::optional<std::string> escape = "press <Escape> to close";
+};
+
+const SSplashSettings& Interaction_SplashSettings();
+const SHighscoreDisplay& Interaction_HighscoreDisplay();
+void Interaction_ResetSettings();

@@ -30,6 +30,7 @@
 #include "runtime/Event/Event_Main.h"
 #include "runtime/GameData/GameData.h"
 #include "runtime/Gamepad/Gamepad_Main.h"
+#include "runtime/Highscore/Highscore.h"
 #include "runtime/IO/IO_Main.h"
 #include "runtime/Instance/Instance_Main.h"
 #include "runtime/Object/Object_Main.h"
@@ -128,7 +129,7 @@ bool Runner_Init()
     Builtins_Hooks().mouseY = IO_MouseRoomY;
     Builtins_Hooks().processMessages = ProcessMessages;
     Path_InitTable();
-    Highscore_InitDefaults();
+    Score_Init();
     Run_ClearDeferredChanges();
     ProcessMessages();
     return true;
@@ -248,7 +249,7 @@ void Runner_Startup()
         Debug_StartServer();
     }
     DebugConsole->Output("Create Score Form\n");
-    Highscore_CreateForm();
+    Score_CreateForm();
     DebugConsole->Output("Create Load Form\n");
     DebugConsole->Output("Create Error Form\n");
     DebugConsole->Output("Do The Work\n");
@@ -269,7 +270,8 @@ void Runner_Shutdown()
     Http_Shutdown();
     Network_End();
     Steam_Shutdown();
-    Highscore_SaveIfChanged();
+    Score_Save();
+    Score_FreeForm();
     Code_Constant_Free();
     Function_FreeTable();
     Code_FreeArguments();

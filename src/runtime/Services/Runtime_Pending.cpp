@@ -22,9 +22,6 @@ void NotThere(bool& said, const char* name)
     } while (false)
 
 void Path_InitTable() { TQ_NOT_THERE("Path_InitTable"); }
-void Highscore_InitDefaults() { TQ_NOT_THERE("Highscore_InitDefaults"); }
-void Highscore_SaveIfChanged() { TQ_NOT_THERE("Highscore_SaveIfChanged"); }
-void Highscore_CreateForm() { TQ_NOT_THERE("Highscore_CreateForm"); }
 void MotionGrid_FreeAll() { TQ_NOT_THERE("MotionGrid_FreeAll"); }
 int32_t TimeLine_MomentCount(int32_t)
 {

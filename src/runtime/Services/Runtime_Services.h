@@ -1,13 +1,10 @@
 // Runtime-world services that are not built yet, which start-up, the frame
-// loop and shutdown call: paths, highscores, motion grids, timelines and
+// loop and shutdown call: paths, motion grids, timelines and
 // game loads. Stubbed in Runtime_Pending.cpp.
 #pragma once
 #include <cstdint>
 
 void Path_InitTable();
-void Highscore_InitDefaults();
-void Highscore_SaveIfChanged();
-void Highscore_CreateForm();
 void MotionGrid_FreeAll();
 
 // Number of moments of a timeline, -1 when there is no timeline at the index.
