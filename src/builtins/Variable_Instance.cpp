@@ -4,6 +4,7 @@
 #include "builtins/Builtins.h"
 #include "builtins/Variable_BuiltIn.h"
 #include "core/Http/Http.h"
+#include "net/Networking/Networking_Manager.h"
 #include "runtime/Instance/CInstance.h"
 #include "runtime/Instance/Instance_Main.h"
 
@@ -319,6 +320,9 @@ bool SV_TimelineLoop(SV_ARGS)
 // ---- run-wide values registered with the instance ones ----
 bool GV_AsyncLoad(GV_ARGS)
 {
+    // A Networking event runs inside the step, possibly inside another event.
+    if (Network_AsyncLoad() >= 0)
+        return Out_Real(out, Network_AsyncLoad());
     return Out_Real(out, Builtins_Hooks().asyncLoad ? Builtins_Hooks().asyncLoad() : Http_AsyncLoad());
 }
 bool GV_DisplayAA(GV_ARGS)

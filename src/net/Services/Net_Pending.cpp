@@ -5,10 +5,8 @@
 void Debug_Init() {}
 bool Debug_ServerExists() { return false; }
 void Debug_StartServer() { DebugConsole->Output("Debug_StartServer: remote debugger not available yet\n"); }
-void Network_End() {}
 void Steam_Shutdown() {}
 void Debug_UpdateForm() {}
-void Network_Process() {}
 void Steam_Tick() {}
 void Debug_Poll() {}
 bool DebugForm_Exists() { return false; }

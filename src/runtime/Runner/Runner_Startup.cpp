@@ -25,6 +25,7 @@
 #include "graphics/Texture/Graphics_Texture.h"
 #include "graphics/ViewPort/ViewPort.h"
 #include "graphics/Window/Window_Main.h"
+#include "net/Networking/Networking_Manager.h"
 #include "net/Services/Net_Services.h"
 #include "platform/dialogs/Dialogs.h"
 #include "runtime/Event/Event_Main.h"

@@ -1,0 +1,31 @@
+// The fixed values of the connection handshake and the packet frame. Every
+// peer of the engine uses these same values.
+#pragma once
+#include <cstdint>
+
+// Server to client on accept: 17 characters and their NUL.
+constexpr char NETWORK_GREETING[] = "TessaryNetwork1.0";
+constexpr int32_t NETWORK_GREETING_SIZE = 18;
+static_assert(sizeof(NETWORK_GREETING) == NETWORK_GREETING_SIZE);
+
+// Client to server: answer word 1, answer word 2, 16, 0.
+constexpr uint32_t NETWORK_ANSWER_1 = 0xCAFEF00Du;
+constexpr uint32_t NETWORK_ANSWER_2 = 0x7E55A121u;
+constexpr int32_t NETWORK_ANSWER_SIZE = 16;
+
+// Server to client: confirmation word 1, confirmation word 2, 12.
+constexpr uint32_t NETWORK_CONFIRM_1 = 0x600DF00Du;
+constexpr uint32_t NETWORK_CONFIRM_2 = 0x7E55A122u;
+constexpr int32_t NETWORK_CONFIRM_SIZE = 12;
+
+// Server to client in place of the greeting when the server is full; no NUL.
+constexpr char NETWORK_REFUSAL[] = "NoRoom";
+constexpr int32_t NETWORK_REFUSAL_SIZE = 6;
+static_assert(sizeof(NETWORK_REFUSAL) == NETWORK_REFUSAL_SIZE + 1);
+
+// Packet frame: magic, header size, payload length, then the payload.
+constexpr uint32_t NETWORK_FRAME_MAGIC = 0xDEADC0DEu;
+constexpr uint32_t NETWORK_FRAME_HEADER = 12;
+// Debugger request: magic, 44, command, length, ...
+constexpr uint32_t NETWORK_REQUEST_MAGIC = 0xBE11C0DEu;
+constexpr uint32_t NETWORK_REQUEST_SIZE = 44;
