@@ -473,21 +473,16 @@ int32_t Http_AsyncComplete(HTTP_REQ_CONTEXT* request, void*, int32_t* asyncLoad)
         {"url", 0, request->url ? request->url : ""},
         {"result", 0, body.c_str()},
         {"http_status", static_cast<double>(request->status), nullptr},
-        {"status", (request->failed || request->received == 0) ? -1.0 : 0.0, nullptr},
+        {"status", Http_DataArrived(request) ? 0.0 : -1.0, nullptr},
     };
     *asyncLoad = DS_CreateMapFromPairs(5, pairs);
     return 62;
 }
 
-bool HttpUrlAccepted(const char* url)
-{
-    return std::strncmp(url, "http://", 7) == 0 || std::strncmp(url, "https://", 8) == 0;
-}
-
 void F_HttpGet(FUNCTION_ARGS)
 {
     const char* url = Arg_Text(args, argc, 0);
-    if (!HttpUrlAccepted(url))
+    if (!Http_IsUrl(url))
     {
         Result_Real(result, -1);
         return;
@@ -498,7 +493,7 @@ void F_HttpGet(FUNCTION_ARGS)
 void F_HttpPostString(FUNCTION_ARGS)
 {
     const char* url = Arg_Text(args, argc, 0);
-    if (!HttpUrlAccepted(url))
+    if (!Http_IsUrl(url))
     {
         Result_Real(result, -1);
         return;

@@ -187,6 +187,16 @@ void Http_SetRequestError(HTTP_REQ_CONTEXT* r, const char* call, const char* mes
     r->errorText = std::string(call ? call : "") + ": " + (message ? message : "") + "\n";
 }
 
+bool Http_IsUrl(const char* text)
+{
+    return text && (std::strncmp(text, "http://", 7) == 0 || std::strncmp(text, "https://", 8) == 0);
+}
+
+bool Http_DataArrived(const HTTP_REQ_CONTEXT* request)
+{
+    return !request->failed && request->data && request->received > 0;
+}
+
 int32_t Http_Get(const char* url, HttpCompleteProc complete, HttpCleanupProc cleanup, void* user)
 {
     return Queue(url, nullptr, false, complete, cleanup, user);

@@ -77,6 +77,11 @@ void Http_ReceiveBegin(HTTP_REQ_CONTEXT* request, int64_t statedLength);
 void Http_ReceiveBytes(HTTP_REQ_CONTEXT* request, const void* bytes, size_t length);
 void Http_SetRequestError(HTTP_REQ_CONTEXT* request, const char* call, const char* message);
 
+// True for a text naming an HTTP or HTTPS resource.
+bool Http_IsUrl(const char* text);
+// True when a finished request brought a body.
+bool Http_DataArrived(const HTTP_REQ_CONTEXT* request);
+
 // Queues a transfer; gives the request's id. The request always exists
 // afterwards: one that cannot run completes as failed.
 int32_t Http_Get(const char* url, HttpCompleteProc complete, HttpCleanupProc cleanup, void* user);

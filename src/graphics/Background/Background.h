@@ -89,6 +89,11 @@ int32_t Background_Duplicate(int32_t index);
 bool Background_Assign(int32_t target, int32_t source);
 bool Background_LoadDownloaded(int32_t index, const char* url, const void* data, size_t size, bool transparent,
                                bool smooth, bool preload);
+// Completion of a background download (event 60 with its map) and the
+// release of its request record.
+struct HTTP_REQ_CONTEXT;
+int32_t Background_AsyncAddCallback(HTTP_REQ_CONTEXT* request, void* user, int32_t* asyncLoad);
+void Background_AsyncAddCleanup(HTTP_REQ_CONTEXT* request);
 void Background_End();
 bool Background_GetSize(int32_t index, int32_t* width, int32_t* height);
 

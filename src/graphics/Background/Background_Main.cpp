@@ -6,6 +6,7 @@
 #include "core/Console/Console.h"
 #include "core/File/LoadSave.h"
 #include "graphics/Background/Background.h"
+#include "graphics/Image/Image_Download.h"
 
 namespace
 {
@@ -32,16 +33,39 @@ void GiveUpLastSlot()
     g_BackgroundTable.names.pop_back();
 }
 
-bool IsUrl(const char* path)
+// A download into a background slot keeps only the index (see sprites).
+struct SBackgroundDownload
 {
-    return std::strncmp(path, "http://", 7) == 0 || std::strncmp(path, "https://", 8) == 0;
-}
+    int32_t index;
+    bool transparent, smooth, preload;
+};
 
 bool Found(const char* path)
 {
     return path && *path && (LoadSave_SaveFileExists(path) || LoadSave_BundleFileExists(path));
 }
+void StartDownload(int32_t index, const char* url, bool transparent, bool smooth, bool preload)
+{
+    Http_Get(url, Background_AsyncAddCallback, Background_AsyncAddCleanup,
+             new SBackgroundDownload{index, transparent, smooth, preload});
+}
 }  // namespace
+
+int32_t Background_AsyncAddCallback(HTTP_REQ_CONTEXT* request, void* user, int32_t* asyncLoad)
+{
+    const auto* d = static_cast<const SBackgroundDownload*>(user);
+    *asyncLoad = Image_DownloadMap(request, d->index);
+    if (request->status == 200 && Http_DataArrived(request) && Background_Exists(d->index))
+        Background_LoadDownloaded(d->index, request->url, request->data, static_cast<size_t>(request->received),
+                                  d->transparent, d->smooth, d->preload);
+    return IMAGE_LOADED_EVENT;
+}
+
+void Background_AsyncAddCleanup(HTTP_REQ_CONTEXT* request)
+{
+    delete static_cast<SBackgroundDownload*>(request->user);
+    request->user = nullptr;
+}
 
 void Background_DeleteAll()
 {
@@ -137,11 +161,11 @@ int32_t Background_Add(const char* path, bool transparent, bool smooth, bool pre
 {
     if (!path)
         return -1;
-    if (IsUrl(path))
+    if (Http_IsUrl(path))
     {
-        // No HTTP client in this build: a URL cannot be fetched.
-        DebugConsole->Output("Background_Add: downloads are not available (%s)\n", path);
-        return -1;
+        int32_t index = NewSlot();
+        StartDownload(index, path, transparent, smooth, preload);
+        return index;
     }
     if (!Found(path))
         return -1;
@@ -156,17 +180,23 @@ int32_t Background_Add(const char* path, bool transparent, bool smooth, bool pre
 
 bool Background_Replace(int32_t index, const char* path, bool transparent, bool smooth, bool preload)
 {
-    if (!path || index < 0 || index >= Background_Count() || IsUrl(path) || !Found(path))
+    if (!path || index < 0 || index >= Background_Count() || (!Http_IsUrl(path) && !Found(path)))
         return false;
     CBackground*& b = g_BackgroundTable.backgrounds[static_cast<size_t>(index)];
     if (!b)
         b = new CBackground();
+    if (Http_IsUrl(path))
+    {
+        // The result arrives with event 60.
+        StartDownload(index, path, transparent, smooth, preload);
+        return false;
+    }
     return b->LoadFromFile(path, transparent, smooth, preload, !transparent);
 }
 
 int32_t Background_AddAlpha(const char* path, bool preload)
 {
-    if (!path || IsUrl(path) || !Found(path))
+    if (!path || Http_IsUrl(path) || !Found(path))
         return -1;
     int32_t index = NewSlot();
     if (!g_BackgroundTable.backgrounds.back()->LoadFromFile(path, true, false, preload, true))
@@ -179,7 +209,7 @@ int32_t Background_AddAlpha(const char* path, bool preload)
 
 bool Background_ReplaceAlpha(int32_t index, const char* path, bool preload)
 {
-    if (!path || IsUrl(path) || index < 0 || index >= Background_Count() || !Found(path))
+    if (!path || Http_IsUrl(path) || index < 0 || index >= Background_Count() || !Found(path))
         return false;
     CBackground*& b = g_BackgroundTable.backgrounds[static_cast<size_t>(index)];
     if (!b)

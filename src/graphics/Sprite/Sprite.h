@@ -171,6 +171,11 @@ int32_t Sprite_AddEmpty();
 // (JPEG, GIF, PNG); false with a console line when none decodes them.
 bool Sprite_LoadDownloaded(int32_t index, const char* url, const void* data, size_t size,
                            const SSpriteLoadOptions& options);
+// Completion of a sprite download on the main thread (event 60 with its map)
+// and the release of its request record.
+struct HTTP_REQ_CONTEXT;
+int32_t Sprite_AsyncAddCallback(HTTP_REQ_CONTEXT* request, void* user, int32_t* asyncLoad);
+void Sprite_AsyncAddCleanup(HTTP_REQ_CONTEXT* request);
 
 // The view rectangle that drawing culls against (set by the room drawing).
 struct SCullRect

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/Console/Console.h"
+#include "graphics/Image/Image_Download.h"
 #include "graphics/Sprite/Sprite.h"
 
 namespace
@@ -150,11 +151,35 @@ void GiveUpLastSlot()
     g_SpriteTable.names.pop_back();
 }
 
-bool IsUrl(const char* path)
+// What a download into a sprite slot keeps until it completes: only the
+// index, so the sprite may be deleted or replaced meanwhile.
+struct SSpriteDownload
 {
-    return std::strncmp(path, "http://", 7) == 0 || std::strncmp(path, "https://", 8) == 0;
+    int32_t index;
+    SSpriteLoadOptions options;
+};
+
+void StartDownload(int32_t index, const char* url, const SSpriteLoadOptions& options)
+{
+    Http_Get(url, Sprite_AsyncAddCallback, Sprite_AsyncAddCleanup, new SSpriteDownload{index, options});
 }
 }  // namespace
+
+int32_t Sprite_AsyncAddCallback(HTTP_REQ_CONTEXT* request, void* user, int32_t* asyncLoad)
+{
+    const auto* d = static_cast<const SSpriteDownload*>(user);
+    *asyncLoad = Image_DownloadMap(request, d->index);
+    if (request->status == 200 && Http_DataArrived(request) && Sprite_Exists(d->index))
+        Sprite_LoadDownloaded(d->index, request->url, request->data, static_cast<size_t>(request->received),
+                              d->options);
+    return IMAGE_LOADED_EVENT;
+}
+
+void Sprite_AsyncAddCleanup(HTTP_REQ_CONTEXT* request)
+{
+    delete static_cast<SSpriteDownload*>(request->user);
+    request->user = nullptr;
+}
 
 // The real path of a script file: the save area first, then the program
 // folder; empty when it is in neither.
@@ -169,11 +194,12 @@ int32_t Sprite_Add(const char* path, const SSpriteLoadOptions& options)
 {
     if (!path)
         return -1;
-    if (IsUrl(path))
+    if (Http_IsUrl(path))
     {
-        // No HTTP client in this build: a URL cannot be fetched.
-        DebugConsole->Output("Sprite_Add: downloads are not available (%s)\n", path);
-        return -1;
+        // The slot is there at once; it stays empty until the download completes.
+        int32_t index = NewSlot();
+        StartDownload(index, path, options);
+        return index;
     }
     std::string real = Sprite_LookUpFile(path);
     if (real.empty())
@@ -191,13 +217,20 @@ int32_t Sprite_Add(const char* path, const SSpriteLoadOptions& options)
 
 bool Sprite_Replace(int32_t index, const char* path, const SSpriteLoadOptions& options)
 {
-    if (!path || index < 0 || index >= Sprite_Count() || IsUrl(path))
+    if (!path || index < 0 || index >= Sprite_Count())
         return false;
-    if (Sprite_LookUpFile(path).empty())
+    if (!Http_IsUrl(path) && Sprite_LookUpFile(path).empty())
         return false;
     CSprite*& s = g_SpriteTable.sprites[static_cast<size_t>(index)];
     if (!s)
         s = new CSprite();
+    if (Http_IsUrl(path))
+    {
+        // The result arrives with event 60.
+        SetSlot(index, s);
+        StartDownload(index, path, options);
+        return false;
+    }
     bool ok = s->LoadFromFile(path, options);
     SetSlot(index, s);
     return ok;
@@ -206,7 +239,7 @@ bool Sprite_Replace(int32_t index, const char* path, const SSpriteLoadOptions& o
 int32_t Sprite_AddAlpha(const char* path, int32_t frames, bool precise, bool preload, int32_t xOrigin,
                         int32_t yOrigin)
 {
-    if (!path || IsUrl(path) || Sprite_LookUpFile(path).empty())
+    if (!path || Http_IsUrl(path) || Sprite_LookUpFile(path).empty())
         return -1;
     SSpriteLoadOptions o{frames, precise, true, false, preload, xOrigin, yOrigin, true};
     int32_t index = NewSlot();
@@ -223,7 +256,7 @@ int32_t Sprite_AddAlpha(const char* path, int32_t frames, bool precise, bool pre
 bool Sprite_ReplaceAlpha(int32_t index, const char* path, int32_t frames, bool precise, bool preload,
                          int32_t xOrigin, int32_t yOrigin)
 {
-    if (!path || IsUrl(path) || index < 0 || index >= Sprite_Count() || Sprite_LookUpFile(path).empty())
+    if (!path || Http_IsUrl(path) || index < 0 || index >= Sprite_Count() || Sprite_LookUpFile(path).empty())
         return false;
     SSpriteLoadOptions o{frames, precise, true, false, preload, xOrigin, yOrigin, true};
     CSprite*& s = g_SpriteTable.sprites[static_cast<size_t>(index)];

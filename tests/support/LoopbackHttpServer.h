@@ -6,6 +6,7 @@
 //   /echo         200, the request body back, prefixed by its Content-Type
 //   /gate...      waits until Release lets it through, then 200 "gate"
 //   /big          200 with a stated length of 200000 bytes of 'x'
+// and any path given a body with Route (200 with that body).
 #pragma once
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -54,6 +56,13 @@ public:
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
 
     std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_Port) + path; }
+
+    // Answers path with 200 and body from now on.
+    void Route(const std::string& path, std::string body)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Routes[path] = std::move(body);
+    }
 
     // Lets n waiting /gate requests answer.
     void Release(int n)
@@ -149,7 +158,20 @@ private:
         }
         int status = 200;
         std::string answer;
-        if (path == "/hello")
+        std::string routed;
+        bool isRouted = false;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            auto it = m_Routes.find(path);
+            if (it != m_Routes.end())
+            {
+                routed = it->second;
+                isRouted = true;
+            }
+        }
+        if (isRouted)
+            answer = routed;
+        else if (path == "/hello")
             answer = "hello world";
         else if (path == "/empty")
             answer = "";
@@ -189,4 +211,5 @@ private:
     int m_Passes = 0;
     int m_Waiting = 0;
     std::vector<std::string> m_Paths;
+    std::map<std::string, std::string> m_Routes;
 };
