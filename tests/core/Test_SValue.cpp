@@ -14,6 +14,7 @@
 #include "script/Compiled/Compiled.h"
 #include "core/Value/SValue_Serialise.h"
 #include "core/Value/TStringBuilder.h"
+#include "SaveBufferSupport.h"
 
 namespace
 {
@@ -487,96 +488,14 @@ TEST_F(ValueTest, StringBuilderGrowth)
 
 namespace
 {
-// A little-endian byte buffer with the typed writes of the engine's buffers.
-class ByteBuffer
-{
-public:
-    int Write(int type, SValue* v)
-    {
-        switch (type)
-        {
-        case 6:
-        {
-            int32_t n = Real_ToInt32(v->real);
-            Put(&n, 4);
-            return 0;
-        }
-        case 9:
-            Put(&v->real, 8);
-            return 0;
-        case 11:
-        {
-            const char* s = SValue_AsText(v);
-            Put(s, std::strlen(s) + 1);
-            return 0;
-        }
-        default:
-            return -1;
-        }
-    }
-    int Read(int type, SValue* v)
-    {
-        switch (type)
-        {
-        case 6:
-        {
-            int32_t n = 0;
-            if (!Take(&n, 4))
-                return -3;
-            SValue_SetReal(v, n);
-            return 0;
-        }
-        case 9:
-        {
-            double d = 0;
-            if (!Take(&d, 8))
-                return -3;
-            SValue_SetReal(v, d);
-            return 0;
-        }
-        case 11:
-        {
-            size_t end = m_Read;
-            while (end < bytes.size() && bytes[end] != 0)
-                ++end;
-            if (end >= bytes.size())
-                return -3;
-            std::string s(bytes.begin() + static_cast<long>(m_Read), bytes.begin() + static_cast<long>(end));
-            m_Read = end + 1;
-            SValue_SetString(v, s.c_str());
-            return 0;
-        }
-        default:
-            return -1;
-        }
-    }
-    std::vector<unsigned char> bytes;
-
-private:
-    void Put(const void* p, size_t n)
-    {
-        const auto* b = static_cast<const unsigned char*>(p);
-        bytes.insert(bytes.end(), b, b + n);
-    }
-    bool Take(void* p, size_t n)
-    {
-        if (m_Read + n > bytes.size())
-            return false;
-        std::memcpy(p, bytes.data() + m_Read, n);
-        m_Read += n;
-        return true;
-    }
-    size_t m_Read = 0;
-};
-
 SValue RoundTrip(const SValue* v, size_t* size = nullptr)
 {
-    ByteBuffer buffer;
-    SValue_WriteToBuffer(v, &buffer);
+    SaveTape tape;
+    SValue_WriteToBuffer(v, &tape.buffer);
     if (size)
-        *size = buffer.bytes.size();
+        *size = tape.Bytes().size();
     SValue back;
-    EXPECT_TRUE(SValue_ReadFromBuffer(&back, &buffer));
+    EXPECT_TRUE(SValue_ReadFromBuffer(&back, tape.Written().get()));
     return back;
 }
 }  // namespace
@@ -643,32 +562,35 @@ TEST_F(SValueSerialTest, BrokenDataFailsCleanly)
     SValue a = Zero();
     for (int i = 0; i < 20; ++i)
         SetReal(&a, i, i);
-    ByteBuffer full;
-    SValue_WriteToBuffer(&a, &full);
+    SaveTape full;
+    SValue_WriteToBuffer(&a, &full.buffer);
     SValue_Free(&a);
     // Every truncation reads what it can, reports failure and leaks nothing.
-    for (size_t cut = 0; cut < full.bytes.size(); ++cut)
+    const int64_t length = static_cast<int64_t>(full.Bytes().size());
+    for (int64_t cut = 0; cut < length; ++cut)
     {
-        ByteBuffer part;
-        part.bytes.assign(full.bytes.begin(), full.bytes.begin() + static_cast<long>(cut));
         SValue v;
-        EXPECT_FALSE(SValue_ReadFromBuffer(&v, &part)) << cut;
+        EXPECT_FALSE(SValue_ReadFromBuffer(&v, full.Written(cut).get())) << cut;
         SValue_Free(&v);
     }
     // A huge row count does not ask for the memory up front.
-    ByteBuffer huge;
+    SaveTape huge;
     SValue kind = SValue_MakeReal(2), rows = SValue_MakeReal(2000000000);
-    huge.Write(6, &kind);
-    huge.Write(6, &rows);
+    huge.buffer.Write(6, &kind);
+    huge.buffer.Write(6, &rows);
     SValue v;
-    EXPECT_FALSE(SValue_ReadFromBuffer(&v, &huge));
+    EXPECT_FALSE(SValue_ReadFromBuffer(&v, huge.Written().get()));
+    SValue_Free(&v);
+    // A text without its zero byte is a short file, not a text.
+    std::vector<uint8_t> open = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'a', 'b'};
+    EXPECT_FALSE(SValue_ReadFromBuffer(&v, SaveBuffer_FromBytes(open).get()));
     SValue_Free(&v);
     // A flagged kind word ends the value.
-    ByteBuffer flagged;
+    SaveTape flagged;
     SValue mark = SValue_MakeReal(3);
     mark.kind = VALUE_FLAG_MAP;
-    SValue_WriteToBuffer(&mark, &flagged);
-    EXPECT_EQ(flagged.bytes.size(), 4u);
+    SValue_WriteToBuffer(&mark, &flagged.buffer);
+    EXPECT_EQ(flagged.Bytes().size(), 4u);
 }
 
 // The deepest nesting a save reads back is written; one level more is
@@ -676,17 +598,17 @@ TEST_F(SValueSerialTest, BrokenDataFailsCleanly)
 TEST_F(SValueSerialTest, NestingBeyondWhatLoadsIsRefused)
 {
     SValue deepest = NestedChain(ARRAY_MAX_NESTING);
-    ByteBuffer buffer;
-    EXPECT_TRUE(SValue_WriteToBuffer(&deepest, &buffer));
+    SaveTape tape;
+    EXPECT_TRUE(SValue_WriteToBuffer(&deepest, &tape.buffer));
     SValue back;
-    ASSERT_TRUE(SValue_ReadFromBuffer(&back, &buffer));
+    ASSERT_TRUE(SValue_ReadFromBuffer(&back, tape.Written().get()));
     EXPECT_EQ(StringOf(&back), StringOf(&deepest));
     SValue_Free(&back);
     SValue_Free(&deepest);
 
     SValue tooDeep = NestedChain(ARRAY_MAX_NESTING + 1);
-    ByteBuffer refused;
-    EXPECT_FALSE(SValue_WriteToBuffer(&tooDeep, &refused));
+    SaveTape refused;
+    EXPECT_FALSE(SValue_WriteToBuffer(&tooDeep, &refused.buffer));
     SValue_Free(&tooDeep);
 }
 
@@ -737,8 +659,8 @@ TEST(SValueCycleDeathTest, WritersStopWhereAnArrayHoldsItself)
                 TErrStreamConsole console;
                 SValue_Dump(&console, &a);
                 std::string dump = console.Text() ? console.Text() : "";
-                ByteBuffer buffer;
-                bool saved = SValue_WriteToBuffer(&a, &buffer);
+                SaveTape tape;
+                bool saved = SValue_WriteToBuffer(&a, &tape.buffer);
                 std::fprintf(stderr, "text [%s] dump [%s] saved %d\n", text.c_str(), dump.c_str(), saved);
                 std::exit(text == c.text && dump == c.dump && !saved ? 0 : 1);
             },

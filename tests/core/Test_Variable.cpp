@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "core/Value/SValue.h"
 #include "core/Variable/CVariableList.h"
 #include "core/Variable/CVariableList_Serialise.h"
+#include "SaveBufferSupport.h"
 #include "core/Variable/Code_Variable.h"
 #include "runtime/Instance/CInstance.h"
 #include "runtime/Instance/Instance_Main.h"
@@ -592,33 +594,6 @@ TEST(VariableRealInstances, ObjectChangeDuringThePassIsFoundAndWritten)
 
 namespace
 {
-// Keeps what was written as typed values and reads them back in order.
-class TypedBuffer
-{
-public:
-    ~TypedBuffer()
-    {
-        for (auto& item : items)
-            SValue_Free(&item.second);
-    }
-    int Write(int type, SValue* v)
-    {
-        SValue copy = SValue_MakeReal(0);
-        SValue_Copy(&copy, v);
-        items.emplace_back(type, copy);
-        return 0;
-    }
-    int Read(int type, SValue* v)
-    {
-        if (pos >= items.size() || items[pos].first != type)
-            return -1;
-        SValue_Assign(v, &items[pos++].second);
-        return 0;
-    }
-    std::vector<std::pair<int, SValue>> items;
-    size_t pos = 0;
-};
-
 TEST(VariableSave, RoundTripAndAnUnknownNameIsSkipped)
 {
     int32_t a = Code_Variable_Add("save_a");
@@ -630,11 +605,11 @@ TEST(VariableSave, RoundTripAndAnUnknownNameIsSkipped)
     list.SetVar(b, 1, &two);
     SValue_Free(&text);
 
-    TypedBuffer buffer;
-    CVariableList_Save(&list, &buffer);
+    SaveTape tape;
+    CVariableList_Save(&list, &tape.buffer);
 
     CVariableList back;
-    ASSERT_TRUE(CVariableList_Load(&back, &buffer));
+    ASSERT_TRUE(CVariableList_Load(&back, tape.Written().get()));
     EXPECT_EQ(2, back.Count());
     SValue out = SValue_MakeReal(0);
     back.GetVar(a, -1, &out);
@@ -644,12 +619,14 @@ TEST(VariableSave, RoundTripAndAnUnknownNameIsSkipped)
     SValue_Free(&out);
 
     // The same save read by a game whose name table lacks save_b.
-    for (auto& item : buffer.items)
-        if (item.first == ValueSerial::TYPE_STRING && std::string(SValue_AsText(&item.second)) == "save_b")
-            SValue_SetString(&item.second, "name_this_game_lacks");
-    buffer.pos = 0;
+    std::vector<uint8_t> bytes = tape.Bytes();
+    const std::string from("save_b", 7), to("name_this_game_lacks", 21);
+    auto at = std::search(bytes.begin(), bytes.end(), from.begin(), from.end());
+    ASSERT_NE(at, bytes.end());
+    at = bytes.erase(at, at + static_cast<long>(from.size()));
+    bytes.insert(at, to.begin(), to.end());
     testing::internal::CaptureStdout();
-    ASSERT_TRUE(CVariableList_Load(&back, &buffer));
+    ASSERT_TRUE(CVariableList_Load(&back, SaveBuffer_FromBytes(bytes).get()));
     std::string log = testing::internal::GetCapturedStdout();
     EXPECT_EQ(1, back.Count());
     EXPECT_NE(nullptr, back.Find(a));
@@ -666,10 +643,10 @@ TEST(VariableSave, ArraysReadBackAreOwnedByTheirVariable)
     CVariableList list;
     SValue one = SValue_MakeReal(1);
     list.SetVar(a, 1, &one);
-    TypedBuffer buffer;
-    ASSERT_TRUE(CVariableList_Save(&list, &buffer));
+    SaveTape tape;
+    ASSERT_TRUE(CVariableList_Save(&list, &tape.buffer));
     CVariableList back;
-    ASSERT_TRUE(CVariableList_Load(&back, &buffer));
+    ASSERT_TRUE(CVariableList_Load(&back, tape.Written().get()));
     EXPECT_EQ(back.Find(a)->value.array->owner, &back.Find(a)->value);
 
     SValue five = SValue_MakeReal(5), seven = SValue_MakeReal(7), whole = SValue_MakeReal(0);
@@ -692,9 +669,9 @@ TEST(VariableSave, AnArrayHoldingItselfIsRefusedWithAMessage)
     SValue* value = &list.Find(loop)->value;
     SValue_SetArrayElement(value, value, 1);  // save_loop[1] = save_loop
 
-    TypedBuffer buffer;
+    SaveTape tape;
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(CVariableList_Save(&list, &buffer));
+    EXPECT_FALSE(CVariableList_Save(&list, &tape.buffer));
     EXPECT_EQ("ERROR: game_save refused: variable \"save_loop\" holds an array that contains itself or nests deeper "
               "than 1000\n",
               testing::internal::GetCapturedStdout());
@@ -712,11 +689,11 @@ TEST(VariableSave, GlobalsWithTheirDeclaredFlags)
     SValue v = SValue_MakeReal(42);
     Variable_SetGlobal(g, -1, &v);
 
-    TypedBuffer buffer;
-    Variable_SaveGlobals(&buffer);
+    SaveTape tape;
+    Variable_SaveGlobals(&tape.buffer);
     Variable_InitGlobals();
     EXPECT_FALSE(Variable_GlobalIsDefined(g));
-    ASSERT_TRUE(Variable_LoadGlobals(&buffer));
+    ASSERT_TRUE(Variable_LoadGlobals(tape.Written().get()));
     EXPECT_EQ(26000, Variable_DeclaredFlagCount());
     EXPECT_TRUE(Variable_GlobalIsDefined(125000));
     EXPECT_TRUE(Variable_GlobalIsDefined(g));
@@ -726,13 +703,9 @@ TEST(VariableSave, GlobalsWithTheirDeclaredFlags)
     EXPECT_EQ(42.0, Real(out));
 
     // Every cut of the data fails cleanly.
-    for (size_t keep = 0; keep < buffer.items.size(); keep += 997)
-    {
-        TypedBuffer cut;
-        for (size_t i = 0; i < keep; ++i)
-            cut.Write(buffer.items[i].first, &buffer.items[i].second);
-        EXPECT_FALSE(Variable_LoadGlobals(&cut)) << keep;
-    }
+    const int64_t length = static_cast<int64_t>(tape.Bytes().size());
+    for (int64_t keep = 0; keep < length; keep += 997)
+        EXPECT_FALSE(Variable_LoadGlobals(tape.Written(keep).get())) << keep;
     Variable_Free();
 }
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/Variable/CVariableList.h"
 #include "core/Variable/Code_Variable.h"
 #include "runtime/Instance/CInstance_Serialise.h"
+#include "SaveBufferSupport.h"
 
 using namespace testworld;
 
@@ -470,34 +471,6 @@ TEST_F(InstanceTest, CopyFromTakesStateAndVariables)
 
 namespace
 {
-// A buffer that keeps every typed write as a value, in order.
-class ValueTape
-{
-public:
-    ~ValueTape()
-    {
-        for (auto& e : m_Items)
-            SValue_Free(&e.second);
-    }
-    int Write(int type, SValue* v)
-    {
-        m_Items.emplace_back(type, SValue_MakeReal(0));
-        SValue_Copy(&m_Items.back().second, v);
-        return 0;
-    }
-    int Read(int type, SValue* v)
-    {
-        if (m_Pos >= m_Items.size() || m_Items[m_Pos].first != type)
-            return 1;
-        SValue_Free(v);
-        SValue_Copy(v, &m_Items[m_Pos++].second);
-        return 0;
-    }
-    size_t Size() const { return m_Items.size(); }
-    std::vector<std::pair<int, SValue>> m_Items;
-    size_t m_Pos = 0;
-};
-
 TEST_F(InstanceTest, SaveRecordRoundTrip)
 {
     AddSprite(1, 8, 8);
@@ -515,15 +488,19 @@ TEST_F(InstanceTest, SaveRecordRoundTrip)
     a->GetVariables()->SetVar(varId, -1, &text);
     SValue_Free(&text);
 
-    ValueTape tape;
-    CInstance_Serialise(a, &tape);
-    EXPECT_EQ(tape.m_Items[0].first, InstanceSerial::TYPE_S32);
-    EXPECT_EQ(SValue_AsReal(&tape.m_Items[0].second), a->id);
-    EXPECT_EQ(tape.m_Items[10].first, InstanceSerial::TYPE_U32);  // image_blend
+    SaveTape tape;
+    CInstance_Serialise(a, &tape.buffer);
+    // id, deactivated, object and sprite, six image floats, then the blend.
+    SValue peek = SValue_MakeReal(0);
+    tape.buffer.Peek(0, InstanceSerial::TYPE_S32, &peek);
+    EXPECT_EQ(SValue_AsReal(&peek), a->id);
+    tape.buffer.Peek(4 * 4 + 6 * 4, InstanceSerial::TYPE_U32, &peek);
+    EXPECT_EQ(SValue_AsReal(&peek), 0xFF00FF);
 
     CInstance* b = Instance_CreateWithId(0, 0, 1, other, true);
-    ASSERT_TRUE(CInstance_Deserialise(b, &tape));
-    EXPECT_EQ(tape.m_Pos, tape.Size());
+    std::unique_ptr<Buffer_Standard> saved = tape.Written();
+    ASSERT_TRUE(CInstance_Deserialise(b, saved.get()));
+    EXPECT_EQ(saved->m_Position, saved->m_Size);
     EXPECT_EQ(b->id, a->id);
     EXPECT_EQ(b->object_index, obj);
     EXPECT_EQ(Object_Get(obj)->m_Instances.count, 2);
@@ -543,12 +520,7 @@ TEST_F(InstanceTest, SaveRecordRoundTrip)
     SValue_Free(&out);
 
     // A record cut short fails instead of reading past its end.
-    ValueTape shortTape;
-    CInstance_Serialise(a, &shortTape);
-    for (size_t i = 20; i < shortTape.m_Items.size(); ++i)
-        SValue_Free(&shortTape.m_Items[i].second);
-    shortTape.m_Items.resize(20);
-    EXPECT_FALSE(CInstance_Deserialise(b, &shortTape));
+    EXPECT_FALSE(CInstance_Deserialise(b, tape.Written(80).get()));
     delete b;
 }
 }  // namespace

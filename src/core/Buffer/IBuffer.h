@@ -74,6 +74,11 @@ public:
     void ExtractBlock(uint8_t** outBlock, int* outSize, int offset, int size);
     void InsertBlock(const void* block, int length, int srcOffset, int size, int destOffset);
 
+    // True when Read would take a whole value of the type from inside the
+    // buffer (a string with its zero byte); aligns the position as Read does.
+    // Records read from files use it to tell data from a short file.
+    bool CanRead(int type);
+
     // A null text travels as the one-character text 0x04.
     void WriteString(const char* text);
     char* ReadString();  // new memory-manager text, or null

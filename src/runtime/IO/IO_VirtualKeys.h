@@ -5,8 +5,8 @@
 #include <initializer_list>
 
 #include "core/Value/SValue.h"
-#include "core/Value/SValue_Serialise.h"
 
+class IBuffer;
 class IniFile;
 
 constexpr int32_t IO_VIRTUAL_KEYS = 128;
@@ -48,44 +48,6 @@ void IO_DrawVirtualKeys();
 // Game saves: 851, the count, then each record's fields in order.
 constexpr int32_t VIRTUAL_KEYS_SAVE_MARK = 851;
 
-template <class Buffer>
-void IO_SaveVirtualKeys(Buffer* buffer)
-{
-    ValueSerial::WriteNumber(buffer, ValueSerial::TYPE_S32, VIRTUAL_KEYS_SAVE_MARK);
-    ValueSerial::WriteNumber(buffer, ValueSerial::TYPE_S32, IO_VIRTUAL_KEYS);
-    for (int32_t i = 0; i < IO_VIRTUAL_KEYS; ++i)
-    {
-        const SVirtualKey& k = *IO_GetVirtualKey(i);
-        ValueSerial::WriteNumber(buffer, 4, k.flags);
-        ValueSerial::WriteNumber(buffer, 4, k.index);
-        for (int32_t value : {k.x, k.y, k.right, k.bottom, k.w, k.h, k.u, k.v, k.key, k.button})
-            ValueSerial::WriteNumber(buffer, ValueSerial::TYPE_S32, value);
-    }
-}
-
+void IO_SaveVirtualKeys(IBuffer* buffer);
 // False when the mark is wrong or the records run short.
-template <class Buffer>
-bool IO_LoadVirtualKeys(Buffer* buffer)
-{
-    double number = 0;
-    int32_t count = 0;
-    if (!ValueSerial::ReadNumber(buffer, ValueSerial::TYPE_S32, &number) || number != VIRTUAL_KEYS_SAVE_MARK ||
-        !ValueSerial::ReadCount(buffer, &count))
-        return false;
-    for (int32_t i = 0; i < count; ++i)
-    {
-        double f[12];
-        for (int32_t j = 0; j < 12; ++j)
-            if (!ValueSerial::ReadNumber(buffer, j < 2 ? 4 : ValueSerial::TYPE_S32, &f[j]))
-                return false;
-        SVirtualKey* k = IO_GetVirtualKey(i);
-        if (!k)
-            continue;  // beyond the table: read and dropped
-        k->flags = static_cast<int16_t>(Real_ToInt32(f[0]));
-        k->index = static_cast<int16_t>(Real_ToInt32(f[1]));
-        int32_t* fields[] = {&k->x, &k->y, &k->right, &k->bottom, &k->w, &k->h, &k->u, &k->v, &k->key, &k->button};
-        for (int32_t j = 0; j < 10; ++j)
-            *fields[j] = Real_ToInt32(f[j + 2]);
-    }
-    return true;
-}
+bool IO_LoadVirtualKeys(IBuffer* buffer);

@@ -9,6 +9,7 @@
 #include "core/Ini/IniFile.h"
 #include "runtime/IO/IO_Main.h"
 #include "runtime/IO/IO_VirtualKeys.h"
+#include "SaveBufferSupport.h"
 #include "script/Constant/Code_Constant.h"
 
 namespace
@@ -141,53 +142,46 @@ TEST_F(VirtualKeys, TouchesPressHoldAndReleaseKeysAndButtons)
     }
 }
 
-// A typed buffer as game saves use: numbers in order, with their types.
-struct FakeBuffer
-{
-    std::vector<std::pair<int, double>> items;
-    size_t next = 0;
-    int Write(int type, SValue* value)
-    {
-        items.push_back({type, SValue_AsReal(value)});
-        return 0;
-    }
-    int Read(int type, SValue* value)
-    {
-        if (next >= items.size() || items[next].first != type)
-            return 1;
-        value->real = items[next++].second;
-        return 0;
-    }
-};
-
 TEST_F(VirtualKeys, SavedKeysLoadBackAndExtraRecordsAreDropped)
 {
     Load("[IO_VIRTUAL_BUTTONS]\nNUM_BUTTONS=1\n" + Button(0, "X=-3\nY=4\nW=5\nH=6\nKEY=VK_SPACE\n"));
-    FakeBuffer saved;
-    IO_SaveVirtualKeys(&saved);
-    ASSERT_EQ(saved.items.size(), 2u + 128u * 12u);
-    EXPECT_EQ(saved.items[0], std::make_pair(6, 851.0));
-    EXPECT_EQ(saved.items[2].first, 4) << "flags are 16-bit";
-    EXPECT_EQ(saved.items[4].first, 6);
+    SaveTape saved;
+    IO_SaveVirtualKeys(&saved.buffer);
+    // The mark and count, then per key two 16-bit and ten 32-bit fields.
+    constexpr int kRecord = 2 * 2 + 10 * 4;
+    ASSERT_EQ(saved.buffer.m_Position, 8 + 128 * kRecord);
+    SValue peek = SValue_MakeReal(0);
+    saved.buffer.Peek(0, 6, &peek);
+    EXPECT_EQ(SValue_AsReal(&peek), 851.0);
+    saved.buffer.Peek(8, 4, &peek);
+    EXPECT_EQ(SValue_AsReal(&peek), VIRTUAL_KEY_IN_USE) << "flags are 16-bit";
+    saved.buffer.Peek(12, 6, &peek);
+    EXPECT_EQ(SValue_AsReal(&peek), -3.0) << "x follows the 16-bit index";
 
     // Two more records than the table holds: read and dropped.
-    saved.items[1].second = 130;
+    SValue count = SValue_MakeReal(130), one = SValue_MakeReal(1), tail = SValue_MakeReal(999);
+    saved.buffer.Poke(4, 6, &count);
     for (int extra = 0; extra < 2; ++extra)
         for (int j = 0; j < 12; ++j)
-            saved.items.push_back({j < 2 ? 4 : 6, 1.0});
-    saved.items.push_back({6, 999.0});  // whatever follows stays unread
+            saved.buffer.Write(j < 2 ? 4 : 6, &one);
+    saved.buffer.Write(6, &tail);  // whatever follows stays unread
     IO_Shutdown();
     EXPECT_EQ(IO_GetVirtualKey(0)->flags, 0);
-    ASSERT_TRUE(IO_LoadVirtualKeys(&saved));
-    EXPECT_EQ(saved.next, saved.items.size() - 1);
+    std::unique_ptr<Buffer_Standard> back = saved.Written();
+    ASSERT_TRUE(IO_LoadVirtualKeys(back.get()));
+    EXPECT_EQ(back->m_Position, back->m_Size - 4);
     const SVirtualKey* k = IO_GetVirtualKey(0);
     EXPECT_EQ(k->flags, VIRTUAL_KEY_IN_USE);
     EXPECT_EQ(k->x, -3);
     EXPECT_EQ(k->right, 2);
     EXPECT_EQ(k->key, 32);
 
-    FakeBuffer wrong;
-    wrong.items = {{6, 850.0}, {6, 0.0}};
-    EXPECT_FALSE(IO_LoadVirtualKeys(&wrong));
+    SaveTape wrong;
+    SValue mark = SValue_MakeReal(850), none = SValue_MakeReal(0);
+    wrong.buffer.Write(6, &mark);
+    wrong.buffer.Write(6, &none);
+    EXPECT_FALSE(IO_LoadVirtualKeys(wrong.Written().get()));
+    // A record cut short fails.
+    EXPECT_FALSE(IO_LoadVirtualKeys(saved.Written(8 + kRecord + 10).get()));
 }
 }  // namespace

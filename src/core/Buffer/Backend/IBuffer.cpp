@@ -310,6 +310,21 @@ int IBuffer::Read(int type, SValue* value)
     return 0;
 }
 
+bool IBuffer::CanRead(int type)
+{
+    if (m_Kind == eBuffer_Fast)
+        return type == eBuffer_U8 && m_Position >= 0 && m_Position < m_Size;
+    AlignPosition();
+    if (m_Position < 0 || m_Position >= m_Size)
+        return false;
+    if (type == eBuffer_String)
+        return std::memchr(m_pData + m_Position, 0, static_cast<size_t>(m_Size - m_Position)) != nullptr;
+    int32_t n = IBuffer_SizeOf(type);
+    if (n == 0 || type == eBuffer_F16)
+        return false;
+    return m_Kind == eBuffer_Wrap || static_cast<int64_t>(m_Position) + n <= m_Size;
+}
+
 int IBuffer::Seek(int origin, int offset)
 {
     if (m_Size <= 0)
