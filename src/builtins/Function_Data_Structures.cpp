@@ -5,6 +5,7 @@
 #include "builtins/Function_Args.h"
 #include "builtins/Function_DataStructures.h"
 #include "builtins/Function_Frame.h"
+#include "core/DataStructures/CDS_Grid.h"
 #include "core/DataStructures/CDS_List.h"
 #include "core/DataStructures/CDS_Map.h"
 #include "core/DataStructures/CDS_Priority.h"
@@ -13,6 +14,7 @@
 #include "core/DataStructures/DS_Common.h"
 #include "core/DataStructures/DS_Tables.h"
 #include "core/Error/Code_Error.h"
+#include "core/Random/Random.h"
 
 namespace
 {
@@ -76,6 +78,7 @@ void F_DsExists(FUNCTION_ARGS)
     case 2: valid = DS_ListTable.IsValid(h); break;
     case 3: valid = DS_StackTable.IsValid(h); break;
     case 4: valid = DS_QueueTable.IsValid(h); break;
+    case 5: valid = DS_GridTable.IsValid(h); break;
     case 6: valid = DS_PriorityTable.IsValid(h); break;
     default: break;
     }
@@ -490,58 +493,205 @@ void F_DsPriorityFindMax(FUNCTION_ARGS)
         Result_Value(result, p->FindMax());
 }
 
-// Text forms and grids wait for their containers.
-#define DS_PENDING_FUNCTIONS(X) \
-    X(ds_stack_write, 1) \
-    X(ds_stack_read, 2) \
-    X(ds_queue_write, 1) \
-    X(ds_queue_read, 2) \
-    X(ds_list_write, 1) \
-    X(ds_list_read, 2) \
-    X(ds_map_write, 1) \
-    X(ds_map_read, 2) \
-    X(ds_priority_write, 1) \
-    X(ds_priority_read, 2) \
-    X(ds_grid_create, 2) \
-    X(ds_grid_destroy, 1) \
-    X(ds_grid_copy, 2) \
-    X(ds_grid_resize, 3) \
-    X(ds_grid_width, 1) \
-    X(ds_grid_height, 1) \
-    X(ds_grid_clear, 2) \
-    X(ds_grid_set, 4) \
-    X(ds_grid_add, 4) \
-    X(ds_grid_multiply, 4) \
-    X(ds_grid_set_region, 6) \
-    X(ds_grid_add_region, 6) \
-    X(ds_grid_multiply_region, 6) \
-    X(ds_grid_set_disk, 5) \
-    X(ds_grid_add_disk, 5) \
-    X(ds_grid_multiply_disk, 5) \
-    X(ds_grid_set_grid_region, 8) \
-    X(ds_grid_add_grid_region, 8) \
-    X(ds_grid_multiply_grid_region, 8) \
-    X(ds_grid_get, 3) \
-    X(ds_grid_get_sum, 5) \
-    X(ds_grid_get_max, 5) \
-    X(ds_grid_get_min, 5) \
-    X(ds_grid_get_mean, 5) \
-    X(ds_grid_get_disk_sum, 4) \
-    X(ds_grid_get_disk_min, 4) \
-    X(ds_grid_get_disk_max, 4) \
-    X(ds_grid_get_disk_mean, 4) \
-    X(ds_grid_value_exists, 6) \
-    X(ds_grid_value_x, 6) \
-    X(ds_grid_value_y, 6) \
-    X(ds_grid_value_disk_exists, 5) \
-    X(ds_grid_value_disk_x, 5) \
-    X(ds_grid_value_disk_y, 5) \
-    X(ds_grid_shuffle, 1) \
-    X(ds_grid_write, 1) \
-    X(ds_grid_read, 2) \
-    X(ds_grid_sort, 3)
-DS_PENDING_FUNCTIONS(FUNCTION_PENDING_BODY)
-#define DS_PENDING(name) F_Pending_##name
+// ---- text forms ----
+
+// Write gives the container's text; read replaces the content from a text
+// (nothing changes for a text of another kind or a broken one).
+template <typename T>
+void WriteText(CDS_HandleTable<T>& table, SValue* result, const SValue* args)
+{
+    if (T* c = Checked(table, args, 0))
+        Result_StringOwned(result, c->Write());
+}
+template <typename T>
+void ReadText(CDS_HandleTable<T>& table, const SValue* args, int32_t argc)
+{
+    if (T* c = Checked(table, args, 0))
+        c->Read(Arg_Text(args, argc, 1));
+}
+#define DS_TEXT_FORMS(Kind, table) \
+    void F_Ds##Kind##Write(FUNCTION_ARGS) \
+    { \
+        WriteText(table, result, args); \
+    } \
+    void F_Ds##Kind##Read(FUNCTION_ARGS) \
+    { \
+        ReadText(table, args, argc); \
+    }
+DS_TEXT_FORMS(Stack, DS_StackTable)
+DS_TEXT_FORMS(Queue, DS_QueueTable)
+DS_TEXT_FORMS(List, DS_ListTable)
+DS_TEXT_FORMS(Map, DS_MapTable)
+DS_TEXT_FORMS(Priority, DS_PriorityTable)
+DS_TEXT_FORMS(Grid, DS_GridTable)
+#undef DS_TEXT_FORMS
+
+// ---- grids ----
+
+void F_DsGridCreate(FUNCTION_ARGS)
+{
+    Result_Real(result, DS_GridTable.Add(new CDS_Grid(Arg_Round(args, 0), Arg_Round(args, 1))));
+}
+void F_DsGridDestroy(FUNCTION_ARGS)
+{
+    Destroy(DS_GridTable, args);
+}
+void F_DsGridCopy(FUNCTION_ARGS)
+{
+    CDS_Grid* d = Checked(DS_GridTable, args, 0);
+    CDS_Grid* s = d ? Checked(DS_GridTable, args, 1) : nullptr;
+    if (d && s)
+        d->Assign(s);
+}
+void F_DsGridResize(FUNCTION_ARGS)
+{
+    CDS_Grid* g = Checked(DS_GridTable, args, 0);
+    if (!g)
+        return;
+    int32_t w = Arg_Round(args, 1), h = Arg_Round(args, 2);
+    if (w <= 0 || h <= 0)
+    {
+        Code_Error_ShowRuntime("Error: Can not resize a grid with a dimension of 0\n", true);
+        return;
+    }
+    g->Resize(w, h);
+}
+void F_DsGridWidth(FUNCTION_ARGS)
+{
+    if (CDS_Grid* g = Checked(DS_GridTable, args, 0))
+        Result_Real(result, g->Width());
+}
+void F_DsGridHeight(FUNCTION_ARGS)
+{
+    if (CDS_Grid* g = Checked(DS_GridTable, args, 0))
+        Result_Real(result, g->Height());
+}
+void F_DsGridClear(FUNCTION_ARGS)
+{
+    if (CDS_Grid* g = Checked(DS_GridTable, args, 0))
+        g->Clear(&args[1]);
+}
+void GridCell(const SValue* args, int32_t operation)
+{
+    if (CDS_Grid* g = Checked(DS_GridTable, args, 0))
+        g->OperateCell(Arg_Round(args, 0), operation, Arg_Round(args, 1), Arg_Round(args, 2), &args[3]);
+}
+void GridRegion(const SValue* args, int32_t operation)
+{
+    if (CDS_Grid* g = Checked(DS_GridTable, args, 0))
+        g->OperateRegion(operation, Arg_Round(args, 1), Arg_Round(args, 2), Arg_Round(args, 3), Arg_Round(args, 4),
+                         &args[5]);
+}
+void GridDisk(const SValue* args, int32_t operation)
+{
+    if (CDS_Grid* g = Checked(DS_GridTable, args, 0))
+        g->OperateDisk(operation, Arg_Real(args, 1), Arg_Real(args, 2), Arg_Real(args, 3), &args[4]);
+}
+void GridGridRegion(const SValue* args, int32_t operation)
+{
+    CDS_Grid* d = Checked(DS_GridTable, args, 0);
+    CDS_Grid* s = d ? Checked(DS_GridTable, args, 1) : nullptr;
+    if (d && s)
+        d->OperateGridRegion(operation, s, Arg_Round(args, 2), Arg_Round(args, 3), Arg_Round(args, 4),
+                             Arg_Round(args, 5), Arg_Round(args, 6), Arg_Round(args, 7));
+}
+// The set, add and multiply forms of the cell, region, disk and grid-region built-ins.
+#define DS_GRID_COMBINE(Shape, helper) \
+    void F_DsGridSet##Shape(FUNCTION_ARGS) \
+    { \
+        helper(args, DS_COMBINE_SET); \
+    } \
+    void F_DsGridAdd##Shape(FUNCTION_ARGS) \
+    { \
+        helper(args, DS_COMBINE_ADD); \
+    } \
+    void F_DsGridMultiply##Shape(FUNCTION_ARGS) \
+    { \
+        helper(args, DS_COMBINE_MULTIPLY); \
+    }
+DS_GRID_COMBINE(, GridCell)
+DS_GRID_COMBINE(Region, GridRegion)
+DS_GRID_COMBINE(Disk, GridDisk)
+DS_GRID_COMBINE(GridRegion, GridGridRegion)
+#undef DS_GRID_COMBINE
+void F_DsGridGet(FUNCTION_ARGS)
+{
+    if (CDS_Grid* g = Checked(DS_GridTable, args, 0))
+        Result_Value(result, g->Get(Arg_Round(args, 0), Arg_Round(args, 1), Arg_Round(args, 2)));
+}
+using GridRegionQuery = void (CDS_Grid::*)(SValue*, int32_t, int32_t, int32_t, int32_t);
+using GridDiskQuery = void (CDS_Grid::*)(SValue*, double, double, double);
+using GridRegionFind = void (CDS_Grid::*)(SValue*, int32_t, int32_t, int32_t, int32_t, const SValue*);
+using GridDiskFind = void (CDS_Grid::*)(SValue*, double, double, double, const SValue*);
+void GridQuery(SValue* result, const SValue* args, GridRegionQuery query)
+{
+    if (CDS_Grid* g = Checked(DS_GridTable, args, 0))
+        (g->*query)(result, Arg_Round(args, 1), Arg_Round(args, 2), Arg_Round(args, 3), Arg_Round(args, 4));
+}
+void GridQuery(SValue* result, const SValue* args, GridDiskQuery query)
+{
+    if (CDS_Grid* g = Checked(DS_GridTable, args, 0))
+        (g->*query)(result, Arg_Real(args, 1), Arg_Real(args, 2), Arg_Real(args, 3));
+}
+void GridQuery(SValue* result, const SValue* args, GridRegionFind find)
+{
+    if (CDS_Grid* g = Checked(DS_GridTable, args, 0))
+        (g->*find)(result, Arg_Round(args, 1), Arg_Round(args, 2), Arg_Round(args, 3), Arg_Round(args, 4), &args[5]);
+}
+void GridQuery(SValue* result, const SValue* args, GridDiskFind find)
+{
+    if (CDS_Grid* g = Checked(DS_GridTable, args, 0))
+        (g->*find)(result, Arg_Real(args, 1), Arg_Real(args, 2), Arg_Real(args, 3), &args[4]);
+}
+#define DS_GRID_QUERY(Name) \
+    void F_DsGrid##Name(FUNCTION_ARGS) \
+    { \
+        GridQuery(result, args, &CDS_Grid::Name); \
+    }
+DS_GRID_QUERY(GetSum)
+DS_GRID_QUERY(GetMax)
+DS_GRID_QUERY(GetMin)
+DS_GRID_QUERY(GetMean)
+DS_GRID_QUERY(GetDiskSum)
+DS_GRID_QUERY(GetDiskMin)
+DS_GRID_QUERY(GetDiskMax)
+DS_GRID_QUERY(GetDiskMean)
+DS_GRID_QUERY(ValueExists)
+DS_GRID_QUERY(ValueX)
+DS_GRID_QUERY(ValueY)
+DS_GRID_QUERY(ValueDiskExists)
+DS_GRID_QUERY(ValueDiskX)
+DS_GRID_QUERY(ValueDiskY)
+#undef DS_GRID_QUERY
+void F_DsGridShuffle(FUNCTION_ARGS)
+{
+    CDS_Grid* g = Checked(DS_GridTable, args, 0);
+    if (!g || g->Width() <= 0 || g->Height() <= 0)
+        return;
+    int64_t rounds = static_cast<int64_t>(g->Width()) * g->Height() * 8;
+    for (int64_t i = 0; i < rounds; ++i)
+    {
+        int32_t x1 = Random_Int(g->Width()), x2 = Random_Int(g->Width());
+        int32_t y1 = Random_Int(g->Height()), y2 = Random_Int(g->Height());
+        SValue* a = g->Cell(x1, y1);
+        SValue* b = g->Cell(x2, y2);
+        if (a && b)
+            DS_SwapValues(a, b);
+    }
+}
+// Nothing at all, not even a report, unless all three arguments are reals.
+void F_DsGridSort(FUNCTION_ARGS)
+{
+    if (argc != 3 || !Arg_IsReal(args, argc, 0) || !Arg_IsReal(args, argc, 1) || !Arg_IsReal(args, argc, 2))
+        return;
+    CDS_Grid* g = DS_GridTable.Get(Arg_Trunc(args, 0));
+    if (!g)
+    {
+        Code_Error_ShowRuntime(kNoStructure, false);
+        return;
+    }
+    g->Sort(Arg_Trunc(args, 1), Arg_Real(args, 2) > 0.5 ? 1 : -1);
+}
 
 // Registration order is the function id order.
 const SFunctionEntry g_DsFunctions[] = {
@@ -556,8 +706,8 @@ const SFunctionEntry g_DsFunctions[] = {
     {"ds_stack_push", F_DsStackPush, 2},
     {"ds_stack_pop", F_DsStackPop, 1},
     {"ds_stack_top", F_DsStackTop, 1},
-    {"ds_stack_write", DS_PENDING(ds_stack_write), 1},
-    {"ds_stack_read", DS_PENDING(ds_stack_read), 2},
+    {"ds_stack_write", F_DsStackWrite, 1},
+    {"ds_stack_read", F_DsStackRead, 2},
     {"ds_queue_create", F_DsQueueCreate, 0},
     {"ds_queue_destroy", F_DsQueueDestroy, 1},
     {"ds_queue_clear", F_DsQueueClear, 1},
@@ -568,8 +718,8 @@ const SFunctionEntry g_DsFunctions[] = {
     {"ds_queue_dequeue", F_DsQueueDequeue, 1},
     {"ds_queue_head", F_DsQueueHead, 1},
     {"ds_queue_tail", F_DsQueueTail, 1},
-    {"ds_queue_write", DS_PENDING(ds_queue_write), 1},
-    {"ds_queue_read", DS_PENDING(ds_queue_read), 2},
+    {"ds_queue_write", F_DsQueueWrite, 1},
+    {"ds_queue_read", F_DsQueueRead, 2},
     {"ds_list_create", F_DsListCreate, 0},
     {"ds_list_destroy", F_DsListDestroy, 1},
     {"ds_list_clear", F_DsListClear, 1},
@@ -586,8 +736,8 @@ const SFunctionEntry g_DsFunctions[] = {
     {"ds_list_mark_as_map", F_DsListMarkAsMap, 2},
     {"ds_list_sort", F_DsListSort, 2},
     {"ds_list_shuffle", F_DsListShuffle, 1},
-    {"ds_list_write", DS_PENDING(ds_list_write), 1},
-    {"ds_list_read", DS_PENDING(ds_list_read), 2},
+    {"ds_list_write", F_DsListWrite, 1},
+    {"ds_list_read", F_DsListRead, 2},
     {"ds_map_create", F_DsMapCreate, 0},
     {"ds_map_destroy", F_DsMapDestroy, 1},
     {"ds_map_clear", F_DsMapClear, 1},
@@ -607,8 +757,8 @@ const SFunctionEntry g_DsFunctions[] = {
     {"ds_map_find_last", F_DsMapFindLast, 1},
     {"ds_map_find_next", F_DsMapFindNext, 2},
     {"ds_map_find_previous", F_DsMapFindPrevious, 2},
-    {"ds_map_write", DS_PENDING(ds_map_write), 1},
-    {"ds_map_read", DS_PENDING(ds_map_read), 2},
+    {"ds_map_write", F_DsMapWrite, 1},
+    {"ds_map_read", F_DsMapRead, 2},
     {"ds_priority_create", F_DsPriorityCreate, 0},
     {"ds_priority_destroy", F_DsPriorityDestroy, 1},
     {"ds_priority_clear", F_DsPriorityClear, 1},
@@ -623,24 +773,46 @@ const SFunctionEntry g_DsFunctions[] = {
     {"ds_priority_find_min", F_DsPriorityFindMin, 1},
     {"ds_priority_delete_max", F_DsPriorityDeleteMax, 1},
     {"ds_priority_find_max", F_DsPriorityFindMax, 1},
-    {"ds_priority_write", DS_PENDING(ds_priority_write), 1},
-    {"ds_priority_read", DS_PENDING(ds_priority_read), 2},
-#define DS_GRID_ENTRY(name, count) {#name, DS_PENDING(name), count},
-    DS_GRID_ENTRY(ds_grid_create, 2) DS_GRID_ENTRY(ds_grid_destroy, 1) DS_GRID_ENTRY(ds_grid_copy, 2)
-    DS_GRID_ENTRY(ds_grid_resize, 3) DS_GRID_ENTRY(ds_grid_width, 1) DS_GRID_ENTRY(ds_grid_height, 1)
-    DS_GRID_ENTRY(ds_grid_clear, 2) DS_GRID_ENTRY(ds_grid_set, 4) DS_GRID_ENTRY(ds_grid_add, 4)
-    DS_GRID_ENTRY(ds_grid_multiply, 4) DS_GRID_ENTRY(ds_grid_set_region, 6) DS_GRID_ENTRY(ds_grid_add_region, 6)
-    DS_GRID_ENTRY(ds_grid_multiply_region, 6) DS_GRID_ENTRY(ds_grid_set_disk, 5) DS_GRID_ENTRY(ds_grid_add_disk, 5)
-    DS_GRID_ENTRY(ds_grid_multiply_disk, 5) DS_GRID_ENTRY(ds_grid_set_grid_region, 8)
-    DS_GRID_ENTRY(ds_grid_add_grid_region, 8) DS_GRID_ENTRY(ds_grid_multiply_grid_region, 8)
-    DS_GRID_ENTRY(ds_grid_get, 3) DS_GRID_ENTRY(ds_grid_get_sum, 5) DS_GRID_ENTRY(ds_grid_get_max, 5)
-    DS_GRID_ENTRY(ds_grid_get_min, 5) DS_GRID_ENTRY(ds_grid_get_mean, 5) DS_GRID_ENTRY(ds_grid_get_disk_sum, 4)
-    DS_GRID_ENTRY(ds_grid_get_disk_min, 4) DS_GRID_ENTRY(ds_grid_get_disk_max, 4)
-    DS_GRID_ENTRY(ds_grid_get_disk_mean, 4) DS_GRID_ENTRY(ds_grid_value_exists, 6)
-    DS_GRID_ENTRY(ds_grid_value_x, 6) DS_GRID_ENTRY(ds_grid_value_y, 6) DS_GRID_ENTRY(ds_grid_value_disk_exists, 5)
-    DS_GRID_ENTRY(ds_grid_value_disk_x, 5) DS_GRID_ENTRY(ds_grid_value_disk_y, 5) DS_GRID_ENTRY(ds_grid_shuffle, 1)
-    DS_GRID_ENTRY(ds_grid_write, 1) DS_GRID_ENTRY(ds_grid_read, 2) DS_GRID_ENTRY(ds_grid_sort, 3)
-#undef DS_GRID_ENTRY
+    {"ds_priority_write", F_DsPriorityWrite, 1},
+    {"ds_priority_read", F_DsPriorityRead, 2},
+    {"ds_grid_create", F_DsGridCreate, 2},
+    {"ds_grid_destroy", F_DsGridDestroy, 1},
+    {"ds_grid_copy", F_DsGridCopy, 2},
+    {"ds_grid_resize", F_DsGridResize, 3},
+    {"ds_grid_width", F_DsGridWidth, 1},
+    {"ds_grid_height", F_DsGridHeight, 1},
+    {"ds_grid_clear", F_DsGridClear, 2},
+    {"ds_grid_set", F_DsGridSet, 4},
+    {"ds_grid_add", F_DsGridAdd, 4},
+    {"ds_grid_multiply", F_DsGridMultiply, 4},
+    {"ds_grid_set_region", F_DsGridSetRegion, 6},
+    {"ds_grid_add_region", F_DsGridAddRegion, 6},
+    {"ds_grid_multiply_region", F_DsGridMultiplyRegion, 6},
+    {"ds_grid_set_disk", F_DsGridSetDisk, 5},
+    {"ds_grid_add_disk", F_DsGridAddDisk, 5},
+    {"ds_grid_multiply_disk", F_DsGridMultiplyDisk, 5},
+    {"ds_grid_set_grid_region", F_DsGridSetGridRegion, 8},
+    {"ds_grid_add_grid_region", F_DsGridAddGridRegion, 8},
+    {"ds_grid_multiply_grid_region", F_DsGridMultiplyGridRegion, 8},
+    {"ds_grid_get", F_DsGridGet, 3},
+    {"ds_grid_get_sum", F_DsGridGetSum, 5},
+    {"ds_grid_get_max", F_DsGridGetMax, 5},
+    {"ds_grid_get_min", F_DsGridGetMin, 5},
+    {"ds_grid_get_mean", F_DsGridGetMean, 5},
+    {"ds_grid_get_disk_sum", F_DsGridGetDiskSum, 4},
+    {"ds_grid_get_disk_min", F_DsGridGetDiskMin, 4},
+    {"ds_grid_get_disk_max", F_DsGridGetDiskMax, 4},
+    {"ds_grid_get_disk_mean", F_DsGridGetDiskMean, 4},
+    {"ds_grid_value_exists", F_DsGridValueExists, 6},
+    {"ds_grid_value_x", F_DsGridValueX, 6},
+    {"ds_grid_value_y", F_DsGridValueY, 6},
+    {"ds_grid_value_disk_exists", F_DsGridValueDiskExists, 5},
+    {"ds_grid_value_disk_x", F_DsGridValueDiskX, 5},
+    {"ds_grid_value_disk_y", F_DsGridValueDiskY, 5},
+    {"ds_grid_shuffle", F_DsGridShuffle, 1},
+    {"ds_grid_write", F_DsGridWrite, 1},
+    {"ds_grid_read", F_DsGridRead, 2},
+    {"ds_grid_sort", F_DsGridSort, 3},
 };
 }  // namespace
 

@@ -38,6 +38,11 @@ public:
     // (record reads, JSON); nested structures are not destroyed.
     void TakeValues(SValue* values, int32_t count);
 
+    // The record text, a new memory-manager text the caller frees.
+    char* Write() const;
+    // False, the content unchanged, unless the text is a whole record of this kind.
+    bool Read(const char* text);
+
 private:
     void Release(bool destroyNested);
 

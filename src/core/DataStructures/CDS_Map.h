@@ -53,6 +53,12 @@ public:
     // Adds an element without looking for its key (record reads).
     void InsertUnchecked(const SValue* key, const SValue* value);
 
+    // The F:K:V text of the elements in walk order, a new memory-manager text.
+    char* Write() const;
+    // Replaces the elements with those of the text (nested structures are
+    // not destroyed); a key written twice gives two elements.
+    bool Read(const char* text);
+
     const Hash<CDS_MapElement>* GetHash() const { return m_pHash; }
     bool Busy() const { return m_Busy; }
     int32_t BucketCount() const { return m_pHash->Mask() + 1; }

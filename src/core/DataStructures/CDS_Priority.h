@@ -33,6 +33,11 @@ public:
     // (record reads).
     void TakeEntries(SValue* values, SValue* priorities, int32_t count);
 
+    // The record text, a new memory-manager text the caller frees.
+    char* Write() const;
+    // False, the content unchanged, unless the text is a whole record of this kind.
+    bool Read(const char* text);
+
 private:
     int32_t Find(const SValue* value) const;
     int32_t Extreme(bool highest) const;

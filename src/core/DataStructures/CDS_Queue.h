@@ -33,6 +33,11 @@ public:
     // 0 <= head <= tail <= capacity does not hold.
     bool TakeSlots(SValue* values, int32_t capacity, int32_t head, int32_t tail);
 
+    // The record text, a new memory-manager text the caller frees.
+    char* Write() const;
+    // False, the content unchanged, unless the text is a whole record of this kind.
+    bool Read(const char* text);
+
 private:
     int32_t m_Tail = 0;
     int32_t m_Head = 0;

@@ -27,6 +27,11 @@ public:
     // (record reads). The slots are sized to count.
     void TakeValues(SValue* values, int32_t count);
 
+    // The record text, a new memory-manager text the caller frees.
+    char* Write() const;
+    // False, the content unchanged, unless the text is a whole record of this kind.
+    bool Read(const char* text);
+
 private:
     int32_t m_Count = 0;
     int32_t m_Capacity = 0;

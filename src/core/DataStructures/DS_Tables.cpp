@@ -1,5 +1,6 @@
 #include "core/DataStructures/DS_Tables.h"
 
+#include "core/DataStructures/CDS_Grid.h"
 #include "core/DataStructures/CDS_List.h"
 #include "core/DataStructures/CDS_Map.h"
 #include "core/DataStructures/CDS_Priority.h"
@@ -11,6 +12,7 @@ CDS_HandleTable<CDS_Queue> DS_QueueTable;
 CDS_HandleTable<CDS_List> DS_ListTable;
 CDS_HandleTable<CDS_Priority> DS_PriorityTable;
 CDS_HandleTable<CDS_Map> DS_MapTable;
+CDS_HandleTable<CDS_Grid> DS_GridTable;
 
 int32_t DS_ListNewIndex()
 {
@@ -27,6 +29,7 @@ void DS_DestroyAllTables()
     DS_StackTable.DestroyAll();
     DS_QueueTable.DestroyAll();
     DS_PriorityTable.DestroyAll();
+    DS_GridTable.DestroyAll();
     DS_ListTable.DestroyAll();
     DS_MapTable.DestroyAll();
 }

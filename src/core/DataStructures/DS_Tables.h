@@ -82,14 +82,16 @@ class CDS_Queue;
 class CDS_List;
 class CDS_Priority;
 class CDS_Map;
+class CDS_Grid;
 
 extern CDS_HandleTable<CDS_Stack> DS_StackTable;
 extern CDS_HandleTable<CDS_Queue> DS_QueueTable;
 extern CDS_HandleTable<CDS_List> DS_ListTable;
 extern CDS_HandleTable<CDS_Priority> DS_PriorityTable;
 extern CDS_HandleTable<CDS_Map> DS_MapTable;
+extern CDS_HandleTable<CDS_Grid> DS_GridTable;
 
 int32_t DS_ListNewIndex();
 int32_t DS_MapNewIndex();
-// Destroys every container of the five tables (end of the run, tests).
+// Destroys every container of the six tables (end of the run, tests).
 void DS_DestroyAllTables();

@@ -1,0 +1,428 @@
+#include "core/DataStructures/CDS_Grid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "core/Console/Console.h"
+#include "core/DataStructures/DS_Common.h"
+#include "core/Memory/MemoryManager.h"
+
+namespace
+{
+void SetCell(SValue* cell, const SValue* value)
+{
+    if (cell == value)
+        return;
+    if (SValue_Kind(value) == VALUE_REAL)
+    {
+        SValue_SetReal(cell, value->real);
+        return;
+    }
+    // Copied first: the value may be this cell's own text or array.
+    SValue copy = DS_ZeroValue();
+    SValue_Copy(&copy, value);
+    copy.kind &= ~(VALUE_FLAG_MAP | VALUE_FLAG_LIST);
+    SValue_Free(cell);
+    DS_MoveValue(cell, &copy);
+}
+
+SGridColumn* NewColumns(int32_t width, int32_t height)
+{
+    if (width <= 0)
+        return nullptr;
+    auto* columns = static_cast<SGridColumn*>(MEM_ALLOC(sizeof(SGridColumn) * static_cast<size_t>(width)));
+    for (int32_t x = 0; x < width; ++x)
+    {
+        columns[x].count = height;
+        columns[x].cells = height > 0 ? DS_GrowSlots(nullptr, 0, height) : nullptr;
+    }
+    return columns;
+}
+
+void FreeColumns(SGridColumn* columns, int32_t width)
+{
+    for (int32_t x = 0; x < width; ++x)
+        DS_FreeSlots(columns[x].cells, columns[x].count);
+    MEM_FREE(columns);
+}
+
+// The row order of the sort: reals exactly, texts byte by byte (a missing
+// text sorts first), and a real after anything that is not one.
+int32_t CompareRows(const SValue* a, const SValue* b)
+{
+    uint32_t ka = SValue_Kind(a), kb = SValue_Kind(b);
+    if (ka == VALUE_REAL && kb == VALUE_REAL)
+    {
+        if (a->real == b->real)
+            return 0;
+        double d = a->real - b->real;
+        return d < 0 ? -1 : 1;  // a NaN difference gives 1
+    }
+    if (ka == VALUE_STRING && kb == VALUE_STRING)
+    {
+        if (!a->str || !b->str)
+            return -1;
+        int c = std::strcmp(a->str, b->str);  // unsigned bytes
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    return ka != VALUE_REAL ? -1 : 1;
+}
+
+// A bottom-up merge sort of row indices. It only ever compares two indices
+// inside the ranges it merges, so an order that contradicts itself (NaN
+// keys, a missing text against itself) gives some order but never leaves
+// the array.
+template <class Less>
+void MergeSort(std::vector<int32_t>& rows, Less less)
+{
+    size_t n = rows.size();
+    std::vector<int32_t> scratch(n);
+    for (size_t width = 1; width < n; width *= 2)
+    {
+        for (size_t lo = 0; lo < n; lo += 2 * width)
+        {
+            size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+            size_t i = lo, j = mid, k = lo;
+            while (i < mid && j < hi)
+                scratch[k++] = less(rows[j], rows[i]) ? rows[j++] : rows[i++];
+            while (i < mid)
+                scratch[k++] = rows[i++];
+            while (j < hi)
+                scratch[k++] = rows[j++];
+        }
+        rows.swap(scratch);
+    }
+}
+}  // namespace
+
+void DS_CombineValue(int32_t operation, SValue* cell, const SValue* value)
+{
+    uint32_t kc = SValue_Kind(cell), kv = SValue_Kind(value);
+    switch (operation)
+    {
+    case DS_COMBINE_ADD:
+        if (kc == VALUE_REAL && kv == VALUE_REAL)
+        {
+            cell->real += value->real;
+            return;
+        }
+        if (kc == VALUE_STRING && kv == VALUE_STRING)
+        {
+            // The whole of both texts is kept.
+            const char* a = SValue_AsText(cell);
+            const char* b = SValue_AsText(value);
+            size_t la = std::strlen(a), lb = std::strlen(b);
+            auto* joined = static_cast<char*>(MEM_ALLOC_NOCLEAR(la + lb + 1));
+            std::memcpy(joined, a, la);
+            std::memcpy(joined + la, b, lb + 1);
+            SValue_SetStringOwned(cell, joined);
+            return;
+        }
+        SetCell(cell, value);
+        return;
+    case DS_COMBINE_MULTIPLY:
+        if (kc == VALUE_REAL && kv == VALUE_REAL)
+            cell->real *= value->real;
+        return;
+    case DS_COMBINE_SET: SetCell(cell, value); return;
+    default: return;
+    }
+}
+
+CDS_Grid::CDS_Grid(int32_t width, int32_t height)
+{
+    Resize(width, height);
+}
+
+CDS_Grid::~CDS_Grid()
+{
+    Destroy();
+}
+
+void CDS_Grid::Destroy()
+{
+    FreeColumns(m_Columns, m_ColumnCount);
+    m_Columns = nullptr;
+    m_ColumnCount = 0;
+    m_Width = 0;
+    m_Height = 0;
+}
+
+void CDS_Grid::Resize(int32_t width, int32_t height)
+{
+    if (width <= 0 || height <= 0)
+        width = height = 0;
+    SGridColumn* columns = NewColumns(width, height);
+    for (int32_t x = 0; x < std::min(width, m_Width); ++x)
+        for (int32_t y = 0; y < std::min(height, m_Height); ++y)
+            DS_MoveValue(&columns[x].cells[y], &m_Columns[x].cells[y]);
+    Destroy();
+    TakeColumns(columns, width, height);
+}
+
+void CDS_Grid::TakeColumns(SGridColumn* columns, int32_t width, int32_t height)
+{
+    m_Columns = columns;
+    m_ColumnCount = width;
+    m_Width = width;
+    m_Height = height;
+}
+
+void CDS_Grid::Clear(const SValue* value)
+{
+    SValue copy = DS_ZeroValue();
+    SValue_Copy(&copy, value);
+    for (int32_t x = 0; x < m_Width; ++x)
+        for (int32_t y = 0; y < m_Height; ++y)
+            SetCell(&m_Columns[x].cells[y], &copy);
+    SValue_Free(&copy);
+}
+
+SValue* CDS_Grid::Cell(int32_t x, int32_t y)
+{
+    if (x < 0 || x >= m_Width || y < 0 || y >= m_Height)
+        return nullptr;
+    return &m_Columns[x].cells[y];
+}
+
+void CDS_Grid::OperateCell(int32_t handle, int32_t operation, int32_t x, int32_t y, const SValue* value)
+{
+    SValue* cell = Cell(x, y);
+    if (!cell)
+    {
+        OutputConsole->Output("Grid %d, index out of bounds writing [%d,%d] - size is [%d,%d]\n", handle, x, y,
+                              m_Width, m_Height);
+        return;
+    }
+    DS_CombineValue(operation, cell, value);
+}
+
+SValue* CDS_Grid::Get(int32_t handle, int32_t x, int32_t y)
+{
+    SValue* cell = Cell(x, y);
+    if (!cell)
+        OutputConsole->Output("Grid %d, index out of bounds reading [%d,%d] - size is [%d,%d]\n", handle, x, y,
+                              m_Width, m_Height);
+    return cell;
+}
+
+CDS_Grid::SRect CDS_Grid::Clip(int32_t x1, int32_t y1, int32_t x2, int32_t y2) const
+{
+    return {std::max(std::min(x1, x2), 0), std::min(std::max(x1, x2), m_Width - 1), std::max(std::min(y1, y2), 0),
+            std::min(std::max(y1, y2), m_Height - 1)};
+}
+
+template <class Visit>
+void CDS_Grid::ForRegion(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Visit visit)
+{
+    SRect r = Clip(x1, y1, x2, y2);
+    for (int32_t x = r.x0; x <= r.x1; ++x)
+        for (int32_t y = r.y0; y <= r.y1; ++y)
+            if (visit(x, y, &m_Columns[x].cells[y]))
+                return;
+}
+
+template <class Visit>
+void CDS_Grid::ForDisk(double cx, double cy, double r, Visit visit)
+{
+    // The box is worked out in reals, so huge or NaN inputs give no cells.
+    double bx0 = std::max(std::floor(cx - r), 0.0), bx1 = std::min(std::ceil(cx + r), m_Width - 1.0);
+    double by0 = std::max(std::floor(cy - r), 0.0), by1 = std::min(std::ceil(cy + r), m_Height - 1.0);
+    if (!(bx0 <= bx1) || !(by0 <= by1))
+        return;
+    double r2 = r * r;
+    for (int32_t x = static_cast<int32_t>(bx0); x <= static_cast<int32_t>(bx1); ++x)
+        for (int32_t y = static_cast<int32_t>(by0); y <= static_cast<int32_t>(by1); ++y)
+        {
+            double dx = x - cx, dy = y - cy;
+            if (r2 >= dx * dx + dy * dy && visit(x, y, &m_Columns[x].cells[y]))
+                return;
+        }
+}
+
+void CDS_Grid::OperateRegion(int32_t operation, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const SValue* value)
+{
+    SValue copy = DS_ZeroValue();
+    SValue_Copy(&copy, value);
+    ForRegion(x1, y1, x2, y2, [&](int32_t, int32_t, SValue* cell) {
+        DS_CombineValue(operation, cell, &copy);
+        return false;
+    });
+    SValue_Free(&copy);
+}
+
+void CDS_Grid::OperateDisk(int32_t operation, double cx, double cy, double r, const SValue* value)
+{
+    SValue copy = DS_ZeroValue();
+    SValue_Copy(&copy, value);
+    ForDisk(cx, cy, r, [&](int32_t, int32_t, SValue* cell) {
+        DS_CombineValue(operation, cell, &copy);
+        return false;
+    });
+    SValue_Free(&copy);
+}
+
+void CDS_Grid::OperateGridRegion(int32_t operation, CDS_Grid* source, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                                 int32_t tx, int32_t ty)
+{
+    if (!source || source->m_Width <= 0 || m_Width <= 0)
+        return;
+    SRect r = source->Clip(x1, y1, x2, y2);
+    int64_t xs = r.x0, xe = r.x1, ys = r.y0, ye = r.y1;
+    int64_t txl = tx, tyl = ty;
+    if (txl < 0)
+    {
+        xs -= txl;
+        txl = 0;
+    }
+    if (tyl < 0)
+    {
+        ys -= tyl;
+        tyl = 0;
+    }
+    if (xe - xs + txl > m_Width - 1)
+        xe = m_Width - txl + xs - 1;
+    if (ye - ys + tyl > m_Height - 1)
+        ye = m_Height - tyl + ys - 1;
+    if (xs > xe || ys > ye)
+        return;
+    bool xUp = xs >= txl, yUp = ys >= tyl;
+    for (int64_t i = 0; i <= xe - xs; ++i)
+    {
+        int64_t x = xUp ? xs + i : xe - i;
+        for (int64_t j = 0; j <= ye - ys; ++j)
+        {
+            int64_t y = yUp ? ys + j : ye - j;
+            int64_t dx = x + txl - xs, dy = y + tyl - ys;
+            if (x < 0 || x >= source->m_Width || y < 0 || y >= source->m_Height || dx < 0 || dx >= m_Width ||
+                dy < 0 || dy >= m_Height)
+                continue;
+            DS_CombineValue(operation, &m_Columns[dx].cells[dy], &source->m_Columns[x].cells[y]);
+        }
+    }
+}
+
+namespace
+{
+struct SStats
+{
+    double sum = 0, max = -100000000.0, min = 100000000.0;
+    int32_t count = 0;
+    bool Add(const SValue* cell)
+    {
+        if (cell->kind == VALUE_REAL)
+        {
+            sum += cell->real;
+            max = std::max(max, cell->real);
+            min = std::min(min, cell->real);
+            ++count;
+        }
+        return false;
+    }
+    double Mean() const { return count > 0 ? sum / count : 0.0; }
+};
+}  // namespace
+
+#define GRID_REGION_STAT(name, expr)                                                      \
+    void CDS_Grid::name(SValue* out, int32_t x1, int32_t y1, int32_t x2, int32_t y2)      \
+    {                                                                                     \
+        SStats s;                                                                         \
+        ForRegion(x1, y1, x2, y2, [&](int32_t, int32_t, SValue* c) { return s.Add(c); }); \
+        SValue_SetReal(out, expr);                                                        \
+    }
+#define GRID_DISK_STAT(name, expr)                                                \
+    void CDS_Grid::name(SValue* out, double cx, double cy, double r)              \
+    {                                                                             \
+        SStats s;                                                                 \
+        ForDisk(cx, cy, r, [&](int32_t, int32_t, SValue* c) { return s.Add(c); }); \
+        SValue_SetReal(out, expr);                                                \
+    }
+GRID_REGION_STAT(GetSum, s.sum)
+GRID_REGION_STAT(GetMax, s.max)
+GRID_REGION_STAT(GetMin, s.min)
+GRID_REGION_STAT(GetMean, s.Mean())
+GRID_DISK_STAT(GetDiskSum, s.sum)
+GRID_DISK_STAT(GetDiskMax, s.max)
+GRID_DISK_STAT(GetDiskMin, s.min)
+GRID_DISK_STAT(GetDiskMean, s.Mean())
+#undef GRID_REGION_STAT
+#undef GRID_DISK_STAT
+
+// 0: exists, 1: x, 2: y.
+#define GRID_REGION_FIND(name, what)                                                                           \
+    void CDS_Grid::name(SValue* out, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const SValue* value)      \
+    {                                                                                                          \
+        double found = 0;                                                                                      \
+        ForRegion(x1, y1, x2, y2, [&](int32_t x, int32_t y, SValue* c) {                                       \
+            if (DS_CompareValues(c, value) != 0)                                                               \
+                return false;                                                                                  \
+            found = what == 0 ? 1 : (what == 1 ? x : y);                                                       \
+            return true;                                                                                       \
+        });                                                                                                    \
+        SValue_SetReal(out, found);                                                                            \
+    }
+#define GRID_DISK_FIND(name, what)                                                          \
+    void CDS_Grid::name(SValue* out, double cx, double cy, double r, const SValue* value)   \
+    {                                                                                       \
+        double found = 0;                                                                   \
+        ForDisk(cx, cy, r, [&](int32_t x, int32_t y, SValue* c) {                           \
+            if (DS_CompareValues(c, value) != 0)                                            \
+                return false;                                                               \
+            found = what == 0 ? 1 : (what == 1 ? x : y);                                    \
+            return true;                                                                    \
+        });                                                                                 \
+        SValue_SetReal(out, found);                                                         \
+    }
+GRID_REGION_FIND(ValueExists, 0)
+GRID_REGION_FIND(ValueX, 1)
+GRID_REGION_FIND(ValueY, 2)
+GRID_DISK_FIND(ValueDiskExists, 0)
+GRID_DISK_FIND(ValueDiskX, 1)
+GRID_DISK_FIND(ValueDiskY, 2)
+#undef GRID_REGION_FIND
+#undef GRID_DISK_FIND
+
+void CDS_Grid::Sort(int32_t column, int32_t direction)
+{
+    if (column < 0 || column >= m_Width || m_Height <= 1)
+        return;
+    std::vector<int32_t> rows(static_cast<size_t>(m_Height));
+    for (int32_t y = 0; y < m_Height; ++y)
+        rows[static_cast<size_t>(y)] = y;
+    const SValue* keys = m_Columns[column].cells;
+    MergeSort(rows, [&](int32_t a, int32_t b) { return CompareRows(&keys[a], &keys[b]) * direction < 0; });
+    // Values move, without copies, through one column at a time.
+    std::vector<SValue> moved(static_cast<size_t>(m_Height));
+    for (int32_t x = 0; x < m_Width; ++x)
+    {
+        SValue* cells = m_Columns[x].cells;
+        for (int32_t y = 0; y < m_Height; ++y)
+            moved[static_cast<size_t>(y)] = cells[rows[static_cast<size_t>(y)]];
+        for (int32_t y = 0; y < m_Height; ++y)
+        {
+            cells[y] = moved[static_cast<size_t>(y)];
+            if (SValue_Kind(&cells[y]) == VALUE_ARRAY && cells[y].array &&
+                cells[y].array->owner == &cells[rows[static_cast<size_t>(y)]])
+                cells[y].array->owner = &cells[y];
+        }
+    }
+}
+
+void CDS_Grid::Assign(const CDS_Grid* other)
+{
+    if (other == this)
+        return;
+    if (!other)
+    {
+        Destroy();
+        return;
+    }
+    SGridColumn* columns = NewColumns(other->m_Width, other->m_Height);
+    for (int32_t x = 0; x < other->m_Width; ++x)
+        for (int32_t y = 0; y < other->m_Height; ++y)
+            SValue_Copy(&columns[x].cells[y], &other->m_Columns[x].cells[y]);
+    Destroy();
+    TakeColumns(columns, other->m_Width, other->m_Height);
+}
