@@ -1,5 +1,5 @@
-// The "Shaders.." group: shader built-ins, then vertex formats, then the Steam built-ins. Pending until those
-// land.
+// The "Shaders.." group: shader built-ins, then vertex formats (Function_Buffer.cpp, beside the vertex
+// buffers they describe), then the Steam built-ins. Pending until those land.
 #include "builtins/Function_Frame.h"
 
 #define SHADER_FUNCTIONS(X) \
@@ -18,16 +18,6 @@
     X(texture_set_stage, 2) \
     X(texture_get_texel_width, 1) \
     X(texture_get_texel_height, 1)
-
-#define VERTEX_FORMAT_FUNCTIONS(X) \
-    X(vertex_format_begin, 0) \
-    X(vertex_format_end, 0) \
-    X(vertex_format_add_position, 0) \
-    X(vertex_format_add_position_3d, 0) \
-    X(vertex_format_add_normal, 0) \
-    X(vertex_format_add_colour, 0) \
-    X(vertex_format_add_textcoord, 0) \
-    X(vertex_format_add_custom, 2)
 
 #define STEAM_FUNCTIONS(X) \
     X(steam_activate_overlay, 1) \
@@ -71,18 +61,11 @@
     X(steam_download_friends_scores, 1)
 
 SHADER_FUNCTIONS(FUNCTION_PENDING_BODY)
-VERTEX_FORMAT_FUNCTIONS(FUNCTION_PENDING_BODY)
 STEAM_FUNCTIONS(FUNCTION_PENDING_BODY)
 
 void InitShaderFunctions()
 {
     static const SFunctionEntry table[] = {SHADER_FUNCTIONS(FUNCTION_PENDING_ENTRY)};
-    Function_AddTable(table);
-}
-
-void InitVertexFormatFunctions()
-{
-    static const SFunctionEntry table[] = {VERTEX_FORMAT_FUNCTIONS(FUNCTION_PENDING_ENTRY)};
     Function_AddTable(table);
 }
 

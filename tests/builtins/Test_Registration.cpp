@@ -113,8 +113,8 @@ TEST(BuiltinRegistration, APendingNameSaysSoAndLeavesRealZero)
     RecordingConsole console;
     SValue arg = SValue_MakeReal(3);
     SValue result = SValue_MakeReal(0);
-    Code_Function_Entry(IdOf("ds_grid_create"))->function(&result, nullptr, nullptr, 1, &arg);
-    EXPECT_EQ(console.text, "ds_grid_create: not implemented\n");
+    Code_Function_Entry(IdOf("shader_set"))->function(&result, nullptr, nullptr, 1, &arg);
+    EXPECT_EQ(console.text, "shader_set: not implemented\n");
     EXPECT_TRUE(SValue_IsReal(&result));
     EXPECT_EQ(result.real, 0.0);
 }
