@@ -1,0 +1,2 @@
+// The vertex built-in tests count draw calls on the graphics tests' recording device.
+#include "../graphics/RecordingDevice.cpp"
