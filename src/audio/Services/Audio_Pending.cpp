@@ -1,11 +1,18 @@
-// Audio services that are not built yet: the game runs silent.
+// The legacy sound table is not built yet: its readers keep nothing and it
+// prepares nothing.
 #include "audio/Services/Audio_Services.h"
-#include "core/Console/Console.h"
 
 void Sound_Startup() {}
-void Sound_InitDevice() { DebugConsole->Output("Sound_InitDevice: audio not available yet\n"); }
-bool Sound_Prepare() { return true; }
-void Sound_Tick() {}
-void Sound_Quit() {}
-void Sound_End() {}
+bool Sound_Prepare()
+{
+    return true;
+}
 void Sound_Free() {}
+bool Sound_Init(CGameDataView&, uint32_t, uint32_t)
+{
+    return true;
+}
+bool Wave_Init(CGameDataView&, uint32_t, uint32_t)
+{
+    return true;
+}

@@ -564,16 +564,27 @@ struct SChunkDispatch
     GameDataChunkReader reader;
 };
 
-// The main pass's readers by tag. SOND and AUDO go to the audio engine or
-// the legacy sound layer by the new-audio option once those exist.
+// SOND and AUDO go to the audio engine or the legacy sound table by the
+// new-audio option (OPTN comes first).
+bool SOND_Load(CGameDataView& view, uint32_t body, uint32_t size)
+{
+    return GameOptions.newAudio ? Audio_Load(view, body, size) : Sound_Init(view, body, size);
+}
+
+bool AUDO_Load(CGameDataView& view, uint32_t body, uint32_t size)
+{
+    return GameOptions.newAudio ? Audio_WAVs(view, body, size) : Wave_Init(view, body, size);
+}
+
+// The main pass's readers by tag.
 const SChunkDispatch g_Dispatch[] = {
     {Tag("GEN8"), EChunkAction::Reader, GEN8_Load},
     {Tag("GEN7"), EChunkAction::Reader, GEN7_Load},
     {Tag("GENL"), EChunkAction::Reader, GEN7_Load},
     {Tag("OPTN"), EChunkAction::Reader, OPTN_Load},
     {Tag("EXTN"), EChunkAction::ListReader, Extension_Load},
-    {Tag("SOND"), EChunkAction::KeepList, nullptr},
-    {Tag("AUDO"), EChunkAction::KeepList, nullptr},
+    {Tag("SOND"), EChunkAction::ListReader, SOND_Load},
+    {Tag("AUDO"), EChunkAction::ListReader, AUDO_Load},
     {Tag("SPRT"), EChunkAction::ListReader, SPRT_Load},
     {Tag("BGND"), EChunkAction::ListReader, BGND_Load},
     {Tag("PATH"), EChunkAction::KeepList, nullptr},

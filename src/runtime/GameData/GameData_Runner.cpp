@@ -276,6 +276,7 @@ bool PrepareGame()
     Sound_InitDevice();
     if (!Step(Sound_Prepare(), "Failed to prepare the sounds."))
         return false;
+    Audio_Prepare();
     DebugConsole->Output("InitGraphics() \n");
     DebugConsole->Output("Finished PrepareGame() \n");
     return true;

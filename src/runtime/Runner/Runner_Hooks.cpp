@@ -4,6 +4,8 @@
 #include <chrono>
 #include <thread>
 
+#include "audio/Audio/Audio_Main.h"
+#include "audio/Services/Audio_Services.h"
 #include "core/Error/Code_Error.h"
 #include "core/File/Function_File.h"
 #include "core/File/LoadSave.h"
@@ -25,6 +27,7 @@
 #include "runtime/IO/IO_Main.h"
 #include "runtime/Object/Object_Main.h"
 #include "runtime/Options/Options.h"
+#include "runtime/Room/CRoom.h"
 #include "runtime/Room/Room_Main.h"
 #include "runtime/Run/Run_Main.h"
 #include "runtime/Run/Run_State.h"
@@ -114,6 +117,16 @@ void RegisterResourceFinders()
     Code_Constant_SetFinder(EConstantResource::Background, Background_Find);
     Code_Constant_SetFinder(EConstantResource::Font, Font_Find);
     Code_Constant_SetFinder(EConstantResource::Room, Room_Find);
+    Code_Constant_SetFinder(EConstantResource::Audio, Audio_Find);
+}
+
+// The audio engine's room speed, engine choice and "-noaudio".
+void InstallAudioHost()
+{
+    SAudioHost& host = Audio_Host();
+    host.roomSpeed = [] { return g_RunState.currentRoom ? g_RunState.currentRoom->m_Speed : 30; };
+    host.newAudio = [] { return GameOptions.newAudio; };
+    host.noAudio = [] { return g_Runner.noAudio; };
 }
 
 // The device times its frames through the debug overlay's frame timing.
@@ -145,6 +158,7 @@ struct SRunnerHooks
         GameData_InstallCodeSource();
         RegisterResourceFinders();
         InstallFrameTiming();
+        InstallAudioHost();
     }
 };
 SRunnerHooks g_RunnerHooks;
