@@ -3,6 +3,7 @@
 // timelines, a few run-wide values, and the physics body.
 #include "builtins/Builtins.h"
 #include "builtins/Variable_BuiltIn.h"
+#include "builtins/Variable_Physics.h"
 #include "core/Http/Http.h"
 #include "net/Networking/Networking_Manager.h"
 #include "runtime/Instance/CInstance.h"
@@ -338,20 +339,6 @@ bool GV_WebGLEnabled(GV_ARGS)
     return Out_Real(out, 1);
 }
 
-// ---- the physics body ----
-// The body and the world belong to the physics module; without a body every
-// one of these fails and changes nothing.
-bool GV_Physics(GV_ARGS)
-{
-    (void)out;
-    return false;
-}
-bool SV_Physics(SV_ARGS)
-{
-    (void)value;
-    return false;
-}
-
 // The registration order fixes the ids 0 to 82.
 const SVariableEntry kInstanceVariables[] = {
     {"x", GV_X, SV_X},
@@ -406,34 +393,9 @@ const SVariableEntry kInstanceVariables[] = {
     {"timeline_running", GV_TimelineRunning, SV_TimelineRunning},
     {"timeline_loop", GV_TimelineLoop, SV_TimelineLoop},
     {"async_load", GV_AsyncLoad, nullptr},
-    {"phy_rotation", GV_Physics, SV_Physics},
-    {"phy_position_x", GV_Physics, SV_Physics},
-    {"phy_position_y", GV_Physics, SV_Physics},
-    {"phy_angular_velocity", GV_Physics, SV_Physics},
-    {"phy_linear_velocity_x", GV_Physics, SV_Physics},
-    {"phy_linear_velocity_y", GV_Physics, SV_Physics},
-    {"phy_speed_x", GV_Physics, SV_Physics},
-    {"phy_speed_y", GV_Physics, SV_Physics},
-    {"phy_angular_damping", GV_Physics, SV_Physics},
-    {"phy_linear_damping", GV_Physics, SV_Physics},
-    {"phy_bullet", GV_Physics, SV_Physics},
-    {"phy_fixed_rotation", GV_Physics, SV_Physics},
-    {"phy_active", GV_Physics, SV_Physics},
-    {"phy_mass", GV_Physics, nullptr},
-    {"phy_inertia", GV_Physics, nullptr},
-    {"phy_com_x", GV_Physics, nullptr},
-    {"phy_com_y", GV_Physics, nullptr},
-    {"phy_speed", GV_Physics, nullptr},
-    {"phy_dynamic", GV_Physics, nullptr},
-    {"phy_kinematic", GV_Physics, nullptr},
-    {"phy_sleeping", GV_Physics, nullptr},
-    {"phy_position_xprevious", GV_Physics, nullptr},
-    {"phy_position_yprevious", GV_Physics, nullptr},
-    {"phy_collision_points", GV_Physics, nullptr},
-    {"phy_collision_x", GV_Physics, nullptr},
-    {"phy_collision_y", GV_Physics, nullptr},
-    {"phy_col_normal_x", GV_Physics, nullptr},
-    {"phy_col_normal_y", GV_Physics, nullptr},
+#define PHY_ENTRY(name, getter, setter) {#name, getter, setter},
+    PHY_VARIABLES(PHY_ENTRY)
+#undef PHY_ENTRY
     {"display_aa", GV_DisplayAA, nullptr},
     {"delta_time", GV_DeltaTime, nullptr},
     {"webgl_enabled", GV_WebGLEnabled, nullptr},

@@ -8,6 +8,7 @@
 #include "runtime/Instance/Instance_Main.h"
 #include "runtime/Object/CObject.h"
 #include "runtime/Object/Object_Main.h"
+#include "runtime/Physics/Physics.h"
 
 namespace
 {
@@ -88,8 +89,8 @@ CInstance::~CInstance()
     InstanceList_RemoveItem(Instance_ObjectChanges(), this);
     InstanceList_RemoveItem(Instance_DepthChanges(), this);
     InstanceList_RemoveItem(Instance_Activations(), this);
-    // The physics body belongs to the physics layer, which removes its
-    // bodies before instances go; nothing of it is touched here.
+    // Its body goes from the world that holds it.
+    Physics_ReleaseInstance(this);
     FreeVariables();
     Instance_UnlinkLive(this);
 }

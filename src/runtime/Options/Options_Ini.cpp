@@ -12,6 +12,7 @@
 #include "core/File/LoadSave.h"
 #include "core/Ini/IniFile.h"
 #include "runtime/IO/IO_VirtualKeys.h"
+#include "runtime/Physics/Physics.h"
 #include "runtime/Run/Run_Flags.h"
 
 namespace
@@ -30,7 +31,10 @@ void LoadOptionsIni(IniFile* ini)
     {
         g_Runner.debugMode = ini->ReadInt("DEFAULT", "Debug", 0) != 0;
         if (g_Runner.debugMode)
+        {
             g_Runner.debugOverlayFlags = 2;  // frame-rate display on
+            Physics_InstallAssertHandler();
+        }
     }
     if (ini->FindKey("DEFAULT", "Trace") != nullptr)
         g_Runner.trace = ini->ReadInt("DEFAULT", "Trace", 0) != 0;

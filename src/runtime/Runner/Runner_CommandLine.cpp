@@ -4,6 +4,7 @@
 
 #include "core/Console/Console.h"
 #include "core/Memory/MemoryManager.h"
+#include "runtime/Physics/Physics.h"
 #include "runtime/Runner/Runner_CommandLine.h"
 #include "script/Exec/Code_Execute.h"
 
@@ -168,6 +169,7 @@ void ParseCommandLine(const char* text)
     g_Runner.noAudio = false;
     g_Runner.inAWindow = false;
     g_Runner.debugOverlayFlags = 0;
+    Physics_ResetAssertHandler();
     Code_SetExecuteThroughVM(true);
 
     const char* pos = text;
@@ -197,6 +199,7 @@ void ParseCommandLine(const char* text)
             {
                 g_Runner.debugMode = true;
                 g_Runner.debugOverlayFlags = 2;
+                Physics_InstallAssertHandler();
             }
         }
         else if (std::strcmp(t, "-trace") == 0)

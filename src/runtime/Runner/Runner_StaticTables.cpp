@@ -8,6 +8,7 @@
 #include "graphics/Device/Graphics_Device.h"
 #include "graphics/Texture/Graphics_DeviceTexture.h"
 #include "runtime/Instance/Instance_Main.h"
+#include "runtime/Physics/Physics.h"
 #include "runtime/Room/Room_Main.h"
 #include "runtime/Run/Run_State.h"
 
@@ -40,8 +41,8 @@ const SStaticTableStep g_Steps[] = {
     {"activation list", Instance_Activations_Construct, Instance_Activations_Release},
     {"carried persistent instances", Run_Carry_Construct, Run_Carry_Release},
     {"random generator", Random_StaticInit, nullptr},
-    {"physics joint hash", nullptr, nullptr},
-    {"physics fixture hash", nullptr, nullptr},
+    {"physics joint hash", Physics_JointTable_Construct, Physics_JointTable_Release},
+    {"physics fixture hash", Physics_FixtureTable_Construct, Physics_FixtureTable_Release},
     {"render-target stack", RenderTargetStack_Construct, nullptr},
     {"external function table", nullptr, nullptr},
     {"view-frustum planes", nullptr, nullptr},

@@ -1,7 +1,6 @@
 // Runtime services that are not built yet: each does the least its caller
 // needs and says once on the debug console that it is not there.
 #include "core/Console/Console.h"
-#include "runtime/Room/Room_Services.h"
 #include "runtime/Services/Runtime_Services.h"
 
 namespace
@@ -36,22 +35,5 @@ int32_t TimeLine_MomentTime(int32_t, int32_t)
 bool GameLoad_Perform()
 {
     TQ_NOT_THERE("GameLoad_Perform");
-    return false;
-}
-CPhysicsWorld* Room_CreatePhysicsWorld(float, int32_t, int32_t, int32_t)
-{
-    TQ_NOT_THERE("Room_CreatePhysicsWorld");
-    return nullptr;
-}
-CPhysicsWorld* Room_CopyPhysicsWorld(const CPhysicsWorld*)
-{
-    TQ_NOT_THERE("Room_CopyPhysicsWorld");
-    return nullptr;
-}
-void Room_DeletePhysicsWorld(CPhysicsWorld*) { TQ_NOT_THERE("Room_DeletePhysicsWorld"); }
-void Room_CreatePhysicsBody(CRoom*, CInstance*) { TQ_NOT_THERE("Room_CreatePhysicsBody"); }
-bool Room_StepPhysicsWorld(CPhysicsWorld*, int32_t, bool)
-{
-    TQ_NOT_THERE("Room_StepPhysicsWorld");
     return false;
 }
