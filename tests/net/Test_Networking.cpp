@@ -572,4 +572,54 @@ TEST_F(Networking, RandomSplitsGiveTheSameEvents)
         }
     }
 }
+// Random bytes cut at random points, into a client's dispatch and into a
+// server connection from the answer on, plain and as a debugger's: no
+// event carries bytes that were not sent, and nothing is read past a piece.
+TEST_F(Networking, RandomBytesInRandomSplitsStayInsideWhatCame)
+{
+    std::mt19937 rng(3737);
+    for (int round = 0; round < 300; ++round)
+    {
+        std::string stream(rng() % 400, '\0');
+        for (char& ch : stream)
+            ch = static_cast<char>(rng() % 4 == 0 ? 0xDE : rng());
+        if (round % 3 == 0)
+            stream = Answer() + Frame(stream.substr(0, stream.size() / 2)) + stream;
+        for (int mode = 0; mode < 3; ++mode)
+        {
+            Recorder rec;
+            int32_t slot = Network_AllocSlot();
+            auto* s = new zdSocket(SOCKET_TCP);
+            s->m_SlotId = slot;
+            s->m_State = mode == 0 ? SOCKET_STATE_CONNECTED : SOCKET_STATE_GREETED;
+            s->m_Debugger = mode == 2 ? 1 : 0;
+            g_Network.slots[slot].socket = s;
+            zdServer server;
+            size_t pos = 0;
+            while (pos < stream.size())
+            {
+                size_t cut = std::min(stream.size() - pos, static_cast<size_t>(1 + rng() % 50));
+                std::vector<uint8_t> piece(stream.begin() + static_cast<long>(pos),
+                                           stream.begin() + static_cast<long>(pos + cut));
+                if (mode == 0)
+                    s->DispatchPackets(static_cast<int32_t>(cut), piece.data());
+                else
+                    server.ProcessMessage(s, piece.data(), static_cast<int32_t>(cut));
+                pos += cut;
+            }
+            size_t total = 0;
+            for (const Event& e : rec.events)
+            {
+                total += e.data.size();
+                EXPECT_NE(stream.find(e.data), std::string::npos);
+            }
+            EXPECT_LE(total, stream.size());
+            if (mode == 2)
+            {
+                EXPECT_TRUE(rec.events.empty());  // a debugger connection raises no data events
+            }
+            Network_End();
+        }
+    }
+}
 }  // namespace

@@ -47,6 +47,11 @@ int32_t ServerStep(void* context, zdSocket* c, const uint8_t* p, int32_t n)
             return WALK_REJECT;
         if (n < NETWORK_ANSWER_SIZE)
             return 0;
+        if (c->m_pReply == nullptr)
+        {
+            c->m_pReply = new Buffer_Standard;
+            c->m_pReply->InitAlloc(server->m_ReplySize, eBuffer_Grow, 1);
+        }
         c->m_pReply->Seek(0, 0);
         uint8_t confirm[NETWORK_CONFIRM_SIZE];
         PutWord(confirm, NETWORK_CONFIRM_1);
