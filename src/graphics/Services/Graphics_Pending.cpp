@@ -11,9 +11,4 @@ namespace
 }
 }  // namespace
 
-void Particle_Init() {}
-void Particle_CreateShapeTextures() {}
-void Particle_End() {}
-void Effect_Clear() {}
-void Particle_UpdateAll() {}
 bool Window_GetVisible() { return true; }

@@ -5,8 +5,8 @@
 
 #include "core/Console/Console.h"
 #include "core/Memory/MemoryManager.h"
+#include "graphics/Particle/Particle_Effect.h"
 #include "graphics/RoomDraw/Room_Draw.h"
-#include "graphics/Services/Graphics_Services.h"
 #include "graphics/Window/Window_Cursor.h"
 #include "net/Services/Net_Services.h"
 #include "runtime/Event/Event_Main.h"

@@ -13,7 +13,7 @@
 #include "core/Console/Console.h"
 #include "core/Memory/MemoryManager.h"
 #include "core/Time/Timer.h"
-#include "graphics/Services/Graphics_Services.h"
+#include "graphics/Particle/Particle.h"
 #include "net/Networking/Networking_Manager.h"
 #include "net/Services/Net_Services.h"
 #include "net/Timing/Timing_Main.h"

@@ -17,8 +17,8 @@
 #include "graphics/Background/Background.h"
 #include "graphics/Device/Graphics_Device.h"
 #include "graphics/Font/Font.h"
+#include "graphics/Particle/Particle.h"
 #include "graphics/Primitive/Graphics_Primitive.h"
-#include "graphics/Services/Graphics_Services.h"
 #include "graphics/Sprite/Sprite.h"
 #include "graphics/Text/Graphics_Text.h"
 #include "graphics/Texture/Graphics_DeviceTexture.h"
@@ -113,7 +113,7 @@ ERunnerStart g_RunnerStart = ERunnerStart::Started;
 
 bool Runner_Init()
 {
-    Texture_SetBuiltInTable(nullptr);
+    Texture_SetBuiltInTable(Particle_BuiltInImageTable());
     InitCommonControlsAndGdiPlus();
     CRC32_InitTable();
     File_CreateRunTempFolder();
