@@ -501,10 +501,6 @@ void F_HttpPostString(FUNCTION_ARGS)
     Result_Real(result, Http_Post(url, Arg_Text(args, argc, 1), Http_AsyncComplete, nullptr, nullptr));
 }
 
-#define JSON_FUNCTIONS(X) \
-    X(json_encode, 1)     \
-    X(json_decode, 1)
-JSON_FUNCTIONS(FUNCTION_PENDING_BODY)
 
 const SFunctionEntry g_FileFunctions[] = {
     {"ini_open", F_IniOpen, 1},
@@ -584,7 +580,8 @@ const SFunctionEntry g_FileFunctions[] = {
     {"file_write_string", F_FileWriteString, 1},
     {"file_write_real", F_FileWriteReal, 1},
     {"file_writeln", F_FileWriteln, 0},
-    JSON_FUNCTIONS(FUNCTION_PENDING_ENTRY)
+    {"json_encode", F_JsonEncode, 1},
+    {"json_decode", F_JsonDecode, 1},
 };
 }  // namespace
 

@@ -15,6 +15,10 @@ void File_ResetHandles();
 // and the in-memory registry.
 void File_ResetGroupState();
 
+// JSON text to and from data-structure maps (Function_Json.cpp).
+void F_JsonEncode(FUNCTION_ARGS);
+void F_JsonDecode(FUNCTION_ARGS);
+
 #define FILE_HANDLE_BODIES(X)                                                               \
     X(F_FileBinOpen) X(F_FileBinRewrite) X(F_FileBinClose) X(F_FileBinSize) X(F_FileBinPosition) \
     X(F_FileBinSeek) X(F_FileBinReadByte) X(F_FileBinWriteByte) X(F_FileTextOpenFromString)     \
