@@ -9,8 +9,7 @@ using namespace ohmling;
 
 namespace
 {
-// Every code index of the game data, in order. Entries still without a body
-// run as no code.
+// Every code index of the game data, in order.
 #define OHMLING_CODE_TABLE \
     OHMLING_EVENT(tql_Object_o_HUD_AppControl_Create_0) \
     OHMLING_EVENT(tql_Object_o_HUD_AppControl_Step_0) \
@@ -48,53 +47,53 @@ namespace
     OHMLING_EVENT(tql_Object_o_PS4_Create_0) \
     OHMLING_EVENT(tql_Object_o_PS4_Mouse_4) \
     OHMLING_EVENT(tql_Object_o_Zarowka_Create_0) \
-    OHMLING_LATER(tql_Object_o_Zarowka_Step_0) \
+    OHMLING_EVENT(tql_Object_o_Zarowka_Step_0) \
     OHMLING_EVENT(tql_Object_o_Zarowka_Mouse_4) \
-    OHMLING_LATER(tql_Object_o_Wylacznik_Create_0) \
-    OHMLING_LATER(tql_Object_o_Wylacznik_Mouse_4) \
-    OHMLING_LATER(tql_Object_o_Wylacznik00_Create_0) \
-    OHMLING_LATER(tql_Object_o_Wylacznik00_Step_0) \
-    OHMLING_LATER(tql_Object_o_Wylacznik00_Mouse_4) \
-    OHMLING_LATER(tql_Object_o_Wylacznik1_Create_0) \
-    OHMLING_LATER(tql_Object_o_Wylacznik1_Mouse_4) \
-    OHMLING_LATER(tql_Object_o_Wylacznik11_Create_0) \
-    OHMLING_LATER(tql_Object_o_Wylacznik11_Step_0) \
-    OHMLING_LATER(tql_Object_o_Wylacznik11_Mouse_4) \
+    OHMLING_EVENT(tql_Object_o_Wylacznik_Create_0) \
+    OHMLING_EVENT(tql_Object_o_Wylacznik_Mouse_4) \
+    OHMLING_EVENT(tql_Object_o_Wylacznik00_Create_0) \
+    OHMLING_EVENT(tql_Object_o_Wylacznik00_Step_0) \
+    OHMLING_EVENT(tql_Object_o_Wylacznik00_Mouse_4) \
+    OHMLING_EVENT(tql_Object_o_Wylacznik1_Create_0) \
+    OHMLING_EVENT(tql_Object_o_Wylacznik1_Mouse_4) \
+    OHMLING_EVENT(tql_Object_o_Wylacznik11_Create_0) \
+    OHMLING_EVENT(tql_Object_o_Wylacznik11_Step_0) \
+    OHMLING_EVENT(tql_Object_o_Wylacznik11_Mouse_4) \
     OHMLING_EVENT(tql_Object_o_Zarowka1_Create_0) \
-    OHMLING_LATER(tql_Object_o_Zarowka1_Step_0) \
+    OHMLING_EVENT(tql_Object_o_Zarowka1_Step_0) \
     OHMLING_EVENT(tql_Object_o_Zarowka1_Mouse_4) \
     OHMLING_EVENT(tql_Object_o_Silnik_Create_0) \
     OHMLING_EVENT(tql_Object_o_Silnik_Mouse_4) \
     OHMLING_EVENT(tql_Object_o_Silnik1_Create_0) \
     OHMLING_EVENT(tql_Object_o_Silnik1_Mouse_4) \
-    OHMLING_LATER(tql_Object_o_Woltomierz_Create_0) \
-    OHMLING_LATER(tql_Object_o_Woltomierz_Step_0) \
-    OHMLING_LATER(tql_Object_o_Woltomierz_Mouse_4) \
-    OHMLING_LATER(tql_Object_o_Woltomierz_Mouse_10) \
-    OHMLING_LATER(tql_Object_o_Woltomierz_Mouse_11) \
-    OHMLING_LATER(tql_Object_o_Woltomierz1_Create_0) \
-    OHMLING_LATER(tql_Object_o_Woltomierz1_Step_0) \
-    OHMLING_LATER(tql_Object_o_Woltomierz1_Mouse_4) \
-    OHMLING_LATER(tql_Object_o_Woltomierz1_Mouse_10) \
-    OHMLING_LATER(tql_Object_o_Woltomierz1_Mouse_11) \
-    OHMLING_LATER(tql_Object_o_Amperomierz_Create_0) \
-    OHMLING_LATER(tql_Object_o_Amperomierz_Step_0) \
-    OHMLING_LATER(tql_Object_o_Amperomierz_Mouse_4) \
-    OHMLING_LATER(tql_Object_o_Amperomierz_Mouse_10) \
-    OHMLING_LATER(tql_Object_o_Amperomierz_Mouse_11) \
-    OHMLING_LATER(tql_Object_o_Amperomierz1_Create_0) \
-    OHMLING_LATER(tql_Object_o_Amperomierz1_Step_0) \
-    OHMLING_LATER(tql_Object_o_Amperomierz1_Mouse_4) \
-    OHMLING_LATER(tql_Object_o_Amperomierz1_Mouse_10) \
-    OHMLING_LATER(tql_Object_o_Amperomierz1_Mouse_11) \
-    OHMLING_LATER(tql_Object_o_Zrodlo_Create_0) \
-    OHMLING_LATER(tql_Object_o_Zrodlo_Step_0) \
-    OHMLING_LATER(tql_Object_o_Zrodlo_Mouse_4) \
-    OHMLING_LATER(tql_Object_o_Zrodlo1_Create_0) \
-    OHMLING_LATER(tql_Object_o_Zrodlo1_Step_0) \
-    OHMLING_LATER(tql_Object_o_Zrodlo1_Mouse_4) \
-    OHMLING_LATER(tql_Object_o_Prad_Create_0) \
-    OHMLING_LATER(tql_Object_o_Prad_Step_0) \
+    OHMLING_EVENT(tql_Object_o_Woltomierz_Create_0) \
+    OHMLING_EVENT(tql_Object_o_Woltomierz_Step_0) \
+    OHMLING_EVENT(tql_Object_o_Woltomierz_Mouse_4) \
+    OHMLING_EVENT(tql_Object_o_Woltomierz_Mouse_10) \
+    OHMLING_EVENT(tql_Object_o_Woltomierz_Mouse_11) \
+    OHMLING_EVENT(tql_Object_o_Woltomierz1_Create_0) \
+    OHMLING_EVENT(tql_Object_o_Woltomierz1_Step_0) \
+    OHMLING_EVENT(tql_Object_o_Woltomierz1_Mouse_4) \
+    OHMLING_EVENT(tql_Object_o_Woltomierz1_Mouse_10) \
+    OHMLING_EVENT(tql_Object_o_Woltomierz1_Mouse_11) \
+    OHMLING_EVENT(tql_Object_o_Amperomierz_Create_0) \
+    OHMLING_EVENT(tql_Object_o_Amperomierz_Step_0) \
+    OHMLING_EVENT(tql_Object_o_Amperomierz_Mouse_4) \
+    OHMLING_EVENT(tql_Object_o_Amperomierz_Mouse_10) \
+    OHMLING_EVENT(tql_Object_o_Amperomierz_Mouse_11) \
+    OHMLING_EVENT(tql_Object_o_Amperomierz1_Create_0) \
+    OHMLING_EVENT(tql_Object_o_Amperomierz1_Step_0) \
+    OHMLING_EVENT(tql_Object_o_Amperomierz1_Mouse_4) \
+    OHMLING_EVENT(tql_Object_o_Amperomierz1_Mouse_10) \
+    OHMLING_EVENT(tql_Object_o_Amperomierz1_Mouse_11) \
+    OHMLING_EVENT(tql_Object_o_Zrodlo_Create_0) \
+    OHMLING_EVENT(tql_Object_o_Zrodlo_Step_0) \
+    OHMLING_EVENT(tql_Object_o_Zrodlo_Mouse_4) \
+    OHMLING_EVENT(tql_Object_o_Zrodlo1_Create_0) \
+    OHMLING_EVENT(tql_Object_o_Zrodlo1_Step_0) \
+    OHMLING_EVENT(tql_Object_o_Zrodlo1_Mouse_4) \
+    OHMLING_EVENT(tql_Object_o_Prad_Create_0) \
+    OHMLING_EVENT(tql_Object_o_Prad_Step_0) \
     OHMLING_EVENT(tql_Object_o_Rezystor_Create_0) \
     OHMLING_EVENT(tql_Object_o_Rezystor_Mouse_4) \
     OHMLING_EVENT(tql_Object_o_Rezystor1_Create_0) \
@@ -150,24 +149,22 @@ namespace
     OHMLING_EVENT(tql_Object_o_HUD_Rezystor_Step_0) \
     OHMLING_EVENT(tql_Object_o_HUD_Rezystor_Mouse_4) \
     OHMLING_EVENT(tql_Object_o_Creator_Create_0) \
-    OHMLING_LATER(tql_Object_o_HUD_Wczytaj_Create_0) \
-    OHMLING_LATER(tql_Object_o_HUD_Wczytaj_Step_0) \
-    OHMLING_LATER(tql_Object_o_HUD_Wczytaj_Draw_0) \
+    OHMLING_EVENT(tql_Object_o_HUD_Wczytaj_Create_0) \
+    OHMLING_EVENT(tql_Object_o_HUD_Wczytaj_Step_0) \
+    OHMLING_EVENT(tql_Object_o_HUD_Wczytaj_Draw_0) \
     OHMLING_SCRIPT(tql_Script_scr_PrzewodS) \
     OHMLING_SCRIPT(tql_Script_scr_Wczytaj) \
-    OHMLING_LATER(tql_Script_scr_XLewo) \
-    OHMLING_LATER(tql_Script_scr_XPrawo) \
-    OHMLING_LATER(tql_Script_scr_YGora) \
-    OHMLING_LATER(tql_Script_scr_YDol) \
+    OHMLING_SCRIPT(tql_Script_scr_XLewo) \
+    OHMLING_SCRIPT(tql_Script_scr_XPrawo) \
+    OHMLING_SCRIPT(tql_Script_scr_YGora) \
+    OHMLING_SCRIPT(tql_Script_scr_YDol) \
     OHMLING_SCRIPT(tql_Script_scr_Info)
 
 #define OHMLING_EVENT(name) {#name, reinterpret_cast<void*>(static_cast<CompiledEventProc>(&name))},
 #define OHMLING_SCRIPT(name) {#name, reinterpret_cast<void*>(static_cast<CompiledScriptProc>(&name))},
-#define OHMLING_LATER(name) {#name, nullptr},
 const SCompiledCodeEntry kEntries[] = {OHMLING_CODE_TABLE};
 #undef OHMLING_EVENT
 #undef OHMLING_SCRIPT
-#undef OHMLING_LATER
 
 // Null-terminated lists of the name records, filled once.
 SCompiledNameRef* g_VariableRefs[V_Count + 1];

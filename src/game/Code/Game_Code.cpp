@@ -17,7 +17,7 @@ SCompiledNameRef g_Vars[V_Count] = {
     {"x", -1},           {"y", -1},           {"mouse_x", -1},     {"mouse_y", -1},
     {"os_type", -1},     {"room_width", -1},  {"room_height", -1}, {"view_xview", -1},
     {"view_wview", -1},  {"view_wport", -1},  {"image_index", -1}, {"image_speed", -1},
-    {"working_directory", -1},
+    {"working_directory", -1}, {"sprite_index", -1},
 };
 
 SCompiledNameRef g_Fns[FN_Count] = {
@@ -26,6 +26,13 @@ SCompiledNameRef g_Fns[FN_Count] = {
     {"draw_sprite", -1},      {"draw_rectangle", -1},     {"draw_text", -1},
     {"ini_write_string", -1}, {"ini_read_string", -1},    {"ini_section_exists", -1},
     {"ini_section_delete", -1}, {"ini_close", -1},
+    {"place_meeting", -1},    {"instance_place", -1},     {"collision_point", -1},
+    {"ds_queue_create", -1},  {"ds_queue_size", -1},      {"ds_queue_dequeue", -1},
+    {"ds_queue_enqueue", -1}, {"ds_list_create", -1},     {"ds_list_add", -1},
+    {"ds_list_size", -1},     {"ds_list_find_value", -1}, {"file_find_first", -1},
+    {"file_find_next", -1},   {"file_find_close", -1},    {"file_delete", -1},
+    {"mouse_wheel_up", -1},   {"mouse_wheel_down", -1},   {"mouse_check_button", -1},
+    {"mouse_check_button_pressed", -1}, {"keyboard_check_pressed", -1},
 };
 
 namespace
@@ -172,6 +179,26 @@ bool TextIs(const SValue* value, const char* text)
 double Snap(double value)
 {
     return Compiled_Div(value, 32) * 32;
+}
+
+double CallReal(EBuiltinFn fn, CInstance* self, CInstance* other, std::initializer_list<double> args)
+{
+    SValue values[8];
+    SValue* list[8];
+    int32_t n = 0;
+    for (double a : args)
+    {
+        if (n == 8)
+            break;
+        values[n] = SValue_MakeReal(a);
+        list[n] = &values[n];
+        ++n;
+    }
+    Val result;
+    Call(fn, self, other, result, n, list);
+    for (int32_t i = 0; i < n; ++i)
+        SValue_Free(&values[i]);
+    return result.Real();
 }
 
 void DestroyAll(CInstance* self, CInstance* other, int32_t object)

@@ -57,6 +57,54 @@ enum EInstanceVar : int32_t
     I_a4,
     I_b1,
     I_b2,
+    // the current marker
+    I__idampA,
+    I__idampA1,
+    I__idampV,
+    I__idampV1,
+    I__actionA,
+    I__actionA1,
+    I__actionV,
+    I__actionV1,
+    I__PS0,  // .. _PS4, _Rezystor, _Rezystor1 follow in order
+    I__PS1,
+    I__PS2,
+    I__PS3,
+    I__PS4,
+    I__Rezystor,
+    I__Rezystor1,
+    I__APS0,  // .. _APS4, _AR, _AR1 follow in order
+    I__APS1,
+    I__APS2,
+    I__APS3,
+    I__APS4,
+    I__AR,
+    I__AR1,
+    I_opcja0,  // .. opcja6 follow in order
+    I_opcja1,
+    I_opcja2,
+    I_opcja3,
+    I_opcja4,
+    I_opcja5,
+    I_opcja6,
+    // the meters
+    I__amperid,
+    I_ladunek,
+    I_nakierowany,
+    I_iti,
+    I__idn,
+    I_napiecie,
+    I_praca,
+    I_natezenie,
+    I_czas,
+    // the project browser
+    I_current_position,
+    I_select,
+    I_nakierowany_up,
+    I_nakierowany_down,
+    I_nakierowany_dot,
+    I_liczba_plikow,
+    I_val,
     I_Used  // names of the game not listed yet take the slots from here on
 };
 constexpr int32_t kInstanceSlotCount = 84;
@@ -79,6 +127,7 @@ enum EBuiltinVar : int32_t
     V_image_index,
     V_image_speed,
     V_working_directory,
+    V_sprite_index,
     V_Count
 };
 extern SCompiledNameRef g_Vars[V_Count];
@@ -100,6 +149,26 @@ enum EBuiltinFn : int32_t
     FN_ini_section_exists,
     FN_ini_section_delete,
     FN_ini_close,
+    FN_place_meeting,
+    FN_instance_place,
+    FN_collision_point,
+    FN_ds_queue_create,
+    FN_ds_queue_size,
+    FN_ds_queue_dequeue,
+    FN_ds_queue_enqueue,
+    FN_ds_list_create,
+    FN_ds_list_add,
+    FN_ds_list_size,
+    FN_ds_list_find_value,
+    FN_file_find_first,
+    FN_file_find_next,
+    FN_file_find_close,
+    FN_file_delete,
+    FN_mouse_wheel_up,
+    FN_mouse_wheel_down,
+    FN_mouse_check_button,
+    FN_mouse_check_button_pressed,
+    FN_keyboard_check_pressed,
     FN_Count
 };
 extern SCompiledNameRef g_Fns[FN_Count];
@@ -140,7 +209,15 @@ enum EObject : int32_t
     O_Rezystor1 = 33,
     O_Elementy = 34,
     O_Creator = 52,
+    O_HUD_Wczytaj = 53,
 };
+constexpr int32_t kNoone = -4;
+// Sprites the browser draws.
+constexpr int32_t S_ScrollArrowUp = 33;
+constexpr int32_t S_ScrollArrowDown = 34;
+constexpr int32_t S_ScrollDot = 35;
+constexpr int32_t S_MenuSaveSelect = 36;
+constexpr int32_t S_MenuSaveSelectConfirm = 37;
 constexpr int32_t S_Celownik = 7;
 constexpr int32_t R_PC = 1;
 constexpr int32_t R_Mobile = 2;
@@ -210,6 +287,9 @@ inline bool Truth(double value)
 // x div 32 * 32: the cell corner below a room coordinate.
 double Snap(double value);
 
+// A built-in with real arguments, answering its real result.
+double CallReal(EBuiltinFn fn, CInstance* self, CInstance* other, std::initializer_list<double> args);
+
 // Destroys every instance of an object (its children's included).
 void DestroyAll(CInstance* self, CInstance* other, int32_t object);
 
@@ -217,9 +297,18 @@ void DestroyAll(CInstance* self, CInstance* other, int32_t object);
 char* ProjectPath(CInstance* self, CInstance* other);
 // Removes the calling part's cell from the open project (the delete tool).
 void Project_RemoveCell(CInstance* self, CInstance* other);
+
+// The shared pattern of the parts (the create steps after the frame, and the
+// rotate-or-delete press); successor -1 when the part cannot be rotated.
+void Part_Save(CInstance* self, CInstance* other, const char* savedName);
+void Part_Press(CInstance* self, CInstance* other, int32_t successor);
 }  // namespace ohmling
 
 // The compiled scripts the events call directly.
 SValue* tql_Script_scr_PrzewodS(CInstance* self, CInstance* other, SValue* result, int32_t argc, SValue** args);
 SValue* tql_Script_scr_Wczytaj(CInstance* self, CInstance* other, SValue* result, int32_t argc, SValue** args);
 SValue* tql_Script_scr_Info(CInstance* self, CInstance* other, SValue* result, int32_t argc, SValue** args);
+SValue* tql_Script_scr_XLewo(CInstance* self, CInstance* other, SValue* result, int32_t argc, SValue** args);
+SValue* tql_Script_scr_XPrawo(CInstance* self, CInstance* other, SValue* result, int32_t argc, SValue** args);
+SValue* tql_Script_scr_YGora(CInstance* self, CInstance* other, SValue* result, int32_t argc, SValue** args);
+SValue* tql_Script_scr_YDol(CInstance* self, CInstance* other, SValue* result, int32_t argc, SValue** args);

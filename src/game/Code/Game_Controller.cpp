@@ -183,11 +183,16 @@ void tql_Object_o_HUD_AppControl_Mouse_53(CInstance* self, CInstance* other)
         Compiled_PlaceFree(self, static_cast<float>(Snap(BuiltinReal(self, V_mouse_x))),
                            static_cast<float>(Snap(BuiltinReal(self, V_mouse_y)))))
     {
-        char* name = StringOf(self, other, Global(G_nowy));
-        char* file = Join({name, ".ohl"});
-        SetGlobalText(G_plik1, file);
-        MEM_FREE(name);
-        MEM_FREE(file);
+        // Names the project file; a project opened in the browser keeps its
+        // own, so the new part lands in the file shown on the canvas.
+        if (TextIs(Global(G_plik1), ".ohl"))
+        {
+            char* name = StringOf(self, other, Global(G_nowy));
+            char* file = Join({name, ".ohl"});
+            SetGlobalText(G_plik1, file);
+            MEM_FREE(name);
+            MEM_FREE(file);
+        }
         int32_t object = PlacedObject(GlobalReal(G_item));
         if (object >= 0)
             Compiled_InstanceCreate(static_cast<float>(Snap(BuiltinReal(self, V_x))),

@@ -1,29 +1,24 @@
-// The shared pattern of the circuit parts: the create event that shows the
-// part's frame and saves its cell, and the left press that rotates or
-// deletes it while the circuit is stopped.
+// The circuit parts: the shared pattern (the create event that shows the
+// part's frame and saves its cell, the left press that rotates or deletes it
+// while the circuit is stopped), and what sources, bulbs and switches add.
 #include "builtins/Builtins.h"
 #include "game/Code/Game_Code.h"
 #include "game/Code/Game_Entries.h"
 
 using namespace ohmling;
 
-namespace
+namespace ohmling
 {
-void PartCreate(CInstance* self, CInstance* other, double frame, const char* savedName, bool hasOption)
+void Part_Save(CInstance* self, CInstance* other, const char* savedName)
 {
-    SetBuiltin(self, V_image_speed, 0);
-    SetBuiltin(self, V_image_index, frame);
     SetSlotText(self, I_nazwa, savedName);
     Val ignored;
     tql_Script_scr_PrzewodS(self, other, &ignored, 0, nullptr);
     SetSlot(self, I_a, (BuiltinReal(self, V_x) - 672) * 0.03125);
     SetSlot(self, I_b, (BuiltinReal(self, V_y) - 32) * 0.03125);
-    if (hasOption)
-        SetSlot(self, I_option, 0);
 }
 
-// successor -1: the part cannot be rotated.
-void PartPress(CInstance* self, CInstance* other, int32_t successor)
+void Part_Press(CInstance* self, CInstance* other, int32_t successor)
 {
     double akcja = GlobalReal(G_akcja);
     bool stopped = Eq(GlobalReal(G_run), 0);
@@ -38,6 +33,74 @@ void PartPress(CInstance* self, CInstance* other, int32_t successor)
         Compiled_InstanceDestroy(self);
     }
 }
+}  // namespace ohmling
+
+namespace
+{
+void PartCreate(CInstance* self, CInstance* other, double frame, const char* savedName, bool hasOption)
+{
+    SetBuiltin(self, V_image_speed, 0);
+    SetBuiltin(self, V_image_index, frame);
+    Part_Save(self, other, savedName);
+    if (hasOption)
+        SetSlot(self, I_option, 0);
+}
+
+bool Running()
+{
+    return Eq(GlobalReal(G_run), 1);
+}
+
+// A source's marker on its own cell.
+void Emit(CInstance* self)
+{
+    Compiled_InstanceCreate(static_cast<float>(BuiltinReal(self, V_x)), static_cast<float>(BuiltinReal(self, V_y)),
+                            O_Prad);
+}
+
+void SourceCreate(CInstance* self, CInstance* other, double frame, const char* savedName)
+{
+    Emit(self);
+    Part_Save(self, other, savedName);
+    SetBuiltin(self, V_image_speed, 0);
+    SetBuiltin(self, V_image_index, frame);
+}
+
+// Lit while a marker's box covers the bulb's corner point.
+void BulbStep(CInstance* self, CInstance* other, double unlit)
+{
+    double r = CallReal(FN_collision_point, self, other,
+                        {BuiltinReal(self, V_x), BuiltinReal(self, V_y), static_cast<double>(O_Prad), 0, 0});
+    SetBuiltin(self, V_image_index, Truth(r) ? unlit + 1 : unlit);
+}
+
+// A closed switch opens again when the circuit stops.
+void OpenWhenStopped(CInstance* self, int32_t open)
+{
+    if (Eq(GlobalReal(G_run), 0))
+        Compiled_InstanceChange(self, open, true);
+}
+
+// The vertical switches answer only the rotate and delete tools.
+void VerticalSwitchPress(CInstance* self, CInstance* other, int32_t rotateTo, int32_t toggleTo)
+{
+    double akcja = GlobalReal(G_akcja);
+    bool stopped = Eq(GlobalReal(G_run), 0);
+    if (Eq(akcja, 0) || Eq(akcja, 2))
+        return;
+    if (Eq(akcja, 1) && stopped)
+    {
+        if (rotateTo >= 0)
+            Compiled_InstanceChange(self, rotateTo, true);
+    }
+    else if (Eq(akcja, 3) && stopped)
+    {
+        Project_RemoveCell(self, other);
+        Compiled_InstanceDestroy(self);
+    }
+    else if (Running())
+        Compiled_InstanceChange(self, toggleTo, true);
+}
 }  // namespace
 
 #define OHMLING_PART(object, frame, saved, successor, option)                \
@@ -47,7 +110,7 @@ void PartPress(CInstance* self, CInstance* other, int32_t successor)
     }                                                                        \
     void tql_Object_##object##_Mouse_4(CInstance* self, CInstance* other)    \
     {                                                                        \
-        PartPress(self, other, successor);                                   \
+        Part_Press(self, other, successor);                                  \
     }
 
 OHMLING_PART(o_PGora, 0, "o_PGora", O_PPrawo, false)
@@ -70,3 +133,89 @@ OHMLING_PART(o_Silnik1, 1, "o_Silnik1", O_Silnik, false)
 OHMLING_PART(o_Rezystor, 0, "o_Rezystor", O_Rezystor1, true)
 OHMLING_PART(o_Rezystor1, 1, "o_Rezystor1", O_Rezystor, true)
 #undef OHMLING_PART
+
+// ---- sources ----
+void tql_Object_o_Zrodlo_Create_0(CInstance* self, CInstance* other)
+{
+    SourceCreate(self, other, 0, "o_Zrodlo");
+}
+void tql_Object_o_Zrodlo1_Create_0(CInstance* self, CInstance* other)
+{
+    SourceCreate(self, other, 1, "o_Zrodlo1");
+}
+void tql_Object_o_Zrodlo_Step_0(CInstance* self, CInstance*)
+{
+    if (Running())
+        Emit(self);
+}
+void tql_Object_o_Zrodlo1_Step_0(CInstance* self, CInstance*)
+{
+    if (Running())
+        Emit(self);
+}
+void tql_Object_o_Zrodlo_Mouse_4(CInstance* self, CInstance* other)
+{
+    Part_Press(self, other, O_Zrodlo1);
+}
+void tql_Object_o_Zrodlo1_Mouse_4(CInstance* self, CInstance* other)
+{
+    Part_Press(self, other, O_Zrodlo);
+}
+
+// ---- bulbs ----
+void tql_Object_o_Zarowka_Step_0(CInstance* self, CInstance* other)
+{
+    BulbStep(self, other, 0);
+}
+void tql_Object_o_Zarowka1_Step_0(CInstance* self, CInstance* other)
+{
+    BulbStep(self, other, 2);
+}
+
+// ---- switches: the object is the state; closed ones save their open twin ----
+void tql_Object_o_Wylacznik_Create_0(CInstance* self, CInstance* other)
+{
+    PartCreate(self, other, 0, "o_Wylacznik", false);
+}
+void tql_Object_o_Wylacznik00_Create_0(CInstance* self, CInstance* other)
+{
+    PartCreate(self, other, 1, "o_Wylacznik", false);
+}
+void tql_Object_o_Wylacznik1_Create_0(CInstance* self, CInstance* other)
+{
+    PartCreate(self, other, 2, "o_Wylacznik1", false);
+}
+void tql_Object_o_Wylacznik11_Create_0(CInstance* self, CInstance* other)
+{
+    PartCreate(self, other, 3, "o_Wylacznik1", false);
+}
+
+void tql_Object_o_Wylacznik_Mouse_4(CInstance* self, CInstance* other)
+{
+    Part_Press(self, other, O_Wylacznik1);
+    if (Running())
+        Compiled_InstanceChange(self, O_Wylacznik00, true);
+}
+void tql_Object_o_Wylacznik00_Mouse_4(CInstance* self, CInstance* other)
+{
+    Part_Press(self, other, -1);
+    if (Running())
+        Compiled_InstanceChange(self, O_Wylacznik, true);
+}
+void tql_Object_o_Wylacznik1_Mouse_4(CInstance* self, CInstance* other)
+{
+    VerticalSwitchPress(self, other, O_Wylacznik, O_Wylacznik11);
+}
+void tql_Object_o_Wylacznik11_Mouse_4(CInstance* self, CInstance* other)
+{
+    VerticalSwitchPress(self, other, -1, O_Wylacznik1);
+}
+
+void tql_Object_o_Wylacznik00_Step_0(CInstance* self, CInstance*)
+{
+    OpenWhenStopped(self, O_Wylacznik);
+}
+void tql_Object_o_Wylacznik11_Step_0(CInstance* self, CInstance*)
+{
+    OpenWhenStopped(self, O_Wylacznik1);
+}

@@ -8,6 +8,8 @@
 #include "core/Memory/MemoryManager.h"
 #include "game/Code/Game_Code.h"
 #include "game/Code/Game_Entries.h"
+#include "runtime/Instance/CInstance.h"
+#include "runtime/Instance/Instance_Command.h"
 
 using namespace ohmling;
 
@@ -132,7 +134,10 @@ void tql_Object_o_Creator_Create_0(CInstance* self, CInstance* other)
     Val sectionValue(section), exists;
     MEM_FREE(section);
     CallWith(FN_ini_section_exists, self, other, exists, &sectionValue);
-    if (Truth(exists.Real()))
+    // A part already on the cell is the one that saved this section (the
+    // first placement names the file just before the load): loading it again
+    // would stack a copy under it.
+    if (Truth(exists.Real()) && !Command_PlaceMeeting(self, O_Elementy, self->x, self->y))
         CreateMatched(self);
     CloseIni(self, other);
 }

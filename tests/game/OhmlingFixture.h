@@ -1,0 +1,367 @@
+// The Ohmling test fixture: the game's own objects and rooms loaded from the
+// packed game data and run by the engine headless. Dialogs, the INI
+// document, file search, keys, mouse buttons and drawing are stand-ins that
+// record what the game asks of them; everything else is the engine's.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "TestGame.h"
+#include "TestSupport.h"
+#include "builtins/Builtins.h"
+#include "core/Function/Code_Function.h"
+#include "core/GameData/GameData_View.h"
+#include "core/Variable/Code_Variable.h"
+#include "game/Ohmling.h"
+#include "runtime/GameData/GameData.h"
+#include "runtime/Instance/CInstance.h"
+#include "runtime/Instance/Instance_Main.h"
+#include "runtime/Object/Object_Main.h"
+#include "runtime/Room/Room_Main.h"
+#include "runtime/Run/Run_Main.h"
+#include "runtime/Run/Run_State.h"
+#include "script/Compiled/Compiled.h"
+
+using namespace testsupport;
+
+namespace
+{
+// ---- the stand-ins ----
+struct SCall
+{
+    std::string name;
+    std::vector<std::string> args;
+};
+std::vector<SCall> g_Calls;
+std::vector<double> g_QuestionAnswers;  // taken in order; 0 when none is left
+std::string g_TypedName;
+float g_MouseX = 0, g_MouseY = 0;
+// The one INI document: section -> key -> value.
+std::map<std::string, std::map<std::string, std::string>> g_Ini;
+int g_IniClosed = 0;
+// The project folder as the file search sees it, and what was deleted.
+std::vector<std::string> g_Files;
+size_t g_FileCursor = 0;
+std::vector<std::string> g_Deleted;
+// Input of the current step.
+std::set<int> g_KeysPressed;
+bool g_ButtonHeld = false, g_ButtonPressed = false, g_WheelUp = false, g_WheelDown = false;
+
+std::string Arg(const SValue* v)
+{
+    if (SValue_IsString(v))
+        return SValue_AsText(v);
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", SValue_AsReal(v));
+    return text;
+}
+
+template <int N>
+void Record(const char* name, SValue* args, int32_t argc)
+{
+    SCall c{name, {}};
+    for (int32_t i = 0; i < argc; ++i)
+        c.args.push_back(Arg(&args[i]));
+    g_Calls.push_back(c);
+}
+
+void FakeShowMessage(SValue*, CInstance*, CInstance*, int32_t argc, SValue* args)
+{
+    Record<0>("show_message", args, argc);
+}
+void FakeShowQuestion(SValue* result, CInstance*, CInstance*, int32_t argc, SValue* args)
+{
+    Record<0>("show_question", args, argc);
+    double answer = 0;
+    if (!g_QuestionAnswers.empty())
+    {
+        answer = g_QuestionAnswers.front();
+        g_QuestionAnswers.erase(g_QuestionAnswers.begin());
+    }
+    SValue_SetReal(result, answer);
+}
+void FakeGetString(SValue* result, CInstance*, CInstance*, int32_t argc, SValue* args)
+{
+    Record<0>("get_string", args, argc);
+    SValue_SetString(result, g_TypedName.c_str());
+}
+void FakeIniWrite(SValue*, CInstance*, CInstance*, int32_t argc, SValue* args)
+{
+    Record<0>("ini_write_string", args, argc);
+    g_Ini[Arg(&args[0])][Arg(&args[1])] = Arg(&args[2]);
+}
+void FakeIniRead(SValue* result, CInstance*, CInstance*, int32_t argc, SValue* args)
+{
+    Record<0>("ini_read_string", args, argc);
+    auto s = g_Ini.find(Arg(&args[0]));
+    if (s != g_Ini.end() && s->second.count(Arg(&args[1])))
+        SValue_SetString(result, s->second[Arg(&args[1])].c_str());
+    else
+        SValue_Copy(result, &args[2]);
+}
+void FakeIniExists(SValue* result, CInstance*, CInstance*, int32_t argc, SValue* args)
+{
+    Record<0>("ini_section_exists", args, argc);
+    SValue_SetReal(result, g_Ini.count(Arg(&args[0])) ? 1 : 0);
+}
+void FakeIniDelete(SValue*, CInstance*, CInstance*, int32_t argc, SValue* args)
+{
+    Record<0>("ini_section_delete", args, argc);
+    g_Ini.erase(Arg(&args[0]));
+}
+void FakeIniClose(SValue*, CInstance*, CInstance*, int32_t, SValue*)
+{
+    ++g_IniClosed;
+}
+void FakeUrlOpen(SValue*, CInstance*, CInstance*, int32_t argc, SValue* args)
+{
+    Record<0>("url_open", args, argc);
+}
+void FakeDraw(SValue*, CInstance*, CInstance*, int32_t, SValue*) {}
+void FakeDrawSprite(SValue*, CInstance*, CInstance*, int32_t argc, SValue* args)
+{
+    Record<0>("draw_sprite", args, argc);
+}
+void FakeFindFirst(SValue* result, CInstance*, CInstance*, int32_t argc, SValue* args)
+{
+    Record<0>("file_find_first", args, argc);
+    g_FileCursor = 0;
+    SValue_SetString(result, g_FileCursor < g_Files.size() ? g_Files[g_FileCursor++].c_str() : "");
+}
+void FakeFindNext(SValue* result, CInstance*, CInstance*, int32_t, SValue*)
+{
+    SValue_SetString(result, g_FileCursor < g_Files.size() ? g_Files[g_FileCursor++].c_str() : "");
+}
+void FakeFindClose(SValue*, CInstance*, CInstance*, int32_t argc, SValue* args)
+{
+    Record<0>("file_find_close", args, argc);
+}
+void FakeFileDelete(SValue*, CInstance*, CInstance*, int32_t argc, SValue* args)
+{
+    Record<0>("file_delete", args, argc);
+    g_Deleted.push_back(Arg(&args[0]));
+}
+void FakeKeyPressed(SValue* result, CInstance*, CInstance*, int32_t, SValue* args)
+{
+    SValue_SetReal(result, g_KeysPressed.count(static_cast<int>(SValue_AsReal(&args[0]))) ? 1 : 0);
+}
+void FakeButton(SValue* result, CInstance*, CInstance*, int32_t, SValue* args)
+{
+    SValue_SetReal(result, g_ButtonHeld && SValue_AsReal(&args[0]) == 1 ? 1 : 0);
+}
+void FakeButtonPressed(SValue* result, CInstance*, CInstance*, int32_t, SValue* args)
+{
+    SValue_SetReal(result, g_ButtonPressed && SValue_AsReal(&args[0]) == 1 ? 1 : 0);
+}
+void FakeWheelUp(SValue* result, CInstance*, CInstance*, int32_t, SValue*)
+{
+    SValue_SetReal(result, g_WheelUp ? 1 : 0);
+}
+void FakeWheelDown(SValue* result, CInstance*, CInstance*, int32_t, SValue*)
+{
+    SValue_SetReal(result, g_WheelDown ? 1 : 0);
+}
+void FakeDrawText(SValue*, CInstance*, CInstance*, int32_t argc, SValue* args)
+{
+    Record<0>("draw_text", args, argc);
+}
+
+struct SStandIn
+{
+    const char* name;
+    BuiltinFunctionProc proc;
+};
+const SStandIn kStandIns[] = {
+    {"show_message", FakeShowMessage},   {"show_question", FakeShowQuestion}, {"get_string", FakeGetString},
+    {"ini_write_string", FakeIniWrite},  {"ini_read_string", FakeIniRead},    {"ini_section_exists", FakeIniExists},
+    {"ini_section_delete", FakeIniDelete}, {"ini_close", FakeIniClose},       {"url_open", FakeUrlOpen},
+    {"draw_sprite", FakeDrawSprite},     {"draw_rectangle", FakeDraw},        {"draw_text", FakeDrawText},
+    {"file_find_first", FakeFindFirst},  {"file_find_next", FakeFindNext},    {"file_find_close", FakeFindClose},
+    {"file_delete", FakeFileDelete},     {"keyboard_check_pressed", FakeKeyPressed},
+    {"mouse_check_button", FakeButton},  {"mouse_check_button_pressed", FakeButtonPressed},
+    {"mouse_wheel_up", FakeWheelUp},     {"mouse_wheel_down", FakeWheelDown},
+};
+
+bool SpriteInfo(int32_t sprite, SInstanceSpriteInfo* out)
+{
+    if (sprite < 0)
+        return false;
+    *out = SInstanceSpriteInfo{0, 0, 31, 31, 0, 0, 32, 32, 2, false};
+    return true;
+}
+
+class OhmlingEditor : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const std::string packed = std::string(TQ_BINARY_DIR) + "/ohmling.win";
+        if (!FileExists(packed))
+            GTEST_SKIP() << packed << " is made by the build";
+        std::string bytes = ReadFile(packed);
+        m_Bytes.assign(bytes.begin(), bytes.end());
+
+        g_Calls.clear();
+        g_QuestionAnswers.clear();
+        g_TypedName.clear();
+        g_Ini.clear();
+        g_IniClosed = 0;
+        g_MouseX = g_MouseY = 0;
+        g_Files.clear();
+        g_FileCursor = 0;
+        g_Deleted.clear();
+        g_KeysPressed.clear();
+        g_ButtonHeld = g_ButtonPressed = g_WheelUp = g_WheelDown = false;
+
+        Variable_BuiltIn_Init();
+        InitTQLFunctions(false);
+        for (const SStandIn& s : kStandIns)
+        {
+            int32_t id = Code_Function_FindBuiltin(s.name);
+            ASSERT_GE(id, 0) << s.name;
+            Code_Function_Entry(id)->function = s.proc;
+        }
+        Builtins_Hooks().mouseX = [] { return g_MouseX; };
+        Builtins_Hooks().mouseY = [] { return g_MouseY; };
+
+        Run_InitGlobals();
+        g_RunState.lastInstanceId = 200000;
+        g_RunState.lastTileId = 10000000;
+        Compiled_SetGameCode(Ohmling_GameCode());
+        ASSERT_TRUE(Compiled_ResolveNames());
+        Compiled_AllocGlobalSlots();
+        Instance_SetSpriteInfoProc(SpriteInfo);
+        Instance_SetRunningLists(nullptr, nullptr);
+        Run_SetHeadless(true);
+        Run_SetPaced(false);
+
+        SGameDataChunk chunks[64];
+        std::string error;
+        int n = GameData_WalkChunks(m_Bytes.data(), m_Bytes.size(), chunks, 64, &error);
+        ASSERT_GT(n, 0) << error;
+        CGameDataView view(m_Bytes.data(), m_Bytes.size());
+        Object_Init();
+        Room_Init();
+        for (int i = 0; i < n; ++i)
+        {
+            std::string tag = chunks[i].name;
+            if (tag == "OBJT")
+            {
+                ASSERT_TRUE(Object_LoadVersion(view, chunks[i].body, chunks[i].size, 13)) << view.Error();
+            }
+            else if (tag == "ROOM")
+            {
+                ASSERT_TRUE(Room_Load(view, chunks[i].body, chunks[i].size)) << view.Error();
+            }
+        }
+        const int32_t order[] = {0, 1, 2};
+        Room_LoadOrder(order, 3);
+        m_Loaded = true;
+    }
+
+    void TearDown() override
+    {
+        if (!m_Loaded)
+            return;
+        EndAndFreeGame();
+        Compiled_FreeGlobalSlots();
+        Instance_SetSpriteInfoProc(nullptr);
+        Builtins_Hooks().mouseX = nullptr;
+        Builtins_Hooks().mouseY = nullptr;
+        Code_Function_Free();
+    }
+
+    // Runs the first room and the step that leaves it for the editor.
+    void StartEditor(std::vector<double> answers, const std::string& typed)
+    {
+        g_QuestionAnswers = std::move(answers);
+        g_TypedName = typed;
+        g_RunState.running = 0;
+        Run_Start();
+        Frames(3);
+        ASSERT_NE(Controller(), nullptr) << "the desktop editor room did not start";
+    }
+
+    void Frames(int n)
+    {
+        for (int i = 0; i < n && Run_IsRunning(); ++i)
+            Run_DoFrame();
+    }
+
+    static std::vector<CInstance*> InstancesOf(int32_t object)
+    {
+        std::vector<CInstance*> out;
+        CInstance* self = nullptr;
+        CInstance* other = nullptr;
+        SWithIterator it{};
+        if (Compiled_WithBegin(&it, &self, &other, object) > 0)
+            do
+                out.push_back(self);
+            while (Compiled_WithNext(&it, &self));
+        Compiled_WithEnd(&it, &self, &other);
+        return out;
+    }
+
+    static CInstance* Controller()
+    {
+        std::vector<CInstance*> c = InstancesOf(0);
+        return c.empty() ? nullptr : c.front();
+    }
+
+    static const SValue* Global(int slot) { return &g_CompiledGlobals[slot]; }
+    static std::string GlobalText(int slot) { return SValue_AsText(Global(slot)); }
+    static double GlobalReal(int slot) { return SValue_AsReal(Global(slot)); }
+    static void SetGlobal(int slot, double value) { SValue_SetReal(&g_CompiledGlobals[slot], value); }
+    static void SetGlobalText(int slot, const char* text) { SValue_SetString(&g_CompiledGlobals[slot], text); }
+
+    static double Builtin(CInstance* self, const char* name, int32_t index = -1)
+    {
+        SValue v = SValue_MakeReal(0);
+        Variable_GetValue(self, Code_Variable_GetId(name), index, &v);
+        double r = SValue_AsReal(&v);
+        SValue_Free(&v);
+        return r;
+    }
+
+    static std::vector<SCall> Calls(const std::string& name)
+    {
+        std::vector<SCall> out;
+        for (const SCall& c : g_Calls)
+            if (c.name == name)
+                out.push_back(c);
+        return out;
+    }
+
+    // A left press on the editing area at a room point: the controller's
+    // draw has followed the mouse there, then its global press runs.
+    void PressGrid(float x, float y)
+    {
+        g_MouseX = x;
+        g_MouseY = y;
+        CInstance* c = Controller();
+        Run(c, "tql_Object_o_HUD_AppControl_Draw_0");
+        Run(c, "tql_Object_o_HUD_AppControl_Mouse_53");
+    }
+
+    static void Run(CInstance* self, const std::string& entry)
+    {
+        const SCompiledGameCode* code = Ohmling_GameCode();
+        for (int32_t i = 0; i < code->entryCount; ++i)
+            if (entry == code->entries[i].name)
+            {
+                ASSERT_NE(code->entries[i].function, nullptr) << entry;
+                code->entries[i].Event()(self, self);
+                return;
+            }
+        FAIL() << "no entry " << entry;
+    }
+
+    std::vector<uint8_t> m_Bytes;
+    bool m_Loaded = false;
+};
+}  // namespace
