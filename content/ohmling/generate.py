@@ -28,6 +28,7 @@ GLASS = (200, 210, 220, 255)
 GLOW = (255, 236, 80, 255)
 HALO = (255, 250, 190, 255)
 RED = (220, 48, 40, 255)
+LIST_FIELD = (44, 52, 68, 255)
 BLUE = (40, 96, 220, 255)
 GREEN = (40, 160, 64, 255)
 BRICK = (168, 72, 48, 255)
@@ -283,7 +284,8 @@ def panel_back():
     im = new(96, 140, PANEL)
     d = ImageDraw.Draw(im)
     d.rectangle((0, 0, 95, 139), outline=PANEL_EDGE, width=2)
-    d.rectangle((4, 4, 77, 135), fill=WHITE, outline=PANEL_EDGE)
+    # the list field: dark, for the rows are written in white
+    d.rectangle((4, 4, 77, 135), fill=LIST_FIELD, outline=PANEL_EDGE)
     return im
 
 

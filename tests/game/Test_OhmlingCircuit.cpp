@@ -339,6 +339,23 @@ TEST_F(OhmlingCircuit, SourcesEmitOneMarkerPerStepOnlyWhileRunning)
     EXPECT_EQ(g_Ini["obj6_6"]["nazwa"], "o_Zrodlo1");
 }
 
+TEST_F(OhmlingCircuit, SourcesHoldBackOnceTheMarkersAliveReachTheLimit)
+{
+    OpenRunning();
+    Lay({{O_Zrodlo, 1, 2}, {O_PPrawo, 2, 2}, {O_Zrodlo1, 1, 6}});
+    // A pile one short of the limit waits at the end of the wire.
+    int already = static_cast<int>(InstancesOf(O_Prad).size());
+    for (int i = already; i < kMarkerLimit - 1; ++i)
+        Put(O_Prad, 2, 2);
+    Frames(3);
+    EXPECT_EQ(InstancesOf(O_Prad).size(), static_cast<size_t>(kMarkerLimit));
+    // Once the way ahead clears, the sources emit again.
+    for (CInstance* m : InstancesOf(O_Prad))
+        Compiled_InstanceDestroy(m);
+    Frames(2);
+    EXPECT_EQ(InstancesOf(O_Prad).size(), 4u);
+}
+
 struct SBulbCase
 {
     int bulb;

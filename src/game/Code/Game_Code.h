@@ -212,6 +212,10 @@ enum EObject : int32_t
     O_HUD_Wczytaj = 53,
 };
 constexpr int32_t kNoone = -4;
+// Markers waiting at a dead end pile up by one per source and step; past this
+// many alive the sources hold back, so a forgotten dead end cannot slow the
+// frame without end (a step of 10,000 markers costs about 8 ms).
+constexpr int32_t kMarkerLimit = 10000;
 // Sprites the browser draws.
 constexpr int32_t S_ScrollArrowUp = 33;
 constexpr int32_t S_ScrollArrowDown = 34;

@@ -4,6 +4,7 @@
 #include "builtins/Builtins.h"
 #include "game/Code/Game_Code.h"
 #include "game/Code/Game_Entries.h"
+#include "runtime/Instance/Instance_Command.h"
 
 using namespace ohmling;
 
@@ -56,6 +57,13 @@ void Emit(CInstance* self)
 {
     Compiled_InstanceCreate(static_cast<float>(BuiltinReal(self, V_x)), static_cast<float>(BuiltinReal(self, V_y)),
                             O_Prad);
+}
+
+// While running, one marker per step, unless the markers alive reach the limit.
+void EmitWhileRunning(CInstance* self)
+{
+    if (Running() && Command_InstanceNumber(O_Prad) < kMarkerLimit)
+        Emit(self);
 }
 
 void SourceCreate(CInstance* self, CInstance* other, double frame, const char* savedName)
@@ -145,13 +153,11 @@ void tql_Object_o_Zrodlo1_Create_0(CInstance* self, CInstance* other)
 }
 void tql_Object_o_Zrodlo_Step_0(CInstance* self, CInstance*)
 {
-    if (Running())
-        Emit(self);
+    EmitWhileRunning(self);
 }
 void tql_Object_o_Zrodlo1_Step_0(CInstance* self, CInstance*)
 {
-    if (Running())
-        Emit(self);
+    EmitWhileRunning(self);
 }
 void tql_Object_o_Zrodlo_Mouse_4(CInstance* self, CInstance* other)
 {

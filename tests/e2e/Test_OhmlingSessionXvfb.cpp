@@ -1,0 +1,251 @@
+// A new user's Ohmling session on a real X display: name a project, place a
+// source, wires, a switch and a bulb, turn the wires to carry current right,
+// run the current and close the switch until the bulb lights (a picture),
+// stop, close the window; then start again, open the project from the
+// browser and find every part in its place (the pictures before and after).
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "XvfbServer.h"
+#include "game/Ohmling.h"
+#include "platform/dialogs/Dialogs.h"
+#include "runtime/Runner/Runner_Main.h"
+
+using namespace testsupport;
+
+namespace
+{
+const char kName[] = "Obwod";
+const std::string kShots = "/tmp/ohmling-session-";  // + lit.png, stopped.png, reopened.png
+
+struct SDialog
+{
+    std::string text;
+    bool yes = false;
+};
+
+struct SSession
+{
+    int run = 1;  // 1: build the circuit; 2: reopen it
+    std::vector<SDialog> dialogs;
+    pid_t driver = -1;
+    std::string closer;
+};
+
+pid_t Spawn(const std::string& script)
+{
+    pid_t pid = fork();
+    if (pid == 0)
+    {
+        setpgid(0, 0);
+        execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+void Stop(pid_t pid)
+{
+    if (pid > 0)
+    {
+        kill(-pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+// The game's window is the 640 x 480 one called Ohmling; a dialog is another.
+const char kHelpers[] = R"SH(pick() {
+  for w in $(xdotool search --onlyvisible --name '^Ohmling$'); do
+    eval "$(xdotool getwindowgeometry --shell $w)"
+    if [ "$WIDTH" = 640 ] && [ "$HEIGHT" = 480 ]; then [ $1 = game ] && { echo $w; return; }
+    else [ $1 = dialog ] && { echo $w; return; }; fi
+  done
+}
+press() { xdotool mousemove --window $g $1 $2; sleep 0.3; xdotool mousedown 1; sleep 0.2; xdotool mouseup 1; sleep 0.4; }
+away() { xdotool mousemove --window $g 50 330; sleep 0.5; }
+shot() {
+  eval "$(xdotool getwindowgeometry --shell $g)"
+  /usr/bin/python3 -c "from PIL import ImageGrab; ImageGrab.grab(xdisplay='$DISPLAY').crop(($X, $Y, $X + 640, $Y + 480)).save('$1')"
+}
+)SH";
+
+// Window points: the tool column (x 620), the part panel (x < 96) and the
+// grid cells of the editing area, (32 col + 16, 32 row + 16).
+const char kBuild[] = R"SH(
+press 620 80                                    # add
+press 15 109;  press 176 208                    # source, cell (5, 6)
+press 15 45;   press 208 208; press 272 208; press 336 208   # wires (6, 8, 10)
+press 47 109;  press 240 208                    # switch, cell (7, 6)
+press 79 141;  press 304 208                    # bulb, cell (9, 6)
+press 620 48                                    # rotate: the wires carry current right
+press 208 208; press 272 208; press 336 208
+press 620 16                                    # run
+press 240 208                                   # close the switch
+away; sleep 2; shot SHOTSlit.png
+press 620 16; away; sleep 1                     # stop
+shot SHOTSstopped.png
+)SH";
+
+// Select the first row of the browser, Enter opens it.
+const char kReopen[] = R"SH(
+press 20 200
+xdotool windowfocus --sync $g; sleep 0.3; xdotool keydown Return; sleep 0.2; xdotool keyup Return; sleep 0.5
+away; sleep 1.5; shot SHOTSreopened.png
+)SH";
+
+std::string Replace(std::string text, const std::string& what, const std::string& with)
+{
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+    return text;
+}
+
+void OnShown(IDialogWindow& w, void* user)
+{
+    auto* s = static_cast<SSession*>(user);
+    SDialog d{w.Text(), w.HasButton(DIALOG_YES)};
+    s->dialogs.push_back(d);
+    if (d.yes)
+    {
+        // A new project in the first run; none in the second.
+        w.Press(s->run == 1 ? DIALOG_YES : DIALOG_NO);
+        if (s->run == 2)
+            s->driver = Spawn(std::string(kHelpers) + "sleep 1.5; g=$(pick game)\n" +
+                              Replace(kReopen, "SHOTS", kShots) + "/usr/bin/python3 " + s->closer + " $g\n");
+        return;
+    }
+    if (s->run == 1 && s->dialogs.size() == 3)
+    {
+        s->driver = Spawn(std::string(kHelpers) +
+                          "sleep 0.5; d=$(pick dialog)\n"
+                          "xdotool windowfocus --sync $d key ctrl+a BackSpace type --delay 40 '" + kName +
+                          "'; xdotool key Return; sleep 2\ng=$(pick game)\n" + Replace(kBuild, "SHOTS", kShots) +
+                          "/usr/bin/python3 " + s->closer + " $g\n");
+        return;
+    }
+    w.Press(DIALOG_OK);
+}
+
+int RunGame(const std::string& packed)
+{
+    Ohmling_Register();
+    std::vector<std::string> args = {"ohmling", "-game", packed, "-noaudio"};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return Runner_Main(static_cast<int>(args.size()), argv.data());
+}
+
+// Measures of the pictures: lit pixels of the bulb's cell in the first two,
+// and the pixels of the circuit's row that differ between the last two.
+std::string Measure()
+{
+    const std::string script =
+        "/usr/bin/python3 -c \"\n"
+        "from PIL import Image\n"
+        "def glow(p):\n"
+        "  im = Image.open(p).convert('RGB'); n = 0\n"
+        "  for x in range(288, 320):\n"
+        "    for y in range(192, 224):\n"
+        "      r, g, b = im.getpixel((x, y)); n += r > 240 and 215 < g < 250 and b < 120\n"
+        "  return n\n"
+        "a = Image.open('" + kShots + "stopped.png').convert('RGB')\n"
+        "b = Image.open('" + kShots + "reopened.png').convert('RGB')\n"
+        "d = sum(a.getpixel((x, y)) != b.getpixel((x, y)) for x in range(160, 352) for y in range(192, 224))\n"
+        "print(glow('" + kShots + "lit.png'), glow('" + kShots + "stopped.png'), d)\n\"";
+    FILE* p = popen(script.c_str(), "r");
+    if (!p)
+        return "";
+    char line[128] = {};
+    std::string out = fgets(line, sizeof line, p) ? line : "";
+    pclose(p);
+    return out;
+}
+
+TEST(OhmlingSessionOnX, BuildRunStopCloseAndReopenFromTheBrowser)
+{
+    for (const char* tool : {"/usr/bin/xdotool", "/usr/bin/Xvfb"})
+        if (!Executable(tool))
+            GTEST_SKIP() << tool << " is needed (tools/install-deps installs it)";
+    if (std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-pil is needed for the pictures";
+    const std::string packed = std::string(TQ_BINARY_DIR) + "/ohmling.win";
+    if (!FileExists(packed))
+        GTEST_SKIP() << packed << " is made by the build";
+    std::string why;
+    Xvfb* x = SharedXvfb(&why);
+    if (!x)
+        GTEST_SKIP() << why;
+    TempDir home;
+    setenv("DISPLAY", x->Display().c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("HOME", home.Path().c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    Dialog_SetResponder(nullptr);
+    ASSERT_TRUE(Dialog_DisplayAvailable());
+    for (const char* shot : {"lit.png", "stopped.png", "reopened.png"})
+        std::filesystem::remove(kShots + shot);
+
+    SSession s;
+    s.closer = std::string(TQ_FIXTURES_DIR) + "/../support/close_window.py";
+    Dialog_SetShownHook(OnShown, &s);
+    // Should a dialog never come, the windows are closed after a while so
+    // that the test fails instead of waiting.
+    const std::string watchdog = "sleep 150; for w in $(xdotool search --name '^Ohmling$'); do /usr/bin/python3 " +
+                                 s.closer + " $w; done";
+
+    pid_t dog = Spawn(watchdog);
+    int first = RunGame(packed);
+    Stop(s.driver);
+    Stop(dog);
+    EXPECT_EQ(first, 0);
+    ASSERT_EQ(s.dialogs.size(), 3u);
+
+    std::string project;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home.Path()))
+        if (entry.path().filename() == std::string(kName) + ".ohl")
+            project = entry.path().string();
+    ASSERT_FALSE(project.empty()) << "no project file under " << home.Path();
+    const std::string text = ReadFile(project);
+    const char* sections[][2] = {{"obj5_6", "o_Zrodlo"}, {"obj6_6", "o_PPrawo"},   {"obj7_6", "o_Wylacznik"},
+                                 {"obj8_6", "o_PPrawo"}, {"obj9_6", "o_Zarowka"}, {"obj10_6", "o_PPrawo"}};
+    for (const auto& sec : sections)
+        EXPECT_NE(text.find(std::string("[") + sec[0] + "]\r\nnazwa=" + sec[1] + "\r\n"), std::string::npos)
+            << sec[0] << " " << sec[1] << " in\n" << text;
+
+    s.run = 2;
+    s.dialogs.clear();
+    s.driver = -1;
+    dog = Spawn(watchdog);
+    int second = RunGame(packed);
+    Stop(s.driver);
+    Stop(dog);
+    Dialog_SetShownHook(nullptr, nullptr);
+    EXPECT_EQ(second, 0);
+    ASSERT_EQ(s.dialogs.size(), 2u);
+    EXPECT_EQ(s.dialogs[1].text, "Rozpocząć nowy projekt?");
+
+    std::string measured = Measure();
+    int litGlow = -1, stoppedGlow = -1, differing = -1;
+    ASSERT_EQ(std::sscanf(measured.c_str(), "%d %d %d", &litGlow, &stoppedGlow, &differing), 3) << measured;
+    EXPECT_GT(litGlow, 20) << "the bulb is not lit in " << kShots << "lit.png";
+    EXPECT_EQ(stoppedGlow, 0) << "the bulb stays lit after the stop";
+    EXPECT_EQ(differing, 0) << "the reopened circuit differs from the one closed";
+    // Reopening rewrote the same sections, and nothing else.
+    EXPECT_EQ(ReadFile(project), text);
+}
+}  // namespace
