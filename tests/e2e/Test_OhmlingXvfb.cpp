@@ -71,7 +71,7 @@ const char kFindGame[] = R"SH(pick() {
   done
 }
 game() { pick game; }
-press() { xdotool mousemove --window $1 $2 $3; sleep 0.3; xdotool mousedown 1; sleep 0.3; xdotool mouseup 1; sleep 0.5; }
+press() { xdotool mousemove --window $1 $2 $3; sleep 0.3; xdotool mousedown 1; sleep 0.7; xdotool mouseup 1; sleep 0.5; }
 )SH";
 
 // Answers each dialog as a person would; after the name, drives the editor.
@@ -94,7 +94,8 @@ void OnShown(IDialogWindow& w, void* user)
         w.Press(DIALOG_OK);
         return;
     }
-    // The name prompt: type the name, then in the editor press Add (tool
+    // The name prompt: type the name, then in the editor click an empty spot
+    // (the window takes the first click), press Add (tool
     // column), the wire button (part panel) and the grid cell under (300, 200)
     // of the window, take a picture and close the window.
     std::string script = std::string(kFindGame) +
@@ -102,7 +103,7 @@ void OnShown(IDialogWindow& w, void* user)
                          "xdotool windowfocus --sync $d key ctrl+a BackSpace type --delay 40 '" + kName +
                          "'; xdotool key Return; sleep 2\n"
                          "g=$(game)\n"
-                         "press $g 620 80; press $g 15 45; press $g 300 200; sleep 1\n"
+                         "press $g 50 380; press $g 620 80; press $g 15 45; press $g 300 200; sleep 1\n"
                          "eval \"$(xdotool getwindowgeometry --shell $g)\"\n"
                          "/usr/bin/python3 -c \"from PIL import ImageGrab; ImageGrab.grab(xdisplay='$DISPLAY')"
                          ".crop(($X, $Y, $X + 640, $Y + 480)).save('" + kShot + "')\" || true\n"
