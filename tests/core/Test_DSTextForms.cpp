@@ -226,6 +226,26 @@ TEST_F(DSTextForms, BrokenRecordsLeaveTheContainerAsItWas)
     EXPECT_EQ(list.Size(), 0);
 }
 
+// An array that holds itself is written down to the depth a reader takes,
+// so the text reads back.
+TEST_F(DSTextForms, AnArrayHoldingItselfIsCutToWhatReadsBack)
+{
+    SValue a = SValue_MakeReal(0);
+    Val one(1.0);
+    SValue_SetArrayElement(&a, &one.v, 0);
+    SValue_SetArrayElement(&a, &a, 1);  // a[1] = a
+    CDS_List list;
+    list.Add(&a);
+    std::string text = Text(list);
+    CDS_List back;
+    EXPECT_TRUE(back.Read(text.c_str()));
+    EXPECT_EQ(Text(back), text);
+    list.Clear();
+    SValue zero = SValue_MakeReal(0);
+    SValue_SetArrayElement(&a, &zero, 1);  // the cycle would never be freed
+    SValue_Free(&a);
+}
+
 TEST_F(DSTextForms, ShortFieldsReadAsZerosAndOddDigitsAreIgnored)
 {
     CDS_Stack stack;

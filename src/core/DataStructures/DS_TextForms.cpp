@@ -26,6 +26,14 @@ int64_t BytesLeft(const CStream* stream)
 
 void WriteValue(CStream* stream, const SValue* v, int depth)
 {
+    // An array that holds itself, or nests deeper than a reader takes, is
+    // cut there: the array that would be too deep is written as real 0.
+    if (v->kind == VALUE_ARRAY && depth >= ARRAY_MAX_NESTING)
+    {
+        stream->WriteInt(VALUE_REAL);
+        stream->WriteDouble(0.0);
+        return;
+    }
     stream->WriteInt(static_cast<int32_t>(v->kind));
     switch (v->kind)
     {
@@ -33,9 +41,7 @@ void WriteValue(CStream* stream, const SValue* v, int depth)
     case VALUE_STRING: stream->WriteString(v->str); break;
     case VALUE_ARRAY:
     {
-        // An array that holds itself, or nests deeper than a reader takes,
-        // is cut there to an empty one.
-        const SArray* block = depth < ARRAY_MAX_NESTING ? v->array : nullptr;
+        const SArray* block = v->array;
         stream->WriteInt(block ? block->rowCount : 0);
         if (!block)
             break;
