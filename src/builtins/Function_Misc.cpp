@@ -1,61 +1,10 @@
 // The "Misc.." group: events, external calls, debug messages, variable
-// access, dates, program and clipboard; names whose library has not landed
-// are pending. The external-call names exist only without the Steam flag,
-// which moves every later id down by their count.
+// access, program, clipboard and dates. The external-call names exist only
+// without the Steam flag, which moves every later id down by their count.
+#include "builtins/Function_Date.h"
 #include "builtins/Function_Frame.h"
 #include "builtins/Function_MiscBodies.h"
 #include "builtins/Function_System.h"
-
-#define MISC_OTHER_FUNCTIONS(X) \
-    X(date_current_datetime, 0) \
-    X(date_current_date, 0) \
-    X(date_current_time, 0) \
-    X(date_create_datetime, 6) \
-    X(date_create_date, 3) \
-    X(date_create_time, 3) \
-    X(date_valid_datetime, 6) \
-    X(date_valid_date, 3) \
-    X(date_valid_time, 3) \
-    X(date_inc_year, 2) \
-    X(date_inc_month, 2) \
-    X(date_inc_week, 2) \
-    X(date_inc_day, 2) \
-    X(date_inc_hour, 2) \
-    X(date_inc_minute, 2) \
-    X(date_inc_second, 2) \
-    X(date_get_year, 1) \
-    X(date_get_month, 1) \
-    X(date_get_week, 1) \
-    X(date_get_day, 1) \
-    X(date_get_hour, 1) \
-    X(date_get_minute, 1) \
-    X(date_get_second, 1) \
-    X(date_get_weekday, 1) \
-    X(date_get_day_of_year, 1) \
-    X(date_get_hour_of_year, 1) \
-    X(date_get_minute_of_year, 1) \
-    X(date_get_second_of_year, 1) \
-    X(date_year_span, 2) \
-    X(date_month_span, 2) \
-    X(date_week_span, 2) \
-    X(date_day_span, 2) \
-    X(date_hour_span, 2) \
-    X(date_minute_span, 2) \
-    X(date_second_span, 2) \
-    X(date_compare_datetime, 2) \
-    X(date_compare_date, 2) \
-    X(date_compare_time, 2) \
-    X(date_date_of, 1) \
-    X(date_time_of, 1) \
-    X(date_datetime_string, 1) \
-    X(date_date_string, 1) \
-    X(date_time_string, 1) \
-    X(date_days_in_month, 1) \
-    X(date_days_in_year, 1) \
-    X(date_leap_year, 1) \
-    X(date_is_today, 1)
-
-MISC_OTHER_FUNCTIONS(FUNCTION_PENDING_BODY)
 
 void InitMiscFunctions(bool steam)
 {
@@ -111,10 +60,10 @@ void InitMiscFunctions(bool steam)
         {"clipboard_has_text", F_ClipboardHasText, 0},
         {"clipboard_set_text", F_ClipboardSetText, 1},
         {"clipboard_get_text", F_ClipboardGetText, 0},
-        MISC_OTHER_FUNCTIONS(FUNCTION_PENDING_ENTRY)
     };
     Function_AddTable(events);
     if (!steam)
         Function_AddTable(external);
     Function_AddTable(other);
+    InitDateFunctions();
 }
