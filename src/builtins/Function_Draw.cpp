@@ -13,6 +13,7 @@
 #include "graphics/Primitive/Graphics_Primitive.h"
 #include "graphics/Services/Graphics_DeviceNeighbours.h"
 #include "graphics/ViewPort/ViewPort.h"
+#include "runtime/Path/Path_Main.h"
 #include "runtime/Run/Run_State.h"
 
 namespace
@@ -347,6 +348,20 @@ void F_DrawHealthbar(FUNCTION_ARGS)
                       Arg_Float(args, 4), Graphic_ArgColour(args, 5), minColour,
                       Colour_Merge(minColour, maxColour, 0.5), maxColour, Arg_Round(args, 8), Graphic_ArgFlag(args, 9),
                       Graphic_ArgFlag(args, 10));
+}
+
+void F_DrawPath(FUNCTION_ARGS)
+{
+    const CPath* path = Path_Data(Arg_Round(args, 0));
+    if (!path)
+    {
+        Code_Error_ShowRuntime("Trying to drawn non-existing path.", false);
+        return;
+    }
+    if (Graphic_ArgFlag(args, 3))
+        path->Draw(0.0f, 0.0f, true);
+    else
+        path->Draw(Arg_Float(args, 1), Arg_Float(args, 2), false);
 }
 
 void F_DrawPointColour(FUNCTION_ARGS)

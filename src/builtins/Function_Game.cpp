@@ -14,8 +14,11 @@
 #include "runtime/Instance/CInstance.h"
 #include "runtime/Instance/Instance_Command.h"
 #include "runtime/Instance/Instance_Main.h"
+#include "runtime/Motion/Motion.h"
+#include "runtime/Motion/Motion_Grid.h"
 #include "runtime/Object/CObject.h"
 #include "runtime/Object/Object_Main.h"
+#include "runtime/Path/Path_Main.h"
 #include "runtime/Room/CRoom.h"
 #include "runtime/Room/Room_Main.h"
 #include "runtime/Run/Run_State.h"
@@ -771,18 +774,11 @@ void F_PathEnd(FUNCTION_ARGS)
         self->StartPath(-1, 0.0f, 1.0f, 0.0f, false, 0);
 }
 
-bool PathExists(int32_t path)
-{
-    const SInstancePathProcs* procs = Instance_GetPathProcs();
-    double length;
-    return procs && procs->length && procs->length(path, &length);
-}
-
 // The path argument of the planners; reports a path that does not exist.
-bool PlannerPath(const SValue* args, int32_t i, int32_t* path)
+bool PlannerPath(const SValue* args, int32_t i, CPath** path)
 {
-    *path = Arg_Round(args, i);
-    if (PathExists(*path))
+    *path = Path_Data(Arg_Round(args, i));
+    if (*path)
         return true;
     Code_Error_ShowRuntime("Trying to assign to a non-existing path.", false);
     return false;
@@ -818,21 +814,21 @@ void F_MpPotentialSettings(FUNCTION_ARGS)
 }
 void F_MpLinearPath(FUNCTION_ARGS)
 {
-    int32_t path;
+    CPath* path;
     if (self && PlannerPath(args, 0, &path))
         Result_Real(result, Motion_LinearPath(self, path, Arg_Float(args, 1), Arg_Float(args, 2),
                                               Arg_Float(args, 3), INSTANCE_ALL, Arg_Bool(args, 4)));
 }
 void F_MpLinearPathObject(FUNCTION_ARGS)
 {
-    int32_t path;
+    CPath* path;
     if (self && PlannerPath(args, 0, &path))
         Result_Real(result, Motion_LinearPath(self, path, Arg_Float(args, 1), Arg_Float(args, 2),
                                               Arg_Float(args, 3), Arg_Round(args, 4), true));
 }
 void F_MpPotentialPath(FUNCTION_ARGS)
 {
-    int32_t path;
+    CPath* path;
     if (self && PlannerPath(args, 0, &path))
         Result_Real(result, Motion_PotentialPath(self, path, Arg_Float(args, 1), Arg_Float(args, 2),
                                                  Arg_Float(args, 3), Arg_Float(args, 4), INSTANCE_ALL,
@@ -840,7 +836,7 @@ void F_MpPotentialPath(FUNCTION_ARGS)
 }
 void F_MpPotentialPathObject(FUNCTION_ARGS)
 {
-    int32_t path;
+    CPath* path;
     if (self && PlannerPath(args, 0, &path))
         Result_Real(result, Motion_PotentialPath(self, path, Arg_Float(args, 1), Arg_Float(args, 2),
                                                  Arg_Float(args, 3), Arg_Float(args, 4), Arg_Round(args, 5), true));
@@ -908,7 +904,7 @@ void F_MpGridAddInstances(FUNCTION_ARGS)
 
 void F_MpGridPath(FUNCTION_ARGS)
 {
-    int32_t path;
+    CPath* path;
     if (PlannerPath(args, 1, &path))
         Result_Real(result, MPGrid_Path(Arg_Round(args, 0), path, Arg_Round(args, 2), Arg_Round(args, 3),
                                         Arg_Round(args, 4), Arg_Round(args, 5), Arg_Bool(args, 6)));

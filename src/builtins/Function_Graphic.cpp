@@ -94,7 +94,7 @@
     B(draw_arrow, F_DrawArrow, 5) \
     B(draw_button, F_DrawButton, 5) \
     B(draw_healthbar, F_DrawHealthbar, 11) \
-    X(draw_path, 4) \
+    B(draw_path, F_DrawPath, 4) \
     B(draw_point_colour, F_DrawPointColour, 3) \
     B(draw_point_color, F_DrawPointColour, 3) \
     B(draw_line_colour, F_DrawLineColour, 6) \

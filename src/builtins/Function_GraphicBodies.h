@@ -75,6 +75,7 @@ GRAPHIC_BODY(F_DrawEllipse);
 GRAPHIC_BODY(F_DrawArrow);
 GRAPHIC_BODY(F_DrawButton);
 GRAPHIC_BODY(F_DrawHealthbar);
+GRAPHIC_BODY(F_DrawPath);
 GRAPHIC_BODY(F_DrawPointColour);
 GRAPHIC_BODY(F_DrawLineColour);
 GRAPHIC_BODY(F_DrawLineWidthColour);

@@ -1,8 +1,9 @@
 // The "Resource.." group: sprite, background, font, sound, path, script, timeline, object and room resources.
-// Pending until the resource built-ins land.
+// Names whose bodies have not landed answer as pending.
 #include "builtins/Function_Frame.h"
+#include "builtins/Function_ResourceBodies.h"
 
-#define RESOURCE_FUNCTIONS(X) \
+#define RESOURCE_FUNCTIONS(X, B) \
     X(sprite_name, 1) \
     X(sprite_exists, 1) \
     X(sprite_get_name, 1) \
@@ -91,44 +92,44 @@
     X(font_replace_sprite, 5) \
     X(font_replace_sprite_ext, 5) \
     X(font_delete, 1) \
-    X(script_name, 1) \
-    X(script_exists, 1) \
-    X(script_get_name, 1) \
-    X(script_get_text, 1) \
-    X(script_execute, -1) \
-    X(path_name, 1) \
-    X(path_exists, 1) \
-    X(path_get_name, 1) \
-    X(path_get_length, 1) \
-    X(path_get_kind, 1) \
-    X(path_get_closed, 1) \
-    X(path_get_precision, 1) \
-    X(path_get_number, 1) \
-    X(path_get_point_x, 2) \
-    X(path_get_point_y, 2) \
-    X(path_get_point_speed, 2) \
-    X(path_get_x, 2) \
-    X(path_get_y, 2) \
-    X(path_get_speed, 2) \
-    X(path_set_kind, 2) \
-    X(path_set_closed, 2) \
-    X(path_set_precision, 2) \
-    X(path_add, 0) \
-    X(path_duplicate, 1) \
-    X(path_assign, 2) \
-    X(path_append, 2) \
-    X(path_delete, 1) \
-    X(path_add_point, 4) \
-    X(path_insert_point, 5) \
-    X(path_change_point, 5) \
-    X(path_delete_point, 2) \
-    X(path_clear_points, 1) \
-    X(path_reverse, 1) \
-    X(path_mirror, 1) \
-    X(path_flip, 1) \
-    X(path_rotate, 2) \
-    X(path_rescale, 3) \
-    X(path_shift, 3) \
+    B(script_name, F_ScriptName, 1) \
+    B(script_exists, F_ScriptExists, 1) \
+    B(script_get_name, F_ScriptName, 1) \
+    B(script_get_text, F_ScriptGetText, 1) \
+    B(script_execute, F_ScriptExecute, -1) \
+    B(path_name, F_PathName, 1) \
+    B(path_exists, F_PathExists, 1) \
+    B(path_get_name, F_PathName, 1) \
+    B(path_get_length, F_PathGetLength, 1) \
+    B(path_get_kind, F_PathGetKind, 1) \
+    B(path_get_closed, F_PathGetClosed, 1) \
+    B(path_get_precision, F_PathGetPrecision, 1) \
+    B(path_get_number, F_PathGetNumber, 1) \
+    B(path_get_point_x, F_PathGetPointX, 2) \
+    B(path_get_point_y, F_PathGetPointY, 2) \
+    B(path_get_point_speed, F_PathGetPointSpeed, 2) \
+    B(path_get_x, F_PathGetX, 2) \
+    B(path_get_y, F_PathGetY, 2) \
+    B(path_get_speed, F_PathGetSpeed, 2) \
+    B(path_set_kind, F_PathSetKind, 2) \
+    B(path_set_closed, F_PathSetClosed, 2) \
+    B(path_set_precision, F_PathSetPrecision, 2) \
+    B(path_add, F_PathAdd, 0) \
+    B(path_duplicate, F_PathDuplicate, 1) \
+    B(path_assign, F_PathAssign, 2) \
+    B(path_append, F_PathAppend, 2) \
+    B(path_delete, F_PathDelete, 1) \
+    B(path_add_point, F_PathAddPoint, 4) \
+    B(path_insert_point, F_PathInsertPoint, 5) \
+    B(path_change_point, F_PathChangePoint, 5) \
+    B(path_delete_point, F_PathDeletePoint, 2) \
+    B(path_clear_points, F_PathClearPoints, 1) \
+    B(path_reverse, F_PathReverse, 1) \
+    B(path_mirror, F_PathMirror, 1) \
+    B(path_flip, F_PathFlip, 1) \
+    B(path_rotate, F_PathRotate, 2) \
+    B(path_rescale, F_PathRescale, 3) \
+    B(path_shift, F_PathShift, 3) \
     X(timeline_name, 1) \
     X(timeline_exists, 1) \
     X(timeline_get_name, 1) \
@@ -182,10 +183,12 @@
     X(asset_get_index, 1) \
     X(asset_get_type, 1)
 
-RESOURCE_FUNCTIONS(FUNCTION_PENDING_BODY)
+#define RESOURCE_NO_BODY(name, body, count)
+#define RESOURCE_ENTRY(name, body, count) {#name, body, count},
+RESOURCE_FUNCTIONS(FUNCTION_PENDING_BODY, RESOURCE_NO_BODY)
 
 void InitResourceFunctions()
 {
-    static const SFunctionEntry table[] = {RESOURCE_FUNCTIONS(FUNCTION_PENDING_ENTRY)};
+    static const SFunctionEntry table[] = {RESOURCE_FUNCTIONS(FUNCTION_PENDING_ENTRY, RESOURCE_ENTRY)};
     Function_AddTable(table);
 }

@@ -11,6 +11,7 @@
 #include "runtime/GameData/GameData.h"
 #include "runtime/Object/Object_Main.h"
 #include "runtime/Options/Options.h"
+#include "runtime/Path/Path_Main.h"
 #include "runtime/Room/Room_Main.h"
 #include "script/Code/CCode.h"
 #include "script/Extension/Extension_Main.h"
@@ -27,6 +28,7 @@ void FreeWhatTheInputMade()
     Script_Free();
     Object_Free();
     Room_Free();
+    Path_Clear();
     // Code made from code indices stays in the global list for the whole
     // run; with the objects and rooms gone nothing else holds it.
     while (CCode* code = Code_FirstIndexed())
@@ -53,6 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)GameHeader_RoomOrder(i);
     for (uint32_t i = 0; i < GameData_StringCount(); ++i)
         (void)GameData_String(i);
+    for (int32_t i = 0; i < Path_Count(); ++i)
+        if (const CPath* path = Path_Data(i))
+            (void)path->XPosition(0.5);
     for (uint32_t i = 0; i < GameData_CodeCount(); ++i)
     {
         uint32_t length = 0;

@@ -22,6 +22,7 @@
 #include "runtime/GameData/GameData.h"
 #include "runtime/Object/Object_Main.h"
 #include "runtime/Options/Options.h"
+#include "runtime/Path/Path_Main.h"
 #include "runtime/Room/Room_Main.h"
 #include "runtime/Run/Run_State.h"
 #include "script/Compiled/Compiled.h"
@@ -587,7 +588,7 @@ const SChunkDispatch g_Dispatch[] = {
     {Tag("AUDO"), EChunkAction::ListReader, AUDO_Load},
     {Tag("SPRT"), EChunkAction::ListReader, SPRT_Load},
     {Tag("BGND"), EChunkAction::ListReader, BGND_Load},
-    {Tag("PATH"), EChunkAction::KeepList, nullptr},
+    {Tag("PATH"), EChunkAction::ListReader, Path_Load},
     {Tag("SCPT"), EChunkAction::ListReader, Script_Load},
     {Tag("SHDR"), EChunkAction::ListReader, SHDR_Load},
     {Tag("FONT"), EChunkAction::ListReader, FONT_Load},
@@ -845,13 +846,14 @@ void LoadGameHeader(const uint8_t* container, size_t length)
 bool LoadGameChunks(const uint8_t* container, size_t length)
 {
     DebugConsole->Output("initialise everything!\n");
-    // Tables whose modules are not built yet (paths, timelines) join this
-    // list with them.
+    // Tables whose modules are not built yet (timelines) join this list
+    // with them.
     Sound_Free();
     Sprite_Free();
     Background_Free();
     Font_Init();
     Script_Init();
+    Path_Clear();
     Object_Init();
     Room_Init();
     Option_Init();

@@ -27,6 +27,7 @@
 #include "runtime/IO/IO_Main.h"
 #include "runtime/Object/Object_Main.h"
 #include "runtime/Options/Options.h"
+#include "runtime/Path/Path_Main.h"
 #include "runtime/Room/CRoom.h"
 #include "runtime/Room/Room_Main.h"
 #include "runtime/Run/Run_Main.h"
@@ -115,6 +116,7 @@ void RegisterResourceFinders()
     Code_Constant_SetFinder(EConstantResource::Object, Object_Find);
     Code_Constant_SetFinder(EConstantResource::Sprite, Sprite_Find);
     Code_Constant_SetFinder(EConstantResource::Background, Background_Find);
+    Code_Constant_SetFinder(EConstantResource::Path, Path_Find);
     Code_Constant_SetFinder(EConstantResource::Font, Font_Find);
     Code_Constant_SetFinder(EConstantResource::Room, Room_Find);
     Code_Constant_SetFinder(EConstantResource::Audio, Audio_Find);

@@ -34,7 +34,9 @@
 #include "runtime/Highscore/Highscore.h"
 #include "runtime/IO/IO_Main.h"
 #include "runtime/Instance/Instance_Main.h"
+#include "runtime/Motion/Motion_Grid.h"
 #include "runtime/Object/Object_Main.h"
+#include "runtime/Path/Path_Main.h"
 #include "runtime/Room/Room_Main.h"
 #include "runtime/Run/Run_Main.h"
 #include "runtime/Runner/Runner_CommandLine.h"
@@ -129,7 +131,7 @@ bool Runner_Init()
     Builtins_Hooks().mouseX = IO_MouseRoomX;
     Builtins_Hooks().mouseY = IO_MouseRoomY;
     Builtins_Hooks().processMessages = ProcessMessages;
-    Path_InitTable();
+    Path_Init();
     Score_Init();
     Run_ClearDeferredChanges();
     ProcessMessages();
@@ -276,7 +278,8 @@ void Runner_Shutdown()
     Code_Constant_Free();
     Function_FreeTable();
     Code_FreeArguments();
-    MotionGrid_FreeAll();
+    MPGrid_FreeAll();
+    Path_Clear();
     Room_FreeTables();
     Instance_DeleteAll();
     Room_FreeCarriedPersistent();

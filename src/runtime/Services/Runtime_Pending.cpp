@@ -20,8 +20,6 @@ void NotThere(bool& said, const char* name)
         NotThere(said, name);                                                                                         \
     } while (false)
 
-void Path_InitTable() { TQ_NOT_THERE("Path_InitTable"); }
-void MotionGrid_FreeAll() { TQ_NOT_THERE("MotionGrid_FreeAll"); }
 int32_t TimeLine_MomentCount(int32_t)
 {
     TQ_NOT_THERE("TimeLine_MomentCount");

@@ -1,11 +1,8 @@
 // Runtime-world services that are not built yet, which start-up, the frame
-// loop and shutdown call: paths, motion grids, timelines and
-// game loads. Stubbed in Runtime_Pending.cpp.
+// loop and shutdown call: timelines and game loads. Stubbed in
+// Runtime_Pending.cpp.
 #pragma once
 #include <cstdint>
-
-void Path_InitTable();
-void MotionGrid_FreeAll();
 
 // Number of moments of a timeline, -1 when there is no timeline at the index.
 int32_t TimeLine_MomentCount(int32_t index);
