@@ -1,2 +1,3 @@
-// The vertex built-in tests count draw calls on the graphics tests' recording device.
+// The vertex built-in and path drawing tests count draw calls and vertices on
+// the graphics tests' recording device.
 #include "../graphics/RecordingDevice.cpp"

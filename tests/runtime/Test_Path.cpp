@@ -188,6 +188,13 @@ TEST(Path, PointEditing)
     EXPECT_EQ(path.GetPoint(0).x, 30.0f);
     EXPECT_EQ(path.GetPoint(3).x, -10.0f);
     EXPECT_FLOAT_EQ(path.GetInternalPoints()[0].x, 30.0f);
+    path.Empty();
+    EXPECT_EQ(path.GetNumber(), 0);
+    EXPECT_EQ(path.GetLength(), 0.0f);
+    path.AppendPoint(1, 1, 100);
+    path.AppendPoint(4, 5, 100);
+    EXPECT_EQ(path.GetInternalCount(), 2);
+    EXPECT_EQ(path.GetLength(), 5.0f);
     path.Clear();
     EXPECT_EQ(path.GetNumber(), 0);
     EXPECT_EQ(path.GetInternalCount(), 0);

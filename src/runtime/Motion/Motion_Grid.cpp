@@ -244,7 +244,7 @@ bool CGrid::FindPath(CPath* path, int32_t xstart, int32_t ystart, int32_t xgoal,
 void CGrid::BuildPath(CPath* path, int32_t goalCell, int32_t xstart, int32_t ystart, int32_t xgoal, int32_t ygoal,
                       bool allowDiagonal)
 {
-    path->Clear();
+    path->Empty();
     path->SetKind(0);
     path->SetClosed(false);
     path->AppendPoint(static_cast<float>(xgoal), static_cast<float>(ygoal), 100.0f);

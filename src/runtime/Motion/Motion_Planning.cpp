@@ -122,7 +122,7 @@ bool Motion_LinearPath(CInstance* instance, CPath* path, float x, float y, float
     if (!path || !(stepSize > 0.0f) || !std::isfinite(x) || !std::isfinite(y))
         return false;
     SSavedPlace saved(instance);
-    path->Clear();
+    path->Empty();
     path->SetKind(0);
     path->SetClosed(false);
     for (;;)
@@ -187,7 +187,7 @@ bool Motion_PotentialPath(CInstance* instance, CPath* path, float x, float y, fl
     if (!path || !(factor >= 1.0f) || !(stepSize > 0.0f) || !std::isfinite(x) || !std::isfinite(y))
         return false;
     SSavedPlace saved(instance);
-    path->Clear();
+    path->Empty();
     path->SetKind(0);
     path->SetClosed(false);
     path->AppendPoint(instance->x, instance->y, 100.0f);

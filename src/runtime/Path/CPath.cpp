@@ -156,6 +156,12 @@ void CPath::Clear()
     m_Length = 0.0f;
 }
 
+void CPath::Empty()
+{
+    m_Count = m_InternalCount = 0;
+    m_Length = 0.0f;
+}
+
 void CPath::ReversePoints()
 {
     std::reverse(m_Points, m_Points + m_Count);

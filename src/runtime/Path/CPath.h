@@ -50,6 +50,9 @@ public:
     void ChangePoint(int32_t n, float x, float y, float speed);
     void DeletePoint(int32_t n);
     void Clear();
+    // Clear without giving the storage back: for paths that are refilled at
+    // once, again and again (planners, grid searches).
+    void Empty();
     void Reverse();
     void Shift(float dx, float dy);
     void Append(const CPath* other);
