@@ -1,7 +1,9 @@
 // The "Resource.." group: sprite, background, font, sound, path, script, timeline, object and room resources.
-// Names whose bodies have not landed answer as pending.
+// Names whose bodies have not landed answer as pending; the timeline bodies
+// are in Function_Timeline.cpp.
 #include "builtins/Function_Frame.h"
 #include "builtins/Function_ResourceBodies.h"
+#include "builtins/Function_TimelineBodies.h"
 
 #define RESOURCE_FUNCTIONS(X, B) \
     X(sprite_name, 1) \
@@ -130,13 +132,13 @@
     B(path_rotate, F_PathRotate, 2) \
     B(path_rescale, F_PathRescale, 3) \
     B(path_shift, F_PathShift, 3) \
-    X(timeline_name, 1) \
-    X(timeline_exists, 1) \
-    X(timeline_get_name, 1) \
-    X(timeline_add, 0) \
-    X(timeline_delete, 1) \
-    X(timeline_moment_clear, 2) \
-    X(timeline_moment_add, 3) \
+    B(timeline_name, F_TimelineName, 1) \
+    B(timeline_exists, F_TimelineExists, 1) \
+    B(timeline_get_name, F_TimelineName, 1) \
+    B(timeline_add, F_TimelineAdd, 0) \
+    B(timeline_delete, F_TimelineDelete, 1) \
+    B(timeline_moment_clear, F_TimelineMomentClear, 2) \
+    B(timeline_moment_add, F_TimelineMomentAdd, 3) \
     X(object_name, 1) \
     X(object_exists, 1) \
     X(object_get_name, 1) \

@@ -6,6 +6,7 @@
 #include "runtime/Room/Room_Main.h"
 #include "runtime/Run/Run_Main.h"
 #include "runtime/Run/Run_State.h"
+#include "runtime/Timeline/Timeline.h"
 #include "script/Compiled/Compiled.h"
 
 namespace testsupport
@@ -21,6 +22,7 @@ void EndAndFreeGame()
     Run_ClearDeferredChanges();
     ObjectLists_Free();
     Object_Free();
+    TimeLine_Free();
     Instance_SetRunningLists(nullptr, nullptr);
     Compiled_SetGameCode(nullptr);
     Run_SetHeadless(false);

@@ -25,6 +25,7 @@
 #include "runtime/Path/Path_Main.h"
 #include "runtime/Room/Room_Main.h"
 #include "runtime/Run/Run_State.h"
+#include "runtime/Timeline/Timeline.h"
 #include "script/Compiled/Compiled.h"
 #include "script/Extension/Extension_Main.h"
 #include "script/Script/Script_Main.h"
@@ -592,7 +593,7 @@ const SChunkDispatch g_Dispatch[] = {
     {Tag("SCPT"), EChunkAction::ListReader, Script_Load},
     {Tag("SHDR"), EChunkAction::ListReader, SHDR_Load},
     {Tag("FONT"), EChunkAction::ListReader, FONT_Load},
-    {Tag("TMLN"), EChunkAction::KeepList, nullptr},
+    {Tag("TMLN"), EChunkAction::ListReader, TimeLine_Load},
     {Tag("OBJT"), EChunkAction::ListReader, Object_Load},
     {Tag("ROOM"), EChunkAction::ListReader, Room_Load},
     {Tag("DAFL"), EChunkAction::KeepList, nullptr},

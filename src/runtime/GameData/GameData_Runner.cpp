@@ -26,6 +26,7 @@
 #include "runtime/Room/Room_Main.h"
 #include "runtime/Run/Run_Flags.h"
 #include "runtime/Run/Run_Paths.h"
+#include "runtime/Timeline/Timeline.h"
 #include "script/Constant/Code_Constant.h"
 #include "script/Extension/Extension_Main.h"
 #include "script/Script/Script_Main.h"
@@ -264,8 +265,9 @@ bool PrepareGame()
     DebugConsole->Output("Script_Prepare() \n");
     if (!Step(Script_Prepare(), "Failed to compile the scripts."))
         return false;
-    // Timelines join here once their module exists.
     DebugConsole->Output("TimeLine_Prepare() \n");
+    if (!Step(TimeLine_Prepare(), "Failed to compile the actions in the timelines."))
+        return false;
     DebugConsole->Output("Object_Prepare() \n");
     if (!Step(Object_Prepare(), "Failed to compile the actions in the objects."))
         return false;

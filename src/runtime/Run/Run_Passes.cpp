@@ -14,6 +14,7 @@
 #include "runtime/Run/Run_Main.h"
 #include "runtime/Run/Run_State.h"
 #include "runtime/Services/Runtime_Services.h"
+#include "runtime/Timeline/Timeline.h"
 
 namespace
 {

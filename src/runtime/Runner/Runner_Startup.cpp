@@ -41,6 +41,7 @@
 #include "runtime/Run/Run_Main.h"
 #include "runtime/Runner/Runner_CommandLine.h"
 #include "runtime/Runner/Runner_Main.h"
+#include "runtime/Timeline/Timeline.h"
 #include "runtime/Services/Runtime_Services.h"
 #include "script/Code/CCode.h"
 #include "script/Compiled/Compiled.h"
@@ -132,6 +133,7 @@ bool Runner_Init()
     Builtins_Hooks().mouseY = IO_MouseRoomY;
     Builtins_Hooks().processMessages = ProcessMessages;
     Path_Init();
+    TimeLine_Init();
     Score_Init();
     Run_ClearDeferredChanges();
     ProcessMessages();
@@ -281,6 +283,7 @@ void Runner_Shutdown()
     MPGrid_FreeAll();
     Path_Clear();
     Room_FreeTables();
+    TimeLine_Free();
     Instance_DeleteAll();
     Room_FreeCarriedPersistent();
     Event_FreeObjectLists();

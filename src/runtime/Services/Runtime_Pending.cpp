@@ -20,16 +20,6 @@ void NotThere(bool& said, const char* name)
         NotThere(said, name);                                                                                         \
     } while (false)
 
-int32_t TimeLine_MomentCount(int32_t)
-{
-    TQ_NOT_THERE("TimeLine_MomentCount");
-    return -1;
-}
-int32_t TimeLine_MomentTime(int32_t, int32_t)
-{
-    TQ_NOT_THERE("TimeLine_MomentTime");
-    return 0;
-}
 bool GameLoad_Perform()
 {
     TQ_NOT_THERE("GameLoad_Perform");
