@@ -13,6 +13,7 @@
 #include "runtime/Options/Options.h"
 #include "runtime/Path/Path_Main.h"
 #include "runtime/Room/Room_Main.h"
+#include "runtime/Timeline/Timeline.h"
 #include "script/Code/CCode.h"
 #include "script/Extension/Extension_Main.h"
 #include "script/Script/Script_Main.h"
@@ -29,6 +30,7 @@ void FreeWhatTheInputMade()
     Object_Free();
     Room_Free();
     Path_Clear();
+    TimeLine_Free();
     // Code made from code indices stays in the global list for the whole
     // run; with the objects and rooms gone nothing else holds it.
     while (CCode* code = Code_FirstIndexed())
@@ -51,6 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t length = 0;
     const uint8_t* kept = GameData_Container(&length);
     LoadGameChunks(kept, length);
+    for (int32_t i = 0; i < TimeLine_Number(); ++i)
+        if (CTimeLine* t = TimeLine_Data(i))
+        {
+            (void)TimeLine_Find(TimeLine_Name(i));
+            (void)t->FindMomentAtOrAfter(t->GetTime(0) + 0.5);
+            (void)t->FindMomentBefore(t->GetTime(t->GetCount() - 1));
+            t->ClearMoment(t->GetTime(0));
+        }
     for (uint32_t i = 0; i < GameHeader_RoomOrderCount(); ++i)
         (void)GameHeader_RoomOrder(i);
     for (uint32_t i = 0; i < GameData_StringCount(); ++i)
