@@ -5,7 +5,6 @@
 
 #include "builtins/Builtins.h"
 #include "builtins/Function_Frame.h"
-#include "builtins/Services/Game_Services.h"
 #include "core/Error/Code_Error.h"
 #include "core/Function/Code_Function.h"
 #include "core/Random/Random.h"
@@ -13,6 +12,7 @@
 #include "runtime/Event/Event_Main.h"
 #include "runtime/Instance/CInstance.h"
 #include "runtime/Instance/Instance_Command.h"
+#include "runtime/Save/GameSave.h"
 #include "runtime/Instance/Instance_Main.h"
 #include "runtime/Motion/Motion.h"
 #include "runtime/Motion/Motion_Grid.h"

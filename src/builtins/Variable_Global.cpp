@@ -6,7 +6,6 @@
 #include <ctime>
 
 #include "builtins/Builtins.h"
-#include "builtins/Services/Game_Services.h"
 #include "builtins/Variable_BuiltIn.h"
 #include "core/Console/Console.h"
 #include "core/Error/Code_Error.h"

@@ -6,6 +6,7 @@
 #include "runtime/Room/Room_Main.h"
 #include "runtime/Run/Run_Main.h"
 #include "runtime/Run/Run_State.h"
+#include "runtime/Save/GameSave.h"
 #include "runtime/Timeline/Timeline.h"
 #include "script/Compiled/Compiled.h"
 
@@ -23,6 +24,7 @@ void EndAndFreeGame()
     ObjectLists_Free();
     Object_Free();
     TimeLine_Free();
+    GameLoad_ClearQueue();
     Instance_SetRunningLists(nullptr, nullptr);
     Compiled_SetGameCode(nullptr);
     Run_SetHeadless(false);

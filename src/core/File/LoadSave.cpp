@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -316,7 +317,8 @@ bool IsReadableFile(const std::string& realPath)
     return true;
 }
 
-bool WriteAll(const char* realPath, const void* data, size_t length, bool report, bool makeFolders)
+bool WriteAll(const char* realPath, const void* data, size_t length, bool report, bool makeFolders,
+              bool sync = false)
 {
     int fd = OpenForWrite(realPath, makeFolders);
     if (fd < 0)
@@ -337,8 +339,9 @@ bool WriteAll(const char* realPath, const void* data, size_t length, bool report
         p += n;
         left -= static_cast<size_t>(n);
     }
+    bool synced = !sync || fsync(fd) == 0;
     bool closed = close(fd) == 0;
-    return left == 0 && closed;
+    return left == 0 && synced && closed;
 }
 }  // namespace
 
@@ -511,8 +514,18 @@ bool LoadSave_WriteSaveFile(const char* path, const void* data, size_t length)
     std::string mapped = Map(path, true);
     if (mapped.empty())
         return false;
-    // Folders are made only inside the save area; a dialog pick's folder exists.
-    return WriteAll(mapped.c_str(), data, length, false, true);
+    // The new bytes go to a file of their own beside the old one and take its
+    // name only once written and flushed, so a failed write (a full disk, a
+    // size limit) leaves the old file as it was. Folders are made only inside
+    // the save area; a dialog pick's folder exists.
+    static std::atomic<unsigned> s_Serial{0};
+    std::string temp = mapped + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(s_Serial++);
+    if (!WriteAll(temp.c_str(), data, length, false, true, true) || rename(temp.c_str(), mapped.c_str()) != 0)
+    {
+        unlink(temp.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool _WriteFile(const char* realPath, const void* data, size_t length)

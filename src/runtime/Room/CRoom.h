@@ -10,6 +10,7 @@
 
 class CCode;
 class CPhysicsWorld;
+class IBuffer;
 
 constexpr int ROOM_BACKGROUNDS = 8;
 constexpr int ROOM_VIEWS = 8;
@@ -99,6 +100,12 @@ public:
     void SortTiles();
 
     void ScrollBackgrounds();
+
+    // The room record of a game save. Serialise is false when an instance
+    // holds a value that cannot be saved; Deserialise fills a new room and
+    // is false when the record is cut or holds a count the bytes cannot.
+    bool Serialise(IBuffer* b);
+    bool Deserialise(IBuffer* b);
 
     int32_t m_LastTile = -1;
     char* m_pCaption = nullptr;

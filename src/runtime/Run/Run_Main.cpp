@@ -27,7 +27,7 @@
 #include "runtime/Run/Run_State.h"
 #include "runtime/Runner/Runner_CommandLine.h"
 #include "runtime/Runner/Runner_Main.h"
-#include "runtime/Services/Runtime_Services.h"
+#include "runtime/Save/GameSave.h"
 
 namespace
 {

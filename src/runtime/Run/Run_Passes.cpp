@@ -13,7 +13,6 @@
 #include "runtime/Room/CRoom.h"
 #include "runtime/Run/Run_Main.h"
 #include "runtime/Run/Run_State.h"
-#include "runtime/Services/Runtime_Services.h"
 #include "runtime/Timeline/Timeline.h"
 
 namespace

@@ -41,8 +41,8 @@
 #include "runtime/Run/Run_Main.h"
 #include "runtime/Runner/Runner_CommandLine.h"
 #include "runtime/Runner/Runner_Main.h"
+#include "runtime/Save/GameSave.h"
 #include "runtime/Timeline/Timeline.h"
-#include "runtime/Services/Runtime_Services.h"
 #include "script/Code/CCode.h"
 #include "script/Compiled/Compiled.h"
 #include "script/Constant/Code_Constant.h"
@@ -284,6 +284,7 @@ void Runner_Shutdown()
     Path_Clear();
     Room_FreeTables();
     TimeLine_Free();
+    GameLoad_ClearQueue();
     Instance_DeleteAll();
     Room_FreeCarriedPersistent();
     Event_FreeObjectLists();

@@ -1,0 +1,372 @@
+#include "runtime/Save/GameSave.h"
+
+#include <memory>
+#include <vector>
+
+#include "core/Buffer/IBuffer.h"
+#include "core/Console/Console.h"
+#include "core/File/LoadSave.h"
+#include "core/Memory/MemoryManager.h"
+#include "core/Variable/CVariableList_Serialise.h"
+#include "runtime/IO/IO_VirtualKeys.h"
+#include "runtime/Instance/Instance_Main.h"
+#include "runtime/Object/CObject.h"
+#include "runtime/Room/CRoom.h"
+#include "runtime/Room/Room_Main.h"
+#include "runtime/Run/Run_State.h"
+#include "runtime/Save/GameSave_Fields.h"
+
+using namespace SaveField;
+
+namespace
+{
+constexpr int32_t kFileBufferSize = 0x20000;
+
+// The queued buffer's index (-1 none) and the index of a buffer the queue
+// made itself from a file (-1 when the queued buffer is a script's).
+struct SLoadQueue
+{
+    int32_t queued = -1;
+    int32_t owned = -1;
+};
+SLoadQueue g_LoadQueue;
+
+// A caption read from a save: owned, null stays null.
+struct SText
+{
+    char* text = nullptr;
+    SText() = default;
+    SText(const SText&) = delete;
+    SText& operator=(const SText&) = delete;
+    ~SText() { MEM_FREE(text); }
+    char* Take()
+    {
+        char* t = text;
+        text = nullptr;
+        return t;
+    }
+};
+
+struct SRunStateRecord
+{
+    int32_t gameId = 0, roomIndex = 0, roomRequest = 0, transitionKind = 0, score = 0;
+    bool showScore = false, captionChanged = false;
+    SText scoreCaption;
+    int32_t lives = 0;
+    bool showLives = false;
+    SText livesCaption;
+    double health = 0.0;
+    bool showHealth = false;
+    SText healthCaption;
+    int32_t cursorSprite = 0, stepCounter = 0;
+    bool automaticDraw = false;
+};
+
+struct SRoomsRecord
+{
+    int32_t lastInstanceId = 0, lastTileId = 0;
+    std::vector<std::unique_ptr<CRoom>> rooms;
+};
+
+void ReplaceText(char*& slot, char* text)
+{
+    MEM_FREE(slot);
+    slot = text;
+}
+
+bool ReadRunState(IBuffer* b, SRunStateRecord& r)
+{
+    int32_t mark = 0;
+    if (!GetS32(b, &mark) || mark != GAME_SAVE_MARK)
+        return false;
+    return GetS32(b, &r.gameId) && GetS32(b, &r.roomIndex) && GetS32(b, &r.roomRequest) &&
+           GetS32(b, &r.transitionKind) && GetS32(b, &r.score) && GetBool(b, &r.showScore) &&
+           GetBool(b, &r.captionChanged) && GetText(b, &r.scoreCaption.text) && GetS32(b, &r.lives) &&
+           GetBool(b, &r.showLives) && GetText(b, &r.livesCaption.text) && GetF64(b, &r.health) &&
+           GetBool(b, &r.showHealth) && GetText(b, &r.healthCaption.text) && GetS32(b, &r.cursorSprite) &&
+           GetS32(b, &r.stepCounter) && GetBool(b, &r.automaticDraw);
+}
+
+void ApplyRunState(SRunStateRecord& r)
+{
+    RunState& s = g_RunState;
+    s.gameId = r.gameId;
+    s.currentRoomIndex = r.roomIndex;
+    s.newRoom = r.roomRequest;
+    s.transitionKind = r.transitionKind;
+    s.score = r.score;
+    s.showScore = r.showScore;
+    s.captionChanged = r.captionChanged;
+    ReplaceText(s.scoreCaption, r.scoreCaption.Take());
+    s.lives = r.lives;
+    s.showLives = r.showLives;
+    ReplaceText(s.livesCaption, r.livesCaption.Take());
+    s.health = r.health;
+    s.showHealth = r.showHealth;
+    ReplaceText(s.healthCaption, r.healthCaption.Take());
+    s.cursorSprite = r.cursorSprite;
+    s.stepCounter = r.stepCounter;
+    s.automaticDraw = r.automaticDraw;
+}
+
+// Into new rooms that nothing else sees yet.
+bool ReadRooms(IBuffer* b, SRoomsRecord& r)
+{
+    int32_t length = 0;
+    if (!GetS32(b, &length) || !GetS32(b, &r.lastInstanceId) || !GetS32(b, &r.lastTileId) ||
+        !CountFits(b, length, 4))
+        return false;
+    r.rooms.resize(static_cast<size_t>(length));
+    for (auto& slot : r.rooms)
+    {
+        bool held = false;
+        if (!GetBool(b, &held))
+            return false;
+        if (!held)
+            continue;
+        slot = std::make_unique<CRoom>();
+        if (!slot->Deserialise(b))
+            return false;
+    }
+    return true;
+}
+
+// The loaded rooms replace the running ones. The current room's instances
+// join the id table; a kept persistent room's stay out of the id table and
+// their objects' lists until it is visited again, as after a room end.
+void ApplyRooms(SRoomsRecord& r, int32_t current)
+{
+    Instance_SetRunningLists(nullptr, nullptr);
+    Run_SetCurrentRoom(nullptr);
+    SRoomArray& rooms = g_RunState.runningRooms;
+    rooms.SetLength(0);
+    g_RunState.lastInstanceId = r.lastInstanceId;
+    g_RunState.lastTileId = r.lastTileId;
+    rooms.SetLength(static_cast<int32_t>(r.rooms.size()));
+    for (size_t i = 0; i < r.rooms.size(); ++i)
+    {
+        CRoom* room = r.rooms[i].release();
+        rooms.items[i] = room;
+        if (room == nullptr)
+            continue;
+        if (Room_Exists(static_cast<int32_t>(i)))
+            room->SetName(Room_Name(static_cast<int32_t>(i)));
+        if (static_cast<int32_t>(i) == current)
+            continue;
+        for (CInstance* inst = room->m_Active.first; inst != nullptr; inst = inst->m_pNext)
+            if (CObject* obj = inst->GetObject())
+                obj->RemoveInstance(inst);
+    }
+    CRoom* room = rooms.Get(current);
+    Run_SetCurrentRoom(room);
+    room->MakeListsRunning();
+    for (InstanceList* list : {&room->m_Active, &room->m_Deactive})
+        for (CInstance* inst = list->first; inst != nullptr; inst = inst->m_pNext)
+            if (Instance_Find(inst->id) == nullptr)
+                Instance_AddToIdTable(inst);
+}
+
+// What a failed read must put back: the globals and the virtual keys.
+class CLoadUndo
+{
+public:
+    CLoadUndo()
+    {
+        if (CVariableList* globals = Variable_GlobalList())
+            m_Globals.Copy(globals);
+        m_Flags.resize(static_cast<size_t>(Variable_DeclaredFlagCount()));
+        for (size_t i = 0; i < m_Flags.size(); ++i)
+            m_Flags[i] = Variable_GlobalIsDefined(VARIABLE_NAMED_BASE + static_cast<int32_t>(i)) ? 1 : 0;
+        for (int32_t i = 0; i < IO_VIRTUAL_KEYS; ++i)
+            m_Keys[i] = *IO_GetVirtualKey(i);
+    }
+    void Restore()
+    {
+        if (CVariableList* globals = Variable_GlobalList())
+            globals->Copy(&m_Globals);
+        Variable_SetDeclaredFlags(m_Flags.data(), static_cast<int32_t>(m_Flags.size()));
+        for (int32_t i = 0; i < IO_VIRTUAL_KEYS; ++i)
+            *IO_GetVirtualKey(i) = m_Keys[i];
+    }
+
+private:
+    CVariableList m_Globals;
+    std::vector<uint8_t> m_Flags;
+    SVirtualKey m_Keys[IO_VIRTUAL_KEYS];
+};
+
+bool ReadSave(CGameSaveReader* b)
+{
+    SRunStateRecord runState;
+    if (!ReadRunState(b, runState))
+        return false;
+    CLoadUndo undo;
+    SRoomsRecord rooms;
+    const int32_t current = runState.roomIndex;
+    if (!Variable_LoadGlobals(b) || !ReadRooms(b, rooms) || current < 0 ||
+        current >= static_cast<int32_t>(rooms.rooms.size()) || !rooms.rooms[static_cast<size_t>(current)] ||
+        !IO_LoadVirtualKeys(b))
+    {
+        undo.Restore();
+        return false;
+    }
+    ApplyRunState(runState);
+    ApplyRooms(rooms, current);
+    return true;
+}
+}  // namespace
+
+void GameSave_WriteRunState(IBuffer* b)
+{
+    const RunState& s = g_RunState;
+    PutS32(b, GAME_SAVE_MARK);
+    PutS32(b, s.gameId);
+    PutS32(b, s.currentRoomIndex);
+    PutS32(b, s.newRoom);
+    PutS32(b, s.transitionKind);
+    PutS32(b, s.score);
+    PutBool(b, s.showScore);
+    PutBool(b, s.captionChanged);
+    PutText(b, s.scoreCaption);
+    PutS32(b, s.lives);
+    PutBool(b, s.showLives);
+    PutText(b, s.livesCaption);
+    PutF64(b, s.health);
+    PutBool(b, s.showHealth);
+    PutText(b, s.healthCaption);
+    PutS32(b, s.cursorSprite);
+    PutS32(b, s.stepCounter);
+    PutBool(b, s.automaticDraw);
+}
+
+bool GameSave_WriteRooms(IBuffer* b)
+{
+    const SRoomArray& rooms = g_RunState.runningRooms;
+    PutS32(b, rooms.length);
+    PutS32(b, g_RunState.lastInstanceId);
+    PutS32(b, g_RunState.lastTileId);
+    for (int32_t i = 0; i < rooms.length; ++i)
+    {
+        CRoom* room = rooms.items[i];
+        PutBool(b, room != nullptr);
+        if (room != nullptr && !room->Serialise(b))
+            return false;
+    }
+    return true;
+}
+
+bool GameSave_Write(IBuffer* b)
+{
+    GameSave_WriteRunState(b);
+    if (!Variable_SaveGlobals(b) || !GameSave_WriteRooms(b))
+        return false;
+    IO_SaveVirtualKeys(b);
+    return true;
+}
+
+bool GameSave_ToBuffer(int32_t buffer)
+{
+    IBuffer* b = Buffer_Get(buffer);
+    return b != nullptr && GameSave_Write(b);
+}
+
+bool GameSave_ToFile(const char* fileName)
+{
+    Buffer_Standard b;
+    if (!b.InitAlloc(kFileBufferSize, eBuffer_Grow, 1))
+        return false;
+    if (!GameSave_Write(&b))
+    {
+        DebugConsole->Output("WARNING: Game save to %s refused; the file is left as it was\n", fileName ? fileName : "");
+        return false;
+    }
+    if (!LoadSave_WriteSaveFile(fileName, b.m_pData, static_cast<size_t>(b.m_Position)))
+    {
+        DebugConsole->Output("WARNING: Game save failed, %s could not be written\n", fileName ? fileName : "");
+        return false;
+    }
+    return true;
+}
+
+bool GameLoad_QueueBuffer(int32_t buffer)
+{
+    if (g_LoadQueue.owned >= 0)
+    {
+        DebugConsole->Output("WARNING: Load game being ignored due to load game already queued\n");
+        return false;
+    }
+    if (Buffer_Get(buffer) == nullptr)
+    {
+        DebugConsole->Output("WARNING: No buffer available for %d\n", buffer);
+        return false;
+    }
+    g_LoadQueue.queued = buffer;
+    return true;
+}
+
+bool GameLoad_QueueFile(const char* fileName)
+{
+    std::string path;
+    void* block = nullptr;
+    int32_t length = 0;
+    if (LoadSave_SaveFileExists(fileName))
+    {
+        path = LoadSave_MapWritePath(fileName);
+        block = LoadSave_ReadSaveFile(fileName, &length);
+    }
+    else if (LoadSave_BundleFileExists(fileName))
+    {
+        path = LoadSave_MapReadPath(fileName);
+        block = LoadSave_ReadBundleFile(fileName, &length);
+    }
+    if (block == nullptr)
+    {
+        DebugConsole->Output("WARNING: Game load failed, %s not found\n", path.c_str());
+        return false;
+    }
+    int32_t index = Buffer_CreateFromData(block, length, true);
+    if (index < 0)
+    {
+        MEM_FREE(block);
+        return false;
+    }
+    if (!GameLoad_QueueBuffer(index))
+    {
+        Buffer_Delete(index);
+        return false;
+    }
+    g_LoadQueue.owned = index;
+    return true;
+}
+
+bool GameLoad_Perform()
+{
+    if (g_LoadQueue.queued < 0)
+        return false;
+    const int32_t index = g_LoadQueue.queued;
+    const int32_t owned = g_LoadQueue.owned;
+    g_LoadQueue = SLoadQueue{};
+    IBuffer* source = Buffer_Get(index);
+    bool ok = false;
+    if (source == nullptr)
+        DebugConsole->Output("WARNING: No buffer available for %d\n", index);
+    else
+    {
+        CGameSaveReader reader(source);
+        ok = ReadSave(&reader);
+        if (ok)
+            source->m_Position = reader.m_Position;
+        else
+            DebugConsole->Output("WARNING: Game load failed: the save is broken or cut short; nothing was changed\n");
+    }
+    if (owned >= 0)
+        Buffer_Delete(owned);
+    return ok;
+}
+
+void GameLoad_ClearQueue()
+{
+    if (g_LoadQueue.owned >= 0)
+        Buffer_Delete(g_LoadQueue.owned);
+    g_LoadQueue = SLoadQueue{};
+}
