@@ -6,9 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "../graphics/GraphicsTestSupport.h"
 #include "BuiltinsTestSupport.h"
 #include "builtins/Function_InteractionBodies.h"
 #include "core/Error/Code_Error.h"
+#include "graphics/Device/Graphics_Device.h"
+#include "graphics/Primitive/Graphics_Primitive.h"
+#include "graphics/Text/Graphics_Text.h"
 #include "graphics/Window/Window_Main.h"
 #include "runtime/Highscore/Highscore.h"
 #include "runtime/Run/Run_State.h"
@@ -192,5 +196,53 @@ TEST_F(InteractionFunctions, TheTableThroughTheBuiltIns)
     EXPECT_EQ(Call("highscore_value", nullptr, nullptr, {1}), 0);
     EXPECT_STREQ(Score_GetName(1), "<nobody>");
     g_RunState.score = 0;
+}
+// draw_highscore on the software renderer, against the same texts drawn one by one.
+class DrawHighscore : public InteractionFunctions
+{
+protected:
+    void SetUp() override
+    {
+        InteractionFunctions::SetUp();
+        std::string why;
+        if (!gfxtest::EnsureDevice(&why))
+            GTEST_SKIP() << "No OpenGL 3.3 context: " << why;
+        Draw_InitDefaults();
+    }
+    void TearDown() override
+    {
+        if (g_DeviceState.inFrame)
+            gfxtest::EndFrame();
+        Draw_InitDefaults();
+        InteractionFunctions::TearDown();
+    }
+};
+
+TEST_F(DrawHighscore, RowsAreATenthOfTheHeightApartWithScoresEndingAtTheRight)
+{
+    for (int32_t n = 1; n <= SCORE_ENTRIES; ++n)
+        Score_SetEntry(n, std::string(static_cast<size_t>(n % 3 + 1), static_cast<char>('a' + n)).c_str(), 1000 / n);
+    Score_SetEntry(4, nullptr, 7);
+    Call("draw_set_colour", nullptr, nullptr, {16777215});
+
+    gfxtest::BeginFrame(0xFF000000u);
+    Call("draw_highscore", nullptr, nullptr, {10, 20, 210.4, 124});
+    std::vector<uint32_t> drawn = gfxtest::ReadScreen();
+    gfxtest::EndFrame();
+
+    gfxtest::BeginFrame(0xFF000000u);
+    for (int32_t n = 1; n <= SCORE_ENTRIES; ++n)
+    {
+        const float y = static_cast<float>(20 + 10 * (n - 1));
+        const char* name = Score_GetName(n);
+        Text_Draw(10, y, name ? name : "", -1, -1);
+        const std::string score = std::to_string(Score_GetValue(n));
+        Text_Draw(static_cast<float>(210 - Text_StringWidth(score.c_str(), -1, -1)), y, score.c_str(), -1, -1);
+    }
+    std::vector<uint32_t> expected = gfxtest::ReadScreen();
+    gfxtest::EndFrame();
+
+    EXPECT_NE(drawn, std::vector<uint32_t>(drawn.size(), 0xFF000000u)) << "something was drawn";
+    EXPECT_TRUE(drawn == expected) << "the table differs from its rows drawn 10 pixels apart";
 }
 }  // namespace

@@ -518,6 +518,10 @@ bool LoadSave_WriteSaveFile(const char* path, const void* data, size_t length)
     // name only once written and flushed, so a failed write (a full disk, a
     // size limit) leaves the old file as it was. Folders are made only inside
     // the save area; a dialog pick's folder exists.
+    // Links and special files in the way are refused, as an open that follows no link refuses them.
+    struct stat st;
+    if (lstat(mapped.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return false;
     static std::atomic<unsigned> s_Serial{0};
     std::string temp = mapped + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(s_Serial++);
     if (!WriteAll(temp.c_str(), data, length, false, true, true) || rename(temp.c_str(), mapped.c_str()) != 0)
