@@ -65,12 +65,12 @@ int32_t JoystickIndex(const SValue* args)
     return Arg_Round(args, 0) == 2 ? 1 : 0;
 }
 
-bool ReadJoystick(const SValue* args, int32_t* x, int32_t* y, uint32_t* buttons)
+bool ReadJoystick(const SValue* args, SPlatformJoystickState* state)
 {
-    return PlatformJoystick_Read(JoystickIndex(args), x, y, buttons);
+    return PlatformJoystick_ReadState(JoystickIndex(args), state);
 }
 
-double Axis(int32_t v)
+double AxisPosition(int32_t v)
 {
     return static_cast<double>(static_cast<float>(v) / 32767.0f - 1.0f);
 }
@@ -239,78 +239,97 @@ void F_MouseWait(FUNCTION_ARGS)
 }
 void F_DeviceMouseDbclickEnable(FUNCTION_ARGS) {}
 
-// ---- joysticks: two axes and a button mask are what the platform reads ----
+// ---- joysticks ----
 
 void F_JoystickExists(FUNCTION_ARGS)
 {
-    int32_t x, y;
-    uint32_t b;
-    Result_Real(result, ReadJoystick(args, &x, &y, &b) ? 1 : 0);
+    SPlatformJoystickState j;
+    Result_Real(result, ReadJoystick(args, &j) ? 1 : 0);
 }
 void F_JoystickName(FUNCTION_ARGS)
 {
     SPlatformPadState state;
+    SPlatformJoystickState j;
     const char* name = nullptr;
-    int32_t x, y;
-    uint32_t b;
-    if (!ReadJoystick(args, &x, &y, &b) || !PlatformGamepad_Read(JoystickIndex(args), &state, &name))
+    if (!ReadJoystick(args, &j) || !PlatformGamepad_Read(JoystickIndex(args), &state, &name))
         name = nullptr;
     Result_String(result, name ? std::string(name).substr(0, 32).c_str() : "");
 }
 void F_JoystickAxes(FUNCTION_ARGS)
 {
-    int32_t x, y;
-    uint32_t b;
-    Result_Real(result, ReadJoystick(args, &x, &y, &b) ? 2 : 0);
+    SPlatformJoystickState j;
+    Result_Real(result, ReadJoystick(args, &j) ? j.axisCount : 0);
 }
 void F_JoystickButtons(FUNCTION_ARGS)
 {
-    int32_t x, y;
-    uint32_t b;
-    Result_Real(result, ReadJoystick(args, &x, &y, &b) ? 32 : 0);
+    SPlatformJoystickState j;
+    Result_Real(result, ReadJoystick(args, &j) ? j.buttonCount : 0);
 }
-void F_JoystickHasPov(FUNCTION_ARGS) {}
+void F_JoystickHasPov(FUNCTION_ARGS)
+{
+    SPlatformJoystickState j;
+    Result_Real(result, ReadJoystick(args, &j) && j.hasPov ? 1 : 0);
+}
 void F_JoystickCheckButton(FUNCTION_ARGS)
 {
-    int32_t x, y;
-    uint32_t b = 0;
+    SPlatformJoystickState j;
     int32_t n = Arg_Round(args, 1);
-    if (n < 1 || n > 32 || !ReadJoystick(args, &x, &y, &b))
+    if (n < 1 || n > 32 || !ReadJoystick(args, &j))
         return;
-    Result_Real(result, ((b >> (n - 1)) & 1) ? 1 : 0);
+    Result_Real(result, ((j.buttons >> (n - 1)) & 1) ? 1 : 0);
+}
+// X, Y, Z, R, U and V; 0 when the query fails.
+template <int32_t Axis>
+void F_JoystickPos(FUNCTION_ARGS)
+{
+    SPlatformJoystickState j;
+    if (ReadJoystick(args, &j))
+        Result_Real(result, AxisPosition(j.axes[Axis]));
 }
 void F_JoystickXpos(FUNCTION_ARGS)
 {
-    int32_t x, y;
-    uint32_t b;
-    if (ReadJoystick(args, &x, &y, &b))
-        Result_Real(result, Axis(x));
+    F_JoystickPos<0>(result, self, other, argc, args);
 }
 void F_JoystickYpos(FUNCTION_ARGS)
 {
-    int32_t x, y;
-    uint32_t b;
-    if (ReadJoystick(args, &x, &y, &b))
-        Result_Real(result, Axis(y));
+    F_JoystickPos<1>(result, self, other, argc, args);
 }
-// Axes the platform does not read answer as a failed query.
-void F_JoystickZpos(FUNCTION_ARGS) {}
-void F_JoystickRpos(FUNCTION_ARGS) {}
-void F_JoystickUpos(FUNCTION_ARGS) {}
-void F_JoystickVpos(FUNCTION_ARGS) {}
+void F_JoystickZpos(FUNCTION_ARGS)
+{
+    F_JoystickPos<2>(result, self, other, argc, args);
+}
+void F_JoystickRpos(FUNCTION_ARGS)
+{
+    F_JoystickPos<3>(result, self, other, argc, args);
+}
+void F_JoystickUpos(FUNCTION_ARGS)
+{
+    F_JoystickPos<4>(result, self, other, argc, args);
+}
+void F_JoystickVpos(FUNCTION_ARGS)
+{
+    F_JoystickPos<5>(result, self, other, argc, args);
+}
+// Degrees; -1 when centred or when the query fails.
 void F_JoystickPov(FUNCTION_ARGS)
 {
-    Result_Real(result, -1);
+    SPlatformJoystickState j;
+    if (!ReadJoystick(args, &j) || j.pov > 36000)
+    {
+        Result_Real(result, -1);
+        return;
+    }
+    Result_Real(result, j.pov / 100.0);
 }
 void F_JoystickDirection(FUNCTION_ARGS)
 {
-    int32_t x, y;
-    uint32_t b;
-    if (!ReadJoystick(args, &x, &y, &b))
+    SPlatformJoystickState j;
+    if (!ReadJoystick(args, &j))
     {
         Result_Real(result, 101);
         return;
     }
+    int32_t x = j.axes[0], y = j.axes[1];
     int32_t row = y <= 19999 ? 2 : (y <= 44000 ? 1 : 0);
     int32_t column = x <= 19999 ? 0 : (x <= 44000 ? 1 : 2);
     Result_Real(result, 97 + column + 3 * row);

@@ -12,6 +12,8 @@
 #include "TestSupport.h"
 #include "builtins/Services/Builtins_Services.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/sdl/SDLInput.h"
+#include "runtime/IO/IO_Main.h"
 
 using mathtest::Arg;
 using mathtest::CallArgs;
@@ -152,5 +154,23 @@ TEST_F(ServiceFunctions, APauseEventLastsOneStep)
     EXPECT_EQ(Real("os_is_paused", {}), 1);
     Zudo_Services_Tick();
     EXPECT_EQ(Real("os_is_paused", {}), 0);
+}
+
+// Only a focus lost to another program pauses; losing it to a window or
+// dialog of our own does not.
+TEST_F(ServiceFunctions, FocusLostToAnotherProgramRaisesThePause)
+{
+    for (bool other : {false, true})
+    {
+        SCOPED_TRACE(other);
+        SPlatformMessage m;
+        m.kind = EPlatformMessage::FocusLost;
+        m.toOtherProgram = other;
+        IO_WindowMessage(m);
+        Zudo_Services_Tick();
+        EXPECT_EQ(Real("os_is_paused", {}), other ? 1 : 0);
+        Zudo_Services_Tick();
+        EXPECT_EQ(Real("os_is_paused", {}), 0);
+    }
 }
 }  // namespace

@@ -112,7 +112,27 @@ void PlatformGamepad_SetVibration(int32_t pad, float left, float right)
                              static_cast<Uint16>(right * 65535.0f), 1000);
 }
 
-bool PlatformJoystick_Read(int32_t id, int32_t* x, int32_t* y, uint32_t* buttons)
+namespace
+{
+// The first hat as the multimedia interface reports it.
+int32_t PovOfHat(uint8_t hat)
+{
+    switch (hat)
+    {
+    case SDL_HAT_UP: return 0;
+    case SDL_HAT_RIGHTUP: return 4500;
+    case SDL_HAT_RIGHT: return 9000;
+    case SDL_HAT_RIGHTDOWN: return 13500;
+    case SDL_HAT_DOWN: return 18000;
+    case SDL_HAT_LEFTDOWN: return 22500;
+    case SDL_HAT_LEFT: return 27000;
+    case SDL_HAT_LEFTUP: return 31500;
+    default: return JOYSTICK_POV_CENTRED;
+    }
+}
+}  // namespace
+
+bool PlatformJoystick_ReadState(int32_t id, SPlatformJoystickState* state)
 {
     if (!g_Pads.up || id < 0 || id > 1)
         return false;
@@ -127,12 +147,28 @@ bool PlatformJoystick_Read(int32_t id, int32_t* x, int32_t* y, uint32_t* buttons
         j = SDL_JoystickOpen(id);
     if (!j)
         return false;
-    *x = SDL_JoystickNumAxes(j) > 0 ? SDL_JoystickGetAxis(j, 0) + 32768 : 32768;
-    *y = SDL_JoystickNumAxes(j) > 1 ? SDL_JoystickGetAxis(j, 1) + 32768 : 32768;
-    uint32_t mask = 0;
-    for (int b = 0; b < SDL_JoystickNumButtons(j) && b < 32; ++b)
+    int32_t axes = SDL_JoystickNumAxes(j);
+    state->axisCount = axes < 0 ? 0 : (axes > JOYSTICK_AXES ? JOYSTICK_AXES : axes);
+    for (int32_t a = 0; a < JOYSTICK_AXES; ++a)
+        state->axes[a] = a < state->axisCount ? SDL_JoystickGetAxis(j, a) + 32768 : 32768;
+    int32_t buttons = SDL_JoystickNumButtons(j);
+    state->buttonCount = buttons < 0 ? 0 : (buttons > 32 ? 32 : buttons);
+    state->buttons = 0;
+    for (int32_t b = 0; b < state->buttonCount; ++b)
         if (SDL_JoystickGetButton(j, b))
-            mask |= 1u << b;
-    *buttons = mask;
+            state->buttons |= 1u << b;
+    state->hasPov = SDL_JoystickNumHats(j) > 0;
+    state->pov = state->hasPov ? PovOfHat(SDL_JoystickGetHat(j, 0)) : JOYSTICK_POV_CENTRED;
+    return true;
+}
+
+bool PlatformJoystick_Read(int32_t id, int32_t* x, int32_t* y, uint32_t* buttons)
+{
+    SPlatformJoystickState state;
+    if (!PlatformJoystick_ReadState(id, &state))
+        return false;
+    *x = state.axes[0];
+    *y = state.axes[1];
+    *buttons = state.buttons;
     return true;
 }

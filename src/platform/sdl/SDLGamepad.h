@@ -19,3 +19,17 @@ bool PlatformGamepad_Read(int32_t pad, SPlatformPadState* state, const char** na
 void PlatformGamepad_SetVibration(int32_t pad, float left, float right);
 // Joystick 0 or 1: axes 0..65535 and a button mask; false when absent.
 bool PlatformJoystick_Read(int32_t id, int32_t* x, int32_t* y, uint32_t* buttons);
+
+// Everything a joystick reports, axes in the order X, Y, Z, R, U, V.
+constexpr int32_t JOYSTICK_AXES = 6;
+constexpr int32_t JOYSTICK_POV_CENTRED = 65535;
+struct SPlatformJoystickState
+{
+    int32_t axes[JOYSTICK_AXES];  // 0..65535; 32768 for an axis the device lacks
+    int32_t axisCount;
+    uint32_t buttons;
+    int32_t buttonCount;          // at most 32
+    bool hasPov;
+    int32_t pov;                  // hundredths of a degree clockwise from up, or centred
+};
+bool PlatformJoystick_ReadState(int32_t id, SPlatformJoystickState* state);

@@ -191,7 +191,12 @@ void PlatformInput_Translate(const SDL_Event& e)
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
             m.kind = EPlatformMessage::FocusGained;
         else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+        {
             m.kind = EPlatformMessage::FocusLost;
+            // Events are taken after they were pumped: a focus that came
+            // back meanwhile (a dialog of ours closed) shows here.
+            m.toOtherProgram = SDL_GetKeyboardFocus() == nullptr;
+        }
         else
             return;
         Deliver(m);

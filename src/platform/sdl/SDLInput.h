@@ -28,6 +28,9 @@ struct SPlatformMessage
     int32_t x = 0, y = 0;  // client-area position
     int32_t button = 0;    // 1 left, 2 right, 3 middle
     int32_t wheel = 0;     // above 0 up, below 0 down
+    // FocusLost: no window of this program has the keyboard now (another
+    // program was activated, not one of our own windows or dialogs).
+    bool toOtherProgram = false;
 };
 
 using PlatformMessageHandler = void (*)(const SPlatformMessage& message);

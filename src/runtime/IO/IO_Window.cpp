@@ -1,5 +1,7 @@
 // The main window's message handling: window messages become pending input,
-// focus changes the shared window-active byte, Alt+Enter flips fullscreen.
+// focus changes the shared window-active byte (and losing it to another
+// program raises the OS pause event), Alt+Enter flips fullscreen.
+#include "builtins/Services/Builtins_Services.h"
 #include "graphics/Device/Graphics_Device.h"
 #include "graphics/Window/Window_Main.h"
 #include "platform/sdl/SDLInput.h"
@@ -43,6 +45,8 @@ void IO_WindowMessage(const SPlatformMessage& m)
         break;
     case EPlatformMessage::FocusLost:
         g_DeviceState.sharedData[1] = 0;
+        if (m.toOtherProgram)
+            Zudo_OnOSPause();
         break;
     case EPlatformMessage::FullscreenToggle:
         if (GameOptions.altEnterSwitches)
