@@ -42,6 +42,11 @@ void Console_SetLogFile(bool debug, const char* path)
     f.path = path ? path : "";
 }
 
+ConsoleForwardProc Console_DebugWindowForwarder()
+{
+    return g_ToDebugWindow;
+}
+
 void Console_SetForwarders(ConsoleForwardProc toDebugWindow, ConsoleForwardProc toRemote)
 {
     g_ToDebugWindow = toDebugWindow;

@@ -61,6 +61,7 @@ void Console_SetLogFile(bool debug, const char* path);
 // Hooks of the debugger: the window's message list and the remote output.
 using ConsoleForwardProc = void (*)(const char* text);
 void Console_SetForwarders(ConsoleForwardProc toDebugWindow, ConsoleForwardProc toRemote);
+ConsoleForwardProc Console_DebugWindowForwarder();
 
 // Built and torn down by the static tables, in their order.
 void Console_Construct();

@@ -3,16 +3,12 @@
 #pragma once
 #include <cstdint>
 
-void Debug_Init();
-bool Debug_ServerExists();
-void Debug_StartServer();  // the remote debug server on TCP port 6502
 void Steam_Shutdown();
 // Brings the debugger window up to date; nothing when it does not exist.
 void Debug_UpdateForm();
 
 // The frame loop's calls into networking, the debugger and Steam.
 void Steam_Tick();
-void Debug_Poll();
 // The debugger window of "-debug".
 bool DebugForm_Exists();
 void DebugForm_Create();

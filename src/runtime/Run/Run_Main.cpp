@@ -14,6 +14,7 @@
 #include "core/Memory/MemoryManager.h"
 #include "core/Time/Timer.h"
 #include "graphics/Particle/Particle.h"
+#include "net/Debug/Debug_NetworkInterface.h"
 #include "net/Networking/Networking_Manager.h"
 #include "net/Services/Net_Services.h"
 #include "net/Timing/Timing_Main.h"

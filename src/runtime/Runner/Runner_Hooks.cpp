@@ -18,6 +18,7 @@
 #include "graphics/Services/Graphics_DeviceNeighbours.h"
 #include "graphics/Sprite/Sprite.h"
 #include "graphics/Window/Window_Main.h"
+#include "net/Debug/Debug_NetworkInterface.h"
 #include "net/Services/Net_Services.h"
 #include "net/Timing/Timing_Main.h"
 #include "platform/dialogs/Dialogs.h"
@@ -100,6 +101,19 @@ void InstallVMHost()
     host.messageBox = [](const char* text, const char* caption) { Dialog_MessageBox(text, caption, 0); };
 }
 
+// The remote debugger pauses the frame loop and waits with the window alive;
+// a quit ends its wait.
+void InstallDebugHost()
+{
+    SDebugHost& host = g_Debug.host;
+    host.isPaused = [] { return g_RunState.paused != 0; };
+    host.setPaused = [](bool paused) { g_RunState.paused = paused ? 1 : 0; };
+    host.processMessages = ProcessMessages;
+    host.quitRequested = [] {
+        return g_RunState.running == 0 || g_RunState.newRoom == -100 || g_RunState.newRoom == ROOM_REQUEST_ABORT_CODE;
+    };
+}
+
 // External functions load and run through the platform's foreign calls.
 void InstallDLLHost()
 {
@@ -155,6 +169,7 @@ struct SRunnerHooks
         File_SetWaitPump(ProcessMessages);
         LoadSave_SetFolderFinders(GetProgramDirectory, GetSaveDirectory);
         InstallVMHost();
+        InstallDebugHost();
         InstallDLLHost();
         HttpCurl_Install();
         GameData_InstallCodeSource();

@@ -25,6 +25,7 @@
 #include "graphics/Texture/Graphics_Texture.h"
 #include "graphics/ViewPort/ViewPort.h"
 #include "graphics/Window/Window_Main.h"
+#include "net/Debug/Debug_NetworkInterface.h"
 #include "net/Networking/Networking_Manager.h"
 #include "net/Services/Net_Services.h"
 #include "platform/dialogs/Dialogs.h"
@@ -274,6 +275,7 @@ void Runner_Shutdown()
     Zudo_Services_Shutdown();
     Http_Shutdown();
     Network_End();
+    Debug_StopServer();
     Steam_Shutdown();
     Score_Save();
     Score_FreeForm();
