@@ -28,6 +28,7 @@
 #include "platform/http/Http_Curl.h"
 #include "runtime/GameData/GameData.h"
 #include "runtime/IO/IO_Main.h"
+#include "runtime/IO/IO_VirtualKeys.h"
 
 namespace
 {
@@ -349,6 +350,80 @@ void F_Sha1File(FUNCTION_ARGS)
         Result_String(result, Sha1Hex(bytes.data(), bytes.size()).c_str());
 }
 
+// ---- virtual keys: a script's handle is the slot index + 1 ----
+
+void F_VirtualKeyAdd(FUNCTION_ARGS)
+{
+    if (argc != 5)
+    {
+        Code_Error_ShowRuntime("Illegal argument count", false);
+        return;
+    }
+    for (int32_t i = 0; i < 5; ++i)
+        if (!Arg_IsReal(args, argc, i))
+        {
+            Code_Error_ShowRuntime("Illegal argument type", false);
+            return;
+        }
+    int32_t slot = IO_FindFreeVirtualKey();
+    SVirtualKey* key = IO_GetVirtualKey(slot);
+    if (!key)
+        return;
+    *key = SVirtualKey{};
+    key->x = Arg_Trunc(args, 0);
+    key->y = Arg_Trunc(args, 1);
+    key->w = Arg_Trunc(args, 2);
+    key->h = Arg_Trunc(args, 3);
+    key->right = key->x + key->w;
+    key->bottom = key->y + key->h;
+    key->key = Arg_Trunc(args, 4);
+    key->flags = VIRTUAL_KEY_IN_USE;
+    Result_Real(result, slot + 1);
+}
+
+// The slot of a valid handle argument, else -1 after the runtime error.
+int32_t VirtualKeySlot(const SValue* args, int32_t argc)
+{
+    if (argc != 1)
+    {
+        Code_Error_ShowRuntime("Illegal argument count", false);
+        return -1;
+    }
+    if (!Arg_IsReal(args, argc, 0))
+    {
+        Code_Error_ShowRuntime("Illegal argument", false);
+        return -1;
+    }
+    int32_t slot = Arg_Trunc(args, 0) - 1;
+    if (!IO_GetVirtualKey(slot))
+    {
+        Code_Error_ShowRuntime("Illegal virtual key handle", false);
+        return -1;
+    }
+    return slot;
+}
+
+void F_VirtualKeyDelete(FUNCTION_ARGS)
+{
+    int32_t slot = VirtualKeySlot(args, argc);
+    if (slot >= 0)
+        IO_DeleteVirtualKey(slot);
+}
+
+void F_VirtualKeyShow(FUNCTION_ARGS)
+{
+    int32_t slot = VirtualKeySlot(args, argc);
+    if (slot >= 0)
+        IO_GetVirtualKey(slot)->flags |= VIRTUAL_KEY_SHOWN;
+}
+
+void F_VirtualKeyHide(FUNCTION_ARGS)
+{
+    int32_t slot = VirtualKeySlot(args, argc);
+    if (slot >= 0)
+        IO_GetVirtualKey(slot)->flags &= ~VIRTUAL_KEY_SHOWN;
+}
+
 #define ZUDO_PENDING_FUNCTIONS(X) \
     X(achievement_login, 0) \
     X(Zudo_LoginAchievements, 0) \
@@ -380,14 +455,6 @@ void F_Sha1File(FUNCTION_ARGS)
     X(Zudo_OF_AddLeaderboard, 3) \
     X(achievement_login_status, 0) \
     X(Zudo_OF_IsOnline, 0) \
-    X(virtual_key_add, 5) \
-    X(Zudo_AddVirtualKey, 5) \
-    X(virtual_key_delete, 1) \
-    X(Zudo_DeleteVirtualKey, 1) \
-    X(virtual_key_show, 1) \
-    X(Zudo_ShowVirtualKey, 1) \
-    X(virtual_key_hide, 1) \
-    X(Zudo_HideVirtualKey, 1) \
     X(ads_enable, 3) \
     X(Zudo_EnableAds, 5) \
     X(ads_disable, 1) \
@@ -518,14 +585,14 @@ const SFunctionEntry g_ZudoFunctions[] = {
     {"Zudo_OF_AddLeaderboard", F_Pending_Zudo_OF_AddLeaderboard, 3},
     {"achievement_login_status", F_Pending_achievement_login_status, 0},
     {"Zudo_OF_IsOnline", F_Pending_Zudo_OF_IsOnline, 0},
-    {"virtual_key_add", F_Pending_virtual_key_add, 5},
-    {"Zudo_AddVirtualKey", F_Pending_Zudo_AddVirtualKey, 5},
-    {"virtual_key_delete", F_Pending_virtual_key_delete, 1},
-    {"Zudo_DeleteVirtualKey", F_Pending_Zudo_DeleteVirtualKey, 1},
-    {"virtual_key_show", F_Pending_virtual_key_show, 1},
-    {"Zudo_ShowVirtualKey", F_Pending_Zudo_ShowVirtualKey, 1},
-    {"virtual_key_hide", F_Pending_virtual_key_hide, 1},
-    {"Zudo_HideVirtualKey", F_Pending_Zudo_HideVirtualKey, 1},
+    {"virtual_key_add", F_VirtualKeyAdd, 5},
+    {"Zudo_AddVirtualKey", F_VirtualKeyAdd, 5},
+    {"virtual_key_delete", F_VirtualKeyDelete, 1},
+    {"Zudo_DeleteVirtualKey", F_VirtualKeyDelete, 1},
+    {"virtual_key_show", F_VirtualKeyShow, 1},
+    {"Zudo_ShowVirtualKey", F_VirtualKeyShow, 1},
+    {"virtual_key_hide", F_VirtualKeyHide, 1},
+    {"Zudo_HideVirtualKey", F_VirtualKeyHide, 1},
     {"url_open", F_UrlOpen, 1},
     {"Zudo_OpenURL", F_UrlOpen, 1},
     {"url_open_ext", F_UrlOpen, 2},

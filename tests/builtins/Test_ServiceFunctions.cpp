@@ -14,6 +14,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/sdl/SDLInput.h"
 #include "runtime/IO/IO_Main.h"
+#include "runtime/IO/IO_VirtualKeys.h"
 
 using mathtest::Arg;
 using mathtest::CallArgs;
@@ -172,5 +173,53 @@ TEST_F(ServiceFunctions, FocusLostToAnotherProgramRaisesThePause)
         Zudo_Services_Tick();
         EXPECT_EQ(Real("os_is_paused", {}), 0);
     }
+}
+
+TEST_F(ServiceFunctions, VirtualKeysByHandle)
+{
+    IO_ResetVirtualKeys();
+    EXPECT_EQ(Real("virtual_key_add", {10.7, 20, 30, 40, 65}), 1);
+    const SVirtualKey* k = IO_GetVirtualKey(0);
+    EXPECT_EQ(k->x, 10);
+    EXPECT_EQ(k->right, 40);
+    EXPECT_EQ(k->bottom, 60);
+    EXPECT_EQ(k->key, 65);
+    EXPECT_EQ(k->flags, VIRTUAL_KEY_IN_USE);  // hidden until shown
+    Real("virtual_key_show", {1});
+    EXPECT_EQ(k->flags, VIRTUAL_KEY_IN_USE | VIRTUAL_KEY_SHOWN);
+    Real("Zudo_HideVirtualKey", {1});
+    EXPECT_EQ(k->flags, VIRTUAL_KEY_IN_USE);
+
+    // Bad calls report and change nothing.
+    struct SCase
+    {
+        const char* name;
+        std::vector<Arg> args;
+        const char* error;
+    };
+    const SCase bad[] = {
+        {"virtual_key_add", {1, 2, 3, 4}, "Illegal argument count"},
+        {"virtual_key_add", {1, 2, 3, 4, "A"}, "Illegal argument type"},
+        {"virtual_key_delete", {0}, "Illegal virtual key handle"},
+        {"virtual_key_show", {IO_VIRTUAL_KEYS + 1}, "Illegal virtual key handle"},
+        {"virtual_key_hide", {"1"}, "Illegal argument"},
+        {"virtual_key_delete", {}, "Illegal argument count"},
+    };
+    for (const SCase& c : bad)
+    {
+        SCOPED_TRACE(c.name);
+        Code_Error_Reset();
+        EXPECT_EQ(Real(c.name, c.args), 0);
+        EXPECT_NE(mathtest::LastError().find(c.error), std::string::npos) << mathtest::LastError();
+    }
+    EXPECT_EQ(k->flags, VIRTUAL_KEY_IN_USE);
+    EXPECT_FALSE(IO_GetVirtualKey(1)->flags & VIRTUAL_KEY_IN_USE);
+
+    Real("virtual_key_delete", {1});
+    EXPECT_EQ(k->flags, 0);
+    for (int32_t i = 0; i < IO_VIRTUAL_KEYS; ++i)
+        ASSERT_EQ(Real("virtual_key_add", {0, 0, 8, 8, 0}), i + 1);
+    EXPECT_EQ(Real("virtual_key_add", {0, 0, 8, 8, 0}), 0) << "all in use";
+    IO_ResetVirtualKeys();
 }
 }  // namespace
