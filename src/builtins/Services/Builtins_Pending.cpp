@@ -1,12 +1,7 @@
-// Built-in library services that are not built yet.
+// Built-in library services that are not built yet: each says once on the
+// debug console that it is not there.
 #include "builtins/Services/Builtins_Services.h"
 #include "core/Console/Console.h"
 
-void Code_Constant_AddOS()
-{
-    static bool said = false;
-    if (!said)
-        DebugConsole->Output("Code_Constant_AddOS: the OS and service constants are not there yet\n");
-    said = true;
-}
-void Zudo_Services_Shutdown() {}
+void Code_Constant_AddOS() { TQ_NOT_THERE("Code_Constant_AddOS"); }
+void Zudo_Services_Shutdown() { TQ_NOT_THERE("Zudo_Services_Shutdown"); }

@@ -1,8 +1,10 @@
 // Neighbours of the device that are not built yet: each does the least the
-// device needs. Delete a line here when its service is built.
+// device needs and says once that it is not there. Delete a line here when
+// its service is built.
+#include "core/Console/Console.h"
 #include "graphics/Services/Graphics_DeviceNeighbours.h"
 
 bool GR_CornerIdEnabled = false;
-void D3D_OnViewChanged() {}
-void DebugOverlay_BeginDraw() {}
-void DebugOverlay_EndDraw() {}
+void D3D_OnViewChanged() { TQ_NOT_THERE("D3D_OnViewChanged"); }
+void DebugOverlay_BeginDraw() { TQ_NOT_THERE("DebugOverlay_BeginDraw"); }
+void DebugOverlay_EndDraw() { TQ_NOT_THERE("DebugOverlay_EndDraw"); }

@@ -1,14 +1,10 @@
 // Graphics services that are not built yet: each does the least its caller
-// needs and says so on the debug console.
+// needs and says once on the debug console that it is not there.
 #include "core/Console/Console.h"
 #include "graphics/Services/Graphics_Services.h"
 
-namespace
+bool Window_GetVisible()
 {
-[[maybe_unused]] void Pending(const char* name)
-{
-    DebugConsole->Output("%s: graphics not available yet\n", name);
+    TQ_NOT_THERE("Window_GetVisible");
+    return true;
 }
-}  // namespace
-
-bool Window_GetVisible() { return true; }

@@ -1,11 +1,17 @@
-// Network and debugger services that are not built yet.
+// Network and debugger services that are not built yet: each says once on
+// the debug console that it is not there.
 #include "core/Console/Console.h"
 #include "net/Services/Net_Services.h"
 
-void Steam_Shutdown() {}
+void Steam_Shutdown() { TQ_NOT_THERE("Steam_Shutdown"); }
+// Refreshes a form that DebugForm_Exists already reports absent.
 void Debug_UpdateForm() {}
-void Steam_Tick() {}
-bool DebugForm_Exists() { return false; }
-void DebugForm_Create() {}
-void DebugForm_Close() {}
-void DebugForm_Hide() {}
+void Steam_Tick() { TQ_NOT_THERE("Steam_Tick"); }
+bool DebugForm_Exists()
+{
+    TQ_NOT_THERE("DebugForm_Exists");
+    return false;
+}
+void DebugForm_Create() { TQ_NOT_THERE("DebugForm_Create"); }
+void DebugForm_Close() { TQ_NOT_THERE("DebugForm_Close"); }
+void DebugForm_Hide() { TQ_NOT_THERE("DebugForm_Hide"); }
