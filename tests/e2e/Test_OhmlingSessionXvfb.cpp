@@ -42,27 +42,6 @@ struct SSession
     std::string closer;
 };
 
-pid_t Spawn(const std::string& script)
-{
-    pid_t pid = fork();
-    if (pid == 0)
-    {
-        setpgid(0, 0);
-        execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return pid;
-}
-
-void Stop(pid_t pid)
-{
-    if (pid > 0)
-    {
-        kill(-pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
-}
-
 // The game's window is the 640 x 480 one called Ohmling; a dialog is another.
 const char kHelpers[] = R"SH(pick() {
   for w in $(xdotool search --onlyvisible --name '^Ohmling$'); do

@@ -40,27 +40,6 @@ struct SSeen
     std::string closer;
 };
 
-pid_t Spawn(const std::string& script)
-{
-    pid_t pid = fork();
-    if (pid == 0)
-    {
-        setpgid(0, 0);
-        execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return pid;
-}
-
-void Stop(pid_t pid)
-{
-    if (pid > 0)
-    {
-        kill(-pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
-}
-
 // Among the windows called Ohmling the game's is the 640 x 480 one; the
 // dialog is another.
 const char kFindGame[] = R"SH(pick() {

@@ -190,4 +190,24 @@ bool FileExists(const std::string& path)
     struct stat st;
     return lstat(path.c_str(), &st) == 0;
 }
+pid_t Spawn(const std::string& script)
+{
+    pid_t pid = fork();
+    if (pid == 0)
+    {
+        setpgid(0, 0);
+        execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+void Stop(pid_t pid)
+{
+    if (pid > 0)
+    {
+        kill(-pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+}
 }  // namespace testsupport

@@ -1,5 +1,7 @@
 // Helpers shared by the tests: temporary folders and running programs.
 #pragma once
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -49,4 +51,8 @@ std::string FixturePath(const std::string& name);
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
 bool FileExists(const std::string& path);
+// Runs a shell script in its own process group (driver scripts of the X
+// tests); Stop ends the whole group and reaps it.
+pid_t Spawn(const std::string& script);
+void Stop(pid_t pid);
 }  // namespace testsupport
