@@ -182,8 +182,8 @@
     X(room_tile_add, 9) \
     X(room_tile_add_ext, 12) \
     X(room_tile_clear, 1) \
-    X(asset_get_index, 1) \
-    X(asset_get_type, 1)
+    B(asset_get_index, F_AssetGetIndex, 1) \
+    B(asset_get_type, F_AssetGetType, 1)
 
 #define RESOURCE_NO_BODY(name, body, count)
 #define RESOURCE_ENTRY(name, body, count) {#name, body, count},

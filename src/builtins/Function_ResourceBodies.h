@@ -9,6 +9,8 @@ RESOURCE_BODY(F_ScriptExists);
 RESOURCE_BODY(F_ScriptName);
 RESOURCE_BODY(F_ScriptGetText);
 RESOURCE_BODY(F_ScriptExecute);
+RESOURCE_BODY(F_AssetGetIndex);
+RESOURCE_BODY(F_AssetGetType);
 
 // ---- paths ----
 RESOURCE_BODY(F_PathExists);

@@ -6,6 +6,7 @@
 #include "core/Error/Code_Error.h"
 #include "core/Memory/MemoryManager.h"
 #include "script/Code/CCode.h"
+#include "script/Constant/Code_Constant.h"
 #include "script/Script/Script_Main.h"
 
 namespace
@@ -56,4 +57,42 @@ void F_ScriptExecute(FUNCTION_ARGS)
     SValue_Free(&local);
     for (SValue& v : copies)
         SValue_Free(&v);
+}
+
+// ---- assets by name ----
+// A resource name gives its index, else a named constant's value (newest first).
+void F_AssetGetIndex(FUNCTION_ARGS)
+{
+    Result_Real(result, -1);
+    if (argc != 1 || !Arg_IsString(args, argc, 0))
+        return;
+    SValue found;
+    if (Code_Constant_Resolve(SValue_AsText(&args[0]), &found))
+        SValue_Copy(result, &found);
+    SValue_Free(&found);
+}
+
+// The kind of the first resource with the name; constants are not searched.
+void F_AssetGetType(FUNCTION_ARGS)
+{
+    struct SKind
+    {
+        EConstantResource kind;
+        int32_t type;
+    };
+    static const SKind kOrder[] = {
+        {EConstantResource::Object, 0},     {EConstantResource::Sprite, 1}, {EConstantResource::Sound, 2},
+        {EConstantResource::Audio, 2},      {EConstantResource::Background, 4}, {EConstantResource::Path, 5},
+        {EConstantResource::Font, 7},       {EConstantResource::TimeLine, 8}, {EConstantResource::Script, 6},
+        {EConstantResource::Room, 3},
+    };
+    Result_Real(result, -1);
+    if (argc != 1 || !Arg_IsString(args, argc, 0))
+        return;
+    for (const SKind& k : kOrder)
+        if (Code_Constant_FindResource(k.kind, SValue_AsText(&args[0])) >= 0)
+        {
+            Result_Real(result, k.type);
+            return;
+        }
 }

@@ -11,7 +11,11 @@
 #include "core/GameData/GameData_View.h"
 #include "runtime/GameData/GameData.h"
 #include "script/Code/CCode.h"
+#include "graphics/Sprite/Sprite.h"
+#include "runtime/Object/Object_Main.h"
+#include "runtime/Room/Room_Main.h"
 #include "script/Compiled/Compiled.h"
+#include "script/Constant/Code_Constant.h"
 #include "script/Script/Script_Main.h"
 
 using namespace builtinstest;
@@ -172,3 +176,70 @@ TEST_F(ScriptFunctions, ExecuteRefusesWhatIsNotAScript)
     }
 }
 }  // namespace
+
+// ---- asset_get_index and asset_get_type ----
+namespace
+{
+int32_t FindObject(const char* name)
+{
+    return std::string(name) == "thing" ? 3 : -1;
+}
+int32_t FindSprite(const char* name)
+{
+    std::string n(name);
+    return n == "thing" ? 5 : n == "spr" ? 2 : -1;
+}
+int32_t FindSound(const char* name)
+{
+    return std::string(name) == "snd" ? 4 : -1;
+}
+int32_t FindRoom(const char* name)
+{
+    return std::string(name) == "rm" ? 1 : -1;
+}
+}  // namespace
+
+TEST_F(ScriptFunctions, AssetsByNameInTheirSearchOrders)
+{
+    Code_Constant_SetFinder(EConstantResource::Object, FindObject);
+    Code_Constant_SetFinder(EConstantResource::Sprite, FindSprite);
+    Code_Constant_SetFinder(EConstantResource::Sound, FindSound);
+    Code_Constant_SetFinder(EConstantResource::Room, FindRoom);
+    Code_Constant_AddReal("asset_test_constant", 42);
+    Code_Constant_AddReal("rm", 77);  // a room's name wins over a constant
+
+    struct Case
+    {
+        const char* name;
+        double index;
+        double type;
+    };
+    const Case cases[] = {
+        {"thing", 3, 0},  // an object and a sprite: the object
+        {"spr", 2, 1},
+        {"snd", 4, 2},
+        {"rm", 1, 3},
+        {"echo", 0, 6},   // the script
+        {"asset_test_constant", 42, -1},
+        {"Asset_Test_Constant", -1, -1},  // constants by exact case here
+        {"nothing", -1, -1},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<SValue> args = {SValue_MakeString(c.name)};
+        SValue index = CallValues("asset_get_index", args);
+        SValue type = CallValues("asset_get_type", args);
+        EXPECT_EQ(index.real, c.index) << c.name;
+        EXPECT_EQ(type.real, c.type) << c.name;
+        SValue_Free(&index);
+        SValue_Free(&type);
+        SValue_Free(&args[0]);
+    }
+    EXPECT_EQ(Call("asset_get_index", nullptr, nullptr, {3}), -1);
+    EXPECT_EQ(Call("asset_get_type", nullptr, nullptr, {3}), -1);
+
+    Code_Constant_SetFinder(EConstantResource::Object, Object_Find);
+    Code_Constant_SetFinder(EConstantResource::Sprite, Sprite_Find);
+    Code_Constant_SetFinder(EConstantResource::Sound, nullptr);
+    Code_Constant_SetFinder(EConstantResource::Room, Room_Find);
+}

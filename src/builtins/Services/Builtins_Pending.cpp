@@ -3,5 +3,4 @@
 #include "builtins/Services/Builtins_Services.h"
 #include "core/Console/Console.h"
 
-void Code_Constant_AddOS() { TQ_NOT_THERE("Code_Constant_AddOS"); }
 void Zudo_Services_Shutdown() { TQ_NOT_THERE("Zudo_Services_Shutdown"); }

@@ -36,6 +36,7 @@
 #include "runtime/Runner/Runner_CommandLine.h"
 #include "runtime/Runner/Runner_Main.h"
 #include "runtime/Run/Run_Paths.h"
+#include "runtime/Timeline/Timeline.h"
 #include "script/External/External.h"
 #include "script/Constant/Code_Constant.h"
 #include "script/VM/VM.h"
@@ -134,6 +135,7 @@ void RegisterResourceFinders()
     Code_Constant_SetFinder(EConstantResource::Font, Font_Find);
     Code_Constant_SetFinder(EConstantResource::Room, Room_Find);
     Code_Constant_SetFinder(EConstantResource::Audio, Audio_Find);
+    Code_Constant_SetFinder(EConstantResource::TimeLine, TimeLine_Find);
 }
 
 // The audio engine's room speed, engine choice and "-noaudio".

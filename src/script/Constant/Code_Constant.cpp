@@ -221,6 +221,14 @@ void Code_Constant_SetFinder(EConstantResource kind, ConstantFindProc find)
         g_Finders[i] = find;
 }
 
+int32_t Code_Constant_FindResource(EConstantResource kind, const char* name)
+{
+    int i = static_cast<int>(kind);
+    if (name == nullptr || i < 0 || i >= static_cast<int>(EConstantResource::Count) || g_Finders[i] == nullptr)
+        return -1;
+    return g_Finders[i](name);
+}
+
 bool Code_Constant_Resolve(const char* name, SValue* out)
 {
     *out = SValue_MakeReal(0);

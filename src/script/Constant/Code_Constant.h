@@ -53,3 +53,5 @@ using ConstantFindProc = int32_t (*)(const char* name);
 // The runner registers each resource module's finder at start-up; scripts
 // are found from the start. A kind without a finder finds nothing.
 void Code_Constant_SetFinder(EConstantResource kind, ConstantFindProc find);
+// One kind's index of the name; -1 when absent or the kind has no finder.
+int32_t Code_Constant_FindResource(EConstantResource kind, const char* name);
