@@ -1,5 +1,5 @@
-// Graphics services that are not built yet, which the frame loop calls: the
-// window's visibility. Stubbed in Graphics_Pending.cpp.
+// Graphics services the frame loop calls: the window's visibility, a flag
+// the main window keeps (Window_Main.cpp).
 #pragma once
 #include <cstdint>
 

@@ -5,6 +5,7 @@
 
 #include "core/Console/Console.h"
 #include "graphics/Device/Graphics_Device.h"
+#include "graphics/Services/Graphics_Services.h"
 #include "graphics/Window/Window_Cursor.h"
 #include "platform/sdl/SDLWindow.h"
 
@@ -17,6 +18,7 @@ struct SMainWindow
     std::string caption;
     bool hasCaption = false;
     uint32_t colour = 0xFF000000u;  // 0xBBGGRR under an opaque alpha byte
+    bool visible = true;            // the mouse pass runs only while set
 };
 SMainWindow g_Window;
 }  // namespace
@@ -52,6 +54,11 @@ bool Window_CreateMain(int32_t width, int32_t height, const char* caption, uint3
     g_Window.creationError[0] = '\0';
     Window_SetCursor((headerFlags & WINDOW_FLAG_SHOW_CURSOR) ? 0 : -1);
     return true;
+}
+
+bool Window_GetVisible()
+{
+    return g_Window.visible;
 }
 
 const char* Window_GetCaption()
