@@ -382,6 +382,11 @@ void Primitive_SetEntryResolver(PrimitiveEntryResolver resolver)
     g_EntryResolver = resolver;
 }
 
+const STexturePageEntry* Primitive_ResolveEntry(int64_t handle)
+{
+    return g_EntryResolver ? g_EntryResolver(handle) : nullptr;
+}
+
 bool GR_Draw_PrimitiveBegin(int32_t kind, int64_t texture)
 {
     g_Primitive.count = 0;

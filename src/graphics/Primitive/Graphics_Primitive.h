@@ -69,6 +69,8 @@ void GR_Draw_PrimitiveEnd();
 // Page-entry handles are checked by the layer that hands them to scripts.
 using PrimitiveEntryResolver = const STexturePageEntry* (*)(int64_t handle);
 void Primitive_SetEntryResolver(PrimitiveEntryResolver resolver);
+// The entry a handle names through the installed resolver; null when none.
+const STexturePageEntry* Primitive_ResolveEntry(int64_t handle);
 
 // Start-up: the draw colour, alpha and primitive defaults.
 void Draw_InitDefaults();

@@ -5,6 +5,5 @@
 #include "graphics/Services/Graphics_DeviceNeighbours.h"
 
 bool GR_CornerIdEnabled = false;
-void D3D_OnViewChanged() { TQ_NOT_THERE("D3D_OnViewChanged"); }
 void DebugOverlay_BeginDraw() { TQ_NOT_THERE("DebugOverlay_BeginDraw"); }
 void DebugOverlay_EndDraw() { TQ_NOT_THERE("DebugOverlay_EndDraw"); }

@@ -12,6 +12,7 @@
 #include "core/Memory/MemoryManager.h"
 #include "core/Operator/IntConvert.h"
 #include "graphics/Batch/Graphics_Batch.h"
+#include "graphics/D3D/D3D_Light.h"
 #include "graphics/Device/Graphics_Device.h"
 #include "platform/gl/GfxShaderCompiler.h"
 
@@ -463,13 +464,15 @@ void Shader_Apply()
     }
     Shader_SetUniformMatrix(s->uniformIndices[SHADER_UNIFORM_MATRICES], 5, GR_D3D_Matrices());
     g_DeviceState.baseTextureStage = s->baseTexture;
-    // The 3D lights are not kept yet: none shines, the ambient colour is
-    // black and lighting follows the render state.
-    static const float kZero[32] = {};
-    Shader_SetUniformFArray(s->uniformIndices[SHADER_UNIFORM_AMBIENT_COLOUR], 4, kZero);
-    Shader_SetUniformFArray(s->uniformIndices[SHADER_UNIFORM_LIGHTS_DIRECTION], 32, kZero);
-    Shader_SetUniformFArray(s->uniformIndices[SHADER_UNIFORM_LIGHTS_POSRANGE], 32, kZero);
-    Shader_SetUniformFArray(s->uniformIndices[SHADER_UNIFORM_LIGHTS_COLOUR], 32, kZero);
-    Shader_SetUniformB(s->uniformIndices[SHADER_UNIFORM_LIGHTING_ENABLED], 1, g_RenderSettings.lighting ? 1 : 0, 0, 0,
-                       0);
+    const SShaderLights& lights = D3D_ShaderLights();
+    float colours[D3D_LIGHT_COUNT * 4], ambient[4];
+    D3D_ShaderLightColours(colours);
+    D3D_ShaderAmbient(ambient);
+    Shader_SetUniformFArray(s->uniformIndices[SHADER_UNIFORM_AMBIENT_COLOUR], 4, ambient);
+    Shader_SetUniformFArray(s->uniformIndices[SHADER_UNIFORM_LIGHTS_DIRECTION], D3D_LIGHT_COUNT * 4,
+                            &lights.direction[0][0]);
+    Shader_SetUniformFArray(s->uniformIndices[SHADER_UNIFORM_LIGHTS_POSRANGE], D3D_LIGHT_COUNT * 4,
+                            &lights.posRange[0][0]);
+    Shader_SetUniformFArray(s->uniformIndices[SHADER_UNIFORM_LIGHTS_COLOUR], D3D_LIGHT_COUNT * 4, colours);
+    Shader_SetUniformB(s->uniformIndices[SHADER_UNIFORM_LIGHTING_ENABLED], 1, lights.lighting ? 1 : 0, 0, 0, 0);
 }

@@ -292,6 +292,31 @@ int32_t CGLDevice::SetTransform(uint32_t kind, const float* m)
     return OK;
 }
 
+int32_t CGLDevice::SetLight(uint32_t index, const SLight& light)
+{
+    if (index >= MAX_LIGHTS)
+        return ERR_INVALIDCALL;
+    m_Lights[index] = light;
+    m_LightsDirty = true;
+    return OK;
+}
+
+int32_t CGLDevice::LightEnable(uint32_t index, bool on)
+{
+    if (index >= MAX_LIGHTS)
+        return ERR_INVALIDCALL;
+    m_LightOn[index] = on;
+    m_LightsDirty = true;
+    return OK;
+}
+
+int32_t CGLDevice::SetMaterial(const SMaterial& material)
+{
+    m_Material = material;
+    m_LightsDirty = true;
+    return OK;
+}
+
 int32_t CGLDevice::SetViewport(const SViewport& v)
 {
     m_Viewport = v;
@@ -494,7 +519,7 @@ void CGLDevice::ResetStates()
     std::memcpy(m_World, kIdentity, sizeof m_World);
     std::memcpy(m_View, kIdentity, sizeof m_View);
     std::memcpy(m_Proj, kIdentity, sizeof m_Proj);
-    m_MatricesDirty = m_StageDirty = m_FogDirty = m_AlphaDirty = m_ViewportDirty = true;
+    m_MatricesDirty = m_StageDirty = m_FogDirty = m_AlphaDirty = m_ViewportDirty = m_LightsDirty = true;
     m_FVF = 0;
 }
 
@@ -616,6 +641,10 @@ void CGLDevice::ApplyState(uint32_t state)
             ApplyColourMask();
             break;
         case RS_TEXTUREFACTOR:
+            break;
+        case RS_LIGHTING:
+        case RS_AMBIENT:
+            m_LightsDirty = true;
             break;
         default:
             break;

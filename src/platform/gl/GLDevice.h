@@ -38,7 +38,8 @@ public:
     struct SLocations
     {
         GLint wvp, wv, pixelShift, preT, viewport, fogSource, textureBound, colourOp, alphaOp, flat, alphaFunc,
-            alphaRef, fogMode, fogParams, fogColour;
+            alphaRef, fogMode, fogParams, fogColour, lighting, lightPosition, lightDirection, lightDiffuse,
+            lightAttenuation, ambient;
     };
     struct SProgram
     {
@@ -128,6 +129,10 @@ public:
 
     int32_t DrawPrimitiveUP(uint32_t type, uint32_t count, const void* data, uint32_t stride) override;
 
+    int32_t SetLight(uint32_t index, const SLight& light) override;
+    int32_t LightEnable(uint32_t index, bool on) override;
+    int32_t SetMaterial(const SMaterial& material) override;
+
     int32_t CreateVertexShader(const SCompiledShader& code, IShader** out) override;
     int32_t CreatePixelShader(const SCompiledShader& code, IShader** out) override;
     int32_t SetVertexShader(IShader* shader) override;
@@ -177,6 +182,9 @@ private:
 
     bool PrepareDraw(const uint8_t* vertices, uint32_t count, uint32_t stride);
 
+    // The lights in view space and the ambient term for the program in use.
+    void UploadLights();
+
     void SetAttributes(uintptr_t base, uint32_t stride);
     void SetDeclarationAttributes(uintptr_t base, uint32_t stride);
 
@@ -220,6 +228,10 @@ private:
     SViewport m_Viewport;
     bool m_InScene = false;
     bool m_FboDirty = true, m_FboComplete = false;
+    SLight m_Lights[MAX_LIGHTS];
+    bool m_LightOn[MAX_LIGHTS] = {};
+    SMaterial m_Material;
+    bool m_LightsDirty = true;
     bool m_MatricesDirty = true, m_StageDirty = true, m_FogDirty = true, m_AlphaDirty = true, m_ViewportDirty = true;
 };
 }  // namespace gfx9

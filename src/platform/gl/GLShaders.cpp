@@ -2,6 +2,7 @@
 // state set that matters, made on first use; the choice per draw and the
 // uniforms each draw needs.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -29,10 +30,41 @@ uniform vec2 uPixelShift;
 uniform int uPreTransformed;
 uniform vec4 uViewport;
 uniform int uFogSource;
+// Fixed-function lighting as Direct3D 9 computes it: the lights in view
+// space, the diffuse material from the vertex colour, no specular term.
+uniform int uLighting;
+uniform vec4 uLightPosition[8];     // xyz, range
+uniform vec4 uLightDirection[8];    // towards the light
+uniform vec4 uLightDiffuse[8];
+uniform vec4 uLightAttenuation[8];  // a0, a1, a2, type (0 off, 1 point, 3 directional)
+uniform vec3 uAmbient;              // ambient light times the material's, plus its emissive
 VARYING out vec4 vColour;
 flat out vec4 vColourFlat;
 VARYING out vec2 vTexCoord;
 VARYING out float vFogDepth;
+vec4 Lit(vec3 eye)
+{
+    vec3 n = mat3(uWorldView) * aNormal;
+    float len = length(n);
+    n = len > 0.0 ? n / len : vec3(0.0);
+    vec3 sum = vec3(0.0);
+    for (int i = 0; i < 8; ++i) {
+        int type = int(uLightAttenuation[i].w);
+        if (type == 0) continue;
+        vec3 l = uLightDirection[i].xyz;
+        float att = 1.0;
+        if (type != 3) {
+            vec3 d = uLightPosition[i].xyz - eye;
+            float dist = length(d);
+            if (dist > uLightPosition[i].w) continue;
+            l = dist > 0.0 ? d / dist : vec3(0.0);
+            vec3 a = uLightAttenuation[i].xyz;
+            att = 1.0 / (a.x + a.y * dist + a.z * dist * dist);
+        }
+        sum += uLightDiffuse[i].rgb * (max(dot(n, l), 0.0) * att);
+    }
+    return vec4(clamp(uAmbient + aColour.rgb * sum, 0.0, 1.0), aColour.a);
+}
 void main()
 {
     vec4 p;
@@ -54,8 +86,9 @@ void main()
     p.z = p.z * 2.0 - p.w;
     p.y = -p.y;
     gl_Position = p;
-    vColour = aColour;
-    vColourFlat = aColour;
+    vec4 colour = (uLighting != 0 && uPreTransformed == 0) ? Lit(eye.xyz) : aColour;
+    vColour = colour;
+    vColourFlat = colour;
     vTexCoord = aTexCoord;
 }
 )";
@@ -222,6 +255,12 @@ bool CGLDevice::BuildProgram(uint32_t key, SProgram* program, char* why, size_t 
     l.fogMode = loc("uFogMode");
     l.fogParams = loc("uFogParams");
     l.fogColour = loc("uFogColour");
+    l.lighting = loc("uLighting");
+    l.lightPosition = loc("uLightPosition");
+    l.lightDirection = loc("uLightDirection");
+    l.lightDiffuse = loc("uLightDiffuse");
+    l.lightAttenuation = loc("uLightAttenuation");
+    l.ambient = loc("uAmbient");
     glUseProgram(id);
     glUniform1i(loc("uTexture0"), 0);
     return true;
@@ -362,7 +401,7 @@ bool CGLDevice::PrepareDraw(const uint8_t* vertices, uint32_t count, uint32_t st
         std::memcpy(m_WV, wv, sizeof m_WV);
         m_Affine = m_WVP[3] == 0.0f && m_WVP[7] == 0.0f && m_WVP[11] == 0.0f && m_WVP[15] == 1.0f;
         m_MatricesDirty = false;
-        m_MatricesUpload = m_FogDirty = true;
+        m_MatricesUpload = m_FogDirty = m_LightsDirty = true;
     }
     if (m_VertexShader && m_PixelShader)
         return UseShaderProgram();
@@ -383,7 +422,7 @@ bool CGLDevice::PrepareDraw(const uint8_t* vertices, uint32_t count, uint32_t st
             // Uniforms live in each program: the new one gets them all.
             m_Program = program;
             u = program->u;
-            m_MatricesUpload = m_StageDirty = m_FogDirty = m_AlphaDirty = m_ViewportDirty = true;
+            m_MatricesUpload = m_StageDirty = m_FogDirty = m_AlphaDirty = m_ViewportDirty = m_LightsDirty = true;
         }
     }
     glUseProgram(m_Program->id);
@@ -425,6 +464,8 @@ bool CGLDevice::PrepareDraw(const uint8_t* vertices, uint32_t count, uint32_t st
         glUniform1f(u.alphaRef, static_cast<float>(m_RS[RS_ALPHAREF] & 0xFF));
         m_AlphaDirty = false;
     }
+    if (m_LightsDirty)
+        UploadLights();
     if (m_FogDirty)
     {
         int source;
@@ -438,6 +479,52 @@ bool CGLDevice::PrepareDraw(const uint8_t* vertices, uint32_t count, uint32_t st
         m_FogDirty = false;
     }
     return true;
+}
+
+void CGLDevice::UploadLights()
+{
+    m_LightsDirty = false;
+    bool on = m_RS[RS_LIGHTING] != 0;
+    glUniform1i(u.lighting, on ? 1 : 0);
+    if (!on)
+        return;
+    float position[MAX_LIGHTS][4] = {}, direction[MAX_LIGHTS][4] = {}, diffuse[MAX_LIGHTS][4] = {},
+          attenuation[MAX_LIGHTS][4] = {};
+    const float* v = m_View;
+    for (uint32_t i = 0; i < MAX_LIGHTS; ++i)
+    {
+        const SLight& l = m_Lights[i];
+        if (!m_LightOn[i] || (l.Type != LIGHT_POINT && l.Type != LIGHT_DIRECTIONAL))
+            continue;
+        // Row vectors: a point takes the translation row, a direction not.
+        const float* p = l.Position;
+        for (int c = 0; c < 3; ++c)
+            position[i][c] = p[0] * v[c] + p[1] * v[4 + c] + p[2] * v[8 + c] + v[12 + c];
+        position[i][3] = l.Range;
+        const float* d = l.Direction;
+        float dv[3];
+        for (int c = 0; c < 3; ++c)
+            dv[c] = d[0] * v[c] + d[1] * v[4 + c] + d[2] * v[8 + c];
+        float len = std::sqrt(dv[0] * dv[0] + dv[1] * dv[1] + dv[2] * dv[2]);
+        for (int c = 0; c < 3; ++c)
+            direction[i][c] = len > 0.0f ? -dv[c] / len : 0.0f;
+        diffuse[i][0] = l.Diffuse.r;
+        diffuse[i][1] = l.Diffuse.g;
+        diffuse[i][2] = l.Diffuse.b;
+        diffuse[i][3] = l.Diffuse.a;
+        attenuation[i][0] = l.Attenuation0;
+        attenuation[i][1] = l.Attenuation1;
+        attenuation[i][2] = l.Attenuation2;
+        attenuation[i][3] = static_cast<float>(l.Type);
+    }
+    glUniform4fv(u.lightPosition, MAX_LIGHTS, &position[0][0]);
+    glUniform4fv(u.lightDirection, MAX_LIGHTS, &direction[0][0]);
+    glUniform4fv(u.lightDiffuse, MAX_LIGHTS, &diffuse[0][0]);
+    glUniform4fv(u.lightAttenuation, MAX_LIGHTS, &attenuation[0][0]);
+    uint32_t a = m_RS[RS_AMBIENT];
+    const SMaterial& m = m_Material;
+    glUniform3f(u.ambient, ((a >> 16) & 0xFF) / 255.0f * m.Ambient.r + m.Emissive.r,
+                ((a >> 8) & 0xFF) / 255.0f * m.Ambient.g + m.Emissive.g, (a & 0xFF) / 255.0f * m.Ambient.b + m.Emissive.b);
 }
 
 void CGLDevice::SetAttributes(uintptr_t base, uint32_t stride)

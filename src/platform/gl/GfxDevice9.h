@@ -292,6 +292,38 @@ constexpr int VERTEX_ATTRIBUTE_COUNT = 16;
 // program and in translated shaders alike; -1 for none.
 int VertexAttributeLocation(uint8_t usage, uint8_t usageIndex);
 
+// Fixed-function lights and material, in world space as Direct3D 9 takes
+// them; the device carries lights into view space with the view at each draw.
+enum : uint32_t
+{
+    LIGHT_POINT = 1,
+    LIGHT_SPOT = 2,
+    LIGHT_DIRECTIONAL = 3,
+    MAX_LIGHTS = 8,
+};
+
+struct SColourValue
+{
+    float r = 0, g = 0, b = 0, a = 0;
+};
+
+struct SLight
+{
+    uint32_t Type = LIGHT_POINT;
+    SColourValue Diffuse, Specular, Ambient;
+    float Position[3] = {};
+    float Direction[3] = {};
+    float Range = 0, Falloff = 0;
+    float Attenuation0 = 0, Attenuation1 = 0, Attenuation2 = 0;
+    float Theta = 0, Phi = 0;
+};
+
+struct SMaterial
+{
+    SColourValue Diffuse, Ambient, Specular, Emissive;
+    float Power = 0;
+};
+
 struct SViewport
 {
     uint32_t X = 0, Y = 0, Width = 0, Height = 0;
@@ -488,6 +520,12 @@ public:
     virtual int32_t SetPixelShaderConstantF(uint32_t, const float*, uint32_t) { return ERR_INVALIDCALL; }
     virtual int32_t SetPixelShaderConstantI(uint32_t, const int32_t*, uint32_t) { return ERR_INVALIDCALL; }
     virtual int32_t SetPixelShaderConstantB(uint32_t, const int32_t*, uint32_t) { return ERR_INVALIDCALL; }
+
+    // Lights 0 .. MAX_LIGHTS - 1 (ERR_INVALIDCALL beyond); a light is off
+    // until enabled, and defining it again keeps it on or off.
+    virtual int32_t SetLight(uint32_t, const SLight&) { return ERR_INVALIDCALL; }
+    virtual int32_t LightEnable(uint32_t, bool) { return ERR_INVALIDCALL; }
+    virtual int32_t SetMaterial(const SMaterial&) { return ERR_INVALIDCALL; }
 
     // The surface the next Present copies into the window instead of the back
     // buffer (null: the back buffer again). The device keeps a reference.
