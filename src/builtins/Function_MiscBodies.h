@@ -9,6 +9,10 @@ void F_EventPerform(FUNCTION_ARGS);
 void F_EventUser(FUNCTION_ARGS);
 void F_EventPerformObject(FUNCTION_ARGS);
 
+// Hands a web or mail address (http, https, mailto) to the desktop as one
+// argument; false for any other address or when it could not be handed on.
+bool Url_OpenWebAddress(const char* url);
+
 // External functions.
 void F_ExternalDefine(FUNCTION_ARGS);
 void F_ExternalCall(FUNCTION_ARGS);

@@ -12,6 +12,7 @@
 #include "builtins/Function_Args.h"
 #include "builtins/Function_FileBodies.h"
 #include "builtins/Function_Frame.h"
+#include "builtins/Function_MiscBodies.h"
 #include "builtins/Services/Builtins_Services.h"
 #include "core/Checksum/Checksum.h"
 #include "core/Console/Console.h"
@@ -29,6 +30,22 @@
 #include "runtime/GameData/GameData.h"
 #include "runtime/IO/IO_Main.h"
 #include "runtime/IO/IO_VirtualKeys.h"
+
+namespace
+{
+bool UrlAllowed(const char* url);
+}  // namespace
+
+bool Url_OpenWebAddress(const char* url)
+{
+    if (!url || !UrlAllowed(url))
+        return false;
+    GR_D3D_ExitFullscreen();
+    char* folder = Support_GetCurrentDirectory();
+    bool ok = File_OpenWithDesktop(url, folder);
+    MEM_FREE(folder);
+    return ok;
+}
 
 namespace
 {
@@ -73,13 +90,7 @@ void F_UrlOpen(FUNCTION_ARGS)
         Code_Error_ShowRuntime(argc < 1 ? "Illegal argument count" : "Illegal argument type", false);
         return;
     }
-    const char* url = Arg_Text(args, argc, 0);
-    if (!UrlAllowed(url))
-        return;
-    GR_D3D_ExitFullscreen();
-    char* folder = Support_GetCurrentDirectory();
-    File_OpenWithDesktop(url, folder);
-    MEM_FREE(folder);
+    Url_OpenWebAddress(Arg_Text(args, argc, 0));
 }
 
 void F_UrlGetDomain(FUNCTION_ARGS)
