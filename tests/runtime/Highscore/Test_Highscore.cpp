@@ -148,6 +148,36 @@ TEST_F(Highscore, ANameOf256BytesIsStillRead)
     EXPECT_STREQ(Score_GetName(2), "next");
 }
 
+// A name past the reader's limit would drop its entry and every later one
+// at the next start: it is written cut, never inside a character.
+TEST_F(Highscore, LongNamesAreWrittenCutSoEveryEntryReadsBack)
+{
+    struct Case
+    {
+        std::string name;
+        std::string written;
+    };
+    const std::string ascii(300, 'a');
+    // 255 ASCII bytes then a two-byte letter straddling the limit.
+    const std::string straddle = std::string(255, 'b') + "\xc5\x82" + "tail";
+    const Case cases[] = {
+        {ascii, ascii.substr(0, SCORE_NAME_MAX)},
+        {straddle, std::string(255, 'b')},
+    };
+    for (const Case& c : cases)
+    {
+        Score_Clear();
+        Score_Add(c.name.c_str(), 9);
+        Score_Add("after", 5);
+        Score_Save();
+        Score_Init();
+        Score_Load();
+        EXPECT_EQ(Score_GetName(1), c.written);
+        EXPECT_STREQ(Score_GetName(2), "after");
+        EXPECT_EQ(Score_GetValue(2), 5);
+    }
+}
+
 TEST_F(Highscore, ShutdownWritesOnlyAfterAnAdd)
 {
     const std::string path = m_Dir / "hiscore.dat";

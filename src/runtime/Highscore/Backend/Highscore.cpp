@@ -1,5 +1,6 @@
 #include "runtime/Highscore/Highscore.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -160,10 +161,15 @@ bool Score_WriteFile(const char* path)
     PutU32(out, 0);
     for (const SScoreEntry& e : g_Scores.entries)
     {
-        uint32_t n = e.name ? static_cast<uint32_t>(e.name->size()) : 0;
+        // A longer name would stop the reader at this entry and lose the rest,
+        // so it is cut to the limit, never inside a UTF-8 character.
+        uint32_t n = e.name ? static_cast<uint32_t>(std::min<size_t>(e.name->size(), SCORE_NAME_MAX)) : 0;
+        if (e.name && n < e.name->size())
+            while (n > 0 && (static_cast<uint8_t>((*e.name)[n]) & 0xC0) == 0x80)
+                --n;
         PutU32(out, n);
         if (n > 0)
-            out.insert(out.end(), e.name->begin(), e.name->end());
+            out.insert(out.end(), e.name->begin(), e.name->begin() + n);
         PutU32(out, static_cast<uint32_t>(e.score));
     }
     uint32_t size = static_cast<uint32_t>(out.size());
