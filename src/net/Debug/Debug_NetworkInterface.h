@@ -28,10 +28,6 @@ struct SDebugState
     char* consoleText = nullptr;  // made on first use
     int32_t consoleUsed = 0;
     bool paused = false;  // without a host
-    bool stepOnce = false;
-    bool stepLine = false;
-    int32_t stepSourceLine = -1;
-    const void* stepSource = nullptr;
     int32_t udpSlot = -1;
     uint8_t bindAddress[4] = {127, 0, 0, 1};
     SDebugHost host;

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+class CInstance;
 class CVariableList;
 class VMBuffer;
 
@@ -66,3 +67,41 @@ void VM_ClearBreakpoints(VMBuffer* code);
 void VM_ArmBreakpoints();
 void VM_DisarmBreakpoints();
 bool VM_BreakpointsArmed();
+
+// ---- stops and steps for the debugger ----
+// The frame the VM stopped in: its code, where it stands and for whom.
+struct SVMFrameView
+{
+    VMBuffer* code = nullptr;
+    VMBuffer* debug = nullptr;
+    const char* source = nullptr;
+    int32_t pc = 0;  // the instruction the stop is before
+    CInstance* self = nullptr;
+    CInstance* other = nullptr;
+    CVariableList* locals = nullptr;
+};
+// The frame of the stop the debugger waits in; null outside one.
+const SVMFrameView* VM_CurrentFrame();
+// The wait at a stop (the host's pause loop) with the frame published.
+void VM_DebugPause(const SVMFrameView& frame);
+
+// What the debugger asked the VM to stop at: the next instruction (break
+// request), or the first instruction of another line or source (line mode).
+struct SVMStepState
+{
+    bool breakRequest = false;
+    bool lineMode = false;
+    const VMBuffer* code = nullptr;  // the code stepped in (shared empty sources tell no code apart)
+    const char* source = nullptr;
+    int32_t line = -1;
+};
+SVMStepState VM_GetStepState();
+void VM_SetStepState(const SVMStepState& state);
+void VM_RequestBreak(bool on);
+bool VM_BreakRequested();
+// Line mode from the current frame's source and line (null and -1 outside a stop).
+void VM_StepLine();
+// Set while a request or line mode is pending; the loop looks at nothing else.
+extern bool g_VMStepPending;
+// Before an instruction while a step is pending: true when the VM stops there.
+bool VM_DebugShouldStop(const VMBuffer* code, const VMBuffer* debug, const char* source, int32_t pc);

@@ -70,10 +70,12 @@ void WriteConsoleText(Reply* reply)
     g_Debug.consoleText[0] = '\0';
 }
 
+// Nobody is left to answer a stop: the game runs on.
 void OnDisconnect(zdSocket*)
 {
     Debug_ClearBreakpoints();
     Debug_SetPaused(false);
+    VM_SetStepState(SVMStepState{});
 }
 
 void PauseLoopForVM()
@@ -162,22 +164,22 @@ void Debug_SetPaused(bool paused)
     g_Debug.paused = paused;
     if (g_Debug.host.setPaused)
         g_Debug.host.setPaused(paused);
-    g_Debug.stepSourceLine = -1;
-    g_Debug.stepSource = nullptr;
-    g_Debug.stepLine = false;
+    SVMStepState step = VM_GetStepState();
+    step.lineMode = false;
+    step.code = nullptr;
+    step.source = nullptr;
+    step.line = -1;
+    VM_SetStepState(step);
 }
 
 void Debug_Step(bool lineMode)
 {
     if (!lineMode)
     {
-        g_Debug.stepOnce = true;
+        VM_RequestBreak(true);
         return;
     }
-    // No VM frame is followed yet: the next line is any line.
-    g_Debug.stepLine = true;
-    g_Debug.stepSourceLine = -1;
-    g_Debug.stepSource = nullptr;
+    VM_StepLine();
     g_Debug.paused = false;
     if (g_Debug.host.setPaused)
         g_Debug.host.setPaused(false);
@@ -185,7 +187,7 @@ void Debug_Step(bool lineMode)
 
 bool Debug_PauseLoop()
 {
-    g_Debug.stepOnce = false;
+    VM_RequestBreak(false);
     g_Debug.paused = true;
     if (g_Debug.host.setPaused)
         g_Debug.host.setPaused(true);
@@ -194,7 +196,7 @@ bool Debug_PauseLoop()
         if (g_Debug.host.processMessages)
             g_Debug.host.processMessages();
         g_Debug.server->Process();
-        if (g_Debug.stepOnce)
+        if (VM_BreakRequested())
             return true;
         if (!Debug_IsPaused())
             return false;

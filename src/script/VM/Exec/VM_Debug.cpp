@@ -142,3 +142,89 @@ bool VM_BreakpointsArmed()
 {
     return g_Breakpoints.armed;
 }
+
+// ---- stops and steps ----
+namespace
+{
+struct SVMDebugState
+{
+    SVMStepState step;
+    const SVMFrameView* current = nullptr;
+};
+SVMDebugState g_VMDebug;
+
+void UpdatePending()
+{
+    g_VMStepPending = g_VMDebug.step.breakRequest || g_VMDebug.step.lineMode;
+}
+}  // namespace
+
+bool g_VMStepPending = false;
+
+const SVMFrameView* VM_CurrentFrame()
+{
+    return g_VMDebug.current;
+}
+
+void VM_DebugPause(const SVMFrameView& frame)
+{
+    if (VM_Host().pauseLoop == nullptr)
+        return;
+    const SVMFrameView* outer = g_VMDebug.current;
+    g_VMDebug.current = &frame;
+    VM_Host().pauseLoop();
+    g_VMDebug.current = outer;
+}
+
+SVMStepState VM_GetStepState()
+{
+    return g_VMDebug.step;
+}
+
+void VM_SetStepState(const SVMStepState& state)
+{
+    g_VMDebug.step = state;
+    UpdatePending();
+}
+
+void VM_RequestBreak(bool on)
+{
+    g_VMDebug.step.breakRequest = on;
+    UpdatePending();
+}
+
+bool VM_BreakRequested()
+{
+    return g_VMDebug.step.breakRequest;
+}
+
+void VM_StepLine()
+{
+    SVMStepState& step = g_VMDebug.step;
+    step.lineMode = true;
+    step.code = nullptr;
+    step.source = nullptr;
+    step.line = -1;
+    if (const SVMFrameView* frame = g_VMDebug.current)
+    {
+        step.code = frame->code;
+        step.source = frame->source;
+        step.line = VM_SourceLine(VM_FindDebugInfo(frame->debug, frame->pc), frame->source);
+    }
+    UpdatePending();
+}
+
+bool VM_DebugShouldStop(const VMBuffer* code, const VMBuffer* debug, const char* source, int32_t pc)
+{
+    SVMStepState& step = g_VMDebug.step;
+    if (step.lineMode && (code != step.code || source != step.source || VM_SourceLine(VM_FindDebugInfo(debug, pc), source) != step.line))
+    {
+        step.lineMode = false;
+        step.breakRequest = true;
+    }
+    if (!step.breakRequest)
+        return false;
+    step.breakRequest = false;
+    UpdatePending();
+    return true;
+}

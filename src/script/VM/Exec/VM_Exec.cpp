@@ -677,8 +677,7 @@ bool BreakpointHit(SVMRun* run)
     run->pc = run->at;
     bool armed = VM_BreakpointsArmed();
     VM_DisarmBreakpoints();
-    if (g_Host.pauseLoop)
-        g_Host.pauseLoop();
+    VM_DebugPause({run->buffer, run->debug, run->source, run->pc, run->self, run->other, run->locals});
     uint32_t word;
     std::memcpy(&word, run->code + run->pc, 4);
     bool ok = true;
@@ -693,6 +692,20 @@ bool BreakpointHit(SVMRun* run)
     if (armed)
         VM_ArmBreakpoints();
     return ok && !run->stop;
+}
+
+// One instruction at run->pc while the debugger steps, stopping before it
+// when the step asks for that.
+bool DebugStep(SVMRun* run)
+{
+    run->at = run->pc;
+    if (VM_DebugShouldStop(run->buffer, run->debug, run->source, run->pc))
+        return BreakpointHit(run);
+    uint32_t word;
+    std::memcpy(&word, run->code + run->pc, 4);
+    const uint8_t* operand = run->code + run->pc + 4;
+    run->pc += VM_InstructionSize(run->code, run->pc);
+    return Step(run, word, operand);
 }
 
 // The general path: one instruction on the run's state; false when the run
@@ -808,7 +821,8 @@ __attribute__((noinline)) bool Step(SVMRun* run, uint32_t word, const uint8_t* o
 // instruction through a table of handlers. The common forms (numbers, local
 // variables, branches) are done here; anything else, and any form whose
 // slots do not fit, goes to Step on the run's state, so the state is written
-// back before it and read again after.
+// back before it and read again after. While the debugger has a step
+// pending the limit is -1, so every fetch goes through the edge.
 VM_DISPATCH_EACH void Execute(SVMRun* run)
 {
     static void* table[256];
@@ -840,7 +854,7 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         sp = run->sp;                       \
         base = run->base;                   \
         slots = run->slots;                 \
-        limit = run->capacity - kFreeSlots; \
+        limit = g_VMStepPending ? -1 : run->capacity - kFreeSlots; \
     } while (0)
 #define VM_SAVE(offset)     \
     do                      \
@@ -882,6 +896,8 @@ edge:
     }
     VM_SAVE(pc);
     if (!Reserve(run, 1))
+        return;
+    if (g_VMStepPending && !DebugStep(run))
         return;
     VM_LOAD();
     VM_NEXT();
