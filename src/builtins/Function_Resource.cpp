@@ -3,6 +3,7 @@
 // are in Function_Timeline.cpp.
 #include "builtins/Function_Frame.h"
 #include "builtins/Function_ResourceBodies.h"
+#include "builtins/Function_Sound.h"
 #include "builtins/Function_TimelineBodies.h"
 
 #define RESOURCE_FUNCTIONS(X, B) \
@@ -68,16 +69,16 @@
     X(background_duplicate, 1) \
     X(background_assign, 2) \
     X(background_save, 2) \
-    X(sound_name, 1) \
-    X(sound_exists, 1) \
-    X(sound_get_name, 1) \
-    X(sound_get_kind, 1) \
-    X(sound_get_preload, 1) \
-    X(sound_discard, 1) \
-    X(sound_restore, 1) \
-    X(sound_add, 3) \
-    X(sound_replace, 4) \
-    X(sound_delete, 1) \
+    B(sound_name, F_SoundName, 1) \
+    B(sound_exists, F_SoundExists, 1) \
+    B(sound_get_name, F_SoundName, 1) \
+    B(sound_get_kind, F_SoundGetKind, 1) \
+    B(sound_get_preload, F_SoundGetPreload, 1) \
+    B(sound_discard, F_SoundDiscard, 1) \
+    B(sound_restore, F_SoundRestore, 1) \
+    B(sound_add, F_SoundAdd, 3) \
+    B(sound_replace, F_SoundReplace, 4) \
+    B(sound_delete, F_SoundDelete, 1) \
     X(font_name, 1) \
     X(font_exists, 1) \
     X(font_get_name, 1) \
