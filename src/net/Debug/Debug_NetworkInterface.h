@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "net/Debug/Debug_Records.h"
+
 class zdServer;
 class zdSocket;
 
@@ -19,6 +21,14 @@ struct SDebugHost
     void (*setPaused)(bool paused) = nullptr;
     void (*processMessages)() = nullptr;
     bool (*quitRequested)() = nullptr;  // the window closed or Ctrl+C: the pause loop ends
+    // The instance watches run for: position 0, 0, id 0, object 0, no defaults.
+    CInstance* (*makeScratchInstance)() = nullptr;
+    void (*freeScratchInstance)(CInstance* instance) = nullptr;
+    // Every object in a walk over the object table.
+    void (*forEachObject)(DebugObjectVisitProc visit, void* user) = nullptr;
+    // The game data's string table, which loaded bytecode's text operands index.
+    uint32_t (*stringCount)() = nullptr;
+    const char* (*string)(uint32_t index) = nullptr;
 };
 
 struct SDebugState
@@ -30,6 +40,8 @@ struct SDebugState
     bool paused = false;  // without a host
     int32_t udpSlot = -1;
     uint8_t bindAddress[4] = {127, 0, 0, 1};
+    CInstance* scratch = nullptr;  // made on the first watch
+    CDebugArrayTable arrays;       // of the connected client
     SDebugHost host;
 };
 extern SDebugState g_Debug;
@@ -44,9 +56,17 @@ void Debug_Poll();
 // True when it returned for a single step.
 bool Debug_PauseLoop();
 void Debug_AddConsoleText(const char* text);
+// The buffered console text as a string; the buffer is emptied.
+void Debug_WriteConsoleText(CDebugReply* reply);
 void Debug_SetPaused(bool paused);
 bool Debug_IsPaused();
 void Debug_Step(bool lineMode);
 void Debug_ClearBreakpoints();
+// A watch expression's value; "Unable to evaluate" when it does not compile
+// or fails. Never stops in the debugger and shows no error dialog.
+void Debug_EvaluateExpression(const char* text, SValue* result);
+// Sets or clears a breakpoint by code id and byte offset; false when the
+// location is not an instruction of that code's bytecode.
+bool Debug_SetBreakpoint(int32_t codeId, int32_t offset, bool set);
 // Bytes used of the request at data (0: wait for the rest).
 int32_t Debug_HandleRequest(zdSocket* connection, const uint8_t* data, int32_t available);

@@ -3,10 +3,14 @@
 #include <cstring>
 
 #include "core/Console/Console.h"
+#include "core/Error/Code_Error.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/Value/SValue.h"
 #include "net/Networking/Network_Handshake.h"
 #include "net/Networking/zdServer.h"
 #include "net/Networking/zdSocket.h"
+#include "script/Code/CCode.h"
+#include "script/Exec/Code_Execute.h"
 #include "script/VM/VM.h"
 
 SDebugState g_Debug;
@@ -18,64 +22,13 @@ uint32_t Word(const uint8_t* p)
     return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
 
-// A reply under construction; sent with one write.
-class Reply
-{
-public:
-    Reply()
-    {
-        U32(NETWORK_REQUEST_MAGIC);
-        U32(NETWORK_REQUEST_SIZE);
-    }
-    ~Reply() { m_Bytes.Free(); }
-    Reply(const Reply&) = delete;
-    Reply& operator=(const Reply&) = delete;
-    void U32(uint32_t v)
-    {
-        uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
-                        static_cast<uint8_t>(v >> 24)};
-        m_Bytes.Append(b, 4);
-    }
-    // A u32 count with the NUL, the bytes and the NUL.
-    void String(const char* text, int32_t length)
-    {
-        U32(static_cast<uint32_t>(length) + 1);
-        m_Bytes.Append(text, length);
-        m_Bytes.Append("", 1);
-    }
-    void Patch(int32_t offset, uint32_t v)
-    {
-        uint8_t* p = m_Bytes.data + m_Bytes.start + offset;
-        p[0] = static_cast<uint8_t>(v);
-        p[1] = static_cast<uint8_t>(v >> 8);
-        p[2] = static_cast<uint8_t>(v >> 16);
-        p[3] = static_cast<uint8_t>(v >> 24);
-    }
-    int32_t Size() const { return m_Bytes.Size(); }
-    void Send(zdSocket* connection) { connection->Write(m_Bytes.Begin(), m_Bytes.Size()); }
-
-private:
-    SNetBytes m_Bytes;
-};
-
-void WriteConsoleText(Reply* reply)
-{
-    if (g_Debug.consoleText == nullptr)
-    {
-        reply->String("", 0);
-        return;
-    }
-    reply->String(g_Debug.consoleText, g_Debug.consoleUsed);
-    g_Debug.consoleUsed = 0;
-    g_Debug.consoleText[0] = '\0';
-}
-
 // Nobody is left to answer a stop: the game runs on.
 void OnDisconnect(zdSocket*)
 {
     Debug_ClearBreakpoints();
     Debug_SetPaused(false);
     VM_SetStepState(SVMStepState{});
+    g_Debug.arrays.Clear();
 }
 
 void PauseLoopForVM()
@@ -83,25 +36,127 @@ void PauseLoopForVM()
     Debug_PauseLoop();
 }
 
-// Array handles: none are handed out yet, so every handle has no rows.
+// Variable-length requests: five words, then `count` items of at least
+// itemSize bytes each. A reply that starts with the command, a placeholder
+// for its total length and the count.
+bool BeginItems(CDebugReply* reply, uint32_t command, const uint8_t* request, int32_t length, int32_t itemSize,
+                uint32_t* count)
+{
+    *count = Word(request + 16);
+    if (*count > static_cast<uint32_t>((length - 20) / itemSize))
+        return false;
+    reply->U32(NETWORK_REQUEST_MAGIC);
+    reply->U32(NETWORK_REQUEST_SIZE);
+    reply->U32(command);
+    reply->U32(0);  // total length, patched
+    reply->U32(*count);
+    return true;
+}
+
+void EndItems(CDebugReply* reply, zdSocket* connection)
+{
+    reply->Patch(12, static_cast<uint32_t>(reply->Size()));
+    reply->Send(connection);
+}
+
+// Handles that no earlier reply named have no rows.
 void SendArrayValues(zdSocket* connection, const uint8_t* request, int32_t length)
 {
-    uint32_t count = Word(request + 16);
-    if (count > static_cast<uint32_t>((length - 20) / 4))
+    CDebugReply reply;
+    uint32_t count;
+    if (!BeginItems(&reply, 11, request, length, 4, &count))
         return;
-    Reply reply;
-    reply.U32(11);
-    reply.U32(0);  // total length, patched
-    reply.U32(count);
     for (uint32_t i = 0; i < count; ++i)
     {
-        reply.U32(Word(request + 20 + 4 * i));
-        reply.U32(0);
+        uint32_t handle = Word(request + 20 + 4 * i);
+        reply.U32(handle);
+        SArray* array = g_Debug.arrays.Find(handle);
+        reply.U32(array ? static_cast<uint32_t>(array->rowCount) : 0);
+        for (int32_t r = 0; array && r < array->rowCount; ++r)
+        {
+            const SArrayRow& row = array->rows[r];
+            reply.U32(static_cast<uint32_t>(row.length));
+            for (int32_t k = 0; k < row.length; ++k)
+                VM_BufferWriteValue(&row.values[k], &reply, &g_Debug.arrays);
+        }
     }
-    reply.Patch(12, static_cast<uint32_t>(reply.Size()));
+    EndItems(&reply, connection);
+}
+
+void SendInstanceData(zdSocket* connection, const uint8_t* request, int32_t length)
+{
+    CDebugReply reply;
+    uint32_t count;
+    if (!BeginItems(&reply, 7, request, length, 4, &count))
+        return;
+    CInstance* (*find)(int32_t) = Code_Exec_Host().findById;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        uint32_t id = Word(request + 20 + 4 * i);
+        CInstance* instance = find ? find(static_cast<int32_t>(id)) : nullptr;
+        if (instance == nullptr)
+        {
+            reply.U32(0xFFFFFFFFu);
+            continue;
+        }
+        reply.U32(id);
+        VM_WriteInstance(&reply, instance, &g_Debug.arrays);
+    }
+    EndItems(&reply, connection);
+}
+
+// Each item is a watch id and a string; an item running past the request
+// ends the reply with the items read so far.
+void SendWatchValues(zdSocket* connection, const uint8_t* request, int32_t length)
+{
+    CDebugReply reply;
+    uint32_t count;
+    if (!BeginItems(&reply, 9, request, length, 8, &count))
+        return;
+    int32_t at = 20;
+    uint32_t done = 0;
+    for (; done < count; ++done)
+    {
+        if (length - at < 4)
+            break;
+        uint32_t watch = Word(request + at);
+        at += 4;
+        char* text = Debug_ReadString(request, length, &at);
+        if (text == nullptr)
+            break;
+        SValue value = SValue_MakeReal(0);
+        Debug_EvaluateExpression(text, &value);
+        MEM_FREE(text);
+        reply.U32(watch);
+        VM_BufferWriteValue(&value, &reply, &g_Debug.arrays);
+        SValue_Free(&value);
+    }
+    reply.Patch(16, done);
+    EndItems(&reply, connection);
+}
+
+void SendCallStack(zdSocket* connection)
+{
+    CDebugReply reply;
+    reply.U32(NETWORK_REQUEST_MAGIC);
+    reply.U32(NETWORK_REQUEST_SIZE);
+    if (Debug_IsPaused())
+        VM_WriteDebugState(&reply, &g_Debug.arrays);
     reply.Send(connection);
 }
 }  // namespace
+
+void Debug_WriteConsoleText(CDebugReply* reply)
+{
+    if (g_Debug.consoleText == nullptr)
+    {
+        Debug_WriteString(reply, "");
+        return;
+    }
+    Debug_WriteString(reply, g_Debug.consoleText);
+    g_Debug.consoleUsed = 0;
+    g_Debug.consoleText[0] = '\0';
+}
 
 void Debug_Init() {}
 
@@ -140,6 +195,10 @@ void Debug_StopServer()
     g_Debug.consoleForward = false;
     MEM_FREE(g_Debug.consoleText);
     g_Debug.consoleText = nullptr;
+    g_Debug.arrays.Clear();
+    if (g_Debug.scratch && g_Debug.host.freeScratchInstance)
+        g_Debug.host.freeScratchInstance(g_Debug.scratch);
+    g_Debug.scratch = nullptr;
     g_Debug.consoleUsed = 0;
     VM_Host().pauseLoop = nullptr;
     Debug_ServerHooks() = SDebugServerHooks{};
@@ -215,6 +274,53 @@ void Debug_ClearBreakpoints()
     VM_InitBreakpoints();
 }
 
+bool Debug_SetBreakpoint(int32_t codeId, int32_t offset, bool set)
+{
+    CCode* code = Debug_FindCode(codeId);
+    if (code == nullptr || code->m_pCode == nullptr || offset < 0 || offset % 4 != 0 ||
+        offset >= code->m_pCode->m_Size)
+        return false;
+    if (!set)
+        return VM_ClearBreakpoint(code->m_pCode, offset);
+    // VM_SetBreakpoint takes only instruction starts of sound code.
+    return VM_SetBreakpoint(code->m_pCode, offset) >= 0;
+}
+
+void Debug_EvaluateExpression(const char* text, SValue* result)
+{
+    if (g_Debug.scratch == nullptr && g_Debug.host.makeScratchInstance)
+        g_Debug.scratch = g_Debug.host.makeScratchInstance();
+    SValue_SetReal(result, 0);
+    // No dialog, no console line, no stop in the debugger while it runs.
+    SErrorHost& errors = Code_Error_Host();
+    bool (*dialogsShown)() = errors.dialogsShown;
+    errors.dialogsShown = [] { return false; };
+    bool silent = g_ErrorSilent;
+    g_ErrorSilent = true;
+    bool errorOccurred = g_ErrorOccurred;
+    SVMStepState step = VM_GetStepState();
+    VM_SetStepState(SVMStepState{});
+    VM_SetEvaluating(true);
+    g_ErrorOccurred = false;
+
+    CCode* code = new CCode(text, true);
+    bool ok = code->Compile("execute_debug_script");
+    if (ok)
+    {
+        Code_ExecuteOrError(g_Debug.scratch, g_Debug.scratch, code, result);
+        ok = !g_ErrorOccurred;
+    }
+    if (!ok)
+        SValue_SetString(result, "Unable to evaluate");
+    delete code;
+
+    VM_SetEvaluating(false);
+    VM_SetStepState(step);
+    g_ErrorOccurred = errorOccurred;  // the game's error_occurred is not the watch's
+    g_ErrorSilent = silent;
+    errors.dialogsShown = dialogsShown;
+}
+
 void Debug_AddConsoleText(const char* text)
 {
     if (text == nullptr)
@@ -249,9 +355,12 @@ int32_t Debug_HandleRequest(zdSocket* connection, const uint8_t* data, int32_t a
             return available < static_cast<int32_t>(NETWORK_REQUEST_SIZE) ? 0 : NETWORK_REQUEST_SIZE;
         if (available < static_cast<int32_t>(length))
             return 0;
-        if (command == 11)
+        if (command == 7)
+            SendInstanceData(connection, data, static_cast<int32_t>(length));
+        else if (command == 9)
+            SendWatchValues(connection, data, static_cast<int32_t>(length));
+        else
             SendArrayValues(connection, data, static_cast<int32_t>(length));
-        // Instance records and watch values are not written yet: no reply.
         return static_cast<int32_t>(length);
     }
     if (available < static_cast<int32_t>(NETWORK_REQUEST_SIZE))
@@ -260,25 +369,30 @@ int32_t Debug_HandleRequest(zdSocket* connection, const uint8_t* data, int32_t a
     {
     case 1:
     {
-        Reply reply;
+        CDebugReply reply;
+        reply.U32(NETWORK_REQUEST_MAGIC);
+        reply.U32(NETWORK_REQUEST_SIZE);
         reply.U32(Debug_IsPaused() ? 1 : 0);
-        WriteConsoleText(&reply);
+        Debug_WriteConsoleText(&reply);
         reply.Send(connection);
+        break;
+    }
+    case 2:
+    {
+        CDebugReply reply;
+        Debug_SendGameData(connection, &reply);
         break;
     }
     case 3: Debug_SetPaused(true); break;
     case 4: Debug_SetPaused(false); break;
     case 5: Debug_Step(false); break;
     case 6: Debug_Step(true); break;
-    case 10:
-        // The VM state while paused is not written yet.
-        if (!Debug_IsPaused())
-        {
-            Reply reply;
-            reply.Send(connection);
-        }
+    case 8:
+        Debug_SetBreakpoint(static_cast<int32_t>(Word(data + 12)), static_cast<int32_t>(Word(data + 20)),
+                            data[16] != 0);
         break;
-    default: break;  // game data and breakpoints are not served yet; others are skipped
+    case 10: SendCallStack(connection); break;
+    default: break;  // commands outside 1 to 11 are skipped
     }
     return NETWORK_REQUEST_SIZE;
 }
