@@ -102,6 +102,27 @@ public:
         return Log("DrawPrimitiveUP", type, count);
     }
 
+    int32_t SetLight(uint32_t i, const gfx9::SLight& l) override
+    {
+        if (i < gfx9::MAX_LIGHTS)
+            lights[i] = l;
+        return Log("SetLight", i);
+    }
+    int32_t LightEnable(uint32_t i, bool on) override
+    {
+        if (i < gfx9::MAX_LIGHTS)
+            lightOn[i] = on;
+        return Log("LightEnable", i, on ? 1u : 0u);
+    }
+    int32_t SetMaterial(const gfx9::SMaterial& m) override
+    {
+        material = m;
+        return Log("SetMaterial");
+    }
+    gfx9::SLight lights[gfx9::MAX_LIGHTS];
+    bool lightOn[gfx9::MAX_LIGHTS] = {};
+    gfx9::SMaterial material;
+
     gfx9::SViewport viewport;
     gfx9::ISurface* targets[4] = {};
     gfx9::ISurface* depth = nullptr;
