@@ -35,6 +35,7 @@
 #include "runtime/Run/Run_State.h"
 #include "runtime/Runner/Runner_CommandLine.h"
 #include "runtime/Runner/Runner_Main.h"
+#include "runtime/Runner/Runner_RemoteDebugHost.h"
 #include "runtime/Run/Run_Paths.h"
 #include "runtime/Timeline/Timeline.h"
 #include "script/External/External.h"
@@ -113,6 +114,7 @@ void InstallDebugHost()
     host.quitRequested = [] {
         return g_RunState.running == 0 || g_RunState.newRoom == -100 || g_RunState.newRoom == ROOM_REQUEST_ABORT_CODE;
     };
+    Runner_InstallRemoteDebugHost(host);
 }
 
 // External functions load and run through the platform's foreign calls.
