@@ -220,7 +220,8 @@ void F_ActionMoveRandom(FUNCTION_ARGS)
     if (!self || !room)
         return;
     int32_t xmin = 0, xmax = room->m_Width, ymin = 0, ymax = room->m_Height;
-    if (Sprite_Exists(self->sprite_index) || Sprite_Exists(self->mask_index))
+    SInstanceSpriteInfo shape;
+    if (Instance_GetSpriteInfo(self->sprite_index, &shape) || Instance_GetSpriteInfo(self->mask_index, &shape))
     {
         self->RefreshBoundingBox();
         xmin = Real_RoundToInt32(self->x - self->bbox_left);

@@ -59,7 +59,7 @@ void ReplaceText(char** holder, const SValue* value)
 // ---- arguments ----
 bool GV_ArgumentRelative(GV_ARGS)
 {
-    return Out_Real(out, 0);
+    return Out_Real(out, g_RunState.argumentRelative);
 }
 
 bool GV_Argument(GV_ARGS)
