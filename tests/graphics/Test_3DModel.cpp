@@ -275,7 +275,7 @@ TEST(ModelFile, NumbersStayInTheCLocale)
 {
     const char* saved = std::setlocale(LC_NUMERIC, nullptr);
     std::string keep = saved ? saved : "C";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
+    if (!std::setlocale(LC_NUMERIC, "pl_PL.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
         GTEST_SKIP() << "no locale with a decimal comma";
     C3DModel m;
     m.AddCommand(MODEL_VERTEX_COLOUR, {1.5f, -2.25f, 0, 255, 0.5f});

@@ -259,12 +259,3 @@ void D3D_ModelDraw(int32_t id, float x, float y, float z, int64_t texture)
     if (C3DModel* m = D3D_ModelGet(id))
         m->Draw(x, y, z, texture);
 }
-
-void D3D_ModelFreeAll()
-{
-    for (int32_t i = 0; i < g_Models.count; ++i)
-        delete g_Models.models[i];
-    if (g_Models.models)
-        MEM_FREE(g_Models.models);
-    g_Models = SModelTable{};
-}

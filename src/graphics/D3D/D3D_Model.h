@@ -115,4 +115,3 @@ void D3D_ModelClear(int32_t id);
 bool D3D_ModelSave(int32_t id, const char* path);
 bool D3D_ModelLoad(int32_t id, const char* path);
 void D3D_ModelDraw(int32_t id, float x, float y, float z, int64_t texture);
-void D3D_ModelFreeAll();
