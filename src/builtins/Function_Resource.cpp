@@ -7,68 +7,68 @@
 #include "builtins/Function_TimelineBodies.h"
 
 #define RESOURCE_FUNCTIONS(X, B) \
-    X(sprite_name, 1) \
-    X(sprite_exists, 1) \
-    X(sprite_get_name, 1) \
-    X(sprite_get_number, 1) \
-    X(sprite_get_width, 1) \
-    X(sprite_get_height, 1) \
-    X(sprite_get_transparent, 1) \
-    X(sprite_get_smooth, 1) \
-    X(sprite_get_preload, 1) \
-    X(sprite_get_xoffset, 1) \
-    X(sprite_get_yoffset, 1) \
-    X(sprite_get_bbox_mode, 1) \
-    X(sprite_get_bbox_left, 1) \
-    X(sprite_get_bbox_right, 1) \
-    X(sprite_get_bbox_top, 1) \
-    X(sprite_get_bbox_bottom, 1) \
-    X(sprite_get_precise, 1) \
-    X(sprite_collision_mask, 9) \
-    X(sprite_set_cache_size, 2) \
-    X(sprite_set_cache_size_ext, 3) \
-    X(font_set_cache_size, 2) \
-    X(sprite_get_tpe, 2) \
-    X(sprite_set_offset, 3) \
-    X(sprite_set_bbox_mode, 2) \
-    X(sprite_set_bbox, 5) \
-    X(sprite_set_precise, 2) \
-    X(sprite_set_alpha_from_sprite, 2) \
-    X(sprite_add, 6) \
-    X(sprite_create_from_screen, 8) \
-    X(sprite_add_from_screen, 7) \
-    X(sprite_create_from_surface, 9) \
-    X(sprite_add_from_surface, 8) \
-    X(sprite_replace, 7) \
-    X(sprite_add_sprite, 1) \
-    X(sprite_replace_sprite, 2) \
-    X(sprite_save_strip, 2) \
-    X(sprite_delete, 1) \
-    X(sprite_duplicate, 1) \
-    X(sprite_assign, 2) \
-    X(sprite_merge, 2) \
-    X(sprite_save, 3) \
-    X(background_name, 1) \
-    X(background_exists, 1) \
-    X(background_get_name, 1) \
-    X(background_get_width, 1) \
-    X(background_get_height, 1) \
-    X(background_get_transparent, 1) \
-    X(background_get_smooth, 1) \
-    X(background_get_preload, 1) \
-    X(background_set_alpha_from_background, 2) \
-    X(background_create_color, 3) \
-    X(background_replace, 4) \
-    X(background_create_from_screen, 6) \
-    X(background_create_from_surface, 7) \
-    X(background_create_gradient, 5) \
-    X(background_add, 3) \
-    X(background_add_background, 1) \
-    X(background_replace_background, 2) \
-    X(background_delete, 1) \
-    X(background_duplicate, 1) \
-    X(background_assign, 2) \
-    X(background_save, 2) \
+    B(sprite_name, F_SpriteName, 1) \
+    B(sprite_exists, F_SpriteExists, 1) \
+    B(sprite_get_name, F_SpriteName, 1) \
+    B(sprite_get_number, F_SpriteGetNumber, 1) \
+    B(sprite_get_width, F_SpriteGetWidth, 1) \
+    B(sprite_get_height, F_SpriteGetHeight, 1) \
+    B(sprite_get_transparent, F_SpriteGetTransparent, 1) \
+    B(sprite_get_smooth, F_SpriteGetSmooth, 1) \
+    B(sprite_get_preload, F_SpriteGetPreload, 1) \
+    B(sprite_get_xoffset, F_SpriteGetXoffset, 1) \
+    B(sprite_get_yoffset, F_SpriteGetYoffset, 1) \
+    B(sprite_get_bbox_mode, F_SpriteGetBboxMode, 1) \
+    B(sprite_get_bbox_left, F_SpriteGetBboxLeft, 1) \
+    B(sprite_get_bbox_right, F_SpriteGetBboxRight, 1) \
+    B(sprite_get_bbox_top, F_SpriteGetBboxTop, 1) \
+    B(sprite_get_bbox_bottom, F_SpriteGetBboxBottom, 1) \
+    B(sprite_get_precise, F_SpriteGetPrecise, 1) \
+    B(sprite_collision_mask, F_SpriteCollisionMask, 9) \
+    B(sprite_set_cache_size, F_SpriteSetCacheSize, 2) \
+    B(sprite_set_cache_size_ext, F_SpriteSetCacheSize, 3) \
+    B(font_set_cache_size, F_SpriteSetCacheSize, 2) \
+    B(sprite_get_tpe, F_SpriteSetCacheSize, 2) \
+    B(sprite_set_offset, F_SpriteSetOffset, 3) \
+    B(sprite_set_bbox_mode, F_SpriteSetBboxMode, 2) \
+    B(sprite_set_bbox, F_SpriteSetBbox, 5) \
+    B(sprite_set_precise, F_SpriteSetPrecise, 2) \
+    B(sprite_set_alpha_from_sprite, F_SpriteSetAlphaFromSprite, 2) \
+    B(sprite_add, F_SpriteAdd, 6) \
+    B(sprite_create_from_screen, F_SpriteCreateFromScreen, 8) \
+    B(sprite_add_from_screen, F_SpriteAddFromScreen, 7) \
+    B(sprite_create_from_surface, F_SpriteCreateFromSurface, 9) \
+    B(sprite_add_from_surface, F_SpriteAddFromSurface, 8) \
+    B(sprite_replace, F_SpriteReplace, 7) \
+    B(sprite_add_sprite, F_SpriteAddSprite, 1) \
+    B(sprite_replace_sprite, F_SpriteAddSprite, 2) \
+    B(sprite_save_strip, F_SpriteSaveStrip, 2) \
+    B(sprite_delete, F_SpriteDelete, 1) \
+    B(sprite_duplicate, F_SpriteDuplicate, 1) \
+    B(sprite_assign, F_SpriteAssign, 2) \
+    B(sprite_merge, F_SpriteMerge, 2) \
+    B(sprite_save, F_SpriteSave, 3) \
+    B(background_name, F_BackgroundName, 1) \
+    B(background_exists, F_BackgroundExists, 1) \
+    B(background_get_name, F_BackgroundName, 1) \
+    B(background_get_width, F_BackgroundGetWidth, 1) \
+    B(background_get_height, F_BackgroundGetHeight, 1) \
+    B(background_get_transparent, F_BackgroundGetTransparent, 1) \
+    B(background_get_smooth, F_BackgroundGetSmooth, 1) \
+    B(background_get_preload, F_BackgroundGetPreload, 1) \
+    B(background_set_alpha_from_background, F_BackgroundSetAlphaFromBackground, 2) \
+    B(background_create_color, F_BackgroundCreateColor, 3) \
+    B(background_replace, F_BackgroundReplace, 4) \
+    B(background_create_from_screen, F_BackgroundCreateFromScreen, 6) \
+    B(background_create_from_surface, F_BackgroundCreateFromSurface, 7) \
+    B(background_create_gradient, F_BackgroundCreateGradient, 5) \
+    B(background_add, F_BackgroundAdd, 3) \
+    B(background_add_background, F_SpriteAddSprite, 1) \
+    B(background_replace_background, F_SpriteAddSprite, 2) \
+    B(background_delete, F_BackgroundDelete, 1) \
+    B(background_duplicate, F_BackgroundDuplicate, 1) \
+    B(background_assign, F_BackgroundAssign, 2) \
+    B(background_save, F_BackgroundSave, 2) \
     B(sound_name, F_SoundName, 1) \
     B(sound_exists, F_SoundExists, 1) \
     B(sound_get_name, F_SoundName, 1) \
@@ -79,22 +79,22 @@
     B(sound_add, F_SoundAdd, 3) \
     B(sound_replace, F_SoundReplace, 4) \
     B(sound_delete, F_SoundDelete, 1) \
-    X(font_name, 1) \
-    X(font_exists, 1) \
-    X(font_get_name, 1) \
-    X(font_get_fontname, 1) \
-    X(font_get_size, 1) \
-    X(font_get_bold, 1) \
-    X(font_get_italic, 1) \
-    X(font_get_first, 1) \
-    X(font_get_last, 1) \
-    X(font_add, 6) \
-    X(font_replace, 7) \
-    X(font_add_sprite, 4) \
-    X(font_add_sprite_ext, 4) \
-    X(font_replace_sprite, 5) \
-    X(font_replace_sprite_ext, 5) \
-    X(font_delete, 1) \
+    B(font_name, F_FontName, 1) \
+    B(font_exists, F_FontExists, 1) \
+    B(font_get_name, F_FontName, 1) \
+    B(font_get_fontname, F_FontGetFontname, 1) \
+    B(font_get_size, F_FontGetSize, 1) \
+    B(font_get_bold, F_FontGetBold, 1) \
+    B(font_get_italic, F_FontGetItalic, 1) \
+    B(font_get_first, F_FontGetFirst, 1) \
+    B(font_get_last, F_FontGetLast, 1) \
+    B(font_add, F_FontAdd, 6) \
+    B(font_replace, F_FontReplace, 7) \
+    B(font_add_sprite, F_FontAddSprite, 4) \
+    B(font_add_sprite_ext, F_FontAddSpriteExt, 4) \
+    B(font_replace_sprite, F_FontReplaceSprite, 5) \
+    B(font_replace_sprite_ext, F_FontReplaceSpriteExt, 5) \
+    B(font_delete, F_FontDelete, 1) \
     B(script_name, F_ScriptName, 1) \
     B(script_exists, F_ScriptExists, 1) \
     B(script_get_name, F_ScriptName, 1) \
@@ -140,49 +140,49 @@
     B(timeline_delete, F_TimelineDelete, 1) \
     B(timeline_moment_clear, F_TimelineMomentClear, 2) \
     B(timeline_moment_add, F_TimelineMomentAdd, 3) \
-    X(object_name, 1) \
-    X(object_exists, 1) \
-    X(object_get_name, 1) \
-    X(object_get_sprite, 1) \
-    X(object_get_solid, 1) \
-    X(object_get_visible, 1) \
-    X(object_get_depth, 1) \
-    X(object_get_persistent, 1) \
-    X(object_get_mask, 1) \
-    X(object_get_parent, 1) \
-    X(object_get_physics, 1) \
-    X(object_is_ancestor, 2) \
-    X(object_set_sprite, 2) \
-    X(object_set_solid, 2) \
-    X(object_set_visible, 2) \
-    X(object_set_depth, 2) \
-    X(object_set_persistent, 2) \
-    X(object_set_mask, 2) \
-    X(object_set_parent, 2) \
-    X(object_add, 0) \
-    X(object_delete, 1) \
-    X(object_event_clear, 3) \
-    X(object_event_add, 4) \
-    X(room_name, 1) \
-    X(room_exists, 1) \
-    X(room_get_name, 1) \
-    X(room_set_width, 2) \
-    X(room_set_height, 2) \
-    X(room_set_caption, 2) \
-    X(room_set_persistent, 2) \
-    X(room_set_code, 2) \
-    X(room_set_background_color, 3) \
-    X(room_set_background, 12) \
-    X(room_set_view, 16) \
-    X(room_set_view_enabled, 2) \
-    X(room_add, 0) \
-    X(room_duplicate, 1) \
-    X(room_assign, 2) \
-    X(room_instance_add, 4) \
-    X(room_instance_clear, 1) \
-    X(room_tile_add, 9) \
-    X(room_tile_add_ext, 12) \
-    X(room_tile_clear, 1) \
+    B(object_name, F_ObjectName, 1) \
+    B(object_exists, F_ObjectExists, 1) \
+    B(object_get_name, F_ObjectName, 1) \
+    B(object_get_sprite, F_ObjectGetSprite, 1) \
+    B(object_get_solid, F_ObjectGetSolid, 1) \
+    B(object_get_visible, F_ObjectGetVisible, 1) \
+    B(object_get_depth, F_ObjectGetDepth, 1) \
+    B(object_get_persistent, F_ObjectGetPersistent, 1) \
+    B(object_get_mask, F_ObjectGetMask, 1) \
+    B(object_get_parent, F_ObjectGetParent, 1) \
+    B(object_get_physics, F_ObjectGetPhysics, 1) \
+    B(object_is_ancestor, F_ObjectIsAncestor, 2) \
+    B(object_set_sprite, F_ObjectSetSprite, 2) \
+    B(object_set_solid, F_ObjectSetSolid, 2) \
+    B(object_set_visible, F_ObjectSetVisible, 2) \
+    B(object_set_depth, F_ObjectSetDepth, 2) \
+    B(object_set_persistent, F_ObjectSetPersistent, 2) \
+    B(object_set_mask, F_ObjectSetMask, 2) \
+    B(object_set_parent, F_ObjectSetParent, 2) \
+    B(object_add, F_ObjectAdd, 0) \
+    B(object_delete, F_ObjectDelete, 1) \
+    B(object_event_clear, F_ObjectEventClear, 3) \
+    B(object_event_add, F_ObjectEventAdd, 4) \
+    B(room_name, F_RoomName, 1) \
+    B(room_exists, F_RoomExists, 1) \
+    B(room_get_name, F_RoomName, 1) \
+    B(room_set_width, F_RoomSetWidth, 2) \
+    B(room_set_height, F_RoomSetHeight, 2) \
+    B(room_set_caption, F_RoomSetCaption, 2) \
+    B(room_set_persistent, F_RoomSetPersistent, 2) \
+    B(room_set_code, F_RoomSetCode, 2) \
+    B(room_set_background_color, F_RoomSetBackgroundColor, 3) \
+    B(room_set_background, F_RoomSetBackground, 12) \
+    B(room_set_view, F_RoomSetView, 16) \
+    B(room_set_view_enabled, F_RoomSetViewEnabled, 2) \
+    B(room_add, F_RoomAdd, 0) \
+    B(room_duplicate, F_RoomDuplicate, 1) \
+    B(room_assign, F_RoomAssign, 2) \
+    B(room_instance_add, F_RoomInstanceAdd, 4) \
+    B(room_instance_clear, F_RoomInstanceClear, 1) \
+    B(room_tile_add, F_RoomTileAdd, 9) \
+    B(room_tile_add_ext, F_RoomTileAddExt, 12) \
+    B(room_tile_clear, F_RoomTileClear, 1) \
     B(asset_get_index, F_AssetGetIndex, 1) \
     B(asset_get_type, F_AssetGetType, 1)
 

@@ -95,6 +95,11 @@ CEvent::CEvent() = default;
 
 CEvent::~CEvent()
 {
+    Release();
+}
+
+void CEvent::Release()
+{
     // Code made from a code index stays in the global list of indexed code
     // (the debugger walks it); code made from text, or from a negative index
     // (which joins no list), belongs to the event.
@@ -103,6 +108,15 @@ CEvent::~CEvent()
     code = nullptr;
     MEM_FREE(text);
     text = nullptr;
+}
+
+void CEvent::Clear()
+{
+    // An event may clear itself while it runs: its code, and the text that
+    // code reads, stay until that run ends.
+    m_Cleared = true;
+    if (m_Runs == 0)
+        Release();
 }
 
 bool CEvent::LoadFromChunk(CGameDataView& view, uint32_t bodyOffset)
@@ -472,7 +486,10 @@ bool CEvent::Execute(CInstance* self, CInstance* other)
     const uint8_t relative = g_RunState.argumentRelative;
     g_RunState.argumentRelative = 0;
     SValue result = SValue_MakeReal(0.0);
+    ++m_Runs;
     uint8_t ok = Code_ExecuteReport(self, other, code, &result);
+    if (--m_Runs == 0 && m_Cleared)
+        Release();
     SValue_Free(&result);
     g_RunState.argumentRelative = relative;
     return ok != 0;

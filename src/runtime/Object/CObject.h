@@ -80,15 +80,23 @@ public:
     bool Compile();
     // Runs the code for (self, other) through the execution entry.
     bool Execute(CInstance* self, CInstance* other);
-    void Clear() {}
+    // Removes the event: it no longer runs; its code and text go once no run
+    // of it is in progress.
+    void Clear();
 
-    bool Present() const { return text != nullptr; }
+    bool Present() const { return text != nullptr && !m_Cleared; }
 
     static void* operator new(size_t size);
     static void operator delete(void* p);
 
     CCode* code = nullptr;
     char* text = nullptr;  // owned; "" with compiled code; null = not present
+
+private:
+    void Release();
+
+    int32_t m_Runs = 0;  // runs of this event in progress
+    bool m_Cleared = false;
 };
 
 struct SEventTable

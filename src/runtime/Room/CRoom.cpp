@@ -128,6 +128,16 @@ void CRoom::SetName(const char* name)
     ReplaceText(m_pName, name);
 }
 
+void CRoom::SetCaption(const char* caption)
+{
+    ReplaceText(m_pCaption, caption);
+}
+
+void CRoom::SetCode(const char* text)
+{
+    ReplaceText(m_pCodeText, text);
+}
+
 bool CRoom::LoadFromStorage(std::shared_ptr<SRoomStorage> storage, int formatVersion)
 {
     Clear();
@@ -346,6 +356,15 @@ void CRoom::ClearStorageInstances()
         return;
     m_pStorage->instances.clear();
     m_pStorage->hasInstanceList = false;
+}
+
+void CRoom::ClearStorageTiles()
+{
+    if (!m_pStorage)
+        return;
+    m_pStorage->tiles.clear();
+    if (m_Tiles == nullptr)
+        m_TileCount = 0;
 }
 
 // ---- tiles ----

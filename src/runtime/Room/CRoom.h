@@ -68,6 +68,9 @@ public:
     void Assign(const CRoom* source, bool build);
     void SetName(const char* name);
     const char* Name() const { return m_pName; }
+    // Private copies of the texts; null clears them.
+    void SetCaption(const char* caption);
+    void SetCode(const char* text);
 
     // Storage edits (room editing built-ins).
     void CreateStorage();
@@ -75,6 +78,8 @@ public:
     int32_t AddStorageTile(int32_t background, int32_t left, int32_t top, int32_t width, int32_t height, int32_t x,
                            int32_t y, int32_t depth, float xscale, float yscale, uint32_t colour);
     void ClearStorageInstances();
+    // Empties the stored tile list (the definition's tile count follows).
+    void ClearStorageTiles();
 
     // Instances of a running room.
     CInstance* AddInstance(float x, float y, int32_t objectIndex);
