@@ -8,6 +8,7 @@
 
 #include "../ScriptTestSupport.h"
 #include "core/Error/Code_Error.h"
+#include "core/Memory/MemoryManager.h"
 #include "script/Bytecode/Bytecode.h"
 #include "script/Code/CCode.h"
 #include "script/Exec/Code_Execute.h"
@@ -114,6 +115,64 @@ TEST_F(MalformedTest, TheErrorNamesTheOffset)
                                        W(VM_POPZ, VM_TYPE_INT)};
     VM_SetEvaluating(true);
     EXPECT_TRUE(Fails(underflow));
+}
+
+// An operand whose slot does not match the instruction's type is dropped
+// with what it owns; only the flag is raised, so a leak would go unseen.
+TEST_F(MalformedTest, MistypedOperandsAreFreed)
+{
+    const char* const texts[] = {"some text"};
+    auto text = [](uint32_t opcode) {
+        return std::vector<uint32_t>{W(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 1), W(VM_PUSH, VM_TYPE_STRING), 0,
+                                     W(opcode, VM_TYPE_INT, VM_TYPE_INT)};
+    };
+    auto value = [](uint32_t opcode) {
+        return std::vector<uint32_t>{W(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 1), W(VM_PUSH, VM_TYPE_STRING), 0,
+                                     W(VM_CONV, VM_TYPE_STRING, VM_TYPE_VALUE), W(opcode, VM_TYPE_INT, VM_TYPE_INT)};
+    };
+    // The left operand mistyped, the right sound text: both go.
+    auto left = [](uint32_t opcode) {
+        return std::vector<uint32_t>{W(VM_PUSH, VM_TYPE_STRING), 0, W(VM_PUSH, VM_TYPE_STRING), 0,
+                                     W(opcode, VM_TYPE_STRING, VM_TYPE_INT)};
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<uint32_t> words;
+    } cases[] = {
+        {"text under add.i.i", text(VM_ADD)},         {"text under mul.i.i", text(VM_MUL)},
+        {"text under slt.i.i", text(VM_SLT)},         {"text under seq.i.i", text(VM_SEQ)},
+        {".v text under sub.i.i", value(VM_SUB)},     {".v text under sge.i.i", value(VM_SGE)},
+        {"text left of add.s.i", left(VM_ADD)},       {"text left of sne.s.i", left(VM_SNE)},
+    };
+    Fails({W(VM_PUSH, VM_TYPE_IMMEDIATE)});  // the first run makes the locals pool
+    for (const auto& c : cases)
+    {
+        VMBuffer code(reinterpret_cast<const uint8_t*>(c.words.data()), static_cast<int32_t>(c.words.size() * 4),
+                      false);
+        code.m_ppTexts = const_cast<const char**>(texts);
+        code.m_TextCount = 1;
+        int64_t blocks = MemoryManager::BlocksInUse();
+        g_ErrorOccurred = false;
+        VM_Exec("mistyped", nullptr, nullptr, &code, nullptr, nullptr, nullptr);
+        EXPECT_TRUE(g_ErrorOccurred) << c.what;
+        EXPECT_EQ(MemoryManager::BlocksInUse(), blocks) << c.what;
+        code.m_ppTexts = nullptr;
+    }
+
+    // An array in a .v: "illegal array use" drops the slot's share too.
+    CCode arrays("var a; a[3] = 1; a[0] = 1 + a; a[0] = (a < 2)", false);
+    ASSERT_TRUE(arrays.Compile("arrays"));
+    SValue result = SValue_MakeReal(0);
+    for (int run = 0; run < 2; ++run)  // the first run fills the shared variable nodes
+    {
+        int64_t blocks = MemoryManager::BlocksInUse();
+        g_ErrorOccurred = false;
+        Code_Execute(nullptr, nullptr, &arrays, &result);
+        EXPECT_TRUE(g_ErrorOccurred);
+        if (run == 1)
+            EXPECT_EQ(MemoryManager::BlocksInUse(), blocks);
+    }
 }
 
 TEST_F(MalformedTest, SoundEdgesStillRun)

@@ -244,11 +244,11 @@ int32_t VM_DoArith(uint32_t opcode, uint32_t t1, uint32_t t2, SVMSlot* top)
     const char* arrayMessage = opcode == VM_MUL ? "Variable is malformed" : kArray;
     const char* otherMessage = opcode == VM_MUL ? "Variable is malformed" : kMalformed;
     if (!Resolve(top, t1, &r, &asValue, arrayMessage, otherMessage))
-        return 1;
+        return VM_ReleaseSlot(top), 1;
     if (!Resolve(leftSlot, t2, &l, &asValue, arrayMessage, otherMessage))
     {
         Release(&r);
-        return 1;
+        return VM_ReleaseSlot(top), 1;
     }
     VM_ReleaseSlot(top);
     top->type = VM_TYPE_INT;
@@ -392,11 +392,11 @@ int32_t VM_DoCompare(uint32_t opcode, uint32_t t1, uint32_t t2, SVMSlot* top)
     SOperand r;
     SOperand l;
     if (!Resolve(top, t1, &r, &asValue, kArray, kMalformed))
-        return 1;
+        return VM_ReleaseSlot(top), 1;
     if (!Resolve(leftSlot, t2, &l, &asValue, kArray, kMalformed))
     {
         Release(&r);
-        return 1;
+        return VM_ReleaseSlot(top), 1;
     }
     VM_ReleaseSlot(top);
     VM_ReleaseSlot(leftSlot);
