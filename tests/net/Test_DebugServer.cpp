@@ -2,22 +2,19 @@
 // write, split requests, console forwarding and the pause flags.
 #include <gtest/gtest.h>
 
-#include "NetTestSupport.h"
+#include "DebugTestSupport.h"
 #include "core/Console/Console.h"
+#include "core/Error/Code_Error.h"
+#include "script/Bytecode/Bytecode.h"
+#include "script/Code/CCode.h"
+#include "script/VM/VM.h"
 #include "net/Debug/Debug_NetworkInterface.h"
 
 using namespace nettest;
 
 namespace
 {
-std::string Request(uint32_t command, std::vector<uint32_t> fields = {})
-{
-    std::string r = Words({NETWORK_REQUEST_MAGIC, NETWORK_REQUEST_SIZE, command});
-    for (uint32_t f : fields)
-        r += Words({f});
-    r.resize(44, '\0');
-    return r;
-}
+using debugtest::Request;
 
 std::string Status(bool paused, const std::string& text)
 {
@@ -28,66 +25,13 @@ std::string Status(bool paused, const std::string& text)
 class DebugServer : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        Network_Init();
-        Debug_StartServerOn(0);
-        ASSERT_TRUE(Debug_ServerExists());
-        SNetAddr local;
-        ASSERT_EQ(NetSocket_LocalName(g_Debug.server->m_pListen->m_Socket, &local), 0);
-        m_Port = ntohs(local.port);
-        EXPECT_EQ(local.ip[0], 127);  // loopback only
-    }
-    void TearDown() override
-    {
-        Debug_SetPaused(false);
-        Debug_StopServer();
-        Network_End();
-    }
-    bool Poll(const std::function<bool()>& done, int limitMs = 3000)
-    {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-        while (std::chrono::steady_clock::now() < end)
-        {
-            Debug_Poll();
-            if (done())
-                return true;
-            usleep(200);
-        }
-        return done();
-    }
-    bool Attach(Peer& peer)
-    {
-        if (!peer.Connect(m_Port))
-            return false;
-        if (!Poll([&] {
-                peer.Receive();
-                return peer.received.size() >= NETWORK_GREETING_SIZE;
-            }) ||
-            peer.received != Greeting())
-            return false;
-        peer.received.clear();
-        peer.Send(Answer());
-        bool ok = Poll([&] {
-            peer.Receive();
-            return peer.received.size() >= 12;
-        });
-        ok = ok && peer.received == Confirmation();
-        peer.received.clear();
-        return ok;
-    }
-    std::string Ask(Peer& peer, const std::string& bytes, size_t want)
-    {
-        peer.Send(bytes);
-        Poll([&] {
-            peer.Receive();
-            return peer.received.size() >= want;
-        });
-        std::string got = peer.received;
-        peer.received.clear();
-        return got;
-    }
-    int m_Port = 0;
+    void SetUp() override { m_Client.Start(); }
+    void TearDown() override { m_Client.Stop(); }
+    bool Poll(const std::function<bool()>& done, int limitMs = 3000) { return m_Client.Poll(done, limitMs); }
+    bool Attach(Peer& peer) { return m_Client.Attach(peer); }
+    std::string Ask(Peer& peer, const std::string& bytes, size_t want) { return m_Client.Ask(peer, bytes, want); }
+    debugtest::CDebugClient m_Client;
+    int& m_Port = m_Client.port;
 };
 
 TEST_F(DebugServer, TwoRequestsInOneWriteGiveTwoReplies)
@@ -182,5 +126,167 @@ TEST_F(DebugServer, PauseLoopEndsWhenTheGameQuits)
     EXPECT_FALSE(Debug_PauseLoop());
     EXPECT_FALSE(Debug_IsPaused());
     g_Debug.host = SDebugHost{};
+}
+}  // namespace
+
+namespace
+{
+std::string Reply(uint32_t command, const std::string& body, uint32_t count)
+{
+    return Words({NETWORK_REQUEST_MAGIC, 44, command, static_cast<uint32_t>(20 + body.size()), count}) + body;
+}
+
+std::string Text(const std::string& text)
+{
+    return Words({static_cast<uint32_t>(text.size() + 1)}) + text + std::string(1, '\0');
+}
+
+TEST_F(DebugServer, GameDataOverTheSocketIsTheWholeBlob)
+{
+    Peer peer;
+    ASSERT_TRUE(Attach(peer));
+    CDebugReply blob;
+    Debug_SendGameData(nullptr, &blob);
+    std::string want(reinterpret_cast<const char*>(blob.Data()), static_cast<size_t>(blob.Size()));
+    EXPECT_EQ(Ask(peer, Request(2), want.size()), want);
+}
+
+TEST_F(DebugServer, InstanceDataForAnUnknownIdIsNoRecord)
+{
+    Peer peer;
+    ASSERT_TRUE(Attach(peer));
+    std::string want = Reply(7, Words({0xFFFFFFFFu, 0xFFFFFFFFu}), 2);
+    EXPECT_EQ(Ask(peer, debugtest::Items(7, 2, Words({123456, 7})), want.size()), want);
+}
+
+TEST_F(DebugServer, WatchValues)
+{
+    Peer peer;
+    ASSERT_TRUE(Attach(peer));
+    g_ErrorOccurred = false;
+    VM_RequestBreak(true);  // a pending step must not stop inside the watch
+    const struct
+    {
+        const char* expression;
+        std::string value;
+    } cases[] = {
+        {"1 + 2", Words({0}) + std::string("\0\0\0\0\0\0\x08\x40", 8)},
+        {"\"a\" + \"b\"", Words({1}) + Text("ab")},
+        {"1 +", Words({1}) + Text("Unable to evaluate")},
+        {"\"a\" * 3", Words({1}) + Text("Unable to evaluate")},  // fails while it runs
+    };
+    std::string items, want;
+    uint32_t id = 40;
+    for (const auto& c : cases)
+    {
+        items += Words({id}) + Text(c.expression);
+        want += Words({id++}) + c.value;
+    }
+    want = Reply(9, want, 4);
+    EXPECT_EQ(Ask(peer, debugtest::Items(9, 4, items), want.size()), want);
+    EXPECT_FALSE(g_ErrorOccurred);
+    EXPECT_TRUE(VM_BreakRequested());
+    VM_SetStepState(SVMStepState{});
+    // An item whose text runs past the request ends the reply there.
+    std::string cut = debugtest::Items(9, 2, Words({1}) + Text("5") + Words({2, 100}) + "xx");
+    want = Reply(9, Words({1, 0}) + std::string("\0\0\0\0\0\0\x14\x40", 8), 1);
+    EXPECT_EQ(Ask(peer, cut, want.size()), want);
+}
+
+std::vector<uint8_t> g_Indexed;
+
+// Indexed code 9: bytecode from text, as the CODE chunk would give it.
+class DebugBreakpoints : public DebugServer
+{
+protected:
+    void SetUp() override
+    {
+        DebugServer::SetUp();
+        std::string text;
+        for (int i = 0; i < 200; ++i)
+            text += "a = " + std::to_string(i) + "; ";
+        CCode source(text.c_str(), false);
+        ASSERT_TRUE(source.Compile("source"));
+        g_Indexed.assign(source.m_pCode->m_pData, source.m_pCode->m_pData + source.m_pCode->m_Size);
+        m_Saved = Code_Source();
+        Code_Source().find = [](int32_t, SIndexedCode* out) {
+            *out = SIndexedCode{};
+            out->bytes = g_Indexed.data();
+            out->length = static_cast<uint32_t>(g_Indexed.size());
+            out->name = "gml_Object_obj_step";
+            return true;
+        };
+        m_Code = new CCode(9, false);
+        VM_InitBreakpoints();
+    }
+    void TearDown() override
+    {
+        VM_InitBreakpoints();
+        delete m_Code;
+        Code_Source() = m_Saved;
+        DebugServer::TearDown();
+    }
+    // Break words standing in the code now (armed, as while the game runs).
+    int32_t BreakWords() const
+    {
+        int32_t n = 0;
+        const VMBuffer* code = m_Code->m_pCode;
+        for (int32_t at = 0; at + 4 <= code->m_Size; at += 4)
+        {
+            uint32_t word;
+            std::memcpy(&word, code->m_pData + at, 4);
+            n += word == VM_BREAK_WORD;
+        }
+        return n;
+    }
+    std::vector<int32_t> Starts() const
+    {
+        std::vector<int32_t> starts;
+        const VMBuffer* code = m_Code->m_pCode;
+        for (int32_t at = 0; at < code->m_Size; at += VM_InstructionSize(g_Indexed.data(), at))
+            starts.push_back(at);
+        return starts;
+    }
+    SCodeSource m_Saved;
+    CCode* m_Code = nullptr;
+};
+
+TEST_F(DebugBreakpoints, SetTwiceTakesOneEntryAndThe256thNone)
+{
+    Peer peer;
+    ASSERT_TRUE(Attach(peer));
+    std::vector<int32_t> starts = Starts();
+    ASSERT_GT(starts.size(), 260u);
+    std::string header = Words({NETWORK_REQUEST_MAGIC, 44});
+    // Each batch ends with a debug-state request, so its reply shows it was read.
+    Ask(peer, debugtest::Breakpoint(9, starts[1], true) + debugtest::Breakpoint(9, starts[1], true) + Request(10), 8);
+    EXPECT_EQ(BreakWords(), 1);
+    // Locations that are no instruction of code 9's bytecode are ignored.
+    Ask(peer,
+        debugtest::Breakpoint(9, starts[1] + 4 * (starts[2] - starts[1] > 4), true) +
+            debugtest::Breakpoint(9, 2, true) + debugtest::Breakpoint(9, static_cast<uint32_t>(g_Indexed.size()), true) +
+            debugtest::Breakpoint(10, 0, true) + Request(10),
+        8);
+    EXPECT_EQ(BreakWords(), starts[2] - starts[1] > 4 ? 1 : 2);
+    VM_InitBreakpoints();
+    std::string many;
+    for (size_t i = 0; i < 256; ++i)
+        many += debugtest::Breakpoint(9, starts[i], true);
+    Ask(peer, many + Request(10), 8);
+    EXPECT_EQ(BreakWords(), 255);
+    // The 256th was not set, so clearing it changes nothing; the first one goes.
+    Ask(peer, debugtest::Breakpoint(9, starts[255], false) + debugtest::Breakpoint(9, starts[0], false) + Request(10),
+        8);
+    EXPECT_EQ(BreakWords(), 254);
+    std::vector<uint8_t> code(m_Code->m_pCode->m_pData, m_Code->m_pCode->m_pData + m_Code->m_pCode->m_Size);
+    EXPECT_NE(code, g_Indexed);
+    // The client's leaving clears every breakpoint and lets the game run.
+    Ask(peer, Request(3), 0);
+    ASSERT_TRUE(Poll([] { return Debug_IsPaused(); }));
+    peer.Close();
+    EXPECT_TRUE(Poll([] { return !Debug_IsPaused(); }));
+    EXPECT_EQ(BreakWords(), 0);
+    code.assign(m_Code->m_pCode->m_pData, m_Code->m_pCode->m_pData + m_Code->m_pCode->m_Size);
+    EXPECT_EQ(code, g_Indexed);
 }
 }  // namespace

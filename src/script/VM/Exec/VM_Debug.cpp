@@ -48,6 +48,9 @@ bool IsInstructionStart(VMBuffer* code, int32_t offset)
 
 void VM_InitBreakpoints()
 {
+    // Armed words go back first: a table emptied while armed (a client that
+    // leaves) would leave break words in the code for good.
+    VM_DisarmBreakpoints();
     for (SBreakpoint& b : g_Breakpoints.slots)
         b = SBreakpoint{nullptr, -1, 0};
     g_Breakpoints.used = 0;
