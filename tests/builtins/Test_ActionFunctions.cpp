@@ -17,6 +17,11 @@
 #include "TestSupport.h"
 #include "core/Random/Random.h"
 #include "core/Text/TextUtil.h"
+#include "graphics/Background/Background.h"
+#include "graphics/Sprite/Sprite.h"
+#include "graphics/Window/Window_Cursor.h"
+#include "platform/dialogs/Dialogs.h"
+#include "runtime/Options/Options.h"
 #include "runtime/Room/CRoom.h"
 
 using actiontest::Act;
@@ -489,6 +494,128 @@ TEST_F(ActionFunctions, ExecuteScriptOfNoScriptRunsNothing)
     EXPECT_EQ(r.kind, VALUE_REAL);
     EXPECT_EQ(r.real, 0);
     EXPECT_EQ(LastError(), "");
+}
+
+TEST_F(ActionFunctions, QuestionBreaksLinesInACopy)
+{
+    CScriptedResponder responder;
+    IDialogResponder* old = Dialog_SetResponder(&responder);
+    responder.Push(DIALOG_YES);
+    EXPECT_EQ(ActReal("action_if_question", self, {"Quit?#Sure"}), 1);
+    responder.Push(DIALOG_NO);
+    EXPECT_EQ(ActReal("action_if_question", self, {"x"}), 0);
+    Dialog_SetResponder(old);
+    ASSERT_EQ(responder.Requests().size(), 2u);
+    const std::string& shown = responder.Requests()[0].text;
+    EXPECT_EQ(shown.find('#'), std::string::npos) << shown;
+    EXPECT_EQ(shown.substr(0, 5), "Quit?");
+    EXPECT_EQ(shown.substr(shown.size() - 4), "Sure");
+}
+
+TEST_F(ActionFunctions, TimelinesCaptionsAndCursor)
+{
+    ActReal("action_timeline_set", self, {3, 2.5, 0.4, 1});
+    EXPECT_EQ(self->timeline_index, 3);
+    EXPECT_FLOAT_EQ(self->timeline_position, 2);
+    EXPECT_TRUE(self->timeline_running);  // a start code of 0 starts it
+    EXPECT_TRUE(self->timeline_loop);
+    ActReal("action_timeline_set", self, {3, 0, 1, 0.4});
+    EXPECT_FALSE(self->timeline_running);
+    EXPECT_FALSE(self->timeline_loop);
+    ActReal("action_timeline_start", self, {});
+    EXPECT_TRUE(self->timeline_running);
+    ActReal("action_timeline_stop", self, {});
+    EXPECT_FALSE(self->timeline_running);
+    EXPECT_FLOAT_EQ(self->timeline_position, 0);
+
+    g_RunState.captionChanged = false;
+    Act("action_set_caption", self, {1, "Points: ", 0.6, nullptr, 2, "HP"});
+    EXPECT_TRUE(g_RunState.captionChanged);
+    EXPECT_TRUE(g_RunState.showScore);
+    EXPECT_TRUE(g_RunState.showLives);  // 0.6 rounds to 1
+    EXPECT_FALSE(g_RunState.showHealth);
+    EXPECT_STREQ(g_RunState.scoreCaption, "Points: ");
+    EXPECT_STREQ(g_RunState.livesCaption, "");
+    EXPECT_STREQ(g_RunState.healthCaption, "HP");
+
+    ActReal("action_set_cursor", self, {4, 0});
+    EXPECT_EQ(g_RunState.cursorSprite, 4);
+    EXPECT_FALSE(GameOptions.showCursor);
+    EXPECT_EQ(Window_GetCursor(), -1);
+    ActReal("action_set_cursor", self, {-1, 1});
+    EXPECT_TRUE(GameOptions.showCursor);
+    EXPECT_EQ(Window_GetCursor(), 0);
+    EXPECT_EQ(ActReal("action_cd_present", self, {}), 0);
+    EXPECT_EQ(ActReal("action_cd_playing", self, {}), 0);
+}
+
+TEST_F(ActionFunctions, SoundsThatAreNotThereAreReported)
+{
+    ActReal("action_sound", self, {5, 0});
+    EXPECT_TRUE(Reported("Trying to play non-existing sound.")) << LastError();
+    ClearReport();
+    ActReal("action_end_sound", self, {5});
+    EXPECT_TRUE(Reported("Trying to stop non-existing sound.")) << LastError();
+    ClearReport();
+    EXPECT_EQ(ActReal("action_if_sound", self, {5}), 0);
+    EXPECT_TRUE(Reported(""));
+}
+
+// ---- replacing resources ----
+
+class ActionReplace : public SandboxFixture
+{
+protected:
+    void SetUp() override
+    {
+        SandboxFixture::SetUp();
+        ClearReport();
+        table = std::make_unique<builtinstest::RegisteredTable>();
+    }
+    void TearDown() override
+    {
+        table.reset();
+        Sprite_Free();
+        Background_Free();
+        ClearReport();
+        SandboxFixture::TearDown();
+    }
+    std::unique_ptr<builtinstest::RegisteredTable> table;
+    builtinstest::RecordingConsole console;
+};
+
+TEST_F(ActionReplace, ReadsOnlyThroughTheSandbox)
+{
+    const int32_t sprite = Sprite_AddEmpty();
+    const int32_t background = Background_AddEmpty();
+    ASSERT_TRUE(Sprite_Exists(sprite));
+    ASSERT_TRUE(Background_Exists(background));
+    std::string outside = Root() + "/outside.png";
+    testsupport::WriteFile(outside, "not an image");
+    testsupport::WriteFile(m_Program + "inside.png", "not an image");
+    struct Case
+    {
+        const char* action;
+        double index;
+        std::string file;
+        const char* reported;
+    } cases[] = {
+        {"action_replace_sprite", 40, "inside.png", "Trying to replace non-existing resource."},
+        {"action_replace_background", 40, "inside.png", "Trying to replace non-existing resource."},
+        {"action_replace_sprite", static_cast<double>(sprite), outside, "File does not exist."},
+        {"action_replace_sprite", static_cast<double>(sprite), "../outside.png", "File does not exist."},
+        {"action_replace_background", static_cast<double>(background), "/etc/hostname", "File does not exist."},
+        {"action_replace_sprite", static_cast<double>(sprite), "missing.png", "File does not exist."},
+        // Found: the broken image is refused by the loader without a report.
+        {"action_replace_sprite", static_cast<double>(sprite), "inside.png", ""},
+        {"action_replace_background", static_cast<double>(background), "inside.png", ""},
+    };
+    for (const Case& c : cases)
+    {
+        ClearReport();
+        EXPECT_EQ(Act(c.action, nullptr, {c.index, c.file.c_str(), 1}).real, 0);
+        EXPECT_TRUE(Reported(c.reported)) << c.action << " " << c.file << ": " << LastError();
+    }
 }
 
 // ---- the web page ----
