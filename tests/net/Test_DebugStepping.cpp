@@ -1,10 +1,17 @@
 // The VM's side of the debugger: a stop before every instruction while the
 // break request stays set, a stop at each new line in line mode, a published
-// frame only during a stop, and nothing at all while no step is pending.
+// frame only during a stop; then a bytecode game stopped at a breakpoint and
+// stepped by a client over loopback.
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "../runtime/Test_InstanceWorld.h"
 #include "../script/Compiler/CompilerTestSupport.h"
+#include "DebugTestSupport.h"
+#include "builtins/Builtins.h"
+#include "core/Function/Code_Function.h"
+#include "net/Debug/Debug_NetworkInterface.h"
 #include "script/Bytecode/Bytecode.h"
 #include "script/Code/CCode.h"
 #include "script/VM/VM.h"
@@ -184,5 +191,230 @@ TEST_F(DebugStepping, StepAtABreakpointRunsItsInstructionOnce)
     EXPECT_EQ(g_Recorder.stops[0].pc, at);
     EXPECT_EQ(g_Recorder.stops[1].pc, starts[5]);
     VM_InitBreakpoints();
+}
+}  // namespace
+
+// ---- a bytecode game stopped and stepped by a client over loopback ----
+
+namespace
+{
+using debugtest::Request;
+
+// Two indexed code blocks: 9 the event, 10 what its call runs.
+struct SIndexedGame
+{
+    std::vector<uint8_t> bytes[2];
+    CCode* codes[2] = {nullptr, nullptr};
+};
+SIndexedGame g_Game;
+
+void F_DebugCallOther(SValue*, CInstance* self, CInstance* other, int32_t, SValue*)
+{
+    SValue result = SValue_MakeReal(0);
+    Code_Execute(self, other, g_Game.codes[1], &result);
+    SValue_Free(&result);
+}
+
+// One stop as the client saw it, and what it answered.
+struct SClientStop
+{
+    std::string state;  // the debug-state reply
+    std::string expected;
+};
+
+struct SClientScript
+{
+    nettest::Peer* peer = nullptr;
+    std::vector<std::string> actions;  // the request each stop ends with
+    std::vector<SClientStop> stops;
+    int phase = 0;  // 0 ask the state, 1 wait for it, 2 answered
+    std::chrono::steady_clock::time_point deadline;  // the wait ends as if the game quit
+    bool quitAtStop = false;
+};
+SClientScript g_Client;
+
+void CountedPauseLoop()
+{
+    g_Client.phase = 0;
+    g_Client.stops.push_back({});
+    Debug_PauseLoop();
+}
+
+// Runs inside the pause loop before each poll: asks the debug state over
+// the socket, then sends the stop's action.
+void DriveClient()
+{
+    SClientStop& stop = g_Client.stops.back();
+    if (g_Client.phase == 0)
+    {
+        CDebugReply console;  // what was logged so far goes, so both see the same text
+        Debug_WriteConsoleText(&console);
+        CDebugReply reply;
+        reply.U32(NETWORK_REQUEST_MAGIC);
+        reply.U32(NETWORK_REQUEST_SIZE);
+        CDebugArrayTable arrays;
+        VM_WriteDebugState(&reply, &arrays);
+        stop.expected.assign(reinterpret_cast<const char*>(reply.Data()), static_cast<size_t>(reply.Size()));
+        g_Client.peer->Send(Request(10));
+        g_Client.phase = 1;
+        return;
+    }
+    if (g_Client.phase == 1)
+    {
+        g_Client.peer->Receive();
+        if (g_Client.peer->received.size() < stop.expected.size())
+            return;
+        stop.state = g_Client.peer->received;
+        g_Client.peer->received.clear();
+        size_t n = g_Client.stops.size() - 1;
+        if (g_Client.quitAtStop)
+            g_Client.deadline = std::chrono::steady_clock::now();
+        else
+            g_Client.peer->Send(n < g_Client.actions.size() ? g_Client.actions[n] : Request(4));
+        g_Client.phase = 2;
+    }
+}
+
+uint32_t WordAt(const std::string& s, size_t at)
+{
+    uint32_t w = 0;
+    if (at + 4 <= s.size())
+        std::memcpy(&w, s.data() + at, 4);
+    return w;
+}
+
+class DebugGame : public testworld::World
+{
+protected:
+    void SetUp() override
+    {
+        World::SetUp();
+        Compiled_SetGameCode(nullptr);  // bytecode, not native events
+        Variable_BuiltIn_Init();
+        int32_t id = -1;
+        if (!Code_Function_Find("debug_call_other", &id))
+            Code_Function_Add("debug_call_other", F_DebugCallOther, 0);
+        const char* texts[2] = {"var a, b; a = 1; b = a + 2; debug_call_other(); a = b * 3; return a + b",
+                                "var c; c = 5;"};
+        for (int i = 0; i < 2; ++i)
+        {
+            CCode source(texts[i], false);
+            ASSERT_TRUE(source.Compile("source"));
+            g_Game.bytes[i].assign(source.m_pCode->m_pData, source.m_pCode->m_pData + source.m_pCode->m_Size);
+        }
+        m_Saved = Code_Source();
+        Code_Source().find = [](int32_t index, SIndexedCode* out) {
+            if (index != 9 && index != 10)
+                return false;
+            *out = SIndexedCode{};
+            out->bytes = g_Game.bytes[index - 9].data();
+            out->length = static_cast<uint32_t>(g_Game.bytes[index - 9].size());
+            out->name = index == 9 ? "gml_Object_obj_step" : "gml_Script_other";
+            return true;
+        };
+        g_Game.codes[0] = new CCode(9, false);
+        g_Game.codes[1] = new CCode(10, false);
+        int32_t object = MakeObject();
+        self = Command_CreateInstance(object, 0, 0);
+        other = Command_CreateInstance(object, 0, 0);
+        VM_InitBreakpoints();
+        VM_SetStepState(SVMStepState{});
+        m_Client.Start();
+        VM_Host().pauseLoop = CountedPauseLoop;
+        g_Debug.host.processMessages = DriveClient;
+        g_Debug.host.quitRequested = [] { return std::chrono::steady_clock::now() >= g_Client.deadline; };
+        g_Client = SClientScript{};
+        g_Client.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        g_Client.peer = &m_Peer;
+        ASSERT_TRUE(m_Client.Attach(m_Peer));
+    }
+    void TearDown() override
+    {
+        g_Debug.host = SDebugHost{};
+        m_Client.Stop();
+        VM_SetStepState(SVMStepState{});
+        VM_InitBreakpoints();
+        delete g_Game.codes[0];
+        delete g_Game.codes[1];
+        g_Game.codes[0] = g_Game.codes[1] = nullptr;
+        Code_Source() = m_Saved;
+        World::TearDown();
+    }
+    // The offset of the call instruction in code 9.
+    static int32_t CallAt()
+    {
+        const std::vector<uint8_t>& code = g_Game.bytes[0];
+        for (int32_t at = 0; at < static_cast<int32_t>(code.size()); at += VM_InstructionSize(code.data(), at))
+        {
+            uint32_t word;
+            std::memcpy(&word, code.data() + at, 4);
+            if (VM_Opcode(word) == VM_CALL)
+                return at;
+        }
+        return -1;
+    }
+    double RunEvent()
+    {
+        SValue result = SValue_MakeReal(-1);
+        Code_Execute(self, other, g_Game.codes[0], &result);
+        double r = result.real;
+        SValue_Free(&result);
+        return r;
+    }
+    SCodeSource m_Saved;
+    debugtest::CDebugClient m_Client;
+    nettest::Peer m_Peer;
+    CInstance* self = nullptr;
+    CInstance* other = nullptr;
+};
+
+TEST_F(DebugGame, BreakpointStepIntoTheCalledCodeAndStepLineBack)
+{
+    int32_t callAt = CallAt();
+    ASSERT_GT(callAt, 0);
+    m_Client.Ask(m_Peer, debugtest::Breakpoint(9, static_cast<uint32_t>(callAt), true) + Request(10), 8);
+    g_Client.actions = {Request(5), Request(6), Request(4)};
+    EXPECT_EQ(RunEvent(), 12);
+    ASSERT_EQ(g_Client.stops.size(), 3u);
+    for (const SClientStop& stop : g_Client.stops)
+        EXPECT_EQ(stop.state, stop.expected);  // the socket's reply is the state at that stop
+
+    // At the breakpoint: code 9 at the call, self and other, a = 1 and b = 3.
+    const std::string& first = g_Client.stops[0].state;
+    EXPECT_EQ(WordAt(first, 8), 9u);
+    EXPECT_EQ(WordAt(first, 12), static_cast<uint32_t>(callAt));
+    EXPECT_EQ(WordAt(first, 16), static_cast<uint32_t>(self->id));
+    EXPECT_EQ(WordAt(first, 20), static_cast<uint32_t>(other->id));
+    ASSERT_EQ(WordAt(first, 24), 2u);  // two locals
+    std::vector<double> locals;
+    for (size_t at = 28; at < 28 + 2 * 16; at += 16)
+    {
+        EXPECT_EQ(WordAt(first, at + 4), 0u);  // reals
+        double d;
+        std::memcpy(&d, first.data() + at + 8, 8);
+        locals.push_back(d);
+    }
+    std::sort(locals.begin(), locals.end());
+    EXPECT_EQ(locals, (std::vector<double>{1, 3}));
+    EXPECT_EQ(WordAt(first, 60), static_cast<uint32_t>(self->id));  // the instance record of self
+
+    // Command 5 stopped before the next instruction that ran: code 10's first.
+    EXPECT_EQ(WordAt(g_Client.stops[1].state, 8), 10u);
+    EXPECT_EQ(WordAt(g_Client.stops[1].state, 12), 0u);
+    // Command 6 stopped when other code ran: back in code 9 after the call.
+    EXPECT_EQ(WordAt(g_Client.stops[2].state, 8), 9u);
+    EXPECT_EQ(WordAt(g_Client.stops[2].state, 12),
+              static_cast<uint32_t>(callAt + VM_InstructionSize(g_Game.bytes[0].data(), callAt)));
+    EXPECT_FALSE(Debug_IsPaused());
+}
+
+TEST_F(DebugGame, QuittingWhileStoppedEndsTheWaitAndTheRunGoesOn)
+{
+    int32_t callAt = CallAt();
+    m_Client.Ask(m_Peer, debugtest::Breakpoint(9, static_cast<uint32_t>(callAt), true) + Request(10), 8);
+    g_Client.quitAtStop = true;
+    EXPECT_EQ(RunEvent(), 12);
+    EXPECT_EQ(g_Client.stops.size(), 1u);
+    EXPECT_FALSE(Debug_IsPaused());
 }
 }  // namespace
