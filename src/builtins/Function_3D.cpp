@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "builtins/Function_Args.h"
 #include "builtins/Function_GraphicBodies.h"
@@ -40,6 +41,25 @@ SFrustum g_Frustum;
 float F(const SValue* args, int32_t i)
 {
     return Arg_Float(args, i);
+}
+
+// Bodies that pass their arguments, rounded to floats, straight on.
+template <typename... P>
+constexpr size_t ArityOf(void (*)(P...))
+{
+    return sizeof...(P);
+}
+template <auto Op>
+void Floats(FUNCTION_ARGS)
+{
+    [&]<size_t... I>(std::index_sequence<I...>) { Op(F(args, static_cast<int32_t>(I))...); }(
+        std::make_index_sequence<ArityOf(Op)>{});
+}
+// Bodies that answer 1 or 0.
+template <bool (*Op)()>
+void Answer(FUNCTION_ARGS)
+{
+    Result_Real(result, Op() ? 1 : 0);
 }
 
 double Alpha(const SValue* args, int32_t i)
@@ -162,11 +182,6 @@ void F_D3DSetHidden(FUNCTION_ARGS)
     GR_D3D_SetHidden(Arg_Bool(args, 0));
 }
 
-void F_D3DSetDepth(FUNCTION_ARGS)
-{
-    D3D_SetDepth(F(args, 0));
-}
-
 void F_D3DSetLighting(FUNCTION_ARGS)
 {
     D3D_LightSetLighting(Arg_Bool(args, 0));
@@ -208,24 +223,9 @@ void F_D3DPrimitiveBeginTexture(FUNCTION_ARGS)
     D3D_PrimitiveBegin(Arg_Round(args, 0), Graphic_ArgTexture(args, 1));
 }
 
-void F_D3DPrimitiveEnd(FUNCTION_ARGS)
-{
-    D3D_PrimitiveEnd();
-}
-
-void F_D3DVertex(FUNCTION_ARGS)
-{
-    D3D_Vertex(F(args, 0), F(args, 1), F(args, 2));
-}
-
 void F_D3DVertexColour(FUNCTION_ARGS)
 {
     D3D_VertexColour(F(args, 0), F(args, 1), F(args, 2), Graphic_ArgColour(args, 3), Alpha(args, 4));
-}
-
-void F_D3DVertexTexture(FUNCTION_ARGS)
-{
-    D3D_VertexTexture(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4));
 }
 
 void F_D3DVertexTextureColour(FUNCTION_ARGS)
@@ -234,21 +234,10 @@ void F_D3DVertexTextureColour(FUNCTION_ARGS)
                             Alpha(args, 6));
 }
 
-void F_D3DVertexNormal(FUNCTION_ARGS)
-{
-    D3D_VertexNormal(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5));
-}
-
 void F_D3DVertexNormalColour(FUNCTION_ARGS)
 {
     D3D_VertexNormalColour(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5),
                            Graphic_ArgColour(args, 6), Alpha(args, 7));
-}
-
-void F_D3DVertexNormalTexture(FUNCTION_ARGS)
-{
-    D3D_VertexNormalTexture(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6),
-                            F(args, 7));
 }
 
 void F_D3DVertexNormalTextureColour(FUNCTION_ARGS)
@@ -299,126 +288,7 @@ void F_D3DDrawFloor(FUNCTION_ARGS)
     Shape(args, D3D_DrawFloor);
 }
 
-// ---- projections ----
-
-void F_D3DSetProjection(FUNCTION_ARGS)
-{
-    D3D_SetProjection(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6), F(args, 7),
-                      F(args, 8));
-}
-
-void F_D3DSetProjectionExt(FUNCTION_ARGS)
-{
-    D3D_SetProjectionExt(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6),
-                         F(args, 7), F(args, 8), F(args, 9), F(args, 10), F(args, 11), F(args, 12));
-}
-
-void F_D3DSetProjectionOrtho(FUNCTION_ARGS)
-{
-    D3D_SetProjectionOrtho(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4));
-}
-
-void F_D3DSetProjectionPerspective(FUNCTION_ARGS)
-{
-    D3D_SetProjectionPerspective(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4));
-}
-
 // ---- the world transform ----
-
-void F_D3DTransformSetIdentity(FUNCTION_ARGS)
-{
-    D3D_TransformSetIdentity();
-}
-
-void F_D3DTransformSetTranslation(FUNCTION_ARGS)
-{
-    D3D_TransformSetTranslation(F(args, 0), F(args, 1), F(args, 2));
-}
-
-void F_D3DTransformSetScaling(FUNCTION_ARGS)
-{
-    D3D_TransformSetScaling(F(args, 0), F(args, 1), F(args, 2));
-}
-
-void F_D3DTransformSetRotationX(FUNCTION_ARGS)
-{
-    D3D_TransformSetRotationX(F(args, 0));
-}
-
-void F_D3DTransformSetRotationY(FUNCTION_ARGS)
-{
-    D3D_TransformSetRotationY(F(args, 0));
-}
-
-void F_D3DTransformSetRotationZ(FUNCTION_ARGS)
-{
-    D3D_TransformSetRotationZ(F(args, 0));
-}
-
-void F_D3DTransformSetRotationAxis(FUNCTION_ARGS)
-{
-    D3D_TransformSetRotationAxis(F(args, 0), F(args, 1), F(args, 2), F(args, 3));
-}
-
-void F_D3DTransformAddTranslation(FUNCTION_ARGS)
-{
-    D3D_TransformAddTranslation(F(args, 0), F(args, 1), F(args, 2));
-}
-
-void F_D3DTransformAddScaling(FUNCTION_ARGS)
-{
-    D3D_TransformAddScaling(F(args, 0), F(args, 1), F(args, 2));
-}
-
-void F_D3DTransformAddRotationX(FUNCTION_ARGS)
-{
-    D3D_TransformAddRotationX(F(args, 0));
-}
-
-void F_D3DTransformAddRotationY(FUNCTION_ARGS)
-{
-    D3D_TransformAddRotationY(F(args, 0));
-}
-
-void F_D3DTransformAddRotationZ(FUNCTION_ARGS)
-{
-    D3D_TransformAddRotationZ(F(args, 0));
-}
-
-void F_D3DTransformAddRotationAxis(FUNCTION_ARGS)
-{
-    D3D_TransformAddRotationAxis(F(args, 0), F(args, 1), F(args, 2), F(args, 3));
-}
-
-void F_D3DTransformStackClear(FUNCTION_ARGS)
-{
-    D3D_TransformStackClear();
-}
-
-void F_D3DTransformStackEmpty(FUNCTION_ARGS)
-{
-    Result_Real(result, D3D_TransformStackEmpty() ? 1 : 0);
-}
-
-void F_D3DTransformStackPush(FUNCTION_ARGS)
-{
-    Result_Real(result, D3D_TransformStackPush() ? 1 : 0);
-}
-
-void F_D3DTransformStackPop(FUNCTION_ARGS)
-{
-    Result_Real(result, D3D_TransformStackPop() ? 1 : 0);
-}
-
-void F_D3DTransformStackTop(FUNCTION_ARGS)
-{
-    Result_Real(result, D3D_TransformStackTop() ? 1 : 0);
-}
-
-void F_D3DTransformStackDiscard(FUNCTION_ARGS)
-{
-    Result_Real(result, D3D_TransformStackDiscard() ? 1 : 0);
-}
 
 void F_D3DTransformVertex(FUNCTION_ARGS)
 {
@@ -680,7 +550,7 @@ void Init3DFunctions()
         {"d3d_end", F_D3DEnd, 0},
         {"d3d_set_perspective", F_D3DSetPerspective, 1},
         {"d3d_set_hidden", F_D3DSetHidden, 1},
-        {"d3d_set_depth", F_D3DSetDepth, 1},
+        {"d3d_set_depth", Floats<D3D_SetDepth>, 1},
         {"d3d_set_lighting", F_D3DSetLighting, 1},
         {"d3d_set_shading", F_D3DSetShading, 1},
         {"d3d_set_fog", F_D3DSetFog, 4},
@@ -688,17 +558,17 @@ void Init3DFunctions()
         {"d3d_set_zwriteenable", F_D3DSetZWriteEnable, 1},
         {"d3d_primitive_begin", F_D3DPrimitiveBegin, 1},
         {"d3d_primitive_begin_texture", F_D3DPrimitiveBeginTexture, 2},
-        {"d3d_primitive_end", F_D3DPrimitiveEnd, 0},
-        {"d3d_vertex", F_D3DVertex, 3},
+        {"d3d_primitive_end", Floats<D3D_PrimitiveEnd>, 0},
+        {"d3d_vertex", Floats<D3D_Vertex>, 3},
         {"d3d_vertex_color", F_D3DVertexColour, 5},
         {"d3d_vertex_colour", F_D3DVertexColour, 5},
-        {"d3d_vertex_texture", F_D3DVertexTexture, 5},
+        {"d3d_vertex_texture", Floats<D3D_VertexTexture>, 5},
         {"d3d_vertex_texture_color", F_D3DVertexTextureColour, 7},
         {"d3d_vertex_texture_colour", F_D3DVertexTextureColour, 7},
-        {"d3d_vertex_normal", F_D3DVertexNormal, 6},
+        {"d3d_vertex_normal", Floats<D3D_VertexNormal>, 6},
         {"d3d_vertex_normal_color", F_D3DVertexNormalColour, 8},
         {"d3d_vertex_normal_colour", F_D3DVertexNormalColour, 8},
-        {"d3d_vertex_normal_texture", F_D3DVertexNormalTexture, 8},
+        {"d3d_vertex_normal_texture", Floats<D3D_VertexNormalTexture>, 8},
         {"d3d_vertex_normal_texture_color", F_D3DVertexNormalTextureColour, 10},
         {"d3d_vertex_normal_texture_colour", F_D3DVertexNormalTextureColour, 10},
         {"d3d_draw_block", F_D3DDrawBlock, 9},
@@ -707,29 +577,29 @@ void Init3DFunctions()
         {"d3d_draw_ellipsoid", F_D3DDrawEllipsoid, 10},
         {"d3d_draw_wall", F_D3DDrawWall, 9},
         {"d3d_draw_floor", F_D3DDrawFloor, 9},
-        {"d3d_set_projection", F_D3DSetProjection, 9},
-        {"d3d_set_projection_ext", F_D3DSetProjectionExt, 13},
-        {"d3d_set_projection_ortho", F_D3DSetProjectionOrtho, 5},
-        {"d3d_set_projection_perspective", F_D3DSetProjectionPerspective, 5},
-        {"d3d_transform_set_identity", F_D3DTransformSetIdentity, 0},
-        {"d3d_transform_set_translation", F_D3DTransformSetTranslation, 3},
-        {"d3d_transform_set_scaling", F_D3DTransformSetScaling, 3},
-        {"d3d_transform_set_rotation_x", F_D3DTransformSetRotationX, 1},
-        {"d3d_transform_set_rotation_y", F_D3DTransformSetRotationY, 1},
-        {"d3d_transform_set_rotation_z", F_D3DTransformSetRotationZ, 1},
-        {"d3d_transform_set_rotation_axis", F_D3DTransformSetRotationAxis, 4},
-        {"d3d_transform_add_translation", F_D3DTransformAddTranslation, 3},
-        {"d3d_transform_add_scaling", F_D3DTransformAddScaling, 3},
-        {"d3d_transform_add_rotation_x", F_D3DTransformAddRotationX, 1},
-        {"d3d_transform_add_rotation_y", F_D3DTransformAddRotationY, 1},
-        {"d3d_transform_add_rotation_z", F_D3DTransformAddRotationZ, 1},
-        {"d3d_transform_add_rotation_axis", F_D3DTransformAddRotationAxis, 4},
-        {"d3d_transform_stack_clear", F_D3DTransformStackClear, 0},
-        {"d3d_transform_stack_empty", F_D3DTransformStackEmpty, 0},
-        {"d3d_transform_stack_push", F_D3DTransformStackPush, 0},
-        {"d3d_transform_stack_pop", F_D3DTransformStackPop, 0},
-        {"d3d_transform_stack_top", F_D3DTransformStackTop, 0},
-        {"d3d_transform_stack_discard", F_D3DTransformStackDiscard, 0},
+        {"d3d_set_projection", Floats<D3D_SetProjection>, 9},
+        {"d3d_set_projection_ext", Floats<D3D_SetProjectionExt>, 13},
+        {"d3d_set_projection_ortho", Floats<D3D_SetProjectionOrtho>, 5},
+        {"d3d_set_projection_perspective", Floats<D3D_SetProjectionPerspective>, 5},
+        {"d3d_transform_set_identity", Floats<D3D_TransformSetIdentity>, 0},
+        {"d3d_transform_set_translation", Floats<D3D_TransformSetTranslation>, 3},
+        {"d3d_transform_set_scaling", Floats<D3D_TransformSetScaling>, 3},
+        {"d3d_transform_set_rotation_x", Floats<D3D_TransformSetRotationX>, 1},
+        {"d3d_transform_set_rotation_y", Floats<D3D_TransformSetRotationY>, 1},
+        {"d3d_transform_set_rotation_z", Floats<D3D_TransformSetRotationZ>, 1},
+        {"d3d_transform_set_rotation_axis", Floats<D3D_TransformSetRotationAxis>, 4},
+        {"d3d_transform_add_translation", Floats<D3D_TransformAddTranslation>, 3},
+        {"d3d_transform_add_scaling", Floats<D3D_TransformAddScaling>, 3},
+        {"d3d_transform_add_rotation_x", Floats<D3D_TransformAddRotationX>, 1},
+        {"d3d_transform_add_rotation_y", Floats<D3D_TransformAddRotationY>, 1},
+        {"d3d_transform_add_rotation_z", Floats<D3D_TransformAddRotationZ>, 1},
+        {"d3d_transform_add_rotation_axis", Floats<D3D_TransformAddRotationAxis>, 4},
+        {"d3d_transform_stack_clear", Floats<D3D_TransformStackClear>, 0},
+        {"d3d_transform_stack_empty", Answer<D3D_TransformStackEmpty>, 0},
+        {"d3d_transform_stack_push", Answer<D3D_TransformStackPush>, 0},
+        {"d3d_transform_stack_pop", Answer<D3D_TransformStackPop>, 0},
+        {"d3d_transform_stack_top", Answer<D3D_TransformStackTop>, 0},
+        {"d3d_transform_stack_discard", Answer<D3D_TransformStackDiscard>, 0},
         {"d3d_transform_vertex", F_D3DTransformVertex, 3},
         {"matrix_get", F_MatrixGet, 1},
         {"matrix_set", F_MatrixSet, 2},

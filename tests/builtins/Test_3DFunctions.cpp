@@ -16,6 +16,7 @@
 #include "core/File/LoadSave.h"
 #include "graphics/D3D/D3D_Light.h"
 #include "graphics/D3D/D3D_Model.h"
+#include "graphics/D3D/D3D_Primitive.h"
 #include "graphics/Device/Graphics_Device.h"
 #include "graphics/Matrix/Graphics_Matrix.h"
 
@@ -193,6 +194,24 @@ TEST_F(D3DFunctions, TransformVertexGivesThreeValues)
     CallArgs("d3d_transform_add_scaling", {2, 2, 2});
     EXPECT_EQ(CallValues("d3d_transform_vertex", {SValue_MakeReal(1), SValue_MakeReal(0), SValue_MakeReal(0)}),
               (std::vector<double>{22, 0, 0}));
+}
+
+TEST_F(D3DFunctions, VertexBuiltInsPassTheirArgumentsInOrder)
+{
+    CallArgs("d3d_primitive_begin", {4.4});
+    CallArgs("d3d_vertex", {1, 2, 3});
+    CallArgs("d3d_vertex_normal_texture", {4, 5, 6, 0, 0.6, 0.8, 0.25, 0.75});
+    CallArgs("d3d_vertex_texture_colour", {7, 8, 9, 0.5, 0.5, 0x0000FF, 0.5});
+    const SD3DPrimitive& p = D3D_Primitive();
+    EXPECT_EQ(p.kind, 4);
+    ASSERT_EQ(p.count, 3);
+    EXPECT_EQ(p.vertices[0].z, 3);
+    const SVertexPNCT& v = p.vertices[1];
+    EXPECT_EQ(std::vector<float>({v.x, v.y, v.z, v.nx, v.ny, v.nz, v.u, v.v}),
+              std::vector<float>({4, 5, 6, 0, 0.6f, 0.8f, 0.25f, 0.75f}));
+    EXPECT_EQ(p.vertices[2].colour & 0x00FFFFFFu, 0xFF0000u);
+    EXPECT_FALSE(p.drawColour[2]);
+    CallArgs("d3d_primitive_begin", {0});
 }
 
 TEST_F(D3DFunctions, FrustumTestSphereAgainstAnOrthographicView)

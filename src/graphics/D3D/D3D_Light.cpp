@@ -41,6 +41,12 @@ IDevice* Device()
 {
     return g_DeviceState.device;
 }
+
+void SetDeviceLight(int32_t index, const SLight& light)
+{
+    if (IDevice* d = Device())
+        d->SetLight(static_cast<uint32_t>(index & 7), light);
+}
 }  // namespace
 
 SShaderLights& D3D_ShaderLights()
@@ -84,8 +90,7 @@ void D3D_LightDefineDirection(int32_t index, float dx, float dy, float dz, uint3
     l.Direction[0] = dx;
     l.Direction[1] = dy;
     l.Direction[2] = dz;
-    if (IDevice* d = Device())
-        d->SetLight(static_cast<uint32_t>(index & 7), l);
+    SetDeviceLight(index, l);
 }
 
 void D3D_LightDefinePoint(int32_t index, float x, float y, float z, float range, uint32_t colour)
@@ -99,8 +104,7 @@ void D3D_LightDefinePoint(int32_t index, float x, float y, float z, float range,
     l.Range = range;
     l.Attenuation0 = 1;
     l.Attenuation1 = range > 0 ? 1.0f / range : 0.0f;
-    if (IDevice* d = Device())
-        d->SetLight(static_cast<uint32_t>(index & 7), l);
+    SetDeviceLight(index, l);
 }
 
 void D3D_LightEnable(int32_t index, bool on)

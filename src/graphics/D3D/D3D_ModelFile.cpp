@@ -53,14 +53,21 @@ bool IsSpace(char c)
 }
 
 // "%d" without the C library's locale or its overflow: out-of-range values saturate.
-bool ScanInt(const char** p, const char* end, int32_t* out)
+// Spaces, then an optional sign.
+const char* SignedStart(const char* s, const char* end, bool* negative)
 {
-    const char* s = *p;
     while (s < end && IsSpace(*s))
         ++s;
-    bool negative = false;
+    *negative = false;
     if (s < end && (*s == '+' || *s == '-'))
-        negative = *s++ == '-';
+        *negative = *s++ == '-';
+    return s;
+}
+
+bool ScanInt(const char** p, const char* end, int32_t* out)
+{
+    bool negative;
+    const char* s = SignedStart(*p, end, &negative);
     if (s >= end || *s < '0' || *s > '9')
         return false;
     int64_t v = 0;
@@ -76,12 +83,8 @@ bool ScanInt(const char** p, const char* end, int32_t* out)
 // "%f" in the C locale.
 bool ScanFloat(const char** p, const char* end, float* out)
 {
-    const char* s = *p;
-    while (s < end && IsSpace(*s))
-        ++s;
-    bool negative = false;
-    if (s < end && (*s == '+' || *s == '-'))
-        negative = *s++ == '-';
+    bool negative;
+    const char* s = SignedStart(*p, end, &negative);
     if (s < end && (*s == '+' || *s == '-'))
         return false;
     float v = 0;
