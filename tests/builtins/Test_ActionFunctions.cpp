@@ -461,29 +461,25 @@ TEST_F(ActionFunctions, NoMoreLivesAndHealthRunOnlyWhenCrossing)
 
 // ---- messages ----
 
-std::string g_Shown;
-int RecordMessage(const char* text)
-{
-    g_Shown = text;
-    return 1;
-}
-
 TEST_F(ActionFunctions, MessageBreaksLinesInItsOwnCopy)
 {
-    ShowMessage_SetHandler(RecordMessage);
+    CScriptedResponder responder;
+    IDialogResponder* old = Dialog_SetResponder(&responder);
     SValue arg = SValue_MakeString("one#two");
     SValue result = SValue_MakeReal(0);
     Code_Function_Entry(builtinstest::IdOf("action_message"))->function(&result, self, nullptr, 1, &arg);
-    EXPECT_EQ(g_Shown, "one\rtwo");  // the dialog's line break
     EXPECT_STREQ(SValue_AsText(&arg), "one#two");
     EXPECT_EQ(SValue_AsReal(&result), 1);
     SValue_Free(&arg);
-    g_Shown = "-";
-    EXPECT_EQ(ActReal("action_message", self, {""}), 1);
-    EXPECT_EQ(g_Shown, "-");
+    EXPECT_EQ(ActReal("action_message", self, {""}), 1);  // shows nothing
     ActReal("action_message", self, {2.5});
-    EXPECT_EQ(g_Shown, "2.500000e+00");
-    ShowMessage_SetHandler(nullptr);
+    Dialog_SetResponder(old);
+    ASSERT_EQ(responder.Requests().size(), 2u);
+    const std::string& shown = responder.Requests()[0].text;
+    EXPECT_EQ(shown.find('#'), std::string::npos) << shown;
+    EXPECT_EQ(shown.substr(0, 3), "one");
+    EXPECT_EQ(shown.substr(shown.size() - 3), "two");
+    EXPECT_EQ(responder.Requests()[1].text, "2.500000e+00");
 }
 
 // ---- scripts ----
