@@ -1,12 +1,10 @@
-// Network and debugger services that are not built yet: each says once on
+// Debugger services that are not built yet: each says once on
 // the debug console that it is not there.
 #include "core/Console/Console.h"
 #include "net/Services/Net_Services.h"
 
-void Steam_Shutdown() { TQ_NOT_THERE("Steam_Shutdown"); }
 // Refreshes a form that DebugForm_Exists already reports absent.
 void Debug_UpdateForm() {}
-void Steam_Tick() { TQ_NOT_THERE("Steam_Tick"); }
 bool DebugForm_Exists()
 {
     TQ_NOT_THERE("DebugForm_Exists");
