@@ -5,56 +5,13 @@
 #include <vector>
 
 #include "AudioTestSupport.h"
+#include "SoundChunkBytes.h"
 #include "audio/Audio/Audio_Main.h"
 #include "core/GameData/GameData_View.h"
 
 namespace
 {
-// Bytes with offsets from the first byte, as in the game data.
-class Bytes
-{
-public:
-    uint32_t Here() const { return static_cast<uint32_t>(data.size()); }
-    uint32_t U32(uint32_t v)
-    {
-        uint32_t at = Here();
-        for (int i = 0; i < 4; ++i)
-            data.push_back(static_cast<uint8_t>(v >> (8 * i)));
-        return at;
-    }
-    void Set(uint32_t at, uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            data[at + i] = static_cast<uint8_t>(v >> (8 * i));
-    }
-    uint32_t F32(float f)
-    {
-        uint32_t v;
-        std::memcpy(&v, &f, 4);
-        return U32(v);
-    }
-    uint32_t Text(const char* t)
-    {
-        uint32_t at = Here();
-        data.insert(data.end(), t, t + std::strlen(t) + 1);
-        return at;
-    }
-    // A SOND entry: name, kind, extension, file name, effects, volume, pan, preload, AUDO index.
-    uint32_t Entry(int32_t kind, uint32_t fileName, float volume, int32_t audo)
-    {
-        uint32_t at = U32(0);
-        U32(static_cast<uint32_t>(kind));
-        U32(0);
-        U32(fileName);
-        U32(0);
-        F32(volume);
-        F32(0);
-        U32(0);
-        U32(static_cast<uint32_t>(audo));
-        return at;
-    }
-    std::vector<uint8_t> data{'F', 'O', 'R', 'M', 0, 0, 0, 0};
-};
+using Bytes = testsupport::SoundChunkBytes;
 
 class AudioChunks : public ::testing::Test
 {
@@ -166,18 +123,26 @@ TEST_F(AudioChunks, BrokenBodiesFailWithAReason)
              b.U32(file);
          }},
     };
-    for (const Case& c : cases)
+    // Both sound systems' readers take the same bytes.
+    using Reader = bool (*)(CGameDataView&, uint32_t, uint32_t);
+    const struct
     {
-        Bytes b;
-        uint32_t sond = 0, audo = 0;
-        c.make(b, sond, audo);
-        CGameDataView view(b.data.data(), b.data.size());
-        bool ok = Audio_Load(view, sond, b.Here() - sond);
-        if (ok && audo != 0)
-            ok = Audio_WAVs(view, audo, b.Here() - audo);
-        EXPECT_FALSE(ok) << c.name;
-        EXPECT_TRUE(view.Failed()) << c.name;
-        EXPECT_FALSE(view.Error().empty()) << c.name;
-    }
+        Reader sond, audo;
+    } readers[] = {{Audio_Load, Audio_WAVs}, {Sound_Init, Wave_Init}};
+    for (const auto& r : readers)
+        for (const Case& c : cases)
+        {
+            Bytes b;
+            uint32_t sond = 0, audo = 0;
+            c.make(b, sond, audo);
+            CGameDataView view(b.data.data(), b.data.size());
+            bool ok = r.sond(view, sond, b.Here() - sond);
+            if (ok && audo != 0)
+                ok = r.audo(view, audo, b.Here() - audo);
+            EXPECT_FALSE(ok) << c.name;
+            EXPECT_TRUE(view.Failed()) << c.name;
+            EXPECT_FALSE(view.Error().empty()) << c.name;
+        }
+    Sound_Free();
 }
 }  // namespace

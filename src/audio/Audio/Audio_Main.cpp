@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "audio/Services/Audio_Services.h"
+#include "audio/Sound/SoundHardware.h"
 #include "core/Console/Console.h"
 #include "core/File/LoadSave.h"
 #include "core/GameData/GameData_View.h"
@@ -967,17 +968,21 @@ void Audio_StopMusic()
     Audio_StopVoice(g_Audio.music);
 }
 
+// While the engine is off, the legacy device's music is paused instead.
 void Audio_PauseMusic()
 {
     if (g_Audio.active)
         Audio_PauseVoice(g_Audio.music);
-    // The legacy music player joins here while the engine is off.
+    else if (g_Audio.legacy)
+        g_Audio.legacy->PauseMP3();
 }
 
 void Audio_ResumeMusic()
 {
     if (g_Audio.active)
         Audio_ResumeVoice(g_Audio.music);
+    else if (g_Audio.legacy)
+        g_Audio.legacy->ResumeMP3();
 }
 
 bool Audio_IsMusicPlaying()

@@ -79,31 +79,73 @@ public:
     void Listener3f(int32_t p, float x, float y, float z) override { alListener3f(p, x, y, z); }
     void Listenerfv(int32_t p, const float* v) override { alListenerfv(p, v); }
 
-    bool AlutInit() override { return alutInit(nullptr, nullptr) == AL_TRUE; }
-    void AlutExit() override { alutExit(); }
+    // freealut's own start would make a context with OpenAL Soft's default
+    // of 256 sources; the legacy device takes four per sound, so ask for more.
+    bool AlutInit() override
+    {
+        if (alutInitWithoutContext(nullptr, nullptr) != AL_TRUE)
+            return false;
+        m_Device = alcOpenDevice(nullptr);
+        if (m_Device == nullptr)
+        {
+            m_PendingError = ALUT_ERROR_OPEN_DEVICE;
+            return false;
+        }
+        const ALCint attributes[] = {ALC_MONO_SOURCES, 1024, 0};
+        m_Context = alcCreateContext(m_Device, attributes);
+        if (m_Context == nullptr || alcMakeContextCurrent(m_Context) != ALC_TRUE)
+        {
+            m_PendingError = ALUT_ERROR_CREATE_CONTEXT;
+            CloseDevice();
+            return false;
+        }
+        return true;
+    }
+    void AlutExit() override
+    {
+        CloseDevice();
+        alutExit();
+    }
     uint32_t CreateBufferFromFileImage(const void* data, int32_t length) override
     {
         if (!OpenAL_SoundImageFits(data, length))
         {
-            m_Refused = true;
+            m_PendingError = ALUT_ERROR_CORRUPT_OR_TRUNCATED_DATA;
             return 0;
         }
         return alutCreateBufferFromFileImage(data, length);
     }
     int32_t AlutGetError() override
     {
-        if (m_Refused)
+        if (int32_t e = m_PendingError)
         {
-            m_Refused = false;
+            m_PendingError = 0;
             alutGetError();
-            return ALUT_ERROR_CORRUPT_OR_TRUNCATED_DATA;
+            return e;
         }
         return alutGetError();
     }
     const char* AlutGetErrorString(int32_t error) override { return alutGetErrorString(error); }
 
 private:
-    bool m_Refused = false;
+    void CloseDevice()
+    {
+        if (m_Context)
+        {
+            alcMakeContextCurrent(nullptr);
+            alcDestroyContext(m_Context);
+            m_Context = nullptr;
+        }
+        if (m_Device)
+        {
+            alcCloseDevice(m_Device);
+            m_Device = nullptr;
+        }
+    }
+
+    int32_t m_PendingError = 0;  // a refusal of ours, read as freealut's error
+    ALCdevice* m_Device = nullptr;
+    ALCcontext* m_Context = nullptr;
 };
 
 COpenALSoft g_Soft;
