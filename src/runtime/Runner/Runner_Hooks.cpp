@@ -6,6 +6,7 @@
 
 #include "audio/Audio/Audio_Main.h"
 #include "audio/Services/Audio_Services.h"
+#include "audio/Sound/Sound_Main.h"
 #include "core/Error/Code_Error.h"
 #include "core/File/Function_File.h"
 #include "core/File/LoadSave.h"
@@ -136,6 +137,7 @@ void RegisterResourceFinders()
     Code_Constant_SetFinder(EConstantResource::Path, Path_Find);
     Code_Constant_SetFinder(EConstantResource::Font, Font_Find);
     Code_Constant_SetFinder(EConstantResource::Room, Room_Find);
+    Code_Constant_SetFinder(EConstantResource::Sound, Sound_Find);
     Code_Constant_SetFinder(EConstantResource::Audio, Audio_Find);
     Code_Constant_SetFinder(EConstantResource::TimeLine, TimeLine_Find);
 }
