@@ -50,8 +50,7 @@ inline void GR_Timing_Pop()
         f();
 }
 // The debug overlay.
-void DebugOverlay_BeginDraw();
-void DebugOverlay_EndDraw();
+#include "graphics/DebugOverlay/DebugOverlay.h"
 // Sprites skip view culling while a script projection is in force.
 extern bool GR_SkipSpriteCulling;
 // Corner ids for shaders (shader_enable_corner_id).

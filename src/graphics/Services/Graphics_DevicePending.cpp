@@ -5,5 +5,3 @@
 #include "graphics/Services/Graphics_DeviceNeighbours.h"
 
 bool GR_CornerIdEnabled = false;
-void DebugOverlay_BeginDraw() { TQ_NOT_THERE("DebugOverlay_BeginDraw"); }
-void DebugOverlay_EndDraw() { TQ_NOT_THERE("DebugOverlay_EndDraw"); }

@@ -10,19 +10,26 @@ namespace
 // The first frames come while the game is still loading; they would only
 // drag the statistics down.
 constexpr int32_t kSettleFrames = 100;
+
+uint64_t Now()
+{
+    return g_Timing.clock ? g_Timing.clock() : Timer_GetTime();
+}
 }  // namespace
 
 void Timing_Init()
 {
     g_Timing.depth = 0;
+    g_Timing.skipped = 0;
     g_Timing.inFrame = false;
 }
 
 void Timing_BeginFrame()
 {
     g_Timing.depth = 0;
+    g_Timing.skipped = 0;
     g_Timing.inFrame = true;
-    g_Timing.frameStart = Timer_GetTime();
+    g_Timing.frameStart = Now();
     g_Timing.used = 0;
     Timing_Push("Total", 0xFF000080u);
 }
@@ -31,11 +38,16 @@ void Timing_Push(const char* name, uint32_t colour)
 {
     if (!g_Timing.inFrame)
         Timing_BeginFrame();
-    if (g_Timing.used >= TIMING_MARKERS || g_Timing.depth >= TIMING_DEPTH)
+    if (g_Timing.depth >= TIMING_DEPTH)
+    {
+        ++g_Timing.skipped;
+        return;
+    }
+    if (g_Timing.used >= TIMING_MARKERS)
         return;
     const int32_t slot = g_Timing.used++;
     STimingMarker& m = g_Timing.markers[slot];
-    m.start = Timer_GetTime();
+    m.start = Now();
     m.colour = colour;
     m.name = name;
     g_Timing.stack[g_Timing.depth++] = slot;
@@ -43,19 +55,26 @@ void Timing_Push(const char* name, uint32_t colour)
 
 void Timing_Pop()
 {
+    if (g_Timing.skipped > 0)
+    {
+        --g_Timing.skipped;
+        return;
+    }
     if (g_Timing.depth <= 0)
         return;
     --g_Timing.depth;
-    g_Timing.markers[g_Timing.stack[g_Timing.depth]].end = Timer_GetTime();
+    g_Timing.markers[g_Timing.stack[g_Timing.depth]].end = Now();
 }
 
 void Timing_EndFrame(int64_t lastPresent)
 {
     if (!g_Timing.inFrame)
         Timing_BeginFrame();
-    if (g_Timing.depth > 0)
+    // Markers left open (a step that returned early) end with the frame
+    // rather than keeping an earlier frame's end time.
+    g_Timing.skipped = 0;
+    while (g_Timing.depth > 0)
         Timing_Pop();
-    g_Timing.depth = 0;
     const STimingMarker& total = g_Timing.markers[0];
     const int64_t frameTime = static_cast<int64_t>(total.end - total.start) + lastPresent;
     const float rate = frameTime > 0 ? 1000000.0f / static_cast<float>(frameTime) : 1000000.0f;
@@ -71,6 +90,7 @@ void Timing_EndFrame(int64_t lastPresent)
     if (g_Timing.framesEnded < INT32_MAX)
         ++g_Timing.framesEnded;
     g_Timing.fpsReal = rate;
+    g_Timing.rate = whole;
     g_Timing.inFrame = false;
 }
 

@@ -19,11 +19,14 @@ struct STimingState
     int32_t used = 0;
     int32_t stack[TIMING_DEPTH] = {};
     int32_t depth = 0;
+    int32_t skipped = 0;  // pushes past the stack's depth, whose pops are ignored too
     uint64_t frameStart = 0;
     bool inFrame = false;
     int32_t framesEnded = 0;
     int32_t minimum = INT32_MAX, maximum = INT32_MIN, average = 30;
     float fpsReal = 0.0f;
+    int32_t rate = 0;  // fpsReal cut to an integer
+    uint64_t (*clock)() = nullptr;  // null: the microsecond timer
 };
 extern STimingState g_Timing;
 

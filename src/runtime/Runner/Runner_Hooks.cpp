@@ -21,7 +21,6 @@
 #include "graphics/Window/Window_Main.h"
 #include "net/Debug/Debug_NetworkInterface.h"
 #include "net/Services/Net_Services.h"
-#include "net/Timing/Timing_Main.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ffi/NativeCall.h"
 #include "platform/http/Http_Curl.h"
@@ -35,6 +34,7 @@
 #include "runtime/Run/Run_Main.h"
 #include "runtime/Run/Run_State.h"
 #include "runtime/Runner/Runner_CommandLine.h"
+#include "runtime/Runner/Runner_DebugHooks.h"
 #include "runtime/Runner/Runner_Main.h"
 #include "runtime/Runner/Runner_RemoteDebugHost.h"
 #include "runtime/Run/Run_Paths.h"
@@ -151,18 +151,6 @@ void InstallAudioHost()
     host.noAudio = [] { return g_Runner.noAudio; };
 }
 
-// The device times its frames through the debug overlay's frame timing.
-void InstallFrameTiming()
-{
-    SFrameTimingHooks& timing = GR_FrameTimingHooks();
-    timing.init = Timing_Init;
-    timing.beginFrame = Timing_BeginFrame;
-    timing.endFrame = Timing_EndFrame;
-    timing.reportFPS = Timing_ReportFPS;
-    timing.push = Timing_Push;
-    timing.pop = Timing_Pop;
-}
-
 struct SRunnerHooks
 {
     SRunnerHooks()
@@ -180,7 +168,7 @@ struct SRunnerHooks
         HttpCurl_Install();
         GameData_InstallCodeSource();
         RegisterResourceFinders();
-        InstallFrameTiming();
+        Runner_InstallDebugHooks();
         InstallAudioHost();
     }
 };
