@@ -242,11 +242,9 @@ void Return(SVMRun* run, const SValue& value)
     run->locals = frame.locals;
     g_ArgumentCount = frame.argumentCount;
     for (int32_t i = 0; i < CODE_ARGUMENT_COUNT; ++i)
-    {
         if (!SValue_IsReal(&g_Arguments[i]))
             SValue_Free(&g_Arguments[i]);
-        g_Arguments[i] = frame.saved[i];
-    }
+    std::memcpy(static_cast<void*>(g_Arguments), frame.saved, sizeof frame.saved);
     run->base = frame.previousBase;
     run->calls.pop_back();
     PushValue(run, value);
@@ -534,12 +532,10 @@ void Call(SVMRun* run, uint32_t word, const uint8_t* operand)
                 frame.previousBase = run->base;
                 frame.locals = run->locals;
                 // The caller's arguments move into the frame; the callee's move in.
-                for (int32_t i = 0; i < CODE_ARGUMENT_COUNT; ++i)
-                    frame.saved[i] = g_Arguments[i];
-                for (int32_t i = 0; i < argc; ++i)
-                    g_Arguments[i] = args[i];
-                for (int32_t i = argc; i < CODE_ARGUMENT_COUNT; ++i)
-                    g_Arguments[i] = SValue_MakeReal(0);
+                static_assert(VALUE_REAL == 0, "real 0 is all zero bytes");
+                std::memcpy(frame.saved, static_cast<const void*>(g_Arguments), sizeof frame.saved);
+                std::memcpy(static_cast<void*>(g_Arguments), args, sizeof(SValue) * argc);
+                std::memset(static_cast<void*>(g_Arguments + argc), 0, sizeof(SValue) * (CODE_ARGUMENT_COUNT - argc));
                 run->base = begin;
                 run->pc = 0;
                 SwitchTo(run, code->m_pCode, code->m_pDebugInfo, code->m_pVMText, code->m_pName);
@@ -631,7 +627,9 @@ struct SOperandMasks
 constexpr SOperandMasks kOperandMask;
 
 constexpr uint32_t kLocalReference = VM_REF_CONSTANT_INSTANCE | VM_REF_NO_INDEX;
-constexpr uint32_t kLocalImmediate = 0xFFF9;  // -7
+constexpr uint32_t kLocalImmediate = 0xFFF9;        // -7
+constexpr uint32_t kUnqualifiedImmediate = 0xFFFA;  // -6
+constexpr uint32_t kSelfImmediate = 0xFFFF;         // -1
 
 // The number a numeric slot holds: .d, .i, or a .v holding a real. Other
 // slots (and texts, arrays) take the general path.
@@ -654,7 +652,16 @@ inline bool Number(const SVMSlot* slot, double* out, bool* isValue, bool* isInt)
     }
 }
 
-bool Compare(uint32_t opcode, double h)
+// The local variable node of id, or null; the lists' own bucket walk, inline.
+inline SVariableNode* FindLocal(const CVariableList* locals, int32_t id)
+{
+    for (SVariableNode* n = locals->Bucket(id & (CVariableList::BUCKET_COUNT - 1)); n; n = n->bucketNext)
+        if (n->id == id)
+            return n;
+    return nullptr;
+}
+
+inline bool Compare(uint32_t opcode, double h)
 {
     double e = g_VMEpsilon;
     switch (opcode)
@@ -817,27 +824,84 @@ __attribute__((noinline)) bool Step(SVMRun* run, uint32_t word, const uint8_t* o
 #define VM_DISPATCH_EACH
 #endif
 
+// Which argument slot a built-in variable reads, or -1; remembered per id
+// with the reader it was found for, so a table filled again is noticed.
+struct SArgumentVariables
+{
+    BuiltinVariableGetProc getter[VARIABLE_BUILTIN_LIMIT] = {};
+    int8_t slot[VARIABLE_BUILTIN_LIMIT] = {};
+};
+SArgumentVariables g_ArgumentVariables;
+
+__attribute__((noinline)) int32_t ArgumentSlotSlow(int32_t id, BuiltinVariableGetProc getter)
+{
+    const char* name = Variable_BuiltIn_Name(id);
+    int32_t slot = -1;
+    for (int32_t n = 0; n < CODE_ARGUMENT_COUNT && slot < 0; ++n)
+        if (std::strcmp(name, ("argument" + std::to_string(n)).c_str()) == 0)
+            slot = n;
+    g_ArgumentVariables.getter[id] = getter;
+    g_ArgumentVariables.slot[id] = static_cast<int8_t>(slot);
+    return slot;
+}
+
+// The argument slot that built-in variable id reads as a whole, else -1.
+inline int32_t ArgumentSlot(int32_t id)
+{
+    const SBuiltinVariable* e = Variable_BuiltIn_Get(id);
+    if (e == nullptr || e->getter == nullptr)
+        return -1;
+    if (g_ArgumentVariables.getter[id] == e->getter)
+        return g_ArgumentVariables.slot[id];
+    return ArgumentSlotSlow(id, e->getter);
+}
+
 // The loop keeps pc and sp in locals and goes from instruction to
 // instruction through a table of handlers. The common forms (numbers, local
-// variables, branches) are done here; anything else, and any form whose
-// slots do not fit, goes to Step on the run's state, so the state is written
-// back before it and read again after. While the debugger has a step
-// pending the limit is -1, so every fetch goes through the edge.
+// variables, arguments, branches) are done here; anything else, and any
+// form whose slots do not fit, goes to Step on the run's state, so the state
+// is written back before it and read again after. Each handler moves pc past
+// its own operand: the next word's address then does not wait for the
+// decoding of this one. While the debugger has a step pending the limit is
+// -1, so every fetch goes through the edge (and no two words run as one).
 VM_DISPATCH_EACH void Execute(SVMRun* run)
 {
-    static void* table[256];
+    // Handlers by the word's top 16 bits (opcode, t2, t1), so a handler knows
+    // its form without decoding it.
+    static void* table[1 << 16];
     static bool tableReady = false;
     if (!tableReady)
     {
         for (void*& entry : table)
             entry = &&general;
-        table[VM_PUSH] = &&push;
-        table[VM_POP] = &&pop;
-        table[VM_ADD] = table[VM_SUB] = table[VM_MUL] = table[VM_DIV] = &&arith;
-        table[VM_SLT] = table[VM_SLE] = table[VM_SEQ] = table[VM_SNE] = table[VM_SGE] = table[VM_SGT] = &&compare;
-        table[VM_B] = &&branch;
-        table[VM_BT] = table[VM_BF] = &&branchIf;
-        table[VM_POPZ] = &&popz;
+        auto set = [&](uint32_t opcode, uint32_t t1, void* handler) {
+            for (uint32_t t2 = 0; t2 < 16; ++t2)
+                table[(opcode << 8) | (t2 << 4) | t1] = handler;
+        };
+        auto setAll = [&](uint32_t opcode, void* handler) {
+            for (uint32_t low = 0; low < 256; ++low)
+                table[(opcode << 8) | low] = handler;
+        };
+        set(VM_PUSH, VM_TYPE_IMMEDIATE, &&pushImmediate);
+        set(VM_PUSH, VM_TYPE_INT, &&pushInt);
+        set(VM_PUSH, VM_TYPE_BOOL, &&pushBool);
+        set(VM_PUSH, VM_TYPE_DOUBLE, &&pushDouble);
+        set(VM_PUSH, VM_TYPE_VALUE, &&pushValue);
+        for (uint32_t t2 : {VM_TYPE_DOUBLE, VM_TYPE_INT, VM_TYPE_VALUE})
+        {
+            table[(VM_POP << 8) | (t2 << 4) | VM_TYPE_VALUE] = &&pop;
+            for (uint32_t t1 : {VM_TYPE_DOUBLE, VM_TYPE_INT, VM_TYPE_VALUE})
+            {
+                for (uint32_t op : {VM_ADD, VM_SUB, VM_MUL, VM_DIV})
+                    table[(op << 8) | (t2 << 4) | t1] = &&arith;
+                for (uint32_t op = VM_SLT; op <= VM_SGT; ++op)
+                    table[(op << 8) | (t2 << 4) | t1] = &&compare;
+            }
+        }
+        setAll(VM_B, &&branch);
+        setAll(VM_BT, &&branchIf);
+        setAll(VM_BF, &&branchIf);
+        set(VM_POPZ, VM_TYPE_VALUE, &&popz);
         tableReady = true;
     }
     const uint8_t* code;
@@ -845,6 +909,8 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
     SVMSlot* slots;
     uint32_t word, opcode, t1, t2;
     const uint8_t* operand;
+    bool cond;
+    int32_t k;
 #define VM_LOAD()                           \
     do                                      \
     {                                       \
@@ -863,19 +929,16 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         run->sp = sp;       \
         run->at = (offset); \
     } while (0)
-#define VM_NEXT()                                                       \
-    do                                                                  \
-    {                                                                   \
-        if (pc >= size || sp > limit)                                   \
-            goto edge;                                                  \
-        at = pc;                                                        \
-        std::memcpy(&word, code + pc, 4);                               \
-        opcode = VM_Opcode(word);                                       \
-        t1 = VM_Type1(word);                                            \
-        t2 = VM_Type2(word);                                            \
-        operand = code + pc + 4;                                        \
-        pc += 4 + (kOperandBytes[t1] & kOperandMask.mask[opcode]);      \
-        goto* table[opcode];                                            \
+#define VM_NEXT()                         \
+    do                                    \
+    {                                     \
+        if (pc >= size || sp > limit)     \
+            goto edge;                    \
+        at = pc;                          \
+        std::memcpy(&word, code + pc, 4); \
+        pc += 4;                          \
+        operand = code + pc;              \
+        goto* table[word >> 16];          \
     } while (0)
 
     VM_LOAD();
@@ -902,49 +965,123 @@ edge:
     VM_LOAD();
     VM_NEXT();
 
-push:
+pushImmediate:
+    k = VM_Immediate(word);
+    goto pushConstant;
+pushInt:
+    std::memcpy(&k, operand, 4);
+    pc += 4;
+pushConstant:
 {
-    SVMSlot* slot = &slots[sp];
-    if (t1 == VM_TYPE_IMMEDIATE)
+    // An integer constant is mostly the right operand of the next word: do
+    // both at once when the slot below is a plain number.
+    uint32_t next;
+    if (pc < size && sp > base && (std::memcpy(&next, code + pc, 4), VM_Type1(next) == VM_TYPE_INT) &&
+        VM_Type2(next) == slots[sp - 1].type)
     {
-        slot->type = VM_TYPE_INT;
-        slot->i = VM_Immediate(word);
-        ++sp;
-        VM_NEXT();
+        SVMSlot* left = &slots[sp - 1];
+        uint32_t op = VM_Opcode(next);
+        if (op == VM_ADD || op == VM_SUB || op == VM_MUL)
+        {
+            if (left->type == VM_TYPE_INT)
+            {
+                uint32_t x = static_cast<uint32_t>(left->i), y = static_cast<uint32_t>(k);
+                left->i = static_cast<int32_t>(op == VM_ADD ? x + y : op == VM_SUB ? x - y : x * y);
+                pc += 4;
+                VM_NEXT();
+            }
+            double* a = left->type == VM_TYPE_DOUBLE                                ? &left->d
+                        : left->type == VM_TYPE_VALUE && SValue_IsReal(&left->v) ? &left->v.real
+                                                                                 : nullptr;
+            if (a)
+            {
+                double b = k;
+                *a = op == VM_ADD ? *a + b : op == VM_SUB ? *a - b : *a * b;
+                pc += 4;
+                VM_NEXT();
+            }
+        }
+        else if (op >= VM_SLT && op <= VM_SGT)
+        {
+            double h;
+            bool number = true;
+            if (left->type == VM_TYPE_INT)
+                h = static_cast<int32_t>(static_cast<uint32_t>(left->i) - static_cast<uint32_t>(k));
+            else if (left->type == VM_TYPE_DOUBLE)
+                h = left->d - k;
+            else if (left->type == VM_TYPE_VALUE && SValue_IsReal(&left->v))
+                h = left->v.real - k;
+            else
+                number = false;
+            if (number)
+            {
+                cond = Compare(op, h);
+                --sp;
+                at = pc;
+                pc += 4;
+                goto decided;
+            }
+        }
     }
-    if (t1 == VM_TYPE_INT || t1 == VM_TYPE_BOOL)
-    {
-        slot->type = t1;
-        std::memcpy(&slot->i, operand, 4);
-        ++sp;
-        VM_NEXT();
-    }
-    if (t1 == VM_TYPE_DOUBLE)
-    {
-        slot->type = t1;
-        std::memcpy(&slot->d, operand, 8);
-        ++sp;
-        VM_NEXT();
-    }
-    if (t1 != VM_TYPE_VALUE || (word & 0xFFFF) != kLocalImmediate)
-        goto general;
+    slots[sp].type = VM_TYPE_INT;
+    slots[sp].i = k;
+    ++sp;
+    VM_NEXT();
+}
+
+pushBool:
+    slots[sp].type = VM_TYPE_BOOL;
+    std::memcpy(&slots[sp].i, operand, 4);
+    pc += 4;
+    ++sp;
+    VM_NEXT();
+
+pushDouble:
+    slots[sp].type = VM_TYPE_DOUBLE;
+    std::memcpy(&slots[sp].d, operand, 8);
+    pc += 8;
+    ++sp;
+    VM_NEXT();
+
+pushValue:
+{
     uint32_t reference;
     std::memcpy(&reference, operand, 4);
     if ((reference & (kLocalReference | VM_REF_INSTANCE_ID)) != kLocalReference)
         goto general;
-    SVariableNode* node = run->locals->Find(static_cast<int32_t>(reference & VM_REF_ID_MASK));
-    if (!node || !SValue_IsReal(&node->value))
+    int32_t id = static_cast<int32_t>(reference & VM_REF_ID_MASK);
+    const SValue* value;
+    if ((word & 0xFFFF) == kLocalImmediate)
+    {
+        SVariableNode* node = FindLocal(run->locals, id);
+        if (!node)
+            goto general;
+        value = &node->value;
+    }
+    else if (((word & 0xFFFF) == kUnqualifiedImmediate || (word & 0xFFFF) == kSelfImmediate) &&
+             id < VARIABLE_BUILTIN_LIMIT)
+    {
+        // Built-ins are never declared global, and an argument reads the same for any self.
+        int32_t n = ArgumentSlot(id);
+        if (n < 0)
+            goto general;
+        value = &g_Arguments[n];
+    }
+    else
+        goto general;
+    if (!SValue_IsReal(value))
         goto general;
     g_ArrayIndexError.failed = 0;
-    slot->type = VM_TYPE_VALUE;
-    slot->v = SValue_MakeReal(node->value.real);
+    slots[sp].type = VM_TYPE_VALUE;
+    slots[sp].v = SValue_MakeReal(value->real);
+    pc += 4;
     ++sp;
     VM_NEXT();
 }
 
 pop:
 {
-    if (t1 != VM_TYPE_VALUE || (word & 0xFFFF) != kLocalImmediate || sp - base < 1)
+    if ((word & 0xFFFF) != kLocalImmediate || sp - base < 1)
         goto general;
     uint32_t reference;
     std::memcpy(&reference, operand, 4);
@@ -953,21 +1090,28 @@ pop:
     SVMSlot* top = &slots[sp - 1];
     double value;
     bool isValue = false, isInt = false;
-    if (top->type != t2 || !Number(top, &value, &isValue, &isInt))
+    if (top->type != VM_Type2(word) || !Number(top, &value, &isValue, &isInt))
         goto general;
-    SVariableNode* node = run->locals->FindOrAdd(static_cast<int32_t>(reference & VM_REF_ID_MASK));
+    int32_t id = static_cast<int32_t>(reference & VM_REF_ID_MASK);
+    SVariableNode* node = FindLocal(run->locals, id);
+    if (!node)
+        node = run->locals->FindOrAdd(id);
     if (SValue_IsArray(&node->value))
         goto general;
     g_ArrayIndexError.failed = 0;
     if (!SValue_IsReal(&node->value))
         SValue_Free(&node->value);
     node->value = SValue_MakeReal(value);
+    pc += 4;
     --sp;
     VM_NEXT();
 }
 
 arith:
 {
+    opcode = VM_Opcode(word);
+    t1 = VM_Type1(word);
+    t2 = VM_Type2(word);
     if (sp - base < 2)
         goto general;
     SVMSlot* right = &slots[sp - 1];
@@ -1016,6 +1160,9 @@ arith:
 
 compare:
 {
+    opcode = VM_Opcode(word);
+    t1 = VM_Type1(word);
+    t2 = VM_Type2(word);
     if (sp - base < 2)
         goto general;
     SVMSlot* right = &slots[sp - 1];
@@ -1029,46 +1176,66 @@ compare:
     double h = (leftInt && rightInt)
                    ? static_cast<int32_t>(static_cast<uint32_t>(left->i) - static_cast<uint32_t>(right->i))
                    : a - b;
-    left->type = VM_TYPE_BOOL;
-    left->i = Compare(opcode, h) ? 1 : 0;
-    --sp;
+    cond = Compare(opcode, h);
+    sp -= 2;
+    goto decided;
+}
+
+// A comparison's result: taken by a conditional branch right after it, or
+// pushed.
+decided:
+{
+    uint32_t next;
+    if (pc < size)
+    {
+        std::memcpy(&next, code + pc, 4);
+        uint32_t op = VM_Opcode(next);
+        if (op == VM_BT || op == VM_BF)
+        {
+            at = pc;
+            word = next;
+            pc += 4;
+            cond = cond == (op == VM_BT);
+            goto conditional;
+        }
+    }
+    slots[sp].type = VM_TYPE_BOOL;
+    slots[sp].i = cond ? 1 : 0;
+    ++sp;
     VM_NEXT();
 }
 
 branchIf:
     if (sp - base < 1 || slots[sp - 1].type != VM_TYPE_BOOL)
         goto general;
-    if (((slots[--sp].i & 0xFF) != 0) != (opcode == VM_BT))
-    {
-        if ((++g_VMBranchCount & 0xFFF) == 0 && g_Host.pumpMessages)
-        {
-            VM_SAVE(at);
-            g_Host.pumpMessages();
-            if (run->stop)
-                return;  // an error while evaluating ends the run
-        }
-        VM_NEXT();
-    }
-    goto branch;
+    cond = ((slots[--sp].i & 0xFF) != 0) == (VM_Opcode(word) == VM_BT);
+    goto conditional;
 branch:
+    cond = true;
+conditional:
     if ((++g_VMBranchCount & 0xFFF) == 0 && g_Host.pumpMessages)
     {
         VM_SAVE(at);
         g_Host.pumpMessages();
         if (run->stop)
-            return;
+            return;  // an error while evaluating ends the run
+        if (g_VMStepPending)
+            limit = -1;  // the debugger asked for a step while pumping
     }
-    pc = at + 4 * VM_BranchOffset(word);
+    if (cond)
+        pc = at + 4 * VM_BranchOffset(word);
     VM_NEXT();
 
 popz:
-    if (t1 != VM_TYPE_VALUE || sp - base < 1 || slots[sp - 1].type != VM_TYPE_VALUE ||
+    if (sp - base < 1 || slots[sp - 1].type != VM_TYPE_VALUE ||
         !SValue_IsReal(&slots[sp - 1].v))
         goto general;
     --sp;
     VM_NEXT();
 
 general:
+    opcode = VM_Opcode(word);
+    pc = at + 4 + (kOperandBytes[VM_Type1(word)] & kOperandMask.mask[opcode]);
     VM_SAVE(at);
     if (!Step(run, word, operand))
         return;
