@@ -109,7 +109,7 @@ SValue Json_ToValue(json_object* j)
     case json_type_double:
         return SValue_MakeReal(json_object_get_double(j));
     case json_type_int:
-        return SValue_MakeReal(static_cast<double>(json_object_get_int(j)));
+        return SValue_MakeReal(static_cast<double>(json_object_get_int64(j)));
     case json_type_string:
         return SValue_MakeString(json_object_get_string(j));
     default:
@@ -186,15 +186,40 @@ int32_t Json_SkipBlanks(const char* text, int32_t step, int32_t length)
     return i;
 }
 
-json_object* Json_ParseObject(const std::string& text)
+// The text's one JSON value, or null when json-c cannot parse it or stops
+// before its end.
+json_object* Json_ParseWhole(const std::string& text)
 {
-    json_object* j = json_tokener_parse(text.c_str());
-    if (j && !json_object_is_type(j, json_type_object))
+    json_tokener* tokener = json_tokener_new();
+    if (!tokener)
+        return nullptr;
+    json_object* j = json_tokener_parse_ex(tokener, text.c_str(), static_cast<int>(text.size()));
+    bool whole = j != nullptr && json_tokener_get_error(tokener) == json_tokener_success;
+    if (whole)
+    {
+        size_t at = json_tokener_get_parse_end(tokener);
+        while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
+            ++at;
+        whole = at == text.size();
+    }
+    json_tokener_free(tokener);
+    if (!whole && j)
     {
         json_object_put(j);
-        return nullptr;
+        j = nullptr;
     }
     return j;
+}
+
+// A new map whose one entry "default" holds the value.
+int32_t Json_DefaultMap(SValue value)
+{
+    auto* map = new CDS_Map();
+    SValue key = SValue_MakeString("default");
+    map->Add(&key, &value);
+    SValue_Free(&key);
+    SValue_Free(&value);
+    return DS_MapTable.Add(map);
 }
 }  // namespace
 
@@ -212,39 +237,37 @@ void F_JsonEncode(FUNCTION_ARGS)
     json_object_put(object);
 }
 
+// An object text becomes a map, an array text a map holding it as "default",
+// any other text (or a real's "%.2f") the "default" entry itself: the text is
+// never spliced into JSON, where its quotes could make keys.
 void F_JsonDecode(FUNCTION_ARGS)
 {
-    std::string text;
     if (argc > 0 && SValue_IsReal(&args[0]))
     {
         char number[64];
         std::snprintf(number, sizeof number, "%.2f", SValue_AsReal(&args[0]));
-        text = std::string("{ \"default\" : \"") + number + "\" }";
+        Result_Real(result, Json_DefaultMap(SValue_MakeString(number)));
+        return;
     }
-    else
-        text = Arg_Text(args, argc, 0);
-
+    std::string text = Arg_Text(args, argc, 0);
     int32_t length = static_cast<int32_t>(text.size());
     int32_t first = Json_SkipBlanks(text.c_str(), 1, length);
     int32_t last = Json_SkipBlanks(text.c_str(), -1, length);
     char a = (first >= 0 && first < length) ? text[static_cast<size_t>(first)] : 0;
     char b = (last >= 0 && last < length) ? text[static_cast<size_t>(last)] : 0;
-    std::string parse;
-    if (a == '{' && b == '}' && first < last)
-        parse = text;
-    else if (a == '[' && b == ']' && first < last)
-        parse = "{ \"default\" : " + text + " }";
-    else
-        parse = "{ \"default\" : \"" + text + "\" }";
-
-    json_object* object = Json_ParseObject(parse);
-    if (!object)
-        object = Json_ParseObject("{ \"default\" : \"" + text + "\" }");
-    if (!object)
+    const bool object = a == '{' && b == '}' && first < last;
+    const bool array = a == '[' && b == ']' && first < last;
+    if (!object && !array)
     {
-        Result_Real(result, -1);
+        Result_Real(result, Json_DefaultMap(SValue_MakeString(text.c_str())));
         return;
     }
-    Result_Real(result, Json_ToMap(object));
-    json_object_put(object);
+    json_object* j = Json_ParseWhole(text);
+    if (object && json_object_is_type(j, json_type_object))
+        Result_Real(result, Json_ToMap(j));
+    else if (array && json_object_is_type(j, json_type_array))
+        Result_Real(result, Json_DefaultMap(Marked(VALUE_FLAG_LIST, Json_ToList(j))));
+    else
+        Result_Real(result, -1);
+    json_object_put(j);
 }

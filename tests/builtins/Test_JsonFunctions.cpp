@@ -120,10 +120,32 @@ TEST_F(JsonFunctions, DecodeWrapsWhatIsNotAnObject)
     }
 }
 
-TEST_F(JsonFunctions, UnparsableTextGivesMinusOneAndMakesNoMap)
+// A plain text is the "default" entry whatever it holds: quotes in it make
+// no keys. Broken object or array texts give -1 and make no map.
+TEST_F(JsonFunctions, PlainTextsAreNeverParsedAndBrokenJsonGivesMinusOne)
 {
-    EXPECT_EQ(CallArgs("json_decode", {"a\"b"}).real, -1.0);
-    EXPECT_EQ(DS_MapTable.Count(), 0);
+    const char* plain[] = {"a\"b", "x\", \"evil\": \"1"};
+    for (const char* text : plain)
+    {
+        int32_t map = static_cast<int32_t>(CallArgs("json_decode", {text}).real);
+        ASSERT_TRUE(DS_MapTable.IsValid(map)) << text;
+        EXPECT_EQ(DS_MapTable.Get(map)->Size(), 1) << text;
+        EXPECT_STREQ(SValue_AsText(Get(map, "default")), text);
+    }
+    const int32_t maps = Live(DS_MapTable);
+    const char* broken[] = {"{\"a\":}", "{\"a\":1}{\"b\":2}", "[1 2]", "{\"a\":1} }"};
+    for (const char* text : broken)
+        EXPECT_EQ(CallArgs("json_decode", {text}).real, -1.0) << text;
+    EXPECT_EQ(Live(DS_MapTable), maps);
+    EXPECT_EQ(DS_ListTable.Count(), 0);
+}
+
+TEST_F(JsonFunctions, IntegersBeyond32BitsKeepTheirValue)
+{
+    int32_t map = static_cast<int32_t>(CallArgs("json_decode", {"{\"big\": 4294967296, \"neg\": -3000000000}"}).real);
+    ASSERT_TRUE(DS_MapTable.IsValid(map));
+    EXPECT_EQ(Get(map, "big")->real, 4294967296.0);
+    EXPECT_EQ(Get(map, "neg")->real, -3000000000.0);
 }
 
 TEST_F(JsonFunctions, EncodeWritesKeysMarksAndArrays)
