@@ -5,6 +5,7 @@
 #include "DebugTestSupport.h"
 #include "core/Console/Console.h"
 #include "core/Error/Code_Error.h"
+#include "runtime/Runner/Runner_CommandLine.h"
 #include "script/Bytecode/Bytecode.h"
 #include "script/Code/CCode.h"
 #include "script/VM/VM.h"
@@ -288,5 +289,24 @@ TEST_F(DebugBreakpoints, SetTwiceTakesOneEntryAndThe256thNone)
     EXPECT_EQ(BreakWords(), 0);
     code.assign(m_Code->m_pCode->m_pData, m_Code->m_pCode->m_pData + m_Code->m_pCode->m_Size);
     EXPECT_EQ(code, g_Indexed);
+}
+}  // namespace
+
+namespace
+{
+// Loopback unless the command line asks for every interface.
+TEST(DebugServerBind, EveryInterfaceOnlyWhenTheCommandLineAsks)
+{
+    for (const char* line : {"prog -debuggerall", "prog"})
+    {
+        ParseCommandLine(line);
+        Network_Init();
+        Debug_StartServerOn(0);
+        SNetAddr local;
+        ASSERT_EQ(NetSocket_LocalName(g_Debug.server->m_pListen->m_Socket, &local), 0);
+        EXPECT_EQ(local.ip[0], std::strcmp(line, "prog") == 0 ? 127 : 0) << line;
+        Debug_StopServer();
+        Network_End();
+    }
 }
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "core/Console/Console.h"
 #include "core/Memory/MemoryManager.h"
+#include "net/Debug/Debug_NetworkInterface.h"
 #include "runtime/Physics/Physics.h"
 #include "runtime/Runner/Runner_CommandLine.h"
 #include "script/Exec/Code_Execute.h"
@@ -45,7 +46,7 @@ std::string Shown(const char* text)
 
 const char* const kOptions[] = {"-debug", "-trace",  "-ext",    "-noerrors",  "-oldexec",  "-noaudio",
                                 "-inawindow", "-game", "-record", "-steam", "-software", "-intel",
-                                "-vanillaGFX", "-playback", "-output", "-debugoutput"};
+                                "-vanillaGFX", "-playback", "-output", "-debugoutput", "-debuggerall"};
 
 bool IsOption(const char* token)
 {
@@ -171,6 +172,10 @@ void ParseCommandLine(const char* text)
     g_Runner.debugOverlayFlags = 0;
     Physics_ResetAssertHandler();
     Code_SetExecuteThroughVM(true);
+    // A debugger peer can pause the game and run expressions: loopback only
+    // unless asked.
+    const uint8_t loopback[4] = {127, 0, 0, 1};
+    std::memcpy(g_Debug.bindAddress, loopback, 4);
 
     const char* pos = text;
     // An option with a file takes the next token. A name that was cut, is
@@ -204,6 +209,8 @@ void ParseCommandLine(const char* text)
         }
         else if (std::strcmp(t, "-trace") == 0)
             g_Runner.trace = true;
+        else if (std::strcmp(t, "-debuggerall") == 0)
+            std::memset(g_Debug.bindAddress, 0, 4);
         else if (std::strcmp(t, "-ext") == 0)
             g_Runner.extensionCallsDisabled = true;
         else if (std::strcmp(t, "-noerrors") == 0)
