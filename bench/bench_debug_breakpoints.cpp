@@ -72,12 +72,22 @@ void BM_LoopNoneThen255Elsewhere(benchmark::State& state)
     Setup();
     double none = 0, armed = 0;
     int32_t set = 0;
+    bool armedFirst = false;
     for (auto _ : state)
     {
-        VM_InitBreakpoints();
-        none += RunLoop();
-        set = ArmElsewhere();
-        armed += RunLoop();
+        // Which goes first swaps each time, so neither always runs warm.
+        for (int k = 0; k < 2; ++k)
+            if ((k == 0) == armedFirst)
+            {
+                set = ArmElsewhere();
+                armed += RunLoop();
+            }
+            else
+            {
+                VM_InitBreakpoints();
+                none += RunLoop();
+            }
+        armedFirst = !armedFirst;
     }
     VM_InitBreakpoints();
     double n = static_cast<double>(state.iterations());
