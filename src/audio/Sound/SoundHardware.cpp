@@ -97,6 +97,7 @@ void SoundHardware::Quit()
     // their sources live in.
     MP3_Stop();
     Mci_CloseAll();
+    MP3_Forget();
     AL().AlutExit();
     g_Device.initialised = false;
 }

@@ -79,6 +79,11 @@ int32_t MP3_Alias()
     return g_Mp3.alias;
 }
 
+void MP3_Forget()
+{
+    g_Mp3.alias = 0;
+}
+
 void MP3_Play(const char* name, bool loop)
 {
     if (name == nullptr)

@@ -13,6 +13,7 @@ bool MP3_IsPlaying();
 void MP3_SetVolume(float volume);  // 1.0 is full
 void MP3_Tick();
 int32_t MP3_Alias();  // the number of the open music's alias; 0 for none
+void MP3_Forget();    // the open music's device went away with every other
 
 // ---- CD audio ----
 void CD_Init();
