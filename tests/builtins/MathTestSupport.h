@@ -33,7 +33,7 @@ struct Result
     std::string text;
 };
 
-inline Result CallArgs(const char* name, std::vector<Arg> args)
+inline Result CallArgs(const char* name, std::vector<Arg> args, CInstance* self = nullptr, CInstance* other = nullptr)
 {
     int32_t id = builtinstest::IdOf(name);
     EXPECT_GE(id, 0) << name;
@@ -44,8 +44,7 @@ inline Result CallArgs(const char* name, std::vector<Arg> args)
     for (const Arg& a : args)
         values.push_back(a.Make());
     SValue result = SValue_MakeReal(0);
-    Code_Function_Entry(id)->function(&result, nullptr, nullptr, static_cast<int32_t>(values.size()),
-                                      values.data());
+    Code_Function_Entry(id)->function(&result, self, other, static_cast<int32_t>(values.size()), values.data());
     out.kind = SValue_Kind(&result);
     out.real = SValue_AsReal(&result);
     out.text = SValue_AsText(&result);

@@ -2,18 +2,14 @@
 // long it lasts, alarms, bouncing, comparisons, transforms, creating
 // instances, lives and health, messages and the web page action.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <thread>
 
 #include "../core/SandboxFixture.h"
 #include "../runtime/Test_InstanceWorld.h"
 #include "ActionTestSupport.h"
+#include "RecordingLauncher.h"
 #include "TestSupport.h"
 #include "core/Random/Random.h"
 #include "core/Text/TextUtil.h"
@@ -635,17 +631,9 @@ protected:
     builtinstest::RecordingConsole console;
 };
 
-// A stand-in xdg-open on PATH writes down its argument count and first argument.
 TEST_F(ActionWebpage, OpensOnlyWebAndMailAddressesAsOneArgument)
 {
-    std::string bin = Root() + "/bin";
-    std::filesystem::create_directories(bin);
-    std::string log = Root() + "/opened.txt";
-    testsupport::WriteFile(bin + "/xdg-open", "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" + log + "'\n");
-    chmod((bin + "/xdg-open").c_str(), 0755);
-    std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
-
+    builtinstest::RecordingLauncher launcher(Root());
     for (const char* refused : {"file:///etc/passwd", "/usr/bin/xterm", "--help", "javascript:x", ""})
     {
         ClearReport();
@@ -656,16 +644,7 @@ TEST_F(ActionWebpage, OpensOnlyWebAndMailAddressesAsOneArgument)
     Act("action_webpage", nullptr, {"http://example.org/a b;$(true)"});
     Act("action_webpage", nullptr, {"mailto:x@example.org"});
     EXPECT_EQ(LastError(), "");
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    std::string seen;
-    while (std::chrono::steady_clock::now() < end)
-    {
-        seen = testsupport::FileExists(log) ? testsupport::ReadFile(log) : "";
-        if (std::count(seen.begin(), seen.end(), '\n') >= 2)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    setenv("PATH", oldPath.c_str(), 1);
+    std::string seen = launcher.WaitForLines(2);
     EXPECT_NE(seen.find("1|http://example.org/a b;$(true)\n"), std::string::npos) << seen;
     EXPECT_NE(seen.find("1|mailto:x@example.org\n"), std::string::npos) << seen;
     EXPECT_EQ(std::count(seen.begin(), seen.end(), '\n'), 2) << seen;

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -88,16 +87,6 @@ void WriteGame(const std::string& path)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::vector<std::string> Printed(const std::string& output)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("out: ", 0) == 0)
-            lines.push_back(line);
-    return lines;
-}
-
 // The children's Create events start with the flag clear; the creating
 // event has its own back afterwards. The script gets five arguments.
 const std::vector<std::string> kExpected = {
@@ -124,7 +113,7 @@ const std::vector<std::string> kExpected = {
     std::fflush(nullptr);
     dup2(saved, STDOUT_FILENO);
     std::string out = ReadFile(log);
-    bool ok = status == 0 && out.find("ERROR") == std::string::npos && Printed(out) == kExpected;
+    bool ok = status == 0 && out.find("ERROR") == std::string::npos && LinesStartingWith(out, "out: ") == kExpected;
     if (!ok)
         std::fprintf(stderr, "status %d\n%s", status, out.c_str());
     std::fflush(nullptr);

@@ -9,6 +9,7 @@
 
 #include "../core/SandboxFixture.h"
 #include "MathTestSupport.h"
+#include "RecordingLauncher.h"
 #include "TestSupport.h"
 #include "builtins/Services/Builtins_Services.h"
 #include "platform/dialogs/Dialogs.h"
@@ -85,33 +86,16 @@ TEST_F(ServiceFunctions, FileHashesReadTheSaveAreaFirst)
     EXPECT_EQ(Text("sha1_file", {"none.txt"}), "");
 }
 
-// A stand-in xdg-open on PATH writes down what it was given.
 TEST_F(ServiceFunctions, UrlOpenHandsOnlyWebAndMailAddressesToTheDesktop)
 {
-    std::string bin = Root() + "/bin";
-    std::filesystem::create_directories(bin);
-    std::string log = Root() + "/opened.txt";
-    testsupport::WriteFile(bin + "/xdg-open", "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" + log + "'\n");
-    chmod((bin + "/xdg-open").c_str(), 0755);
-    std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
-
+    builtinstest::RecordingLauncher launcher(Root());
     const char* refused[] = {"file:///etc/passwd", "FILE:/etc/passwd", "javascript:alert(1)", "/usr/bin/xterm",
                              "--help", "ftp://example.org/"};
     for (const char* url : refused)
         Real("url_open", {url});
     Real("url_open", {"https://example.org/a b;c"});
     Real("url_open_ext", {"mailto:x@example.org", "_blank"});
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    std::string seen;
-    while (std::chrono::steady_clock::now() < end)
-    {
-        seen = testsupport::FileExists(log) ? testsupport::ReadFile(log) : "";
-        if (std::count(seen.begin(), seen.end(), '\n') >= 2)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    setenv("PATH", oldPath.c_str(), 1);
+    std::string seen = launcher.WaitForLines(2);
     EXPECT_NE(seen.find("1|https://example.org/a b;c\n"), std::string::npos) << seen;
     EXPECT_NE(seen.find("1|mailto:x@example.org\n"), std::string::npos) << seen;
     EXPECT_EQ(std::count(seen.begin(), seen.end(), '\n'), 2) << seen;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -68,17 +67,6 @@ void WriteGame(const std::string& path)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// The game's own lines, in order.
-std::vector<std::string> Printed(const std::string& output)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("out: ", 0) == 0)
-            lines.push_back(line);
-    return lines;
-}
-
 TEST(OldExec, SourceGameRunsTheSameOnTheTreeAndTheVM)
 {
     TempDir dir;
@@ -97,8 +85,8 @@ TEST(OldExec, SourceGameRunsTheSameOnTheTreeAndTheVM)
         "out: 144",      "out: 1,two,3.50,", "out: 30",     "out: 5",  "out: b", "out: c",
         "out: 7",        "out: user event 12",       "out: 14", "out: 6", "out: steps 3",
     };
-    EXPECT_EQ(Printed(vm.output), expected) << vm.output;
-    EXPECT_EQ(Printed(tree.output), expected) << tree.output;
+    EXPECT_EQ(LinesStartingWith(vm.output, "out: "), expected) << vm.output;
+    EXPECT_EQ(LinesStartingWith(tree.output, "out: "), expected) << tree.output;
     EXPECT_NE(vm.output.find("engine: 2\n"), std::string::npos) << vm.output;
     EXPECT_NE(tree.output.find("engine: 2.50\n"), std::string::npos) << tree.output;
 }

@@ -190,6 +190,15 @@ bool FileExists(const std::string& path)
     struct stat st;
     return lstat(path.c_str(), &st) == 0;
 }
+std::vector<std::string> LinesStartingWith(const std::string& output, const std::string& prefix)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(prefix, 0) == 0)
+            lines.push_back(line);
+    return lines;
+}
 pid_t Spawn(const std::string& script)
 {
     pid_t pid = fork();

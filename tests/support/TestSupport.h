@@ -51,6 +51,8 @@ std::string FixturePath(const std::string& name);
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
 bool FileExists(const std::string& path);
+// The lines of a program's output that begin with the prefix, in order.
+std::vector<std::string> LinesStartingWith(const std::string& output, const std::string& prefix);
 // Runs a shell script in its own process group (driver scripts of the X
 // tests); Stop ends the whole group and reaps it.
 pid_t Spawn(const std::string& script);
