@@ -1,6 +1,7 @@
 // The VM running generated code: tables of programs and their results, the
 // value operations by type pair, script calls, with-blocks and the fatal
 // errors.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -69,6 +70,14 @@ void AddArguments(std::integer_sequence<int, N...>)
      ...);
 }
 
+// vm_setarg(n, value): writes argument slot n behind the running script's back.
+void F_SetArg(SValue* result, CInstance*, CInstance*, int32_t argc, SValue* args)
+{
+    if (argc == 2)
+        SValue_Assign(&g_Arguments[static_cast<int32_t>(args[0].real)], &args[1]);
+    SValue_SetReal(result, 0);
+}
+
 void F_ArgCount(SValue* result, CInstance*, CInstance*, int32_t, SValue*)
 {
     SValue_SetReal(result, g_ArgumentCount);
@@ -84,6 +93,8 @@ protected:
             Code_Function_Add("vm_probe", F_Probe, -1);
         if (!Code_Function_Find("vm_argc", &m_Probe))
             Code_Function_Add("vm_argc", F_ArgCount, 0);
+        if (!Code_Function_Find("vm_setarg", &m_Probe))
+            Code_Function_Add("vm_setarg", F_SetArg, 2);
         g_VMEpsilon = 1e-05;
         AddArguments(std::make_integer_sequence<int, CODE_ARGUMENT_COUNT>{});
         SValue five = SValue_MakeReal(5);
@@ -248,6 +259,33 @@ TEST_F(VMTest, ScriptCallSeesItsArgumentsAndRestoresTheCallersSlots)
     EXPECT_EQ(Run("return count(1, 2, 3)"), "3");
     for (int i = 0; i < CODE_ARGUMENT_COUNT; ++i)
         EXPECT_EQ(scripttest::Text(g_Arguments[i]), "outer" + std::to_string(i));
+    for (SValue& slot : g_Arguments)
+        SValue_SetReal(&slot, 0);
+}
+
+// Calls save and restore only the argument slots in use; whatever the callee
+// leaves in any slot must still go, and the caller's slots come back exactly.
+TEST_F(VMTest, ArgumentSlotsComeBackWhateverTheCalleeLeaves)
+{
+    Scripts({{"dirty", "vm_setarg(9, \"left\"); vm_setarg(2, 7); vm_setarg(0, \"over\"); return argument1"},
+             {"outer", "var r; r = dirty(argument15, argument14); "
+                       "return vm_probe(r, argument0, argument2, argument9, argument14, argument15)"}});
+    SValue_SetString(&g_Arguments[0], "caller");
+    SValue_SetReal(&g_Arguments[5], -0.0);  // not all zero bytes
+    Run("return dirty(1, 2)");  // the first call fills the shared variable nodes
+    int64_t blocks = MemoryManager::BlocksInUse();
+    EXPECT_EQ(Run("return dirty(1, 2)"), "2");
+    EXPECT_EQ(scripttest::Text(g_Arguments[0]), "caller");
+    EXPECT_TRUE(SValue_IsReal(&g_Arguments[5]) && std::signbit(g_Arguments[5].real));
+    for (int i : {1, 2, 9, 15})
+        EXPECT_TRUE(SValue_IsReal(&g_Arguments[i]) && g_Arguments[i].real == 0 && !std::signbit(g_Arguments[i].real))
+            << i;
+    EXPECT_EQ(MemoryManager::BlocksInUse(), blocks);
+    // All 16 in use in the caller, 2 in the callee.
+    EXPECT_EQ(Run("return outer(\"a0\", 1, \"a2\", 3, 4, 5, 6, 7, 8, \"a9\", 10, 11, 12, 13, \"a14\", \"a15\")"),
+              "\"\"a14\",\"a0\",\"a2\",\"a9\",\"a14\",\"a15\"\"");
+    EXPECT_EQ(scripttest::Text(g_Arguments[0]), "caller");
+    EXPECT_EQ(MemoryManager::BlocksInUse(), blocks);
     for (SValue& slot : g_Arguments)
         SValue_SetReal(&slot, 0);
 }

@@ -46,6 +46,7 @@ struct SCallFrame
     int32_t base;  // first slot of the callee
     int32_t previousBase;
     CVariableList* locals;
+    int32_t savedCount;  // slots from this one on were real 0
     SValue saved[CODE_ARGUMENT_COUNT];
 };
 
@@ -219,6 +220,41 @@ void PushValue(SVMRun* run, const SValue& value)
     slot->v = value;
 }
 
+// Argument blocks are copied on every script call and return; they are too
+// small for the string instructions a block copy becomes, whose start-up
+// costs more than the copy, so the moves stay plain.
+#if defined(__GNUC__) && !defined(__clang__)
+#define VM_PLAIN_MOVES __attribute__((noinline, optimize("no-tree-loop-distribute-patterns")))
+#else
+#define VM_PLAIN_MOVES __attribute__((noinline))
+#endif
+VM_PLAIN_MOVES void CopyArguments(SValue* to, const SValue* from, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+        to[i] = from[i];
+}
+VM_PLAIN_MOVES void ClearArguments(SValue* to, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+        to[i] = SValue_MakeReal(0);
+}
+
+// 1 + the last argument slot that holds anything but real 0 (all zero
+// bytes): calls mostly leave the upper slots alone, so only the lower ones
+// are saved, restored and cleared.
+int32_t ArgumentsInUse()
+{
+    static_assert(VALUE_REAL == 0, "real 0 is all zero bytes");
+    for (int32_t i = CODE_ARGUMENT_COUNT; i > 0; --i)
+    {
+        uint64_t words[3];
+        std::memcpy(words, &g_Arguments[i - 1], sizeof words);
+        if ((words[0] | words[1] | words[2]) != 0)
+            return i;
+    }
+    return 0;
+}
+
 void SwitchTo(SVMRun* run, VMBuffer* code, VMBuffer* debug, const char* source, const char* name)
 {
     run->buffer = code;
@@ -241,10 +277,13 @@ void Return(SVMRun* run, const SValue& value)
     VM_FreeLocals();
     run->locals = frame.locals;
     g_ArgumentCount = frame.argumentCount;
-    for (int32_t i = 0; i < CODE_ARGUMENT_COUNT; ++i)
+    int32_t inUse = ArgumentsInUse();
+    for (int32_t i = 0; i < inUse; ++i)
         if (!SValue_IsReal(&g_Arguments[i]))
             SValue_Free(&g_Arguments[i]);
-    std::memcpy(static_cast<void*>(g_Arguments), frame.saved, sizeof frame.saved);
+    CopyArguments(g_Arguments, frame.saved, frame.savedCount);
+    if (inUse > frame.savedCount)
+        ClearArguments(g_Arguments + frame.savedCount, inUse - frame.savedCount);
     run->base = frame.previousBase;
     run->calls.pop_back();
     PushValue(run, value);
@@ -532,10 +571,11 @@ void Call(SVMRun* run, uint32_t word, const uint8_t* operand)
                 frame.previousBase = run->base;
                 frame.locals = run->locals;
                 // The caller's arguments move into the frame; the callee's move in.
-                static_assert(VALUE_REAL == 0, "real 0 is all zero bytes");
-                std::memcpy(frame.saved, static_cast<const void*>(g_Arguments), sizeof frame.saved);
-                std::memcpy(static_cast<void*>(g_Arguments), args, sizeof(SValue) * argc);
-                std::memset(static_cast<void*>(g_Arguments + argc), 0, sizeof(SValue) * (CODE_ARGUMENT_COUNT - argc));
+                frame.savedCount = ArgumentsInUse();
+                CopyArguments(frame.saved, g_Arguments, frame.savedCount);
+                CopyArguments(g_Arguments, args, argc);
+                if (frame.savedCount > argc)
+                    ClearArguments(g_Arguments + argc, frame.savedCount - argc);
                 run->base = begin;
                 run->pc = 0;
                 SwitchTo(run, code->m_pCode, code->m_pDebugInfo, code->m_pVMText, code->m_pName);
