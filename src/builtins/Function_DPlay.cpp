@@ -27,17 +27,17 @@ void ResultText(SValue* result, const char* text)
 
 // The bodies whose answer is fixed here: real 0, the caller's preset kept,
 // or the empty text.
-#define DPLAY_ZERO(body)          \
-    void body(FUNCTION_ARGS)      \
-    {                             \
-        Result_Real(result, 0);   \
+#define DPLAY_ZERO(body)        \
+    void body(FUNCTION_ARGS)    \
+    {                           \
+        Result_Real(result, 0); \
     }
 #define DPLAY_PRESET(body) \
     void body(FUNCTION_ARGS) {}
-#define DPLAY_EMPTY_TEXT(body)    \
-    void body(FUNCTION_ARGS)      \
-    {                             \
-        ResultText(result, "");   \
+#define DPLAY_EMPTY_TEXT(body)  \
+    void body(FUNCTION_ARGS)    \
+    {                           \
+        ResultText(result, ""); \
     }
 DPLAY_ZERO(F_MplayInitIpx)
 DPLAY_ZERO(F_MplayInitTcpip)

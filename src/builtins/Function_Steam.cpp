@@ -20,28 +20,41 @@ bool Begin(SValue* result, bool argumentsPass)
 // The text preset: no text, real -1.
 bool BeginText(SValue* result, bool argumentsPass)
 {
-    SValue_Free(result);
+    bool run = Begin(result, argumentsPass);
     result->kind = VALUE_STRING;
     result->str = nullptr;
-    result->real = -1;
-    return argumentsPass && Steam_IsInitialised();
+    return run;
 }
 const char* Text(const SValue* args, int32_t i)
 {
     return args[i].str ? args[i].str : "";
 }
 
-#define STEAM_NO_ARGS(body, operation)                                   \
-    void body(FUNCTION_ARGS)                                             \
-    {                                                                    \
-        if (Begin(result, Function_CheckArgs(argc, args, 0)))            \
-            Result_Real(result, operation());                            \
+#define STEAM_NO_ARGS(body, operation)                        \
+    void body(FUNCTION_ARGS)                                  \
+    {                                                         \
+        if (Begin(result, Function_CheckArgs(argc, args, 0))) \
+            Result_Real(result, operation());                 \
     }
-#define STEAM_NAME_ARG(body, operation)                                  \
-    void body(FUNCTION_ARGS)                                             \
-    {                                                                    \
+#define STEAM_NAME_ARG(body, operation)                                     \
+    void body(FUNCTION_ARGS)                                                \
+    {                                                                       \
         if (Begin(result, Function_CheckArgs(argc, args, 1, VALUE_STRING))) \
-            Result_Real(result, operation(Text(args, 0)));               \
+            Result_Real(result, operation(Text(args, 0)));                  \
+    }
+
+// A name and one or two integers, rounded.
+#define STEAM_NAME_ROUNDED(body, operation)                                             \
+    void body(FUNCTION_ARGS)                                                            \
+    {                                                                                   \
+        if (Begin(result, Function_CheckArgs(argc, args, 2, VALUE_STRING, VALUE_REAL))) \
+            Result_Real(result, operation(Text(args, 0), Arg_Round(args, 1)));          \
+    }
+#define STEAM_NAME_ROUNDED2(body, operation)                                                        \
+    void body(FUNCTION_ARGS)                                                                        \
+    {                                                                                               \
+        if (Begin(result, Function_CheckArgs(argc, args, 3, VALUE_STRING, VALUE_REAL, VALUE_REAL))) \
+            Result_Real(result, operation(Text(args, 0), Arg_Round(args, 1), Arg_Round(args, 2)));  \
     }
 
 // ---- overlay, user, screenshots ----
@@ -63,11 +76,7 @@ void F_SteamInitialised(FUNCTION_ARGS)
     Result_Real(result, Steam_IsInitialised() ? 1 : 0);
 }
 STEAM_NO_ARGS(F_SteamIsScreenshotRequested, Steam_IsScreenshotRequested)
-void F_SteamSendScreenshot(FUNCTION_ARGS)
-{
-    if (Begin(result, Function_CheckArgs(argc, args, 3, VALUE_STRING, VALUE_REAL, VALUE_REAL)))
-        Result_Real(result, Steam_SendScreenshot(Text(args, 0), Arg_Round(args, 1), Arg_Round(args, 2)));
-}
+STEAM_NAME_ROUNDED2(F_SteamSendScreenshot, Steam_SendScreenshot)
 STEAM_NO_ARGS(F_SteamIsUserLoggedOn, Steam_IsUserLoggedOn)
 STEAM_NO_ARGS(F_SteamGetUserSteamId, Steam_GetUserSteamId)
 
@@ -98,21 +107,15 @@ STEAM_NAME_ARG(F_SteamFileSize, Steam_FileSize)
 STEAM_NAME_ARG(F_SteamFileShare, Steam_FileShare)
 void F_SteamPublishWorkshopFile(FUNCTION_ARGS)
 {
-    if (Begin(result,
-              Function_CheckArgs(argc, args, 4, VALUE_STRING, VALUE_STRING, VALUE_STRING, VALUE_STRING)))
-        Result_Real(result,
-                    Steam_PublishWorkshopFile(Text(args, 0), Text(args, 1), Text(args, 2), Text(args, 3)));
+    if (Begin(result, Function_CheckArgs(argc, args, 4, VALUE_STRING, VALUE_STRING, VALUE_STRING, VALUE_STRING)))
+        Result_Real(result, Steam_PublishWorkshopFile(Text(args, 0), Text(args, 1), Text(args, 2), Text(args, 3)));
 }
 
 // ---- stats, achievements ----
 STEAM_NAME_ARG(F_SteamSetAchievement, Steam_SetAchievement)
 STEAM_NAME_ARG(F_SteamGetAchievement, Steam_GetAchievement)
 STEAM_NAME_ARG(F_SteamClearAchievement, Steam_ClearAchievement)
-void F_SteamSetStatInt(FUNCTION_ARGS)
-{
-    if (Begin(result, Function_CheckArgs(argc, args, 2, VALUE_STRING, VALUE_REAL)))
-        Result_Real(result, Steam_SetStatInt(Text(args, 0), Arg_Round(args, 1)));
-}
+STEAM_NAME_ROUNDED(F_SteamSetStatInt, Steam_SetStatInt)
 void F_SteamSetStatFloat(FUNCTION_ARGS)
 {
     if (Begin(result, Function_CheckArgs(argc, args, 2, VALUE_STRING, VALUE_REAL)))
@@ -131,26 +134,10 @@ STEAM_NO_ARGS(F_SteamResetAllStatsAchievements, Steam_ResetAllStatsAchievements)
 STEAM_NO_ARGS(F_SteamStatsReady, Steam_StatsReady)
 
 // ---- leaderboards ----
-void F_SteamCreateLeaderboard(FUNCTION_ARGS)
-{
-    if (Begin(result, Function_CheckArgs(argc, args, 3, VALUE_STRING, VALUE_REAL, VALUE_REAL)))
-        Result_Real(result, Steam_CreateLeaderboard(Text(args, 0), Arg_Round(args, 1), Arg_Round(args, 2)));
-}
-void F_SteamUploadScore(FUNCTION_ARGS)
-{
-    if (Begin(result, Function_CheckArgs(argc, args, 2, VALUE_STRING, VALUE_REAL)))
-        Result_Real(result, Steam_UploadScore(Text(args, 0), Arg_Round(args, 1)));
-}
-void F_SteamDownloadScoresAroundUser(FUNCTION_ARGS)
-{
-    if (Begin(result, Function_CheckArgs(argc, args, 3, VALUE_STRING, VALUE_REAL, VALUE_REAL)))
-        Result_Real(result, Steam_DownloadScoresAroundUser(Text(args, 0), Arg_Round(args, 1), Arg_Round(args, 2)));
-}
-void F_SteamDownloadScores(FUNCTION_ARGS)
-{
-    if (Begin(result, Function_CheckArgs(argc, args, 3, VALUE_STRING, VALUE_REAL, VALUE_REAL)))
-        Result_Real(result, Steam_DownloadScores(Text(args, 0), Arg_Round(args, 1), Arg_Round(args, 2)));
-}
+STEAM_NAME_ROUNDED2(F_SteamCreateLeaderboard, Steam_CreateLeaderboard)
+STEAM_NAME_ROUNDED(F_SteamUploadScore, Steam_UploadScore)
+STEAM_NAME_ROUNDED2(F_SteamDownloadScoresAroundUser, Steam_DownloadScoresAroundUser)
+STEAM_NAME_ROUNDED2(F_SteamDownloadScores, Steam_DownloadScores)
 STEAM_NAME_ARG(F_SteamDownloadFriendsScores, Steam_DownloadFriendsScores)
 
 const SFunctionEntry kSteamFunctions[] = {

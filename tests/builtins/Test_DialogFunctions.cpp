@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../core/SandboxFixture.h"
+#include "AsyncEvents.h"
 #include "MathTestSupport.h"
 #include "TestSupport.h"
 #include "core/DataStructures/CDS_Map.h"
@@ -20,29 +21,9 @@ using mathtest::CallArgs;
 
 namespace
 {
-struct SEvent
-{
-    int32_t subtype = 0;
-    std::map<std::string, std::string> texts;
-    std::map<std::string, double> reals;
-};
-std::vector<SEvent> g_Events;
-
-void Capture(int32_t subtype)
-{
-    SEvent e;
-    e.subtype = subtype;
-    CDS_Map* map = DS_MapTable.Get(Http_AsyncLoad());
-    ASSERT_NE(map, nullptr);
-    for (CDS_MapElement* el = map->FindFirst(); el; el = map->FindNext(&el->key))
-    {
-        if (SValue_IsString(&el->value))
-            e.texts[SValue_AsText(&el->key)] = SValue_AsText(&el->value);
-        else
-            e.reals[SValue_AsText(&el->key)] = SValue_AsReal(&el->value);
-    }
-    g_Events.push_back(e);
-}
+using SEvent = testsupport::SAsyncEvent;
+std::vector<SEvent>& g_Events = testsupport::AsyncEvents();
+constexpr auto Capture = testsupport::CaptureAsyncEvent;
 
 class DialogFunctions : public SandboxFixture
 {
@@ -80,7 +61,7 @@ struct MessageCase
 
 TEST_F(DialogFunctions, ShowMessageFormatsRealsAndBreaksLinesAtHashSigns)
 {
-    const MessageCase cases[] = {{5, "5"},        {2.5, "2.50"},      {-0.0001, "-0.00"},
+    const MessageCase cases[] = {{5, "5"},        {2.5, "2.50"},    {-0.0001, "-0.00"},
                                  {"a#b", "a\rb"}, {"a\\#b", "a#b"}, {"Żarówka", "Żarówka"}};
     for (const MessageCase& c : cases)
     {
@@ -164,8 +145,7 @@ TEST_F(DialogFunctions, AsynchronousDialogsOpenOneAtATimeAndAnswerWithEvent63)
     HTTP_ProcessCompleted(Capture);
     ASSERT_EQ(g_Events.size(), 3u);
     std::vector<std::string> shown;
-    for (const SDialogRequest& r : responder.Requests())
-        shown.push_back(r.text);
+    for (const SDialogRequest& r : responder.Requests()) shown.push_back(r.text);
     EXPECT_EQ(shown, (std::vector<std::string>{"one", "two", "3"}));
     for (size_t i = 0; i < 3; ++i)
     {
@@ -191,14 +171,47 @@ struct AsyncCase
 TEST_F(DialogFunctions, AsynchronousAnswersFillTheirMaps)
 {
     const AsyncCase cases[] = {
-        {"get_string_async", {"Nazwa", 2.7}, DIALOG_OK, "Zażółć", "", "3", {{"result", "Zażółć"}}, {{"value", 0}, {"status", 1}}},
-        {"get_integer_async", {"Ile", "5"}, DIALOG_OK, "42", "", "5", {{"result", "42"}}, {{"value", 42}, {"status", 1}}},
-        {"get_string_async", {"Nazwa", "x"}, DIALOG_CANCEL, "typed", "", "x", {{"result", ""}}, {{"value", 0}, {"status", 0}}},
+        {"get_string_async",
+         {"Nazwa", 2.7},
+         DIALOG_OK,
+         "Zażółć",
+         "",
+         "3",
+         {{"result", "Zażółć"}},
+         {{"value", 0}, {"status", 1}}},
+        {"get_integer_async",
+         {"Ile", "5"},
+         DIALOG_OK,
+         "42",
+         "",
+         "5",
+         {{"result", "42"}},
+         {{"value", 42}, {"status", 1}}},
+        {"get_string_async",
+         {"Nazwa", "x"},
+         DIALOG_CANCEL,
+         "typed",
+         "",
+         "x",
+         {{"result", ""}},
+         {{"value", 0}, {"status", 0}}},
         {"show_question_async", {"Dalej?"}, DIALOG_NO, "", "", "", {{"result", ""}}, {{"value", 0}, {"status", 0}}},
         {"show_question_async", {"Dalej?"}, DIALOG_YES, "", "", "", {{"result", "1"}}, {{"value", 1}, {"status", 1}}},
-        {"get_login_async", {"jan", "pw"}, DIALOG_OK, "jan#kowalski", "tajne", "jan",
-         {{"username", "jan#kowalski"}, {"password", "tajne"}}, {{"status", 1}}},
-        {"get_login_async", {"jan", "pw"}, DIALOG_CANCEL, "jan", "pw", "jan", {{"username", ""}, {"password", ""}},
+        {"get_login_async",
+         {"jan", "pw"},
+         DIALOG_OK,
+         "jan#kowalski",
+         "tajne",
+         "jan",
+         {{"username", "jan#kowalski"}, {"password", "tajne"}},
+         {{"status", 1}}},
+        {"get_login_async",
+         {"jan", "pw"},
+         DIALOG_CANCEL,
+         "jan",
+         "pw",
+         "jan",
+         {{"username", ""}, {"password", ""}},
          {{"status", 0}}},
     };
     for (const AsyncCase& c : cases)
@@ -212,10 +225,8 @@ TEST_F(DialogFunctions, AsynchronousAnswersFillTheirMaps)
         HTTP_ProcessCompleted(Capture);
         ASSERT_EQ(g_Events.size(), 1u) << c.name;
         EXPECT_EQ(g_Events[0].reals.at("id"), id);
-        for (const auto& [key, value] : c.texts)
-            EXPECT_EQ(g_Events[0].texts.at(key), value) << c.name << " " << key;
-        for (const auto& [key, value] : c.reals)
-            EXPECT_EQ(g_Events[0].reals.at(key), value) << c.name << " " << key;
+        for (const auto& [key, value] : c.texts) EXPECT_EQ(g_Events[0].texts.at(key), value) << c.name << " " << key;
+        for (const auto& [key, value] : c.reals) EXPECT_EQ(g_Events[0].reals.at(key), value) << c.name << " " << key;
     }
     // Unusable arguments queue nothing.
     responder.Reset();
@@ -302,11 +313,10 @@ TEST_F(InputFunctions, KeysPressedByTheScriptReachThisProgramsInput)
         const char* name;
         double key;
         double expected;
-    } held[] = {{"keyboard_check", 65, 1},        {"keyboard_check", 0, 0},         {"keyboard_check", 1, 1},
-                {"keyboard_check", 300, 0},       {"keyboard_check", -1, 0},        {"keyboard_check_pressed", 65, 1},
+    } held[] = {{"keyboard_check", 65, 1},        {"keyboard_check", 0, 0},           {"keyboard_check", 1, 1},
+                {"keyboard_check", 300, 0},       {"keyboard_check", -1, 0},          {"keyboard_check_pressed", 65, 1},
                 {"keyboard_check_pressed", 1, 1}, {"keyboard_check_released", 65, 0}, {"keyboard_check_direct", 65, 1}};
-    for (const Case& c : held)
-        EXPECT_EQ(R(c.name, {c.key}), c.expected) << c.name << " " << c.key;
+    for (const Case& c : held) EXPECT_EQ(R(c.name, {c.key}), c.expected) << c.name << " " << c.key;
     R("keyboard_key_release", {65});
     IO_StartStep();
     EXPECT_EQ(R("keyboard_check", {65}), 0);
@@ -329,16 +339,11 @@ TEST_F(InputFunctions, MouseButtonsAnswerForNoneAndAny)
         const char* name;
         std::vector<Arg> args;
         double expected;
-    } cases[] = {{"mouse_check_button", {2}, 1},
-                 {"mouse_check_button", {-1}, 1},
-                 {"mouse_check_button", {0}, 0},
-                 {"mouse_check_button", {4}, 0},
-                 {"mouse_check_button_pressed", {2}, 1},
-                 {"device_mouse_check_button", {0, 2}, 1},
-                 {"device_mouse_check_button", {1, 2}, 0},
-                 {"device_mouse_check_button_pressed", {0, -1}, 1}};
-    for (const Case& c : cases)
-        EXPECT_EQ(R(c.name, c.args), c.expected) << c.name;
+    } cases[] = {{"mouse_check_button", {2}, 1},           {"mouse_check_button", {-1}, 1},
+                 {"mouse_check_button", {0}, 0},           {"mouse_check_button", {4}, 0},
+                 {"mouse_check_button_pressed", {2}, 1},   {"device_mouse_check_button", {0, 2}, 1},
+                 {"device_mouse_check_button", {1, 2}, 0}, {"device_mouse_check_button_pressed", {0, -1}, 1}};
+    for (const Case& c : cases) EXPECT_EQ(R(c.name, c.args), c.expected) << c.name;
     R("mouse_clear", {-1});
     EXPECT_EQ(R("mouse_check_button", {2}), 0);
 }

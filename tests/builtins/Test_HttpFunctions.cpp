@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "AsyncEvents.h"
 #include "LoopbackHttpServer.h"
 #include "MathTestSupport.h"
 #include "core/DataStructures/CDS_Map.h"
@@ -19,30 +20,9 @@ using namespace mathtest;
 namespace
 {
 // What one fired event saw in async_load.
-struct SEvent
-{
-    int32_t subtype = 0;
-    std::map<std::string, std::string> texts;
-    std::map<std::string, double> reals;
-};
-std::vector<SEvent> g_Events;
-
-void Capture(int32_t subtype)
-{
-    SEvent e;
-    e.subtype = subtype;
-    CDS_Map* map = DS_MapTable.Get(Http_AsyncLoad());
-    ASSERT_NE(map, nullptr);
-    for (CDS_MapElement* el = map->FindFirst(); el; el = map->FindNext(&el->key))
-    {
-        std::string key = SValue_AsText(&el->key);
-        if (SValue_IsString(&el->value))
-            e.texts[key] = SValue_AsText(&el->value);
-        else
-            e.reals[key] = SValue_AsReal(&el->value);
-    }
-    g_Events.push_back(e);
-}
+using SEvent = testsupport::SAsyncEvent;
+std::vector<SEvent>& g_Events = testsupport::AsyncEvents();
+constexpr auto Capture = testsupport::CaptureAsyncEvent;
 
 class HttpFunctions : public GroupTest
 {
@@ -99,8 +79,8 @@ TEST_P(HttpAnswers, CompleteAsEvent62WithTheirMap)
 {
     const HttpCase& c = GetParam();
     std::string url = server.Url(c.path);
-    double id = c.body ? CallArgs("http_post_string", {url.c_str(), c.body}).real
-                       : CallArgs("http_get", {url.c_str()}).real;
+    double id =
+        c.body ? CallArgs("http_post_string", {url.c_str(), c.body}).real : CallArgs("http_get", {url.c_str()}).real;
     EXPECT_GE(id, 0);
     PumpUntil(1);
     const SEvent& e = g_Events[0];
@@ -115,13 +95,13 @@ TEST_P(HttpAnswers, CompleteAsEvent62WithTheirMap)
     EXPECT_EQ(Http_AsyncLoad(), -1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Loopback, HttpAnswers,
-    ::testing::Values(HttpCase{"get", "/hello", nullptr, "hello world", 200, 0},
-                      HttpCase{"post", "/echo", "a=1&b=%C5%BC", "application/x-www-form-urlencoded|a=1&b=%C5%BC", 200, 0},
-                      HttpCase{"not_found", "/missing", nullptr, "not here", 404, 0},
-                      HttpCase{"empty_body", "/empty", nullptr, "", 200, -1}),
-    [](const ::testing::TestParamInfo<HttpCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Loopback, HttpAnswers,
+                         ::testing::Values(HttpCase{"get", "/hello", nullptr, "hello world", 200, 0},
+                                           HttpCase{"post", "/echo", "a=1&b=%C5%BC",
+                                                    "application/x-www-form-urlencoded|a=1&b=%C5%BC", 200, 0},
+                                           HttpCase{"not_found", "/missing", nullptr, "not here", 404, 0},
+                                           HttpCase{"empty_body", "/empty", nullptr, "", 200, -1}),
+                         [](const ::testing::TestParamInfo<HttpCase>& info) { return std::string(info.param.label); });
 
 TEST_F(HttpFunctions, ARefusedConnectionCompletesWithAFailureStatus)
 {
@@ -149,8 +129,7 @@ TEST_F(HttpFunctions, TenAtOnceRunEightAndStartTheOldestWaitingFirst)
     std::vector<double> ids;
     for (int i = 0; i < 10; ++i)
         ids.push_back(CallArgs("http_get", {server.Url("/gate" + std::to_string(i)).c_str()}).real);
-    for (int i = 1; i < 10; ++i)
-        EXPECT_EQ(ids[static_cast<size_t>(i)], ids[0] + i);
+    for (int i = 1; i < 10; ++i) EXPECT_EQ(ids[static_cast<size_t>(i)], ids[0] + i);
     EXPECT_EQ(Http_RunningWorkers(), 8);
     EXPECT_EQ(Http_FindRequest(static_cast<int32_t>(ids[8]))->state.load(), HTTP_STATE_WAIT_GET);
     EXPECT_EQ(Http_FindRequest(static_cast<int32_t>(ids[9]))->state.load(), HTTP_STATE_WAIT_GET);

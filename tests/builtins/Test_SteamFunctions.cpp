@@ -101,15 +101,13 @@ struct SRaw
 SRaw Raw(const char* name, const std::vector<Arg>& args)
 {
     std::vector<SValue> values;
-    for (const Arg& a : args)
-        values.push_back(a.Make());
+    for (const Arg& a : args) values.push_back(a.Make());
     SValue result = SValue_MakeReal(0);
     Code_Function_Entry(builtinstest::IdOf(name))
         ->function(&result, nullptr, nullptr, static_cast<int32_t>(values.size()), values.data());
     SRaw raw{result.kind, result.real, result.kind == VALUE_STRING ? SValue_AsText(&result) : ""};
     SValue_Free(&result);
-    for (SValue& v : values)
-        SValue_Free(&v);
+    for (SValue& v : values) SValue_Free(&v);
     return raw;
 }
 

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "AsyncEvents.h"
 #include "LoopbackHttpServer.h"
 #include "RecordingDevice.h"
 #include "core/DataStructures/CDS_Map.h"
@@ -26,30 +27,9 @@ using namespace gfxtest;
 
 namespace
 {
-struct SFired
-{
-    int32_t subtype = 0;
-    std::map<std::string, std::string> texts;
-    std::map<std::string, double> reals;
-};
-std::vector<SFired> g_Fired;
-
-void Capture(int32_t subtype)
-{
-    SFired e;
-    e.subtype = subtype;
-    CDS_Map* map = DS_MapTable.Get(Http_AsyncLoad());
-    ASSERT_NE(map, nullptr);
-    for (CDS_MapElement* el = map->FindFirst(); el; el = map->FindNext(&el->key))
-    {
-        std::string key = SValue_AsText(&el->key);
-        if (SValue_IsString(&el->value))
-            e.texts[key] = SValue_AsText(&el->value);
-        else
-            e.reals[key] = SValue_AsReal(&el->value);
-    }
-    g_Fired.push_back(e);
-}
+using SFired = testsupport::SAsyncEvent;
+std::vector<SFired>& g_Fired = testsupport::AsyncEvents();
+constexpr auto Capture = testsupport::CaptureAsyncEvent;
 
 class ImageDownload : public ::testing::Test
 {

@@ -3,14 +3,12 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
 #include "../builtins/BuiltinsTestSupport.h"
 #include "../core/SandboxFixture.h"
-#include "core/DataStructures/CDS_Map.h"
-#include "core/DataStructures/DS_Tables.h"
+#include "AsyncEvents.h"
 #include "core/Http/Http.h"
 #include "core/Services/Core_Services.h"
 #include "net/Steam/Backend/Steam_FakeLibrary.h"
@@ -18,33 +16,10 @@
 
 namespace steamtest
 {
-// What one fired event saw in async_load.
-struct SEvent
-{
-    int32_t subtype = 0;
-    std::map<std::string, std::string> texts;
-    std::map<std::string, double> reals;
-};
+using SEvent = testsupport::SAsyncEvent;
 inline std::vector<SEvent>& Events()
 {
-    static std::vector<SEvent> events;
-    return events;
-}
-inline void CaptureEvent(int32_t subtype)
-{
-    SEvent e;
-    e.subtype = subtype;
-    CDS_Map* map = DS_MapTable.Get(Http_AsyncLoad());
-    ASSERT_NE(map, nullptr);
-    for (CDS_MapElement* el = map->FindFirst(); el; el = map->FindNext(&el->key))
-    {
-        std::string key = SValue_AsText(&el->key);
-        if (SValue_IsString(&el->value))
-            e.texts[key] = SValue_AsText(&el->value);
-        else
-            e.reals[key] = SValue_AsReal(&el->value);
-    }
-    Events().push_back(e);
+    return testsupport::AsyncEvents();
 }
 
 class SteamFixture : public SandboxFixture
@@ -74,7 +49,7 @@ protected:
     void Step()
     {
         Steam_Tick();
-        HTTP_ProcessCompleted(CaptureEvent);
+        HTTP_ProcessCompleted(testsupport::CaptureAsyncEvent);
     }
     // The console's text since the last call.
     std::string Lines()

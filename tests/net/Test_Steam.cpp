@@ -23,8 +23,7 @@ TEST_F(SteamLayer, StartWritesTheAppIdLoadsBesideTheProgramAndRegisters)
     EXPECT_EQ(testsupport::ReadFile(m_Program + "steam_appid.txt"), "480");
     EXPECT_EQ(fake.loadedPath, m_Program + "libsteam_api.so");
     EXPECT_EQ(Lines(), "steamfile:" + m_Program + "steam_appid.txt\nSteam_Init\n");
-    for (int32_t id : {331, 2302, 1101, 1102, 1103})
-        EXPECT_EQ(fake.Registered(id), 1) << id;
+    for (int32_t id : {331, 2302, 1101, 1102, 1103}) EXPECT_EQ(fake.Registered(id), 1) << id;
     EXPECT_EQ(fake.Count("request stats"), 1);
     EXPECT_EQ(fake.Count("hook screenshots 1"), 1);
 
@@ -34,8 +33,7 @@ TEST_F(SteamLayer, StartWritesTheAppIdLoadsBesideTheProgramAndRegisters)
     Steam_Shutdown();
     EXPECT_FALSE(Steam_IsInitialised());
     EXPECT_EQ(Lines(), "Steam_Shutdown\n");
-    for (int32_t id : {331, 2302, 1101, 1102, 1103})
-        EXPECT_EQ(fake.Registered(id), 0) << id;
+    for (int32_t id : {331, 2302, 1101, 1102, 1103}) EXPECT_EQ(fake.Registered(id), 0) << id;
     EXPECT_EQ(fake.Count("shutdown"), 1);
     EXPECT_EQ(fake.Count("unload"), 1);
 }
@@ -64,7 +62,9 @@ TEST_F(SteamLayer, FailedStartsSayWhyAndFreeTheLibrary)
         {"no library", [](CSteamFakeLibrary& f) { f.loadFails = true; },
          "ERROR: Failed to load steam_api.dll error 2\nSteamInit failed: Error loading steam_api.dll\n", 0},
         {"entry points missing",
-         [](CSteamFakeLibrary& f) { f.missingEntries = {"SteamUserStats", "SteamAPI_Shutdown"}; },
+         [](CSteamFakeLibrary& f) {
+             f.missingEntries = {"SteamUserStats", "SteamAPI_Shutdown"};
+         },
          "ERROR: Failed to find function SteamAPI_Shutdown error 0\n"
          "ERROR: Failed to find function SteamUserStats error 0\n"
          "SteamInit failed: Failed to find steam api functions\n",
@@ -102,8 +102,10 @@ TEST_F(SteamLayer, OverlayAndUser)
         double result;
         const char* call;
     };
-    const SCase cases[] = {{0, 1, "overlay Friends"},          {4, 1, "overlay OfficialGameGroup"},
-                           {5, 1, "overlay Achievements"},     {6, 0, nullptr},
+    const SCase cases[] = {{0, 1, "overlay Friends"},
+                           {4, 1, "overlay OfficialGameGroup"},
+                           {5, 1, "overlay Achievements"},
+                           {6, 0, nullptr},
                            {-1, 0, nullptr}};
     for (const SCase& c : cases)
     {
@@ -260,8 +262,7 @@ TEST_F(SteamLayer, Shares)
     fake.files = {{"a", "1"}, {"b", "2"}, {"c", "3"}};
     fake.shareErrors = {"b"};
     fake.shareIoFailures = {"c"};
-    for (const char* name : {"a", "b", "c"})
-        EXPECT_EQ(Steam_FileShare(name), 1);
+    for (const char* name : {"a", "b", "c"}) EXPECT_EQ(Steam_FileShare(name), 1);
     EXPECT_EQ(Lines(), "Uploading a to cloud...\nUploading b to cloud...\nUploading c to cloud...\n");
     Step();
     EXPECT_EQ(Lines(), "File share success\nFile share failed with error: 2\nFile share failed : IO Failure\n");
@@ -288,7 +289,8 @@ TEST_F(SteamLayer, WorkshopPublish)
     EXPECT_EQ(Steam_PublishWorkshopFile("item", "preview", "Title", "Text"), 0);
     EXPECT_EQ(Lines(), "workshop publish - uploading to cloud...\nWorkshop publish already in progress...\n");
     Step();
-    EXPECT_EQ(fake.calls, (std::vector<std::string>{"share item", "share preview", "publish item|preview|480|Title|Text"}));
+    EXPECT_EQ(fake.calls,
+              (std::vector<std::string>{"share item", "share preview", "publish item|preview|480|Title|Text"}));
     EXPECT_EQ(Lines(), "File share success\nFile share success\n");
     Step();
     EXPECT_EQ(Lines(), "workshop publish success\n");
@@ -299,7 +301,8 @@ TEST_F(SteamLayer, WorkshopPublish)
     EXPECT_EQ(Steam_PublishWorkshopFile("item", "preview", "Title", "Text"), 1);
     Step();
     EXPECT_EQ(fake.Count("publish"), 0);
-    EXPECT_EQ(Lines(), "workshop publish - uploading to cloud...\nFile share success\nFile share failed with error: 2\n");
+    EXPECT_EQ(Lines(),
+              "workshop publish - uploading to cloud...\nFile share success\nFile share failed with error: 2\n");
 
     // An empty preview shares once and publishes after that share.
     fake.calls.clear();
@@ -308,8 +311,9 @@ TEST_F(SteamLayer, WorkshopPublish)
     Step();
     EXPECT_EQ(fake.calls, (std::vector<std::string>{"share item", "publish item||480|T|D"}));
     Step();
-    EXPECT_EQ(Lines(), "workshop publish - uploading to cloud...\nFile share success\n"
-                       "Error publishing to workshop - error code 9\n");
+    EXPECT_EQ(Lines(),
+              "workshop publish - uploading to cloud...\nFile share success\n"
+              "Error publishing to workshop - error code 9\n");
     EXPECT_EQ(Steam_PublishWorkshopFile("item", "", "T", "D"), 1);
 }
 

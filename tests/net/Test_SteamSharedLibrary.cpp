@@ -138,8 +138,9 @@ TEST_F(SteamSharedLibrary, OnlyTheLibraryBesideTheProgramIsLoaded)
     dlclose(elsewhere);
     EXPECT_FALSE(Steam_IsInitialised());
     std::string appIdFile = (s_Root / "empty" / "steam_appid.txt").string();
-    EXPECT_EQ(console.text, "steamfile:" + appIdFile + "\nSteam_Init\nERROR: Failed to load steam_api.dll error 2\n"
-                            "SteamInit failed: Error loading steam_api.dll\n");
+    EXPECT_EQ(console.text, "steamfile:" + appIdFile +
+                                "\nSteam_Init\nERROR: Failed to load steam_api.dll error 2\n"
+                                "SteamInit failed: Error loading steam_api.dll\n");
 }
 
 TEST_F(SteamSharedLibrary, AMissingEntryPointFailsTheStartAndFreesTheLibrary)
@@ -157,8 +158,9 @@ TEST_F(SteamSharedLibrary, ALibraryThatDoesNotStartIsFreed)
 {
     Steam_Init(-1, Program("refusing").c_str());
     EXPECT_FALSE(Steam_IsInitialised());
-    EXPECT_EQ(console.text, "Steam_Init\nSteamAPI_Init() failed\n"
-                            "SteamInit failed: Steam must be running to play this game (SteamAPI_Init() failed)\n");
+    EXPECT_EQ(console.text,
+              "Steam_Init\nSteamAPI_Init() failed\n"
+              "SteamInit failed: Steam must be running to play this game (SteamAPI_Init() failed)\n");
     EXPECT_FALSE(StillLoaded("refusing"));
 }
 

@@ -1,7 +1,6 @@
 // Steam stats, achievements and leaderboards on the in-memory library; score
 // downloads complete as asynchronous event 69.
 #include <gtest/gtest.h>
-
 #include <json-c/json.h>
 
 #include <string>
@@ -114,8 +113,9 @@ TEST_F(SteamStats, ChangesAreStoredEachStepUntilAccepted)
     fake.PostCallback(UserAchievementStored_t::kId, &stored, sizeof stored);
     Step();
     // The library's answers come first in a step, then the store of the changes.
-    EXPECT_EQ(Lines(), "StoreStats - success\nStoreStats - some failed to validate\n"
-                       "Error storing stats\nachievement store SUCCESS\nStoreStats called\n");
+    EXPECT_EQ(Lines(),
+              "StoreStats - success\nStoreStats - some failed to validate\n"
+              "Error storing stats\nachievement store SUCCESS\nStoreStats called\n");
 }
 
 TEST_F(SteamStats, LoggedOffUsersAndLongNamesAreRefused)
@@ -128,9 +128,10 @@ TEST_F(SteamStats, LoggedOffUsersAndLongNamesAreRefused)
     EXPECT_EQ(Steam_DownloadScores("b", 1, 10), -1);
     EXPECT_EQ(Steam_DownloadScoresAroundUser("b", -1, 1), -1);
     EXPECT_EQ(Steam_DownloadFriendsScores("b"), -1);
-    EXPECT_EQ(Lines(), "Create leaderboard failed: must be logged on\nUpload score failed: must be logged on\n"
-                       "Download scores failed: must be logged on\nDownload scores failed: must be logged on\n"
-                       "Download scores failed: must be logged on\n");
+    EXPECT_EQ(Lines(),
+              "Create leaderboard failed: must be logged on\nUpload score failed: must be logged on\n"
+              "Download scores failed: must be logged on\nDownload scores failed: must be logged on\n"
+              "Download scores failed: must be logged on\n");
     fake.loggedOn = true;
 
     std::string longest(127, 'n');
@@ -138,9 +139,8 @@ TEST_F(SteamStats, LoggedOffUsersAndLongNamesAreRefused)
     EXPECT_EQ(Steam_UploadScore(tooLong.c_str(), 1), 0);
     EXPECT_EQ(Steam_CreateLeaderboard(tooLong.c_str(), 1, 1), 0);
     EXPECT_EQ(Steam_DownloadScores(tooLong.c_str(), 1, 2), -1);
-    EXPECT_EQ(Lines(), "Leaderboard name too long: " + tooLong +
-                           "\nLeaderboard name too long: " + tooLong + "\nLeaderboard name too long: " + tooLong +
-                           "\n");
+    EXPECT_EQ(Lines(), "Leaderboard name too long: " + tooLong + "\nLeaderboard name too long: " + tooLong +
+                           "\nLeaderboard name too long: " + tooLong + "\n");
     EXPECT_EQ(fake.calls.size(), calls) << "nothing reached the library";
     EXPECT_EQ(Steam_UploadScore(longest.c_str(), 1), 1);
     EXPECT_EQ(fake.calls.back(), "find " + longest);
@@ -159,9 +159,10 @@ TEST_F(SteamStats, QueuedUploadsAreSentNewestFirstOnceTheBoardIsFound)
     EXPECT_EQ(fake.calls[fake.calls.size() - 2], "upload Scores 20");
     EXPECT_EQ(fake.calls.back(), "upload Scores 10");
     Step();
-    EXPECT_EQ(Lines(), "found leaderboard: Scores\nSending queued LB post: Scores, 20 \n"
-                       "Sending queued LB post: Scores, 10 \nuploaded score 20 to lb Scores\n"
-                       "uploaded score 10 to lb Scores\n");
+    EXPECT_EQ(Lines(),
+              "found leaderboard: Scores\nSending queued LB post: Scores, 20 \n"
+              "Sending queued LB post: Scores, 10 \nuploaded score 20 to lb Scores\n"
+              "uploaded score 10 to lb Scores\n");
     // Known now: the next upload goes at once.
     EXPECT_EQ(Steam_UploadScore("Scores", 30), 1);
     EXPECT_EQ(fake.calls.back(), "upload Scores 30");
@@ -176,8 +177,7 @@ TEST_F(SteamStats, FailedUploadsAreRetriedThenGivenUp)
     fake.uploadIoFailures = 1;
     fake.uploadFailures = 1;
     Steam_UploadScore("B", 6);
-    for (int i = 0; i < 4; ++i)
-        Step();
+    for (int i = 0; i < 4; ++i) Step();
     EXPECT_EQ(fake.Count("upload B 6"), 3);
     std::string lines = Lines();
     EXPECT_NE(lines.find("IO Error uploading score 6 to \"B\"\nRetrying upload...\n"), std::string::npos) << lines;
@@ -186,8 +186,7 @@ TEST_F(SteamStats, FailedUploadsAreRetriedThenGivenUp)
 
     fake.uploadFailures = 100;
     Steam_UploadScore("B", 7);
-    for (int i = 0; i < 10; ++i)
-        Step();
+    for (int i = 0; i < 10; ++i) Step();
     EXPECT_EQ(fake.Count("upload B 7"), 1 + STEAM_RETRIES);
     EXPECT_EQ(fake.PendingResults(), 0u);
     lines = Lines();
@@ -290,8 +289,7 @@ TEST_F(SteamStats, FindsAfterIOFailuresAreRetriedThenGivenUp)
     StartReady();
     fake.findIoFailures = 2;
     double flaky = Steam_DownloadScores("Flaky", 1, 1);
-    for (int i = 0; i < 4; ++i)
-        Step();
+    for (int i = 0; i < 4; ++i) Step();
     ASSERT_NE(EventOf(flaky), nullptr);
     EXPECT_EQ(EventOf(flaky)->reals.at("status"), 0);
     EXPECT_EQ(fake.Count("find Flaky"), 3);
@@ -300,8 +298,7 @@ TEST_F(SteamStats, FindsAfterIOFailuresAreRetriedThenGivenUp)
     fake.findIoFailures = 100;
     double dead = Steam_DownloadScores("Dead", 1, 1);
     Steam_UploadScore("Dead", 3);
-    for (int i = 0; i < 10; ++i)
-        Step();
+    for (int i = 0; i < 10; ++i) Step();
     EXPECT_EQ(fake.Count("find Dead"), 1 + STEAM_RETRIES);
     ASSERT_NE(EventOf(dead), nullptr);
     EXPECT_EQ(EventOf(dead)->reals.at("status"), -1);

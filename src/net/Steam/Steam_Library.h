@@ -112,11 +112,20 @@ constexpr uint8_t STEAM_CALLBACK_REGISTERED = 1;
 // The library's entry points, resolved by name in this order.
 constexpr int32_t STEAM_ENTRY_COUNT = 14;
 inline constexpr const char* kSteamEntryPoints[STEAM_ENTRY_COUNT] = {
-    "SteamAPI_Init",      "SteamAPI_RunCallbacks",     "SteamAPI_Shutdown",
-    "SteamClient",        "SteamFriends",              "SteamRemoteStorage",
-    "SteamScreenshots",   "SteamUser",                 "SteamUserStats",
-    "SteamUtils",         "SteamAPI_RegisterCallback", "SteamAPI_UnregisterCallback",
-    "SteamAPI_RegisterCallResult", "SteamAPI_UnregisterCallResult",
+    "SteamAPI_Init",
+    "SteamAPI_RunCallbacks",
+    "SteamAPI_Shutdown",
+    "SteamClient",
+    "SteamFriends",
+    "SteamRemoteStorage",
+    "SteamScreenshots",
+    "SteamUser",
+    "SteamUserStats",
+    "SteamUtils",
+    "SteamAPI_RegisterCallback",
+    "SteamAPI_UnregisterCallback",
+    "SteamAPI_RegisterCallResult",
+    "SteamAPI_UnregisterCallResult",
 };
 
 using SteamWarningProc = void (*)(int32_t severity, const char* text);
@@ -146,49 +155,49 @@ public:
     virtual bool HasUserStats() = 0;
 
     // ---- interface slots ----
-    virtual void ClientSetWarningHook(SteamWarningProc hook) = 0;  // client 21
-    virtual const char* FriendsPersonaName() = 0;                  // friends 0
-    virtual const char* FriendsUserName(uint64_t user) = 0;        // friends 7
-    virtual void FriendsActivateOverlay(const char* dialog) = 0;   // friends 21
-    virtual uint32_t UtilsAppId() = 0;                             // utils 9
-    virtual uint8_t UtilsOverlayEnabled() = 0;                     // utils 17, the raw byte
-    virtual bool UserLoggedOn() = 0;                               // user 1
-    virtual uint64_t UserSteamId() = 0;                            // user 2
+    virtual void ClientSetWarningHook(SteamWarningProc hook) = 0;                            // client 21
+    virtual const char* FriendsPersonaName() = 0;                                            // friends 0
+    virtual const char* FriendsUserName(uint64_t user) = 0;                                  // friends 7
+    virtual void FriendsActivateOverlay(const char* dialog) = 0;                             // friends 21
+    virtual uint32_t UtilsAppId() = 0;                                                       // utils 9
+    virtual uint8_t UtilsOverlayEnabled() = 0;                                               // utils 17, the raw byte
+    virtual bool UserLoggedOn() = 0;                                                         // user 1
+    virtual uint64_t UserSteamId() = 0;                                                      // user 2
     virtual uint32_t ScreenshotsWrite(const char* path, int32_t width, int32_t height) = 0;  // screenshots 1
-    virtual void ScreenshotsHook(bool hook) = 0;                                            // screenshots 3
+    virtual void ScreenshotsHook(bool hook) = 0;                                             // screenshots 3
 
     virtual bool StorageWrite(const char* name, const void* data, int32_t size) = 0;  // 0
     virtual int32_t StorageRead(const char* name, void* buffer, int32_t size) = 0;    // 1
-    virtual void StorageBeforeWrite(const char* name) = 0;                           // 2
-    virtual bool StorageDelete(const char* name) = 0;                                // 3
-    virtual uint64_t StorageShare(const char* name) = 0;                             // 4
-    virtual void StorageAfterWrite(const char* name, int32_t platforms) = 0;         // 5
-    virtual bool StorageExists(const char* name) = 0;                                // 10
-    virtual bool StoragePersisted(const char* name) = 0;                             // 11
-    virtual int32_t StorageSize(const char* name) = 0;                               // 12
-    virtual void StorageQuota(int32_t* total, int32_t* available) = 0;               // 17
-    virtual bool StorageCloudForAccount() = 0;                                       // 18
-    virtual bool StorageCloudForApp() = 0;                                           // 19
+    virtual void StorageBeforeWrite(const char* name) = 0;                            // 2
+    virtual bool StorageDelete(const char* name) = 0;                                 // 3
+    virtual uint64_t StorageShare(const char* name) = 0;                              // 4
+    virtual void StorageAfterWrite(const char* name, int32_t platforms) = 0;          // 5
+    virtual bool StorageExists(const char* name) = 0;                                 // 10
+    virtual bool StoragePersisted(const char* name) = 0;                              // 11
+    virtual int32_t StorageSize(const char* name) = 0;                                // 12
+    virtual void StorageQuota(int32_t* total, int32_t* available) = 0;                // 17
+    virtual bool StorageCloudForAccount() = 0;                                        // 18
+    virtual bool StorageCloudForApp() = 0;                                            // 19
     virtual uint64_t StoragePublish(const char* file, const char* preview, uint32_t appId, const char* title,
                                     const char* description) = 0;  // 27
 
-    virtual void StatsRequest() = 0;                                                      // 0
-    virtual bool StatsGetFloat(const char* name, float* value) = 0;                       // 1
-    virtual bool StatsGetInt(const char* name, int32_t* value) = 0;                       // 2
-    virtual bool StatsSetFloat(const char* name, float value) = 0;                        // 3
-    virtual bool StatsSetInt(const char* name, int32_t value) = 0;                        // 4
-    virtual bool StatsSetAvgRate(const char* name, float count, double span) = 0;         // 5
-    virtual bool StatsGetAchievement(const char* name, uint8_t* achieved) = 0;            // 6
-    virtual bool StatsSetAchievement(const char* name) = 0;                               // 7
-    virtual bool StatsClearAchievement(const char* name) = 0;                             // 8
-    virtual bool StatsStore() = 0;                                                        // 10
-    virtual void StatsResetAll(bool achievementsToo) = 0;                                 // 21
-    virtual uint64_t StatsFindOrCreateBoard(const char* name, int32_t sort, int32_t display) = 0;  // 22
-    virtual uint64_t StatsFindBoard(const char* name) = 0;                                         // 23
-    virtual const char* StatsBoardName(uint64_t board) = 0;                                        // 24
-    virtual uint64_t StatsDownloadEntries(uint64_t board, int32_t kind, int32_t first, int32_t last) = 0;  // 28
+    virtual void StatsRequest() = 0;                                                                        // 0
+    virtual bool StatsGetFloat(const char* name, float* value) = 0;                                         // 1
+    virtual bool StatsGetInt(const char* name, int32_t* value) = 0;                                         // 2
+    virtual bool StatsSetFloat(const char* name, float value) = 0;                                          // 3
+    virtual bool StatsSetInt(const char* name, int32_t value) = 0;                                          // 4
+    virtual bool StatsSetAvgRate(const char* name, float count, double span) = 0;                           // 5
+    virtual bool StatsGetAchievement(const char* name, uint8_t* achieved) = 0;                              // 6
+    virtual bool StatsSetAchievement(const char* name) = 0;                                                 // 7
+    virtual bool StatsClearAchievement(const char* name) = 0;                                               // 8
+    virtual bool StatsStore() = 0;                                                                          // 10
+    virtual void StatsResetAll(bool achievementsToo) = 0;                                                   // 21
+    virtual uint64_t StatsFindOrCreateBoard(const char* name, int32_t sort, int32_t display) = 0;           // 22
+    virtual uint64_t StatsFindBoard(const char* name) = 0;                                                  // 23
+    virtual const char* StatsBoardName(uint64_t board) = 0;                                                 // 24
+    virtual uint64_t StatsDownloadEntries(uint64_t board, int32_t kind, int32_t first, int32_t last) = 0;   // 28
     virtual void StatsDownloadedEntry(uint64_t entries, int32_t index, SSteamLeaderboardEntry* entry) = 0;  // 30
-    virtual uint64_t StatsUploadScore(uint64_t board, int32_t score) = 0;                                  // 31
+    virtual uint64_t StatsUploadScore(uint64_t board, int32_t score) = 0;                                   // 31
 };
 
 // The back end in use: the shared object unless a test set another; null

@@ -1,7 +1,5 @@
 // The Steam layer's start, step and end, the overlay, the user and
 // screenshots.
-#include "net/Steam/Steam.h"
-
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -11,6 +9,7 @@
 #include "core/File/LoadSave.h"
 #include "core/File/Support_File.h"
 #include "core/Memory/MemoryManager.h"
+#include "net/Steam/Steam.h"
 #include "net/Steam/Steam_Callbacks.h"
 #include "net/Steam/Steam_Internal.h"
 
@@ -33,14 +32,13 @@ CSteamPending::~CSteamPending()
 
 void SteamPending_FreeAll()
 {
-    while (!g_Pending.empty())
-        delete g_Pending.back();
+    while (!g_Pending.empty()) delete g_Pending.back();
 }
 
 namespace
 {
-const char* const kOverlayDialogs[] = {"Friends", "Community", "Players", "Settings", "OfficialGameGroup",
-                                       "Achievements"};
+const char* const kOverlayDialogs[] = {"Friends",  "Community",         "Players",
+                                       "Settings", "OfficialGameGroup", "Achievements"};
 
 ISteamLibrary* g_Library = nullptr;
 
@@ -152,7 +150,8 @@ void Steam_Init(int32_t appId, const char* executablePath)
         return;
     g_Steam.appId = appId;
     char* dir = Support_FilenameDir(executablePath);
-    std::string folder = dir;
+    // A bare name is in the current folder, never the file system's root.
+    std::string folder = *dir ? dir : ".";
     MEM_FREE(dir);
     if (appId > 0)
         WriteAppIdFile(folder, appId);

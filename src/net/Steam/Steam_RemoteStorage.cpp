@@ -260,7 +260,8 @@ double Steam_PublishWorkshopFile(const char* file, const char* preview, const ch
         DebugConsole->Output("Workshop publish already in progress...\n");
         return 0;
     }
-    auto missing = [&library](const char* name) {
+    auto missing = [&library](const char* name)
+    {
         if (library.StorageExists(name))
             return false;
         DebugConsole->Output("Write file \"%s\" to remote storage first\n", name);

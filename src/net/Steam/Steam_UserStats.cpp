@@ -25,8 +25,8 @@ private:
     void OnReceived(UserStatsReceived_t* record);
 
     CCallback<UserStatCallbacks, UserStatsStored_t> m_Stored{this, &UserStatCallbacks::OnStored};
-    CCallback<UserStatCallbacks, UserAchievementStored_t> m_AchievementStored{
-        this, &UserStatCallbacks::OnAchievementStored};
+    CCallback<UserStatCallbacks, UserAchievementStored_t> m_AchievementStored{this,
+                                                                              &UserStatCallbacks::OnAchievementStored};
     CCallback<UserStatCallbacks, UserStatsReceived_t> m_Received{this, &UserStatCallbacks::OnReceived};
 };
 
@@ -217,8 +217,7 @@ private:
                 Send();
                 return;
             }
-            DebugConsole->Output("Gave up uploading score %d to \"%s\" after %d tries\n", m_Score, name,
-                                 m_Retries + 1);
+            DebugConsole->Output("Gave up uploading score %d to \"%s\" after %d tries\n", m_Score, name, m_Retries + 1);
         }
         delete this;
     }
@@ -335,17 +334,19 @@ void SendQueuedRequests()
 // uploads are dropped and a later request starts a new find.
 void DropBoard(const std::string& name)
 {
-    std::erase_if(g_Stats.queue, [&name](const SQueuedRequest& request) {
-        if (request.name != name)
-            return false;
-        if (!request.upload)
-            if (HTTP_REQ_CONTEXT* context = Http_FindRequest(request.requestId))
-            {
-                context->status = -1;
-                context->state.store(HTTP_STATE_COMPLETE);
-            }
-        return true;
-    });
+    std::erase_if(g_Stats.queue,
+                  [&name](const SQueuedRequest& request)
+                  {
+                      if (request.name != name)
+                          return false;
+                      if (!request.upload)
+                          if (HTTP_REQ_CONTEXT* context = Http_FindRequest(request.requestId))
+                          {
+                              context->status = -1;
+                              context->state.store(HTTP_STATE_COMPLETE);
+                          }
+                      return true;
+                  });
     for (size_t i = 0; i < g_Stats.boards.size(); ++i)
         if (g_Stats.boards[i].name == name)
         {
@@ -384,13 +385,27 @@ void AppendEscaped(std::string& out, const char* text)
         auto byte = static_cast<unsigned char>(*c);
         switch (byte)
         {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
             default:
                 if (byte < 0x20)
                 {

@@ -6,9 +6,9 @@
 
 int32_t CSteamFakeLibrary::Count(const std::string& prefix) const
 {
-    return static_cast<int32_t>(std::count_if(calls.begin(), calls.end(), [&prefix](const std::string& call) {
-        return call.compare(0, prefix.size(), prefix) == 0;
-    }));
+    return static_cast<int32_t>(std::count_if(calls.begin(), calls.end(),
+                                              [&prefix](const std::string& call)
+                                              { return call.compare(0, prefix.size(), prefix) == 0; }));
 }
 
 template <class Record>
@@ -255,76 +255,71 @@ uint64_t CSteamFakeLibrary::StoragePublish(const char* file, const char* preview
 }
 
 // ---- stats ----
+namespace
+{
+// A stat or achievement the game defined: read or changed; false for others.
+template <class Map, class Value>
+bool Read(const Map& map, const char* name, Value* out)
+{
+    auto found = map.find(name);
+    if (found == map.end())
+        return false;
+    *out = found->second;
+    return true;
+}
+template <class Map, class Value>
+bool Change(Map& map, const char* name, Value value)
+{
+    auto found = map.find(name);
+    if (found == map.end())
+        return false;
+    found->second = value;
+    return true;
+}
+}  // namespace
+
 bool CSteamFakeLibrary::StatsGetFloat(const char* name, float* value)
 {
-    auto found = floats.find(name);
-    if (found == floats.end())
-        return false;
-    *value = found->second;
-    return true;
+    return Read(floats, name, value);
 }
 
 bool CSteamFakeLibrary::StatsGetInt(const char* name, int32_t* value)
 {
-    auto found = ints.find(name);
-    if (found == ints.end())
-        return false;
-    *value = found->second;
-    return true;
+    return Read(ints, name, value);
 }
 
 bool CSteamFakeLibrary::StatsSetFloat(const char* name, float value)
 {
-    auto found = floats.find(name);
-    if (found == floats.end())
-        return false;
-    found->second = value;
-    return true;
+    return Change(floats, name, value);
 }
 
 bool CSteamFakeLibrary::StatsSetInt(const char* name, int32_t value)
 {
-    auto found = ints.find(name);
-    if (found == ints.end())
-        return false;
-    found->second = value;
-    return true;
+    return Change(ints, name, value);
 }
 
 bool CSteamFakeLibrary::StatsSetAvgRate(const char* name, float count, double span)
 {
-    auto found = floats.find(name);
-    if (found == floats.end() || span <= 0)
-        return false;
-    found->second = static_cast<float>(count / span);
-    return true;
+    return span > 0 && Change(floats, name, static_cast<float>(count / span));
 }
 
 bool CSteamFakeLibrary::StatsGetAchievement(const char* name, uint8_t* achieved)
 {
-    auto found = achievements.find(name);
-    if (found == achievements.end())
+    bool value = false;
+    if (!Read(achievements, name, &value))
         return false;
-    *achieved = found->second ? 1 : 0;
+    *achieved = value ? 1 : 0;
     return true;
 }
 
 bool CSteamFakeLibrary::StatsSetAchievement(const char* name)
 {
-    auto found = achievements.find(name);
-    if (found == achievements.end())
-        return false;
-    found->second = true;
-    return true;
+    return Change(achievements, name, true);
 }
 
 bool CSteamFakeLibrary::StatsClearAchievement(const char* name)
 {
-    auto found = achievements.find(name);
-    if (found == achievements.end())
-        return false;
-    found->second = false;
-    return true;
+    return Change(achievements, name, false);
 }
 
 bool CSteamFakeLibrary::StatsStore()

@@ -177,8 +177,7 @@ public:
     }
     uint64_t StatsUploadScore(uint64_t board, int32_t score) override
     {
-        return Slot<uint64_t>(ENTRY_USER_STATS, 31, board, int32_t{1}, score, static_cast<void*>(nullptr),
-                              int32_t{0});
+        return Slot<uint64_t>(ENTRY_USER_STATS, 31, board, int32_t{1}, score, static_cast<void*>(nullptr), int32_t{0});
     }
 
 private:
