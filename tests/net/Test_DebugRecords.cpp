@@ -24,6 +24,7 @@
 #include "net/Debug/Debug_Records.h"
 #include "net/Networking/Network_Handshake.h"
 #include "runtime/Runner/Runner_RemoteDebugHost.h"
+#include "script/Constant/Code_Constant.h"
 #include "script/VM/VM.h"
 
 namespace
@@ -476,5 +477,45 @@ TEST(DebugRecordsCode, GameDataCarriesNoBreakWords)
         VM_InitBreakpoints();
     }
     Code_Source() = saved;
+}
+}  // namespace
+
+namespace
+{
+// Unqualified names are the scratch instance's; it is at 0, 0 with object
+// index 0 and no object's defaults; globals need their prefix.
+TEST_F(DebugRecordsWorld, WatchesRunForTheScratchInstance)
+{
+    SGameDataHost host;
+    Code_Constant_Init(false);  // "global" is a constant
+    int32_t object = MakeObject(-1, 3);
+    ASSERT_EQ(object, 0);  // its sprite would be a default the scratch must not take
+    Variable_InitGlobals();
+    SValue seven = SValue_MakeReal(7);
+    Variable_SetGlobal(Code_Variable_Add("debug_global"), -1, &seven);
+    const struct
+    {
+        const char* expression;
+        std::string shown;
+    } cases[] = {
+        {"x + y", "0"},
+        {"object_index", "0"},
+        {"sprite_index", "-1"},
+        {"global.debug_global * 2", "14"},
+        {"1 +", "Unable to evaluate"},
+    };
+    for (const auto& c : cases)
+    {
+        SValue value = SValue_MakeReal(-99);
+        Debug_EvaluateExpression(c.expression, &value);
+        char* text = SValue_ToNewText(&value);
+        EXPECT_EQ(text, c.shown) << c.expression;
+        MEM_FREE(text);
+        SValue_Free(&value);
+    }
+    ASSERT_NE(g_Debug.scratch, nullptr);
+    g_Debug.host.freeScratchInstance(g_Debug.scratch);
+    g_Debug.scratch = nullptr;
+    Code_Constant_Free();
 }
 }  // namespace

@@ -39,7 +39,9 @@ void ForEachObject(DebugObjectVisitProc visit, void* user)
 
 void Runner_InstallRemoteDebugHost(SDebugHost& host)
 {
-    host.makeScratchInstance = [] { return new CInstance(0, 0, 0, 0, false); };
+    // Object -1 reads as object index 0 but takes no object's defaults and
+    // keeps no pointer to an object that a restart may free.
+    host.makeScratchInstance = [] { return new CInstance(0, 0, 0, -1, false); };
     host.freeScratchInstance = [](CInstance* instance) { delete instance; };
     host.forEachObject = ForEachObject;
     host.stringCount = GameData_StringCount;
