@@ -236,7 +236,11 @@ CGtkDebugWindow::~CGtkDebugWindow()
 void CGtkDebugWindow::Show(bool shown)
 {
     if (shown)
+    {
         gtk_widget_show(m_Window);
+        // Keys go to the table: Delete and Ctrl+C act there.
+        gtk_widget_grab_focus(m_Tree);
+    }
     else
         gtk_widget_hide(m_Window);
 }
@@ -272,9 +276,13 @@ void CGtkDebugWindow::SetCell(int32_t row, int32_t column, const std::string& te
 
 void CGtkDebugWindow::InsertTop(const std::string& text)
 {
+    // Console lines end with their line feed; the row shows one line.
+    size_t shown = text.size();
+    while (shown > 0 && (text[shown - 1] == '\n' || text[shown - 1] == '\r'))
+        --shown;
     ++m_Quiet;
     GtkTreeIter it;
-    gtk_list_store_insert_with_values(m_Store, &it, 0, 0, text.c_str(), -1);
+    gtk_list_store_insert_with_values(m_Store, &it, 0, 0, text.substr(0, shown).c_str(), -1);
     --m_Quiet;
 }
 
