@@ -418,3 +418,22 @@ TEST_F(DebugGame, QuittingWhileStoppedEndsTheWaitAndTheRunGoesOn)
     EXPECT_FALSE(Debug_IsPaused());
 }
 }  // namespace
+
+namespace
+{
+TEST_F(DebugGame, TraceLinesNameRunsAndBuiltinCalls)
+{
+    CDebugReply drop;
+    Debug_WriteConsoleText(&drop);
+    VM_Host().trace = true;
+    EXPECT_EQ(RunEvent(), 12);
+    VM_Host().trace = false;
+    std::string logged = g_Debug.consoleText ? g_Debug.consoleText : "";
+    EXPECT_NE(logged.find("script = gml_Object_obj_step\nfunc call = debug_call_other\nscript = gml_Script_other\n"),
+              std::string::npos)
+        << logged;
+    Debug_WriteConsoleText(&drop);
+    EXPECT_EQ(RunEvent(), 12);
+    EXPECT_STREQ(g_Debug.consoleText, "");
+}
+}  // namespace

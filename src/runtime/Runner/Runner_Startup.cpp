@@ -249,6 +249,7 @@ void Runner_Startup()
     Debug_Init();
     DebugConsole->Output("VM Init\n");
     VM_Init();
+    VM_Host().trace = g_Runner.trace;
     if (GameHeader_DebuggerDisabledByte() == 0 && !Debug_ServerExists())
     {
         DebugConsole->Output("Start Server\n");

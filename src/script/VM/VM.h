@@ -14,6 +14,8 @@ struct SVMHost
     void (*messageBox)(const char* text, const char* caption) = nullptr;  // "Stack overflow..."
     // The debugger's wait at a breakpoint; null while no debug server runs.
     void (*pauseLoop)() = nullptr;
+    // "-trace" or Trace in options.ini: runs and calls are logged.
+    bool trace = false;
 };
 SVMHost& VM_Host();
 // Start-up of the VM (nothing to prepare yet).

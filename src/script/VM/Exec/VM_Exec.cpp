@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Console/Console.h"
 #include "core/Error/Code_Error.h"
 #include "core/Function/Code_Function.h"
 #include "core/Memory/MemoryManager.h"
@@ -578,6 +579,8 @@ void Call(SVMRun* run, uint32_t word, const uint8_t* operand)
                     ClearArguments(g_Arguments + argc, frame.savedCount - argc);
                 run->base = begin;
                 run->pc = 0;
+                if (g_Host.trace)
+                    DebugConsole->Output("script call = %s\n", script->GetName());
                 SwitchTo(run, code->m_pCode, code->m_pDebugInfo, code->m_pVMText, code->m_pName);
                 run->locals = VM_AllocLocals();
                 g_ArgumentCount = argc;
@@ -590,7 +593,11 @@ void Call(SVMRun* run, uint32_t word, const uint8_t* operand)
     else if (id >= FUNCTION_EXTENSION_BASE)
         Extension_CallVM(id - FUNCTION_EXTENSION_BASE, argc, args, &result);
     else if (SBuiltinFunction* entry = Code_Function_Entry(id); entry && entry->function)
+    {
+        if (g_Host.trace)
+            DebugConsole->Output("func call = %s\n", entry->name);
         entry->function(&result, run->self, run->other, argc, args);
+    }
     else
         VM_Error("Malformed bytecode at offset %d: function %d does not exist", run->at, id);
     for (int32_t k = 0; k < argc; ++k)
@@ -866,34 +873,34 @@ __attribute__((noinline)) bool Step(SVMRun* run, uint32_t word, const uint8_t* o
 
 // Which argument slot a built-in variable reads, or -1; remembered per id
 // with the reader it was found for, so a table filled again is noticed.
-struct SArgumentVariables
+struct SArgumentVariable
 {
-    BuiltinVariableGetProc getter[VARIABLE_BUILTIN_LIMIT] = {};
-    int8_t slot[VARIABLE_BUILTIN_LIMIT] = {};
+    const SBuiltinVariable* entry;  // the table's entries stay in place
+    BuiltinVariableGetProc getter;
+    int32_t slot;
 };
-SArgumentVariables g_ArgumentVariables;
+SArgumentVariable g_ArgumentVariables[VARIABLE_BUILTIN_MAX];
 
-__attribute__((noinline)) int32_t ArgumentSlotSlow(int32_t id, BuiltinVariableGetProc getter)
+__attribute__((noinline)) int32_t ArgumentSlotSlow(int32_t id)
 {
-    const char* name = Variable_BuiltIn_Name(id);
+    const SBuiltinVariable* e = Variable_BuiltIn_Get(id);
     int32_t slot = -1;
-    for (int32_t n = 0; n < CODE_ARGUMENT_COUNT && slot < 0; ++n)
-        if (std::strcmp(name, ("argument" + std::to_string(n)).c_str()) == 0)
+    for (int32_t n = 0; e && e->getter && e->name && n < CODE_ARGUMENT_COUNT && slot < 0; ++n)
+        if (std::strcmp(e->name, ("argument" + std::to_string(n)).c_str()) == 0)
             slot = n;
-    g_ArgumentVariables.getter[id] = getter;
-    g_ArgumentVariables.slot[id] = static_cast<int8_t>(slot);
+    g_ArgumentVariables[id] = SArgumentVariable{e, e ? e->getter : nullptr, slot};
     return slot;
 }
 
 // The argument slot that built-in variable id reads as a whole, else -1.
 inline int32_t ArgumentSlot(int32_t id)
 {
-    const SBuiltinVariable* e = Variable_BuiltIn_Get(id);
-    if (e == nullptr || e->getter == nullptr)
+    if (id >= VARIABLE_BUILTIN_MAX)
         return -1;
-    if (g_ArgumentVariables.getter[id] == e->getter)
-        return g_ArgumentVariables.slot[id];
-    return ArgumentSlotSlow(id, e->getter);
+    const SArgumentVariable& known = g_ArgumentVariables[id];
+    if (known.entry && known.getter && known.entry->getter == known.getter)
+        return known.slot;
+    return ArgumentSlotSlow(id);
 }
 
 // The loop keeps pc and sp in locals and goes from instruction to
@@ -1510,6 +1517,8 @@ void VM_Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code
         return;
     }
     InstallErrorHooks();
+    if (g_Host.trace)
+        DebugConsole->Output("script = %s\n", name ? name : "");
     SVMRun run{};
     run.name = name;
     run.self = self;
