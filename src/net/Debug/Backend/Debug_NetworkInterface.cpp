@@ -297,26 +297,26 @@ void Debug_EvaluateExpression(const char* text, SValue* result)
     errors.dialogsShown = [] { return false; };
     bool silent = g_ErrorSilent;
     g_ErrorSilent = true;
-    bool errorOccurred = g_ErrorOccurred;
+    bool errorOccurred = g_ErrorOccurred, compileError = g_CompileErrorOccurred;
     SVMStepState step = VM_GetStepState();
     VM_SetStepState(SVMStepState{});
+    bool evaluating = VM_IsEvaluating();
     VM_SetEvaluating(true);
     g_ErrorOccurred = false;
 
     CCode* code = new CCode(text, true);
     bool ok = code->Compile("execute_debug_script");
     if (ok)
-    {
-        Code_ExecuteOrError(g_Debug.scratch, g_Debug.scratch, code, result);
-        ok = !g_ErrorOccurred;
-    }
+        ok = Code_ExecuteOrError(g_Debug.scratch, g_Debug.scratch, code, result) != 0 && !g_ErrorOccurred;
     if (!ok)
         SValue_SetString(result, "Unable to evaluate");
     delete code;
 
-    VM_SetEvaluating(false);
+    VM_SetEvaluating(evaluating);
     VM_SetStepState(step);
-    g_ErrorOccurred = errorOccurred;  // the game's error_occurred is not the watch's
+    // The game's error flags are not the watch's.
+    g_ErrorOccurred = errorOccurred;
+    g_CompileErrorOccurred = compileError;
     g_ErrorSilent = silent;
     errors.dialogsShown = dialogsShown;
 }
