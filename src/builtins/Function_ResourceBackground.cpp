@@ -18,12 +18,6 @@ CBackground* ArgBackground(const SValue* args, int32_t i)
     return Background_Exists(index) ? Background_Data(index) : nullptr;
 }
 
-template <typename Query>
-void BackgroundQuery(SValue* result, const SValue* args, Query query)
-{
-    const CBackground* b = ArgBackground(args, 0);
-    Result_Real(result, b ? static_cast<double>(query(b)) : -1.0);
-}
 
 CFontTQ* ArgFont(const SValue* args, int32_t i)
 {
@@ -31,12 +25,6 @@ CFontTQ* ArgFont(const SValue* args, int32_t i)
     return Font_Exists(index) ? Font_Data(index) : nullptr;
 }
 
-template <typename Query>
-void FontQuery(SValue* result, const SValue* args, Query query)
-{
-    const CFontTQ* f = ArgFont(args, 0);
-    Result_Real(result, f ? static_cast<double>(query(f)) : -1.0);
-}
 
 // The new background's index at once; its picture when the capture gave one.
 void CreateFromCapture(SValue* result, TBitmap* image, bool removeBack, bool smooth)
@@ -52,16 +40,10 @@ void CreateFromCapture(SValue* result, TBitmap* image, bool removeBack, bool smo
 // The font replace built-ins' two checks; true when both pass.
 bool CanReplaceFromSprite(const SValue* args)
 {
-    if (!ArgFont(args, 0))
-    {
-        Code_Error_ShowRuntime("Trying to replace non-existing font.", false);
+    if (!Resource_Check(ArgFont(args, 0), "Trying to replace non-existing font."))
         return false;
-    }
-    if (!Sprite_Exists(Arg_Round(args, 1)))
-    {
-        Code_Error_ShowRuntime("Trying to replace font from non-existing sprite.", false);
+    if (!Resource_Check(Sprite_Exists(Arg_Round(args, 1)), "Trying to replace font from non-existing sprite."))
         return false;
-    }
     return true;
 }
 }  // namespace
@@ -80,27 +62,27 @@ void F_BackgroundExists(FUNCTION_ARGS)
 
 void F_BackgroundGetWidth(FUNCTION_ARGS)
 {
-    BackgroundQuery(result, args, [](const CBackground* b) { return b->GetWidth(); });
+    Resource_Query(result, ArgBackground(args, 0), [](const CBackground* b) { return b->GetWidth(); });
 }
 
 void F_BackgroundGetHeight(FUNCTION_ARGS)
 {
-    BackgroundQuery(result, args, [](const CBackground* b) { return b->GetHeight(); });
+    Resource_Query(result, ArgBackground(args, 0), [](const CBackground* b) { return b->GetHeight(); });
 }
 
 void F_BackgroundGetTransparent(FUNCTION_ARGS)
 {
-    BackgroundQuery(result, args, [](const CBackground* b) { return b->GetTransparent() ? 1 : 0; });
+    Resource_Query(result, ArgBackground(args, 0), [](const CBackground* b) { return b->GetTransparent() ? 1 : 0; });
 }
 
 void F_BackgroundGetSmooth(FUNCTION_ARGS)
 {
-    BackgroundQuery(result, args, [](const CBackground* b) { return b->GetSmooth() ? 1 : 0; });
+    Resource_Query(result, ArgBackground(args, 0), [](const CBackground* b) { return b->GetSmooth() ? 1 : 0; });
 }
 
 void F_BackgroundGetPreload(FUNCTION_ARGS)
 {
-    BackgroundQuery(result, args, [](const CBackground* b) { return b->GetPreload() ? 1 : 0; });
+    Resource_Query(result, ArgBackground(args, 0), [](const CBackground* b) { return b->GetPreload() ? 1 : 0; });
 }
 
 // ---- backgrounds made and changed at run time ----
@@ -151,11 +133,8 @@ void F_BackgroundAdd(FUNCTION_ARGS)
 
 void F_BackgroundReplace(FUNCTION_ARGS)
 {
-    if (!ArgBackground(args, 0))
-    {
-        Code_Error_ShowRuntime("Trying to replace non-existing background.", false);
+    if (!Resource_Check(ArgBackground(args, 0), "Trying to replace non-existing background."))
         return;
-    }
     bool ok = Background_Replace(Arg_Round(args, 0), Arg_Text(args, argc, 1), Arg_Bool(args, 2), Arg_Bool(args, 3),
                                  true);
     Result_Real(result, ok ? 1.0 : 0.0);
@@ -163,21 +142,15 @@ void F_BackgroundReplace(FUNCTION_ARGS)
 
 void F_BackgroundDelete(FUNCTION_ARGS)
 {
-    if (!ArgBackground(args, 0))
-    {
-        Code_Error_ShowRuntime("Trying to delete non-existing background.", false);
+    if (!Resource_Check(ArgBackground(args, 0), "Trying to delete non-existing background."))
         return;
-    }
     Result_Real(result, Background_Delete(Arg_Round(args, 0)) ? 1.0 : 0.0);
 }
 
 void F_BackgroundDuplicate(FUNCTION_ARGS)
 {
-    if (!ArgBackground(args, 0))
-    {
-        Code_Error_ShowRuntime("Trying to duplicate non-existing background.", false);
+    if (!Resource_Check(ArgBackground(args, 0), "Trying to duplicate non-existing background."))
         return;
-    }
     Result_Real(result, Background_Duplicate(Arg_Round(args, 0)));
 }
 
@@ -190,17 +163,11 @@ void F_BackgroundAssign(FUNCTION_ARGS)
 void F_BackgroundSave(FUNCTION_ARGS)
 {
     const CBackground* b = ArgBackground(args, 0);
-    if (!b)
-    {
-        Code_Error_ShowRuntime("Trying to save non-existing background bitmap.", false);
+    if (!Resource_Check(b, "Trying to save non-existing background bitmap."))
         return;
-    }
     const char* name = Arg_Text(args, argc, 1);
-    if (!*name)
-    {
-        Code_Error_ShowRuntime("Trying to save background bitmap to empty image file name.", false);
+    if (!Resource_Check(*name, "Trying to save background bitmap to empty image file name."))
         return;
-    }
     TBitmap* copy = b->GetBitmap() ? b->GetBitmap()->ToTBitmap() : nullptr;
     if (!copy)
     {
@@ -233,27 +200,27 @@ void F_FontGetFontname(FUNCTION_ARGS)
 
 void F_FontGetSize(FUNCTION_ARGS)
 {
-    FontQuery(result, args, [](const CFontTQ* f) { return f->GetSize(); });
+    Resource_Query(result, ArgFont(args, 0), [](const CFontTQ* f) { return f->GetSize(); });
 }
 
 void F_FontGetBold(FUNCTION_ARGS)
 {
-    FontQuery(result, args, [](const CFontTQ* f) { return f->GetBold() ? 1 : 0; });
+    Resource_Query(result, ArgFont(args, 0), [](const CFontTQ* f) { return f->GetBold() ? 1 : 0; });
 }
 
 void F_FontGetItalic(FUNCTION_ARGS)
 {
-    FontQuery(result, args, [](const CFontTQ* f) { return f->GetItalic() ? 1 : 0; });
+    Resource_Query(result, ArgFont(args, 0), [](const CFontTQ* f) { return f->GetItalic() ? 1 : 0; });
 }
 
 void F_FontGetFirst(FUNCTION_ARGS)
 {
-    FontQuery(result, args, [](const CFontTQ* f) { return f->GetFirst(); });
+    Resource_Query(result, ArgFont(args, 0), [](const CFontTQ* f) { return f->GetFirst(); });
 }
 
 void F_FontGetLast(FUNCTION_ARGS)
 {
-    FontQuery(result, args, [](const CFontTQ* f) { return f->GetLast(); });
+    Resource_Query(result, ArgFont(args, 0), [](const CFontTQ* f) { return f->GetLast(); });
 }
 
 void F_FontAdd(FUNCTION_ARGS)
@@ -264,11 +231,8 @@ void F_FontAdd(FUNCTION_ARGS)
 
 void F_FontReplace(FUNCTION_ARGS)
 {
-    if (!ArgFont(args, 0))
-    {
-        Code_Error_ShowRuntime("Trying to replace non-existing font.", false);
+    if (!Resource_Check(ArgFont(args, 0), "Trying to replace non-existing font."))
         return;
-    }
     bool ok = Font_Replace(Arg_Round(args, 0), Arg_Text(args, argc, 1), Arg_Round(args, 2), Arg_Bool(args, 3),
                            Arg_Bool(args, 4), Arg_Round(args, 5), Arg_Round(args, 6));
     Result_Real(result, ok ? 1.0 : 0.0);
@@ -276,21 +240,15 @@ void F_FontReplace(FUNCTION_ARGS)
 
 void F_FontAddSprite(FUNCTION_ARGS)
 {
-    if (!Sprite_Exists(Arg_Round(args, 0)))
-    {
-        Code_Error_ShowRuntime("Trying to create font from non-existing sprite.", false);
+    if (!Resource_Check(Sprite_Exists(Arg_Round(args, 0)), "Trying to create font from non-existing sprite."))
         return;
-    }
     Result_Real(result, Font_AddSprite(Arg_Round(args, 0), Arg_Round(args, 1), Arg_Bool(args, 2), Arg_Round(args, 3)));
 }
 
 void F_FontAddSpriteExt(FUNCTION_ARGS)
 {
-    if (!Sprite_Exists(Arg_Round(args, 0)))
-    {
-        Code_Error_ShowRuntime("Trying to create font from non-existing sprite.", false);
+    if (!Resource_Check(Sprite_Exists(Arg_Round(args, 0)), "Trying to create font from non-existing sprite."))
         return;
-    }
     Result_Real(result, Font_AddSpriteExt(Arg_Round(args, 0), Arg_Text(args, argc, 1), Arg_Bool(args, 2),
                                           Arg_Round(args, 3)));
 }
@@ -315,10 +273,7 @@ void F_FontReplaceSpriteExt(FUNCTION_ARGS)
 
 void F_FontDelete(FUNCTION_ARGS)
 {
-    if (!ArgFont(args, 0))
-    {
-        Code_Error_ShowRuntime("Trying to delete non-existing font.", false);
+    if (!Resource_Check(ArgFont(args, 0), "Trying to delete non-existing font."))
         return;
-    }
     Result_Real(result, Font_Delete(Arg_Round(args, 0)) ? 1.0 : 0.0);
 }

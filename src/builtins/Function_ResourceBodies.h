@@ -12,6 +12,16 @@ inline bool Arg_Strict(const SValue* args, int32_t i)
     return Arg_Real(args, i) > 0.5;
 }
 
+// A query's answer, or -1 when the resource is missing.
+template <typename T, typename Query>
+void Resource_Query(SValue* result, const T* resource, Query query)
+{
+    Result_Real(result, resource ? static_cast<double>(query(resource)) : -1.0);
+}
+
+// False, with the message reported as a runtime error, when ok is false.
+bool Resource_Check(bool ok, const char* message);
+
 // Captures for sprites and backgrounds: the rectangle clipped to the screen
 // or surface and to the largest texture edge; null when nothing is left.
 TBitmap* Resource_CaptureScreen(int32_t x, int32_t y, int32_t width, int32_t height);

@@ -15,12 +15,6 @@ CObject* ArgObject(const SValue* args, int32_t i)
     return Object_Get(Arg_Round(args, i));
 }
 
-template <typename Query>
-void ObjectQuery(SValue* result, const SValue* args, Query query)
-{
-    const CObject* o = ArgObject(args, 0);
-    Result_Real(result, o ? static_cast<double>(query(o)) : -1.0);
-}
 
 template <typename Change>
 void ObjectChange(const SValue* args, Change change)
@@ -44,42 +38,42 @@ void F_ObjectExists(FUNCTION_ARGS)
 
 void F_ObjectGetSprite(FUNCTION_ARGS)
 {
-    ObjectQuery(result, args, [](const CObject* o) { return o->m_SpriteIndex; });
+    Resource_Query(result, ArgObject(args, 0), [](const CObject* o) { return o->m_SpriteIndex; });
 }
 
 void F_ObjectGetMask(FUNCTION_ARGS)
 {
-    ObjectQuery(result, args, [](const CObject* o) { return o->m_MaskIndex; });
+    Resource_Query(result, ArgObject(args, 0), [](const CObject* o) { return o->m_MaskIndex; });
 }
 
 void F_ObjectGetDepth(FUNCTION_ARGS)
 {
-    ObjectQuery(result, args, [](const CObject* o) { return o->m_Depth; });
+    Resource_Query(result, ArgObject(args, 0), [](const CObject* o) { return o->m_Depth; });
 }
 
 void F_ObjectGetParent(FUNCTION_ARGS)
 {
-    ObjectQuery(result, args, [](const CObject* o) { return o->m_ParentIndex; });
+    Resource_Query(result, ArgObject(args, 0), [](const CObject* o) { return o->m_ParentIndex; });
 }
 
 void F_ObjectGetSolid(FUNCTION_ARGS)
 {
-    ObjectQuery(result, args, [](const CObject* o) { return o->Solid() ? 1 : 0; });
+    Resource_Query(result, ArgObject(args, 0), [](const CObject* o) { return o->Solid() ? 1 : 0; });
 }
 
 void F_ObjectGetVisible(FUNCTION_ARGS)
 {
-    ObjectQuery(result, args, [](const CObject* o) { return o->Visible() ? 1 : 0; });
+    Resource_Query(result, ArgObject(args, 0), [](const CObject* o) { return o->Visible() ? 1 : 0; });
 }
 
 void F_ObjectGetPersistent(FUNCTION_ARGS)
 {
-    ObjectQuery(result, args, [](const CObject* o) { return o->Persistent() ? 1 : 0; });
+    Resource_Query(result, ArgObject(args, 0), [](const CObject* o) { return o->Persistent() ? 1 : 0; });
 }
 
 void F_ObjectGetPhysics(FUNCTION_ARGS)
 {
-    ObjectQuery(result, args, [](const CObject* o) { return o->m_UsesPhysics ? 1 : 0; });
+    Resource_Query(result, ArgObject(args, 0), [](const CObject* o) { return o->m_UsesPhysics ? 1 : 0; });
 }
 
 void F_ObjectIsAncestor(FUNCTION_ARGS)
@@ -171,11 +165,8 @@ void F_ObjectAdd(FUNCTION_ARGS)
 
 void F_ObjectDelete(FUNCTION_ARGS)
 {
-    if (!ArgObject(args, 0))
-    {
-        Code_Error_ShowRuntime("Trying to delete non-existing object.", false);
+    if (!Resource_Check(ArgObject(args, 0), "Trying to delete non-existing object."))
         return;
-    }
     Result_Real(result, Object_Delete(Arg_Round(args, 0)) ? 1.0 : 0.0);
 }
 

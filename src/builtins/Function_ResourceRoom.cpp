@@ -142,11 +142,8 @@ void F_RoomAdd(FUNCTION_ARGS)
 
 void F_RoomDuplicate(FUNCTION_ARGS)
 {
-    if (!ArgRoom(args, 0))
-    {
-        Code_Error_ShowRuntime("Trying to duplicate non-existing room.", false);
+    if (!Resource_Check(ArgRoom(args, 0), "Trying to duplicate non-existing room."))
         return;
-    }
     Result_Real(result, Room_Duplicate(Arg_Round(args, 0)));
 }
 

@@ -23,13 +23,6 @@ CSprite* ArgSprite(const SValue* args, int32_t i)
     return Sprite_Exists(index) ? Sprite_Data(index) : nullptr;
 }
 
-// Runs the query on the sprite, or leaves -1 when there is none.
-template <typename Query>
-void SpriteQuery(SValue* result, const SValue* args, Query query)
-{
-    const CSprite* s = ArgSprite(args, 0);
-    Result_Real(result, s ? static_cast<double>(query(s)) : -1.0);
-}
 
 // Instances showing the sprite recompute their bounding box when they next need it.
 void InvalidateSpriteInstances(int32_t sprite)
@@ -90,17 +83,11 @@ void AddFrameFromCapture(CSprite* s, TBitmap* image, bool removeBack, bool smoot
 // The save checks both sprite saves share; the file name when they pass.
 const char* SaveName(const SValue* args, int32_t argc, int32_t nameArg)
 {
-    if (!ArgSprite(args, 0))
-    {
-        Code_Error_ShowRuntime("Trying to save non-existing sprite bitmap.", false);
+    if (!Resource_Check(ArgSprite(args, 0), "Trying to save non-existing sprite bitmap."))
         return nullptr;
-    }
     const char* name = Arg_Text(args, argc, nameArg);
-    if (!*name)
-    {
-        Code_Error_ShowRuntime("Trying to save sprite bitmap to empty image file name.", false);
+    if (!Resource_Check(*name, "Trying to save sprite bitmap to empty image file name."))
         return nullptr;
-    }
     return name;
 }
 
@@ -135,6 +122,13 @@ bool Resource_SavePNG(const char* name, TBitmap* bitmap)
     return ok;
 }
 
+bool Resource_Check(bool ok, const char* message)
+{
+    if (!ok)
+        Code_Error_ShowRuntime(message, false);
+    return ok;
+}
+
 void Resource_Unsupported(SValue* result)
 {
     Result_Real(result, -1.0);
@@ -155,72 +149,72 @@ void F_SpriteExists(FUNCTION_ARGS)
 
 void F_SpriteGetNumber(FUNCTION_ARGS)
 {
-    SpriteQuery(result, args, [](const CSprite* s) { return s->m_FrameCount; });
+    Resource_Query(result, ArgSprite(args, 0), [](const CSprite* s) { return s->m_FrameCount; });
 }
 
 void F_SpriteGetWidth(FUNCTION_ARGS)
 {
-    SpriteQuery(result, args, [](const CSprite* s) { return s->m_Width; });
+    Resource_Query(result, ArgSprite(args, 0), [](const CSprite* s) { return s->m_Width; });
 }
 
 void F_SpriteGetHeight(FUNCTION_ARGS)
 {
-    SpriteQuery(result, args, [](const CSprite* s) { return s->m_Height; });
+    Resource_Query(result, ArgSprite(args, 0), [](const CSprite* s) { return s->m_Height; });
 }
 
 void F_SpriteGetTransparent(FUNCTION_ARGS)
 {
-    SpriteQuery(result, args, [](const CSprite* s) { return s->m_Transparent ? 1 : 0; });
+    Resource_Query(result, ArgSprite(args, 0), [](const CSprite* s) { return s->m_Transparent ? 1 : 0; });
 }
 
 void F_SpriteGetSmooth(FUNCTION_ARGS)
 {
-    SpriteQuery(result, args, [](const CSprite* s) { return s->m_Smooth ? 1 : 0; });
+    Resource_Query(result, ArgSprite(args, 0), [](const CSprite* s) { return s->m_Smooth ? 1 : 0; });
 }
 
 void F_SpriteGetPreload(FUNCTION_ARGS)
 {
-    SpriteQuery(result, args, [](const CSprite* s) { return s->m_Preload ? 1 : 0; });
+    Resource_Query(result, ArgSprite(args, 0), [](const CSprite* s) { return s->m_Preload ? 1 : 0; });
 }
 
 void F_SpriteGetPrecise(FUNCTION_ARGS)
 {
-    SpriteQuery(result, args, [](const CSprite* s) { return s->m_Precise ? 1 : 0; });
+    Resource_Query(result, ArgSprite(args, 0), [](const CSprite* s) { return s->m_Precise ? 1 : 0; });
 }
 
 void F_SpriteGetXoffset(FUNCTION_ARGS)
 {
-    SpriteQuery(result, args, [](const CSprite* s) { return s->m_XOrigin; });
+    Resource_Query(result, ArgSprite(args, 0), [](const CSprite* s) { return s->m_XOrigin; });
 }
 
 void F_SpriteGetYoffset(FUNCTION_ARGS)
 {
-    SpriteQuery(result, args, [](const CSprite* s) { return s->m_YOrigin; });
+    Resource_Query(result, ArgSprite(args, 0), [](const CSprite* s) { return s->m_YOrigin; });
 }
 
 void F_SpriteGetBboxMode(FUNCTION_ARGS)
 {
-    SpriteQuery(result, args, [](const CSprite* s) { return s->m_BBoxMode; });
+    Resource_Query(result, ArgSprite(args, 0), [](const CSprite* s) { return s->m_BBoxMode; });
 }
 
 void F_SpriteGetBboxLeft(FUNCTION_ARGS)
 {
-    SpriteQuery(result, args, [](const CSprite* s) { return s->m_BBoxLeft; });
+    Resource_Query(result, ArgSprite(args, 0), [](const CSprite* s) { return s->m_BBoxLeft; });
 }
 
 void F_SpriteGetBboxRight(FUNCTION_ARGS)
 {
-    SpriteQuery(result, args, [](const CSprite* s) { return s->m_BBoxRight; });
+    Resource_Query(result, ArgSprite(args, 0), [](const CSprite* s) { return s->m_BBoxRight; });
 }
 
 void F_SpriteGetBboxTop(FUNCTION_ARGS)
 {
-    SpriteQuery(result, args, [](const CSprite* s) { return s->m_BBoxTop; });
+    Resource_Query(result, ArgSprite(args, 0), [](const CSprite* s) { return s->m_BBoxTop; });
 }
 
 void F_SpriteGetBboxBottom(FUNCTION_ARGS)
 {
-    SpriteQuery(result, args, [](const CSprite* s) { return s->m_BBoxBottom; });
+    Resource_Query(result, ArgSprite(args, 0), [](const CSprite* s) { return s->m_BBoxBottom; });
 }
 
 // ---- masks, origins and bounding boxes ----
@@ -228,11 +222,8 @@ void F_SpriteGetBboxBottom(FUNCTION_ARGS)
 void F_SpriteCollisionMask(FUNCTION_ARGS)
 {
     CSprite* s = ArgSprite(args, 0);
-    if (!s)
-    {
-        Code_Error_ShowRuntime("sprite_collision_mask: the sprite does not exist.", false);
+    if (!Resource_Check(s, "sprite_collision_mask: the sprite does not exist."))
         return;
-    }
     s->m_Precise = true;
     SBitmapRect box{Arg_Round(args, 3), Arg_Round(args, 4), Arg_Round(args, 5), Arg_Round(args, 6)};
     s->SetCollisionMask(Arg_Strict(args, 1), Arg_Round(args, 2), box, Arg_Round(args, 7), Arg_Round(args, 8));
@@ -285,19 +276,13 @@ void F_SpriteAdd(FUNCTION_ARGS)
 
 void F_SpriteReplace(FUNCTION_ARGS)
 {
-    if (!ArgSprite(args, 0))
-    {
-        Code_Error_ShowRuntime("Trying to replace non-existing sprite.", false);
+    if (!Resource_Check(ArgSprite(args, 0), "Trying to replace non-existing sprite."))
         return;
-    }
     bool kinds = Arg_IsReal(args, argc, 0) && Arg_IsString(args, argc, 1);
     for (int32_t i = 2; i < 7; ++i)
         kinds = kinds && Arg_IsReal(args, argc, i);
-    if (!kinds)
-    {
-        Code_Error_ShowRuntime("sprite_replace: illegal argument type", false);
+    if (!Resource_Check(kinds, "sprite_replace: illegal argument type"))
         return;
-    }
     bool removeBack = Arg_Strict(args, 3);
     SSpriteLoadOptions o{Arg_Round(args, 2), true, removeBack, Arg_Strict(args, 4), true,
                          Arg_Round(args, 5), Arg_Round(args, 6), !removeBack};
@@ -323,11 +308,8 @@ void F_SpriteCreateFromSurface(FUNCTION_ARGS)
 void F_SpriteAddFromScreen(FUNCTION_ARGS)
 {
     CSprite* s = ArgSprite(args, 0);
-    if (!s)
-    {
-        Code_Error_ShowRuntime("Trying to add to non-existing sprite.", false);
+    if (!Resource_Check(s, "Trying to add to non-existing sprite."))
         return;
-    }
     TBitmap* image = Resource_CaptureScreen(Arg_Round(args, 1), Arg_Round(args, 2), Arg_Round(args, 3),
                                             Arg_Round(args, 4));
     AddFrameFromCapture(s, image, Arg_Strict(args, 5), Arg_Strict(args, 6));
@@ -336,11 +318,8 @@ void F_SpriteAddFromScreen(FUNCTION_ARGS)
 void F_SpriteAddFromSurface(FUNCTION_ARGS)
 {
     CSprite* s = ArgSprite(args, 0);
-    if (!s)
-    {
-        Code_Error_ShowRuntime("Trying to add to non-existing sprite.", false);
+    if (!Resource_Check(s, "Trying to add to non-existing sprite."))
         return;
-    }
     TBitmap* image = Resource_CaptureSurface(Arg_Round(args, 1), Arg_Round(args, 2), Arg_Round(args, 3),
                                              Arg_Round(args, 4), Arg_Round(args, 5));
     AddFrameFromCapture(s, image, Arg_Strict(args, 6), Arg_Strict(args, 7));
@@ -353,21 +332,15 @@ void F_SpriteAddSprite(FUNCTION_ARGS)
 
 void F_SpriteDelete(FUNCTION_ARGS)
 {
-    if (!ArgSprite(args, 0))
-    {
-        Code_Error_ShowRuntime("Trying to delete non-existing sprite.", false);
+    if (!Resource_Check(ArgSprite(args, 0), "Trying to delete non-existing sprite."))
         return;
-    }
     Result_Real(result, Sprite_Delete(Arg_Round(args, 0)) ? 1.0 : 0.0);
 }
 
 void F_SpriteDuplicate(FUNCTION_ARGS)
 {
-    if (!ArgSprite(args, 0))
-    {
-        Code_Error_ShowRuntime("Trying to duplicate non-existing sprite.", false);
+    if (!Resource_Check(ArgSprite(args, 0), "Trying to duplicate non-existing sprite."))
         return;
-    }
     Result_Real(result, Sprite_Duplicate(Arg_Round(args, 0)));
 }
 
@@ -380,17 +353,11 @@ void F_SpriteAssign(FUNCTION_ARGS)
 void F_SpriteMerge(FUNCTION_ARGS)
 {
     CSprite* target = ArgSprite(args, 0);
-    if (!target)
-    {
-        Code_Error_ShowRuntime("Trying to merge to non-existing sprite.", false);
+    if (!Resource_Check(target, "Trying to merge to non-existing sprite."))
         return;
-    }
     const CSprite* source = ArgSprite(args, 1);
-    if (!source)
-    {
-        Code_Error_ShowRuntime("Trying to merge from non-existing sprite.", false);
+    if (!Resource_Check(source, "Trying to merge from non-existing sprite."))
         return;
-    }
     target->Merge(source);
 }
 

@@ -15,6 +15,7 @@
 #include "../graphics/RecordingDevice.h"
 #include "LoopbackHttpServer.h"
 #include "MathTestSupport.h"
+#include "ResourceTestSupport.h"
 #include "TestSupport.h"
 #include "core/DataStructures/CDS_Map.h"
 #include "core/DataStructures/DS_Tables.h"
@@ -68,16 +69,7 @@ protected:
     // The PNG in the save area as 0xAARRGGBB words.
     std::vector<uint32_t> Saved(const std::string& name, int32_t* w, int32_t* h) const
     {
-        std::string path = m_Root.Path() + "/save/" + name;
-        if (!std::filesystem::exists(path))
-            return {};
-        std::string bytes = testsupport::ReadFile(path);
-        uint8_t* px = PNG_Decode(bytes.data(), bytes.size(), w, h, false);
-        std::vector<uint32_t> out;
-        if (px)
-            out.assign(reinterpret_cast<uint32_t*>(px), reinterpret_cast<uint32_t*>(px) + static_cast<size_t>(*w) * *h);
-        PNG_Free();
-        return out;
+        return resourcetest::ReadPNG(m_Root.Path() + "/save/" + name, w, h);
     }
 
     testsupport::TempDir m_Root;

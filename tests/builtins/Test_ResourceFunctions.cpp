@@ -12,6 +12,7 @@
 #include "../graphics/RecordingDevice.h"
 #include "../runtime/Test_InstanceWorld.h"
 #include "MathTestSupport.h"
+#include "ResourceTestSupport.h"
 #include "core/File/LoadSave.h"
 #include "core/Memory/MemoryManager.h"
 #include "graphics/Background/Background.h"
@@ -73,16 +74,7 @@ protected:
     // The PNG in the save area as 0xAARRGGBB words; empty when there is none.
     std::vector<uint32_t> SavedPNG(const std::string& name, int32_t* w, int32_t* h) const
     {
-        std::string path = m_Save + name;
-        if (!std::filesystem::exists(path))
-            return {};
-        std::string bytes = testsupport::ReadFile(path);
-        uint8_t* px = PNG_Decode(bytes.data(), bytes.size(), w, h, false);
-        std::vector<uint32_t> out;
-        if (px)
-            out.assign(reinterpret_cast<uint32_t*>(px), reinterpret_cast<uint32_t*>(px) + static_cast<size_t>(*w) * *h);
-        PNG_Free();
-        return out;
+        return resourcetest::ReadPNG(m_Save + name, w, h);
     }
 
     bool Saved(const std::string& name) const { return std::filesystem::exists(m_Save + name); }
