@@ -81,4 +81,18 @@ inline double Call(const char* name, CInstance* self, CInstance* other, std::ini
     SValue_Free(&result);
     return r;
 }
+
+// Calls a built-in by name with any values, which it frees; the caller
+// frees the result.
+inline SValue CallValues(const char* name, CInstance* self, std::vector<SValue> args)
+{
+    SValue result = SValue_MakeReal(0);
+    int32_t id = IdOf(name);
+    EXPECT_GE(id, 0) << name;
+    if (id >= 0)
+        Code_Function_Entry(id)->function(&result, self, nullptr, static_cast<int32_t>(args.size()), args.data());
+    for (SValue& v : args)
+        SValue_Free(&v);
+    return result;
+}
 }  // namespace builtinstest

@@ -37,17 +37,6 @@ std::string LastError()
 }
 
 // Calls a built-in with the given argument values; the caller frees the result.
-SValue CallValues(const char* name, CInstance* self, std::vector<SValue> args)
-{
-    SValue result = SValue_MakeReal(0);
-    int32_t id = IdOf(name);
-    EXPECT_GE(id, 0) << name;
-    if (id >= 0)
-        Code_Function_Entry(id)->function(&result, self, nullptr, static_cast<int32_t>(args.size()), args.data());
-    for (SValue& v : args) SValue_Free(&v);
-    return result;
-}
-
 std::vector<double> ArrayReals(const SValue& v)
 {
     std::vector<double> out;
