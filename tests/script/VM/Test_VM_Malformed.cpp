@@ -171,7 +171,9 @@ TEST_F(MalformedTest, MistypedOperandsAreFreed)
         Code_Execute(nullptr, nullptr, &arrays, &result);
         EXPECT_TRUE(g_ErrorOccurred);
         if (run == 1)
+        {
             EXPECT_EQ(MemoryManager::BlocksInUse(), blocks);
+        }
     }
 }
 

@@ -948,6 +948,10 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         setAll(VM_B, &&branch);
         setAll(VM_BT, &&branchIf);
         setAll(VM_BF, &&branchIf);
+        // Calls and returns take the general path, but from a jump of their
+        // own: one shared jump after every general word predicts badly.
+        set(VM_CALL, VM_TYPE_INT, &&call);
+        set(VM_RET, VM_TYPE_VALUE, &&ret);
         set(VM_POPZ, VM_TYPE_VALUE, &&popz);
         tableReady = true;
     }
@@ -1278,6 +1282,21 @@ popz:
         !SValue_IsReal(&slots[sp - 1].v))
         goto general;
     --sp;
+    VM_NEXT();
+
+call:
+    pc = at + 8;
+    VM_SAVE(at);
+    if (!Step(run, word, operand))
+        return;
+    VM_LOAD();
+    VM_NEXT();
+
+ret:
+    VM_SAVE(at);
+    if (!Step(run, word, operand))
+        return;
+    VM_LOAD();
     VM_NEXT();
 
 general:
