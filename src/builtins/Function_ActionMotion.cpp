@@ -8,6 +8,7 @@
 #include <string>
 
 #include "audio/Audio/Audio_Main.h"
+#include "audio/Sound/Sound_Main.h"
 #include "builtins/Function_ActionBodies.h"
 #include "builtins/Function_Args.h"
 #include "builtins/Function_MiscBodies.h"
@@ -42,26 +43,6 @@ constexpr int32_t kMoveTries = 99;
 void Truth(SValue* result, bool v)
 {
     Result_Real(result, v ? 1.0 : 0.0);
-}
-
-// Calls a registered built-in with real arguments, for its result.
-double CallReal(const char* name, CInstance* self, std::initializer_list<double> reals)
-{
-    SValue args[4];
-    int32_t n = 0;
-    for (double r : reals)
-        args[n++] = SValue_MakeReal(r);
-    SValue result = SValue_MakeReal(0);
-    Action_CallBuiltin(name, &result, self, nullptr, n, args);
-    double r = SValue_AsReal(&result);
-    SValue_Free(&result);
-    return r;
-}
-
-// The legacy sound table's answer, through its built-ins.
-bool LegacySoundExists(int32_t sound)
-{
-    return CallReal("sound_exists", nullptr, {static_cast<double>(sound)}) != 0;
 }
 
 bool ComparesTrue(int32_t operation, double d)
@@ -442,12 +423,13 @@ void F_ActionSound(FUNCTION_ARGS)
             Audio_PlayMusic(sound, loop);
         return;
     }
-    if (!LegacySoundExists(sound))
+    CSound* data = Sound_Data(sound);
+    if (!data)
     {
         Code_Error_ShowRuntime("Trying to play non-existing sound.", false);
         return;
     }
-    CallReal(loop ? "sound_loop" : "sound_play", self, {static_cast<double>(sound)});
+    Sound_Play(data->fileName.c_str(), data->GetSlot(), loop);
 }
 
 void F_ActionEndSound(FUNCTION_ARGS)
@@ -462,21 +444,25 @@ void F_ActionEndSound(FUNCTION_ARGS)
             Audio_StopMusic();
         return;
     }
-    if (!LegacySoundExists(sound))
+    CSound* data = Sound_Data(sound);
+    if (!data)
     {
         Code_Error_ShowRuntime("Trying to stop non-existing sound.", false);
         return;
     }
-    CallReal("sound_stop", self, {static_cast<double>(sound)});
+    Sound_Stop(data->fileName.c_str(), data->GetSlot());
 }
 
 void F_ActionIfSound(FUNCTION_ARGS)
 {
     const int32_t sound = Arg_Round(args, 0);
     if (Audio_IsActive())
+    {
         Truth(result, Audio_IsPlaying(sound));
-    else
-        Truth(result, LegacySoundExists(sound) && CallReal("sound_isplaying", self, {static_cast<double>(sound)}) != 0);
+        return;
+    }
+    CSound* data = Sound_Data(sound);
+    Truth(result, data && Sound_IsPlaying(data->fileName.c_str(), data->GetSlot()));
 }
 
 // ---- rooms ----
@@ -665,16 +651,10 @@ void F_ActionReplaceSound(FUNCTION_ARGS)
 {
     const int32_t index = Arg_Round(args, 0);
     const char* file = Arg_Text(args, argc, 1);
-    if (!ReplaceAllowed(LegacySoundExists(index), file))
+    if (!ReplaceAllowed(Sound_Data(index) != nullptr, file))
         return;
-    SValue call[4] = {SValue_MakeReal(index), SValue_MakeString(file),
-                      SValue_MakeReal(CallReal("sound_get_kind", self, {static_cast<double>(index)})),
-                      SValue_MakeReal(CallReal("sound_get_preload", self, {static_cast<double>(index)}))};
-    SValue ignored = SValue_MakeReal(0);
-    Action_CallBuiltin("sound_replace", &ignored, self, other, 4, call);
-    SValue_Free(&ignored);
-    for (SValue& v : call)
-        SValue_Free(&v);
+    const CSound* data = Sound_Data(index);
+    Sound_Replace(index, file, data->kind, data->preload);
 }
 
 void F_ActionReplaceBackground(FUNCTION_ARGS)
