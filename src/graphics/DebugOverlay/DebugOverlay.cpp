@@ -256,51 +256,64 @@ void DebugOverlay_DrawText(float x, float y, float xs, float ys, uint32_t colour
     GR_Batch_ReturnVertices(unused);
 }
 
+namespace
+{
+// A formatted line of at most 2047 bytes; longer texts are cut.
+struct STextLine
+{
+    char text[kTextBuffer];
+    int32_t n = 0;
+    STextLine(const char* format, va_list args) { n = Format(text, format, args); }
+};
+
+void DrawLine(float x, float y, uint32_t colour, const STextLine& line)
+{
+    DebugOverlay_DrawText(x, y, 1.0f, 1.0f, colour, line.text, line.n);
+}
+}  // namespace
+
 void DebugOverlay_Printf(float x, float y, uint32_t colour, const char* format, ...)
 {
     if (!format)
         return;
-    char text[kTextBuffer];
     va_list args;
     va_start(args, format);
-    const int32_t n = Format(text, format, args);
+    const STextLine line(format, args);
     va_end(args);
-    DebugOverlay_DrawText(x, y, 1.0f, 1.0f, colour, text, n);
+    DrawLine(x, y, colour, line);
 }
 
 void DebugOverlay_PrintfOutlined(float x, float y, uint32_t outline, uint32_t colour, const char* format, ...)
 {
     if (!format)
         return;
-    char text[kTextBuffer];
     va_list args;
     va_start(args, format);
-    const int32_t n = Format(text, format, args);
+    const STextLine line(format, args);
     va_end(args);
-    DebugOverlay_DrawText(x - 1, y, 1.0f, 1.0f, outline, text, n);
-    DebugOverlay_DrawText(x + 1, y, 1.0f, 1.0f, outline, text, n);
-    DebugOverlay_DrawText(x, y - 1, 1.0f, 1.0f, outline, text, n);
-    DebugOverlay_DrawText(x, y + 2, 1.0f, 1.0f, outline, text, n);
-    DebugOverlay_DrawText(x, y, 1.0f, 1.0f, colour, text, n);
+    DrawLine(x - 1, y, outline, line);
+    DrawLine(x + 1, y, outline, line);
+    DrawLine(x, y - 1, outline, line);
+    DrawLine(x, y + 2, outline, line);
+    DrawLine(x, y, colour, line);
 }
 
 void DebugOverlay_PrintfCentred(float y, float width, uint32_t colour, const char* format, ...)
 {
     if (!format)
         return;
-    char text[kTextBuffer];
     va_list args;
     va_start(args, format);
-    const int32_t n = Format(text, format, args);
+    const STextLine line(format, args);
     va_end(args);
     int32_t textWidth = 0;
-    for (int32_t i = 0; i < n; ++i)
+    for (int32_t i = 0; i < line.n; ++i)
     {
-        const uint8_t ch = static_cast<uint8_t>(text[i]);
+        const uint8_t ch = static_cast<uint8_t>(line.text[i]);
         if (HasGlyph(ch))
             textWidth += Glyph(ch)[2];
     }
-    DebugOverlay_DrawText((width + 1.0f - static_cast<float>(textWidth)) * 0.5f, y, 1.0f, 1.0f, colour, text, n);
+    DrawLine((width + 1.0f - static_cast<float>(textWidth)) * 0.5f, y, colour, line);
 }
 
 void DebugOverlay_DrawTimingBars(const SOverlayBar* bars, int32_t count, uint64_t frameStart)

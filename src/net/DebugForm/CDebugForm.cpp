@@ -274,34 +274,23 @@ void CDebugForm::RefreshChildren()
             DebugLocals_Refresh(windows[i]);
 }
 
-namespace
-{
-struct SMouseSearch
-{
-    float x, y;
-    CInstance* found;
-};
-}  // namespace
-
 void CDebugForm::UpdateMouseId()
 {
     if (!Is(g_Host.running))
         return;
-    SMouseSearch search{0, 0, nullptr};
+    float x = 0, y = 0;
     if (g_Host.mouseRoom)
-        g_Host.mouseRoom(&search.x, &search.y);
-    if (g_Host.forEachActive && g_Host.containsPoint)
-        g_Host.forEachActive(
-            [](CInstance* inst, void* user) {
-                auto* s = static_cast<SMouseSearch*>(user);
-                if (!g_Host.containsPoint(inst, s->x, s->y))
-                    return true;
-                s->found = inst;
-                return false;
-            },
-            &search);
+        g_Host.mouseRoom(&x, &y);
+    CInstance* found = nullptr;
+    if (g_Host.containsPoint)
+        DebugForm_ForEachActive([&](CInstance* inst) {
+            if (!g_Host.containsPoint(inst, x, y))
+                return true;
+            found = inst;
+            return false;
+        });
     std::string text = kLabelPrefix[5];
-    if (search.found)
+    if (found)
     {
         SValue button = SValue_MakeReal(0);
         const SBuiltinVariable* v = Variable_BuiltIn_Get(Variable_BuiltIn_Find("mouse_button"));
@@ -309,12 +298,12 @@ void CDebugForm::UpdateMouseId()
             v->getter(scratch, 0, &button);
         if (SValue_AsReal(&button) > 0 && Is(g_Host.ctrlDown))
         {
-            CDebugWindow* w = FindLocalsWindow(search.found);
-            DebugLocals_Open(*w, search.found);
+            CDebugWindow* w = FindLocalsWindow(found);
+            DebugLocals_Open(*w, found);
             w->Show();
         }
         SValue_Free(&button);
-        text += std::to_string(g_Host.instanceId ? g_Host.instanceId(search.found) : 0);
+        text += std::to_string(g_Host.instanceId ? g_Host.instanceId(found) : 0);
     }
     SetLabel(5, DEBUG_LABEL_MOUSE_ID, text);
 }

@@ -74,27 +74,18 @@ void ListRows(CDebugWindow& window, CVariableList* list, int32_t& row, std::stri
         }
 }
 
-struct SInstanceAt
-{
-    int32_t want, at;
-    CInstance* found;
-};
-
 CInstance* ActiveInstanceAt(int32_t row)
 {
-    SInstanceAt s{row, 0, nullptr};
-    if (row < 0 || !Host().forEachActive)
-        return nullptr;
-    Host().forEachActive(
-        [](CInstance* inst, void* user) {
-            auto* s = static_cast<SInstanceAt*>(user);
-            if (s->at++ != s->want)
+    CInstance* found = nullptr;
+    int32_t at = 0;
+    if (row >= 0)
+        DebugForm_ForEachActive([&](CInstance* inst) {
+            if (at++ != row)
                 return true;
-            s->found = inst;
+            found = inst;
             return false;
-        },
-        &s);
-    return s.found;
+        });
+    return found;
 }
 
 std::string Cut(const std::string& text)
@@ -275,35 +266,22 @@ void DebugGlobals_Refresh(CDebugWindow& window)
     window.Truncate(row);
 }
 
-namespace
-{
-struct SInstancesRefresh
-{
-    CDebugWindow* window;
-    int32_t row;
-    char id[16];
-};
-}  // namespace
-
 void DebugInstances_Refresh(CDebugWindow& window)
 {
-    SInstancesRefresh r{&window, 0, {}};
-    if (Host().forEachActive)
-        Host().forEachActive(
-            [](CInstance* inst, void* user) {
-                auto* r = static_cast<SInstancesRefresh*>(user);
-                const SDebugFormHost& h = Host();
-                std::snprintf(r->id, sizeof r->id, "%d", h.instanceId ? h.instanceId(inst) : 0);
-                const char* object = h.objectName ? h.objectName(inst) : nullptr;
-                const char* sprite = h.spriteName ? h.spriteName(inst) : nullptr;
-                r->window->SetRow(0, r->row, r->id);
-                r->window->SetRow(1, r->row, object ? object : "");
-                r->window->SetRow(2, r->row, sprite ? sprite : "<undefined>");
-                ++r->row;
-                return true;
-            },
-            &r);
-    window.Truncate(r.row);
+    const SDebugFormHost& h = Host();
+    int32_t row = 0;
+    char id[16];
+    DebugForm_ForEachActive([&](CInstance* inst) {
+        std::snprintf(id, sizeof id, "%d", h.instanceId ? h.instanceId(inst) : 0);
+        const char* object = h.objectName ? h.objectName(inst) : nullptr;
+        const char* sprite = h.spriteName ? h.spriteName(inst) : nullptr;
+        window.SetRow(0, row, id);
+        window.SetRow(1, row, object ? object : "");
+        window.SetRow(2, row, sprite ? sprite : "<undefined>");
+        ++row;
+        return true;
+    });
+    window.Truncate(row);
 }
 
 void DebugLocals_Open(CDebugWindow& window, CInstance* instance)
@@ -342,37 +320,26 @@ void DebugLocals_Refresh(CDebugWindow& window)
 
 namespace
 {
-struct SFind
-{
-    int32_t id;
-    const char* name;  // null: find by id
-    CInstance* found;
-};
-
+// The first usable active instance with the id, or (with a name) of the
+// object of that name.
 CInstance* FindInstance(int32_t id, const char* name)
 {
-    SFind f{id, name, nullptr};
-    if (!Host().forEachActive)
-        return nullptr;
-    Host().forEachActive(
-        [](CInstance* inst, void* user) {
-            auto* f = static_cast<SFind*>(user);
-            const SDebugFormHost& h = Host();
-            bool match;
-            if (f->name)
-            {
-                const char* object = h.objectName ? h.objectName(inst) : nullptr;
-                match = object && std::strcmp(object, f->name) == 0;
-            }
-            else
-                match = h.instanceId && h.instanceId(inst) == f->id;
-            if (!match)
-                return true;
-            f->found = inst;
-            return false;
-        },
-        &f);
-    return f.found;
+    const SDebugFormHost& h = Host();
+    CInstance* found = nullptr;
+    DebugForm_ForEachActive([&](CInstance* inst) {
+        bool match;
+        if (name)
+        {
+            const char* object = h.objectName ? h.objectName(inst) : nullptr;
+            match = object && std::strcmp(object, name) == 0;
+        }
+        else
+            match = h.instanceId && h.instanceId(inst) == id;
+        if (match)
+            found = inst;
+        return !match;
+    });
+    return found;
 }
 }  // namespace
 

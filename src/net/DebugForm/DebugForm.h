@@ -90,6 +90,14 @@ struct SDebugFormHost
 };
 SDebugFormHost& DebugForm_Host();
 
+// Visits the usable active instances in list order until visit returns false.
+template <class Visit>
+void DebugForm_ForEachActive(Visit&& visit)
+{
+    if (auto walk = DebugForm_Host().forEachActive)
+        walk([](CInstance* instance, void* user) { return (*static_cast<Visit*>(user))(instance); }, &visit);
+}
+
 // The display text of a value: integers plainly, reals with the fewest of
 // 2, 4, 6 or 8 decimals that hold them exactly, else 10; a string its text.
 // False, with an empty text, for a value that shows nothing (an array).
