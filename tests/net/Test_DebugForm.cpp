@@ -411,3 +411,31 @@ TEST_F(DebugFormTest, MessagesComeNewestFirstAndCopyWhole)
     EXPECT_EQ(f.MessagesText(), "third\nżółw łódź\n\nfirst\n");
 }
 }  // namespace
+
+namespace
+{
+// Restart ends the game and starts it again from inside the form's own
+// command: the old form closes and a new one is made before the command
+// returns, and the old one goes only then.
+TEST_F(DebugFormTest, RestartReplacesTheFormFromInsideItsOwnCommand)
+{
+    CDebugForm& old = Form();
+    old.AddWatch("1 + 1");
+    old.Update();
+    DebugForm_Host().restart = [] {
+        g_Game->calls.push_back("restart");
+        DebugForm_Close();
+        DebugForm_Create();
+    };
+    old.OnCommand(DEBUG_CMD_RESTART);
+    ASSERT_TRUE(DebugForm_Exists());
+    CDebugForm& fresh = *DebugForm_Get();
+    EXPECT_NE(&fresh, &old);
+    fresh.Update();
+    EXPECT_EQ(Expressions(), std::vector<std::string>{"1 + 1"});  // through Debug.ini
+    EXPECT_EQ(m_Game.calls, std::vector<std::string>{"restart"});
+    // Cancel only hides: the form stays.
+    fresh.OnCommand(DEBUG_CMD_CANCEL);
+    EXPECT_TRUE(DebugForm_Exists());
+}
+}  // namespace

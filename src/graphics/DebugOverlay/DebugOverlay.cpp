@@ -106,6 +106,9 @@ STapMatcher& DebugOverlay_Taps()
 void DebugOverlay_Init()
 {
     g_Overlay.taps = STapMatcher{};
+    // A font of an earlier device went with it: made again for this one.
+    g_Overlay.font = nullptr;
+    g_Overlay.fontMade = false;
     Font();
 }
 

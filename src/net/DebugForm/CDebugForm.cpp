@@ -513,6 +513,8 @@ void CDebugForm::Command(int32_t command)
         break;
     case DEBUG_CMD_SHOW_INSTANCES: windows[DEBUG_WINDOW_INSTANCES].Show(); break;
     case DEBUG_CMD_SHOW_MESSAGES: windows[DEBUG_WINDOW_MESSAGES].Show(); break;
+    case DEBUG_CMD_OK:
+    case DEBUG_CMD_CANCEL: Show(false); break;  // ends the dialog: hidden, not closed
     default: break;
     }
 }

@@ -56,7 +56,7 @@ public:
     // A key pressed in the table; repeat: the key was already down.
     virtual void OnKey(int32_t key, bool ctrl, bool repeat) = 0;
     virtual void OnWheel(int32_t delta) = 0;  // positive: away from the user
-    virtual void OnClose() = 0;               // close box or Escape
+    virtual void OnClose() = 0;               // the close box (Escape is command 2, Cancel)
 };
 
 struct SDebugRect

@@ -15,6 +15,7 @@ namespace
 {
 constexpr int32_t kVirtualKeyDelete = 46;
 constexpr int32_t kVirtualKeyC = 67;
+constexpr int32_t kCommandCancel = 2;  // Escape
 
 // Our own toolbar pictures, 16 x 15, drawn in code: one per button.
 GtkWidget* ToolIcon(int32_t index)
@@ -392,7 +393,7 @@ gboolean CGtkDebugWindow::OnWindowKey(GtkWidget*, GdkEventKey* event, gpointer s
 {
     if (event->keyval != GDK_KEY_Escape)
         return FALSE;
-    static_cast<CGtkDebugWindow*>(self)->m_Events->OnClose();
+    static_cast<CGtkDebugWindow*>(self)->m_Events->OnCommand(kCommandCancel);
     return TRUE;
 }
 
