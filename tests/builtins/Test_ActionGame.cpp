@@ -37,7 +37,7 @@ void WriteGame(const std::string& path)
     g.general.height = 200;
     gamedata::Script greet;
     greet.name = "scr_greet";
-    greet.source = "return \"hi \" + argument0 + string(argument_count);";
+    greet.source = "return \"hi \" + argument0 + string(argument1);";
     g.scripts = {greet};
 
     gamedata::Object parent;
@@ -65,7 +65,7 @@ void WriteGame(const std::string& path)
                                       "action_set_relative(1);\n"
                                       "action_create_object(obj_child, 1, 2);\n"
                                       "show_debug_message(\"out: main rel \" + string(argument_relative));\n"
-                                      "s = action_execute_script(scr_greet, \"you\", 0, 0, 0, 0);\n"
+                                      "s = action_execute_script(scr_greet, \"you\", 7, 0, 0, 0);\n"
                                       "show_debug_message(\"out: \" + s);"}};
     main.events[kStepEvents] = {gamedata::Event{0, -1,
                                                 "steps += 1;\n"
@@ -88,9 +88,9 @@ void WriteGame(const std::string& path)
 }
 
 // The children's Create events start with the flag clear; the creating
-// event has its own back afterwards. The script gets five arguments.
+// event has its own back afterwards.
 const std::vector<std::string> kExpected = {
-    "out: child at 10,20 rel 0", "out: child at 51,62 rel 0", "out: main rel 1", "out: hi you5",
+    "out: child at 10,20 rel 0", "out: child at 51,62 rel 0", "out: main rel 1", "out: hi you7",
     "out: main at 7,8",          "out: parent alarm 1",       "out: child moves 0 at 3", "out: child destroyed",
     "out: parent alarm 1",       "out: child moves 0 at 3",   "out: child destroyed", "out: children 0",
 };
