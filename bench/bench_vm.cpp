@@ -1,7 +1,7 @@
 // The VM beside Lua 5.4 on two programs: fib(30) as a recursive script and a
 // 20,000,000-step loop. Lua runs as lua5.4 (tools/install-deps) and times
-// itself; each VM benchmark reports both processor times and the ratio as
-// counters.
+// itself; each VM benchmark reports both processor times (the fastest of
+// its runs on each side) and the ratio as counters.
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -94,22 +94,27 @@ void RunVM(benchmark::State& state, const char* program, const char* luaProgram,
         state.SkipWithError("the program did not compile");
         return;
     }
-    double total = 0;
-    int64_t runs = 0;
+    // The fastest of the runs on each side: the machine is shared, and
+    // interference only ever adds time.
+    double best = -1;
     for (auto _ : state)
     {
         SValue result = SValue_MakeReal(0);
         // Processor time, as Lua's os.clock measures its own run.
         std::clock_t start = std::clock();
         Code_Execute(nullptr, nullptr, &code, &result);
-        total += static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
-        ++runs;
+        double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+        if (best < 0 || seconds < best)
+            best = seconds;
         if (result.real != expected)
             state.SkipWithError("wrong result");
         SValue_Free(&result);
     }
-    double lua = LuaSeconds(luaProgram);
-    double vm = runs ? total / runs : 0;
+    double lua = -1;
+    for (int k = 0; k < 3; ++k)
+        if (double seconds = LuaSeconds(luaProgram); seconds > 0 && (lua < 0 || seconds < lua))
+            lua = seconds;
+    double vm = best > 0 ? best : 0;
     state.counters["vm_s"] = vm;
     state.counters["lua_s"] = lua;
     state.counters["ratio"] = lua > 0 ? vm / lua : 0;

@@ -177,6 +177,25 @@ TEST_F(MalformedTest, MistypedOperandsAreFreed)
     }
 }
 
+std::string g_Box;
+void CaptureBox(const char* text, const char* caption)
+{
+    g_Box = std::string(caption) + " " + text;
+}
+
+// A with over nothing jumps back to its own start without a branch, so the
+// pump never stops it: every turn leaves an environment on the stack until
+// the stack may not grow. The stack grows by whole blocks, at least doubling.
+TEST_F(MalformedTest, AWithLoopWithoutBranchesEndsInStackOverflow)
+{
+    SVMHost saved = VM_Host();
+    VM_Host().messageBox = CaptureBox;
+    g_Box.clear();
+    EXPECT_FALSE(Fails({W(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 0), Branch(VM_PUSHENV, -1)}));
+    EXPECT_EQ(g_Box, "Stack overflow... malformed");
+    VM_Host() = saved;
+}
+
 TEST_F(MalformedTest, SoundEdgesStillRun)
 {
     // dup 0xFFFF of a .v pushes 65,536 copies; the stack grows and the top is the result.

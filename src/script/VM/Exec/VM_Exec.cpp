@@ -3,6 +3,7 @@
 // stack on the heap. Code is checked once before it first runs, and every
 // instruction checks the slots it takes, so bad code ends in an error that
 // names its offset instead of a crash.
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -137,16 +138,19 @@ bool Reserve(SVMRun* run, int32_t n)
 {
     if (run->sp + n + kFreeSlots <= run->capacity)
         return true;
-    int32_t capacity = run->capacity;
-    while (run->sp + n + kFreeSlots > capacity)
-        capacity += kBlockSlots;
-    if (capacity > VM_MAX_STACK_SLOTS)
+    int64_t need = static_cast<int64_t>(run->sp) + n + kFreeSlots;
+    if (need > VM_MAX_STACK_SLOTS)
     {
         StackOverflow(run);
         return false;
     }
+    // Whole blocks, at least twice as many: a block at a time copied the
+    // whole stack again every few hundred pushes of a deep run.
+    static_assert(VM_MAX_STACK_SLOTS % kBlockSlots == 0, "the limit is whole blocks");
+    int64_t capacity = std::min<int64_t>(2 * static_cast<int64_t>(run->capacity), VM_MAX_STACK_SLOTS);
+    capacity = std::max(capacity, (need + kBlockSlots - 1) / kBlockSlots * kBlockSlots);
     run->slots = static_cast<SVMSlot*>(MEM_REALLOC(run->slots, sizeof(SVMSlot) * capacity));
-    run->capacity = capacity;
+    run->capacity = static_cast<int32_t>(capacity);
     return true;
 }
 
