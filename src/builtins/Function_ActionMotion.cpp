@@ -587,7 +587,7 @@ void F_ActionMessage(FUNCTION_ARGS)
     }
     else
     {
-        if (!Arg_HasText(args, argc, 0) || !*args[0].str)
+        if (!Arg_HasText(args, argc, 0))
             return;
         // Our own copy: the caller's text stays as it was.
         std::string text = args[0].str;

@@ -467,7 +467,7 @@ TEST_F(ActionFunctions, MessageBreaksLinesInItsOwnCopy)
     EXPECT_STREQ(SValue_AsText(&arg), "one#two");
     EXPECT_EQ(SValue_AsReal(&result), 1);
     SValue_Free(&arg);
-    EXPECT_EQ(ActReal("action_message", self, {""}), 1);  // shows nothing
+    EXPECT_EQ(ActReal("action_message", self, {nullptr}), 1);  // a string without text shows nothing
     ActReal("action_message", self, {2.5});
     Dialog_SetResponder(old);
     ASSERT_EQ(responder.Requests().size(), 2u);
