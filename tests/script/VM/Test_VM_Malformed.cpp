@@ -183,16 +183,23 @@ void CaptureBox(const char* text, const char* caption)
     g_Box = std::string(caption) + " " + text;
 }
 
-// A with over nothing jumps back to its own start without a branch, so the
-// pump never stops it: every turn leaves an environment on the stack until
-// the stack may not grow. The stack grows by whole blocks, at least doubling.
-TEST_F(MalformedTest, AWithLoopWithoutBranchesEndsInStackOverflow)
+// A with over nothing whose jump goes back to its own start leaves an
+// environment on the stack every turn. Without a pump to stop it the run
+// ends when the stack may not grow (it grows by whole blocks, at least
+// doubling, so that comes soon); the jump back pumps like a branch.
+TEST_F(MalformedTest, AWithLoopBackEndsInStackOverflowOrThroughThePump)
 {
+    const std::vector<uint32_t> words = {W(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 0), Branch(VM_PUSHENV, -1)};
     SVMHost saved = VM_Host();
+    VM_Host().pumpMessages = nullptr;
     VM_Host().messageBox = CaptureBox;
     g_Box.clear();
-    EXPECT_FALSE(Fails({W(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 0), Branch(VM_PUSHENV, -1)}));
+    EXPECT_FALSE(Fails(words));
     EXPECT_EQ(g_Box, "Stack overflow... malformed");
+    VM_Host().pumpMessages = StopAfterTenPumps;
+    g_Pumps = 0;
+    EXPECT_TRUE(Fails(words));
+    EXPECT_EQ(g_Pumps, 10);
     VM_Host() = saved;
 }
 

@@ -609,9 +609,9 @@ void Call(SVMRun* run, uint32_t word, const uint8_t* operand)
     PushValue(run, result);
 }
 
-void Branch(SVMRun* run, bool taken, uint32_t word)
+void Branch(SVMRun* run, bool taken, uint32_t word, bool counts = true)
 {
-    if ((++g_VMBranchCount & 0xFFF) == 0 && g_Host.pumpMessages)
+    if (counts && (++g_VMBranchCount & 0xFFF) == 0 && g_Host.pumpMessages)
         g_Host.pumpMessages();
     if (taken)
         run->pc = run->at + 4 * VM_BranchOffset(word);
@@ -643,7 +643,9 @@ void PushEnv(SVMRun* run, uint32_t word)
     {
         it->targets = nullptr;
         it->cursor = nullptr;
-        run->pc = run->at + 4 * VM_BranchOffset(word);
+        // Its popenv lies ahead in sound code; a jump back loops like a
+        // branch and pumps like one, or nothing could stop it.
+        Branch(run, true, word, VM_BranchOffset(word) <= 0);
     }
 }
 
