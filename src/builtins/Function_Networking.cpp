@@ -16,8 +16,6 @@
 
 namespace
 {
-constexpr int32_t SOCKET_RECEIVE_SIZE = 64 * 1024;
-
 // Every instance of every object with the event, destroyed or deactivated
 // ones included.
 void RunNetworkingEvent()
@@ -96,17 +94,7 @@ void F_NetworkCreateSocket(FUNCTION_ARGS)
     int32_t type = Arg_Trunc(args, 0);
     if (type == SOCKET_BLUETOOTH)
         Code_Error_ShowRuntime("Error: Bluetooth not yet implemented", false);
-    int32_t slot = Network_AllocSlot();
-    if (slot < 0)
-        return;
-    auto* socket = new zdSocket(type);
-    socket->m_SlotId = slot;
-    socket->Prepare();
-    socket->AllocBuffer(SOCKET_RECEIVE_SIZE);
-    if (type == SOCKET_UDP)
-        socket->Open();
-    g_Network.slots[slot].socket = socket;
-    Result_Real(result, slot);
+    Result_Real(result, Network_CreateSocket(type));
 }
 
 void F_NetworkCreateServer(FUNCTION_ARGS)

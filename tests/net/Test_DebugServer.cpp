@@ -310,3 +310,21 @@ TEST(DebugServerBind, EveryInterfaceOnlyWhenTheCommandLineAsks)
     }
 }
 }  // namespace
+
+namespace
+{
+// The start takes one UDP slot beside the server, and the stop gives it back.
+TEST(DebugServerStart, TakesOneUdpSlot)
+{
+    Network_Init();
+    Debug_StartServerOn(0);
+    ASSERT_TRUE(Network_ValidSlot(g_Debug.udpSlot));
+    zdSocket* socket = Network_SlotSocket(g_Debug.udpSlot);
+    ASSERT_NE(socket, nullptr);
+    EXPECT_EQ(socket->m_Type, SOCKET_UDP);
+    int32_t slot = g_Debug.udpSlot;
+    Debug_StopServer();
+    EXPECT_FALSE(Network_ValidSlot(slot));
+    Network_End();
+}
+}  // namespace

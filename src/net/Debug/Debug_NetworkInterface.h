@@ -39,6 +39,7 @@ struct SDebugState
     int32_t consoleUsed = 0;
     bool paused = false;  // without a host
     int32_t udpSlot = -1;
+    zdSocket* udpSocket = nullptr;  // what the slot held when it was made
     uint8_t bindAddress[4] = {127, 0, 0, 1};
     CInstance* scratch = nullptr;  // made on the first watch
     CDebugArrayTable arrays;       // of the connected client
@@ -52,6 +53,8 @@ bool Debug_ServerExists();
 void Debug_StartServer();
 void Debug_StartServerOn(int32_t port);
 void Debug_StopServer();
+// The UDP socket slot the server's start takes (kept, unused).
+void DebuggerCreateIPSocket();
 void Debug_Poll();
 // True when it returned for a single step.
 bool Debug_PauseLoop();

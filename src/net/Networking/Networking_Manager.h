@@ -10,6 +10,7 @@ class zdServer;
 
 constexpr int32_t NETWORK_SLOTS = 64;
 constexpr int32_t NETWORK_EVENT = 68;
+constexpr int32_t NETWORK_SOCKET_RECEIVE_SIZE = 64 * 1024;
 
 struct SNetworkSlot
 {
@@ -38,6 +39,9 @@ extern SNetworkState g_Network;
 // Destroys what the slots hold and clears them.
 void Network_Init();
 int32_t Network_AllocSlot();
+// A new socket of the type in a slot of its own (a UDP one opened); the
+// slot, or -1 when every slot is taken.
+int32_t Network_CreateSocket(int32_t type);
 int32_t Network_FreeSlotOfSocket(zdSocket* socket);
 void Network_DestroySlot(int32_t index);
 // The slot's socket or server when the id names a live slot.

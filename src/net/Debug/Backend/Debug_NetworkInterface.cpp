@@ -7,13 +7,15 @@
 #include "core/Memory/MemoryManager.h"
 #include "core/Value/SValue.h"
 #include "net/Networking/Network_Handshake.h"
+#include "net/Networking/Networking_Manager.h"
 #include "net/Networking/zdServer.h"
 #include "net/Networking/zdSocket.h"
 #include "script/Code/CCode.h"
 #include "script/Exec/Code_Execute.h"
 #include "script/VM/VM.h"
 
-SDebugState g_Debug;
+// Constant-initialised, so hooks installed before main() are never overwritten.
+constinit SDebugState g_Debug;
 
 namespace
 {
@@ -183,11 +185,24 @@ void Debug_StartServerOn(int32_t port)
     // Loopback only: a peer can pause the game and run expressions.
     std::memcpy(g_Debug.server->m_BindAddress, g_Debug.bindAddress, 4);
     g_Debug.server->Init(SOCKET_TCP, port, 1, true);
+    DebuggerCreateIPSocket();
     VM_Host().pauseLoop = &PauseLoopForVM;
+}
+
+void DebuggerCreateIPSocket()
+{
+    DebugConsole->Output("DebuggerCreateIPSocket\n");
+    g_Debug.udpSlot = Network_CreateSocket(SOCKET_UDP);
+    g_Debug.udpSocket = Network_SlotSocket(g_Debug.udpSlot);
 }
 
 void Debug_StopServer()
 {
+    // Only while the slot still holds it: a script may have destroyed it.
+    if (g_Debug.udpSocket != nullptr && Network_SlotSocket(g_Debug.udpSlot) == g_Debug.udpSocket)
+        Network_DestroySlot(g_Debug.udpSlot);
+    g_Debug.udpSlot = -1;
+    g_Debug.udpSocket = nullptr;
     delete g_Debug.server;
     g_Debug.server = nullptr;
     if (g_Debug.consoleForward)

@@ -94,6 +94,21 @@ int32_t Network_AllocSlot()
     return -1;
 }
 
+int32_t Network_CreateSocket(int32_t type)
+{
+    int32_t slot = Network_AllocSlot();
+    if (slot < 0)
+        return -1;
+    auto* socket = new zdSocket(type);
+    socket->m_SlotId = slot;
+    socket->Prepare();
+    socket->AllocBuffer(NETWORK_SOCKET_RECEIVE_SIZE);
+    if (type == SOCKET_UDP)
+        socket->Open();
+    g_Network.slots[slot].socket = socket;
+    return slot;
+}
+
 int32_t Network_FreeSlotOfSocket(zdSocket* socket)
 {
     for (int32_t i = 0; i < NETWORK_SLOTS; ++i)
