@@ -18,7 +18,10 @@ inline std::vector<int16_t> SineSamples(int32_t rate, double seconds, double hz 
 {
     std::vector<int16_t> pcm(static_cast<size_t>(rate * seconds));
     for (size_t i = 0; i < pcm.size(); ++i)
-        pcm[i] = static_cast<int16_t>(std::lround(amplitude * std::sin(2.0 * M_PI * hz * static_cast<double>(i) / rate)));
+    {
+        double t = static_cast<double>(i) / rate;
+        pcm[i] = static_cast<int16_t>(std::lround(amplitude * std::sin(2.0 * M_PI * hz * t)));
+    }
     return pcm;
 }
 

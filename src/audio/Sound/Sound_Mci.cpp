@@ -2,8 +2,6 @@
 // MediaFile<n> in milliseconds; and CD audio, which opens "cdaudio" again
 // for every operation and works in tmsf (track:minutes:seconds:frames).
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 
 #include "audio/Sound/Sound_Mci.h"
@@ -11,6 +9,7 @@
 #include "core/Console/Console.h"
 #include "core/File/LoadSave.h"
 #include "core/Operator/IntConvert.h"
+#include "core/Text/TextFormat.h"
 #include "platform/mci/Mci.h"
 
 namespace
@@ -21,21 +20,6 @@ struct SMp3Player
 };
 SMp3Player g_Mp3;
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    int n = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-    if (n > 0)
-        std::vsnprintf(text.data(), text.size() + 1, format, again);
-    va_end(again);
-    return text;
-}
 
 // Sends a command; 0 or MCI's error code.
 int32_t Send(const std::string& command, char* answer = nullptr, int32_t answerSize = 0)
@@ -65,7 +49,7 @@ void Report(int32_t code, const char* failure, const char* path)
 std::string Mode()
 {
     char answer[1024] = {};
-    Report(Send(Format("status MediaFile%d mode", g_Mp3.alias), answer, sizeof answer),
+    Report(Send(Text_Format("status MediaFile%d mode", g_Mp3.alias), answer, sizeof answer),
            "error getting mp3 status - %s\n");
     std::string mode = answer;
     for (char& c : mode)
@@ -92,18 +76,20 @@ void MP3_Play(const char* name, bool loop)
     // one takes its alias instead of one more.
     if (g_Mp3.alias != 0 && !MP3_IsActive())
     {
-        Report(Send(Format("close MediaFile%d", g_Mp3.alias)), "error closing mp3 - %s\n");
+        Report(Send(Text_Format("close MediaFile%d", g_Mp3.alias)), "error closing mp3 - %s\n");
         g_Mp3.alias = 0;
     }
     std::string path = (name[0] == '\\' || name[0] == '/') ? std::string(name) : LoadSave_ProgramDirectory() + name;
     int32_t n = ++g_Mp3.alias;
     const char* p = path.c_str();
-    Report(Send(Format("open \"%s\" type mpegvideo alias MediaFile%d", p, n)), "error opening mp3 file %s - %s\n", p);
-    Report(Send(Format("set MediaFile%d time format milliseconds", n)),
+    Report(Send(Text_Format("open \"%s\" type mpegvideo alias MediaFile%d", p, n)),
+           "error opening mp3 file %s - %s\n", p);
+    Report(Send(Text_Format("set MediaFile%d time format milliseconds", n)),
            "error opening set file time format for %s - %s\n", p);
-    Report(Send(Format("set MediaFile%d seek exactly on", n)), "error opening set file seek exactly for %s - %s\n", p);
-    Report(Send(Format(loop ? "play MediaFile%d repeat" : "play MediaFile%d", n)), "error playing file for %s - %s\n",
-           p);
+    Report(Send(Text_Format("set MediaFile%d seek exactly on", n)),
+           "error opening set file seek exactly for %s - %s\n", p);
+    Report(Send(Text_Format(loop ? "play MediaFile%d repeat" : "play MediaFile%d", n)),
+           "error playing file for %s - %s\n", p);
     MP3_SetVolume(SoundHardware_MusicVolume());
 }
 
@@ -113,20 +99,20 @@ void MP3_Stop()
     if (g_Mp3.alias == 0 || !MP3_IsActive())
         return;
     int32_t n = g_Mp3.alias;
-    Report(Send(Format("seek MediaFile%d to start", n)), "error stopping mp3 file seeking - %s\n");
-    Report(Send(Format("stop MediaFile%d", n)), "error stopping mp3 - %s\n");
-    Report(Send(Format("close MediaFile%d", n)), "error closing mp3 - %s\n");
+    Report(Send(Text_Format("seek MediaFile%d to start", n)), "error stopping mp3 file seeking - %s\n");
+    Report(Send(Text_Format("stop MediaFile%d", n)), "error stopping mp3 - %s\n");
+    Report(Send(Text_Format("close MediaFile%d", n)), "error closing mp3 - %s\n");
     g_Mp3.alias = 0;
 }
 
 void MP3_Pause()
 {
-    Report(Send(Format("pause MediaFile%d", g_Mp3.alias)), "error pausing mp3 file - %s\n");
+    Report(Send(Text_Format("pause MediaFile%d", g_Mp3.alias)), "error pausing mp3 file - %s\n");
 }
 
 void MP3_Resume()
 {
-    Report(Send(Format("resume MediaFile%d", g_Mp3.alias)), "error resuming mp3 file - %s\n");
+    Report(Send(Text_Format("resume MediaFile%d", g_Mp3.alias)), "error resuming mp3 file - %s\n");
 }
 
 bool MP3_IsActive()
@@ -145,7 +131,7 @@ void MP3_SetVolume(float volume)
     if (g_Mp3.alias == 0)
         return;
     int32_t v = Real_ToInt32(static_cast<double>(volume * 1000.0f));
-    if (int32_t code = Send(Format("setaudio MediaFile%d volume to %d", g_Mp3.alias, v)))
+    if (int32_t code = Send(Text_Format("setaudio MediaFile%d volume to %d", g_Mp3.alias, v)))
         DebugConsole->Output("error setting mp3 volume to %g(%d) - %s\n", static_cast<double>(volume), v,
                              ErrorText(code).c_str());
 }
@@ -243,7 +229,7 @@ int32_t CD_TrackLength(int32_t track)
     if (track <= 0 || track > CD_TrackCount())
         return 0;
     Send("set cdaudio time format milliseconds wait");
-    int32_t length = CD_IsPresent() ? Number(CdQuery(Format("status cdaudio length track %d", track))) : 0;
+    int32_t length = CD_IsPresent() ? Number(CdQuery(Text_Format("status cdaudio length track %d", track))) : 0;
     Send("set cdaudio time format tmsf wait");
     return length;
 }
@@ -281,9 +267,9 @@ void CD_Play(int32_t first, int32_t last)
         first = 1;
     // To the start of the track after the last, so the last plays whole.
     if (last < CD_TrackCount())
-        Send(Format("play cdaudio from %d to %d", first, last + 1));
+        Send(Text_Format("play cdaudio from %d to %d", first, last + 1));
     else
-        Send(Format("play cdaudio from %d", first));
+        Send(Text_Format("play cdaudio from %d", first));
 }
 
 void CD_Stop()
@@ -309,7 +295,7 @@ void CD_SetPosition(int32_t ms)
     if (!CD_IsPresent())
         return;
     Send("set cdaudio time format milliseconds wait");
-    Send(Format(CD_IsPlaying() ? "play cdaudio from %d" : "seek cdaudio to %d", ms));
+    Send(Text_Format(CD_IsPlaying() ? "play cdaudio from %d" : "seek cdaudio to %d", ms));
     Send("set cdaudio time format tmsf");
 }
 
@@ -317,7 +303,7 @@ void CD_SetTrackPosition(int32_t ms)
 {
     if (!CD_IsPresent() || CD_CurrentTrack() <= 0)
         return;
-    std::string position = Format("%d:%d:%d", CD_CurrentTrack(), ms / 60000, (ms % 60000) / 1000);
+    std::string position = Text_Format("%d:%d:%d", CD_CurrentTrack(), ms / 60000, (ms % 60000) / 1000);
     Send("set cdaudio time format tmsf wait");
     Send((CD_IsPlaying() ? "play cdaudio from " : "seek cdaudio to ") + position);
     Send("set cdaudio time format tmsf");

@@ -9,6 +9,7 @@
 #include "core/Console/Console.h"
 #include "core/Memory/MemoryManager.h"
 #include "core/Process/Process_Exit.h"
+#include "core/Text/TextFormat.h"
 #include "core/Variable/CVariableList.h"
 #include "core/Variable/Code_Variable.h"
 
@@ -38,25 +39,6 @@ void ReplaceText(char** holder, const char* text)
     *holder = text ? MEM_STRDUP(text) : nullptr;
 }
 
-std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Printf(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string s;
-    if (n > 0)
-    {
-        s.resize(static_cast<size_t>(n) + 1);
-        std::vsnprintf(s.data(), s.size(), format, args);
-        s.resize(static_cast<size_t>(n));
-    }
-    va_end(args);
-    return s;
-}
 
 // The number at the end of a compiled event's script name ("tql_Object..._3"
 // gives 3); -1 when the name is not one of those.
@@ -167,9 +149,9 @@ void Code_Error_Compile(const char* text, ECodeTextKind kind, int32_t position, 
 
     std::string kept;
     if (kind == ECodeTextKind::Expression)
-        kept = Printf("Error in expression: %s\n position %d: %s", text, column + 1, message);
+        kept = Text_Format("Error in expression: %s\n position %d: %s", text, column + 1, message);
     else
-        kept = Printf("Error in code at line %d:\n   %s\n\nat position %d: %s", line, lineText.c_str(), column + 1,
+        kept = Text_Format("Error in code at line %d:\n   %s\n\nat position %d: %s", line, lineText.c_str(), column + 1,
                       message);
     ReplaceText(&g_pCompileErrorText, kept.c_str());
 }
@@ -330,14 +312,14 @@ void Code_Error_ShowRuntime(const char* message, bool fatal)
     else if (ev.type == ERROR_EVENT_TIMELINE)
     {
         const char* name = g_Hooks.timelineName ? g_Hooks.timelineName(ev.objectIndex) : "<undefined>";
-        heading = Printf("%sERROR in\naction number %d\nat time step%d\nof time line %s:\n\n\n%s", prefix, action,
+        heading = Text_Format("%sERROR in\naction number %d\nat time step%d\nof time line %s:\n\n\n%s", prefix, action,
                          ev.number, Safe(name), text);
     }
     else
     {
         std::string description = Event_GetDescription(ev.type, ev.number);
         const char* name = g_Hooks.objectName ? g_Hooks.objectName(ev.objectIndex) : "<undefined>";
-        heading = Printf("%sERROR in\naction number %d\nof %s\nfor object %s:\n\n\n%s", prefix, action,
+        heading = Text_Format("%sERROR in\naction number %d\nof %s\nfor object %s:\n\n\n%s", prefix, action,
                          description.c_str(), Safe(name), text);
     }
     if (heading.size() > HEADING_LIMIT)
@@ -351,9 +333,9 @@ void Code_Error_ShowRuntime(const char* message, bool fatal)
     if (hasFrame)
     {
         if (frame.hasDebugInfo)
-            report += Printf(" at %s (line %d) - %s\n", FrameName(frame), frame.line, Safe(frame.lineText));
+            report += Text_Format(" at %s (line %d) - %s\n", FrameName(frame), frame.line, Safe(frame.lineText));
         else
-            report += Printf("at %s\n", Safe(frame.name));
+            report += Text_Format("at %s\n", Safe(frame.name));
     }
     report += hashes + "\n";
     if (stack.Text())
