@@ -70,6 +70,10 @@ TEST_F(MalformedTest, BadWordsAreErrorsNotCrashes)
         {"ret of a missing value", {W(VM_RET, VM_TYPE_VALUE)}},
         {"store with no instance", {W(VM_POP, VM_TYPE_VALUE, VM_TYPE_INT), 0x80000001u}},
         {"store without a reference at the end", {W(VM_POP, VM_TYPE_IMMEDIATE)}},
+        // The with-block stays on the stack to be ended, not dropped by the add.
+        {"with-block as an operand",
+         {W(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 1), W(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 0xFFFF), Branch(VM_PUSHENV, 2),
+          W(VM_ADD, VM_TYPE_INT, VM_TYPE_INT)}},
     };
     for (const SCase& c : cases)
         EXPECT_TRUE(Fails(c.words)) << c.what;

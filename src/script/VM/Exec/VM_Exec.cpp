@@ -174,6 +174,20 @@ bool Expect(SVMRun* run, int32_t depth, uint32_t type)
     return false;
 }
 
+// The top n slots hold no with-block: the value operations would drop one
+// without ending it.
+bool NoEnv(SVMRun* run, int32_t n)
+{
+    for (int32_t k = 0; k < n; ++k)
+        if (run->slots[run->sp - 1 - k].type == VM_SLOT_ENV)
+        {
+            VM_Error("Malformed bytecode at offset %d: a with-block is in the way", run->at);
+            run->stop = true;
+            return false;
+        }
+    return true;
+}
+
 void ReleaseEnv(SVMSlot* slot, SVMRun* run)
 {
     SWithIterator* it = static_cast<SWithIterator*>(slot->env);
@@ -434,7 +448,7 @@ void Push(SVMRun* run, uint32_t word, const uint8_t* operand)
 void Pop(SVMRun* run, uint32_t word, const uint8_t* operand)
 {
     uint32_t t1 = VM_Type1(word), t2 = VM_Type2(word);
-    if (t1 != VM_TYPE_VALUE && t1 != VM_TYPE_INT)
+    if ((t1 != VM_TYPE_VALUE && t1 != VM_TYPE_INT) || t2 == VM_SLOT_ENV)
     {
         // Other forms carry no reference (or not a whole one) to read.
         VM_Error("Pop :: Execution Error - Instruction malformed");
@@ -791,7 +805,7 @@ __attribute__((noinline)) bool Step(SVMRun* run, uint32_t word, const uint8_t* o
     case VM_XOR:
     case VM_SHL:
     case VM_SHR:
-        if (Need(run, 2))
+        if (Need(run, 2) && NoEnv(run, 2))
             run->sp -= VM_DoArith(opcode, t1, t2, &run->slots[run->sp - 1]);
         break;
     case VM_NEG:
@@ -808,7 +822,7 @@ __attribute__((noinline)) bool Step(SVMRun* run, uint32_t word, const uint8_t* o
     case VM_SNE:
     case VM_SGE:
     case VM_SGT:
-        if (Need(run, 2))
+        if (Need(run, 2) && NoEnv(run, 2))
             run->sp -= VM_DoCompare(opcode, t1, t2, &run->slots[run->sp - 1]);
         break;
     case VM_POP: Pop(run, word, operand); break;
