@@ -59,6 +59,20 @@ inline std::string LastError()
     return g_pErrorLast ? g_pErrorLast : "";
 }
 
+// The last report's message without the frame around it, and the report
+// cleared; "" when there was none.
+inline std::string TakeErrorMessage()
+{
+    std::string e = LastError();
+    Code_Error_Reset();
+    size_t start = e.find("\n\n\n");
+    if (start == std::string::npos)
+        return e;
+    start += 3;
+    size_t end = e.find("\n#", start);
+    return e.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
 // A registered table and a clean error state per test.
 class GroupTest : public ::testing::Test
 {
