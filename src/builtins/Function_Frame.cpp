@@ -1,4 +1,4 @@
-// The registration of every built-in group and the answer of pending names.
+// The registration of every built-in group.
 #include "builtins/Function_Frame.h"
 
 #include "builtins/Builtins.h"
@@ -10,11 +10,6 @@ void Function_AddTable(const SFunctionEntry* table, size_t count)
 {
     for (size_t i = 0; i < count; ++i)
         Code_Function_Add(table[i].name, table[i].body, table[i].argCount);
-}
-
-void Function_Pending(const char* name)
-{
-    DebugConsole->Output("%s: not implemented\n", name);
 }
 
 namespace

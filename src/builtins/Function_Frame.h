@@ -1,5 +1,4 @@
-// What every built-in group shares: its registration table, the pending
-// body of names whose library has not landed yet, and the argument
+// What every built-in group shares: its registration table and the argument
 // conversions the bodies use.
 #pragma once
 #include <cstddef>
@@ -25,17 +24,6 @@ void Function_AddTable(const SFunctionEntry (&table)[N])
 {
     Function_AddTable(table, N);
 }
-
-// The answer of a registered name whose body is not there yet: one console
-// line naming it; the result keeps the caller's real 0.
-void Function_Pending(const char* name);
-
-#define FUNCTION_PENDING_BODY(name, count)                                          \
-    static void F_Pending_##name(SValue*, CInstance*, CInstance*, int32_t, SValue*) \
-    {                                                                               \
-        Function_Pending(#name);                                                    \
-    }
-#define FUNCTION_PENDING_ENTRY(name, count) {#name, F_Pending_##name, count},
 
 // The parameter list of a body; a body uses what it needs of it.
 #define FUNCTION_ARGS                                                                                        \

@@ -1,25 +1,25 @@
 // The "Graphic.." group: display and window, drawing state and primitives, sprites, backgrounds, surfaces,
-// textures, text and tiles. Names whose bodies have not landed answer as pending.
+// textures, text and tiles.
 #include "builtins/Function_Frame.h"
 #include "builtins/Builtins.h"
 #include "builtins/Function_GraphicBodies.h"
 #include "builtins/Function_Window.h"
 
-#define GRAPHIC_FUNCTIONS(X, B) \
-    X(display_get_width, 0) \
-    X(display_get_height, 0) \
-    X(display_get_colordepth, 0) \
-    X(display_get_frequency, 0) \
-    X(display_get_orientation, 0) \
-    X(display_set_size, 2) \
-    X(display_set_colordepth, 1) \
-    X(display_set_frequency, 1) \
-    X(display_set_all, 4) \
-    X(display_test_all, 4) \
-    X(display_reset, 2) \
-    X(display_mouse_get_x, 0) \
-    X(display_mouse_get_y, 0) \
-    X(display_mouse_set, 2) \
+#define GRAPHIC_FUNCTIONS(B) \
+    B(display_get_width, F_DisplayGetWidth, 0) \
+    B(display_get_height, F_DisplayGetHeight, 0) \
+    B(display_get_colordepth, F_DisplayGetColourDepth, 0) \
+    B(display_get_frequency, F_DisplayGetFrequency, 0) \
+    B(display_get_orientation, F_DisplayGetOrientation, 0) \
+    B(display_set_size, F_DisplaySetSize, 2) \
+    B(display_set_colordepth, F_DisplaySetColourDepth, 1) \
+    B(display_set_frequency, F_DisplaySetFrequency, 1) \
+    B(display_set_all, F_DisplaySetAll, 4) \
+    B(display_test_all, F_DisplayTestAll, 4) \
+    B(display_reset, F_DisplayReset, 2) \
+    B(display_mouse_get_x, F_DisplayMouseGetX, 0) \
+    B(display_mouse_get_y, F_DisplayMouseGetY, 0) \
+    B(display_mouse_set, F_DisplayMouseSet, 2) \
     B(window_set_fullscreen, F_WindowSetFullscreen, 1) \
     B(window_get_fullscreen, F_WindowGetFullscreen, 0) \
     B(window_set_caption, F_WindowSetCaption, 1) \
@@ -203,39 +203,39 @@
     B(draw_text_ext_color, F_DrawTextExtColour, 10) \
     B(draw_text_ext_transformed_colour, F_DrawTextExtTransformedColour, 13) \
     B(draw_text_ext_transformed_color, F_DrawTextExtTransformedColour, 13) \
-    X(tile_add, 8) \
-    X(tile_delete, 1) \
-    X(tile_exists, 1) \
-    X(tile_delete_at, 3) \
-    X(tile_find, 3) \
-    X(tile_layer_find, 3) \
-    X(tile_layer_hide, 1) \
-    X(tile_layer_show, 1) \
-    X(tile_layer_delete, 1) \
-    X(tile_layer_shift, 3) \
-    X(tile_layer_delete_at, 3) \
-    X(tile_layer_depth, 2) \
-    X(tile_get_x, 1) \
-    X(tile_get_y, 1) \
-    X(tile_get_left, 1) \
-    X(tile_get_top, 1) \
-    X(tile_get_width, 1) \
-    X(tile_get_height, 1) \
-    X(tile_get_depth, 1) \
-    X(tile_get_visible, 1) \
-    X(tile_get_xscale, 1) \
-    X(tile_get_yscale, 1) \
-    X(tile_get_blend, 1) \
-    X(tile_get_alpha, 1) \
-    X(tile_get_background, 1) \
-    X(tile_set_position, 3) \
-    X(tile_set_visible, 2) \
-    X(tile_set_background, 2) \
-    X(tile_set_region, 5) \
-    X(tile_set_depth, 2) \
-    X(tile_set_scale, 3) \
-    X(tile_set_blend, 2) \
-    X(tile_set_alpha, 2) \
+    B(tile_add, F_TileAdd, 8) \
+    B(tile_delete, F_TileDelete, 1) \
+    B(tile_exists, F_TileExists, 1) \
+    B(tile_delete_at, F_TileDeleteAt, 3) \
+    B(tile_find, F_TileFind, 3) \
+    B(tile_layer_find, F_TileLayerFind, 3) \
+    B(tile_layer_hide, F_TileLayerHide, 1) \
+    B(tile_layer_show, F_TileLayerShow, 1) \
+    B(tile_layer_delete, F_TileLayerDelete, 1) \
+    B(tile_layer_shift, F_TileLayerShift, 3) \
+    B(tile_layer_delete_at, F_TileLayerDeleteAt, 3) \
+    B(tile_layer_depth, F_TileLayerDepth, 2) \
+    B(tile_get_x, F_TileGetX, 1) \
+    B(tile_get_y, F_TileGetY, 1) \
+    B(tile_get_left, F_TileGetLeft, 1) \
+    B(tile_get_top, F_TileGetTop, 1) \
+    B(tile_get_width, F_TileGetWidth, 1) \
+    B(tile_get_height, F_TileGetHeight, 1) \
+    B(tile_get_depth, F_TileGetDepth, 1) \
+    B(tile_get_visible, F_TileGetVisible, 1) \
+    B(tile_get_xscale, F_TileGetXscale, 1) \
+    B(tile_get_yscale, F_TileGetYscale, 1) \
+    B(tile_get_blend, F_TileGetBlend, 1) \
+    B(tile_get_alpha, F_TileGetAlpha, 1) \
+    B(tile_get_background, F_TileGetBackground, 1) \
+    B(tile_set_position, F_TileSetPosition, 3) \
+    B(tile_set_visible, F_TileSetVisible, 2) \
+    B(tile_set_background, F_TileSetBackground, 2) \
+    B(tile_set_region, F_TileSetRegion, 5) \
+    B(tile_set_depth, F_TileSetDepth, 2) \
+    B(tile_set_scale, F_TileSetScale, 3) \
+    B(tile_set_blend, F_TileSetBlend, 2) \
+    B(tile_set_alpha, F_TileSetAlpha, 2) \
     B(window_set_visible, F_WindowNothing, 1) \
     B(window_set_showborder, F_WindowNothing, 1) \
     B(window_set_showicons, F_WindowNothing, 1) \
@@ -249,13 +249,11 @@
     B(window_get_stayontop, F_WindowNothing, 0) \
     B(window_get_sizeable, F_WindowNothing, 0)
 
-#define GRAPHIC_NO_BODY(name, body, count)
 #define GRAPHIC_ENTRY(name, body, count) {#name, body, count},
-GRAPHIC_FUNCTIONS(FUNCTION_PENDING_BODY, GRAPHIC_NO_BODY)
 
 void InitGraphicFunctions()
 {
-    static const SFunctionEntry table[] = {GRAPHIC_FUNCTIONS(FUNCTION_PENDING_ENTRY, GRAPHIC_ENTRY)};
+    static const SFunctionEntry table[] = {GRAPHIC_FUNCTIONS(GRAPHIC_ENTRY)};
     Function_AddTable(table);
     Graphic_InstallEntryResolver();
 }

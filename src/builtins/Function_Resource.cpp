@@ -1,12 +1,11 @@
 // The "Resource.." group: sprite, background, font, sound, path, script, timeline, object and room resources.
-// Names whose bodies have not landed answer as pending; the timeline bodies
-// are in Function_Timeline.cpp.
+// The timeline bodies are in Function_Timeline.cpp.
 #include "builtins/Function_Frame.h"
 #include "builtins/Function_ResourceBodies.h"
 #include "builtins/Function_Sound.h"
 #include "builtins/Function_TimelineBodies.h"
 
-#define RESOURCE_FUNCTIONS(X, B) \
+#define RESOURCE_FUNCTIONS(B) \
     B(sprite_name, F_SpriteName, 1) \
     B(sprite_exists, F_SpriteExists, 1) \
     B(sprite_get_name, F_SpriteName, 1) \
@@ -186,12 +185,10 @@
     B(asset_get_index, F_AssetGetIndex, 1) \
     B(asset_get_type, F_AssetGetType, 1)
 
-#define RESOURCE_NO_BODY(name, body, count)
 #define RESOURCE_ENTRY(name, body, count) {#name, body, count},
-RESOURCE_FUNCTIONS(FUNCTION_PENDING_BODY, RESOURCE_NO_BODY)
 
 void InitResourceFunctions()
 {
-    static const SFunctionEntry table[] = {RESOURCE_FUNCTIONS(FUNCTION_PENDING_ENTRY, RESOURCE_ENTRY)};
+    static const SFunctionEntry table[] = {RESOURCE_FUNCTIONS(RESOURCE_ENTRY)};
     Function_AddTable(table);
 }

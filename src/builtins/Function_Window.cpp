@@ -156,3 +156,78 @@ void F_WindowGetVisible(FUNCTION_ARGS)
 }
 
 void F_WindowNothing(FUNCTION_ARGS) {}
+
+// ---- display ----
+// The desktop mode never changes here, so a display_set_* never resets the
+// device: a reset for nothing would lose every surface.
+void F_DisplayGetWidth(FUNCTION_ARGS)
+{
+    Result_Real(result, Display_GetWidth());
+}
+
+void F_DisplayGetHeight(FUNCTION_ARGS)
+{
+    Result_Real(result, Display_GetHeight());
+}
+
+void F_DisplayGetColourDepth(FUNCTION_ARGS)
+{
+    Result_Real(result, Display_GetColourDepth());
+}
+
+void F_DisplayGetFrequency(FUNCTION_ARGS)
+{
+    Result_Real(result, Display_GetFrequency());
+}
+
+void F_DisplayGetOrientation(FUNCTION_ARGS)
+{
+    Result_Real(result, 0);
+}
+
+void F_DisplaySetSize(FUNCTION_ARGS)
+{
+    Result_Real(result, Display_SetSize(IntArg(args, 0), IntArg(args, 1)) ? 1 : 0);
+}
+
+void F_DisplaySetColourDepth(FUNCTION_ARGS)
+{
+    Result_Real(result, Display_SetColourDepth(IntArg(args, 0)) ? 1 : 0);
+}
+
+void F_DisplaySetFrequency(FUNCTION_ARGS)
+{
+    Result_Real(result, Display_SetFrequency(IntArg(args, 0)) ? 1 : 0);
+}
+
+void F_DisplaySetAll(FUNCTION_ARGS)
+{
+    Result_Real(result, Display_SetAll(IntArg(args, 0), IntArg(args, 1), IntArg(args, 2), IntArg(args, 3)) ? 1 : 0);
+}
+
+void F_DisplayTestAll(FUNCTION_ARGS)
+{
+    Result_Real(result, Display_TestAll(IntArg(args, 0), IntArg(args, 1), IntArg(args, 2), IntArg(args, 3)) ? 1 : 0);
+}
+
+void F_DisplayReset(FUNCTION_ARGS)
+{
+    Display_SetAntialias(Arg_Trunc(args, 0) & 0xFF);
+    Display_SetVSync(Arg_Trunc(args, 1) > 0);
+    g_DeviceState.settingsChanged = true;
+}
+
+void F_DisplayMouseGetX(FUNCTION_ARGS)
+{
+    Result_Real(result, Display_MouseGetX());
+}
+
+void F_DisplayMouseGetY(FUNCTION_ARGS)
+{
+    Result_Real(result, Display_MouseGetY());
+}
+
+void F_DisplayMouseSet(FUNCTION_ARGS)
+{
+    Display_MouseSet(IntArg(args, 0), IntArg(args, 1));
+}

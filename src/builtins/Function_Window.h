@@ -28,3 +28,18 @@ void F_WindowViewsMouseGetY(FUNCTION_ARGS);
 void F_WindowGetVisible(FUNCTION_ARGS);
 // Names kept for scripts that do nothing here; the getters answer 0.
 void F_WindowNothing(FUNCTION_ARGS);
+// Display modes (the desktop's, never changed here) and the screen mouse.
+void F_DisplayGetWidth(FUNCTION_ARGS);
+void F_DisplayGetHeight(FUNCTION_ARGS);
+void F_DisplayGetColourDepth(FUNCTION_ARGS);
+void F_DisplayGetFrequency(FUNCTION_ARGS);
+void F_DisplayGetOrientation(FUNCTION_ARGS);
+void F_DisplaySetSize(FUNCTION_ARGS);
+void F_DisplaySetColourDepth(FUNCTION_ARGS);
+void F_DisplaySetFrequency(FUNCTION_ARGS);
+void F_DisplaySetAll(FUNCTION_ARGS);
+void F_DisplayTestAll(FUNCTION_ARGS);
+void F_DisplayReset(FUNCTION_ARGS);
+void F_DisplayMouseGetX(FUNCTION_ARGS);
+void F_DisplayMouseGetY(FUNCTION_ARGS);
+void F_DisplayMouseSet(FUNCTION_ARGS);

@@ -107,18 +107,6 @@ TEST(BuiltinRegistration, AnyCountNamesAreTheTwelveThatTestTheirOwnCount)
               "shader_set_uniform_f analytics_event_ext winphone_tile_cycle_images ");
 }
 
-TEST(BuiltinRegistration, APendingNameSaysSoAndLeavesRealZero)
-{
-    RegisteredTable table;
-    RecordingConsole console;
-    SValue arg = SValue_MakeReal(3);
-    SValue result = SValue_MakeReal(0);
-    Code_Function_Entry(IdOf("shader_set"))->function(&result, nullptr, nullptr, 1, &arg);
-    EXPECT_EQ(console.text, "shader_set: not implemented\n");
-    EXPECT_TRUE(SValue_IsReal(&result));
-    EXPECT_EQ(result.real, 0.0);
-}
-
 TEST(BuiltinRegistration, EveryWindows8NameSharesTheNotSupportedBody)
 {
     RegisteredTable table;

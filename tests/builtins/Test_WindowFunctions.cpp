@@ -51,4 +51,34 @@ TEST_F(WindowFunctions, ColourFullscreenAndTheNamesThatDoNothing)
     EXPECT_EQ(CallArgs("window_get_visible", {}).real, 1);
     EXPECT_EQ(mathtest::LastError(), "");
 }
+// Without a display no mode is known: sets fail, and none of them asks for a
+// device reset; display_reset takes the low byte of its samples and does ask.
+TEST_F(WindowFunctions, DisplaySetsNeverResetAndDisplayResetDoes)
+{
+    const SDeviceState saved = g_DeviceState;
+    g_DeviceState.settingsChanged = false;
+    EXPECT_EQ(CallArgs("display_get_orientation", {}).real, 0);
+    const double width = CallArgs("display_get_width", {}).real;
+    EXPECT_EQ(CallArgs("display_set_size", {width + 1, 1}).real, 0);
+    EXPECT_EQ(CallArgs("display_set_frequency", {12345}).real, 0);
+    EXPECT_EQ(CallArgs("display_test_all", {width + 1, 1, 0, 0}).real, 0);
+    EXPECT_FALSE(g_DeviceState.settingsChanged);
+
+    struct Case
+    {
+        double antialias, vsync;
+        uint32_t samples;
+        bool vsyncOn;
+    };
+    const Case cases[] = {{4.9, 1, 4, true}, {258, 0, 2, false}, {3, 0.5, 0, false}, {16, -1, 16, false}};
+    for (const Case& c : cases)
+    {
+        g_DeviceState.settingsChanged = false;
+        CallArgs("display_reset", {c.antialias, c.vsync});
+        EXPECT_EQ(g_DeviceState.multisampleType, c.samples) << c.antialias;
+        EXPECT_EQ(g_DeviceState.vsync, c.vsyncOn) << c.vsync;
+        EXPECT_TRUE(g_DeviceState.settingsChanged);
+    }
+    g_DeviceState = saved;
+}
 }  // namespace

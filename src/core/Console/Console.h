@@ -67,13 +67,3 @@ ConsoleForwardProc Console_DebugWindowForwarder();
 void Console_Construct();
 void Console_Release();
 
-// A service that is not built yet says so once per place on the debug
-// console, however often it is called.
-#define TQ_NOT_THERE(name)                                           \
-    do                                                               \
-    {                                                                \
-        static bool tqSaid = false;                                  \
-        if (!tqSaid)                                                 \
-            DebugConsole->Output("%s: not there yet\n", name);       \
-        tqSaid = true;                                               \
-    } while (false)

@@ -1,6 +1,5 @@
-// Services that the device, texture and batch code call but that are not
-// built yet or belong to a layer above (hooks); the unbuilt ones are stubbed
-// in Graphics_DevicePending.cpp.
+// Services that the device, texture and batch code call from its neighbours:
+// 3D lights, and what belongs to a layer above (hooks).
 #pragma once
 #include <cstdint>
 

@@ -68,6 +68,12 @@ uint32_t DrawAlphaColour()
     return Colour_ToARGB(0xFFFFFF, GR_GetAlpha());
 }
 
+}  // namespace
+
+bool GR_CornerIdEnabled = false;
+
+namespace
+{
 // Marks corner n (0..3) in the lowest bits of red (high bit) and blue (low bit).
 uint32_t CornerId(uint32_t argb, int n)
 {
