@@ -1,5 +1,5 @@
 // The "Zudo.." group: virtual keys, URLs, system values, hashes, achievements and the service built-ins without
-// a back end. The services that other platforms take from stores and online services answer with fixed values.
+// a back end (their bodies in Zudo_Services.cpp, the post queue in Zudo_PostQueue.cpp).
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +14,8 @@
 #include "builtins/Function_Frame.h"
 #include "builtins/Function_MiscBodies.h"
 #include "builtins/Services/Builtins_Services.h"
+#include "builtins/Zudo_PostQueue.h"
+#include "builtins/Zudo_Services.h"
 #include "core/Checksum/Checksum.h"
 #include "core/Console/Console.h"
 #include "core/Error/Code_Error.h"
@@ -435,167 +437,38 @@ void F_VirtualKeyHide(FUNCTION_ARGS)
         IO_GetVirtualKey(slot)->flags &= ~VIRTUAL_KEY_SHOWN;
 }
 
-#define ZUDO_PENDING_FUNCTIONS(X) \
-    X(achievement_login, 0) \
-    X(Zudo_LoginAchievements, 0) \
-    X(achievement_logout, 0) \
-    X(Zudo_LogoutAchievements, 0) \
-    X(achievement_available, 0) \
-    X(Zudo_AchievementsAvailable, 0) \
-    X(achievement_post, 2) \
-    X(Zudo_PostAchievement, 2) \
-    X(achievement_increment, 2) \
-    X(achievement_post_score, 2) \
-    X(Zudo_PostScore, 2) \
-    X(achievement_event, 1) \
-    X(achievement_show_achievements, 0) \
-    X(achievement_show, 2) \
-    X(achievement_show_leaderboards, 0) \
-    X(achievement_load_friends, 0) \
-    X(achievement_load_leaderboard, 4) \
-    X(achievement_load_progress, 0) \
-    X(achievement_get_pic, 1) \
-    X(achievement_get_info, 1) \
-    X(achievement_send_challenge, 5) \
-    X(achievement_get_challenges, 0) \
-    X(achievement_show_challenge_notifications, 3) \
-    X(achievement_reset, 0) \
-    X(achievement_map_achievement, 2) \
-    X(Zudo_OF_AddAchievement, 2) \
-    X(achievement_map_leaderboard, 3) \
-    X(Zudo_OF_AddLeaderboard, 3) \
-    X(achievement_login_status, 0) \
-    X(Zudo_OF_IsOnline, 0) \
-    X(ads_enable, 3) \
-    X(Zudo_EnableAds, 5) \
-    X(ads_disable, 1) \
-    X(Zudo_DisableAds, 0) \
-    X(ads_move, 3) \
-    X(ads_event, 1) \
-    X(ads_event_preload, 1) \
-    X(ads_get_display_width, 1) \
-    X(ads_get_display_height, 1) \
-    X(ads_interstitial_available, 0) \
-    X(ads_interstitial_display, 0) \
-    X(ads_engagement_available, 1) \
-    X(ads_engagement_active, 1) \
-    X(ads_engagement_launch, 1) \
-    X(ads_setup, 2) \
-    X(ads_set_reward_callback, 1) \
-    X(playhaven_add_notification_badge, 5) \
-    X(playhaven_position_notification_badge, 4) \
-    X(playhaven_hide_notification_badge, 0) \
-    X(playhaven_update_notification_badge, 0) \
-    X(pocketchange_display_shop, 0) \
-    X(pocketchange_display_reward, 0) \
-    X(clickable_add, 6) \
-    X(clickable_add_ext, 8) \
-    X(clickable_change, 4) \
-    X(clickable_change_ext, 5) \
-    X(clickable_delete, 1) \
-    X(clickable_exists, 1) \
-    X(shop_leave_rating, 4) \
-    X(Zudo_LeaveRating, 4) \
-    X(openfeint_start, 0) \
-    X(Zudo_OF_StartDashboard, 0) \
-    X(openfeint_send_challenge, 3) \
-    X(Zudo_OF_SendChallenge, 3) \
-    X(openfeint_send_invite, 1) \
-    X(Zudo_OF_SendInvite, 1) \
-    X(openfeint_send_social, 3) \
-    X(Zudo_OF_SendSocial, 3) \
-    X(openfeint_set_url, 1) \
-    X(Zudo_OF_SetURL, 1) \
-    X(openfeint_accept_challenge, 0) \
-    X(Zudo_OF_AcceptChallenge, 0) \
-    X(openfeint_send_result, 2) \
-    X(Zudo_OF_SendChallengeResult, 2) \
-    X(facebook_init, 0) \
-    X(facebook_login, 1) \
-    X(facebook_status, 0) \
-    X(facebook_graph_request, 4) \
-    X(facebook_dialog, 3) \
-    X(facebook_logout, 0) \
-    X(facebook_user_id, 0) \
-    X(facebook_accesstoken, 0) \
-    X(facebook_launch_offerwall, 1) \
-    X(facebook_post_message, 7) \
-    X(facebook_send_invite, 5) \
-    X(device_get_tilt_x, 0) \
-    X(Zudo_GetTiltX, 0) \
-    X(device_get_tilt_y, 0) \
-    X(Zudo_GetTiltY, 0) \
-    X(device_get_tilt_z, 0) \
-    X(Zudo_GetTiltZ, 0) \
-    X(device_is_keypad_open, 0) \
-    X(Zudo_IsKeypadOpen, 0) \
-    X(device_ios_get_imagename, 0) \
-    X(Zudo_SelectPicture, 0) \
-    X(device_ios_get_image, 0) \
-    X(Zudo_GetPictureSprite, 0) \
-    X(os_powersave_enable, 1) \
-    X(os_lock_orientation, 1) \
-    X(analytics_event, 1) \
-    X(analytics_event_ext, -1) \
-    X(immersion_play_effect, 1) \
-    X(immersion_stop, 0) \
-    X(pellimarLogin, 2) \
-    X(pellimarSave, 2) \
-    X(pellimarLoad, 1) \
-    X(pellimarIsLoggedIn, 0) \
-    X(pellimarIsLoaded, 0) \
-    X(cloud_file_save, 2) \
-    X(cloud_string_save, 2) \
-    X(cloud_synchronise, 0) \
-    X(winphone_tile_title, 1) \
-    X(winphone_tile_count, 1) \
-    X(winphone_tile_back_title, 1) \
-    X(winphone_tile_back_content, 1) \
-    X(winphone_tile_back_content_wide, 1) \
-    X(winphone_tile_front_image, 1) \
-    X(winphone_tile_front_image_small, 1) \
-    X(winphone_tile_front_image_wide, 1) \
-    X(winphone_tile_back_image, 1) \
-    X(winphone_tile_back_image_wide, 1) \
-    X(winphone_tile_background_color, 1) \
-    X(winphone_tile_icon_image, 1) \
-    X(winphone_tile_small_icon_image, 1) \
-    X(winphone_tile_small_background_image, 1) \
-    X(winphone_tile_wide_content, 2) \
-    X(winphone_tile_cycle_images, -1)
-ZUDO_PENDING_FUNCTIONS(FUNCTION_PENDING_BODY)
 
 const SFunctionEntry g_ZudoFunctions[] = {
-    {"achievement_login", F_Pending_achievement_login, 0},
-    {"Zudo_LoginAchievements", F_Pending_Zudo_LoginAchievements, 0},
-    {"achievement_logout", F_Pending_achievement_logout, 0},
-    {"Zudo_LogoutAchievements", F_Pending_Zudo_LogoutAchievements, 0},
-    {"achievement_available", F_Pending_achievement_available, 0},
-    {"Zudo_AchievementsAvailable", F_Pending_Zudo_AchievementsAvailable, 0},
-    {"achievement_post", F_Pending_achievement_post, 2},
-    {"Zudo_PostAchievement", F_Pending_Zudo_PostAchievement, 2},
-    {"achievement_increment", F_Pending_achievement_increment, 2},
-    {"achievement_post_score", F_Pending_achievement_post_score, 2},
-    {"Zudo_PostScore", F_Pending_Zudo_PostScore, 2},
-    {"achievement_event", F_Pending_achievement_event, 1},
-    {"achievement_show_achievements", F_Pending_achievement_show_achievements, 0},
-    {"achievement_show", F_Pending_achievement_show, 2},
-    {"achievement_show_leaderboards", F_Pending_achievement_show_leaderboards, 0},
-    {"achievement_load_friends", F_Pending_achievement_load_friends, 0},
-    {"achievement_load_leaderboard", F_Pending_achievement_load_leaderboard, 4},
-    {"achievement_load_progress", F_Pending_achievement_load_progress, 0},
-    {"achievement_get_pic", F_Pending_achievement_get_pic, 1},
-    {"achievement_get_info", F_Pending_achievement_get_info, 1},
-    {"achievement_send_challenge", F_Pending_achievement_send_challenge, 5},
-    {"achievement_get_challenges", F_Pending_achievement_get_challenges, 0},
-    {"achievement_show_challenge_notifications", F_Pending_achievement_show_challenge_notifications, 3},
-    {"achievement_reset", F_Pending_achievement_reset, 0},
-    {"achievement_map_achievement", F_Pending_achievement_map_achievement, 2},
-    {"Zudo_OF_AddAchievement", F_Pending_Zudo_OF_AddAchievement, 2},
-    {"achievement_map_leaderboard", F_Pending_achievement_map_leaderboard, 3},
-    {"Zudo_OF_AddLeaderboard", F_Pending_Zudo_OF_AddLeaderboard, 3},
-    {"achievement_login_status", F_Pending_achievement_login_status, 0},
-    {"Zudo_OF_IsOnline", F_Pending_Zudo_OF_IsOnline, 0},
+    {"achievement_login", F_AchievementLogin, 0},
+    {"Zudo_LoginAchievements", F_AchievementLogin, 0},
+    {"achievement_logout", F_AchievementLogout, 0},
+    {"Zudo_LogoutAchievements", F_AchievementLogout, 0},
+    {"achievement_available", F_AchievementAvailable, 0},
+    {"Zudo_AchievementsAvailable", F_AchievementAvailable, 0},
+    {"achievement_post", F_AchievementPost, 2},
+    {"Zudo_PostAchievement", F_AchievementPost, 2},
+    {"achievement_increment", F_AchievementIncrement, 2},
+    {"achievement_post_score", F_AchievementPostScore, 2},
+    {"Zudo_PostScore", F_AchievementPostScore, 2},
+    {"achievement_event", F_AchievementEvent, 1},
+    {"achievement_show_achievements", F_AchievementShowAchievements, 0},
+    {"achievement_show", F_AchievementShow, 2},
+    {"achievement_show_leaderboards", F_AchievementShowLeaderboards, 0},
+    {"achievement_load_friends", F_AchievementLoadFriends, 0},
+    {"achievement_load_leaderboard", F_AchievementLoadLeaderboard, 4},
+    {"achievement_load_progress", F_AchievementLoadProgress, 0},
+    {"achievement_get_pic", F_AchievementGetPic, 1},
+    {"achievement_get_info", F_AchievementGetInfo, 1},
+    {"achievement_send_challenge", F_AchievementSendChallenge, 5},
+    {"achievement_get_challenges", F_AchievementGetChallenges, 0},
+    {"achievement_show_challenge_notifications", F_AchievementShowChallengeNotifications, 3},
+    {"achievement_reset", F_AchievementReset, 0},
+    {"achievement_map_achievement", F_AchievementMapAchievement, 2},
+    {"Zudo_OF_AddAchievement", F_AchievementMapAchievement, 2},
+    {"achievement_map_leaderboard", F_AchievementMapLeaderboard, 3},
+    {"Zudo_OF_AddLeaderboard", F_AchievementMapLeaderboard, 3},
+    {"achievement_login_status", F_AchievementLoginStatus, 0},
+    {"Zudo_OF_IsOnline", F_AchievementLoginStatus, 0},
     {"virtual_key_add", F_VirtualKeyAdd, 5},
     {"Zudo_AddVirtualKey", F_VirtualKeyAdd, 5},
     {"virtual_key_delete", F_VirtualKeyDelete, 1},
@@ -642,103 +515,103 @@ const SFunctionEntry g_ZudoFunctions[] = {
     {"sha1_string_utf8", F_Sha1StringUtf8, 1},
     {"sha1_string_unicode", F_Sha1StringUnicode, 1},
     {"sha1_file", F_Sha1File, 1},
-    {"ads_enable", F_Pending_ads_enable, 3},
-    {"Zudo_EnableAds", F_Pending_Zudo_EnableAds, 5},
-    {"ads_disable", F_Pending_ads_disable, 1},
-    {"Zudo_DisableAds", F_Pending_Zudo_DisableAds, 0},
-    {"ads_move", F_Pending_ads_move, 3},
-    {"ads_event", F_Pending_ads_event, 1},
-    {"ads_event_preload", F_Pending_ads_event_preload, 1},
-    {"ads_get_display_width", F_Pending_ads_get_display_width, 1},
-    {"ads_get_display_height", F_Pending_ads_get_display_height, 1},
-    {"ads_interstitial_available", F_Pending_ads_interstitial_available, 0},
-    {"ads_interstitial_display", F_Pending_ads_interstitial_display, 0},
-    {"ads_engagement_available", F_Pending_ads_engagement_available, 1},
-    {"ads_engagement_active", F_Pending_ads_engagement_active, 1},
-    {"ads_engagement_launch", F_Pending_ads_engagement_launch, 1},
-    {"ads_setup", F_Pending_ads_setup, 2},
-    {"ads_set_reward_callback", F_Pending_ads_set_reward_callback, 1},
-    {"playhaven_add_notification_badge", F_Pending_playhaven_add_notification_badge, 5},
-    {"playhaven_position_notification_badge", F_Pending_playhaven_position_notification_badge, 4},
-    {"playhaven_hide_notification_badge", F_Pending_playhaven_hide_notification_badge, 0},
-    {"playhaven_update_notification_badge", F_Pending_playhaven_update_notification_badge, 0},
-    {"pocketchange_display_shop", F_Pending_pocketchange_display_shop, 0},
-    {"pocketchange_display_reward", F_Pending_pocketchange_display_reward, 0},
-    {"clickable_add", F_Pending_clickable_add, 6},
-    {"clickable_add_ext", F_Pending_clickable_add_ext, 8},
-    {"clickable_change", F_Pending_clickable_change, 4},
-    {"clickable_change_ext", F_Pending_clickable_change_ext, 5},
-    {"clickable_delete", F_Pending_clickable_delete, 1},
-    {"clickable_exists", F_Pending_clickable_exists, 1},
-    {"shop_leave_rating", F_Pending_shop_leave_rating, 4},
-    {"Zudo_LeaveRating", F_Pending_Zudo_LeaveRating, 4},
-    {"openfeint_start", F_Pending_openfeint_start, 0},
-    {"Zudo_OF_StartDashboard", F_Pending_Zudo_OF_StartDashboard, 0},
-    {"openfeint_send_challenge", F_Pending_openfeint_send_challenge, 3},
-    {"Zudo_OF_SendChallenge", F_Pending_Zudo_OF_SendChallenge, 3},
-    {"openfeint_send_invite", F_Pending_openfeint_send_invite, 1},
-    {"Zudo_OF_SendInvite", F_Pending_Zudo_OF_SendInvite, 1},
-    {"openfeint_send_social", F_Pending_openfeint_send_social, 3},
-    {"Zudo_OF_SendSocial", F_Pending_Zudo_OF_SendSocial, 3},
-    {"openfeint_set_url", F_Pending_openfeint_set_url, 1},
-    {"Zudo_OF_SetURL", F_Pending_Zudo_OF_SetURL, 1},
-    {"openfeint_accept_challenge", F_Pending_openfeint_accept_challenge, 0},
-    {"Zudo_OF_AcceptChallenge", F_Pending_Zudo_OF_AcceptChallenge, 0},
-    {"openfeint_send_result", F_Pending_openfeint_send_result, 2},
-    {"Zudo_OF_SendChallengeResult", F_Pending_Zudo_OF_SendChallengeResult, 2},
-    {"facebook_init", F_Pending_facebook_init, 0},
-    {"facebook_login", F_Pending_facebook_login, 1},
-    {"facebook_status", F_Pending_facebook_status, 0},
-    {"facebook_graph_request", F_Pending_facebook_graph_request, 4},
-    {"facebook_dialog", F_Pending_facebook_dialog, 3},
-    {"facebook_logout", F_Pending_facebook_logout, 0},
-    {"facebook_user_id", F_Pending_facebook_user_id, 0},
-    {"facebook_accesstoken", F_Pending_facebook_accesstoken, 0},
-    {"facebook_launch_offerwall", F_Pending_facebook_launch_offerwall, 1},
-    {"facebook_post_message", F_Pending_facebook_post_message, 7},
-    {"facebook_send_invite", F_Pending_facebook_send_invite, 5},
-    {"device_get_tilt_x", F_Pending_device_get_tilt_x, 0},
-    {"Zudo_GetTiltX", F_Pending_Zudo_GetTiltX, 0},
-    {"device_get_tilt_y", F_Pending_device_get_tilt_y, 0},
-    {"Zudo_GetTiltY", F_Pending_Zudo_GetTiltY, 0},
-    {"device_get_tilt_z", F_Pending_device_get_tilt_z, 0},
-    {"Zudo_GetTiltZ", F_Pending_Zudo_GetTiltZ, 0},
-    {"device_is_keypad_open", F_Pending_device_is_keypad_open, 0},
-    {"Zudo_IsKeypadOpen", F_Pending_Zudo_IsKeypadOpen, 0},
-    {"device_ios_get_imagename", F_Pending_device_ios_get_imagename, 0},
-    {"Zudo_SelectPicture", F_Pending_Zudo_SelectPicture, 0},
-    {"device_ios_get_image", F_Pending_device_ios_get_image, 0},
-    {"Zudo_GetPictureSprite", F_Pending_Zudo_GetPictureSprite, 0},
-    {"os_powersave_enable", F_Pending_os_powersave_enable, 1},
-    {"os_lock_orientation", F_Pending_os_lock_orientation, 1},
-    {"analytics_event", F_Pending_analytics_event, 1},
-    {"analytics_event_ext", F_Pending_analytics_event_ext, -1},
-    {"immersion_play_effect", F_Pending_immersion_play_effect, 1},
-    {"immersion_stop", F_Pending_immersion_stop, 0},
-    {"pellimarLogin", F_Pending_pellimarLogin, 2},
-    {"pellimarSave", F_Pending_pellimarSave, 2},
-    {"pellimarLoad", F_Pending_pellimarLoad, 1},
-    {"pellimarIsLoggedIn", F_Pending_pellimarIsLoggedIn, 0},
-    {"pellimarIsLoaded", F_Pending_pellimarIsLoaded, 0},
-    {"cloud_file_save", F_Pending_cloud_file_save, 2},
-    {"cloud_string_save", F_Pending_cloud_string_save, 2},
-    {"cloud_synchronise", F_Pending_cloud_synchronise, 0},
-    {"winphone_tile_title", F_Pending_winphone_tile_title, 1},
-    {"winphone_tile_count", F_Pending_winphone_tile_count, 1},
-    {"winphone_tile_back_title", F_Pending_winphone_tile_back_title, 1},
-    {"winphone_tile_back_content", F_Pending_winphone_tile_back_content, 1},
-    {"winphone_tile_back_content_wide", F_Pending_winphone_tile_back_content_wide, 1},
-    {"winphone_tile_front_image", F_Pending_winphone_tile_front_image, 1},
-    {"winphone_tile_front_image_small", F_Pending_winphone_tile_front_image_small, 1},
-    {"winphone_tile_front_image_wide", F_Pending_winphone_tile_front_image_wide, 1},
-    {"winphone_tile_back_image", F_Pending_winphone_tile_back_image, 1},
-    {"winphone_tile_back_image_wide", F_Pending_winphone_tile_back_image_wide, 1},
-    {"winphone_tile_background_color", F_Pending_winphone_tile_background_color, 1},
-    {"winphone_tile_icon_image", F_Pending_winphone_tile_icon_image, 1},
-    {"winphone_tile_small_icon_image", F_Pending_winphone_tile_small_icon_image, 1},
-    {"winphone_tile_small_background_image", F_Pending_winphone_tile_small_background_image, 1},
-    {"winphone_tile_wide_content", F_Pending_winphone_tile_wide_content, 2},
-    {"winphone_tile_cycle_images", F_Pending_winphone_tile_cycle_images, -1},
+    {"ads_enable", F_AdsEnable, 3},
+    {"Zudo_EnableAds", F_ZudoEnableAds, 5},
+    {"ads_disable", F_AdsDisable, 1},
+    {"Zudo_DisableAds", F_ZudoDisableAds, 0},
+    {"ads_move", F_AdsMove, 3},
+    {"ads_event", F_AdsEvent, 1},
+    {"ads_event_preload", F_AdsEventPreload, 1},
+    {"ads_get_display_width", F_AdsGetDisplayWidth, 1},
+    {"ads_get_display_height", F_AdsGetDisplayHeight, 1},
+    {"ads_interstitial_available", F_AdsInterstitialAvailable, 0},
+    {"ads_interstitial_display", F_AdsInterstitialDisplay, 0},
+    {"ads_engagement_available", F_AdsEngagementAvailable, 1},
+    {"ads_engagement_active", F_AdsEngagementActive, 1},
+    {"ads_engagement_launch", F_AdsEngagementLaunch, 1},
+    {"ads_setup", F_AdsSetup, 2},
+    {"ads_set_reward_callback", F_AdsSetRewardCallback, 1},
+    {"playhaven_add_notification_badge", F_PlayhavenAddNotificationBadge, 5},
+    {"playhaven_position_notification_badge", F_PlayhavenPositionNotificationBadge, 4},
+    {"playhaven_hide_notification_badge", F_PlayhavenHideNotificationBadge, 0},
+    {"playhaven_update_notification_badge", F_PlayhavenUpdateNotificationBadge, 0},
+    {"pocketchange_display_shop", F_PocketchangeDisplayShop, 0},
+    {"pocketchange_display_reward", F_PocketchangeDisplayReward, 0},
+    {"clickable_add", F_ClickableAdd, 6},
+    {"clickable_add_ext", F_ClickableAddExt, 8},
+    {"clickable_change", F_ClickableChange, 4},
+    {"clickable_change_ext", F_ClickableChangeExt, 5},
+    {"clickable_delete", F_ClickableDelete, 1},
+    {"clickable_exists", F_ClickableExists, 1},
+    {"shop_leave_rating", F_ShopLeaveRating, 4},
+    {"Zudo_LeaveRating", F_ShopLeaveRating, 4},
+    {"openfeint_start", F_OpenfeintStart, 0},
+    {"Zudo_OF_StartDashboard", F_OpenfeintStart, 0},
+    {"openfeint_send_challenge", F_OpenfeintSendChallenge, 3},
+    {"Zudo_OF_SendChallenge", F_OpenfeintSendChallenge, 3},
+    {"openfeint_send_invite", F_OpenfeintSendInvite, 1},
+    {"Zudo_OF_SendInvite", F_OpenfeintSendInvite, 1},
+    {"openfeint_send_social", F_OpenfeintSendSocial, 3},
+    {"Zudo_OF_SendSocial", F_OpenfeintSendSocial, 3},
+    {"openfeint_set_url", F_OpenfeintSetUrl, 1},
+    {"Zudo_OF_SetURL", F_OpenfeintSetUrl, 1},
+    {"openfeint_accept_challenge", F_OpenfeintAcceptChallenge, 0},
+    {"Zudo_OF_AcceptChallenge", F_OpenfeintAcceptChallenge, 0},
+    {"openfeint_send_result", F_OpenfeintSendResult, 2},
+    {"Zudo_OF_SendChallengeResult", F_OpenfeintSendResult, 2},
+    {"facebook_init", F_FacebookInit, 0},
+    {"facebook_login", F_FacebookLogin, 1},
+    {"facebook_status", F_FacebookStatus, 0},
+    {"facebook_graph_request", F_FacebookGraphRequest, 4},
+    {"facebook_dialog", F_FacebookDialog, 3},
+    {"facebook_logout", F_FacebookLogout, 0},
+    {"facebook_user_id", F_FacebookUserId, 0},
+    {"facebook_accesstoken", F_FacebookAccesstoken, 0},
+    {"facebook_launch_offerwall", F_FacebookLaunchOfferwall, 1},
+    {"facebook_post_message", F_FacebookPostMessage, 7},
+    {"facebook_send_invite", F_FacebookSendInvite, 5},
+    {"device_get_tilt_x", F_DeviceGetTiltX, 0},
+    {"Zudo_GetTiltX", F_DeviceGetTiltX, 0},
+    {"device_get_tilt_y", F_DeviceGetTiltY, 0},
+    {"Zudo_GetTiltY", F_DeviceGetTiltY, 0},
+    {"device_get_tilt_z", F_DeviceGetTiltZ, 0},
+    {"Zudo_GetTiltZ", F_DeviceGetTiltZ, 0},
+    {"device_is_keypad_open", F_DeviceIsKeypadOpen, 0},
+    {"Zudo_IsKeypadOpen", F_DeviceIsKeypadOpen, 0},
+    {"device_ios_get_imagename", F_DeviceIosGetImagename, 0},
+    {"Zudo_SelectPicture", F_DeviceIosGetImagename, 0},
+    {"device_ios_get_image", F_DeviceIosGetImage, 0},
+    {"Zudo_GetPictureSprite", F_DeviceIosGetImage, 0},
+    {"os_powersave_enable", F_OsPowersaveEnable, 1},
+    {"os_lock_orientation", F_OsLockOrientation, 1},
+    {"analytics_event", F_AnalyticsEvent, 1},
+    {"analytics_event_ext", F_AnalyticsEventExt, -1},
+    {"immersion_play_effect", F_ImmersionPlayEffect, 1},
+    {"immersion_stop", F_ImmersionStop, 0},
+    {"pellimarLogin", F_PellimarLogin, 2},
+    {"pellimarSave", F_PellimarSave, 2},
+    {"pellimarLoad", F_PellimarLoad, 1},
+    {"pellimarIsLoggedIn", F_PellimarIsLoggedIn, 0},
+    {"pellimarIsLoaded", F_PellimarIsLoaded, 0},
+    {"cloud_file_save", F_CloudFileSave, 2},
+    {"cloud_string_save", F_CloudStringSave, 2},
+    {"cloud_synchronise", F_CloudSynchronise, 0},
+    {"winphone_tile_title", F_WinphoneTileTitle, 1},
+    {"winphone_tile_count", F_WinphoneTileCount, 1},
+    {"winphone_tile_back_title", F_WinphoneTileBackTitle, 1},
+    {"winphone_tile_back_content", F_WinphoneTileBackContent, 1},
+    {"winphone_tile_back_content_wide", F_WinphoneTileBackContentWide, 1},
+    {"winphone_tile_front_image", F_WinphoneTileFrontImage, 1},
+    {"winphone_tile_front_image_small", F_WinphoneTileFrontImageSmall, 1},
+    {"winphone_tile_front_image_wide", F_WinphoneTileFrontImageWide, 1},
+    {"winphone_tile_back_image", F_WinphoneTileBackImage, 1},
+    {"winphone_tile_back_image_wide", F_WinphoneTileBackImageWide, 1},
+    {"winphone_tile_background_color", F_WinphoneTileBackgroundColor, 1},
+    {"winphone_tile_icon_image", F_WinphoneTileIconImage, 1},
+    {"winphone_tile_small_icon_image", F_WinphoneTileSmallIconImage, 1},
+    {"winphone_tile_small_background_image", F_WinphoneTileSmallBackgroundImage, 1},
+    {"winphone_tile_wide_content", F_WinphoneTileWideContent, 2},
+    {"winphone_tile_cycle_images", F_WinphoneTileCycleImages, -1},
     {"device_mouse_check_button", F_DeviceMouseCheckButton, 2},
     {"Zudo_MouseCheckButton", F_DeviceMouseCheckButton, 2},
     {"device_mouse_check_button_pressed", F_DeviceMouseCheckButtonPressed, 2},
@@ -756,6 +629,7 @@ void InitZudoFunctions()
 {
     g_Zudo = SZudoState();
     Function_AddTable(g_ZudoFunctions);
+    Zudo_ReadAchievementCache();
 }
 
 void Zudo_OnOSPause()
@@ -777,6 +651,7 @@ void Zudo_Services_Tick()
         DebugConsole->Output("Pause event has been unregistered\n");
         g_Zudo.paused = false;
     }
+    Zudo_PostQueue_Tick();
 }
 
 void Zudo_RunQueuedCallbacks()

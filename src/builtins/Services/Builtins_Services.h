@@ -1,6 +1,6 @@
 // What the runtime world, start-up and shutdown need of the built-in
 // function library: the working-directory variable, which the game-data
-// loader sets, and the services not built yet.
+// loader sets, the OS constants and the service shutdown.
 #pragma once
 
 void Variable_SetWorkingDirectory(const char* gamePath);

@@ -140,6 +140,11 @@ int32_t Http_NextId()
     return g_Http.nextId;
 }
 
+int32_t Http_TakeId()
+{
+    return g_Http.nextId++;
+}
+
 void Http_SetTransport(HttpTransportProc proc)
 {
     g_Http.transport = proc;

@@ -61,6 +61,8 @@ struct HTTP_REQ_CONTEXT
 
 // The id the next request will get; grows by one per request, never reused.
 int32_t Http_NextId();
+// Takes that id for a request made elsewhere (no transfer), so ids stay unique.
+int32_t Http_TakeId();
 
 // The platform's transfer: runs on a worker thread, touches only its
 // request, fills status and body through Http_Receive*, and returns false
