@@ -439,6 +439,7 @@ void GR_D3D_DrawScreen()
     proj.m[13] += 1.0f / static_cast<float>(sh);
     g_DeviceState.device->SetTransform(TS_PROJECTION, proj.m);
     GR_D3D_ApplyRenderState(12, 0);
+    GR_D3D_ApplyRenderState(21, 0);  // lighting: the copy's vertices have no normals and would come out black
     if (!direct)
         GR_D3D_BlitTexture(g_DeviceState.screenTexture, x1, y1, x2, y2, 0.0f, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu);
     GR_Batch_Flush();

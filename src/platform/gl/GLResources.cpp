@@ -117,6 +117,9 @@ int32_t CGLDevice::ReadSurface(ISurface* surface, const SRect& r, void* out, int
     // Compressed storage can't be attached for reading: decode the blocks.
     if (s->Owner() && s->Owner()->Compressed())
         return s->Owner()->ReadDecoded(r, static_cast<uint8_t*>(out), pitch) ? OK : ERR_INVALIDCALL;
+    // llvmpipe can hand back tiles its threads have not finished when the
+    // pixels were last drawn through another framebuffer: wait for them.
+    glFinish();
     GLuint resolved = 0;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_ReadFbo);
     s->Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
