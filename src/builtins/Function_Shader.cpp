@@ -58,7 +58,9 @@ const SArrayRow* FirstRow(const SValue* value)
     return &value->array->rows[0];
 }
 
-bool UniformAndArray(const SValue* args, int32_t argc, const SArrayRow** row)
+// (uniform, array): checks both, flushes and applies, then needs a whole
+// group of values in the first row; *count is the values in whole groups.
+bool UniformAndArray(const SValue* args, int32_t argc, int32_t group, const SArrayRow** row, int32_t* count)
 {
     *row = nullptr;
     if (!Arg_IsReal(args, argc, 0) || argc < 2 || SValue_Kind(&args[1]) != VALUE_ARRAY)
@@ -67,6 +69,15 @@ bool UniformAndArray(const SValue* args, int32_t argc, const SArrayRow** row)
         return false;
     }
     *row = FirstRow(&args[1]);
+    GR_Batch_Flush();
+    ApplyPending();
+    int32_t length = *row ? (*row)->length : 0;
+    if (length < group)
+    {
+        Report("Illegal array count");
+        return false;
+    }
+    *count = length / group * group;
     return true;
 }
 
@@ -211,17 +222,9 @@ void UniformArray(SValue* result, const SValue* args, int32_t argc, bool integer
 {
     Result_Real(result, -1);
     const SArrayRow* row = nullptr;
-    if (!UniformAndArray(args, argc, &row))
+    int32_t count = 0;
+    if (!UniformAndArray(args, argc, 4, &row, &count))
         return;
-    GR_Batch_Flush();
-    ApplyPending();
-    int32_t length = row ? row->length : 0;
-    if (length < 4)
-    {
-        Report("Illegal array count");
-        return;
-    }
-    int32_t count = length / 4 * 4;
     int32_t uniform = Arg_Trunc(args, 0);
     if (integer)
     {
@@ -305,21 +308,13 @@ void F_ShaderSetUniformMatrixArray(FUNCTION_ARGS)
         return;
     }
     const SArrayRow* row = nullptr;
-    if (!UniformAndArray(args, argc, &row))
+    int32_t count = 0;
+    if (!UniformAndArray(args, argc, 16, &row, &count))
         return;
-    GR_Batch_Flush();
-    ApplyPending();
-    int32_t length = row ? row->length : 0;
-    if (length < 16)
-    {
-        Report("Illegal array count");
-        return;
-    }
-    int32_t count = length / 16;
-    std::vector<float> values(static_cast<size_t>(count) * 16);
-    for (size_t i = 0; i < values.size(); ++i)
+    std::vector<float> values(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i)
         values[i] = static_cast<float>(SValue_AsReal(&row->values[i]));
-    SetMatrices(count, values.data());
+    SetMatrices(count / 16, values.data());
 }
 
 void F_ShadersAreSupported(FUNCTION_ARGS)

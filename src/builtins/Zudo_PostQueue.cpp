@@ -8,6 +8,7 @@
 
 #include "core/File/LoadSave.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/Stream/ByteOrder.h"
 
 namespace
 {
@@ -40,27 +41,15 @@ struct SPostQueue
 };
 SPostQueue g_Posts;
 
-void PutU32(std::vector<uint8_t>& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-uint32_t GetU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
 void WriteCacheLocked()
 {
     std::vector<uint8_t> out;
     for (const SPostEntry& e : g_Posts.entries)
     {
-        PutU32(out, static_cast<uint32_t>(e.kind));
+        ByteOrder_PutU32(out, static_cast<uint32_t>(e.kind));
         out.insert(out.end(), e.text.begin(), e.text.end());
         out.push_back(0);
-        PutU32(out, e.value);
+        ByteOrder_PutU32(out, e.value);
     }
     LoadSave_WriteSaveFile(kCacheName, out.data(), out.size());
 }
@@ -208,7 +197,7 @@ void Zudo_ReadAchievementCacheBytes(const uint8_t* data, size_t size)
     const uint8_t* end = data + size;
     while (end - p >= 4)
     {
-        int32_t kind = static_cast<int32_t>(GetU32(p));
+        int32_t kind = static_cast<int32_t>(ByteOrder_GetU32(p));
         const uint8_t* text = p + 4;
         const void* zero = std::memchr(text, 0, static_cast<size_t>(end - text));
         if (!zero)
@@ -216,7 +205,7 @@ void Zudo_ReadAchievementCacheBytes(const uint8_t* data, size_t size)
         const uint8_t* after = static_cast<const uint8_t*>(zero) + 1;
         if (end - after < 4)
             break;
-        if (!AddLocked(kind, reinterpret_cast<const char*>(text), GetU32(after)))
+        if (!AddLocked(kind, reinterpret_cast<const char*>(text), ByteOrder_GetU32(after)))
             break;
         p = after + 4;
     }

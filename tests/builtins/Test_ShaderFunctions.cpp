@@ -18,27 +18,8 @@ using namespace mathtest;
 
 namespace
 {
-const char* kVertex = R"(
-struct VS_INPUT { float4 pos : POSITION; float4 col : COLOR0; float2 uv : TEXCOORD0; };
-struct VS_OUTPUT { float4 pos : POSITION; float4 col : COLOR0; float2 uv : TEXCOORD0; };
-float4x4 tq_Matrices[5];
-VS_OUTPUT main(VS_INPUT i)
-{
-    VS_OUTPUT o;
-    o.pos = mul(tq_Matrices[4], i.pos);
-    o.col = i.col;
-    o.uv = i.uv;
-    return o;
-}
-)";
-const char* kTint = R"(
-sampler2D tq_BaseTexture : register(s0);
-float4 u_tint;
-float4 main(float4 col : COLOR0, float2 uv : TEXCOORD0) : COLOR0
-{
-    return tex2D(tq_BaseTexture, uv) * col * u_tint;
-}
-)";
+const char* kVertex = gfxtest::kPassthroughVertexHLSL;
+const char* kTint = gfxtest::kTintPixelHLSL;
 
 // A one-row array of the values.
 SValue Array(const std::vector<double>& values)

@@ -26,6 +26,30 @@ int32_t MakeTexture(int w, int h, const std::vector<uint32_t>& pixels);
 
 bool WritePNG(const std::string& path, const std::vector<uint32_t>& argb, int w, int h);
 
+// A passthrough vertex shader and a pixel shader that tints the texture by
+// the uniform u_tint, as Direct3D 9 HLSL writes them.
+inline const char* kPassthroughVertexHLSL = R"(
+struct VS_INPUT { float4 pos : POSITION; float4 col : COLOR0; float2 uv : TEXCOORD0; };
+struct VS_OUTPUT { float4 pos : POSITION; float4 col : COLOR0; float2 uv : TEXCOORD0; };
+float4x4 tq_Matrices[5];
+VS_OUTPUT main(VS_INPUT i)
+{
+    VS_OUTPUT o;
+    o.pos = mul(tq_Matrices[4], i.pos);
+    o.col = i.col;
+    o.uv = i.uv;
+    return o;
+}
+)";
+inline const char* kTintPixelHLSL = R"(
+sampler2D tq_BaseTexture : register(s0);
+float4 u_tint;
+float4 main(float4 col : COLOR0, float2 uv : TEXCOORD0) : COLOR0
+{
+    return tex2D(tq_BaseTexture, uv) * col * u_tint;
+}
+)";
+
 inline int Red(uint32_t c) { return (c >> 16) & 0xFF; }
 inline int Green(uint32_t c) { return (c >> 8) & 0xFF; }
 inline int Blue(uint32_t c) { return c & 0xFF; }

@@ -10,6 +10,7 @@
 #include "core/Console/Console.h"
 #include "core/File/LoadSave.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/Stream/ByteOrder.h"
 
 namespace
 {
@@ -45,17 +46,6 @@ void FillNobody()
     }
 }
 
-void PutU32(std::vector<uint8_t>& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-uint32_t GetU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
 }  // namespace
 
 void Score_Init()
@@ -124,7 +114,7 @@ void Score_ReadBytes(const uint8_t* bytes, int32_t length)
     g_Scores.changed = false;
     if (bytes == nullptr || length < 8 || std::memcmp(bytes, "HISC", 4) != 0)
         return;
-    if (static_cast<uint32_t>(length) < GetU32(bytes + 4))
+    if (static_cast<uint32_t>(length) < ByteOrder_GetU32(bytes + 4))
         return;
     // The bytes read bound every step, whatever the size field says.
     const uint8_t* end = bytes + length;
@@ -133,7 +123,7 @@ void Score_ReadBytes(const uint8_t* bytes, int32_t length)
     {
         if (end - p < 4)
             return;
-        uint32_t n = GetU32(p);
+        uint32_t n = ByteOrder_GetU32(p);
         p += 4;
         if (n > SCORE_NAME_MAX || static_cast<uint64_t>(end - p) < static_cast<uint64_t>(n) + 4)
             return;
@@ -142,7 +132,7 @@ void Score_ReadBytes(const uint8_t* bytes, int32_t length)
         else
             e.name = std::string(reinterpret_cast<const char*>(p), n);
         p += n;
-        e.score = static_cast<int32_t>(GetU32(p));
+        e.score = static_cast<int32_t>(ByteOrder_GetU32(p));
         p += 4;
     }
 }
@@ -158,7 +148,7 @@ void Score_ReadFile(const char* path)
 bool Score_WriteFile(const char* path)
 {
     std::vector<uint8_t> out = {'H', 'I', 'S', 'C'};
-    PutU32(out, 0);
+    ByteOrder_PutU32(out, 0);
     for (const SScoreEntry& e : g_Scores.entries)
     {
         // A longer name would stop the reader at this entry and lose the rest,
@@ -167,10 +157,10 @@ bool Score_WriteFile(const char* path)
         if (e.name && n < e.name->size())
             while (n > 0 && (static_cast<uint8_t>((*e.name)[n]) & 0xC0) == 0x80)
                 --n;
-        PutU32(out, n);
+        ByteOrder_PutU32(out, n);
         if (n > 0)
             out.insert(out.end(), e.name->begin(), e.name->begin() + n);
-        PutU32(out, static_cast<uint32_t>(e.score));
+        ByteOrder_PutU32(out, static_cast<uint32_t>(e.score));
     }
     uint32_t size = static_cast<uint32_t>(out.size());
     for (int i = 0; i < 4; ++i)
