@@ -167,10 +167,19 @@ zdServer::zdServer()
 
 zdServer::~zdServer()
 {
+    // Game connections live on in their slots; a debugger's has no slot, so
+    // it goes with the server.
     if (m_pSet)
         for (zdSocket* s : m_pSet->owners)
             if (s && s != m_pListen)
+            {
                 s->m_pServer = nullptr;
+                if (s->m_Debugger)
+                {
+                    s->Close();
+                    delete s;
+                }
+            }
     if (m_pListen)
     {
         m_pListen->Close();
