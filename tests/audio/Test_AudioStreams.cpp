@@ -367,3 +367,21 @@ TEST_F(AudioStreams, DecodingDoesNotTrustTheStatedLength)
     }
 }
 }  // namespace
+
+namespace
+{
+// A chunk of odd size is followed by a pad byte that freealut skips: the
+// next chunk header must lie inside the image counting that byte (this
+// image made freealut read past its end).
+TEST(AudioSoundImage, OddChunksCountTheirPadByte)
+{
+    const uint8_t image[] = {'R', 'I', 'F', 'F', 0x70, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 0x1d, 0, 0, 0,
+                             1, 0, 0, 2, 0x22, 0, 0x44, 0x56, 0, 0xee, 0, 0, 2, 0, 8, 0, 0x38, 0, 0, 0,
+                             0, 0, 0, 0, 'I', 'N', 'F', ',', 'O', 'd', 'a', 't', 'a', 0, 0, 0, 0};
+    EXPECT_FALSE(OpenAL_SoundImageFits(image, sizeof image));
+    std::vector<uint8_t> padded(image, image + 49);
+    padded.push_back(0);
+    padded.insert(padded.end(), {'d', 'a', 't', 'a', 0, 0, 0, 0});
+    EXPECT_TRUE(OpenAL_SoundImageFits(padded.data(), static_cast<int64_t>(padded.size())));
+}
+}  // namespace

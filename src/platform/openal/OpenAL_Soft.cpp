@@ -195,7 +195,8 @@ bool OpenAL_SoundImageFits(const void* data, int64_t length)
         }
         else if (std::memcmp(p + pos, "data", 4) == 0)
             return format;
-        pos = end;
+        // An odd-sized chunk is followed by a pad byte, which the reader skips.
+        pos = end + (size & 1);
     }
     return false;
 }
