@@ -281,9 +281,12 @@ TEST_F(VMTest, ArgumentSlotsComeBackWhateverTheCalleeLeaves)
         EXPECT_TRUE(SValue_IsReal(&g_Arguments[i]) && g_Arguments[i].real == 0 && !std::signbit(g_Arguments[i].real))
             << i;
     EXPECT_EQ(MemoryManager::BlocksInUse(), blocks);
-    // All 16 in use in the caller, 2 in the callee.
-    EXPECT_EQ(Run("return outer(\"a0\", 1, \"a2\", 3, 4, 5, 6, 7, 8, \"a9\", 10, 11, 12, 13, \"a14\", \"a15\")"),
-              "\"\"a14\",\"a0\",\"a2\",\"a9\",\"a14\",\"a15\"\"");
+    // All 16 in use in the caller, 2 in the callee; outer's first call fills
+    // its own variable nodes, so the count is taken after it.
+    const char* outerCall = "return outer(\"a0\", 1, \"a2\", 3, 4, 5, 6, 7, 8, \"a9\", 10, 11, 12, 13, \"a14\", \"a15\")";
+    Run(outerCall);
+    blocks = MemoryManager::BlocksInUse();
+    EXPECT_EQ(Run(outerCall), "\"\"a14\",\"a0\",\"a2\",\"a9\",\"a14\",\"a15\"\"");
     EXPECT_EQ(scripttest::Text(g_Arguments[0]), "caller");
     EXPECT_EQ(MemoryManager::BlocksInUse(), blocks);
     for (SValue& slot : g_Arguments)
