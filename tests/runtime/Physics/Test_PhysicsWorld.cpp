@@ -334,3 +334,36 @@ TEST(PhysicsFixture, PolygonPointsAreCheckedAsTheyCome)
     EXPECT_FALSE(PhysicsFixture_Delete(h->id));
     EXPECT_EQ(PhysicsFixture_Find(h->id), nullptr);
 }
+
+// 32 categories in all: the floor and 31 balls take them; the 33rd object
+// (ball31) is reported by name, and it and those after it keep category 0
+// and mask 0.
+TEST_F(PhysicsGame, TheThirtyThirdObjectNeedingACategoryIsReported)
+{
+    int32_t floor = AddBody("floor", 1, 0.0f, {{0, 0}, {2000, 0}, {2000, 16}, {0, 16}});
+    std::vector<int32_t> balls;
+    for (int32_t i = 0; i < 33; ++i)
+    {
+        balls.push_back(AddBody("ball" + std::to_string(i), 0, 0.5f, kBall));
+        Log(balls.back(), ev_collision, floor);
+    }
+    gamedata::Room& room = PhysicsRoom();
+    Place(room, floor, 0, 200, 100001);
+    for (int32_t i = 0; i < 33; ++i)
+        Place(room, balls[static_cast<size_t>(i)], 20 + 40 * i, 100, 100002 + i);
+    Start();
+    ASSERT_NE(World(), nullptr);
+    auto slot = [](int32_t id) {
+        CInstance* inst = Instance_Find(id);
+        return inst && inst->physics_object ? inst->physics_object->m_CategorySlot : -2;
+    };
+    EXPECT_GE(slot(100001), 0);
+    for (int32_t i = 0; i < 31; ++i)
+        EXPECT_GE(slot(100002 + i), 0) << i;
+    EXPECT_EQ(slot(100002 + 31), -1);
+    EXPECT_EQ(slot(100002 + 32), -1);
+    EXPECT_NE(LastError().find("Unable to assign a collision category for object ball31.\nConsider using parenting "
+                               "to reduce collision overheads where possible."),
+              std::string::npos)
+        << LastError();
+}
