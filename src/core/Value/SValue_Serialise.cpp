@@ -11,6 +11,26 @@
 
 namespace ValueSerial
 {
+namespace
+{
+// A wrap buffer never runs out of data, so a record read from one could
+// take values without end: a record may take at most the buffer's size.
+struct SReadBudget
+{
+    bool active = false;
+    int64_t left = 0;
+};
+thread_local SReadBudget t_Budget;
+
+bool Spend(int64_t bytes)
+{
+    if (!t_Budget.active)
+        return true;
+    t_Budget.left -= bytes;
+    return t_Budget.left >= 0;
+}
+}  // namespace
+
 void WriteNumber(IBuffer* buffer, int type, double number)
 {
     SValue scratch = SValue_MakeReal(number);
@@ -26,7 +46,7 @@ bool ReadNumber(IBuffer* buffer, int type, double* number)
     int rc = buffer->Read(type, &scratch);
     *number = SValue_AsReal(&scratch);
     SValue_Free(&scratch);
-    return rc == 0;
+    return rc == 0 && Spend(IBuffer_SizeOf(type));
 }
 
 bool ReadCount(IBuffer* buffer, int32_t* count)
@@ -57,6 +77,11 @@ bool ReadText(IBuffer* buffer, char** out)
         text.str = nullptr;
     }
     SValue_Free(&text);
+    if (*out != nullptr && !Spend(static_cast<int64_t>(std::strlen(*out)) + 1))
+    {
+        MEM_FREE(*out);
+        *out = nullptr;
+    }
     return *out != nullptr;
 }
 
@@ -198,5 +223,11 @@ bool SValue_WriteToBuffer(const SValue* v, IBuffer* buffer)
 
 bool SValue_ReadFromBuffer(SValue* v, IBuffer* buffer)
 {
-    return ValueSerial::ReadValue(v, buffer, 0);
+    ValueSerial::SReadBudget& budget = ValueSerial::t_Budget;
+    if (budget.active)
+        return ValueSerial::ReadValue(v, buffer, 0);
+    budget = {true, buffer->m_Size};
+    bool ok = ValueSerial::ReadValue(v, buffer, 0);
+    budget.active = false;
+    return ok;
 }
