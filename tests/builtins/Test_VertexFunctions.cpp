@@ -10,6 +10,7 @@
 #include "MathTestSupport.h"
 #include "graphics/Batch/Graphics_Batch.h"
 #include "graphics/Device/Graphics_Device.h"
+#include "graphics/VertexFormat/Graphics_VertexFormat.h"
 
 using namespace mathtest;
 
@@ -18,6 +19,12 @@ namespace
 class VertexFunctions : public GroupTest
 {
 protected:
+    // The formats a test registered go with it.
+    void TearDown() override
+    {
+        VertexFormat_FreeAll();
+        GroupTest::TearDown();
+    }
     double R(const char* name, std::vector<Arg> args) { return CallArgs(name, std::move(args)).real; }
     std::string TakeError()
     {
