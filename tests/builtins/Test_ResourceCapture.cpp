@@ -5,8 +5,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -214,8 +212,7 @@ protected:
         setenv("no_proxy", "127.0.0.1,localhost", 1);
         HttpCurl_Install();
         g_Fired.clear();
-        std::ifstream f(std::string(TQ_FIXTURES_DIR) + "/minimal/page0.png", std::ios::binary);
-        std::string png((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        std::string png = testsupport::ReadFile(std::string(TQ_FIXTURES_DIR) + "/minimal/page0.png");
         ASSERT_FALSE(png.empty());
         server.Route("/a.png", png);
     }

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <string>
 #include <thread>
@@ -14,6 +12,7 @@
 #include "AsyncEvents.h"
 #include "LoopbackHttpServer.h"
 #include "RecordingDevice.h"
+#include "TestSupport.h"
 #include "core/DataStructures/CDS_Map.h"
 #include "core/DataStructures/DS_Tables.h"
 #include "core/Http/Http.h"
@@ -39,8 +38,7 @@ protected:
         setenv("no_proxy", "127.0.0.1,localhost", 1);
         HttpCurl_Install();
         g_Fired.clear();
-        std::ifstream f(std::string(TQ_FIXTURES_DIR) + "/minimal/page0.png", std::ios::binary);
-        std::string png((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        std::string png = testsupport::ReadFile(std::string(TQ_FIXTURES_DIR) + "/minimal/page0.png");
         ASSERT_FALSE(png.empty());
         server.Route("/a.png", png);
     }
