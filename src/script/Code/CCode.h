@@ -84,9 +84,12 @@ public:
     // buffer (the texts belong to the code object's tree), else none here.
     const char** m_ppTexts = nullptr;
     int32_t m_TextCount = 0;
+    bool m_TextsOwned = true;  // false: a table shared by every buffer of the game data
     // The VM's check of the code: 0 not yet, 1 sound, -1 bad at m_BadOffset.
     int8_t m_Verified = 0;
     int32_t m_BadOffset = -1;
+    // The VM's decoded form of the code, made when it first runs.
+    struct SVMDecoded* m_pDecoded = nullptr;
 };
 
 // The code generator's growable buffer; while written, m_Size is the capacity.

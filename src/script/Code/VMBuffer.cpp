@@ -13,9 +13,11 @@ VMBuffer::VMBuffer(const uint8_t* data, int32_t size, bool owned)
 VMBuffer::~VMBuffer()
 {
     VM_ClearBreakpoints(this);
+    VM_FreeDecoded(this);
     if (m_Owned)
         MEM_FREE(m_pData);
-    MEM_FREE(m_ppTexts);
+    if (m_TextsOwned)
+        MEM_FREE(m_ppTexts);
 }
 
 VMWriteBuffer::VMWriteBuffer(int32_t initialCapacity)

@@ -45,6 +45,11 @@ void VM_ReleaseLocalsPool();
 // else the offset of the first bad instruction. The result is kept in the
 // buffer.
 int32_t VM_Verify(VMBuffer* code);
+// Frees the decoded form the VM made of the code (the buffer is going away).
+void VM_FreeDecoded(VMBuffer* code);
+// The code's words changed (a break word written or taken back): its
+// decoded form is made again before it next runs.
+void VM_CodeChanged(VMBuffer* code);
 
 // Nesting of runs and script calls before "Stack overflow..." ends a run.
 constexpr int32_t VM_MAX_NESTED_RUNS = 256;

@@ -1593,3 +1593,13 @@ void VM_Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code
     g_pRun = outer;
     --g_NestedRuns;
 }
+
+void VM_FreeDecoded(VMBuffer* code)
+{
+    (void)code;
+}
+
+void VM_CodeChanged(VMBuffer* code)
+{
+    (void)code;
+}
