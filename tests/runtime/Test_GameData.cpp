@@ -15,6 +15,10 @@
 #include "runtime/GameData/GameData.h"
 #include "runtime/Options/Options.h"
 #include "runtime/Runner/Runner_CommandLine.h"
+#include "script/Bytecode/Bytecode.h"
+#include "script/Code/CCode.h"
+#include "script/Compiled/Compiled.h"
+#include "script/Exec/Code_Execute.h"
 
 using namespace testsupport;
 using namespace gamedata;
@@ -341,6 +345,100 @@ TEST_F(GameDataTest, ReferenceChainsReceiveIdsAndKeepFlagBits)
     EXPECT_EQ(operand(code1, 16), 99u);
 }
 
+// Bytecode that returns STRG text `index`: push.s, conv.s.v, ret.v.
+std::vector<uint8_t> ReturnText(uint32_t index)
+{
+    std::vector<uint8_t> b;
+    Put(b, Word(VM_PUSH, VM_TYPE_STRING));
+    Put(b, index);
+    Put(b, Word(VM_CONV, VM_TYPE_STRING | VM_TYPE_VALUE << 4));
+    Put(b, Word(VM_RET, VM_TYPE_VALUE));
+    return b;
+}
+
+// Runs a code object made from its code index; the result shown as text.
+std::string RunIndexed(CCode& code)
+{
+    SValue result = SValue_MakeReal(-1);
+    Code_Execute(nullptr, nullptr, &code, &result);
+    std::string shown = SValue_IsString(&result) ? std::string("\"") + SValue_AsText(&result) + "\"" : "not a text";
+    SValue_Free(&result);
+    return shown;
+}
+
+class CodeChunkTexts : public GameDataTest
+{
+protected:
+    void SetUp() override
+    {
+        GameDataTest::SetUp();
+        m_Saved = Code_Source();
+        Compiled_SetGameCode(nullptr);  // bytecode, not native code
+        GameData_InstallCodeSource();
+    }
+    void TearDown() override
+    {
+        Code_Source() = m_Saved;
+        GameDataTest::TearDown();
+    }
+    SCodeSource m_Saved;
+};
+
+// Each code entry returns another string, so an operand read against the
+// wrong table or the wrong index shows.
+TEST_F(CodeChunkTexts, TextOperandsGiveTheirStringsText)
+{
+    Game g;
+    g.strings = {"first", "second text", ""};
+    g.code = {Code{"gml_Script_a", ReturnText(1)}, Code{"gml_Script_b", ReturnText(0)},
+              Code{"gml_Script_c", ReturnText(2)}};
+    std::vector<uint8_t> bytes = WriteContainer(g);
+    ASSERT_TRUE(LoadBoth(bytes)) << GameData_LastError();
+
+    const struct
+    {
+        int32_t index;
+        const char* shown;
+    } cases[] = {{0, "\"second text\""}, {1, "\"first\""}, {2, "\"\""}};
+    for (const auto& c : cases)
+    {
+        CCode code(c.index, false);
+        ASSERT_NE(code.m_pCode, nullptr) << c.index;
+        EXPECT_EQ(RunIndexed(code), c.shown) << c.index;
+    }
+}
+
+// Start-up reads STRG in the header pass and the main pass runs over the same
+// kept bytes: code made before keeps a table that is still there.
+TEST_F(CodeChunkTexts, ReadingTheSameBytesAgainKeepsTheTableOfCodeMadeBefore)
+{
+    Game g;
+    g.strings = {"kept"};
+    g.code = {Code{"gml_Script_a", ReturnText(0)}};
+    std::vector<uint8_t> bytes = WriteContainer(g);
+    ASSERT_TRUE(LoadBoth(bytes)) << GameData_LastError();
+    CCode held(0, false);
+    ASSERT_NE(held.m_pCode, nullptr);
+    const char* const* table = GameData_TextTable(nullptr);
+
+    size_t length = 0;
+    const uint8_t* kept = GameData_Container(&length);
+    ::testing::internal::CaptureStdout();
+    LoadGameHeader(kept, length);
+    bool loaded = !GameData_LoadFailed() && LoadGameChunks(kept, length);
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(loaded) << GameData_LastError();
+    EXPECT_EQ(GameData_TextTable(nullptr), table);
+    EXPECT_EQ(RunIndexed(held), "\"kept\"");
+
+    // Other bytes bring their own texts.
+    g.strings = {"other"};
+    std::vector<uint8_t> other = WriteContainer(g);
+    ASSERT_TRUE(LoadBoth(other)) << GameData_LastError();
+    CCode fresh(0, false);
+    EXPECT_EQ(RunIndexed(fresh), "\"other\"");
+}
+
 TEST_F(GameDataTest, UnknownVariableEndsTheProcess)
 {
     GameData_SetIdResolvers([](const char*) { return -1; }, nullptr);
@@ -510,6 +608,9 @@ const SBroken kBroken[] = {
     {"CodeLengthPastTheEnd", [](auto& b) { SetWord(b, Get32(b, BodyOf(b, "CODE") + 4) + 4, 0x10000000u); }, "bytecode"},
     {"CodeNamesAMissingString", [](auto& b) { SetWord(b, Get32(b, BodyOf(b, "CODE") + 4) + 8 + 12, 5000); },
      "names string 5000"},
+    {"CodeNamesTheStringAfterTheLast",
+     [](auto& b) { SetWord(b, Get32(b, BodyOf(b, "CODE") + 4) + 8 + 12, Get32(b, BodyOf(b, "STRG"))); },
+     "which does not exist"},
     {"OptionsTooShort", [](auto& b) { SetWord(b, BodyOf(b, "OPTN") + 140, 100); }, "constant count 100"},
     {"RawPageKindUnknown", [](auto& b) { SetWord(b, Get32(b, Get32(b, BodyOf(b, "TXTR") + 4) + 4) + 12, 2); },
      "RAW kind 2"},

@@ -61,6 +61,10 @@ int32_t GameData_FormatGeneration();
 // STRG: the texts by index (bytecode text operands are such indices).
 uint32_t GameData_StringCount();
 const char* GameData_String(uint32_t index);  // null when out of range
+// The same texts as one table by index ("" for an empty slot), which
+// bytecode text operands index. It stays at one place while the kept bytes
+// do, so code objects made from them may hold it. Null when there is no STRG.
+const char* const* GameData_TextTable(int32_t* count);
 
 // CODE entries: name and bytecode, by code index.
 uint32_t GameData_CodeCount();

@@ -21,6 +21,7 @@ bool FindCode(int32_t index, SIndexedCode* out)
     *out = SIndexedCode{};
     out->bytes = GameData_CodeBytes(static_cast<uint32_t>(index), &out->length);
     out->name = GameData_CodeName(static_cast<uint32_t>(index));
+    out->texts = GameData_TextTable(&out->textCount);
     // The debug file's records for this index (already checked by its reader).
     SGameDataList info = GameData_DebugInfoList();
     if (uint32_t at = info.At(static_cast<uint32_t>(index)); at != 0 && info.view)

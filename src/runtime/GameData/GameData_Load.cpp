@@ -77,6 +77,10 @@ std::map<uint32_t, SGameDataList> g_Lists;
 SHeader g_Header;
 int32_t g_Generation = 800;
 SGameDataList g_Strings;
+// The STRG texts by index, pointing into g_Bytes ("" for an empty slot):
+// the table bytecode text operands index. Code objects made from the bytes
+// hold it, so reading the same STRG again keeps it where it is.
+std::vector<const char*> g_TextTable;
 SGameDataList g_Code;
 SGameDataList g_PageEntries;
 std::vector<int32_t> g_TextureIds;
@@ -108,6 +112,15 @@ void RecordError(const std::string& text)
 
 void ForgetReadState();
 
+void BytesReplaced()
+{
+    g_View = CGameDataView(g_Bytes.data(), g_Bytes.size());
+    // Everything read from the old bytes points into them.
+    ForgetReadState();
+    std::vector<const char*>().swap(g_TextTable);
+    g_Header = SHeader{};
+}
+
 // Makes the given bytes the kept container (copying them unless they are it).
 void Keep(const uint8_t* data, size_t length)
 {
@@ -117,10 +130,7 @@ void Keep(const uint8_t* data, size_t length)
     if (data != nullptr)
         copy.assign(data, data + length);
     g_Bytes.swap(copy);
-    g_View = CGameDataView(g_Bytes.data(), g_Bytes.size());
-    // Everything read from the old bytes points into them.
-    ForgetReadState();
-    g_Header = SHeader{};
+    BytesReplaced();
 }
 
 void ForgetReadState()
@@ -324,6 +334,12 @@ bool Strings_Load(CGameDataView& view, uint32_t body, uint32_t size)
     if (view.Failed())
         return false;
     g_Strings = list;
+    std::vector<const char*> table(list.count, "");
+    for (uint32_t i = 0; i < list.count; ++i)
+        if (uint32_t e = list.At(i); e != 0)
+            table[i] = reinterpret_cast<const char*>(view.Data() + e + 4);
+    if (table != g_TextTable)
+        g_TextTable.swap(table);
     return true;
 }
 
@@ -632,9 +648,7 @@ void GameData_TakeContainer(std::vector<uint8_t>& bytes)
     std::vector<uint8_t> taken;
     taken.swap(bytes);
     g_Bytes.swap(taken);
-    g_View = CGameDataView(g_Bytes.data(), g_Bytes.size());
-    ForgetReadState();
-    g_Header = SHeader{};
+    BytesReplaced();
 }
 
 void GameData_Reset()
@@ -717,6 +731,13 @@ const char* GameData_String(uint32_t index)
 {
     uint32_t e = g_Strings.At(index);
     return e == 0 ? nullptr : reinterpret_cast<const char*>(g_View.Data() + e + 4);
+}
+
+const char* const* GameData_TextTable(int32_t* count)
+{
+    if (count)
+        *count = static_cast<int32_t>(g_TextTable.size());
+    return g_TextTable.empty() ? nullptr : g_TextTable.data();
 }
 
 uint32_t GameData_CodeCount()

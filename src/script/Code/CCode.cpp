@@ -87,7 +87,12 @@ CCode::CCode(int32_t index, bool isExpression)
     else if (SIndexedCode found; index >= 0 && g_CodeSource.find && g_CodeSource.find(index, &found))
     {
         if (found.bytes)
+        {
             m_pCode = new VMBuffer(found.bytes, static_cast<int32_t>(found.length), false);
+            m_pCode->m_ppTexts = const_cast<const char**>(found.texts);
+            m_pCode->m_TextCount = found.texts ? found.textCount : 0;
+            m_pCode->m_TextsOwned = false;
+        }
         m_pName = const_cast<char*>(found.name);
         if (found.debug)
             m_pDebugInfo = new VMBuffer(found.debug, static_cast<int32_t>(found.debugLength), false);

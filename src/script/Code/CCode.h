@@ -153,6 +153,9 @@ struct SIndexedCode
     const char* name = nullptr;
     const uint8_t* debug = nullptr;  // its debug records, null when none
     uint32_t debugLength = 0;        // bytes
+    // The table its text operands index, shared by all code of the game data.
+    const char* const* texts = nullptr;
+    int32_t textCount = 0;
 };
 
 // Where code objects made from an index find their bytecode. The game
