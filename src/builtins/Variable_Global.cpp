@@ -76,7 +76,9 @@ bool GV_Argument(GV_ARGS)
 }
 bool SV_Argument(SV_ARGS)
 {
-    SValue_Assign(&g_Arguments[Index_Clamp(index, CODE_ARGUMENT_COUNT)], value);
+    int32_t slot = Index_Clamp(index, CODE_ARGUMENT_COUNT);
+    Code_ArgumentWritten(slot);
+    SValue_Assign(&g_Arguments[slot], value);
     return true;
 }
 
@@ -89,6 +91,7 @@ bool GV_ArgumentN(GV_ARGS)
 template <int N>
 bool SV_ArgumentN(SV_ARGS)
 {
+    Code_ArgumentWritten(N);
     SValue_SetArrayElement(&g_Arguments[N], value, index);
     return true;
 }

@@ -11,6 +11,7 @@ namespace
 // ---- built-in variable table ----
 SBuiltinVariable g_BuiltIns[VARIABLE_BUILTIN_MAX];
 int32_t g_BuiltInCount = 0;
+uint32_t g_BuiltInGeneration = 0;  // changes with every entry added or the table emptied
 
 // ---- variable-name table ----
 char** g_Names = nullptr;
@@ -65,6 +66,7 @@ void Variable_BuiltIn_Add(const char* name, BuiltinVariableGetProc getter, Built
         return;
     }
     SBuiltinVariable& e = g_BuiltIns[g_BuiltInCount++];
+    ++g_BuiltInGeneration;
     const char* text = name ? name : "";
     size_t need = std::strlen(text) + 1;
     // The slot's old name block is reused when it is large enough.
@@ -99,6 +101,11 @@ const char* Variable_BuiltIn_Name(int32_t index)
 int32_t Variable_BuiltIn_Count()
 {
     return g_BuiltInCount;
+}
+
+uint32_t Variable_BuiltIn_Generation()
+{
+    return g_BuiltInGeneration;
 }
 
 const SBuiltinVariable* Variable_BuiltIn_Get(int32_t index)
@@ -268,6 +275,7 @@ void Variable_Free()
         g_BuiltIns[i] = SBuiltinVariable{};
     }
     g_BuiltInCount = 0;
+    ++g_BuiltInGeneration;
     delete g_Globals;
     g_Globals = nullptr;
     SetDeclaredCount(0);

@@ -41,6 +41,8 @@ int32_t Variable_BuiltIn_Find(const char* name);  // -1 when none
 const char* Variable_BuiltIn_Name(int32_t index);  // "<unknown built-in variable>" outside
 int32_t Variable_BuiltIn_Count();
 const SBuiltinVariable* Variable_BuiltIn_Get(int32_t index);  // null outside
+// Changes whenever the table does, so what was looked up in it can tell.
+uint32_t Variable_BuiltIn_Generation();
 
 // ---- variable-name table ----
 int32_t Code_Variable_Add(const char* name);    // id, added when new

@@ -183,6 +183,17 @@ constexpr int32_t CODE_ARGUMENT_COUNT = 16;
 extern SValue g_Arguments[CODE_ARGUMENT_COUNT];
 // The argument count of the script call in progress (argument_count).
 extern int32_t g_ArgumentCount;
+// 1 + the last slot that may hold anything but real 0 (all zero bytes): a
+// bound kept by everything that writes the slots, so a script call saves
+// and clears only those. Code_CountArguments finds it again by looking.
+extern int32_t g_ArgumentsInUse;
+int32_t Code_CountArguments();
+// A write to slot index is coming.
+inline void Code_ArgumentWritten(int32_t index)
+{
+    if (index >= g_ArgumentsInUse)
+        g_ArgumentsInUse = index + 1;
+}
 
 // Saves copies of all 16 slots on construction and puts them back on
 // destruction; Set fills the first n and zeroes the rest.
@@ -198,6 +209,7 @@ public:
 private:
     SValue m_Saved[CODE_ARGUMENT_COUNT];
     int32_t m_SavedCount;
+    int32_t m_SavedInUse;
 };
 
 void Code_FreeArguments();

@@ -1,9 +1,26 @@
+#include <cstring>
+
 #include "script/Code/CCode.h"
 
 SValue g_Arguments[CODE_ARGUMENT_COUNT] = {};
 int32_t g_ArgumentCount = 0;
+int32_t g_ArgumentsInUse = 0;
 
-SArgumentScope::SArgumentScope() : m_SavedCount(g_ArgumentCount)
+int32_t Code_CountArguments()
+{
+    static_assert(VALUE_REAL == 0, "real 0 is all zero bytes");
+    for (int32_t i = CODE_ARGUMENT_COUNT; i > 0; --i)
+    {
+        uint64_t words[sizeof(SValue) / 8];
+        std::memcpy(words, &g_Arguments[i - 1], sizeof words);
+        for (uint64_t w : words)
+            if (w != 0)
+                return i;
+    }
+    return 0;
+}
+
+SArgumentScope::SArgumentScope() : m_SavedCount(g_ArgumentCount), m_SavedInUse(g_ArgumentsInUse)
 {
     for (int32_t i = 0; i < CODE_ARGUMENT_COUNT; ++i)
     {
@@ -23,6 +40,8 @@ void SArgumentScope::Set(int32_t count, const SValue* values)
     for (int32_t i = count; i < CODE_ARGUMENT_COUNT; ++i)
         SValue_SetReal(&g_Arguments[i], 0);
     g_ArgumentCount = count;
+    // Native code may write any slot it is handed.
+    g_ArgumentsInUse = CODE_ARGUMENT_COUNT;
 }
 
 SArgumentScope::~SArgumentScope()
@@ -33,10 +52,15 @@ SArgumentScope::~SArgumentScope()
         g_Arguments[i] = m_Saved[i];  // hand the saved copy over
     }
     g_ArgumentCount = m_SavedCount;
+    g_ArgumentsInUse = m_SavedInUse;
 }
 
 void Code_FreeArguments()
 {
     for (SValue& slot : g_Arguments)
+    {
         SValue_Free(&slot);
+        slot = SValue_MakeReal(0);
+    }
+    g_ArgumentsInUse = 0;
 }

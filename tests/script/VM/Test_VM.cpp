@@ -74,7 +74,11 @@ void AddArguments(std::integer_sequence<int, N...>)
 void F_SetArg(SValue* result, CInstance*, CInstance*, int32_t argc, SValue* args)
 {
     if (argc == 2)
-        SValue_Assign(&g_Arguments[static_cast<int32_t>(args[0].real)], &args[1]);
+    {
+        int32_t slot = static_cast<int32_t>(args[0].real);
+        Code_ArgumentWritten(slot);
+        SValue_Assign(&g_Arguments[slot], &args[1]);
+    }
     SValue_SetReal(result, 0);
 }
 

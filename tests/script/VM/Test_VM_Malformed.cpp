@@ -152,16 +152,19 @@ TEST_F(MalformedTest, MistypedOperandsAreFreed)
     Fails({W(VM_PUSH, VM_TYPE_IMMEDIATE)});  // the first run makes the locals pool
     for (const auto& c : cases)
     {
-        VMBuffer code(reinterpret_cast<const uint8_t*>(c.words.data()), static_cast<int32_t>(c.words.size() * 4),
-                      false);
-        code.m_ppTexts = const_cast<const char**>(texts);
-        code.m_TextCount = 1;
+        // Counted with the code gone: the VM keeps its decoded form with it.
         int64_t blocks = MemoryManager::BlocksInUse();
-        g_ErrorOccurred = false;
-        VM_Exec("mistyped", nullptr, nullptr, &code, nullptr, nullptr, nullptr);
-        EXPECT_TRUE(g_ErrorOccurred) << c.what;
+        {
+            VMBuffer code(reinterpret_cast<const uint8_t*>(c.words.data()), static_cast<int32_t>(c.words.size() * 4),
+                          false);
+            code.m_ppTexts = const_cast<const char**>(texts);
+            code.m_TextCount = 1;
+            code.m_TextsOwned = false;
+            g_ErrorOccurred = false;
+            VM_Exec("mistyped", nullptr, nullptr, &code, nullptr, nullptr, nullptr);
+            EXPECT_TRUE(g_ErrorOccurred) << c.what;
+        }
         EXPECT_EQ(MemoryManager::BlocksInUse(), blocks) << c.what;
-        code.m_ppTexts = nullptr;
     }
 
     // An array in a .v: "illegal array use" drops the slot's share too.

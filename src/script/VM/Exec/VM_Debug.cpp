@@ -28,6 +28,7 @@ SBreakpointTable g_Breakpoints;
 void Write(const SBreakpoint& b, uint32_t word)
 {
     std::memcpy(b.code->m_pData + b.offset, &word, 4);
+    VM_CodeChanged(b.code);
 }
 
 // True when offset begins an instruction of sound code (read disarmed).

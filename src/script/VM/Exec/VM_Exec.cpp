@@ -93,13 +93,12 @@ struct SVMRun
     CInstance* self;
     CInstance* other;
     VMBuffer* buffer;
-    const uint8_t* code;
     int32_t size;
     int32_t pc;
     int32_t at;  // offset of the running instruction
     VMBuffer* debug;
     const char* source;
-    CVariableList* locals;
+    CVariableList* locals;  // made when the code first writes one
     SVMSlot* slots;
     int32_t sp;  // slots in use
     int32_t capacity;
@@ -258,26 +257,22 @@ VM_PLAIN_MOVES void ClearArguments(SValue* to, int32_t count)
         to[i] = SValue_MakeReal(0);
 }
 
-// 1 + the last argument slot that holds anything but real 0 (all zero
-// bytes): calls mostly leave the upper slots alone, so only the lower ones
-// are saved, restored and cleared.
-int32_t ArgumentsInUse()
+// The usual one or two arguments move inline.
+inline void MoveArguments(SValue* to, const SValue* from, int32_t count)
 {
-    static_assert(VALUE_REAL == 0, "real 0 is all zero bytes");
-    for (int32_t i = CODE_ARGUMENT_COUNT; i > 0; --i)
+    if (count > 2)
+        CopyArguments(to, from, count);
+    else if (count > 0)
     {
-        uint64_t words[3];
-        std::memcpy(words, &g_Arguments[i - 1], sizeof words);
-        if ((words[0] | words[1] | words[2]) != 0)
-            return i;
+        to[0] = from[0];
+        if (count == 2)
+            to[1] = from[1];
     }
-    return 0;
 }
 
 void SwitchTo(SVMRun* run, VMBuffer* code, VMBuffer* debug, const char* source, const char* name)
 {
     run->buffer = code;
-    run->code = code->m_pData;
     run->size = code->m_Size;
     run->debug = debug;
     run->source = source;
@@ -288,24 +283,35 @@ void SwitchTo(SVMRun* run, VMBuffer* code, VMBuffer* debug, const char* source, 
 void Return(SVMRun* run, const SValue& value)
 {
     SCallFrame& frame = run->calls.back();
-    Drop(run, frame.base);
+    if (run->sp > frame.base)
+        Drop(run, frame.base);
     run->self = frame.self;
     run->other = frame.other;
     run->pc = frame.returnPc;
     SwitchTo(run, frame.code, frame.debug, frame.source, frame.name);
-    VM_FreeLocals();
+    if (run->locals)
+        VM_FreeLocals();
     run->locals = frame.locals;
     g_ArgumentCount = frame.argumentCount;
-    int32_t inUse = ArgumentsInUse();
+    int32_t inUse = g_ArgumentsInUse;
     for (int32_t i = 0; i < inUse; ++i)
         if (!SValue_IsReal(&g_Arguments[i]))
             SValue_Free(&g_Arguments[i]);
-    CopyArguments(g_Arguments, frame.saved, frame.savedCount);
+    MoveArguments(g_Arguments, frame.saved, frame.savedCount);
     if (inUse > frame.savedCount)
         ClearArguments(g_Arguments + frame.savedCount, inUse - frame.savedCount);
+    g_ArgumentsInUse = frame.savedCount;
     run->base = frame.previousBase;
     run->calls.pop_back();
     PushValue(run, value);
+}
+
+// The running code's locals, made at its first write.
+CVariableList* RunLocals(SVMRun* run)
+{
+    if (run->locals == nullptr)
+        run->locals = VM_AllocLocals();
+    return run->locals;
 }
 
 bool ReadVariable(SVMRun* run, int32_t instance, int32_t id, int32_t index, SValue* value)
@@ -314,7 +320,7 @@ bool ReadVariable(SVMRun* run, int32_t instance, int32_t id, int32_t index, SVal
     {
     case -7:
     {
-        if (run->locals->Find(id) == nullptr)
+        if (run->locals == nullptr || run->locals->Find(id) == nullptr)
             return false;
         return run->locals->GetVar(id, index, value);
     }
@@ -337,7 +343,7 @@ bool WriteVariable(SVMRun* run, int32_t instance, int32_t id, int32_t index, SVa
 {
     switch (instance)
     {
-    case -7: run->locals->SetVar(id, index, value); return true;
+    case -7: RunLocals(run)->SetVar(id, index, value); return true;
     case -4: return true;
     case -6:
         if (Variable_GlobalIsDefined(id))
@@ -533,6 +539,43 @@ void Dup(SVMRun* run, uint32_t word)
     }
 }
 
+// Enters script code in this loop: the arguments move from the stack into
+// the argument slots, and the caller's slots in use into the call record.
+void EnterScript(SVMRun* run, CCode* code, const char* scriptName, int32_t argc)
+{
+    int32_t begin = run->sp - argc;
+    SCallFrame& frame = run->calls.push();
+    frame.returnPc = run->pc;
+    frame.self = run->self;
+    frame.other = run->other;
+    frame.code = run->buffer;
+    frame.debug = run->debug;
+    frame.source = run->source;
+    frame.name = run->name;
+    frame.argumentCount = g_ArgumentCount;
+    frame.base = begin;
+    frame.previousBase = run->base;
+    frame.locals = run->locals;
+    int32_t inUse = g_ArgumentsInUse;
+    frame.savedCount = inUse;
+    MoveArguments(frame.saved, g_Arguments, inUse);
+    for (int32_t k = 0; k < argc; ++k)
+        g_Arguments[k] = run->slots[run->sp - 1 - k].v;
+    if (inUse > argc)
+        ClearArguments(g_Arguments + argc, inUse - argc);
+    g_ArgumentsInUse = argc;
+    g_ArgumentCount = argc;
+    run->sp = begin;
+    run->base = begin;
+    run->pc = 0;
+    if (g_Host.trace)
+        DebugConsole->Output("script call = %s\n", scriptName);
+    SwitchTo(run, code->m_pCode, code->m_pDebugInfo, code->m_pVMText, code->m_pName);
+    run->locals = nullptr;
+}
+
+void CallFunction(SVMRun* run, int32_t id, int32_t argc);
+
 void Call(SVMRun* run, uint32_t word, const uint8_t* operand)
 {
     if (VM_Type1(word) != VM_TYPE_INT)
@@ -552,61 +595,48 @@ void Call(SVMRun* run, uint32_t word, const uint8_t* operand)
     for (int32_t k = 0; k < argc; ++k)
         if (!Expect(run, k, VM_TYPE_VALUE))
             return;
+    CallFunction(run, id, argc);
+}
+
+// A call of function id whose argc arguments (.v slots) are on the stack.
+void CallFunction(SVMRun* run, int32_t id, int32_t argc)
+{
+    CScript* script = nullptr;
+    CCode* code = nullptr;
+    bool isScript = id >= FUNCTION_SCRIPT_BASE && id < FUNCTION_EXTENSION_BASE;
+    if (isScript)
+    {
+        script = Script_Get(id - FUNCTION_SCRIPT_BASE);
+        code = script ? script->GetCode() : nullptr;
+    }
+    if (code && code->m_pCode && !(code->m_pCompiledEntry && code->m_pCompiledEntry->function))
+    {
+        // Script bytecode runs in this loop.
+        if (code->m_pCode->m_Verified <= 0 && VM_Verify(code->m_pCode) >= 0)
+        {
+            VM_Error("Malformed bytecode at offset %d in %s", code->m_pCode->m_BadOffset, script->GetName());
+            run->stop = true;
+            return;
+        }
+        if (static_cast<int32_t>(run->calls.size()) < VM_MAX_CALL_DEPTH)
+        {
+            EnterScript(run, code, script->GetName(), argc);
+            return;
+        }
+        StackOverflow(run);
+    }
     // First argument on top.
     SValue args[CODE_ARGUMENT_COUNT];
-    int32_t begin = run->sp - argc;
     for (int32_t k = 0; k < argc; ++k)
         args[k] = run->slots[run->sp - 1 - k].v;
-    run->sp = begin;
+    run->sp -= argc;
     SValue result = SValue_MakeReal(0);
-    if (id >= FUNCTION_SCRIPT_BASE && id < FUNCTION_EXTENSION_BASE)
+    if (isScript)
     {
-        int32_t index = id - FUNCTION_SCRIPT_BASE;
-        CScript* script = Script_Get(index);
-        CCode* code = script ? script->GetCode() : nullptr;
         if (script == nullptr)
             VM_Error("call to non-existent script\n");
-        else if (code && code->m_pCode && !(code->m_pCompiledEntry && code->m_pCompiledEntry->function))
-        {
-            if (code->m_pCode->m_Verified <= 0 && VM_Verify(code->m_pCode) >= 0)
-            {
-                VM_Error("Malformed bytecode at offset %d in %s", code->m_pCode->m_BadOffset, script->GetName());
-                run->stop = true;
-            }
-            else if (static_cast<int32_t>(run->calls.size()) >= VM_MAX_CALL_DEPTH)
-                StackOverflow(run);
-            else
-            {
-                SCallFrame& frame = run->calls.push();
-                frame.returnPc = run->pc;
-                frame.self = run->self;
-                frame.other = run->other;
-                frame.code = run->buffer;
-                frame.debug = run->debug;
-                frame.source = run->source;
-                frame.name = run->name;
-                frame.argumentCount = g_ArgumentCount;
-                frame.base = begin;
-                frame.previousBase = run->base;
-                frame.locals = run->locals;
-                // The caller's arguments move into the frame; the callee's move in.
-                frame.savedCount = ArgumentsInUse();
-                CopyArguments(frame.saved, g_Arguments, frame.savedCount);
-                CopyArguments(g_Arguments, args, argc);
-                if (frame.savedCount > argc)
-                    ClearArguments(g_Arguments + argc, frame.savedCount - argc);
-                run->base = begin;
-                run->pc = 0;
-                if (g_Host.trace)
-                    DebugConsole->Output("script call = %s\n", script->GetName());
-                SwitchTo(run, code->m_pCode, code->m_pDebugInfo, code->m_pVMText, code->m_pName);
-                run->locals = VM_AllocLocals();
-                g_ArgumentCount = argc;
-                return;
-            }
-        }
-        else if (script->GetCompiledEntry() || (code && code->m_pCompiledEntry))
-            Script_Execute(index, run->self, run->other, argc, &result, args);
+        else if (!run->stop && (script->GetCompiledEntry() || (code && code->m_pCompiledEntry)))
+            Script_Execute(id - FUNCTION_SCRIPT_BASE, run->self, run->other, argc, &result, args);
     }
     else if (id >= FUNCTION_EXTENSION_BASE)
         Extension_CallVM(id - FUNCTION_EXTENSION_BASE, argc, args, &result);
@@ -679,24 +709,6 @@ void PopEnv(SVMRun* run, uint32_t word)
     --run->sp;
 }
 
-// Operand bytes by t1, and by opcode whether an operand follows (branches
-// carry their offset in the word).
-constexpr uint8_t kOperandBytes[16] = {8, 4, 4, 8, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-struct SOperandMasks
-{
-    uint8_t mask[256];
-    constexpr SOperandMasks() : mask()
-    {
-        for (uint32_t op = 0; op < 256; ++op)
-            mask[op] = ((op & VM_OPCODE_OPERAND) && !VM_IsBranch(op)) ? 0xFF : 0;
-    }
-};
-constexpr SOperandMasks kOperandMask;
-
-constexpr uint32_t kLocalReference = VM_REF_CONSTANT_INSTANCE | VM_REF_NO_INDEX;
-constexpr uint32_t kLocalImmediate = 0xFFF9;        // -7
-constexpr uint32_t kUnqualifiedImmediate = 0xFFFA;  // -6
-constexpr uint32_t kSelfImmediate = 0xFFFF;         // -1
 
 // The number a numeric slot holds: .d, .i, or a .v holding a real. Other
 // slots (and texts, arrays) take the general path.
@@ -742,6 +754,43 @@ inline bool Compare(uint32_t opcode, double h)
     }
 }
 
+inline double Arith(uint32_t arith, double a, double b)
+{
+    switch (arith)
+    {
+    case VMARITH_ADD: return a + b;
+    case VMARITH_SUB: return a - b;
+    case VMARITH_MUL: return a * b;
+    default: return a / b;
+    }
+}
+
+// left - right of two number slots; .i with .i wraps as 32 bits.
+inline bool Difference(const SVMSlot* left, const SVMSlot* right, double* h)
+{
+    double a, b;
+    bool isValue = false, leftInt = false, rightInt = false;
+    if (!Number(left, &a, &isValue, &leftInt) || !Number(right, &b, &isValue, &rightInt))
+        return false;
+    *h = (leftInt && rightInt) ? static_cast<int32_t>(static_cast<uint32_t>(left->i) - static_cast<uint32_t>(right->i))
+                               : a - b;
+    return true;
+}
+
+// left - k for an integer constant k.
+inline bool DifferenceK(const SVMSlot* left, int32_t k, double* h)
+{
+    if (left->type == VM_TYPE_INT)
+        *h = static_cast<int32_t>(static_cast<uint32_t>(left->i) - static_cast<uint32_t>(k));
+    else if (left->type == VM_TYPE_DOUBLE)
+        *h = left->d - k;
+    else if (left->type == VM_TYPE_VALUE && SValue_IsReal(&left->v))
+        *h = left->v.real - k;
+    else
+        return false;
+    return true;
+}
+
 bool Step(SVMRun* run, uint32_t word, const uint8_t* operand);
 
 // A break word: the instruction it stands for runs once with the saved word
@@ -753,14 +802,15 @@ bool BreakpointHit(SVMRun* run)
     VM_DisarmBreakpoints();
     VM_DebugPause({run->buffer, run->debug, run->source, run->pc, run->self, run->other, run->locals});
     uint32_t word;
-    std::memcpy(&word, run->code + run->pc, 4);
+    const uint8_t* code = run->buffer->m_pData;
+    std::memcpy(&word, code + run->pc, 4);
     bool ok = true;
     if (VM_Opcode(word) == VM_BREAK && (word & 0xFFFF) == 0)
         run->pc += 4;  // a break word of the code itself, not a breakpoint
     else
     {
-        const uint8_t* operand = run->code + run->pc + 4;
-        run->pc += VM_InstructionSize(run->code, run->pc);
+        const uint8_t* operand = code + run->pc + 4;
+        run->pc += VM_InstructionSize(code, run->pc);
         ok = Step(run, word, operand);
     }
     if (armed)
@@ -775,10 +825,11 @@ bool DebugStep(SVMRun* run)
     run->at = run->pc;
     if (VM_DebugShouldStop(run->buffer, run->debug, run->source, run->pc))
         return BreakpointHit(run);
+    const uint8_t* code = run->buffer->m_pData;
     uint32_t word;
-    std::memcpy(&word, run->code + run->pc, 4);
-    const uint8_t* operand = run->code + run->pc + 4;
-    run->pc += VM_InstructionSize(run->code, run->pc);
+    std::memcpy(&word, code + run->pc, 4);
+    const uint8_t* operand = code + run->pc + 4;
+    run->pc += VM_InstructionSize(code, run->pc);
     return Step(run, word, operand);
 }
 
@@ -891,144 +942,74 @@ __attribute__((noinline)) bool Step(SVMRun* run, uint32_t word, const uint8_t* o
 #define VM_DISPATCH_EACH
 #endif
 
-// Which argument slot a built-in variable reads, or -1; remembered per id
-// with the reader it was found for, so a table filled again is noticed.
-struct SArgumentVariable
-{
-    const SBuiltinVariable* entry;  // the table's entries stay in place
-    BuiltinVariableGetProc getter;
-    int32_t slot;
-};
-SArgumentVariable g_ArgumentVariables[VARIABLE_BUILTIN_MAX];
 
-__attribute__((noinline)) int32_t ArgumentSlotSlow(int32_t id)
-{
-    const SBuiltinVariable* e = Variable_BuiltIn_Get(id);
-    int32_t slot = -1;
-    for (int32_t n = 0; e && e->getter && e->name && n < CODE_ARGUMENT_COUNT && slot < 0; ++n)
-        if (std::strcmp(e->name, ("argument" + std::to_string(n)).c_str()) == 0)
-            slot = n;
-    g_ArgumentVariables[id] = SArgumentVariable{e, e ? e->getter : nullptr, slot};
-    return slot;
-}
-
-// The argument slot that built-in variable id reads as a whole, else -1.
-inline int32_t ArgumentSlot(int32_t id)
-{
-    if (id >= VARIABLE_BUILTIN_MAX)
-        return -1;
-    const SArgumentVariable& known = g_ArgumentVariables[id];
-    if (known.entry && known.getter && known.entry->getter == known.getter)
-        return known.slot;
-    return ArgumentSlotSlow(id);
-}
-
-// The loop keeps pc and sp in locals and goes from instruction to
-// instruction through a table of handlers. The common forms (numbers, local
-// variables, arguments, branches) are done here; anything else, and any
-// form whose slots do not fit, goes to Step on the run's state, so the state
-// is written back before it and read again after. Each handler moves pc past
-// its own operand: the next word's address then does not wait for the
-// decoding of this one. While the debugger has a step pending the limit is
-// -1, so every fetch goes through the edge (and no two words run as one).
+// The loop runs the decoded ops with sp and the op pointer in locals. The
+// common forms (numbers, local variables, arguments, branches) are done
+// here; anything else, and any form whose slots do not fit, goes to Step on
+// the run's state from the code's own words, so the state is written back
+// before it and read again after. While the debugger has a step pending the
+// limit is -1, so every op goes through the edge, one instruction at a time.
 VM_DISPATCH_EACH void Execute(SVMRun* run)
 {
-    // Handlers by the word's top 16 bits (opcode, t2, t1), so a handler knows
-    // its form without decoding it.
-    static void* table[1 << 16];
-    static bool tableReady = false;
-    if (!tableReady)
-    {
-        for (void*& entry : table)
-            entry = &&general;
-        auto set = [&](uint32_t opcode, uint32_t t1, void* handler) {
-            for (uint32_t t2 = 0; t2 < 16; ++t2)
-                table[(opcode << 8) | (t2 << 4) | t1] = handler;
-        };
-        auto setAll = [&](uint32_t opcode, void* handler) {
-            for (uint32_t low = 0; low < 256; ++low)
-                table[(opcode << 8) | low] = handler;
-        };
-        set(VM_PUSH, VM_TYPE_IMMEDIATE, &&pushImmediate);
-        set(VM_PUSH, VM_TYPE_INT, &&pushInt);
-        set(VM_PUSH, VM_TYPE_BOOL, &&pushBool);
-        set(VM_PUSH, VM_TYPE_DOUBLE, &&pushDouble);
-        set(VM_PUSH, VM_TYPE_VALUE, &&pushValue);
-        for (uint32_t t2 : {VM_TYPE_DOUBLE, VM_TYPE_INT, VM_TYPE_VALUE})
-        {
-            table[(VM_POP << 8) | (t2 << 4) | VM_TYPE_VALUE] = &&pop;
-            for (uint32_t t1 : {VM_TYPE_DOUBLE, VM_TYPE_INT, VM_TYPE_VALUE})
-            {
-                for (uint32_t op : {VM_ADD, VM_SUB, VM_MUL, VM_DIV})
-                    table[(op << 8) | (t2 << 4) | t1] = &&arith;
-                for (uint32_t op = VM_SLT; op <= VM_SGT; ++op)
-                    table[(op << 8) | (t2 << 4) | t1] = &&compare;
-            }
-        }
-        setAll(VM_B, &&branch);
-        setAll(VM_BT, &&branchIf);
-        setAll(VM_BF, &&branchIf);
-        // Calls and returns take the general path, but from a jump of their
-        // own: one shared jump after every general word predicts badly.
-        set(VM_CALL, VM_TYPE_INT, &&call);
-        set(VM_RET, VM_TYPE_VALUE, &&ret);
-        set(VM_POPZ, VM_TYPE_VALUE, &&popz);
-        tableReady = true;
-    }
-    const uint8_t* code;
-    int32_t size, pc, sp, base, limit, at;
+    // Handlers in the order of the op kinds.
+    static void* const kHandlers[VMOP_COUNT] = {
+        &&general,    &&end,       &&pushInt,    &&pushBool,  &&pushDouble, &&pushLocal,    &&pushArgument,
+        &&popLocal,   &&add,       &&sub,        &&mul,       &&div,        &&addK,         &&subK,
+        &&mulK,       &&compare,   &&compareK,   &&compareBranch, &&compareKBranch, &&branch, &&branchTrue,
+        &&branchFalse, &&popz,     &&call,       &&ret,       &&localArithK, &&localArithKPop,
+        &&localCompareKBranch, &&arithPopLocal, &&argumentArithK, &&argumentCompareKBranch,
+    };
+    const SVMOp* ops;
+    const SVMOp* ip;
+    int32_t sp, base, limit;
     SVMSlot* slots;
-    uint32_t word, opcode, t1, t2;
-    const uint8_t* operand;
+    CVariableList* locals;
     bool cond;
-    int32_t k;
-#define VM_LOAD()                           \
-    do                                      \
-    {                                       \
-        code = run->code;                   \
-        size = run->size;                   \
-        pc = run->pc;                       \
-        sp = run->sp;                       \
-        base = run->base;                   \
-        slots = run->slots;                 \
-        limit = g_VMStepPending ? -1 : run->capacity - kFreeSlots; \
+    const SVMOp* from;  // the branch op, for the pump's error position
+#define VM_LOAD()                                                          \
+    do                                                                     \
+    {                                                                      \
+        SVMDecoded* decoded = run->buffer->m_pDecoded;                     \
+        if (decoded == nullptr || decoded->epoch != g_VMDecodeEpoch)       \
+            decoded = VM_Decode(run->buffer);                              \
+        ops = decoded->ops;                                                \
+        ip = ops + run->pc / 4;                                            \
+        sp = run->sp;                                                      \
+        base = run->base;                                                  \
+        slots = run->slots;                                                \
+        locals = run->locals;                                              \
+        limit = g_VMStepPending ? -1 : run->capacity - kFreeSlots;         \
     } while (0)
-#define VM_SAVE(offset)     \
-    do                      \
-    {                       \
-        run->pc = pc;       \
-        run->sp = sp;       \
-        run->at = (offset); \
+#define VM_SAVE(pcOffset, atOffset) \
+    do                              \
+    {                               \
+        run->pc = (pcOffset);       \
+        run->sp = sp;               \
+        run->at = (atOffset);       \
     } while (0)
-#define VM_NEXT()                         \
-    do                                    \
-    {                                     \
-        if (pc >= size || sp > limit)     \
-            goto edge;                    \
-        at = pc;                          \
-        std::memcpy(&word, code + pc, 4); \
-        pc += 4;                          \
-        operand = code + pc;              \
-        goto* table[word >> 16];          \
+#define VM_AT(op) (static_cast<int32_t>((op) - ops) * 4)
+#define VM_NEXT()              \
+    do                         \
+    {                          \
+        if (sp > limit)        \
+            goto edge;         \
+        goto* kHandlers[ip->kind]; \
+    } while (0)
+#define VM_PUSH_REAL(x)                      \
+    do                                       \
+    {                                        \
+        slots[sp].type = VM_TYPE_VALUE;      \
+        slots[sp].v = SValue_MakeReal(x);    \
+        ++sp;                                \
     } while (0)
 
     VM_LOAD();
     VM_NEXT();
 
 edge:
-    if (pc >= size)
-    {
-        if (run->calls.empty())
-        {
-            VM_SAVE(pc);
-            return;
-        }
-        VM_SAVE(pc);
-        Return(run, SValue_MakeReal(0));
-        VM_LOAD();
-        VM_NEXT();
-    }
-    VM_SAVE(pc);
+    if (ip->kind == VMOP_END)
+        goto end;
+    VM_SAVE(VM_AT(ip), VM_AT(ip));
     if (!Reserve(run, 1))
         return;
     if (g_VMStepPending && !DebugStep(run))
@@ -1036,300 +1017,410 @@ edge:
     VM_LOAD();
     VM_NEXT();
 
-pushImmediate:
-    k = VM_Immediate(word);
-    goto pushConstant;
-pushInt:
-    std::memcpy(&k, operand, 4);
-    pc += 4;
-pushConstant:
-{
-    // An integer constant is mostly the right operand of the next word: do
-    // both at once when the slot below is a plain number.
-    uint32_t next;
-    if (pc < size && sp > base && (std::memcpy(&next, code + pc, 4), VM_Type1(next) == VM_TYPE_INT) &&
-        VM_Type2(next) == slots[sp - 1].type)
-    {
-        SVMSlot* left = &slots[sp - 1];
-        uint32_t op = VM_Opcode(next);
-        if (op == VM_ADD || op == VM_SUB || op == VM_MUL)
-        {
-            if (left->type == VM_TYPE_INT)
-            {
-                uint32_t x = static_cast<uint32_t>(left->i), y = static_cast<uint32_t>(k);
-                left->i = static_cast<int32_t>(op == VM_ADD ? x + y : op == VM_SUB ? x - y : x * y);
-                pc += 4;
-                VM_NEXT();
-            }
-            double* a = left->type == VM_TYPE_DOUBLE                                ? &left->d
-                        : left->type == VM_TYPE_VALUE && SValue_IsReal(&left->v) ? &left->v.real
-                                                                                 : nullptr;
-            if (a)
-            {
-                double b = k;
-                *a = op == VM_ADD ? *a + b : op == VM_SUB ? *a - b : *a * b;
-                pc += 4;
-                VM_NEXT();
-            }
-        }
-        else if (op >= VM_SLT && op <= VM_SGT)
-        {
-            double h;
-            bool number = true;
-            if (left->type == VM_TYPE_INT)
-                h = static_cast<int32_t>(static_cast<uint32_t>(left->i) - static_cast<uint32_t>(k));
-            else if (left->type == VM_TYPE_DOUBLE)
-                h = left->d - k;
-            else if (left->type == VM_TYPE_VALUE && SValue_IsReal(&left->v))
-                h = left->v.real - k;
-            else
-                number = false;
-            if (number)
-            {
-                cond = Compare(op, h);
-                --sp;
-                at = pc;
-                pc += 4;
-                goto decided;
-            }
-        }
-    }
-    slots[sp].type = VM_TYPE_INT;
-    slots[sp].i = k;
-    ++sp;
+end:
+    VM_SAVE(run->size, run->size);
+    if (run->calls.empty())
+        return;
+    Return(run, SValue_MakeReal(0));
+    VM_LOAD();
     VM_NEXT();
-}
+
+pushInt:
+    slots[sp].type = VM_TYPE_INT;
+    slots[sp].i = ip->a;
+    ++sp;
+    ip += ip->words;
+    VM_NEXT();
 
 pushBool:
     slots[sp].type = VM_TYPE_BOOL;
-    std::memcpy(&slots[sp].i, operand, 4);
-    pc += 4;
+    slots[sp].i = ip->a;
     ++sp;
+    ip += ip->words;
     VM_NEXT();
 
 pushDouble:
     slots[sp].type = VM_TYPE_DOUBLE;
-    std::memcpy(&slots[sp].d, operand, 8);
-    pc += 8;
+    std::memcpy(&slots[sp].d, &ip->b, 8);
     ++sp;
+    ip += ip->words;
     VM_NEXT();
 
-pushValue:
+pushLocal:
 {
-    uint32_t reference;
-    std::memcpy(&reference, operand, 4);
-    if ((reference & (kLocalReference | VM_REF_INSTANCE_ID)) != kLocalReference)
-        goto general;
-    int32_t id = static_cast<int32_t>(reference & VM_REF_ID_MASK);
-    const SValue* value;
-    if ((word & 0xFFFF) == kLocalImmediate)
-    {
-        SVariableNode* node = FindLocal(run->locals, id);
-        if (!node)
-            goto general;
-        value = &node->value;
-    }
-    else if (((word & 0xFFFF) == kUnqualifiedImmediate || (word & 0xFFFF) == kSelfImmediate) &&
-             id < VARIABLE_BUILTIN_LIMIT)
-    {
-        // Built-ins are never declared global, and an argument reads the same for any self.
-        int32_t n = ArgumentSlot(id);
-        if (n < 0)
-            goto general;
-        value = &g_Arguments[n];
-    }
-    else
-        goto general;
-    if (!SValue_IsReal(value))
+    SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;
+    if (node == nullptr || !SValue_IsReal(&node->value))
         goto general;
     g_ArrayIndexError.failed = 0;
-    slots[sp].type = VM_TYPE_VALUE;
-    slots[sp].v = SValue_MakeReal(value->real);
-    pc += 4;
-    ++sp;
+    VM_PUSH_REAL(node->value.real);
+    ip += ip->words;
     VM_NEXT();
 }
 
-pop:
+pushArgument:
 {
-    if ((word & 0xFFFF) != kLocalImmediate || sp - base < 1)
+    const SValue* argument = &g_Arguments[ip->a];
+    if (!SValue_IsReal(argument))
         goto general;
-    uint32_t reference;
-    std::memcpy(&reference, operand, 4);
-    if ((reference & (kLocalReference | VM_REF_INSTANCE_ID)) != kLocalReference)
+    g_ArrayIndexError.failed = 0;
+    VM_PUSH_REAL(argument->real);
+    ip += ip->words;
+    VM_NEXT();
+}
+
+popLocal:
+{
+    if (sp - base < 1)
         goto general;
     SVMSlot* top = &slots[sp - 1];
     double value;
     bool isValue = false, isInt = false;
-    if (top->type != VM_Type2(word) || !Number(top, &value, &isValue, &isInt))
+    if (top->type != static_cast<uint32_t>(ip->b) || !Number(top, &value, &isValue, &isInt))
         goto general;
-    int32_t id = static_cast<int32_t>(reference & VM_REF_ID_MASK);
-    SVariableNode* node = FindLocal(run->locals, id);
-    if (!node)
-        node = run->locals->FindOrAdd(id);
+    if (locals == nullptr)
+        locals = RunLocals(run);
+    SVariableNode* node = FindLocal(locals, ip->a);
+    if (node == nullptr)
+        node = locals->FindOrAdd(ip->a);
     if (SValue_IsArray(&node->value))
         goto general;
     g_ArrayIndexError.failed = 0;
     if (!SValue_IsReal(&node->value))
         SValue_Free(&node->value);
     node->value = SValue_MakeReal(value);
-    pc += 4;
     --sp;
+    ip += ip->words;
     VM_NEXT();
 }
 
-arith:
-{
-    opcode = VM_Opcode(word);
-    t1 = VM_Type1(word);
-    t2 = VM_Type2(word);
-    if (sp - base < 2)
-        goto general;
-    SVMSlot* right = &slots[sp - 1];
-    SVMSlot* left = right - 1;
-    if (right->type != t1 || left->type != t2)
-        goto general;
-    double a, b;
-    bool isValue = false, leftInt = false, rightInt = false;
-    if (!Number(left, &a, &isValue, &leftInt) || !Number(right, &b, &isValue, &rightInt))
-        goto general;
-    if (leftInt && rightInt)
-    {
-        uint32_t x = static_cast<uint32_t>(left->i), y = static_cast<uint32_t>(right->i);
-        if (opcode == VM_DIV)
-            goto general;
-        left->i = static_cast<int32_t>(opcode == VM_ADD ? x + y : opcode == VM_SUB ? x - y : x * y);
-        --sp;
-        VM_NEXT();
+    // Two numbers of the op's types: .i with .i stays .i (wrapping), a .v
+    // side makes a .v, else a .d. Division by (near) zero and of two .i go
+    // the general way.
+#define VM_ARITH(label, INT_EXPR, DOUBLE_EXPR, DIVIDES)                                                 \
+    label:                                                                                             \
+    {                                                                                                  \
+        if (sp - base < 2)                                                                             \
+            goto general;                                                                              \
+        SVMSlot* right = &slots[sp - 1];                                                               \
+        SVMSlot* left = right - 1;                                                                     \
+        if (right->type != static_cast<uint32_t>(ip->b) || left->type != static_cast<uint32_t>(ip->c)) \
+            goto general;                                                                              \
+        double a, b;                                                                                   \
+        bool isValue = false, leftInt = false, rightInt = false;                                       \
+        if (!Number(left, &a, &isValue, &leftInt) || !Number(right, &b, &isValue, &rightInt))          \
+            goto general;                                                                              \
+        if (leftInt && rightInt)                                                                       \
+        {                                                                                              \
+            if (DIVIDES)                                                                               \
+                goto general;                                                                          \
+            uint32_t x = static_cast<uint32_t>(left->i), y = static_cast<uint32_t>(right->i);          \
+            (void)y;                                                                                   \
+            left->i = static_cast<int32_t>(INT_EXPR);                                                  \
+        }                                                                                              \
+        else                                                                                           \
+        {                                                                                              \
+            if (DIVIDES && std::fabs(b) < 1e-10)                                                       \
+                goto general;                                                                          \
+            double out = DOUBLE_EXPR;                                                                  \
+            left->type = isValue ? VM_TYPE_VALUE : VM_TYPE_DOUBLE;                                     \
+            if (isValue)                                                                               \
+                left->v = SValue_MakeReal(out);                                                        \
+            else                                                                                       \
+                left->d = out;                                                                         \
+        }                                                                                              \
+        --sp;                                                                                          \
+        ip += ip->words;                                                                               \
+        VM_NEXT();                                                                                     \
     }
-    double out;
-    if (opcode == VM_ADD)
-        out = a + b;
-    else if (opcode == VM_SUB)
-        out = a - b;
-    else if (opcode == VM_MUL)
-        out = a * b;
-    else
-    {
-        if (std::fabs(b) < 1e-10)
-            goto general;
-        out = a / b;
+    VM_ARITH(add, x + y, a + b, false)
+    VM_ARITH(sub, x - y, a - b, false)
+    VM_ARITH(mul, x * y, a * b, false)
+    VM_ARITH(div, x, a / b, true)
+#undef VM_ARITH
+
+    // An integer constant and the arithmetic after it, on a number of the
+    // arithmetic's left type; any other slot runs the two apart.
+#define VM_ARITH_CONSTANT(label, INT_EXPR, DOUBLE_EXPR)                             \
+    label:                                                                          \
+    {                                                                               \
+        SVMSlot* left = &slots[sp - 1];                                             \
+        if (sp - base < 1 || left->type != static_cast<uint32_t>(ip->c))            \
+            goto unfuse;                                                            \
+        if (left->type == VM_TYPE_INT)                                              \
+        {                                                                           \
+            uint32_t x = static_cast<uint32_t>(left->i), y = static_cast<uint32_t>(ip->a); \
+            left->i = static_cast<int32_t>(INT_EXPR);                               \
+        }                                                                           \
+        else                                                                        \
+        {                                                                           \
+            double b = ip->a;                                                       \
+            double* a;                                                              \
+            if (left->type == VM_TYPE_DOUBLE)                                       \
+                a = &left->d;                                                       \
+            else if (left->type == VM_TYPE_VALUE && SValue_IsReal(&left->v))       \
+                a = &left->v.real;                                                  \
+            else                                                                    \
+                goto unfuse;                                                        \
+            *a = DOUBLE_EXPR;                                                       \
+        }                                                                           \
+        ip += ip->words;                                                            \
+        VM_NEXT();                                                                  \
     }
-    if (isValue)
-    {
-        left->type = VM_TYPE_VALUE;
-        left->v = SValue_MakeReal(out);
-    }
-    else
-    {
-        left->type = VM_TYPE_DOUBLE;
-        left->d = out;
-    }
-    --sp;
+    VM_ARITH_CONSTANT(addK, x + y, *a + b)
+    VM_ARITH_CONSTANT(subK, x - y, *a - b)
+    VM_ARITH_CONSTANT(mulK, x * y, *a * b)
+#undef VM_ARITH_CONSTANT
+
+// A fused constant whose partner cannot take it: the push alone, then the
+// partner's own op.
+unfuse:
+    slots[sp].type = VM_TYPE_INT;
+    slots[sp].i = ip->a;
+    ++sp;
+    ip += ip->words - (ip->kind == VMOP_CMPK_BRANCH ? 2 : 1);
     VM_NEXT();
-}
 
 compare:
 {
-    opcode = VM_Opcode(word);
-    t1 = VM_Type1(word);
-    t2 = VM_Type2(word);
     if (sp - base < 2)
         goto general;
     SVMSlot* right = &slots[sp - 1];
     SVMSlot* left = right - 1;
-    if (right->type != t1 || left->type != t2)
+    double h;
+    if (right->type != static_cast<uint32_t>(ip->b) || left->type != static_cast<uint32_t>(ip->c) ||
+        !Difference(left, right, &h))
         goto general;
-    double a, b;
-    bool isValue = false, leftInt = false, rightInt = false;
-    if (!Number(left, &a, &isValue, &leftInt) || !Number(right, &b, &isValue, &rightInt))
-        goto general;
-    double h = (leftInt && rightInt)
-                   ? static_cast<int32_t>(static_cast<uint32_t>(left->i) - static_cast<uint32_t>(right->i))
-                   : a - b;
-    cond = Compare(opcode, h);
-    sp -= 2;
-    goto decided;
-}
-
-// A comparison's result: taken by a conditional branch right after it, or
-// pushed.
-decided:
-{
-    uint32_t next;
-    if (pc < size)
-    {
-        std::memcpy(&next, code + pc, 4);
-        uint32_t op = VM_Opcode(next);
-        if (op == VM_BT || op == VM_BF)
-        {
-            at = pc;
-            word = next;
-            pc += 4;
-            cond = cond == (op == VM_BT);
-            goto conditional;
-        }
-    }
-    slots[sp].type = VM_TYPE_BOOL;
-    slots[sp].i = cond ? 1 : 0;
-    ++sp;
+    left->type = VM_TYPE_BOOL;
+    left->i = Compare(static_cast<uint32_t>(ip->a), h) ? 1 : 0;
+    --sp;
+    ip += ip->words;
     VM_NEXT();
 }
 
-branchIf:
+compareK:
+{
+    SVMSlot* left = &slots[sp - 1];
+    double h;
+    if (sp - base < 1 || left->type != static_cast<uint32_t>(ip->c) || !DifferenceK(left, ip->a, &h))
+        goto unfuse;
+    left->type = VM_TYPE_BOOL;
+    left->i = Compare(static_cast<uint32_t>(ip->b), h) ? 1 : 0;
+    ip += ip->words;
+    VM_NEXT();
+}
+
+    // Packed as opcode | t1 << 8 | t2 << 12 | taken-when-true << 16.
+#define VM_PACKED_OPCODE(p) (static_cast<uint32_t>(p) & 0xFF)
+#define VM_PACKED_T1(p) ((static_cast<uint32_t>(p) >> 8) & 0xF)
+#define VM_PACKED_T2(p) ((static_cast<uint32_t>(p) >> 12) & 0xF)
+#define VM_PACKED_SENSE(p) (((static_cast<uint32_t>(p) >> 16) & 1) != 0)
+compareBranch:
+{
+    if (sp - base < 2)
+        goto general;
+    SVMSlot* right = &slots[sp - 1];
+    SVMSlot* left = right - 1;
+    double h;
+    if (right->type != VM_PACKED_T1(ip->b) || left->type != VM_PACKED_T2(ip->b) || !Difference(left, right, &h))
+        goto general;
+    sp -= 2;
+    cond = Compare(VM_PACKED_OPCODE(ip->b), h) == VM_PACKED_SENSE(ip->b);
+    from = ip;
+    ip = cond ? ops + ip->a : ip + ip->words;
+    goto branched;
+}
+
+compareKBranch:
+{
+    SVMSlot* left = &slots[sp - 1];
+    double h;
+    if (sp - base < 1 || left->type != VM_PACKED_T2(ip->b) || !DifferenceK(left, ip->a, &h))
+        goto unfuse;
+    --sp;
+    cond = Compare(VM_PACKED_OPCODE(ip->b), h) == VM_PACKED_SENSE(ip->b);
+    from = ip;
+    ip = cond ? ops + ip->c : ip + ip->words;
+    goto branched;
+}
+#undef VM_PACKED_OPCODE
+#undef VM_PACKED_T1
+#undef VM_PACKED_T2
+#undef VM_PACKED_SENSE
+
+branchTrue:
+branchFalse:
     if (sp - base < 1 || slots[sp - 1].type != VM_TYPE_BOOL)
         goto general;
-    cond = ((slots[--sp].i & 0xFF) != 0) == (VM_Opcode(word) == VM_BT);
-    goto conditional;
+    cond = ((slots[--sp].i & 0xFF) != 0) == (ip->kind == VMOP_BT);
+    from = ip;
+    ip = cond ? ops + ip->a : ip + ip->words;
+    goto branched;
 branch:
-    cond = true;
-conditional:
+    from = ip;
+    ip = ops + ip->a;
+branched:
     if ((++g_VMBranchCount & 0xFFF) == 0 && g_Host.pumpMessages)
     {
-        VM_SAVE(at);
+        VM_SAVE(VM_AT(ip), VM_AT(from));
         g_Host.pumpMessages();
         if (run->stop)
             return;  // an error while evaluating ends the run
-        if (g_VMStepPending)
-            limit = -1;  // the debugger asked for a step while pumping
+        VM_LOAD();   // the pump may have asked for a step, or changed the code
     }
-    if (cond)
-        pc = at + 4 * VM_BranchOffset(word);
     VM_NEXT();
 
 popz:
-    if (sp - base < 1 || slots[sp - 1].type != VM_TYPE_VALUE ||
-        !SValue_IsReal(&slots[sp - 1].v))
+    if (sp - base < 1 || slots[sp - 1].type != VM_TYPE_VALUE || !SValue_IsReal(&slots[sp - 1].v))
         goto general;
     --sp;
+    ip += ip->words;
     VM_NEXT();
 
+    // Calls, returns and the general path each leave through a jump of their
+    // own: one shared jump predicts badly.
 call:
-    pc = at + 8;
-    VM_SAVE(at);
-    if (!Step(run, word, operand))
+{
+    int32_t argc = ip->b;
+    if (argc > CODE_ARGUMENT_COUNT || sp - base < argc)
+        goto general;
+    for (int32_t k = 1; k <= argc; ++k)
+        if (slots[sp - k].type != VM_TYPE_VALUE)
+            goto general;
+    VM_SAVE(VM_AT(ip) + 8, VM_AT(ip));
+    CallFunction(run, ip->a, argc);
+    if (run->stop)
         return;
     VM_LOAD();
     VM_NEXT();
+}
 
 ret:
-    VM_SAVE(at);
-    if (!Step(run, word, operand))
-        return;
+{
+    if (sp - base < 1 || slots[sp - 1].type != VM_TYPE_VALUE || run->calls.empty())
+        goto general;
+    SValue value = slots[--sp].v;
+    VM_SAVE(VM_AT(ip) + 4, VM_AT(ip));
+    Return(run, value);
     VM_LOAD();
     VM_NEXT();
+}
+
+    // A number read from a local or an argument slot, or the general way.
+#define VM_READ_LOCAL(value)                                                      \
+    do                                                                            \
+    {                                                                             \
+        SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;        \
+        if (node == nullptr || !SValue_IsReal(&node->value))                      \
+            goto general;                                                         \
+        value = node->value.real;                                                 \
+    } while (0)
+#define VM_READ_ARGUMENT(value)                          \
+    do                                                   \
+    {                                                    \
+        const SValue* argument = &g_Arguments[ip->a];    \
+        if (!SValue_IsReal(argument))                    \
+            goto general;                                \
+        value = argument->real;                          \
+    } while (0)
+#define VM_SOURCE_ARITHK(label, READ)                  \
+    label:                                             \
+    {                                                  \
+        double value;                                  \
+        READ(value);                                   \
+        g_ArrayIndexError.failed = 0;                  \
+        VM_PUSH_REAL(Arith(ip->extra, value, ip->b));  \
+        ip += ip->words;                               \
+        VM_NEXT();                                     \
+    }
+#define VM_SOURCE_CMPK_BRANCH(label, READ)                                                 \
+    label:                                                                                 \
+    {                                                                                      \
+        double value;                                                                      \
+        READ(value);                                                                       \
+        g_ArrayIndexError.failed = 0;                                                      \
+        cond = Compare(ip->extra & 0xFF, value - ip->b) == ((ip->extra >> 8) != 0);        \
+        from = ip;                                                                         \
+        ip = cond ? ops + ip->c : ip + ip->words;                                          \
+        goto branched;                                                                     \
+    }
+    VM_SOURCE_ARITHK(localArithK, VM_READ_LOCAL)
+    VM_SOURCE_ARITHK(argumentArithK, VM_READ_ARGUMENT)
+    VM_SOURCE_CMPK_BRANCH(localCompareKBranch, VM_READ_LOCAL)
+    VM_SOURCE_CMPK_BRANCH(argumentCompareKBranch, VM_READ_ARGUMENT)
+#undef VM_SOURCE_ARITHK
+#undef VM_SOURCE_CMPK_BRANCH
+
+localArithKPop:
+{
+    SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;
+    if (node == nullptr || !SValue_IsReal(&node->value))
+        goto general;
+    double value = Arith(ip->extra, node->value.real, ip->b);
+    if (ip->c != ip->a)
+    {
+        node = FindLocal(locals, ip->c);
+        if (node == nullptr)
+            node = locals->FindOrAdd(ip->c);
+        else if (SValue_IsArray(&node->value))
+            goto general;
+        else if (!SValue_IsReal(&node->value))
+            SValue_Free(&node->value);
+    }
+    g_ArrayIndexError.failed = 0;
+    node->value = SValue_MakeReal(value);
+    ip += ip->words;
+    VM_NEXT();
+}
+
+
+arithPopLocal:
+{
+    if (sp - base < 2)
+        goto general;
+    SVMSlot* right = &slots[sp - 1];
+    SVMSlot* left = right - 1;
+    if (right->type != static_cast<uint32_t>(ip->b) || left->type != static_cast<uint32_t>(ip->c))
+        goto general;
+    double a, b;
+    bool isValue = false, leftInt = false, rightInt = false;
+    if (!Number(left, &a, &isValue, &leftInt) || !Number(right, &b, &isValue, &rightInt) ||
+        (ip->extra == VMARITH_DIV && std::fabs(b) < 1e-10))
+        goto general;
+    if (locals == nullptr)
+        locals = RunLocals(run);
+    SVariableNode* node = FindLocal(locals, ip->a);
+    if (node == nullptr)
+        node = locals->FindOrAdd(ip->a);
+    else if (SValue_IsArray(&node->value))
+        goto general;
+    else if (!SValue_IsReal(&node->value))
+        SValue_Free(&node->value);
+    g_ArrayIndexError.failed = 0;
+    node->value = SValue_MakeReal(Arith(ip->extra, a, b));
+    sp -= 2;
+    ip += ip->words;
+    VM_NEXT();
+}
 
 general:
-    opcode = VM_Opcode(word);
-    pc = at + 4 + (kOperandBytes[VM_Type1(word)] & kOperandMask.mask[opcode]);
-    VM_SAVE(at);
-    if (!Step(run, word, operand))
+{
+    int32_t at = VM_AT(ip);
+    const uint8_t* code = run->buffer->m_pData;
+    uint32_t word;
+    std::memcpy(&word, code + at, 4);
+    VM_SAVE(at + VM_InstructionSize(code, at), at);
+    if (!Step(run, word, code + at + 4))
         return;
     VM_LOAD();
     VM_NEXT();
+}
 #undef VM_LOAD
 #undef VM_SAVE
+#undef VM_AT
 #undef VM_NEXT
+#undef VM_PUSH_REAL
+#undef VM_READ_LOCAL
+#undef VM_READ_ARGUMENT
 }
 // ---- what the error report reads of the running code ----
 // Texts of one reported frame, kept until the next report of that frame.
@@ -1574,7 +1665,10 @@ void VM_Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code
     g_pRun = &run;
     run.capacity = kBlockSlots;
     run.slots = static_cast<SVMSlot*>(MEM_ALLOC_NOCLEAR(sizeof(SVMSlot) * run.capacity));
-    run.locals = VM_AllocLocals();
+    run.locals = nullptr;
+    VM_DecodeCheckEpoch();
+    // Anything may have written the argument slots since the last run.
+    g_ArgumentsInUse = Code_CountArguments();
 
     Execute(&run);
 
@@ -1589,17 +1683,8 @@ void VM_Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code
     }
     Drop(&run, 0);
     MEM_FREE(run.slots);
-    VM_FreeLocals();
+    if (run.locals)
+        VM_FreeLocals();
     g_pRun = outer;
     --g_NestedRuns;
-}
-
-void VM_FreeDecoded(VMBuffer* code)
-{
-    (void)code;
-}
-
-void VM_CodeChanged(VMBuffer* code)
-{
-    (void)code;
 }

@@ -36,3 +36,87 @@ int32_t VM_DoCompare(uint32_t opcode, uint32_t t1, uint32_t t2, SVMSlot* top);
 void VM_DoConv(uint32_t t1, uint32_t t2, SVMSlot* top);
 void VM_DoNeg(uint32_t t1, SVMSlot* top);
 void VM_DoNot(uint32_t t1, SVMSlot* top);
+
+// ---- the decoded form of verified code ----
+// One op per instruction start, indexed by the start's word offset, and an
+// end op at the code's size. Common forms get ops of their own, with their
+// operands resolved; an integer constant takes the arithmetic or comparison
+// after it, and a comparison the conditional branch after it, as one op.
+// The ops of the later words stay, so a branch into them still lands on an
+// op. Everything else is a general op: the loop runs it from the code's own
+// words.
+enum EVMOpKind : uint16_t
+{
+    VMOP_GENERAL,
+    VMOP_END,
+    VMOP_PUSH_INT,      // a: the value
+    VMOP_PUSH_BOOL,     // a: the value
+    VMOP_PUSH_DOUBLE,   // b, c: the bits
+    VMOP_PUSH_LOCAL,    // a: variable id
+    VMOP_PUSH_ARGUMENT, // a: argument slot (a built-in variable that reads one)
+    VMOP_POP_LOCAL,     // a: variable id, b: t2
+    VMOP_ADD,           // b: t1, c: t2
+    VMOP_SUB,
+    VMOP_MUL,
+    VMOP_DIV,
+    VMOP_ADDK,  // a: the integer constant, c: t2; words - 1 are the push's
+    VMOP_SUBK,
+    VMOP_MULK,
+    VMOP_CMP,             // a: opcode, b: t1, c: t2
+    VMOP_CMPK,            // a: constant, b: opcode, c: t2
+    VMOP_CMP_BRANCH,      // a: target op, b: opcode | t1 << 8 | t2 << 12 | taken-when-true << 16
+    VMOP_CMPK_BRANCH,     // a: constant, b: as above (t1 is .i), c: target op
+    VMOP_B,               // a: target op
+    VMOP_BT,
+    VMOP_BF,
+    VMOP_POPZ,  // of a .v
+    VMOP_CALL,  // a: function id, b: argument count
+    VMOP_RET,   // of a .v
+    // A local, an integer constant and the arithmetic on them (.i.v), the
+    // result pushed or (the second form) stored to a local.
+    VMOP_LOCAL_ARITHK,      // a: local id, b: constant, extra: arithmetic
+    VMOP_LOCAL_ARITHK_POP,  // as above, c: the local stored to
+    // A local compared with an integer constant, and the branch on it.
+    VMOP_LOCAL_CMPK_BRANCH,  // a: local id, b: constant, c: target op, extra: opcode | taken-when-true << 8
+    // Arithmetic with a .v side whose result is stored to a local.
+    VMOP_ARITH_POP_LOCAL,  // a: local id, b: t1, c: t2, extra: arithmetic
+    // The local forms above on an argument slot (a).
+    VMOP_ARGUMENT_ARITHK,
+    VMOP_ARGUMENT_CMPK_BRANCH,
+    VMOP_COUNT
+};
+
+// The arithmetic of a fused op.
+enum EVMArith : uint16_t
+{
+    VMARITH_ADD,
+    VMARITH_SUB,
+    VMARITH_MUL,
+    VMARITH_DIV,
+};
+
+struct SVMOp
+{
+    uint8_t kind;
+    uint8_t words;  // words to the next op
+    uint16_t extra;
+    int32_t a;
+    int32_t b;
+    int32_t c;
+};
+static_assert(sizeof(SVMOp) == 16, "four words an op");
+
+struct SVMDecoded
+{
+    SVMOp* ops = nullptr;
+    int32_t count = 0;  // code words + 1 (the end op)
+    int32_t epoch = 0;  // g_VMDecodeEpoch when made; 0 once the code's words change
+};
+
+// Decoded forms of another epoch are made again before they run: the epoch
+// moves on when what decoding looked up (the built-in variables) changes.
+extern int32_t g_VMDecodeEpoch;
+// Moves the epoch on when the built-in variables changed; at each run's start.
+void VM_DecodeCheckEpoch();
+// The decoded form of verified code, made (again) now.
+SVMDecoded* VM_Decode(VMBuffer* code);

@@ -1,0 +1,331 @@
+// Decoding of verified code into ops: done once per code (again after a
+// break word comes or goes), so the loop reads resolved operands instead of
+// taking words apart on every run.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "core/Memory/MemoryManager.h"
+#include "core/Variable/Code_Variable.h"
+#include "script/Bytecode/Bytecode.h"
+#include "script/Code/CCode.h"
+#include "script/VM/Exec/VM_Internal.h"
+#include "script/VM/VM.h"
+
+int32_t g_VMDecodeEpoch = 1;
+
+namespace
+{
+// Which argument slot each built-in variable reads, -1 for none.
+struct SDecodeLookups
+{
+    uint32_t builtinGeneration = ~0u;
+    int8_t argumentSlot[VARIABLE_BUILTIN_MAX];
+};
+SDecodeLookups g_Lookups;
+
+constexpr uint32_t kLocalReference = VM_REF_CONSTANT_INSTANCE | VM_REF_NO_INDEX;
+constexpr int32_t kLocalInstance = -7;
+constexpr int32_t kUnqualifiedInstance = -6;
+constexpr int32_t kSelfInstance = -1;
+
+bool NumberType(uint32_t type)
+{
+    return type == VM_TYPE_DOUBLE || type == VM_TYPE_INT || type == VM_TYPE_VALUE;
+}
+
+int32_t Read32(const uint8_t* at)
+{
+    int32_t v;
+    std::memcpy(&v, at, 4);
+    return v;
+}
+
+// The op of one instruction on its own.
+SVMOp DecodeOne(const uint8_t* code, int32_t at, int32_t length)
+{
+    uint32_t word = static_cast<uint32_t>(Read32(code + at));
+    uint32_t opcode = VM_Opcode(word), t1 = VM_Type1(word), t2 = VM_Type2(word);
+    SVMOp op{VMOP_GENERAL, static_cast<uint8_t>(length / 4), 0, 0, 0, 0};
+    const uint8_t* operand = code + at + 4;
+    switch (opcode)
+    {
+    case VM_PUSH:
+        if (t1 == VM_TYPE_IMMEDIATE || t1 == VM_TYPE_INT)
+        {
+            op.kind = VMOP_PUSH_INT;
+            op.a = t1 == VM_TYPE_IMMEDIATE ? VM_Immediate(word) : Read32(operand);
+        }
+        else if (t1 == VM_TYPE_BOOL)
+        {
+            op.kind = VMOP_PUSH_BOOL;
+            op.a = Read32(operand);
+        }
+        else if (t1 == VM_TYPE_DOUBLE)
+        {
+            op.kind = VMOP_PUSH_DOUBLE;
+            std::memcpy(&op.b, operand, 8);
+        }
+        else if (t1 == VM_TYPE_VALUE)
+        {
+            uint32_t reference = static_cast<uint32_t>(Read32(operand));
+            if ((reference & (kLocalReference | VM_REF_INSTANCE_ID)) != kLocalReference)
+                break;
+            int32_t id = static_cast<int32_t>(reference & VM_REF_ID_MASK);
+            int32_t instance = VM_Immediate(word);
+            if (instance == kLocalInstance)
+            {
+                op.kind = VMOP_PUSH_LOCAL;
+                op.a = id;
+            }
+            else if ((instance == kUnqualifiedInstance || instance == kSelfInstance) && id < VARIABLE_BUILTIN_MAX &&
+                     g_Lookups.argumentSlot[id] >= 0)
+            {
+                // Built-ins are never declared global, and an argument reads
+                // the same for any self.
+                op.kind = VMOP_PUSH_ARGUMENT;
+                op.a = g_Lookups.argumentSlot[id];
+            }
+        }
+        break;
+    case VM_POP:
+    {
+        // Only a .v pop carries a whole reference.
+        uint32_t reference = t1 == VM_TYPE_VALUE ? static_cast<uint32_t>(Read32(operand)) : 0;
+        if (t1 == VM_TYPE_VALUE && NumberType(t2) && VM_Immediate(word) == kLocalInstance &&
+            (reference & (kLocalReference | VM_REF_INSTANCE_ID)) == kLocalReference)
+        {
+            op.kind = VMOP_POP_LOCAL;
+            op.a = static_cast<int32_t>(reference & VM_REF_ID_MASK);
+            op.b = static_cast<int32_t>(t2);
+        }
+        break;
+    }
+    case VM_ADD:
+    case VM_SUB:
+    case VM_MUL:
+    case VM_DIV:
+        if (NumberType(t1) && NumberType(t2))
+        {
+            op.kind = opcode == VM_ADD   ? VMOP_ADD
+                      : opcode == VM_SUB ? VMOP_SUB
+                      : opcode == VM_MUL ? VMOP_MUL
+                                         : VMOP_DIV;
+            op.b = static_cast<int32_t>(t1);
+            op.c = static_cast<int32_t>(t2);
+        }
+        break;
+    case VM_SLT:
+    case VM_SLE:
+    case VM_SEQ:
+    case VM_SNE:
+    case VM_SGE:
+    case VM_SGT:
+        if (NumberType(t1) && NumberType(t2))
+        {
+            op.kind = VMOP_CMP;
+            op.a = static_cast<int32_t>(opcode);
+            op.b = static_cast<int32_t>(t1);
+            op.c = static_cast<int32_t>(t2);
+        }
+        break;
+    case VM_B:
+    case VM_BT:
+    case VM_BF:
+        op.kind = opcode == VM_B ? VMOP_B : opcode == VM_BT ? VMOP_BT : VMOP_BF;
+        op.a = at / 4 + VM_BranchOffset(word);
+        break;
+    case VM_POPZ:
+        if (t1 == VM_TYPE_VALUE)
+            op.kind = VMOP_POPZ;
+        break;
+    case VM_CALL:
+        if (t1 == VM_TYPE_INT)
+        {
+            op.kind = VMOP_CALL;
+            op.a = Read32(operand);
+            op.b = static_cast<int32_t>(word & 0xFFFF);
+        }
+        break;
+    case VM_RET:
+        if (t1 == VM_TYPE_VALUE)
+            op.kind = VMOP_RET;
+        break;
+    default: break;
+    }
+    return op;
+}
+
+bool IsArith(const SVMOp& op)
+{
+    return op.kind == VMOP_ADD || op.kind == VMOP_SUB || op.kind == VMOP_MUL || op.kind == VMOP_DIV;
+}
+
+uint16_t ArithOf(const SVMOp& op)
+{
+    return op.kind == VMOP_ADD ? VMARITH_ADD : op.kind == VMOP_SUB ? VMARITH_SUB : op.kind == VMOP_MUL ? VMARITH_MUL : VMARITH_DIV;
+}
+
+bool IsBranchOnBool(const SVMOp& op)
+{
+    return op.kind == VMOP_BT || op.kind == VMOP_BF;
+}
+
+bool IsPopLocalValue(const SVMOp& op)
+{
+    return op.kind == VMOP_POP_LOCAL && op.b == static_cast<int32_t>(VM_TYPE_VALUE);
+}
+
+constexpr int32_t kInt = static_cast<int32_t>(VM_TYPE_INT);
+constexpr int32_t kValue = static_cast<int32_t>(VM_TYPE_VALUE);
+
+// Ops that run with the ones after them (see the kinds). Every part keeps
+// its own op too, and a fused op whose slots do not fit runs its first
+// instruction the general way, so the rest continue from the next op.
+void Fuse(SVMOp* ops, int32_t i)
+{
+    SVMOp& op = ops[i];
+    const SVMOp& second = ops[i + op.words];
+    bool local = op.kind == VMOP_PUSH_LOCAL;
+    if ((local || op.kind == VMOP_PUSH_ARGUMENT) && second.kind == VMOP_PUSH_INT)
+    {
+        // a local or an argument, a constant, arithmetic or comparison on .i.v
+        int32_t m = i + op.words + second.words;
+        const SVMOp& third = ops[m];
+        const SVMOp& fourth = ops[m + (third.kind == VMOP_END ? 0 : third.words)];
+        bool onIntValue = third.b == kInt && third.c == kValue;
+        if ((third.kind == VMOP_ADD || third.kind == VMOP_SUB || third.kind == VMOP_MUL) && onIntValue)
+        {
+            op.extra = ArithOf(third);
+            op.b = second.a;
+            op.words = static_cast<uint8_t>(op.words + second.words + third.words);
+            op.kind = local ? VMOP_LOCAL_ARITHK : VMOP_ARGUMENT_ARITHK;
+            if (local && IsPopLocalValue(fourth))
+            {
+                op.kind = VMOP_LOCAL_ARITHK_POP;
+                op.c = fourth.a;
+                op.words = static_cast<uint8_t>(op.words + fourth.words);
+            }
+            return;
+        }
+        if (third.kind == VMOP_CMP && onIntValue && IsBranchOnBool(fourth))
+        {
+            op.kind = local ? VMOP_LOCAL_CMPK_BRANCH : VMOP_ARGUMENT_CMPK_BRANCH;
+            op.b = second.a;
+            op.c = fourth.a;
+            op.extra = static_cast<uint16_t>(third.a | ((fourth.kind == VMOP_BT) << 8));
+            op.words = static_cast<uint8_t>(op.words + second.words + third.words + fourth.words);
+            return;
+        }
+    }
+    if (op.kind == VMOP_PUSH_INT)
+    {
+        // The constant is the right operand: t1 must be .i.
+        bool rightInt = second.b == kInt;
+        if ((second.kind == VMOP_ADD || second.kind == VMOP_SUB || second.kind == VMOP_MUL) && rightInt)
+        {
+            op.kind = second.kind == VMOP_ADD ? VMOP_ADDK : second.kind == VMOP_SUB ? VMOP_SUBK : VMOP_MULK;
+            op.c = second.c;
+            op.words = static_cast<uint8_t>(op.words + 1);
+        }
+        else if (second.kind == VMOP_CMP && rightInt)
+        {
+            const SVMOp& third = ops[i + op.words + 1];
+            op.c = second.c;
+            op.words = static_cast<uint8_t>(op.words + 1);
+            if (IsBranchOnBool(third))
+            {
+                op.kind = VMOP_CMPK_BRANCH;
+                op.b = second.a | (second.c << 12) | ((third.kind == VMOP_BT) << 16);
+                op.c = third.a;
+                op.words = static_cast<uint8_t>(op.words + 1);
+            }
+            else
+            {
+                op.kind = VMOP_CMPK;
+                op.b = second.a;
+            }
+        }
+    }
+    else if (op.kind == VMOP_CMP && IsBranchOnBool(second))
+    {
+        op.kind = VMOP_CMP_BRANCH;
+        op.b = op.a | (op.b << 8) | (op.c << 12) | ((second.kind == VMOP_BT) << 16);
+        op.a = second.a;
+        op.words = static_cast<uint8_t>(op.words + 1);
+    }
+    else if (IsArith(op) && (op.b == kValue || op.c == kValue) && IsPopLocalValue(second))
+    {
+        op.extra = ArithOf(op);
+        op.kind = VMOP_ARITH_POP_LOCAL;
+        op.a = second.a;
+        op.words = static_cast<uint8_t>(op.words + second.words);
+    }
+}
+}  // namespace
+
+void VM_DecodeCheckEpoch()
+{
+    uint32_t generation = Variable_BuiltIn_Generation();
+    if (generation == g_Lookups.builtinGeneration)
+        return;
+    g_Lookups.builtinGeneration = generation;
+    std::memset(g_Lookups.argumentSlot, -1, sizeof g_Lookups.argumentSlot);
+    for (int32_t n = 0; n < CODE_ARGUMENT_COUNT; ++n)
+    {
+        char name[16];
+        std::snprintf(name, sizeof name, "argument%d", n);
+        int32_t id = Variable_BuiltIn_Find(name);
+        const SBuiltinVariable* e = Variable_BuiltIn_Get(id);
+        if (e && e->getter && id < VARIABLE_BUILTIN_MAX)
+            g_Lookups.argumentSlot[id] = static_cast<int8_t>(n);
+    }
+    // Never 0, the mark of changed code.
+    g_VMDecodeEpoch = g_VMDecodeEpoch == INT32_MAX ? 1 : g_VMDecodeEpoch + 1;
+}
+
+SVMDecoded* VM_Decode(VMBuffer* code)
+{
+    SVMDecoded* decoded = code->m_pDecoded;
+    int32_t count = code->m_Size / 4 + 1;
+    if (decoded == nullptr)
+        decoded = code->m_pDecoded = new SVMDecoded;
+    if (decoded->count != count)
+    {
+        MEM_FREE(decoded->ops);
+        decoded->ops = static_cast<SVMOp*>(MEM_ALLOC(sizeof(SVMOp) * static_cast<size_t>(count)));
+        decoded->count = count;
+    }
+    SVMOp* ops = decoded->ops;
+    const uint8_t* bytes = code->m_pData;
+    // Words inside operands keep general ops; sound code never branches there.
+    for (int32_t i = 0; i < count; ++i)
+        ops[i] = SVMOp{VMOP_GENERAL, 1, 0, 0, 0, 0};
+    ops[count - 1].kind = VMOP_END;
+    for (int32_t at = 0; at + 4 <= code->m_Size; at += 4 * ops[at / 4].words)
+        ops[at / 4] = DecodeOne(bytes, at, VM_InstructionSize(bytes, at));
+    // In order: a fused op reads the later ops before they are fused themselves.
+    for (int32_t at = 0; at + 4 <= code->m_Size;)
+    {
+        int32_t words = ops[at / 4].words;
+        Fuse(ops, at / 4);
+        at += 4 * words;
+    }
+    decoded->epoch = g_VMDecodeEpoch;
+    return decoded;
+}
+
+void VM_FreeDecoded(VMBuffer* code)
+{
+    if (code->m_pDecoded == nullptr)
+        return;
+    MEM_FREE(code->m_pDecoded->ops);
+    delete code->m_pDecoded;
+    code->m_pDecoded = nullptr;
+}
+
+void VM_CodeChanged(VMBuffer* code)
+{
+    if (code != nullptr && code->m_pDecoded != nullptr)
+        code->m_pDecoded->epoch = 0;
+}
