@@ -280,7 +280,7 @@ void SwitchTo(SVMRun* run, VMBuffer* code, VMBuffer* debug, const char* source, 
 }
 
 // Leaves the running script with the value; the caller sees one .v slot.
-void Return(SVMRun* run, const SValue& value)
+__attribute__((always_inline)) inline void Return(SVMRun* run, const SValue& value)
 {
     SCallFrame& frame = run->calls.back();
     if (run->sp > frame.base)
@@ -541,7 +541,7 @@ void Dup(SVMRun* run, uint32_t word)
 
 // Enters script code in this loop: the arguments move from the stack into
 // the argument slots, and the caller's slots in use into the call record.
-void EnterScript(SVMRun* run, CCode* code, const char* scriptName, int32_t argc)
+__attribute__((always_inline)) inline void EnterScript(SVMRun* run, const CScript* script, CCode* code, int32_t argc)
 {
     int32_t begin = run->sp - argc;
     SCallFrame& frame = run->calls.push();
@@ -569,12 +569,26 @@ void EnterScript(SVMRun* run, CCode* code, const char* scriptName, int32_t argc)
     run->base = begin;
     run->pc = 0;
     if (g_Host.trace)
-        DebugConsole->Output("script call = %s\n", scriptName);
+        DebugConsole->Output("script call = %s\n", script->GetName());
     SwitchTo(run, code->m_pCode, code->m_pDebugInfo, code->m_pVMText, code->m_pName);
     run->locals = nullptr;
 }
 
 void CallFunction(SVMRun* run, int32_t id, int32_t argc);
+
+// Script function id when its bytecode runs in this loop and is known
+// sound, with its code; else null (CallFunction takes the call).
+inline CScript* RunnableScript(int32_t id, CCode** code)
+{
+    if (id < FUNCTION_SCRIPT_BASE || id >= FUNCTION_EXTENSION_BASE)
+        return nullptr;
+    CScript* script = Script_Get(id - FUNCTION_SCRIPT_BASE);
+    *code = script ? script->GetCode() : nullptr;
+    if (*code && (*code)->m_pCode && (*code)->m_pCode->m_Verified > 0 &&
+        !((*code)->m_pCompiledEntry && (*code)->m_pCompiledEntry->function))
+        return script;
+    return nullptr;
+}
 
 void Call(SVMRun* run, uint32_t word, const uint8_t* operand)
 {
@@ -620,7 +634,7 @@ void CallFunction(SVMRun* run, int32_t id, int32_t argc)
         }
         if (static_cast<int32_t>(run->calls.size()) < VM_MAX_CALL_DEPTH)
         {
-            EnterScript(run, code, script->GetName(), argc);
+            EnterScript(run, script, code, argc);
             return;
         }
         StackOverflow(run);
@@ -966,18 +980,24 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
     CVariableList* locals;
     bool cond;
     const SVMOp* from;  // the branch op, for the pump's error position
-#define VM_LOAD()                                                          \
+    // After a script call or return, which change no more than this.
+#define VM_RESUME()                                                        \
     do                                                                     \
     {                                                                      \
         SVMDecoded* decoded = run->buffer->m_pDecoded;                     \
         if (decoded == nullptr || decoded->epoch != g_VMDecodeEpoch)       \
             decoded = VM_Decode(run->buffer);                              \
         ops = decoded->ops;                                                \
-        ip = ops + run->pc / 4;                                            \
+        ip = ops + static_cast<uint32_t>(run->pc) / 4;                     \
         sp = run->sp;                                                      \
         base = run->base;                                                  \
-        slots = run->slots;                                                \
         locals = run->locals;                                              \
+    } while (0)
+#define VM_LOAD()                                                          \
+    do                                                                     \
+    {                                                                      \
+        VM_RESUME();                                                       \
+        slots = run->slots;                                                \
         limit = g_VMStepPending ? -1 : run->capacity - kFreeSlots;         \
     } while (0)
 #define VM_SAVE(pcOffset, atOffset) \
@@ -1287,6 +1307,13 @@ call:
         if (slots[sp - k].type != VM_TYPE_VALUE)
             goto general;
     VM_SAVE(VM_AT(ip) + 8, VM_AT(ip));
+    CCode* code;
+    if (const CScript* script = RunnableScript(ip->a, &code); script && run->calls.size() < VM_MAX_CALL_DEPTH)
+    {
+        EnterScript(run, script, code, argc);
+        VM_RESUME();
+        VM_NEXT();
+    }
     CallFunction(run, ip->a, argc);
     if (run->stop)
         return;
@@ -1301,7 +1328,7 @@ ret:
     SValue value = slots[--sp].v;
     VM_SAVE(VM_AT(ip) + 4, VM_AT(ip));
     Return(run, value);
-    VM_LOAD();
+    VM_RESUME();
     VM_NEXT();
 }
 
@@ -1415,6 +1442,7 @@ general:
     VM_NEXT();
 }
 #undef VM_LOAD
+#undef VM_RESUME
 #undef VM_SAVE
 #undef VM_AT
 #undef VM_NEXT
