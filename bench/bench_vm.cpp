@@ -111,7 +111,7 @@ void RunVM(benchmark::State& state, const char* program, const char* luaProgram,
         SValue_Free(&result);
     }
     double lua = -1;
-    for (int k = 0; k < 3; ++k)
+    for (int k = 0; k < 5; ++k)
         if (double seconds = LuaSeconds(luaProgram); seconds > 0 && (lua < 0 || seconds < lua))
             lua = seconds;
     double vm = best > 0 ? best : 0;
@@ -126,12 +126,12 @@ void BM_Fib30(benchmark::State& state)
 {
     RunVM(state, "return fib(30)", kLuaFib, 832040);
 }
-BENCHMARK(BM_Fib30)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Fib30)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_Loop20M(benchmark::State& state)
 {
     // s = sum of (2i - 1) for i below 20,000,000.
     RunVM(state, kLoop, kLuaLoop, 399999960000000.0);
 }
-BENCHMARK(BM_Loop20M)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Loop20M)->Unit(benchmark::kMillisecond)->Iterations(5);
 }  // namespace
