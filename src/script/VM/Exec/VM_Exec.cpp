@@ -754,6 +754,20 @@ inline SVariableNode* FindLocal(const CVariableList* locals, int32_t id)
     return nullptr;
 }
 
+// The local a number is stored to, made when new, its text given up; null
+// when it holds an array, which the general path stores into.
+inline SVariableNode* NumberTarget(CVariableList* locals, int32_t id)
+{
+    SVariableNode* node = FindLocal(locals, id);
+    if (node == nullptr)
+        return locals->FindOrAdd(id);
+    if (SValue_IsArray(&node->value))
+        return nullptr;
+    if (!SValue_IsReal(&node->value))
+        SValue_Free(&node->value);
+    return node;
+}
+
 inline bool Compare(uint32_t opcode, double h)
 {
     double e = g_VMEpsilon;
@@ -1099,14 +1113,10 @@ popLocal:
         goto general;
     if (locals == nullptr)
         locals = RunLocals(run);
-    SVariableNode* node = FindLocal(locals, ip->a);
+    SVariableNode* node = NumberTarget(locals, ip->a);
     if (node == nullptr)
-        node = locals->FindOrAdd(ip->a);
-    if (SValue_IsArray(&node->value))
         goto general;
     g_ArrayIndexError.failed = 0;
-    if (!SValue_IsReal(&node->value))
-        SValue_Free(&node->value);
     node->value = SValue_MakeReal(value);
     --sp;
     ip += ip->words;
@@ -1383,16 +1393,8 @@ localArithKPop:
     if (node == nullptr || !SValue_IsReal(&node->value))
         goto general;
     double value = Arith(ip->extra, node->value.real, ip->b);
-    if (ip->c != ip->a)
-    {
-        node = FindLocal(locals, ip->c);
-        if (node == nullptr)
-            node = locals->FindOrAdd(ip->c);
-        else if (SValue_IsArray(&node->value))
-            goto general;
-        else if (!SValue_IsReal(&node->value))
-            SValue_Free(&node->value);
-    }
+    if (ip->c != ip->a && (node = NumberTarget(locals, ip->c)) == nullptr)
+        goto general;
     g_ArrayIndexError.failed = 0;
     node->value = SValue_MakeReal(value);
     ip += ip->words;
@@ -1415,13 +1417,9 @@ arithPopLocal:
         goto general;
     if (locals == nullptr)
         locals = RunLocals(run);
-    SVariableNode* node = FindLocal(locals, ip->a);
+    SVariableNode* node = NumberTarget(locals, ip->a);
     if (node == nullptr)
-        node = locals->FindOrAdd(ip->a);
-    else if (SValue_IsArray(&node->value))
         goto general;
-    else if (!SValue_IsReal(&node->value))
-        SValue_Free(&node->value);
     g_ArrayIndexError.failed = 0;
     node->value = SValue_MakeReal(Arith(ip->extra, a, b));
     sp -= 2;
