@@ -6,9 +6,10 @@
 // with a breakpoint on an instruction the first byte picks. A word with the
 // block opcode below stands for a few instructions of the forms the VM runs
 // fused (a local or argument with a constant and its arithmetic, comparison
-// and branch, stores to locals) or that put texts and arrays in locals, which
-// random words rarely spell.
+// and branch, stores to locals), that put texts and arrays in locals, or
+// that call the scripts below, which random words rarely spell.
 #include <algorithm>
+#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -18,12 +19,16 @@
 #include <vector>
 
 #include "core/Error/Code_Error.h"
+#include "core/Function/Code_Function.h"
+#include "core/GameData/GameData_View.h"
 #include "core/Value/SValue.h"
 #include "core/Variable/CVariableList.h"
 #include "core/Variable/Code_Variable.h"
 #include "script/Bytecode/Bytecode.h"
 #include "script/Code/CCode.h"
+#include "script/Constant/Code_Constant.h"
 #include "script/Exec/Code_Execute.h"
+#include "script/Script/Script_Main.h"
 #include "script/VM/VM.h"
 
 namespace
@@ -65,6 +70,52 @@ void AddArguments(std::integer_sequence<int, N...>)
      ...);
 }
 int32_t g_ArgumentIds[4];
+
+// Scripts the blocks call: they read and write argument slots past the ones
+// passed, recurse, and loop over a local.
+const char* const kScripts[][2] = {
+    {"fz_twice", "argument1 = argument0 * 2; return argument1 + argument2"},
+    {"fz_down", "if (argument0 > 0 && argument0 < 40) return fz_down(argument0 - 1, argument1) + 1; return argument1"},
+    {"fz_text", "var s; s = argument0; argument3 = \"x\"; s += 1; return s"},
+    {"fz_loop", "var i, s; s = 0; for (i = 0; i < argument0 && i < 20; i += 1) s += argument1; return s"},
+};
+
+// The script list as the game data holds it: texts with their length before
+// them, records of name and text, and the list of records.
+void LoadScripts()
+{
+    static std::vector<uint8_t> bytes(4, 0);  // offset 0 stands for none
+    auto u32 = [](uint32_t v) {
+        uint32_t at = static_cast<uint32_t>(bytes.size());
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        return at;
+    };
+    auto text = [&](const char* t) {
+        u32(static_cast<uint32_t>(std::strlen(t)));
+        uint32_t at = static_cast<uint32_t>(bytes.size());
+        bytes.insert(bytes.end(), t, t + std::strlen(t) + 1);
+        while (bytes.size() % 4)
+            bytes.push_back(0);
+        return at;
+    };
+    std::vector<uint32_t> records;
+    for (const auto& script : kScripts)
+    {
+        uint32_t name = text(script[0]), body = text(script[1]);
+        records.push_back(u32(name));
+        u32(body);
+    }
+    uint32_t list = u32(static_cast<uint32_t>(records.size()));
+    for (uint32_t r : records)
+        u32(r);
+    static CGameDataView view(bytes.data(), bytes.size());
+    if (!Script_Load(view, list, static_cast<uint32_t>(bytes.size()) - list) || !Script_Prepare())
+    {
+        std::fprintf(stderr, "fuzz_bytecode: the scripts do not load\n");
+        std::abort();
+    }
+}
 
 // ---- blocks: an opcode no instruction has; the word's other bits are
 // kind 0-3, local a 4-6, local b 7-9, variant 10-15, constant 16-23 ----
@@ -137,7 +188,7 @@ struct SBlockWriter
 
     void Write(uint32_t kind)
     {
-        switch (kind % 10)
+        switch (kind % 11)
         {
         case 0:  // a number, or local b, into local a
             if (variant & 16)
@@ -217,6 +268,19 @@ struct SBlockWriter
             Put(Word(Compare(), VM_TYPE_VALUE, VM_TYPE_VALUE, 0));
             BranchPastStore();
             break;
+        case 10:  // a script call on locals a and b, its result stored or returned
+        {
+            uint32_t argc = 1 + (variant & 3);
+            for (uint32_t n = argc; n-- > 0;)
+                PushLocal(n % 2 ? b : a);
+            Put(Word(VM_CALL, VM_TYPE_INT, 0, static_cast<int32_t>(argc)));
+            Put(static_cast<uint32_t>(FUNCTION_SCRIPT_BASE + (k & 3)));
+            if (variant & 32)
+                Put(Word(VM_RET, VM_TYPE_VALUE, 0, 0));
+            else
+                PopLocal(VM_TYPE_VALUE, a);
+            break;
+        }
         default:  // k or a text into an argument slot
             if (variant & 32)
             {
@@ -318,6 +382,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::snprintf(name, sizeof name, "argument%d", n);
             g_ArgumentIds[n] = Variable_BuiltIn_Find(name);
         }
+        Code_Constant_Init(false);
+        Code_SetExecuteThroughVM(true);
+        LoadScripts();
     }
     if (size < 1 || size > 4096)
         return 0;
