@@ -1,0 +1,461 @@
+// The VM's decoded loop against its general path: every program runs once
+// as decoded (fused forms included) and once with every instruction taken
+// apart from its words, and both must give the same value, errors and
+// branch count. Hand-written code branches into the middle of fused forms;
+// breakpoints and debugger steps stop on instructions inside them.
+#include <cstdio>
+#include <cstring>
+#include <ostream>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+#include "../Compiler/CompilerTestSupport.h"
+#include "core/Error/Code_Error.h"
+#include "core/GameData/GameData_View.h"
+#include "core/Memory/MemoryManager.h"
+#include "core/Variable/Code_Variable.h"
+#include "script/Bytecode/Bytecode.h"
+#include "script/Code/CCode.h"
+#include "script/Exec/Code_Execute.h"
+#include "script/VM/VM.h"
+
+namespace
+{
+using compilertest::CompilerTest;
+
+std::string Show(const SValue& v)
+{
+    if (SValue_IsString(&v))
+        return std::string("\"") + SValue_AsText(&v) + "\"";
+    if (SValue_IsArray(&v))
+        return "array";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g", v.real);
+    return text;
+}
+
+// dec_show(...): its arguments joined, so a program can return several values.
+void F_DecShow(SValue* result, CInstance*, CInstance*, int32_t argc, SValue* args)
+{
+    std::string joined;
+    for (int32_t i = 0; i < argc; ++i)
+        joined += (i ? "," : "") + Show(args[i]);
+    SValue_SetString(result, joined.c_str());
+}
+
+// dec_inuse(): the bound of argument slots in use, as the VM keeps it.
+void F_DecInUse(SValue* result, CInstance*, CInstance*, int32_t, SValue*)
+{
+    SValue_SetReal(result, g_ArgumentsInUse);
+}
+
+// dec_nested(text): runs the text as its own program and gives its result.
+void F_DecNested(SValue* result, CInstance* self, CInstance* other, int32_t argc, SValue* args)
+{
+    SValue_SetReal(result, -1);
+    if (argc != 1 || !SValue_IsString(&args[0]))
+        return;
+    CCode code(SValue_AsText(&args[0]), false);
+    if (code.Compile("nested"))
+        Code_Execute(self, other, &code, result);
+}
+
+template <int N>
+bool GetArgumentN(CInstance*, int32_t, SValue* value)
+{
+    SValue_Assign(value, &g_Arguments[N]);
+    return true;
+}
+template <int N>
+bool SetArgumentN(CInstance*, int32_t, SValue* value)
+{
+    Code_ArgumentWritten(N);
+    SValue_Assign(&g_Arguments[N], value);
+    return true;
+}
+template <int... N>
+void AddArguments(std::integer_sequence<int, N...>)
+{
+    ((Variable_BuiltIn_Find(("argument" + std::to_string(N)).c_str()) < 0
+          ? Variable_BuiltIn_Add(("argument" + std::to_string(N)).c_str(), GetArgumentN<N>, SetArgumentN<N>)
+          : void()),
+     ...);
+}
+
+// What a run leaves behind.
+struct SOutcome
+{
+    std::string result;
+    bool error = false;
+    uint32_t branches = 0;
+    bool operator==(const SOutcome& o) const
+    {
+        return result == o.result && error == o.error && branches == o.branches;
+    }
+};
+[[maybe_unused]] std::ostream& operator<<(std::ostream& out, const SOutcome& o)
+{
+    return out << "{" << o.result << (o.error ? ", error" : "") << ", " << o.branches << " branches}";
+}
+
+enum class EPath
+{
+    Decoded,
+    General,  // every instruction from its own words, as while the debugger steps
+};
+
+uint32_t Word(uint32_t opcode, uint32_t t1, uint32_t t2 = 0, uint32_t immediate = 0)
+{
+    return (opcode << 24) | (t2 << 20) | (t1 << 16) | (immediate & 0xFFFF);
+}
+uint32_t Jump(uint32_t opcode, int32_t words)
+{
+    return (opcode << 24) | (static_cast<uint32_t>(words) & 0xFFFFFF);
+}
+constexpr uint32_t kLocal = 0xFFF9;  // the immediate of a local (-7)
+uint32_t LocalRef(int32_t id)
+{
+    return VM_REF_CONSTANT_INSTANCE | VM_REF_NO_INDEX | static_cast<uint32_t>(id);
+}
+
+class DecodedTest : public CompilerTest
+{
+protected:
+    void SetUp() override
+    {
+        CompilerTest::SetUp();
+        int32_t id;
+        if (!Code_Function_Find("dec_show", &id))
+            Code_Function_Add("dec_show", F_DecShow, -1);
+        if (!Code_Function_Find("dec_inuse", &id))
+            Code_Function_Add("dec_inuse", F_DecInUse, 0);
+        if (!Code_Function_Find("dec_nested", &id))
+            Code_Function_Add("dec_nested", F_DecNested, 1);
+        AddArguments(std::make_integer_sequence<int, CODE_ARGUMENT_COUNT>{});
+        g_VMEpsilon = 1e-05;
+        VM_SetStepState(SVMStepState{});
+        VM_InitBreakpoints();
+        VM_Host().pauseLoop = nullptr;
+        VM_Host().pumpMessages = nullptr;
+    }
+    void TearDown() override
+    {
+        VM_SetEvaluating(false);
+        g_VMStepPending = false;
+        VM_SetStepState(SVMStepState{});
+        VM_Host().pauseLoop = nullptr;
+        VM_Host().pumpMessages = nullptr;
+        for (SValue& slot : g_Arguments)
+            SValue_SetReal(&slot, 0);
+        Script_Free();
+        g_VMEpsilon = 1e-05;
+        CompilerTest::TearDown();
+    }
+
+    // Runs compiled code one way, errors raising the flag instead of ending.
+    static SOutcome RunCode(CCode* code, EPath path)
+    {
+        SOutcome out;
+        SValue result = SValue_MakeReal(-12345);
+        VM_SetEvaluating(true);
+        g_ErrorOccurred = false;
+        g_VMStepPending = path == EPath::General;
+        uint32_t before = g_VMBranchCount;
+        Code_Execute(nullptr, nullptr, code, &result);
+        out.branches = g_VMBranchCount - before;
+        g_VMStepPending = false;
+        out.error = g_ErrorOccurred;
+        g_ErrorOccurred = false;
+        VM_SetEvaluating(false);
+        out.result = Show(result);
+        SValue_Free(&result);
+        return out;
+    }
+    static SOutcome Run(const std::string& text, EPath path)
+    {
+        CCode code(text.c_str(), false);
+        if (!code.Compile("decoded"))
+            return SOutcome{std::string("compile error: ") + (g_pCompileErrorText ? g_pCompileErrorText : "")};
+        return RunCode(&code, path);
+    }
+    // Hand-written words (texts none), run one way.
+    static SOutcome RunWords(const std::vector<uint32_t>& words, EPath path)
+    {
+        SOutcome out;
+        VMBuffer code(reinterpret_cast<const uint8_t*>(words.data()), static_cast<int32_t>(words.size() * 4), false);
+        SValue result = SValue_MakeReal(-12345);
+        VM_SetEvaluating(true);
+        g_ErrorOccurred = false;
+        g_VMStepPending = path == EPath::General;
+        uint32_t before = g_VMBranchCount;
+        VM_Exec("words", nullptr, nullptr, &code, &result, nullptr, nullptr);
+        out.branches = g_VMBranchCount - before;
+        g_VMStepPending = false;
+        out.error = g_ErrorOccurred;
+        g_ErrorOccurred = false;
+        VM_SetEvaluating(false);
+        out.result = Show(result);
+        SValue_Free(&result);
+        return out;
+    }
+
+    // The report goes to standard output; death tests read standard error.
+    static void RunFatal(const std::string& text)
+    {
+        std::fflush(stdout);
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+        CCode code(text.c_str(), false);
+        if (!code.Compile("decoded"))
+            return;
+        SValue result = SValue_MakeReal(0);
+        Code_Execute(nullptr, nullptr, &code, &result);
+    }
+
+    // Scripts from source texts, indexed by position.
+    void Scripts(const std::vector<std::pair<std::string, std::string>>& scripts)
+    {
+        std::vector<uint32_t> at;
+        for (const auto& s : scripts)
+        {
+            uint32_t name = m_Bytes.Text(s.first);
+            uint32_t text = m_Bytes.Text(s.second);
+            at.push_back(m_Bytes.U32(name));
+            m_Bytes.U32(text);
+        }
+        uint32_t body = m_Bytes.U32(static_cast<uint32_t>(scripts.size()));
+        for (uint32_t a : at)
+            m_Bytes.U32(a);
+        m_View = CGameDataView(m_Bytes.Bytes().data(), m_Bytes.Bytes().size());
+        ASSERT_TRUE(Script_Load(m_View, body, m_Bytes.Size() - body));
+        ASSERT_TRUE(Script_Prepare());
+    }
+
+    scripttest::ByteBuilder m_Bytes;
+    CGameDataView m_View;
+};
+
+struct SCase
+{
+    const char* text;
+    const char* result;
+};
+
+// Both ways, and the known value.
+void ExpectSameBothWays(const SCase* cases, size_t count, SOutcome (*run)(const std::string&, EPath))
+{
+    for (size_t k = 0; k < count; ++k)
+    {
+        const SCase& c = cases[k];
+        SOutcome decoded = run(c.text, EPath::Decoded);
+        SOutcome general = run(c.text, EPath::General);
+        EXPECT_EQ(decoded, general) << c.text;
+        EXPECT_EQ(decoded.result, c.result) << c.text;
+        EXPECT_FALSE(decoded.error) << c.text;
+    }
+}
+
+TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
+{
+    const SCase cases[] = {
+        // a local, a constant and the arithmetic (pushed, or stored back)
+        {"var i; i = 5; return i + 3", "8"},
+        {"var i; i = 5; return i - 7", "-2"},
+        {"var i; i = 2.5; return i * 3", "7.5"},
+        {"var i; i = 0.1; i += 1; return i", "1.1000000000000001"},
+        {"var i, j; i = 4; j = i * 2; return dec_show(i, j)", "\"4,8\""},
+        {"var i; i = 2147483647; i += 1; return i", "2147483648"},
+        {"var i; i = -2147483648; i -= 1; return i", "-2147483649"},
+        {"var i; i = 3; i = i * -2; return i", "-6"},
+        // a constant with arithmetic on a .i: 32 bits, wrapping
+        {"return 2147483647 + 1 < 0", "0"},
+        {"var a; a = (65536 * 65536); return a", "4294967296"},
+        // comparisons with a constant and the branch on them, near epsilon
+        {"var s, i; s = 0; for (i = 0; i < 10; i += 1) s += i; return s", "45"},
+        {"var s, i; s = 0; for (i = 10; i > 0; i -= 1) s += i; return s", "55"},
+        {"var s, i; s = 0; for (i = 0; i <= 10; i += 2) s += 1; return s", "6"},
+        {"var s, i; s = 0; for (i = 0; i != 7; i += 1) s += 2; return s", "14"},
+        {"var s, i; s = 0; for (i = 9; i >= 3; i -= 3) s += i; return s", "18"},
+        {"var i; i = 5.000001; if (i == 5) return 1; return 0", "1"},
+        {"var i; i = 5.0001; if (i == 5) return 1; return 0", "0"},
+        {"var i; i = 4.999999; if (i < 5) return 1; return 0", "0"},
+        {"var i; i = 5.000001; if (i > 5) return 1; return 0", "0"},
+        {"var i; i = 5.000001; if (i != 5) return 1; return 0", "0"},
+        {"var i; i = 4.999999; if (i >= 5) return 1; return 0", "1"},
+        {"var i; i = 5; return i < 6", "1"},
+        {"var i; i = 5; return i == 5.000001", "1"},
+        // arithmetic of two values stored to a local
+        {"var a, b, s; a = 1.5; b = 2; s = a + b; return s", "3.5"},
+        {"var a, b, s; a = 1.5; b = 2; s = a - b; return s", "-0.5"},
+        {"var a, b, s; a = 1.5; b = 2; s = a * b; return s", "3"},
+        {"var a, b, s; a = 7; b = 2; s = a / b; return s", "3.5"},
+        {"var a, s; a = 7; s = a / 2; return s", "3.5"},
+        {"var a, s; a = 7; s = 2 / a; return s", "0.2857142857142857"},
+        {"var a, s; a = 7; s = a / 2.5; return s", "2.7999999999999998"},
+        {"var a, b; a = 1.5; b = 2; a = a + b; return a", "3.5"},
+        // a local overwritten by a number, whatever it held
+        {"var s; s = \"text\"; s = 3; s += 1; return s", "4"},
+        {"var s, a; s = \"text\"; a = 2; s = a * 3; return s", "6"},
+        {"var s, a; s = \"text\"; a = 2; s = a + 1; return s", "3"},
+        {"var s; s[2] = 1; s = 4; return s", "4"},
+        {"var s, a; s[2] = 1; a = 2; s = a + 1; return s", "3"},
+        {"var s, a, b; s[2] = 1; a = 2; b = 3; s = a * b; return s", "6"},
+        // texts and arrays in locals take the general way and give its result
+        {"var s; s = \"ab\"; s += \"c\"; return s", "\"abc\""},
+        {"var a, b, s; a = \"ab\"; b = \"cd\"; s = a + b; return s", "\"abcd\""},
+        {"var a, s; a = \"ab\"; s = 2 * a; return s", "\"abab\""},
+        {"var a; a = \"b\"; if (a < \"c\") return 1; return 0", "1"},
+        {"var a; a[0] = 3; a[0] += 1; return a[0]", "4"},
+        {"var a, i; a[1] = 5; i = 1; return a[i] * 2", "10"},
+        // doubles, bools and longs beside the fused forms
+        {"var i; i = 2; return i * 0.5 + 1", "2"},
+        {"var i; i = 3; return (i > 2) + 1", "2"},
+        {"var i; i = 3; return i + true", "4"},
+        {"var i; i = 1; return i + 3000000000", "3000000001"},
+        {"var i; i = 1; return 3000000000 - i", "2999999999"},
+        {"var i; i = 7; return i div 2 + i mod 4", "6"},
+        {"var i; i = 6; return i & 3 | 8", "10"},
+    };
+    ExpectSameBothWays(cases, std::size(cases), &DecodedTest::Run);
+}
+
+// Locals holding texts or arrays, or never written, in the fused forms: the
+// same error both ways, and nothing after it runs.
+TEST_F(DecodedTest, ErrorsInFusedFormsMatchTheGeneralPath)
+{
+    const char* cases[] = {
+        "var i; i += 1",
+        "var i; return i - 1",
+        "var i, s; s = i * 2",
+        "var i; i = \"x\"; i += 1",
+        "var i; i = \"x\"; i -= 1",
+        "var i; i = \"x\"; i *= 2",
+        "var i; i[0] = 1; i += 1",
+        "var i; i[0] = 1; i *= 2",
+        "var i; if (i < 10) return 1",
+        "var i; i = \"x\"; if (i < 10) return 1",
+        "var i; i[0] = 1; while (i < 10) i += 1",
+        "var a, b, s; a = 1; s = a + b",
+        "var a, b, s; a = \"x\"; b = 1; s = a + b",
+        "var a, b, s; a = 1; b = \"x\"; s = a - b",
+        "var a, b, s; a[0] = 1; b = 1; s = a * b",
+        "var a, b, s; a = 1; b = 0.00000000001; s = a / b",
+        "var a, s; a = 1; s = a / 0",
+        "var a; a = 1; return a / 0",
+    };
+    for (const char* text : cases)
+    {
+        std::string program = std::string(text) + "; global.after = 1; return 5";
+        SValue zero = SValue_MakeReal(0);
+        Variable_SetGlobal(Code_Variable_Add("after"), -1, &zero);
+        SOutcome decoded = Run(program, EPath::Decoded);
+        SValue after = SValue_MakeReal(-1);
+        Variable_GetGlobal(Code_Variable_Find("after"), -1, &after);
+        EXPECT_EQ(after.real, 0) << text;
+        EXPECT_TRUE(decoded.error) << text;
+        EXPECT_EQ(decoded, Run(program, EPath::General)) << text;
+    }
+}
+
+using DecodedDeathTest = DecodedTest;
+
+TEST_F(DecodedDeathTest, FusedFormsEndWithTheGeneralPathsError)
+{
+    const SCase cases[] = {
+        {"var i; i += 1", "Push :: Execution Error - Variable Get -7\\.i"},
+        {"var i; if (i < 10) return 1", "Push :: Execution Error - Variable Get -7\\.i"},
+        {"var i, s; s = i * 2", "Push :: Execution Error - Variable Get -7\\.i"},
+        {"var i; i = \"x\"; i += 1", "DoAdd :: Execution Error"},
+        {"var i; i = \"x\"; i -= 1", "DoSub :: Execution Engine - Cannot operate on string type"},
+        {"var i; i = \"x\"; i *= 2", "DoMul :: Execution Error"},
+        {"var i; i[0] = 1; i += 1", "illegal array use"},
+        {"var i; i[0] = 1; i *= 2", "Variable is malformed"},
+        {"var i; i = \"x\"; if (i < 10) return 1", "DoSet :: Invalid comparison type"},
+        {"var i; i[0] = 1; while (i < 10) i += 1", "illegal array use"},
+        {"var a, b, s; a = \"x\"; b = 1; s = a + b", "DoAdd :: Execution Error"},
+        {"var a, b, s; a[0] = 1; b = 1; s = a + b", "illegal array use"},
+        {"var a, b, s; a = 1; b = 0.00000000001; s = a / b", "DoDiv :: Divide by zero"},
+        {"var a; a = 1; return a / 0", "DoDiv :: Divide by zero"},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EXIT(RunFatal(c.text), ::testing::ExitedWithCode(255), c.result) << c.text;
+}
+
+// Code that branches to the second, third or fourth instruction of a form
+// that runs fused when entered at its start.
+TEST_F(DecodedTest, BranchIntoTheMiddleOfAFusedForm)
+{
+    int32_t id = Code_Variable_Add("decoded_local");
+    const uint32_t ref = LocalRef(id);
+    const uint32_t setLocal7[] = {Word(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 7), Word(VM_POP, VM_TYPE_VALUE, VM_TYPE_INT, kLocal),
+                                  ref};
+    const uint32_t push100[] = {Word(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 100), Word(VM_CONV, VM_TYPE_INT, VM_TYPE_VALUE)};
+    const uint32_t returnLocal[] = {Word(VM_PUSH, VM_TYPE_VALUE, 0, kLocal), ref, Word(VM_RET, VM_TYPE_VALUE)};
+    struct SWordsCase
+    {
+        const char* what;
+        std::vector<uint32_t> middle;  // after local = 7 and a .v 100 pushed
+        const char* result;
+    };
+    const SWordsCase cases[] = {
+        // local += 1, entered at the constant: 100 + 1 stored
+        {"into local += k at the constant",
+         {Jump(VM_B, 3), Word(VM_PUSH, VM_TYPE_VALUE, 0, kLocal), ref, Word(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 1),
+          Word(VM_ADD, VM_TYPE_INT, VM_TYPE_VALUE), Word(VM_POP, VM_TYPE_VALUE, VM_TYPE_VALUE, kLocal), ref},
+         "101"},
+        {"into local += k at the add",
+         {Word(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 2), Jump(VM_B, 4), Word(VM_PUSH, VM_TYPE_VALUE, 0, kLocal), ref,
+          Word(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 1), Word(VM_ADD, VM_TYPE_INT, VM_TYPE_VALUE),
+          Word(VM_POP, VM_TYPE_VALUE, VM_TYPE_VALUE, kLocal), ref},
+         "102"},
+        {"into local += k at the store",
+         {Jump(VM_B, 5), Word(VM_PUSH, VM_TYPE_VALUE, 0, kLocal), ref, Word(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 1),
+          Word(VM_ADD, VM_TYPE_INT, VM_TYPE_VALUE), Word(VM_POP, VM_TYPE_VALUE, VM_TYPE_VALUE, kLocal), ref},
+         "100"},
+        // local < 10 and its branch, entered at the constant (100 < 10 is false)
+        {"into local < k at the constant",
+         {Jump(VM_B, 3), Word(VM_PUSH, VM_TYPE_VALUE, 0, kLocal), ref, Word(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 10),
+          Word(VM_SLT, VM_TYPE_INT, VM_TYPE_VALUE), Jump(VM_BF, 4), Word(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 1),
+          Word(VM_POP, VM_TYPE_VALUE, VM_TYPE_INT, kLocal), ref},
+         "7"},
+        {"into local < k at the comparison",
+         {Word(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 200), Jump(VM_B, 4), Word(VM_PUSH, VM_TYPE_VALUE, 0, kLocal), ref,
+          Word(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 10), Word(VM_SLT, VM_TYPE_INT, VM_TYPE_VALUE), Jump(VM_BF, 4),
+          Word(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 1), Word(VM_POP, VM_TYPE_VALUE, VM_TYPE_INT, kLocal), ref},
+         "1"},
+        {"into local < k at the branch",
+         {Word(VM_POPZ, VM_TYPE_VALUE), Word(VM_PUSH, VM_TYPE_BOOL), 1, Jump(VM_B, 5),
+          Word(VM_PUSH, VM_TYPE_VALUE, 0, kLocal), ref, Word(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 10),
+          Word(VM_SLT, VM_TYPE_INT, VM_TYPE_VALUE), Jump(VM_BT, 4), Word(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 1),
+          Word(VM_POP, VM_TYPE_VALUE, VM_TYPE_INT, kLocal), ref, Word(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 0)},
+         "7"},
+        // k + .d on the stack, entered at the add of constant and add
+        {"into k + x at the add",
+         {Word(VM_POPZ, VM_TYPE_VALUE), Word(VM_PUSH, VM_TYPE_DOUBLE), 0, 0x40040000u, Word(VM_PUSH, VM_TYPE_INT), 3,
+          Jump(VM_B, 3), Word(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 1), Word(VM_ADD, VM_TYPE_INT, VM_TYPE_DOUBLE),
+          Word(VM_ADD, VM_TYPE_INT, VM_TYPE_DOUBLE), Word(VM_CONV, VM_TYPE_DOUBLE, VM_TYPE_VALUE),
+          Word(VM_POP, VM_TYPE_VALUE, VM_TYPE_VALUE, kLocal), ref, Word(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 0)},
+         "5.5"},
+        // a .v + .v stored to the local, entered at the add
+        {"into a + b stored at the add",
+         {Word(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 5), Word(VM_CONV, VM_TYPE_INT, VM_TYPE_VALUE), Jump(VM_B, 3),
+          Word(VM_PUSH, VM_TYPE_VALUE, 0, kLocal), ref, Word(VM_ADD, VM_TYPE_VALUE, VM_TYPE_VALUE),
+          Word(VM_POP, VM_TYPE_VALUE, VM_TYPE_VALUE, kLocal), ref},
+         "105"},
+    };
+    for (const SWordsCase& c : cases)
+    {
+        std::vector<uint32_t> words(std::begin(setLocal7), std::end(setLocal7));
+        words.insert(words.end(), std::begin(push100), std::end(push100));
+        words.insert(words.end(), c.middle.begin(), c.middle.end());
+        words.insert(words.end(), std::begin(returnLocal), std::end(returnLocal));
+        SOutcome decoded = RunWords(words, EPath::Decoded);
+        EXPECT_EQ(decoded, RunWords(words, EPath::General)) << c.what;
+        EXPECT_EQ(decoded.result, c.result) << c.what;
+        EXPECT_FALSE(decoded.error) << c.what;
+    }
+}
+}  // namespace
