@@ -82,6 +82,13 @@ const char* VM_OpcodeName(uint32_t opcode);
 const char* VM_TypeSuffix(uint32_t type);
 // Bytes of the instruction at offset (word and operand).
 int32_t VM_InstructionSize(const uint8_t* code, int32_t offset);
+// Bytes of an instruction whose first word is word. Branch forms hold their
+// offset in the word; break (255) is one of them.
+inline int32_t VM_WordInstructionSize(uint32_t word)
+{
+    uint32_t opcode = VM_Opcode(word);
+    return ((opcode & VM_OPCODE_OPERAND) && !VM_IsBranch(opcode)) ? 4 + VM_OperandSize(VM_Type1(word)) : 4;
+}
 
 // The texts that .s operands index (the code object's table for generated
 // code, the STRG strings for the CODE chunk).

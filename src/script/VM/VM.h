@@ -74,6 +74,8 @@ void VM_ClearBreakpoints(VMBuffer* code);
 void VM_ArmBreakpoints();
 void VM_DisarmBreakpoints();
 bool VM_BreakpointsArmed();
+// The instruction's own word where an armed breakpoint stands in the code.
+bool VM_BreakpointSavedWord(const VMBuffer* code, int32_t offset, uint32_t* word);
 
 // ---- stops and steps for the debugger ----
 // The frame the VM stopped in: its code, where it stands and for whom.

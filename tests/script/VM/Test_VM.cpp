@@ -512,6 +512,44 @@ TEST_F(VMBreakpointTest, BreakpointInALoopPausesAtEveryPassAndKeepsTheResult)
     EXPECT_EQ(std::vector<uint8_t>(buffer->m_pData, buffer->m_pData + buffer->m_Size), original);
 }
 
+// Whatever instruction of a loop holds the breakpoint (the first, a middle
+// or the last of a sequence the VM runs as one, one with an operand), the
+// run pauses there on every pass and keeps its result.
+TEST_F(VMBreakpointTest, EveryInstructionOfALoopCanHoldTheBreakpoint)
+{
+    CCode code("var s, i; s = 0; for (i = 0; i < 10; i += 1) s += i * 2 - 1; return s", false);
+    ASSERT_TRUE(code.Compile("breakpoints"));
+    VMBuffer* buffer = code.m_pCode;
+    VM_Host().pauseLoop = [] { ++g_Pauses; };
+    EXPECT_EQ(RunCode(&code), "80");  // decoded with no break word in it
+    // Layout: the set-up, the test (to its bf) at the loop's top, the body
+    // and the step, and the jump back.
+    int32_t loopTop = -1, test = -1, loopEnd = -1;
+    for (int32_t at : Starts(buffer))
+        if (VM_Opcode(WordAt(buffer, at)) == VM_B && VM_BranchOffset(WordAt(buffer, at)) < 0)
+        {
+            loopEnd = at;
+            loopTop = at + 4 * VM_BranchOffset(WordAt(buffer, at));
+        }
+    for (int32_t at : Starts(buffer))
+        if (test < 0 && at >= loopTop && VM_Opcode(WordAt(buffer, at)) == VM_BF)
+            test = at;
+    ASSERT_GE(loopTop, 0);
+    ASSERT_GT(test, loopTop);
+    for (int32_t at : Starts(buffer))
+    {
+        g_Pauses = 0;
+        ASSERT_GE(VM_SetBreakpoint(buffer, at), 0) << at;
+        EXPECT_EQ(RunCode(&code), "80") << at;
+        int32_t passes = (at >= loopTop && at <= test) ? 11 : (at > test && at <= loopEnd) ? 10 : 1;
+        EXPECT_EQ(g_Pauses, passes) << at;
+        EXPECT_TRUE(VM_ClearBreakpoint(buffer, at));
+    }
+    g_Pauses = 0;
+    EXPECT_EQ(RunCode(&code), "80");
+    EXPECT_EQ(g_Pauses, 0);
+}
+
 TEST_F(VMBreakpointTest, OnlyInstructionStartsAndAtMost255)
 {
     std::string text = "var a; a = 40000;";

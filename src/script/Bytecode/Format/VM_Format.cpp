@@ -100,10 +100,7 @@ const char* VM_TypeSuffix(uint32_t type)
 
 int32_t VM_InstructionSize(const uint8_t* code, int32_t offset)
 {
-    uint32_t word = ReadWord(code + offset);
-    uint32_t opcode = VM_Opcode(word);
-    // Branch forms hold their offset in the word; break (255) is one of them.
-    return ((opcode & VM_OPCODE_OPERAND) && !VM_IsBranch(opcode)) ? 4 + VM_OperandSize(VM_Type1(word)) : 4;
+    return VM_WordInstructionSize(ReadWord(code + offset));
 }
 
 int32_t VM_PrintInstruction(const uint8_t* code, int32_t offset, tagIConsole* console, const SVMTexts* texts)

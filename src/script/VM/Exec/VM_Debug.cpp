@@ -147,6 +147,19 @@ bool VM_BreakpointsArmed()
     return g_Breakpoints.armed;
 }
 
+bool VM_BreakpointSavedWord(const VMBuffer* code, int32_t offset, uint32_t* word)
+{
+    if (!g_Breakpoints.armed || g_Breakpoints.used == 0)
+        return false;
+    for (const SBreakpoint& b : g_Breakpoints.slots)
+        if (b.code == code && b.offset == offset)
+        {
+            *word = b.saved;
+            return true;
+        }
+    return false;
+}
+
 // ---- stops and steps ----
 namespace
 {

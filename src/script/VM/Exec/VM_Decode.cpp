@@ -1,6 +1,7 @@
 // Decoding of verified code into ops: done once per code (again after a
 // break word comes or goes), so the loop reads resolved operands instead of
 // taking words apart on every run.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -303,7 +304,17 @@ SVMDecoded* VM_Decode(VMBuffer* code)
         ops[i] = SVMOp{VMOP_GENERAL, 1, 0, 0, 0, 0};
     ops[count - 1].kind = VMOP_END;
     for (int32_t at = 0; at + 4 <= code->m_Size; at += 4 * ops[at / 4].words)
-        ops[at / 4] = DecodeOne(bytes, at, VM_InstructionSize(bytes, at));
+    {
+        // A break word stands for its instruction, whose length it lacks:
+        // that instruction runs the general way.
+        uint32_t word = static_cast<uint32_t>(Read32(bytes + at));
+        bool breakpoint = word == VM_BREAK_WORD && VM_BreakpointSavedWord(code, at, &word);
+        int32_t length = VM_WordInstructionSize(word);
+        if (breakpoint || length > code->m_Size - at)
+            ops[at / 4] = SVMOp{VMOP_GENERAL, static_cast<uint8_t>(std::min(length, code->m_Size - at) / 4), 0, 0, 0, 0};
+        else
+            ops[at / 4] = DecodeOne(bytes, at, length);
+    }
     // In order: a fused op reads the later ops before they are fused themselves.
     for (int32_t at = 0; at + 4 <= code->m_Size;)
     {

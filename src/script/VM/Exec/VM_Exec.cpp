@@ -1623,9 +1623,7 @@ int32_t VM_Verify(VMBuffer* code)
         uint32_t word;
         std::memcpy(&word, bytes + at, 4);
         uint32_t opcode = VM_Opcode(word);
-        int32_t length = 4;
-        if ((opcode & VM_OPCODE_OPERAND) && !VM_IsBranch(opcode))
-            length += VM_OperandSize(VM_Type1(word));
+        int32_t length = VM_WordInstructionSize(word);
         if (size - at < length)
             bad = at;
         else if (opcode == VM_CALL && (word & 0xFFFF) > CODE_ARGUMENT_COUNT)
@@ -1645,9 +1643,7 @@ int32_t VM_Verify(VMBuffer* code)
         uint32_t word;
         std::memcpy(&word, bytes + at, 4);
         uint32_t opcode = VM_Opcode(word);
-        int32_t length = 4;
-        if ((opcode & VM_OPCODE_OPERAND) && !VM_IsBranch(opcode))
-            length += VM_OperandSize(VM_Type1(word));
+        int32_t length = VM_WordInstructionSize(word);
         bool leave = opcode == VM_POPENV && (word & 0xFFFFFF) == (VM_POPENV_LEAVE << 16);
         if (VM_IsBranch(opcode) && !leave && opcode != VM_BREAK)
         {
