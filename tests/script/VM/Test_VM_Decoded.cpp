@@ -3,6 +3,7 @@
 // apart from its words, and both must give the same value, errors and
 // branch count. Hand-written code branches into the middle of fused forms;
 // breakpoints and debugger steps stop on instructions inside them.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ostream>
@@ -163,11 +164,12 @@ protected:
         SValue result = SValue_MakeReal(-12345);
         VM_SetEvaluating(true);
         g_ErrorOccurred = false;
-        g_VMStepPending = path == EPath::General;
+        if (path == EPath::General)
+            g_VMStepPending = true;
         uint32_t before = g_VMBranchCount;
         Code_Execute(nullptr, nullptr, code, &result);
         out.branches = g_VMBranchCount - before;
-        g_VMStepPending = false;
+        VM_SetStepState(VM_GetStepState());  // pending again only as the debugger asks
         out.error = g_ErrorOccurred;
         g_ErrorOccurred = false;
         VM_SetEvaluating(false);
@@ -190,11 +192,12 @@ protected:
         SValue result = SValue_MakeReal(-12345);
         VM_SetEvaluating(true);
         g_ErrorOccurred = false;
-        g_VMStepPending = path == EPath::General;
+        if (path == EPath::General)
+            g_VMStepPending = true;
         uint32_t before = g_VMBranchCount;
         VM_Exec("words", nullptr, nullptr, &code, &result, nullptr, nullptr);
         out.branches = g_VMBranchCount - before;
-        g_VMStepPending = false;
+        VM_SetStepState(VM_GetStepState());  // pending again only as the debugger asks
         out.error = g_ErrorOccurred;
         g_ErrorOccurred = false;
         VM_SetEvaluating(false);
@@ -457,5 +460,169 @@ TEST_F(DecodedTest, BranchIntoTheMiddleOfAFusedForm)
         EXPECT_EQ(decoded.result, c.result) << c.what;
         EXPECT_FALSE(decoded.error) << c.what;
     }
+}
+
+// ---- the debugger inside fused forms ----
+const char* const kLoop = "var s, i; s = 0; for (i = 0; i < 10; i += 1) s += i; return s";
+std::vector<int32_t> g_Stops;
+bool g_StepAgain = false;
+void RecordStop()
+{
+    g_Stops.push_back(VM_CurrentFrame() ? VM_CurrentFrame()->pc : -1);
+    if (g_StepAgain)
+        VM_RequestBreak(true);
+}
+
+std::vector<int32_t> Starts(const VMBuffer* code)
+{
+    std::vector<int32_t> starts;
+    for (int32_t at = 0; at < code->m_Size; at += VM_InstructionSize(code->m_pData, at))
+        starts.push_back(at);
+    return starts;
+}
+
+int32_t Count(const std::vector<int32_t>& stops, int32_t at)
+{
+    return static_cast<int32_t>(std::count(stops.begin(), stops.end(), at));
+}
+
+// Stepping stops before every instruction, those inside fused forms too.
+TEST_F(DecodedTest, SteppingStopsAtEveryInstructionOfAFusedForm)
+{
+    CCode code(kLoop, false);
+    ASSERT_TRUE(code.Compile("decoded"));
+    std::vector<int32_t> starts = Starts(code.m_pCode);
+    g_Stops.clear();
+    g_StepAgain = true;
+    VM_Host().pauseLoop = RecordStop;
+    VM_RequestBreak(true);
+    SOutcome stepped = RunCode(&code, EPath::Decoded);
+    VM_RequestBreak(false);
+    g_StepAgain = false;
+    EXPECT_EQ(stepped.result, "45");
+    EXPECT_EQ(stepped.branches, 21u);
+    // Every stop is an instruction start, the loop's condition is taken 11
+    // times, its body and step 10.
+    for (int32_t at : g_Stops)
+        EXPECT_TRUE(std::find(starts.begin(), starts.end(), at) != starts.end()) << at;
+    int32_t compare = -1, step = -1;
+    for (int32_t at : starts)
+    {
+        uint32_t word;
+        std::memcpy(&word, code.m_pCode->m_pData + at, 4);
+        if (VM_Opcode(word) == VM_SLT)
+            compare = at;
+        if (VM_Opcode(word) == VM_ADD && VM_Type1(word) == VM_TYPE_INT)
+            step = at;
+    }
+    ASSERT_GT(compare, 0);
+    ASSERT_GT(step, 0);
+    for (int32_t at : {compare - 4, compare, compare + 4})
+        EXPECT_EQ(Count(g_Stops, at), 11) << at;
+    for (int32_t at : {step - 4, step, step + 4})
+        EXPECT_EQ(Count(g_Stops, at), 10) << at;
+}
+
+// A breakpoint on any instruction, one inside a fused form too, pauses as
+// often as the instruction runs, and the code still gives its result.
+TEST_F(DecodedTest, BreakpointInsideAFusedFormIsHitEveryPass)
+{
+    CCode code(kLoop, false);
+    ASSERT_TRUE(code.Compile("decoded"));
+    // How often each instruction runs: stepping goes the general way.
+    g_Stops.clear();
+    g_StepAgain = true;
+    VM_Host().pauseLoop = RecordStop;
+    VM_RequestBreak(true);
+    RunCode(&code, EPath::Decoded);
+    VM_RequestBreak(false);
+    g_StepAgain = false;
+    const std::vector<int32_t> runs = g_Stops;
+
+    for (int32_t at : Starts(code.m_pCode))
+    {
+        ASSERT_GE(VM_SetBreakpoint(code.m_pCode, at), 0) << at;
+        g_Stops.clear();
+        SOutcome decoded = RunCode(&code, EPath::Decoded);
+        EXPECT_EQ(decoded.result, "45") << at;
+        EXPECT_EQ(decoded.branches, 21u) << at;
+        EXPECT_EQ(static_cast<int32_t>(g_Stops.size()), Count(runs, at)) << at;
+        EXPECT_EQ(Count(g_Stops, at), Count(runs, at)) << at;
+        EXPECT_TRUE(VM_ClearBreakpoint(code.m_pCode, at)) << at;
+    }
+    // Cleared, the code runs fused again without a stop.
+    g_Stops.clear();
+    EXPECT_EQ(RunCode(&code, EPath::Decoded).result, "45");
+    EXPECT_TRUE(g_Stops.empty());
+}
+
+// ---- the branch count and the message pump ----
+int g_Pumps = 0;
+bool g_PumpFails = false;
+bool g_PumpBreaks = false;
+void CountPump()
+{
+    ++g_Pumps;
+    if (g_PumpFails)
+        VM_Error("stopped by the pump");
+    if (g_PumpBreaks)
+        VM_RequestBreak(true);
+}
+
+TEST_F(DecodedTest, EveryBranchCountsAndThePumpRunsAtTheSameOne)
+{
+    const char* programs[] = {
+        "var i; for (i = 0; i < 10000; i += 1) {} return i",
+        "var i, s; s = 0; for (i = 0; i < 5000; i += 1) { if (i > 2500) s += 1 } return s",
+        "var i; i = 0; while (i != 9000) i += 1; return i",
+        "var i, k; i = 0; k = 3; do { i += k } until (i >= 20000) return i",
+        "var i, n; n = 0; i = 0; repeat (6000) { if (i == n) n += 2; i += 1 } return n",
+    };
+    VM_Host().pumpMessages = CountPump;
+    VM_Host().pauseLoop = RecordStop;
+    for (const char* text : programs)
+    {
+        CCode code(text, false);
+        ASSERT_TRUE(code.Compile("decoded"));
+        for (uint32_t start : {0u, 4090u})
+        {
+            // Pumps at the same branches both ways; a break the pump asks
+            // for stops at the same instruction.
+            g_PumpBreaks = start != 0;
+            SOutcome outcome[2];
+            int pumps[2];
+            std::vector<int32_t> stops[2];
+            for (int way = 0; way < 2; ++way)
+            {
+                g_VMBranchCount = start;
+                g_Pumps = 0;
+                g_Stops.clear();
+                outcome[way] = RunCode(&code, way == 0 ? EPath::Decoded : EPath::General);
+                VM_RequestBreak(false);
+                pumps[way] = g_Pumps;
+                stops[way] = g_Stops;
+            }
+            EXPECT_EQ(outcome[0], outcome[1]) << text;
+            EXPECT_EQ(pumps[0], pumps[1]) << text;
+            EXPECT_EQ(pumps[0], static_cast<int>((start + outcome[0].branches) / 4096)) << text;
+            EXPECT_EQ(stops[0], stops[1]) << text;
+            EXPECT_EQ(static_cast<int>(stops[0].size()), start != 0 ? pumps[0] : 0) << text;
+        }
+    }
+    g_PumpBreaks = false;
+
+    // An error in the pump while evaluating ends the run at that branch.
+    g_PumpFails = true;
+    for (const char* text : programs)
+    {
+        std::string program = std::string(text) + "; global.after = 1";
+        g_VMBranchCount = 0;
+        SOutcome decoded = Run(program, EPath::Decoded);
+        g_VMBranchCount = 0;
+        EXPECT_EQ(decoded, Run(program, EPath::General)) << text;
+        EXPECT_TRUE(decoded.error) << text;
+        EXPECT_EQ(decoded.branches, 4096u) << text;
+    }
+    g_PumpFails = false;
 }
 }  // namespace
