@@ -4,6 +4,7 @@
 // branch count. Hand-written code branches into the middle of fused forms;
 // breakpoints and debugger steps stop on instructions inside them.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ostream>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <unistd.h>
 
 #include "../Compiler/CompilerTestSupport.h"
@@ -624,5 +626,107 @@ TEST_F(DecodedTest, EveryBranchCountsAndThePumpRunsAtTheSameOne)
         EXPECT_EQ(decoded.branches, 4096u) << text;
     }
     g_PumpFails = false;
+}
+
+// ---- arguments, script calls and nested runs ----
+// Every slot from the bound on holds a plain real 0.
+bool InUseBoundHolds()
+{
+    for (int32_t i = g_ArgumentsInUse; i < CODE_ARGUMENT_COUNT; ++i)
+        if (!SValue_IsReal(&g_Arguments[i]) || g_Arguments[i].real != 0 || std::signbit(g_Arguments[i].real) ||
+            g_Arguments[i].pointer != nullptr)
+            return false;
+    return g_ArgumentsInUse >= 0 && g_ArgumentsInUse <= CODE_ARGUMENT_COUNT;
+}
+
+class DecodedScriptTest : public DecodedTest
+{
+protected:
+    void SetUp() override
+    {
+        DecodedTest::SetUp();
+        Scripts({
+            {"dec_add", "return argument0 + 1"},
+            {"dec_mul", "return argument1 * 3"},
+            {"dec_less", "if (argument0 < 3) return 1; return 0"},
+            {"dec_down", "var s; s = 0; while (argument0 > 0) { argument0 -= 1; s += 1 } return s"},
+            {"dec_inuse_in", "return dec_inuse()"},
+            {"dec_nest", "return dec_nested(\"return argument0 + 1\") + argument0"},
+            {"dec_late", "argument0 += 1; var a; a = argument0; return a + argument0"},
+            {"dec_write9", "argument9 = \"nine\"; return argument0"},
+        });
+    }
+};
+
+TEST_F(DecodedScriptTest, ArgumentFormsAndCallsGiveWhatTheGeneralPathGives)
+{
+    const SCase cases[] = {
+        {"return dec_add(4)", "5"},
+        {"return dec_add(-2147483648)", "-2147483647"},
+        {"return dec_add(dec_add(0.5))", "2.5"},
+        {"return dec_mul(0, 2.5)", "7.5"},
+        {"return dec_less(2.9)", "1"},
+        {"return dec_less(2.999999)", "0"},
+        {"return dec_less(-1)", "1"},
+        {"return dec_down(5)", "5"},
+        {"return dec_down(0.5)", "1"},
+        {"return dec_nest(41)", "83"},
+        {"return dec_late(2)", "6"},
+        {"var s, i; s = 0; for (i = 0; i < 4; i += 1) s += dec_add(i); return s", "10"},
+        // each call sees only its own arguments in use
+        {"return dec_show(dec_inuse_in(1, 2, 3), dec_inuse_in(), dec_add(1))", "\"3,0,2\""},
+        {"return dec_show(dec_write9(7), argument9)", "\"7,0\""},
+        {"return argument0 + 1", "3.5"},
+        {"if (argument0 < 3) return 1; return 0", "1"},
+        {"if (argument1 == 0) return 1; return 0", "1"},
+    };
+    SValue_SetReal(&g_Arguments[0], 2.5);
+    for (const SCase& c : cases)
+    {
+        SOutcome decoded = Run(c.text, EPath::Decoded);
+        EXPECT_EQ(decoded.result, c.result) << c.text;
+        EXPECT_FALSE(decoded.error) << c.text;
+        EXPECT_TRUE(InUseBoundHolds()) << c.text;
+        EXPECT_EQ(decoded, Run(c.text, EPath::General)) << c.text;
+        // The caller's slots come back as they were.
+        EXPECT_EQ(Show(g_Arguments[0]), "2.5") << c.text;
+        for (int32_t i = 1; i < CODE_ARGUMENT_COUNT; ++i)
+            EXPECT_EQ(Show(g_Arguments[i]), "0") << c.text << " slot " << i;
+    }
+}
+
+TEST_F(DecodedScriptTest, ArgumentsOfTheWrongKindFailBothWays)
+{
+    const char* cases[] = {
+        "return dec_add(\"a\")",
+        "return dec_less(\"a\")",
+        "return dec_down(\"a\")",
+        "var a; a[0] = 1; return dec_add(a)",
+        "var a; a[0] = 1; return dec_less(a)",
+    };
+    for (const char* text : cases)
+    {
+        SOutcome decoded = Run(text, EPath::Decoded);
+        EXPECT_TRUE(decoded.error) << text;
+        EXPECT_EQ(decoded, Run(text, EPath::General)) << text;
+        EXPECT_TRUE(InUseBoundHolds()) << text;
+        for (int32_t i = 0; i < CODE_ARGUMENT_COUNT; ++i)
+            EXPECT_EQ(Show(g_Arguments[i]), "0") << text << " slot " << i;
+    }
+}
+
+using DecodedScriptDeathTest = DecodedScriptTest;
+
+// A script that fails before it wrote a local reports no locals of its own
+// (nor its caller's).
+TEST_F(DecodedScriptDeathTest, ErrorInAScriptWithNoLocalsYet)
+{
+    EXPECT_EXIT(RunFatal("var r; r = 1; r = dec_add(\"a\"); return r"), ::testing::ExitedWithCode(255),
+                ::testing::AllOf(::testing::HasSubstr("DoAdd :: Execution Error"),
+                                 ::testing::HasSubstr("Script.dec_add"),
+                                 ::testing::Not(::testing::HasSubstr("Local Variables"))));
+    EXPECT_EXIT(RunFatal("var r; r = 1; r = dec_late(\"a\"); return r"), ::testing::ExitedWithCode(255),
+                ::testing::AllOf(::testing::HasSubstr("DoAdd :: Execution Error"),
+                                 ::testing::Not(::testing::HasSubstr("Local Variables"))));
 }
 }  // namespace
