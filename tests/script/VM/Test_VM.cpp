@@ -577,6 +577,21 @@ TEST_F(VMBreakpointTest, OnlyInstructionStartsAndAtMost255)
     EXPECT_GE(VM_SetBreakpoint(buffer, starts.back()), 0);
 }
 
+// The break word stands where a push.i begins whose operand reads as a
+// push.d: the instruction keeps its own length, or the code's last
+// instruction would be read past its end (the sanitizer build sees that).
+TEST_F(VMBreakpointTest, BreakWordKeepsItsInstructionsLength)
+{
+    const uint32_t words[] = {(VM_PUSH << 24) | (VM_TYPE_INT << 16), 0xC0000000u};
+    VMBuffer code(reinterpret_cast<const uint8_t*>(words), sizeof words, false);
+    ASSERT_GE(VM_SetBreakpoint(&code, 0), 0);
+    VM_Host().pauseLoop = [] { ++g_Pauses; };
+    g_ErrorOccurred = false;
+    VM_Exec("break", nullptr, nullptr, &code, nullptr, nullptr, nullptr);
+    EXPECT_FALSE(g_ErrorOccurred);
+    EXPECT_EQ(g_Pauses, 1);
+}
+
 TEST_F(VMBreakpointTest, GameDataCodeIsCopiedAndAFreedBufferLeavesTheTable)
 {
     CCode code("var a; a = 3; return a * 2", false);
