@@ -729,4 +729,152 @@ TEST_F(DecodedScriptDeathTest, ErrorInAScriptWithNoLocalsYet)
                 ::testing::AllOf(::testing::HasSubstr("DoAdd :: Execution Error"),
                                  ::testing::Not(::testing::HasSubstr("Local Variables"))));
 }
+
+// A breakpoint in place of an instruction with an operand: the words of the
+// operand are no instructions, wherever they end.
+TEST_F(DecodedTest, BreakpointOverAnInstructionWithAnOperand)
+{
+    // -2.0 and 2.0: high words that read as a push.d and as a 3-word
+    // instruction, the last words of the code.
+    for (uint32_t high : {0xC0000000u, 0x40000000u})
+    {
+        std::vector<uint32_t> words = {Word(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 4), Word(VM_CONV, VM_TYPE_INT, VM_TYPE_VALUE),
+                                       Word(VM_PUSH, VM_TYPE_DOUBLE), 0, high};
+        VMBuffer code(reinterpret_cast<const uint8_t*>(words.data()), static_cast<int32_t>(words.size() * 4), false);
+        ASSERT_GE(VM_SetBreakpoint(&code, 8), 0);
+        g_Stops.clear();
+        VM_Host().pauseLoop = RecordStop;
+        SValue result = SValue_MakeReal(-1);
+        VM_Exec("operand", nullptr, nullptr, &code, &result, nullptr, nullptr);
+        EXPECT_EQ(g_Stops, std::vector<int32_t>{8});
+        EXPECT_EQ(Show(result), "-1");  // a .d on top is no result
+        VM_ClearBreakpoints(&code);
+    }
+}
+
+// ---- typed slots the compiler seldom makes: every pair, both ways ----
+struct SOperand
+{
+    const char* what;
+    uint32_t type;  // of the slot it leaves
+    std::vector<uint32_t> words;
+};
+
+std::vector<uint32_t> PushDouble(double d, bool asValue)
+{
+    uint32_t half[2];
+    std::memcpy(half, &d, 8);
+    std::vector<uint32_t> words = {Word(VM_PUSH, VM_TYPE_DOUBLE), half[0], half[1]};
+    if (asValue)
+        words.push_back(Word(VM_CONV, VM_TYPE_DOUBLE, VM_TYPE_VALUE));
+    return words;
+}
+
+std::vector<uint32_t> Cat(const std::vector<std::vector<uint32_t>>& parts)
+{
+    std::vector<uint32_t> words;
+    for (const auto& part : parts)
+        words.insert(words.end(), part.begin(), part.end());
+    return words;
+}
+
+std::vector<SOperand> Operands()
+{
+    return {
+        {"i 2147483647", VM_TYPE_INT, {Word(VM_PUSH, VM_TYPE_INT), 2147483647u}},
+        {"i -2147483648", VM_TYPE_INT, {Word(VM_PUSH, VM_TYPE_INT), 0x80000000u}},
+        {"e 7", VM_TYPE_INT, {Word(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 7)}},
+        {"e -3", VM_TYPE_INT, {Word(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 0xFFFD)}},
+        {"e 0", VM_TYPE_INT, {Word(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 0)}},
+        {"d 2.5", VM_TYPE_DOUBLE, PushDouble(2.5, false)},
+        {"d 7.000001", VM_TYPE_DOUBLE, PushDouble(7.000001, false)},
+        {"d 1e-11", VM_TYPE_DOUBLE, PushDouble(1e-11, false)},
+        {"v 3.5", VM_TYPE_VALUE, PushDouble(3.5, true)},
+        {"v -2147483648.5", VM_TYPE_VALUE, PushDouble(-2147483648.5, true)},
+        {"v 0", VM_TYPE_VALUE, PushDouble(0, true)},
+    };
+}
+
+TEST_F(DecodedTest, TypedArithmeticAndComparisonsGiveWhatTheGeneralPathGives)
+{
+    const int32_t id = Code_Variable_Add("decoded_typed");
+    const uint32_t ref = LocalRef(id);
+    const uint32_t arithmetic[] = {VM_ADD, VM_SUB, VM_MUL, VM_DIV};
+    const uint32_t comparisons[] = {VM_SLT, VM_SLE, VM_SEQ, VM_SNE, VM_SGE, VM_SGT};
+    std::vector<SOperand> operands = Operands();
+    for (const SOperand& left : operands)
+        for (const SOperand& right : operands)
+        {
+            auto check = [&](const std::string& what, std::vector<uint32_t> tail) {
+                std::vector<uint32_t> words = left.words;
+                words.insert(words.end(), right.words.begin(), right.words.end());
+                words.insert(words.end(), tail.begin(), tail.end());
+                words.insert(words.end(), {Word(VM_PUSH, VM_TYPE_VALUE, 0, kLocal), ref, Word(VM_RET, VM_TYPE_VALUE)});
+                SOutcome decoded = RunWords(words, EPath::Decoded);
+                EXPECT_EQ(decoded, RunWords(words, EPath::General))
+                    << left.what << " " << what << " " << right.what;
+            };
+            bool ints = left.type == VM_TYPE_INT && right.type == VM_TYPE_INT;
+            bool value = left.type == VM_TYPE_VALUE || right.type == VM_TYPE_VALUE;
+            uint32_t result = ints ? VM_TYPE_INT : value ? VM_TYPE_VALUE : VM_TYPE_DOUBLE;
+            for (uint32_t op : arithmetic)
+            {
+                // the result stored to a local (of its own type), and the
+                // result taken further by a constant
+                check(VM_OpcodeName(op), {Word(op, right.type, left.type), Word(VM_POP, VM_TYPE_VALUE, result, kLocal), ref});
+                check(std::string(VM_OpcodeName(op)) + " then + 5",
+                      {Word(op, right.type, left.type), Word(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 5),
+                       Word(VM_ADD, VM_TYPE_INT, result), Word(VM_POP, VM_TYPE_VALUE, result, kLocal), ref});
+            }
+            for (uint32_t op : comparisons)
+            {
+                // the flag stored, and the branch on it
+                check(VM_OpcodeName(op), {Word(op, right.type, left.type), Word(VM_POP, VM_TYPE_VALUE, VM_TYPE_BOOL, kLocal), ref});
+                check(std::string(VM_OpcodeName(op)) + " then bt",
+                      {Word(op, right.type, left.type), Jump(VM_BT, 4), Word(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 1),
+                       Word(VM_POP, VM_TYPE_VALUE, VM_TYPE_INT, kLocal), ref, Word(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 2),
+                       Word(VM_POP, VM_TYPE_VALUE, VM_TYPE_INT, kLocal), ref});
+            }
+        }
+}
+
+// Known values of the typed forms: .i with .i wraps at 32 bits (fused with
+// a constant or not), a .v side makes a .v, division by near zero fails.
+TEST_F(DecodedTest, TypedFormsKnownValues)
+{
+    const int32_t id = Code_Variable_Add("decoded_typed");
+    const uint32_t ref = LocalRef(id);
+    struct SWordsCase
+    {
+        const char* what;
+        std::vector<uint32_t> words;  // leave one slot of the type stored
+        uint32_t type;
+        const char* result;  // "error" when the run fails
+    };
+    const uint32_t max = 2147483647u;
+    const SWordsCase cases[] = {
+        {"max + 1 fused", {Word(VM_PUSH, VM_TYPE_INT), max, Word(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 1), Word(VM_ADD, VM_TYPE_INT, VM_TYPE_INT)}, VM_TYPE_INT, "-2147483648"},
+        {"max + 1 apart", {Word(VM_PUSH, VM_TYPE_INT), max, Word(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 1), Word(VM_DUP, VM_TYPE_INT), Word(VM_POPZ, VM_TYPE_INT), Word(VM_ADD, VM_TYPE_INT, VM_TYPE_INT)}, VM_TYPE_INT, "-2147483648"},
+        {"min - 1 fused", {Word(VM_PUSH, VM_TYPE_INT), 0x80000000u, Word(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 1), Word(VM_SUB, VM_TYPE_INT, VM_TYPE_INT)}, VM_TYPE_INT, "2147483647"},
+        {"65536 * 65536 fused", {Word(VM_PUSH, VM_TYPE_INT), 65536, Word(VM_PUSH, VM_TYPE_INT), 65536, Word(VM_MUL, VM_TYPE_INT, VM_TYPE_INT)}, VM_TYPE_INT, "0"},
+        {"max + max", {Word(VM_PUSH, VM_TYPE_INT), max, Word(VM_PUSH, VM_TYPE_INT), max, Word(VM_DUP, VM_TYPE_INT), Word(VM_POPZ, VM_TYPE_INT), Word(VM_ADD, VM_TYPE_INT, VM_TYPE_INT)}, VM_TYPE_INT, "-2"},
+        {"7 / 2 of .i", {Word(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 7), Word(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 2), Word(VM_DIV, VM_TYPE_INT, VM_TYPE_INT)}, VM_TYPE_INT, "3"},
+        {"2.5 * 2 of .d", {Word(VM_PUSH, VM_TYPE_DOUBLE), 0, 0x40040000u, Word(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 2), Word(VM_MUL, VM_TYPE_INT, VM_TYPE_DOUBLE)}, VM_TYPE_DOUBLE, "5"},
+        {"2.5 / 1e-11", Cat({PushDouble(2.5, false), PushDouble(1e-11, false), {Word(VM_DIV, VM_TYPE_DOUBLE, VM_TYPE_DOUBLE)}}), VM_TYPE_DOUBLE, "error"},
+        {"2.5 / 1e-11 of .v", Cat({PushDouble(2.5, true), PushDouble(1e-11, false), {Word(VM_DIV, VM_TYPE_DOUBLE, VM_TYPE_VALUE)}}), VM_TYPE_VALUE, "error"},
+        {"max < max + 1 (the difference wraps)", {Word(VM_PUSH, VM_TYPE_INT), max, Word(VM_PUSH, VM_TYPE_INT), max, Word(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 1), Word(VM_ADD, VM_TYPE_INT, VM_TYPE_INT), Word(VM_SLT, VM_TYPE_INT, VM_TYPE_INT)}, VM_TYPE_BOOL, "1"},
+        {"min < 1 (wraps)", {Word(VM_PUSH, VM_TYPE_INT), 0x80000000u, Word(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 1), Word(VM_SLT, VM_TYPE_INT, VM_TYPE_INT)}, VM_TYPE_BOOL, "0"},
+        {"7.000001 == 7", Cat({PushDouble(7.000001, false), {Word(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 7), Word(VM_SEQ, VM_TYPE_INT, VM_TYPE_DOUBLE)}}), VM_TYPE_BOOL, "1"},
+        {"7.0001 == 7", Cat({PushDouble(7.0001, false), {Word(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 7), Word(VM_SEQ, VM_TYPE_INT, VM_TYPE_DOUBLE)}}), VM_TYPE_BOOL, "0"},
+    };
+    for (const SWordsCase& c : cases)
+    {
+        std::vector<uint32_t> words = c.words;
+        words.insert(words.end(), {Word(VM_POP, VM_TYPE_VALUE, c.type, kLocal), ref, Word(VM_PUSH, VM_TYPE_VALUE, 0, kLocal), ref,
+                                   Word(VM_RET, VM_TYPE_VALUE)});
+        SOutcome decoded = RunWords(words, EPath::Decoded);
+        EXPECT_EQ(decoded, RunWords(words, EPath::General)) << c.what;
+        EXPECT_EQ(decoded.error ? "error" : decoded.result, c.result) << c.what;
+    }
+}
 }  // namespace
