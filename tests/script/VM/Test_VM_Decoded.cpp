@@ -20,6 +20,7 @@
 #include "core/Error/Code_Error.h"
 #include "core/GameData/GameData_View.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/Variable/CVariableList.h"
 #include "core/Variable/Code_Variable.h"
 #include "script/Bytecode/Bytecode.h"
 #include "script/Code/CCode.h"
@@ -654,6 +655,7 @@ protected:
             {"dec_nest", "return dec_nested(\"return argument0 + 1\") + argument0"},
             {"dec_late", "argument0 += 1; var a; a = argument0; return a + argument0"},
             {"dec_write9", "argument9 = \"nine\"; return argument0"},
+            {"dec_deep", "if (argument0 <= 0) return 0; return dec_deep(argument0 - 1) + 1"},
         });
     }
 };
@@ -672,6 +674,7 @@ TEST_F(DecodedScriptTest, ArgumentFormsAndCallsGiveWhatTheGeneralPathGives)
         {"return dec_down(0.5)", "1"},
         {"return dec_nest(41)", "83"},
         {"return dec_late(2)", "6"},
+        {"return dec_deep(3000)", "3000"},
         {"var s, i; s = 0; for (i = 0; i < 4; i += 1) s += dec_add(i); return s", "10"},
         // each call sees only its own arguments in use
         {"return dec_show(dec_inuse_in(1, 2, 3), dec_inuse_in(), dec_add(1))", "\"3,0,2\""},
@@ -876,5 +879,34 @@ TEST_F(DecodedTest, TypedFormsKnownValues)
         EXPECT_EQ(decoded, RunWords(words, EPath::General)) << c.what;
         EXPECT_EQ(decoded.error ? "error" : decoded.result, c.result) << c.what;
     }
+}
+
+// The debugger's frame before the code wrote a local has none; after the
+// write it shows the value.
+std::vector<std::string> g_FrameLocals;
+void RecordLocals()
+{
+    const SVMFrameView* frame = VM_CurrentFrame();
+    std::string shown;
+    if (frame && frame->locals)
+        for (const SVariableNode* n = frame->locals->First(); n; n = n->allNext)
+            shown += std::string(Code_Variable_GetName(n->id)) + "=" + Show(n->value) + ";";
+    g_FrameLocals.push_back(shown);
+}
+
+TEST_F(DecodedTest, DebuggerFrameBeforeAndAfterTheFirstLocal)
+{
+    CCode code("var k; k = 3; k += 1; return k", false);
+    ASSERT_TRUE(code.Compile("decoded"));
+    std::vector<int32_t> starts = Starts(code.m_pCode);
+    ASSERT_GE(starts.size(), 4u);
+    // Before the first store, and on the constant of k += 1 (fused).
+    ASSERT_GE(VM_SetBreakpoint(code.m_pCode, starts[0]), 0);
+    ASSERT_GE(VM_SetBreakpoint(code.m_pCode, starts[3]), 0);
+    g_FrameLocals.clear();
+    VM_Host().pauseLoop = RecordLocals;
+    EXPECT_EQ(RunCode(&code, EPath::Decoded).result, "4");
+    EXPECT_EQ(g_FrameLocals, (std::vector<std::string>{"", "k=3;"}));
+    VM_ClearBreakpoints(code.m_pCode);
 }
 }  // namespace
