@@ -57,6 +57,18 @@ void F_DecInUse(SValue* result, CInstance*, CInstance*, int32_t, SValue*)
     SValue_SetReal(result, g_ArgumentsInUse);
 }
 
+// dec_setarg(n, value): writes argument slot n, as a built-in may.
+void F_DecSetArg(SValue* result, CInstance*, CInstance*, int32_t argc, SValue* args)
+{
+    if (argc == 2)
+    {
+        int32_t slot = static_cast<int32_t>(args[0].real);
+        Code_ArgumentWritten(slot);
+        SValue_Assign(&g_Arguments[slot], &args[1]);
+    }
+    SValue_SetReal(result, 0);
+}
+
 // dec_nested(text): runs the text as its own program and gives its result.
 void F_DecNested(SValue* result, CInstance* self, CInstance* other, int32_t argc, SValue* args)
 {
@@ -74,18 +86,11 @@ bool GetArgumentN(CInstance*, int32_t, SValue* value)
     SValue_Assign(value, &g_Arguments[N]);
     return true;
 }
-template <int N>
-bool SetArgumentN(CInstance*, int32_t, SValue* value)
-{
-    Code_ArgumentWritten(N);
-    SValue_Assign(&g_Arguments[N], value);
-    return true;
-}
 template <int... N>
 void AddArguments(std::integer_sequence<int, N...>)
 {
     ((Variable_BuiltIn_Find(("argument" + std::to_string(N)).c_str()) < 0
-          ? Variable_BuiltIn_Add(("argument" + std::to_string(N)).c_str(), GetArgumentN<N>, SetArgumentN<N>)
+          ? Variable_BuiltIn_Add(("argument" + std::to_string(N)).c_str(), GetArgumentN<N>, nullptr)
           : void()),
      ...);
 }
@@ -137,6 +142,8 @@ protected:
             Code_Function_Add("dec_show", F_DecShow, -1);
         if (!Code_Function_Find("dec_inuse", &id))
             Code_Function_Add("dec_inuse", F_DecInUse, 0);
+        if (!Code_Function_Find("dec_setarg", &id))
+            Code_Function_Add("dec_setarg", F_DecSetArg, 2);
         if (!Code_Function_Find("dec_nested", &id))
             Code_Function_Add("dec_nested", F_DecNested, 1);
         AddArguments(std::make_integer_sequence<int, CODE_ARGUMENT_COUNT>{});
@@ -650,11 +657,11 @@ protected:
             {"dec_add", "return argument0 + 1"},
             {"dec_mul", "return argument1 * 3"},
             {"dec_less", "if (argument0 < 3) return 1; return 0"},
-            {"dec_down", "var s; s = 0; while (argument0 > 0) { argument0 -= 1; s += 1 } return s"},
+            {"dec_down", "var s; s = 0; while (argument0 > 0) { dec_setarg(0, argument0 - 1); s += 1 } return s"},
             {"dec_inuse_in", "return dec_inuse()"},
             {"dec_nest", "return dec_nested(\"return argument0 + 1\") + argument0"},
-            {"dec_late", "argument0 += 1; var a; a = argument0; return a + argument0"},
-            {"dec_write9", "argument9 = \"nine\"; return argument0"},
+            {"dec_late", "dec_setarg(0, argument0 + 1); var a; a = argument0; return a + argument0"},
+            {"dec_write9", "dec_setarg(9, \"nine\"); return argument0"},
             {"dec_deep", "if (argument0 <= 0) return 0; return dec_deep(argument0 - 1) + 1"},
         });
     }
