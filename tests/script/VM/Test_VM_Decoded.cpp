@@ -167,8 +167,9 @@ protected:
         CompilerTest::TearDown();
     }
 
-    // Runs compiled code one way, errors raising the flag instead of ending.
-    static SOutcome RunCode(CCode* code, EPath path)
+    // Runs one way, errors raising the flag instead of ending the process.
+    template <typename F>
+    static SOutcome Record(EPath path, F run)
     {
         SOutcome out;
         SValue result = SValue_MakeReal(-12345);
@@ -177,7 +178,7 @@ protected:
         if (path == EPath::General)
             g_VMStepPending = true;
         uint32_t before = g_VMBranchCount;
-        Code_Execute(nullptr, nullptr, code, &result);
+        run(&result);
         out.branches = g_VMBranchCount - before;
         VM_SetStepState(VM_GetStepState());  // pending again only as the debugger asks
         out.error = g_ErrorOccurred;
@@ -186,6 +187,10 @@ protected:
         out.result = Show(result);
         SValue_Free(&result);
         return out;
+    }
+    static SOutcome RunCode(CCode* code, EPath path)
+    {
+        return Record(path, [code](SValue* result) { Code_Execute(nullptr, nullptr, code, result); });
     }
     static SOutcome Run(const std::string& text, EPath path)
     {
@@ -194,26 +199,13 @@ protected:
             return SOutcome{std::string("compile error: ") + (g_pCompileErrorText ? g_pCompileErrorText : "")};
         return RunCode(&code, path);
     }
-    // Hand-written words (texts none), run one way.
+    // Hand-written words (texts none).
     static SOutcome RunWords(const std::vector<uint32_t>& words, EPath path)
     {
-        SOutcome out;
         VMBuffer code(reinterpret_cast<const uint8_t*>(words.data()), static_cast<int32_t>(words.size() * 4), false);
-        SValue result = SValue_MakeReal(-12345);
-        VM_SetEvaluating(true);
-        g_ErrorOccurred = false;
-        if (path == EPath::General)
-            g_VMStepPending = true;
-        uint32_t before = g_VMBranchCount;
-        VM_Exec("words", nullptr, nullptr, &code, &result, nullptr, nullptr);
-        out.branches = g_VMBranchCount - before;
-        VM_SetStepState(VM_GetStepState());  // pending again only as the debugger asks
-        out.error = g_ErrorOccurred;
-        g_ErrorOccurred = false;
-        VM_SetEvaluating(false);
-        out.result = Show(result);
-        SValue_Free(&result);
-        return out;
+        return Record(path, [&code](SValue* result) {
+            VM_Exec("words", nullptr, nullptr, &code, result, nullptr, nullptr);
+        });
     }
 
     // The report goes to standard output; death tests read standard error.
