@@ -183,7 +183,7 @@ constexpr int32_t CODE_ARGUMENT_COUNT = 16;
 extern SValue g_Arguments[CODE_ARGUMENT_COUNT];
 // The argument count of the script call in progress (argument_count).
 extern int32_t g_ArgumentCount;
-// 1 + the last slot that may hold anything but real 0 (all zero bytes): a
+// 1 + the last slot that may hold anything but real +0: a
 // bound kept by everything that writes the slots, so a script call saves
 // and clears only those. Code_CountArguments finds it again by looking.
 extern int32_t g_ArgumentsInUse;

@@ -8,14 +8,14 @@ int32_t g_ArgumentsInUse = 0;
 
 int32_t Code_CountArguments()
 {
-    static_assert(VALUE_REAL == 0, "real 0 is all zero bytes");
+    // Field by field: the padding after the kind is never written.
     for (int32_t i = CODE_ARGUMENT_COUNT; i > 0; --i)
     {
-        uint64_t words[sizeof(SValue) / 8];
-        std::memcpy(words, &g_Arguments[i - 1], sizeof words);
-        for (uint64_t w : words)
-            if (w != 0)
-                return i;
+        const SValue& slot = g_Arguments[i - 1];
+        uint64_t bits;
+        std::memcpy(&bits, &slot.real, sizeof bits);
+        if (slot.kind != VALUE_REAL || slot.pointer != nullptr || bits != 0)
+            return i;
     }
     return 0;
 }

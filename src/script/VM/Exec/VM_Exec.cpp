@@ -1291,7 +1291,7 @@ branch:
 branched:
     if ((++g_VMBranchCount & 0xFFF) == 0 && g_Host.pumpMessages)
     {
-        VM_SAVE(VM_AT(ip), VM_AT(from));
+        VM_SAVE(VM_AT(ip), VM_AT(from) + 4 * (from->words - 1));  // the branch word, last of its op
         g_Host.pumpMessages();
         if (run->stop)
             return;  // an error while evaluating ends the run
