@@ -5,14 +5,19 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/Error/Code_Error.h"
+#include "core/GameData/GameData_View.h"
 #include "core/Value/SValue.h"
+#include "core/Variable/Code_Variable.h"
 #include "runtime/Runner/Runner_CommandLine.h"
+#include "script/Code/CCode.h"
 #include "script/Exec/Code_Execute.h"
+#include "script/Script/Script_Main.h"
 
 namespace scripttest
 {
@@ -78,4 +83,65 @@ protected:
 private:
     bool m_SavedDialog = true;
 };
+
+// Scripts from source texts, indexed by position, loaded and prepared as
+// the game data's script chunk would be.
+class ScriptSource
+{
+public:
+    void Load(const std::vector<std::pair<std::string, std::string>>& scripts)
+    {
+        std::vector<uint32_t> at;
+        for (const auto& s : scripts)
+        {
+            uint32_t name = m_Bytes.Text(s.first);
+            uint32_t text = m_Bytes.Text(s.second);
+            at.push_back(m_Bytes.U32(name));
+            m_Bytes.U32(text);
+        }
+        uint32_t body = m_Bytes.U32(static_cast<uint32_t>(scripts.size()));
+        for (uint32_t a : at)
+            m_Bytes.U32(a);
+        m_View = CGameDataView(m_Bytes.Bytes().data(), m_Bytes.Bytes().size());
+        ASSERT_TRUE(Script_Load(m_View, body, m_Bytes.Size() - body));
+        ASSERT_TRUE(Script_Prepare());
+    }
+
+private:
+    ByteBuilder m_Bytes;
+    CGameDataView m_View;
+};
+
+// argument0 .. argument15 as built-in variables reading their slots, for
+// tests that run without the built-in library.
+template <int N>
+bool GetArgumentN(CInstance*, int32_t, SValue* value)
+{
+    SValue_Assign(value, &g_Arguments[N]);
+    return true;
+}
+template <int... N>
+void AddArgumentVariables(std::integer_sequence<int, N...>)
+{
+    ((Variable_BuiltIn_Find(("argument" + std::to_string(N)).c_str()) < 0
+          ? Variable_BuiltIn_Add(("argument" + std::to_string(N)).c_str(), GetArgumentN<N>, nullptr)
+          : void()),
+     ...);
+}
+inline void AddArgumentVariables()
+{
+    AddArgumentVariables(std::make_integer_sequence<int, CODE_ARGUMENT_COUNT>{});
+}
+
+// A built-in (n, value) that writes argument slot n, as a built-in may.
+inline void F_SetArgument(SValue* result, CInstance*, CInstance*, int32_t argc, SValue* args)
+{
+    if (argc == 2)
+    {
+        int32_t slot = static_cast<int32_t>(args[0].real);
+        Code_ArgumentWritten(slot);
+        SValue_Assign(&g_Arguments[slot], &args[1]);
+    }
+    SValue_SetReal(result, 0);
+}
 }  // namespace scripttest

@@ -62,24 +62,6 @@ void F_Mark(SValue* result, CInstance* self, CInstance* other, int32_t, SValue*)
     SValue_SetReal(result, 0);
 }
 
-bool GetArgument(CInstance*, int32_t, SValue* value, int32_t slot)
-{
-    SValue_Assign(value, &g_Arguments[slot]);
-    return true;
-}
-template <int N>
-bool GetArgumentN(CInstance* self, int32_t index, SValue* value)
-{
-    return GetArgument(self, index, value, N);
-}
-template <int... N>
-void AddArguments(std::integer_sequence<int, N...>)
-{
-    ((Variable_BuiltIn_Find(("argument" + std::to_string(N)).c_str()) < 0
-          ? Variable_BuiltIn_Add(("argument" + std::to_string(N)).c_str(), GetArgumentN<N>, nullptr)
-          : void()),
-     ...);
-}
 
 class TreeTest : public CompilerTest
 {
@@ -90,7 +72,7 @@ protected:
         int32_t id;
         if (!Code_Function_Find("tree_mark", &id))
             Code_Function_Add("tree_mark", F_Mark, -1);
-        AddArguments(std::make_integer_sequence<int, CODE_ARGUMENT_COUNT>{});
+        scripttest::AddArgumentVariables();
         Object_Init();
         Run_SetLastInstanceId(100000);
         for (int32_t depth : {30, 20, 10})
@@ -138,24 +120,10 @@ protected:
     void Scripts(const std::vector<std::pair<std::string, std::string>>& scripts)
     {
         Code_SetExecuteThroughVM(false);
-        std::vector<uint32_t> at;
-        for (const auto& s : scripts)
-        {
-            uint32_t name = m_Bytes.Text(s.first);
-            uint32_t text = m_Bytes.Text(s.second);
-            at.push_back(m_Bytes.U32(name));
-            m_Bytes.U32(text);
-        }
-        uint32_t body = m_Bytes.U32(static_cast<uint32_t>(scripts.size()));
-        for (uint32_t a : at)
-            m_Bytes.U32(a);
-        m_View = CGameDataView(m_Bytes.Bytes().data(), m_Bytes.Bytes().size());
-        ASSERT_TRUE(Script_Load(m_View, body, m_Bytes.Size() - body));
-        ASSERT_TRUE(Script_Prepare());
+        m_Scripts.Load(scripts);
         Code_SetExecuteThroughVM(true);
     }
-    scripttest::ByteBuilder m_Bytes;
-    CGameDataView m_View;
+    scripttest::ScriptSource m_Scripts;
 
     CInstance* m_Self = nullptr;
     bool m_SavedUnset = false;

@@ -50,37 +50,7 @@ void F_Probe(SValue* result, CInstance*, CInstance*, int32_t argc, SValue* args)
     SValue_SetString(result, joined.c_str());
 }
 
-bool GetArgument(CInstance*, int32_t index, SValue* value, int32_t slot)
-{
-    (void)index;
-    SValue_Assign(value, &g_Arguments[slot]);
-    return true;
-}
-template <int N>
-bool GetArgumentN(CInstance* self, int32_t index, SValue* value)
-{
-    return GetArgument(self, index, value, N);
-}
-template <int... N>
-void AddArguments(std::integer_sequence<int, N...>)
-{
-    ((Variable_BuiltIn_Find(("argument" + std::to_string(N)).c_str()) < 0
-          ? Variable_BuiltIn_Add(("argument" + std::to_string(N)).c_str(), GetArgumentN<N>, nullptr)
-          : void()),
-     ...);
-}
 
-// vm_setarg(n, value): writes argument slot n behind the running script's back.
-void F_SetArg(SValue* result, CInstance*, CInstance*, int32_t argc, SValue* args)
-{
-    if (argc == 2)
-    {
-        int32_t slot = static_cast<int32_t>(args[0].real);
-        Code_ArgumentWritten(slot);
-        SValue_Assign(&g_Arguments[slot], &args[1]);
-    }
-    SValue_SetReal(result, 0);
-}
 
 void F_ArgCount(SValue* result, CInstance*, CInstance*, int32_t, SValue*)
 {
@@ -98,9 +68,9 @@ protected:
         if (!Code_Function_Find("vm_argc", &m_Probe))
             Code_Function_Add("vm_argc", F_ArgCount, 0);
         if (!Code_Function_Find("vm_setarg", &m_Probe))
-            Code_Function_Add("vm_setarg", F_SetArg, 2);
+            Code_Function_Add("vm_setarg", scripttest::F_SetArgument, 2);
         g_VMEpsilon = 1e-05;
-        AddArguments(std::make_integer_sequence<int, CODE_ARGUMENT_COUNT>{});
+        scripttest::AddArgumentVariables();
         SValue five = SValue_MakeReal(5);
         Variable_SetGlobal(Code_Variable_Add("five"), -1, &five);
     }
@@ -132,28 +102,10 @@ protected:
         Run(text);
     }
 
-    // Scripts from source texts, index by position.
-    void Scripts(const std::vector<std::pair<std::string, std::string>>& scripts)
-    {
-        std::vector<uint32_t> at;
-        for (const auto& s : scripts)
-        {
-            uint32_t name = m_Bytes.Text(s.first);
-            uint32_t text = m_Bytes.Text(s.second);
-            at.push_back(m_Bytes.U32(name));
-            m_Bytes.U32(text);
-        }
-        uint32_t body = m_Bytes.U32(static_cast<uint32_t>(scripts.size()));
-        for (uint32_t a : at)
-            m_Bytes.U32(a);
-        m_View = CGameDataView(m_Bytes.Bytes().data(), m_Bytes.Bytes().size());
-        ASSERT_TRUE(Script_Load(m_View, body, m_Bytes.Size() - body));
-        ASSERT_TRUE(Script_Prepare());
-    }
 
     int32_t m_Probe = -1;
-    scripttest::ByteBuilder m_Bytes;
-    CGameDataView m_View;
+    void Scripts(const std::vector<std::pair<std::string, std::string>>& scripts) { m_Scripts.Load(scripts); }
+    scripttest::ScriptSource m_Scripts;
 };
 
 struct SCase

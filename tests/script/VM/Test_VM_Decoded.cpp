@@ -57,17 +57,6 @@ void F_DecInUse(SValue* result, CInstance*, CInstance*, int32_t, SValue*)
     SValue_SetReal(result, g_ArgumentsInUse);
 }
 
-// dec_setarg(n, value): writes argument slot n, as a built-in may.
-void F_DecSetArg(SValue* result, CInstance*, CInstance*, int32_t argc, SValue* args)
-{
-    if (argc == 2)
-    {
-        int32_t slot = static_cast<int32_t>(args[0].real);
-        Code_ArgumentWritten(slot);
-        SValue_Assign(&g_Arguments[slot], &args[1]);
-    }
-    SValue_SetReal(result, 0);
-}
 
 // dec_nested(text): runs the text as its own program and gives its result.
 void F_DecNested(SValue* result, CInstance* self, CInstance* other, int32_t argc, SValue* args)
@@ -80,20 +69,6 @@ void F_DecNested(SValue* result, CInstance* self, CInstance* other, int32_t argc
         Code_Execute(self, other, &code, result);
 }
 
-template <int N>
-bool GetArgumentN(CInstance*, int32_t, SValue* value)
-{
-    SValue_Assign(value, &g_Arguments[N]);
-    return true;
-}
-template <int... N>
-void AddArguments(std::integer_sequence<int, N...>)
-{
-    ((Variable_BuiltIn_Find(("argument" + std::to_string(N)).c_str()) < 0
-          ? Variable_BuiltIn_Add(("argument" + std::to_string(N)).c_str(), GetArgumentN<N>, nullptr)
-          : void()),
-     ...);
-}
 
 // What a run leaves behind.
 struct SOutcome
@@ -143,10 +118,10 @@ protected:
         if (!Code_Function_Find("dec_inuse", &id))
             Code_Function_Add("dec_inuse", F_DecInUse, 0);
         if (!Code_Function_Find("dec_setarg", &id))
-            Code_Function_Add("dec_setarg", F_DecSetArg, 2);
+            Code_Function_Add("dec_setarg", scripttest::F_SetArgument, 2);
         if (!Code_Function_Find("dec_nested", &id))
             Code_Function_Add("dec_nested", F_DecNested, 1);
-        AddArguments(std::make_integer_sequence<int, CODE_ARGUMENT_COUNT>{});
+        scripttest::AddArgumentVariables();
         g_VMEpsilon = 1e-05;
         VM_SetStepState(SVMStepState{});
         VM_InitBreakpoints();
@@ -221,26 +196,9 @@ protected:
     }
 
     // Scripts from source texts, indexed by position.
-    void Scripts(const std::vector<std::pair<std::string, std::string>>& scripts)
-    {
-        std::vector<uint32_t> at;
-        for (const auto& s : scripts)
-        {
-            uint32_t name = m_Bytes.Text(s.first);
-            uint32_t text = m_Bytes.Text(s.second);
-            at.push_back(m_Bytes.U32(name));
-            m_Bytes.U32(text);
-        }
-        uint32_t body = m_Bytes.U32(static_cast<uint32_t>(scripts.size()));
-        for (uint32_t a : at)
-            m_Bytes.U32(a);
-        m_View = CGameDataView(m_Bytes.Bytes().data(), m_Bytes.Bytes().size());
-        ASSERT_TRUE(Script_Load(m_View, body, m_Bytes.Size() - body));
-        ASSERT_TRUE(Script_Prepare());
-    }
+    void Scripts(const std::vector<std::pair<std::string, std::string>>& scripts) { m_Scripts.Load(scripts); }
 
-    scripttest::ByteBuilder m_Bytes;
-    CGameDataView m_View;
+    scripttest::ScriptSource m_Scripts;
 };
 
 struct SCase
