@@ -190,6 +190,27 @@ TEST_F(Networking, AFullServerRefusesWithTheRefusalText)
     EXPECT_EQ(rec.events.size(), 1u);  // only the first client's connection
 }
 
+// A client that resets before it is greeted takes nothing with it: the
+// greeting fails, and its place on the server is free again.
+TEST_F(Networking, AGreetingThatCannotBeSentFreesTheClientsPlace)
+{
+    Capture log;
+    int32_t server = TcpServer(1);
+    int before = UsedSlots();
+    {
+        Peer gone;
+        ASSERT_TRUE(gone.Connect(ServerPort(server)));
+        linger reset{1, 0};
+        setsockopt(gone.fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return log.text.find("send error") != std::string::npos; }));
+    EXPECT_EQ(Network_SlotServer(server)->m_NumClients, 0);
+    EXPECT_EQ(UsedSlots(), before);
+    Peer next;
+    EXPECT_TRUE(Handshake(next, ServerPort(server)));
+    EXPECT_EQ(log.text.find("Client Refused"), std::string::npos);
+}
+
 TEST_F(Networking, AWrongAnswerOrAnEarlyCloseGetsNoConnectEvent)
 {
     {

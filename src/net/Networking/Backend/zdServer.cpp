@@ -349,8 +349,10 @@ void zdServer::AcceptOne()
     c->m_State = SOCKET_STATE_GREETED;
     if (c->Write(NETWORK_GREETING, NETWORK_GREETING_SIZE) < NETWORK_GREETING_SIZE)
     {
-        m_pSet->Remove(c);
+        // A client gone before its greeting gives its place back.
         DebugConsole->Output("send error");
+        Reject(c);
+        return;
     }
     c->m_pReply = new Buffer_Standard;
     c->m_pReply->InitAlloc(m_ReplySize, eBuffer_Grow, 1);
