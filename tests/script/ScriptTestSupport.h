@@ -3,6 +3,7 @@
 // script engine shares with the rest.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -60,6 +61,28 @@ private:
 inline std::string Text(const SValue& v)
 {
     return SValue_AsText(&v);
+}
+
+// A value as the tests' tables write it: texts quoted, arrays as "array",
+// reals with the given significant digits.
+inline std::string Show(const SValue& v, int digits = 15)
+{
+    if (SValue_IsString(&v))
+        return std::string("\"") + SValue_AsText(&v) + "\"";
+    if (SValue_IsArray(&v))
+        return "array";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*g", digits, v.real);
+    return text;
+}
+
+// The arguments shown and joined with commas, so their order shows.
+inline std::string ShowJoined(int32_t argc, const SValue* args, int digits = 15)
+{
+    std::string joined;
+    for (int32_t i = 0; i < argc; ++i)
+        joined += (i ? "," : "") + Show(args[i], digits);
+    return joined;
 }
 
 // No dialogs, no leftover errors, the VM flag set.

@@ -27,16 +27,7 @@ namespace
 {
 using compilertest::CompilerTest;
 
-std::string Show(const SValue& v)
-{
-    if (SValue_IsString(&v))
-        return std::string("\"") + SValue_AsText(&v) + "\"";
-    if (SValue_IsArray(&v))
-        return "array";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.15g", v.real);
-    return text;
-}
+using scripttest::Show;
 
 // The message part of the kept compile error ("... position N: message").
 std::string ErrorMessage()

@@ -28,26 +28,13 @@ namespace
 {
 using compilertest::CompilerTest;
 
-std::string Show(const SValue& v)
-{
-    if (SValue_IsString(&v))
-        return std::string("\"") + SValue_AsText(&v) + "\"";
-    if (SValue_IsArray(&v))
-        return "array";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.15g", v.real);
-    return text;
-}
+using scripttest::Show;
 
 int g_ProbeCalls = 0;
 void F_Probe(SValue* result, CInstance*, CInstance*, int32_t argc, SValue* args)
 {
     ++g_ProbeCalls;
-    // The arguments joined, so their order shows.
-    std::string joined;
-    for (int32_t i = 0; i < argc; ++i)
-        joined += (i ? "," : "") + Show(args[i]);
-    SValue_SetString(result, joined.c_str());
+    SValue_SetString(result, scripttest::ShowJoined(argc, args).c_str());
 }
 
 

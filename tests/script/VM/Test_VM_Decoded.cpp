@@ -33,22 +33,13 @@ using compilertest::CompilerTest;
 
 std::string Show(const SValue& v)
 {
-    if (SValue_IsString(&v))
-        return std::string("\"") + SValue_AsText(&v) + "\"";
-    if (SValue_IsArray(&v))
-        return "array";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.17g", v.real);
-    return text;
+    return scripttest::Show(v, 17);
 }
 
 // dec_show(...): its arguments joined, so a program can return several values.
 void F_DecShow(SValue* result, CInstance*, CInstance*, int32_t argc, SValue* args)
 {
-    std::string joined;
-    for (int32_t i = 0; i < argc; ++i)
-        joined += (i ? "," : "") + Show(args[i]);
-    SValue_SetString(result, joined.c_str());
+    SValue_SetString(result, scripttest::ShowJoined(argc, args, 17).c_str());
 }
 
 // dec_inuse(): the bound of argument slots in use, as the VM keeps it.
