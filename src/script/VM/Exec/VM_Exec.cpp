@@ -1401,7 +1401,6 @@ localArithKPop:
     VM_NEXT();
 }
 
-
 arithPopLocal:
 {
     if (sp - base < 2)
