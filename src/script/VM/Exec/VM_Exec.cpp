@@ -576,6 +576,12 @@ __attribute__((always_inline)) inline void EnterScript(SVMRun* run, const CScrip
 
 void CallFunction(SVMRun* run, int32_t id, int32_t argc);
 
+// The code runs as bytecode in this loop (native code runs for it otherwise).
+inline bool HasBytecode(const CCode* code)
+{
+    return code && code->m_pCode && !(code->m_pCompiledEntry && code->m_pCompiledEntry->function);
+}
+
 // Script function id when its bytecode runs in this loop and is known
 // sound, with its code; else null (CallFunction takes the call).
 inline CScript* RunnableScript(int32_t id, CCode** code)
@@ -584,10 +590,7 @@ inline CScript* RunnableScript(int32_t id, CCode** code)
         return nullptr;
     CScript* script = Script_Get(id - FUNCTION_SCRIPT_BASE);
     *code = script ? script->GetCode() : nullptr;
-    if (*code && (*code)->m_pCode && (*code)->m_pCode->m_Verified > 0 &&
-        !((*code)->m_pCompiledEntry && (*code)->m_pCompiledEntry->function))
-        return script;
-    return nullptr;
+    return HasBytecode(*code) && (*code)->m_pCode->m_Verified > 0 ? script : nullptr;
 }
 
 void Call(SVMRun* run, uint32_t word, const uint8_t* operand)
@@ -623,7 +626,7 @@ void CallFunction(SVMRun* run, int32_t id, int32_t argc)
         script = Script_Get(id - FUNCTION_SCRIPT_BASE);
         code = script ? script->GetCode() : nullptr;
     }
-    if (code && code->m_pCode && !(code->m_pCompiledEntry && code->m_pCompiledEntry->function))
+    if (HasBytecode(code))
     {
         // Script bytecode runs in this loop.
         if (code->m_pCode->m_Verified <= 0 && VM_Verify(code->m_pCode) >= 0)
