@@ -16,33 +16,17 @@ void InitTQLFunctions(bool steam);
 // Fills the built-in variable table (once; the table never changes).
 void Variable_BuiltIn_Init();
 
-// What the built-ins read of the layers above them (the frame loop, start-up,
-// input and the window), installed by the runner. A missing hook reads as
-// "nothing there": 0, -1 or the empty text, and writes are dropped.
+// What the built-ins need of the frame loop and start-up above them,
+// installed by the runner. Everything below (input, the window, the device,
+// the timing overlay) they call directly. Each hook is required in a real
+// run (Runner_CheckHooks); a test that leaves one empty reads "nothing
+// there": 0, and the window is not served.
 struct SBuiltinsHooks
 {
-    int64_t (*deltaTime)() = nullptr;           // microseconds between the last two steps
-    int32_t (*asyncLoad)() = nullptr;           // map of the running asynchronous event, -1
-    int32_t (*displayAA)() = nullptr;           // anti-aliasing mask of the device
-    float (*fpsReal)() = nullptr;               // measured frame rate
-    const char* (*executablePath)() = nullptr;  // full path of the running program
-    int32_t (*windowWidth)() = nullptr;
-    int32_t (*windowHeight)() = nullptr;
-    float (*mouseX)() = nullptr;                // room coordinates, device 0
+    int64_t (*deltaTime)() = nullptr;    // microseconds between the last two steps
+    float (*mouseX)() = nullptr;         // room coordinates, device 0
     float (*mouseY)() = nullptr;
-    int32_t (*getMouseButton)() = nullptr;
-    void (*setMouseButton)(int32_t button) = nullptr;
-    int32_t (*getMouseLastButton)() = nullptr;
-    void (*setMouseLastButton)(int32_t button) = nullptr;
-    int32_t (*getKey)() = nullptr;
-    void (*setKey)(int32_t key) = nullptr;
-    int32_t (*getLastKey)() = nullptr;
-    void (*setLastKey)(int32_t key) = nullptr;
-    uint16_t (*getLastChar)() = nullptr;
-    void (*setLastChar)(uint8_t c) = nullptr;
-    const char* (*getKeyboardString)() = nullptr;
-    void (*setKeyboardString)(const char* text) = nullptr;
-    void (*processMessages)() = nullptr;        // serves the window's pending messages
+    void (*processMessages)() = nullptr; // serves the window's pending messages
 };
 SBuiltinsHooks& Builtins_Hooks();
 

@@ -13,8 +13,11 @@
 #include "core/File/Support_File.h"
 #include "core/Memory/MemoryManager.h"
 #include "core/Time/Timer.h"
+#include "graphics/Window/Window_Main.h"
+#include "net/Timing/Timing_Main.h"
 #include "runtime/Event/Event_Main.h"
 #include "runtime/GameData/GameData.h"
+#include "runtime/IO/IO_Main.h"
 #include "runtime/Instance/Instance_Command.h"
 #include "runtime/Instance/Instance_Main.h"
 #include "runtime/Room/CRoom.h"
@@ -456,51 +459,51 @@ bool GV_MouseY(GV_ARGS)
 }
 bool GV_MouseButton(GV_ARGS)
 {
-    return Out_Real(out, Hooks().getMouseButton ? Hooks().getMouseButton() : 0);
+    return Out_Real(out, IO_GetMouseButton(0));
 }
 bool SV_MouseButton(SV_ARGS)
 {
     int32_t b = In_Round(value);
-    if (Hooks().setMouseButton && b >= 1 && b <= 3)
-        Hooks().setMouseButton(b);
+    if (b >= 1 && b <= 3)
+        IO_SetMouseButton(0, b);
     return true;
 }
 bool GV_MouseLastButton(GV_ARGS)
 {
-    return Out_Real(out, Hooks().getMouseLastButton ? Hooks().getMouseLastButton() : 0);
+    return Out_Real(out, IO_GetMouseLastButton(0));
 }
 bool SV_MouseLastButton(SV_ARGS)
 {
     int32_t b = In_Round(value);
-    if (Hooks().setMouseLastButton && b >= 1 && b <= 3)
-        Hooks().setMouseLastButton(b);
+    if (b >= 1 && b <= 3)
+        IO_SetMouseLastButton(0, b);
     return true;
 }
 bool GV_KeyboardKey(GV_ARGS)
 {
-    return Out_Real(out, Hooks().getKey ? Hooks().getKey() : 0);
+    return Out_Real(out, IO_GetCurrentKey());
 }
 bool SV_KeyboardKey(SV_ARGS)
 {
     int32_t k = In_Round(value);
-    if (Hooks().setKey && k >= 0 && k <= 255)
-        Hooks().setKey(k);
+    if (k >= 0 && k <= 255)
+        IO_SetCurrentKey(k);
     return true;
 }
 bool GV_KeyboardLastKey(GV_ARGS)
 {
-    return Out_Real(out, Hooks().getLastKey ? Hooks().getLastKey() : 0);
+    return Out_Real(out, IO_GetLastKey());
 }
 bool SV_KeyboardLastKey(SV_ARGS)
 {
     int32_t k = In_Round(value);
-    if (Hooks().setLastKey && k >= 0 && k <= 255)
-        Hooks().setLastKey(k);
+    if (k >= 0 && k <= 255)
+        IO_SetLastKey(k);
     return true;
 }
 bool GV_KeyboardLastChar(GV_ARGS)
 {
-    uint16_t c = Hooks().getLastChar ? Hooks().getLastChar() : 0;
+    uint16_t c = static_cast<uint16_t>(IO_GetLastChar());
     char text[4] = {};
     if (c < 0x80)
         text[0] = static_cast<char>(c);
@@ -520,18 +523,17 @@ bool GV_KeyboardLastChar(GV_ARGS)
 bool SV_KeyboardLastChar(SV_ARGS)
 {
     const char* text = SValue_AsText(value);
-    if (text[0] != '\0' && Hooks().setLastChar)
-        Hooks().setLastChar(static_cast<uint8_t>(text[0]));
+    if (text[0] != '\0')
+        IO_SetLastChar(static_cast<uint8_t>(text[0]));
     return true;
 }
 bool GV_KeyboardString(GV_ARGS)
 {
-    return Out_Text(out, Hooks().getKeyboardString ? Hooks().getKeyboardString() : "");
+    return Out_Text(out, IO_GetKeyboardString());
 }
 bool SV_KeyboardString(SV_ARGS)
 {
-    if (Hooks().setKeyboardString)
-        Hooks().setKeyboardString(SValue_AsText(value));
+    IO_SetKeyboardString(SValue_AsText(value));
     return true;
 }
 bool GV_CursorSprite(GV_ARGS)
@@ -606,7 +608,7 @@ bool GV_Fps(GV_ARGS)
 }
 bool GV_FpsReal(GV_ARGS)
 {
-    return Out_Real(out, Hooks().fpsReal ? Hooks().fpsReal() : 0.0f);
+    return Out_Real(out, g_Timing.fpsReal);
 }
 bool GV_CurrentTime(GV_ARGS)
 {
@@ -672,11 +674,11 @@ bool GV_MinusOne(GV_ARGS)
 }
 bool GV_BrowserWidth(GV_ARGS)
 {
-    return Out_Real(out, Hooks().windowWidth ? Hooks().windowWidth() : 0);
+    return Out_Real(out, Window_GetWidth());
 }
 bool GV_BrowserHeight(GV_ARGS)
 {
-    return Out_Real(out, Hooks().windowHeight ? Hooks().windowHeight() : 0);
+    return Out_Real(out, Window_GetHeight());
 }
 
 #define ARGUMENT_N(n) {"argument" #n, GV_ArgumentN<n>, SV_ArgumentN<n>},

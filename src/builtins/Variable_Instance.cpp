@@ -5,6 +5,7 @@
 #include "builtins/Variable_BuiltIn.h"
 #include "builtins/Variable_Physics.h"
 #include "core/Http/Http.h"
+#include "graphics/Device/Graphics_Device.h"
 #include "net/Networking/Networking_Manager.h"
 #include "runtime/Instance/CInstance.h"
 #include "runtime/Instance/Instance_Main.h"
@@ -324,11 +325,11 @@ bool GV_AsyncLoad(GV_ARGS)
     // A Networking event runs inside the step, possibly inside another event.
     if (Network_AsyncLoad() >= 0)
         return Out_Real(out, Network_AsyncLoad());
-    return Out_Real(out, Builtins_Hooks().asyncLoad ? Builtins_Hooks().asyncLoad() : Http_AsyncLoad());
+    return Out_Real(out, Http_AsyncLoad());
 }
 bool GV_DisplayAA(GV_ARGS)
 {
-    return Out_Real(out, Builtins_Hooks().displayAA ? Builtins_Hooks().displayAA() : 0);
+    return Out_Real(out, g_DeviceState.multisampleMask);
 }
 bool GV_DeltaTime(GV_ARGS)
 {

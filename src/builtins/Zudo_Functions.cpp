@@ -28,6 +28,7 @@
 #include "core/Time/Timer.h"
 #include "graphics/Device/Graphics_Device.h"
 #include "graphics/Services/Graphics_Services.h"
+#include "graphics/Window/Window_Main.h"
 #include "platform/http/Http_Curl.h"
 #include "runtime/GameData/GameData.h"
 #include "runtime/IO/IO_Main.h"
@@ -159,7 +160,7 @@ void F_DisplayGetGuiWidth(FUNCTION_ARGS)
 {
     int32_t w = g_Zudo.guiWidth;
     if (w < 0)
-        w = Builtins_Hooks().windowWidth ? Builtins_Hooks().windowWidth() : 0;
+        w = Window_GetWidth();
     Result_Real(result, w);
 }
 
@@ -167,7 +168,7 @@ void F_DisplayGetGuiHeight(FUNCTION_ARGS)
 {
     int32_t h = g_Zudo.guiHeight;
     if (h < 0)
-        h = Builtins_Hooks().windowHeight ? Builtins_Hooks().windowHeight() : 0;
+        h = Window_GetHeight();
     Result_Real(result, h);
 }
 
