@@ -99,6 +99,28 @@ TEST_F(DebugServer, ASecondClientIsRefused)
     EXPECT_EQ(second.received, std::string(NETWORK_REFUSAL, NETWORK_REFUSAL_SIZE));
 }
 
+// A client that connects and never answers the greeting would hold the one
+// slot for good: at the handshake deadline it goes and a debugger attaches.
+TEST_F(DebugServer, ASilentClientLosesTheSlotAtTheHandshakeDeadline)
+{
+    struct Restore
+    {
+        ~Restore() { g_Network.handshakeLimitMs = SNetworkState{}.handshakeLimitMs; }
+    } restore;
+    g_Network.handshakeLimitMs = 300;
+    Peer silent;
+    ASSERT_TRUE(silent.Connect(m_Port));
+    bool closed = false;
+    Poll([&] {
+        closed = !silent.Receive();
+        return closed;
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(silent.received, Greeting());
+    Peer debugger;
+    EXPECT_TRUE(Attach(debugger));
+}
+
 TEST_F(DebugServer, VariableLengthRequestsAreCheckedBeforeUse)
 {
     Peer peer;

@@ -52,11 +52,17 @@ protected:
         g_Network.runEvent = nullptr;
         g_Network.handshakeLimitMs = 3000;
         g_Network.connectLimitMs = 3000;
+        // Local peers answer well within it, so a connect's result comes
+        // back from the call itself.
+        g_Network.connectWaitMs = 2000;
         Code_Error_Reset();
     }
     void TearDown() override
     {
         Network_End();
+        g_Network.handshakeLimitMs = SNetworkState{}.handshakeLimitMs;
+        g_Network.connectLimitMs = SNetworkState{}.connectLimitMs;
+        g_Network.connectWaitMs = SNetworkState{}.connectWaitMs;
         Code_Function_Free();
         for (int32_t b : m_Buffers)
             Buffer_Delete(b);
@@ -188,6 +194,38 @@ TEST_F(Networking, AFullServerRefusesWithTheRefusalText)
     EXPECT_EQ(second.received, std::string(NETWORK_REFUSAL, NETWORK_REFUSAL_SIZE));
     EXPECT_NE(log.text.find("Client Refused: 127.0.0.1\n"), std::string::npos);
     EXPECT_EQ(rec.events.size(), 1u);  // only the first client's connection
+}
+
+// Clients that connect and never answer the greeting lose their places at
+// the handshake deadline, without events, so a player gets in.
+TEST_F(Networking, SilentClientsLoseTheirPlacesAtTheHandshakeDeadline)
+{
+    Capture log;
+    Recorder rec;
+    g_Network.handshakeLimitMs = 300;
+    int32_t server = TcpServer(4);
+    int before = UsedSlots();
+    Peer silent[4];
+    for (Peer& p : silent)
+        ASSERT_TRUE(p.Connect(ServerPort(server)));
+    ASSERT_TRUE(PumpUntil([&] { return Network_SlotServer(server)->m_NumClients == 4; }));
+    ASSERT_TRUE(PumpUntil([&] { return Network_SlotServer(server)->m_NumClients == 0; }));
+    EXPECT_EQ(UsedSlots(), before);
+    for (Peer& p : silent)
+    {
+        bool closed = false;
+        PumpUntil([&] {
+            closed = !p.Receive();
+            return closed;
+        });
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(p.received, Greeting());
+    }
+    EXPECT_NE(log.text.find("Timed out: 127.0.0.1"), std::string::npos);
+    Peer player;
+    EXPECT_TRUE(Handshake(player, ServerPort(server)));
+    ASSERT_EQ(rec.events.size(), 1u);  // the player's connection alone
+    EXPECT_EQ(rec.events[0].type, 1);
 }
 
 // A client that resets before it is greeted takes nothing with it: the
@@ -340,10 +378,9 @@ TEST_F(Networking, HandshakeFailuresGiveMinusOneWithinTheLimit)
     struct Case
     {
         const char* name;
-        std::string greeting;  // sent by the peer on accept; empty: silence
+        std::string greeting;  // sent by the peer on accept
     };
     const Case cases[] = {
-        {"a peer that never greets", ""},
         {"a greeting of another length", "TessaryNetwork1.0!"},
         {"a greeting with other text", std::string("XessaryNetwork1.0", 18)},
     };
@@ -355,8 +392,7 @@ TEST_F(Networking, HandshakeFailuresGiveMinusOneWithinTheLimit)
         int32_t client = static_cast<int32_t>(Call("network_create_socket", {R(0)}));
         std::thread greet([&] {
             int fd = accept(listener.fd, nullptr, nullptr);
-            if (!c.greeting.empty())
-                send(fd, c.greeting.data(), c.greeting.size(), MSG_NOSIGNAL);
+            send(fd, c.greeting.data(), c.greeting.size(), MSG_NOSIGNAL);
             usleep(400000);
             close(fd);
         });
@@ -366,6 +402,87 @@ TEST_F(Networking, HandshakeFailuresGiveMinusOneWithinTheLimit)
         greet.join();
         Call("network_destroy", {R(client)});
     }
+}
+
+// A server that accepts and never greets does not hold the game: the call
+// comes back within its frame, sends wait, and the handshake fails in the
+// polls at its deadline without sending them.
+TEST_F(Networking, ConnectToASilentServerReturnsAtOnceAndFailsInThePolls)
+{
+    g_Network.connectWaitMs = SNetworkState{}.connectWaitMs;
+    g_Network.handshakeLimitMs = 1500;
+    Peer listener;
+    int port = listener.Listen();
+    int32_t client = static_cast<int32_t>(Call("network_create_socket", {R(0)}));
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Call("network_connect", {R(client), S("127.0.0.1"), R(port)}), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    Peer accepted;
+    accepted.fd = accept(listener.fd, nullptr, nullptr);
+    fcntl(accepted.fd, F_SETFL, fcntl(accepted.fd, F_GETFL) | O_NONBLOCK);
+    zdSocket* socket = Network_SlotSocket(client);
+    ASSERT_TRUE(socket->Connecting());
+    int32_t b = BufferOf("early");
+    EXPECT_EQ(Call("network_send_packet", {R(client), R(b), R(5)}), 17);
+    ASSERT_TRUE(PumpUntil([&] { return !socket->Connecting(); }, 5000));
+    EXPECT_EQ(socket->m_Socket, NET_INVALID);
+    EXPECT_EQ(Call("network_send_packet", {R(client), R(b), R(5)}), -1);
+    bool closed = false;
+    PumpUntil([&] {
+        closed = !accepted.Receive();
+        return closed;
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(accepted.received, "");
+}
+
+// A greeting that comes after the call has returned is answered in the
+// polls; what the script sent meanwhile follows the answer, and data from
+// the server then arrives as usual.
+TEST_F(Networking, AHandshakeFinishedInThePollsSendsWhatWaitedAfterTheAnswer)
+{
+    g_Network.connectWaitMs = 0;
+    Peer listener;
+    int port = listener.Listen();
+    std::string got;
+    std::string want = Answer() + Frame("early");
+    std::thread server([&] {
+        int fd = accept(listener.fd, nullptr, nullptr);
+        usleep(100000);
+        send(fd, Greeting().data(), Greeting().size(), MSG_NOSIGNAL);
+        timeval limit{5, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        char buffer[64];
+        while (got.size() < NETWORK_ANSWER_SIZE)
+        {
+            ssize_t n = recv(fd, buffer, NETWORK_ANSWER_SIZE - got.size(), 0);
+            if (n <= 0)
+                break;
+            got.append(buffer, static_cast<size_t>(n));
+        }
+        std::string reply = Confirmation() + Frame("hi");
+        send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+        while (got.size() < want.size())
+        {
+            ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            got.append(buffer, static_cast<size_t>(n));
+        }
+        close(fd);
+    });
+    Recorder rec;
+    int32_t client = static_cast<int32_t>(Call("network_create_socket", {R(0)}));
+    EXPECT_EQ(Call("network_connect", {R(client), S("127.0.0.1"), R(port)}), 0);
+    EXPECT_TRUE(Network_SlotSocket(client)->Connecting());
+    int32_t b = BufferOf("early");
+    EXPECT_EQ(Call("network_send_packet", {R(client), R(b), R(5)}), 17);
+    EXPECT_TRUE(PumpUntil([&] { return !rec.events.empty(); }));
+    server.join();
+    EXPECT_EQ(got, want);
+    ASSERT_EQ(rec.events.size(), 1u);
+    EXPECT_EQ(rec.events[0].id, client);
+    EXPECT_EQ(rec.events[0].data, "hi");
 }
 
 TEST_F(Networking, ConnectErrorsAndResolution)

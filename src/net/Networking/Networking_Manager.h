@@ -27,9 +27,12 @@ struct SNetworkState
     int32_t asyncLoad = -1;
     int32_t pollDepth = 0;
     bool destroyPending = false;
-    // Bounds of the blocking waits of a connect.
+    // Deadlines of a TCP connect and of a handshake (both sides), and how
+    // long a connect built-in waits within its frame before the polls take
+    // over.
     int32_t connectLimitMs = 5000;
     int32_t handshakeLimitMs = 5000;
+    int32_t connectWaitMs = 20;
     uint8_t broadcastAddress[4] = {255, 255, 255, 255};
     // Runs other event 68 for every instance listening; installed above.
     void (*runEvent)() = nullptr;

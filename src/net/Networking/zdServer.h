@@ -70,4 +70,5 @@ private:
     void Disconnect(zdSocket* connection);
     void Reject(zdSocket* connection);
     void ReceiveDatagrams();
+    void DropSilent();
 };

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "net/Networking/Network_Handshake.h"
 #include "platform/net/NetSocket.h"
 
 class Buffer_Standard;
@@ -17,6 +18,12 @@ constexpr int32_t SOCKET_STATE_NEW = 0;
 constexpr int32_t SOCKET_STATE_GREETED = 1;
 constexpr int32_t SOCKET_STATE_CONNECTED = 2;
 constexpr int32_t SOCKET_STATE_CLOSED = 3;
+
+// A client connect still under way, advanced by the polls.
+constexpr int32_t CONNECT_NONE = 0;
+constexpr int32_t CONNECT_TCP = 1;       // the TCP connect itself
+constexpr int32_t CONNECT_GREETING = 2;  // waiting for the server's greeting
+constexpr int32_t CONNECT_CONFIRM = 3;   // the answer went out; waiting for the confirmation
 
 // A frame announcing a longer payload closes its connection.
 constexpr int32_t NETWORK_MAX_FRAME = 4 * 1024 * 1024;
@@ -75,8 +82,15 @@ public:
     // waits for its rest. False when the connection had to be closed.
     bool DispatchPackets(int32_t count, const uint8_t* data);
 
+    // Both wait at most a short time within the frame; a connect not done
+    // by then gives 0 and goes on in the polls, sends queued until it is.
     int32_t Connect(const char* host, int32_t port);
     int32_t ConnectHandshake(const char* host, int32_t port);
+    // One step of a connect under way, never waiting: NETERR_EINPROGRESS
+    // while it goes on, else what the connect built-in gives (0, -1 for a
+    // failed handshake, or the connect error).
+    int32_t AdvanceConnect();
+    bool Connecting() const { return m_Connecting != CONNECT_NONE; }
     int32_t SendTo(const char* host, int32_t port, const void* data, int32_t length);
     int32_t SendBroadcast(int32_t port, const void* data, int32_t length);
 
@@ -112,8 +126,21 @@ public:
 
     zdServer* m_pServer = nullptr;  // the server that accepted this connection
     bool m_Doomed = false;          // destroyed inside a poll; gone at its end
+    int64_t m_HandshakeDeadline = 0;  // microseconds: a greeted connection that has not answered goes then
     SNetBytes m_In;                 // the start of a piece still arriving
     SNetBytes m_Out;                // bytes the socket has not taken yet
+
+private:
+    int32_t StartConnect(const char* host, int32_t port, bool handshake);
+    int32_t WaitConnect();
+    int32_t FailConnect(int32_t error);
+    int32_t FailHandshake();
+
+    int32_t m_Connecting = CONNECT_NONE;
+    bool m_ConnectHandshake = false;
+    int64_t m_ConnectDeadline = 0;
+    uint8_t m_Hand[NETWORK_GREETING_SIZE] = {};
+    int32_t m_HandGot = 0;
 };
 
 // Module state shared by every socket.

@@ -66,9 +66,13 @@ int32_t NetSocket_Bind(NetHandle h, const SNetAddr* addr);
 int32_t NetSocket_Listen(NetHandle h, int32_t backlog);
 // The accepted handle is non-blocking; the peer's address goes to *peer.
 NetHandle NetSocket_Accept(NetHandle h, SNetAddr* peer);
-// Connects a blocking or non-blocking socket, waiting at most the limit:
-// 0, or an eNetError (NETERR_ETIMEDOUT when the limit passed).
-int32_t NetSocket_Connect(NetHandle h, const SNetAddr* addr, int32_t limitMilliseconds);
+// Starts a connect without waiting (the socket becomes non-blocking): 0
+// when connected at once, NETERR_EINPROGRESS while it goes on, or an
+// eNetError.
+int32_t NetSocket_ConnectStart(NetHandle h, const SNetAddr* addr);
+// How a started connect stands, without waiting: 0, NETERR_EINPROGRESS or
+// the eNetError it failed with.
+int32_t NetSocket_ConnectCheck(NetHandle h);
 // Sends never block and never raise SIGPIPE: the count taken, or -1
 // (NETERR_EWOULDBLOCK when the socket takes nothing now).
 int32_t NetSocket_Send(NetHandle h, const void* data, int32_t length);

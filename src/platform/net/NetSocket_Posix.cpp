@@ -187,7 +187,7 @@ NetHandle NetSocket_Accept(NetHandle h, SNetAddr* peer)
     return fd;
 }
 
-int32_t NetSocket_Connect(NetHandle h, const SNetAddr* addr, int32_t limitMilliseconds)
+int32_t NetSocket_ConnectStart(NetHandle h, const SNetAddr* addr)
 {
     int flags = fcntl(h, F_GETFL, 0);
     if (flags < 0 || fcntl(h, F_SETFL, flags | O_NONBLOCK) < 0)
@@ -199,39 +199,26 @@ int32_t NetSocket_Connect(NetHandle h, const SNetAddr* addr, int32_t limitMillis
     ToSockaddr(addr, &s);
     int32_t result = 0;
     if (connect(h, reinterpret_cast<sockaddr*>(&s), sizeof(s)) < 0)
+        result = errno == EINPROGRESS ? NETERR_EINPROGRESS : NetSocket_MapErrno(errno);
+    t_Net.lastError = result;
+    return result;
+}
+
+int32_t NetSocket_ConnectCheck(NetHandle h)
+{
+    pollfd p{h, POLLOUT, 0};
+    int n = poll(&p, 1, 0);
+    int32_t result = NETERR_EINPROGRESS;
+    if (n < 0)
+        result = errno == EINTR ? NETERR_EINPROGRESS : NetSocket_MapErrno(errno);
+    else if (n > 0)
     {
-        if (errno != EINPROGRESS)
-            result = NetSocket_MapErrno(errno);
-        else
-        {
-            int64_t deadline = NetSocket_NowMicroseconds() + int64_t{limitMilliseconds} * 1000;
-            result = NETERR_ETIMEDOUT;
-            for (;;)
-            {
-                int64_t left = deadline - NetSocket_NowMicroseconds();
-                if (left <= 0)
-                    break;
-                pollfd p{h, POLLOUT, 0};
-                timespec ts = ToTimespec(left);
-                int n = ppoll(&p, 1, &ts, nullptr);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n < 0)
-                {
-                    result = NetSocket_MapErrno(errno);
-                    break;
-                }
-                if (n == 0)
-                    continue;
-                int err = 0;
-                socklen_t len = sizeof(err);
-                getsockopt(h, SOL_SOCKET, SO_ERROR, &err, &len);
-                result = NetSocket_MapErrno(err);
-                break;
-            }
-        }
+        int err = 0;
+        socklen_t len = sizeof(err);
+        if (getsockopt(h, SOL_SOCKET, SO_ERROR, &err, &len) < 0)
+            err = errno;
+        result = NetSocket_MapErrno(err);
     }
-    fcntl(h, F_SETFL, flags);
     t_Net.lastError = result;
     return result;
 }

@@ -173,6 +173,8 @@ void Network_Process()
             slot.server->Process();
         else if (zdSocket* socket = slot.socket)
         {
+            if (socket->Connecting() && socket->AdvanceConnect() == NETERR_EINPROGRESS)
+                continue;
             if (socket->QueuedBytes() > 0)
                 socket->Flush();
             int32_t n = socket->ReadAll();

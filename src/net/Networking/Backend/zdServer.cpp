@@ -300,7 +300,22 @@ void zdServer::Process()
                 Drain(s);
         }
     }
+    if (m_Type == SOCKET_TCP && !m_Doomed)
+        DropSilent();
     m_Polling = false;
+}
+
+// A client that never answers the greeting would hold its place (and the
+// debugger's only one) for good: past the deadline it goes, without events.
+void zdServer::DropSilent()
+{
+    int64_t now = NetSocket_NowMicroseconds();
+    for (zdSocket* s : m_pSet->owners)
+        if (s && s != m_pListen && !s->m_Doomed && s->m_State == SOCKET_STATE_GREETED && now >= s->m_HandshakeDeadline)
+        {
+            DebugConsole->Output("Client(%d) Timed out: %s\n", s->m_SlotId, s->m_PeerText);
+            Reject(s);
+        }
 }
 
 void zdServer::AcceptOne()
@@ -347,6 +362,7 @@ void zdServer::AcceptOne()
         zdSocket_AddressText(&peer, c->m_PeerText);
     DebugConsole->Output("Client(%d) Conected: %s\n", slot, c->m_PeerText);
     c->m_State = SOCKET_STATE_GREETED;
+    c->m_HandshakeDeadline = NetSocket_NowMicroseconds() + int64_t{g_Network.handshakeLimitMs} * 1000;
     if (c->Write(NETWORK_GREETING, NETWORK_GREETING_SIZE) < NETWORK_GREETING_SIZE)
     {
         // A client gone before its greeting gives its place back.

@@ -64,39 +64,6 @@ int32_t ClientStep(void*, zdSocket* s, const uint8_t* p, int32_t n)
     return whole;
 }
 
-bool WaitUntil(NetHandle h, int64_t deadline)
-{
-    while (NetSocket_NowMicroseconds() < deadline)
-    {
-        if (NetSocket_WaitOne(h, 100) != 0)
-            return true;
-        Network_PollServers();
-    }
-    return false;
-}
-
-// Reads exactly size bytes before the deadline, polling the local servers
-// between tries; the count read (short on time-out or a closed peer).
-int32_t ReadBounded(NetHandle h, uint8_t* out, int32_t size, int64_t deadline)
-{
-    int32_t got = 0;
-    while (got < size)
-    {
-        if (!WaitUntil(h, deadline))
-            break;
-        int32_t n = NetSocket_Recv(h, out + got, size - got);
-        if (n == 0)
-            break;
-        if (n < 0)
-        {
-            if (NetSocket_LastError() == NETERR_EWOULDBLOCK || NetSocket_LastError() == NETERR_EINTR)
-                continue;
-            break;
-        }
-        got += n;
-    }
-    return got;
-}
 }  // namespace
 
 // ---- byte runs ----
@@ -350,6 +317,8 @@ int32_t zdSocket::Available()
 
 bool zdSocket::Flush()
 {
+    if (m_Connecting != CONNECT_NONE)
+        return true;  // held until the connect is done
     while (m_Out.Size() > 0 && m_Socket != NET_INVALID)
     {
         int32_t n = NetSocket_Send(m_Socket, m_Out.Begin(), m_Out.Size());
@@ -368,6 +337,12 @@ int32_t zdSocket::Write(const void* data, int32_t length)
         return -1;
     if (m_Type == SOCKET_UDP)
         return NetSocket_Send(m_Socket, data, length);
+    if (m_Connecting != CONNECT_NONE)
+    {
+        if (length > NETWORK_MAX_QUEUED - m_Out.Size())
+            return -1;
+        return m_Out.Append(data, length) ? length : -1;
+    }
     if (!Flush())
         return -1;
     if (length > NETWORK_MAX_QUEUED - m_Out.Size())
@@ -388,7 +363,7 @@ int32_t zdSocket::Write(const void* data, int32_t length)
 
 int32_t zdSocket::ReadAll()
 {
-    if (m_ReceiveSize <= 0 || m_pReceive == nullptr || m_Socket == NET_INVALID)
+    if (m_ReceiveSize <= 0 || m_pReceive == nullptr || m_Socket == NET_INVALID || m_Connecting != CONNECT_NONE)
         return 0;
     // What does not fit stays in the socket for the next poll.
     int32_t total = 0;
@@ -524,8 +499,9 @@ void zdSocket::Deliver(const uint8_t* data, int32_t length)
 
 // ---- connections ----
 
-int32_t zdSocket::Connect(const char* host, int32_t port)
+int32_t zdSocket::StartConnect(const char* host, int32_t port, bool handshake)
 {
+    m_Connecting = CONNECT_NONE;
     SNetAddr* addr = zdSocket_ResolveAddress(host);
     if (addr == nullptr)
         return g_SocketModule.lastError;
@@ -536,50 +512,140 @@ int32_t zdSocket::Connect(const char* host, int32_t port)
     m_In.Free();
     m_Out.Free();
     m_Socket = NetSocket_Open(false);
+    int32_t r;
     if (m_Socket == NET_INVALID)
-        g_SocketModule.lastError = NetSocket_LastError();
+        r = NetSocket_LastError();
     else
     {
         NetSocket_SetNoDelay(m_Socket);
-        g_SocketModule.lastError = NetSocket_Connect(m_Socket, addr, g_Network.connectLimitMs);
+        r = NetSocket_ConnectStart(m_Socket, addr);
     }
     MEM_FREE(addr);
-    if (g_SocketModule.lastError != 0 && m_Socket != NET_INVALID)
+    if (r != 0 && r != NETERR_EINPROGRESS)
+        return FailConnect(r);
+    g_SocketModule.lastError = 0;
+    m_Connecting = CONNECT_TCP;
+    m_ConnectHandshake = handshake;
+    m_ConnectDeadline = NetSocket_NowMicroseconds() + int64_t{g_Network.connectLimitMs} * 1000;
+    return NETERR_EINPROGRESS;
+}
+
+int32_t zdSocket::FailConnect(int32_t error)
+{
+    g_SocketModule.lastError = error;
+    m_Connecting = CONNECT_NONE;
+    if (m_Socket != NET_INVALID)
     {
         NetSocket_Close(m_Socket);
         m_Socket = NET_INVALID;
     }
-    return g_SocketModule.lastError;
+    m_Out.Free();
+    return error;
+}
+
+int32_t zdSocket::FailHandshake()
+{
+    m_Connecting = CONNECT_NONE;
+    Shutdown();
+    return -1;
+}
+
+int32_t zdSocket::AdvanceConnect()
+{
+    while (m_Connecting != CONNECT_NONE)
+    {
+        int64_t now = NetSocket_NowMicroseconds();
+        if (m_Connecting == CONNECT_TCP)
+        {
+            int32_t r = NetSocket_ConnectCheck(m_Socket);
+            if (r == NETERR_EINPROGRESS)
+            {
+                if (now < m_ConnectDeadline)
+                    return NETERR_EINPROGRESS;
+                r = NETERR_ETIMEDOUT;
+            }
+            if (r != 0)
+                return FailConnect(r);
+            g_SocketModule.lastError = 0;
+            if (!m_ConnectHandshake)
+            {
+                m_Connecting = CONNECT_NONE;
+                break;
+            }
+            m_Connecting = CONNECT_GREETING;
+            m_HandGot = 0;
+            m_ConnectDeadline = now + int64_t{g_Network.handshakeLimitMs} * 1000;
+            continue;
+        }
+        // Exactly the greeting, then exactly the confirmation: what follows
+        // the confirmation is left for the polls.
+        int32_t want = m_Connecting == CONNECT_GREETING ? NETWORK_GREETING_SIZE : NETWORK_CONFIRM_SIZE;
+        int32_t n = NetSocket_Recv(m_Socket, m_Hand + m_HandGot, want - m_HandGot);
+        if (n < 0 && (NetSocket_LastError() == NETERR_EWOULDBLOCK || NetSocket_LastError() == NETERR_EINTR))
+            return now < m_ConnectDeadline ? NETERR_EINPROGRESS : FailHandshake();
+        if (n <= 0)
+            return FailHandshake();
+        m_HandGot += n;
+        if (m_HandGot < want)
+            continue;
+        m_HandGot = 0;
+        if (m_Connecting == CONNECT_GREETING)
+        {
+            if (m_Hand[NETWORK_GREETING_SIZE - 1] != 0 ||
+                std::strcmp(reinterpret_cast<char*>(m_Hand), NETWORK_GREETING) != 0)
+                return FailHandshake();
+            uint8_t answer[NETWORK_ANSWER_SIZE];
+            PutWord(answer, NETWORK_ANSWER_1);
+            PutWord(answer + 4, NETWORK_ANSWER_2);
+            PutWord(answer + 8, NETWORK_ANSWER_SIZE);
+            PutWord(answer + 12, 0);
+            // A fresh connection's send buffer takes 16 bytes whole.
+            if (NetSocket_Send(m_Socket, answer, NETWORK_ANSWER_SIZE) != NETWORK_ANSWER_SIZE)
+                return FailHandshake();
+            m_Connecting = CONNECT_CONFIRM;
+            continue;
+        }
+        if (Word(m_Hand) != NETWORK_CONFIRM_1 || Word(m_Hand + 4) != NETWORK_CONFIRM_2 ||
+            Word(m_Hand + 8) != NETWORK_CONFIRM_SIZE)
+            return FailHandshake();
+        m_Connecting = CONNECT_NONE;
+    }
+    // What the script sent meanwhile goes out now.
+    if (!Flush())
+        return FailHandshake();
+    return 0;
+}
+
+int32_t zdSocket::WaitConnect()
+{
+    // A script's event run by the server polls here may destroy this
+    // socket: destruction waits until this wait is over.
+    NetworkPollScope scope;
+    int64_t until = NetSocket_NowMicroseconds() + int64_t{g_Network.connectWaitMs} * 1000;
+    for (;;)
+    {
+        int32_t r = AdvanceConnect();
+        if (r != NETERR_EINPROGRESS)
+            return r;
+        if (m_Doomed || NetSocket_NowMicroseconds() >= until)
+            return 0;
+        // A server in this same program accepts and greets in its polls.
+        Network_PollServers();
+        if (m_Socket != NET_INVALID)
+            NetSocket_WaitOne(m_Socket, 100);
+    }
+}
+
+int32_t zdSocket::Connect(const char* host, int32_t port)
+{
+    int32_t r = StartConnect(host, port, false);
+    return r == NETERR_EINPROGRESS ? WaitConnect() : r;
 }
 
 int32_t zdSocket::ConnectHandshake(const char* host, int32_t port)
 {
-    int32_t r = Connect(host, port);
-    if (r != 0)
-        return r;
-    int64_t limit = int64_t{g_Network.handshakeLimitMs} * 1000;
-    uint8_t greeting[NETWORK_GREETING_SIZE];
-    int32_t got = ReadBounded(m_Socket, greeting, NETWORK_GREETING_SIZE, NetSocket_NowMicroseconds() + limit);
-    if (got == NETWORK_GREETING_SIZE && greeting[NETWORK_GREETING_SIZE - 1] == 0 &&
-        std::strcmp(reinterpret_cast<char*>(greeting), NETWORK_GREETING) == 0)
-    {
-        uint8_t answer[NETWORK_ANSWER_SIZE];
-        PutWord(answer, NETWORK_ANSWER_1);
-        PutWord(answer + 4, NETWORK_ANSWER_2);
-        PutWord(answer + 8, NETWORK_ANSWER_SIZE);
-        PutWord(answer + 12, 0);
-        if (Write(answer, NETWORK_ANSWER_SIZE) == NETWORK_ANSWER_SIZE && Flush() && QueuedBytes() == 0)
-        {
-            // Only the confirmation is taken; what follows it waits for the poll.
-            uint8_t confirm[NETWORK_CONFIRM_SIZE];
-            got = ReadBounded(m_Socket, confirm, NETWORK_CONFIRM_SIZE, NetSocket_NowMicroseconds() + limit);
-            if (got == NETWORK_CONFIRM_SIZE && Word(confirm) == NETWORK_CONFIRM_1 &&
-                Word(confirm + 4) == NETWORK_CONFIRM_2 && Word(confirm + 8) == NETWORK_CONFIRM_SIZE)
-                return 0;
-        }
-    }
-    Shutdown();
-    return -1;
+    int32_t r = StartConnect(host, port, true);
+    return r == NETERR_EINPROGRESS ? WaitConnect() : r;
 }
 
 int32_t zdSocket::SendTo(const char* host, int32_t port, const void* data, int32_t length)
@@ -618,6 +684,7 @@ int32_t zdSocket::SendBroadcast(int32_t port, const void* data, int32_t length)
 
 int32_t zdSocket::Shutdown()
 {
+    m_Connecting = CONNECT_NONE;
     if (m_Socket == NET_INVALID)
         return -1;
     NetSocket_Shutdown(m_Socket);
