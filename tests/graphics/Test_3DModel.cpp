@@ -318,7 +318,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SReadCase{"TwoOfThreeAnnounced", "100\r\n3\r\n0 4 0 0 0 0 0 0 0 0 0\r\n2 1 2 3 0 0 0 0 0 0 0\r\n", true, {0, 2}},
         SReadCase{"LastLineWithoutABreak", "100\n2\n0 1\n3 1.5 2.5 3.5 255 0.5 0 0 0 0 0", true, {0, 3}},
-        SReadCase{"BlankLinesAndNulBytesSkipped", std::string("\r\n100\r\n\r\n2\0\0\n1\n\n1\n", 20), true, {1, 1}},
+        SReadCase{"BlankLinesAndNulBytesSkipped", std::string("\r\n100\r\n\r\n2\0\0\n1\n\n1\n", 18), true, {1, 1}},
         SReadCase{"WrongVersion", "101\r\n1\r\n1\r\n", false, {}},
         SReadCase{"VersionWithTrailingText", "100 \r\n1\r\n1\r\n", false, {}},
         SReadCase{"Empty", "", false, {}},
