@@ -5,6 +5,7 @@
 
 #include "builtins/Builtins.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/Operator/MathEpsilon.h"
 #include "core/Variable/Code_Variable.h"
 #include "runtime/Instance/CInstance.h"
 
@@ -37,7 +38,6 @@ SCompiledNameRef g_Fns[FN_Count] = {
 
 namespace
 {
-constexpr double kEpsilon = 0.00001;
 SValue g_NoSlot;  // what a read of a missing slot sees and a write lands in
 }  // namespace
 
@@ -158,17 +158,17 @@ char* Join(std::initializer_list<const char*> parts)
 
 bool Eq(double a, double b)
 {
-    return std::fabs(a - b) < kEpsilon;
+    return std::fabs(a - b) < Math_Epsilon;
 }
 
 bool Lt(double a, double b)
 {
-    return a - b < -kEpsilon;
+    return a - b < -Math_Epsilon;
 }
 
 bool Gt(double a, double b)
 {
-    return a - b > kEpsilon;
+    return a - b > Math_Epsilon;
 }
 
 bool TextIs(const SValue* value, const char* text)

@@ -5,6 +5,7 @@
 
 #include "core/Memory/MemoryManager.h"
 #include "core/Operator/IntConvert.h"
+#include "core/Operator/MathEpsilon.h"
 #include "core/Text/TextUtil.h"
 #include "script/Code/CCode.h"
 
@@ -56,23 +57,29 @@ bool Compare(CCode* code, int32_t position, int32_t op, SValue* left, const SVal
 {
     if (left->kind != right->kind)
         return Fail(code, position, "Cannot compare arguments.");
-    double difference;
+    // Reals within the engine's epsilon are equal, as on the VM and in the
+    // compiled code; texts compare exactly.
+    double difference, e;
     if (left->kind == VALUE_STRING)
     {
         int c = std::strcmp(left->str ? left->str : "", right->str ? right->str : "");  // unsigned bytes
         difference = c < 0 ? -1.0 : (c > 0 ? 1.0 : 0.0);
+        e = 0.5;
     }
     else
+    {
         difference = left->real - right->real;
+        e = Math_Epsilon;
+    }
     bool result;
     switch (op)
     {
-    case OP_LESS: result = difference < 0; break;
-    case OP_LESS_EQUAL: result = difference <= 0; break;
-    case OP_NOT_EQUAL: result = difference != 0; break;
-    case OP_GREATER_EQUAL: result = difference >= 0; break;
-    case OP_GREATER: result = difference > 0; break;
-    default: result = difference == 0; break;  // 101 and 206
+    case OP_LESS: result = difference < -e; break;
+    case OP_LESS_EQUAL: result = difference <= e; break;
+    case OP_NOT_EQUAL: result = difference < -e || difference > e; break;
+    case OP_GREATER_EQUAL: result = difference >= -e; break;
+    case OP_GREATER: result = difference > e; break;
+    default: result = -e < difference && difference < e; break;  // 101 and 206
     }
     SValue_SetReal(left, result ? 1.0 : 0.0);
     return true;

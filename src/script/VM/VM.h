@@ -21,8 +21,6 @@ SVMHost& VM_Host();
 // Start-up of the VM (nothing to prepare yet).
 void VM_Init();
 
-// Comparison epsilon shared with the compiled code; 1e-05 at start.
-extern double g_VMEpsilon;
 // Branch instructions executed; never reset.
 extern uint32_t g_VMBranchCount;
 

@@ -12,6 +12,7 @@
 
 #include "../Compiler/CompilerTestSupport.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/Operator/MathEpsilon.h"
 #include "core/Variable/Code_Variable.h"
 #include "core/GameData/GameData_View.h"
 #include "runtime/Instance/CInstance.h"
@@ -56,7 +57,7 @@ protected:
             Code_Function_Add("vm_argc", F_ArgCount, 0);
         if (!Code_Function_Find("vm_setarg", &m_Probe))
             Code_Function_Add("vm_setarg", scripttest::F_SetArgument, 2);
-        g_VMEpsilon = 1e-05;
+        Math_Epsilon = 1e-05;
         scripttest::AddArgumentVariables();
         SValue five = SValue_MakeReal(5);
         Variable_SetGlobal(Code_Variable_Add("five"), -1, &five);
@@ -64,7 +65,7 @@ protected:
     void TearDown() override
     {
         Script_Free();
-        g_VMEpsilon = 1e-05;
+        Math_Epsilon = 1e-05;
         CompilerTest::TearDown();
     }
 
@@ -168,10 +169,10 @@ TEST_F(VMTest, Expressions)
 
 TEST_F(VMTest, EpsilonDecidesEquality)
 {
-    g_VMEpsilon = 0;
+    Math_Epsilon = 0;
     EXPECT_EQ(Run("var a; a = 0.1; return a + 0.2 == 0.3"), "0");
     EXPECT_EQ(Run("var a; a = 1; return a == 1"), "0");  // nothing lies strictly between -0 and 0
-    g_VMEpsilon = 0.5;
+    Math_Epsilon = 0.5;
     // Exactly e apart: neither equal nor unequal.
     EXPECT_EQ(Run("var a; a = 1; return a == 1.5"), "0");
     EXPECT_EQ(Run("var a; a = 1; return a != 1.5"), "0");

@@ -20,6 +20,7 @@
 #include "core/Error/Code_Error.h"
 #include "core/GameData/GameData_View.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/Operator/MathEpsilon.h"
 #include "core/Variable/CVariableList.h"
 #include "core/Variable/Code_Variable.h"
 #include "script/Bytecode/Bytecode.h"
@@ -113,7 +114,7 @@ protected:
         if (!Code_Function_Find("dec_nested", &id))
             Code_Function_Add("dec_nested", F_DecNested, 1);
         scripttest::AddArgumentVariables();
-        g_VMEpsilon = 1e-05;
+        Math_Epsilon = 1e-05;
         VM_SetStepState(SVMStepState{});
         VM_InitBreakpoints();
         VM_Host().pauseLoop = nullptr;
@@ -129,7 +130,7 @@ protected:
         for (SValue& slot : g_Arguments)
             SValue_SetReal(&slot, 0);
         Script_Free();
-        g_VMEpsilon = 1e-05;
+        Math_Epsilon = 1e-05;
         CompilerTest::TearDown();
     }
 

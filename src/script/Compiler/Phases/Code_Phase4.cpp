@@ -68,11 +68,30 @@ void Code_Phase4_FoldUnary(CCode* code, SCodeNode* node)
     Code_Operator_Unary(code, position, node->id, &node->value);
 }
 
+// Two reals compare within the epsilon that math_set_epsilon may change
+// while the game runs, so their comparison is left for run time.
+bool ComparesReals(int32_t op, const SValue* left, const SValue* right)
+{
+    switch (op)
+    {
+    case OP_ASSIGN_EQUAL:
+    case OP_EQUAL:
+    case OP_NOT_EQUAL:
+    case OP_LESS:
+    case OP_LESS_EQUAL:
+    case OP_GREATER_EQUAL:
+    case OP_GREATER:
+        return SValue_IsReal(left) && SValue_IsReal(right);
+    default:
+        return false;
+    }
+}
+
 void Code_Phase4_FoldBinary(CCode* code, SCodeNode* node)
 {
     SCodeNode* left = &node->children[0];
     SCodeNode* right = &node->children[1];
-    if (FoldsToHugeText(node->id, &left->value, &right->value))
+    if (FoldsToHugeText(node->id, &left->value, &right->value) || ComparesReals(node->id, &left->value, &right->value))
         return;
     if (!Code_Operator_Binary(code, right->position, node->id, &left->value, &right->value))
         return;  // the operator reported it; the node stays

@@ -27,7 +27,6 @@
 #include "script/VM/Exec/VM_Internal.h"
 #include "script/VM/VM.h"
 
-double g_VMEpsilon = 1e-05;
 uint32_t g_VMBranchCount = 0;
 
 namespace
@@ -773,7 +772,7 @@ inline SVariableNode* NumberTarget(CVariableList* locals, int32_t id)
 
 inline bool Compare(uint32_t opcode, double h)
 {
-    double e = g_VMEpsilon;
+    double e = Math_Epsilon;
     switch (opcode)
     {
     case VM_SLT: return h < -e;

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/Operator/MathEpsilon.h"  // the comparison epsilon, Math_Epsilon
 #include "core/Value/SValue.h"
 
 // One value-stack slot; the tag says which member is live.

@@ -447,7 +447,7 @@ int32_t VM_DoCompare(uint32_t opcode, uint32_t t1, uint32_t t2, SVMSlot* top)
     }
     else if (valid)
     {
-        double e = g_VMEpsilon;
+        double e = Math_Epsilon;
         switch (opcode)
         {
         case VM_SLT: out = h < -e; break;
