@@ -1,7 +1,11 @@
-// The VM beside Lua 5.4 on two programs: fib(30) as a recursive script and a
-// 20,000,000-step loop. Lua runs as lua5.4 (tools/install-deps) and times
-// itself; each VM benchmark reports both processor times (the fastest of
-// its runs on each side) and the ratio as counters.
+// The VM beside Lua 5.4 on programs of each kind a game runs: recursive
+// calls (fib(30)), a 20,000,000-step loop, nested loops of locals with
+// + * mod, text building with the text built-ins, array fill and sum,
+// script calls with three arguments, text-key maps, and a small Step event
+// body run on each of 10,000 instances (beside a Lua loop over 10,000
+// tables). Lua runs as lua5.4 (tools/install-deps) and times itself; each
+// benchmark reports both processor times (the fastest of its runs on each
+// side) and the ratio as counters.
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -11,24 +15,107 @@
 #include <vector>
 
 #include "builtins/Builtins.h"
+#include "core/Memory/MemoryManager.h"
 #include "core/Value/SValue.h"
 #include "core/GameData/GameData_View.h"
+#include "runtime/Event/Event_Main.h"
+#include "runtime/Instance/CInstance.h"
+#include "runtime/Instance/Instance_Command.h"
+#include "runtime/Instance/Instance_Main.h"
+#include "runtime/Object/Object_Main.h"
+#include "runtime/Run/Run_State.h"
 #include "script/Code/CCode.h"
 #include "script/Constant/Code_Constant.h"
 #include "script/Exec/Code_Execute.h"
 #include "script/Script/Script_Main.h"
 
+void Instance_InstallVariableAccess();
+
 namespace
 {
-const char* kFibScript = "if (argument0 < 2) return argument0; return fib(argument0 - 1) + fib(argument0 - 2)";
-const char* kLoop = "var s, i; s = 0; i = 0; while (i < 20000000) { s += i * 2 - 1; i += 1 } return s";
+// Scripts the programs call, by name.
+const char* const kScripts[][2] = {
+    {"fib", "if (argument0 < 2) return argument0; return fib(argument0 - 1) + fib(argument0 - 2)"},
+    {"mix3", "return argument0 + argument1 * argument2"},
+    {"clamp3", "if (argument0 < argument1) return argument1; if (argument0 > argument2) return argument2; return argument0"},
+};
 
 const char* kLuaFib =
     "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end "
     "local t = os.clock() local r = fib(30) print(os.clock() - t, r)";
+
+const char* kLoop = "var s, i; s = 0; i = 0; while (i < 20000000) { s += i * 2 - 1; i += 1 } return s";
 const char* kLuaLoop =
     "local t = os.clock() local s, i = 0, 0 while i < 20000000 do s = s + i * 2 - 1 i = i + 1 end "
     "print(os.clock() - t, s)";
+
+// 4,000 x 5,000 steps of locals with + * mod.
+const char* kNested =
+    "var i, j, s, t; s = 0;"
+    "for (i = 0; i < 4000; i += 1) for (j = 0; j < 5000; j += 1) { t = i * j + j; s = (s + t mod 7) mod 1000003 }"
+    "return s";
+const char* kLuaNested =
+    "local t0 = os.clock() local s = 0 "
+    "for i = 0, 3999 do for j = 0, 4999 do local t = i * j + j s = (s + t % 7) % 1000003 end end "
+    "print(os.clock() - t0, s)";
+
+// Texts built with concatenation, string() and the text built-ins.
+const char* kStrings =
+    "var i, s, t, n; n = 0;"
+    "for (i = 0; i < 200000; i += 1) {"
+    "  s = \"item\" + string(i) + \"_x\"; t = string_upper(s);"
+    "  n += string_length(t) + string_pos(\"_\", t);"
+    "  n += string_length(string_replace_all(t, \"ITEM\", \"it\"));"
+    "  if (string_char_at(t, 1) == \"I\") n += 1;"
+    "  n += string_length(string_copy(s, 2, 3));"
+    "}"
+    "return n";
+const char* kLuaStrings =
+    "local t0 = os.clock() local n = 0 "
+    "for i = 0, 199999 do "
+    "  local s = \"item\" .. tostring(i) .. \"_x\" local t = string.upper(s) "
+    "  n = n + #t + (string.find(t, \"_\", 1, true) or 0) "
+    "  n = n + #(string.gsub(t, \"ITEM\", \"it\")) "
+    "  if string.sub(t, 1, 1) == \"I\" then n = n + 1 end "
+    "  n = n + #string.sub(s, 2, 4) "
+    "end "
+    "print(os.clock() - t0, n)";
+
+// A 1,000,000-element array filled, then summed.
+const char* kArray =
+    "var a, i, s; a = 0;"
+    "for (i = 0; i < 1000000; i += 1) a[i] = i * 3;"
+    "s = 0; for (i = 0; i < 1000000; i += 1) s += a[i];"
+    "return s";
+const char* kLuaArray =
+    "local t0 = os.clock() local a = {} "
+    "for i = 0, 999999 do a[i + 1] = i * 3 end "
+    "local s = 0 for i = 0, 999999 do s = s + a[i + 1] end "
+    "print(os.clock() - t0, s)";
+
+// 10,000,000 script calls with three arguments.
+const char* kCalls =
+    "var i, s; s = 0;"
+    "for (i = 0; i < 5000000; i += 1) { s = mix3(s, i, 2) mod 1000000; s += clamp3(i, 10, 20) }"
+    "return s";
+const char* kLuaCalls =
+    "local function mix3(a, b, c) return a + b * c end "
+    "local function clamp3(v, lo, hi) if v < lo then return lo end if v > hi then return hi end return v end "
+    "local t0 = os.clock() local s = 0 "
+    "for i = 0, 4999999 do s = mix3(s, i, 2) % 1000000 s = s + clamp3(i, 10, 20) end "
+    "print(os.clock() - t0, s)";
+
+// 100,000 text-key inserts and 300,000 lookups.
+const char* kMap =
+    "var m, i, s; m = ds_map_create();"
+    "for (i = 0; i < 100000; i += 1) ds_map_add(m, \"k\" + string(i), i);"
+    "s = 0; for (i = 0; i < 300000; i += 1) s += ds_map_find_value(m, \"k\" + string(i mod 100000));"
+    "ds_map_destroy(m); return s";
+const char* kLuaMap =
+    "local t0 = os.clock() local m = {} "
+    "for i = 0, 99999 do m[\"k\" .. i] = i end "
+    "local s = 0 for i = 0, 299999 do s = s + m[\"k\" .. (i % 100000)] end "
+    "print(os.clock() - t0, s)";
 
 // Seconds Lua needs for the program (its own clock), -1 without lua5.4.
 double LuaSeconds(const char* program)
@@ -44,7 +131,25 @@ double LuaSeconds(const char* program)
     return seconds;
 }
 
-// Little-endian words and texts of an SCPT body with one script.
+// The fastest of five Lua runs.
+double BestLua(const char* program)
+{
+    double lua = -1;
+    for (int k = 0; k < 5; ++k)
+        if (double seconds = LuaSeconds(program); seconds > 0 && (lua < 0 || seconds < lua))
+            lua = seconds;
+    return lua;
+}
+
+void Report(benchmark::State& state, const char* label, double vm, double lua)
+{
+    state.counters["vm_s"] = vm;
+    state.counters["lua_s"] = lua;
+    state.counters["ratio"] = lua > 0 ? vm / lua : 0;
+    std::printf("%s: VM %.4f s, Lua 5.4 %.4f s, ratio %.2f\n", label, vm, lua, lua > 0 ? vm / lua : 0.0);
+}
+
+// Little-endian words and texts of an SCPT body.
 std::vector<uint8_t> g_Bytes;
 uint32_t Word(uint32_t v)
 {
@@ -72,20 +177,26 @@ void Setup()
         return;
     done = true;
     Variable_BuiltIn_Init();
+    InitTQLFunctions(false);
     Code_Constant_Init(false);
     Word(0);
-    uint32_t name = Text("fib");
-    uint32_t text = Text(kFibScript);
-    uint32_t record = Word(name);
-    Word(text);
-    uint32_t body = Word(1);
-    Word(record);
+    std::vector<uint32_t> records;
+    for (const auto& s : kScripts)
+    {
+        uint32_t name = Text(s[0]);
+        uint32_t text = Text(s[1]);
+        records.push_back(Word(name));
+        Word(text);
+    }
+    uint32_t body = Word(static_cast<uint32_t>(records.size()));
+    for (uint32_t r : records)
+        Word(r);
     g_View = CGameDataView(g_Bytes.data(), g_Bytes.size());
     if (!Script_Load(g_View, body, static_cast<uint32_t>(g_Bytes.size()) - body) || !Script_Prepare())
-        std::fprintf(stderr, "bench_vm: the fib script did not compile\n");
+        std::fprintf(stderr, "bench_vm: the scripts did not compile\n");
 }
 
-void RunVM(benchmark::State& state, const char* program, const char* luaProgram, double expected)
+void RunVM(benchmark::State& state, const char* label, const char* program, const char* luaProgram, double expected)
 {
     Setup();
     CCode code(program, false);
@@ -106,32 +217,106 @@ void RunVM(benchmark::State& state, const char* program, const char* luaProgram,
         double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
         if (best < 0 || seconds < best)
             best = seconds;
-        if (result.real != expected)
+        if (!SValue_IsReal(&result) || result.real != expected)
+        {
+            std::fprintf(stderr, "%s: %.17g, expected %.17g\n", label, SValue_AsReal(&result), expected);
             state.SkipWithError("wrong result");
+        }
         SValue_Free(&result);
     }
-    double lua = -1;
-    for (int k = 0; k < 5; ++k)
-        if (double seconds = LuaSeconds(luaProgram); seconds > 0 && (lua < 0 || seconds < lua))
-            lua = seconds;
-    double vm = best > 0 ? best : 0;
-    state.counters["vm_s"] = vm;
-    state.counters["lua_s"] = lua;
-    state.counters["ratio"] = lua > 0 ? vm / lua : 0;
-    std::printf("%s: VM %.3f s, Lua 5.4 %.3f s, ratio %.2f\n", luaProgram == kLuaFib ? "fib(30)" : "loop", vm, lua,
-                lua > 0 ? vm / lua : 0.0);
+    Report(state, label, best > 0 ? best : 0, BestLua(luaProgram));
 }
 
 void BM_Fib30(benchmark::State& state)
 {
-    RunVM(state, "return fib(30)", kLuaFib, 832040);
+    RunVM(state, "fib(30)", "return fib(30)", kLuaFib, 832040);
 }
 BENCHMARK(BM_Fib30)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_Loop20M(benchmark::State& state)
 {
     // s = sum of (2i - 1) for i below 20,000,000.
-    RunVM(state, kLoop, kLuaLoop, 399999960000000.0);
+    RunVM(state, "loop", kLoop, kLuaLoop, 399999960000000.0);
 }
 BENCHMARK(BM_Loop20M)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_NestedLoops(benchmark::State& state)
+{
+    RunVM(state, "nested loops", kNested, kLuaNested, 426270.0);
+}
+BENCHMARK(BM_NestedLoops)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_Strings(benchmark::State& state)
+{
+    RunVM(state, "strings", kStrings, kLuaStrings, 7066670.0);
+}
+BENCHMARK(BM_Strings)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ArrayFillSum(benchmark::State& state)
+{
+    RunVM(state, "array fill and sum", kArray, kLuaArray, 1499998500000.0);
+}
+BENCHMARK(BM_ArrayFillSum)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ScriptCalls(benchmark::State& state)
+{
+    RunVM(state, "script calls", kCalls, kLuaCalls, 999845.0);
+}
+BENCHMARK(BM_ScriptCalls)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_MapTextKeys(benchmark::State& state)
+{
+    RunVM(state, "text-key map", kMap, kLuaMap, 14999850000.0);
+}
+BENCHMARK(BM_MapTextKeys)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// ---- a small Step event body on each of 10,000 instances ----
+constexpr int kInstances = 10000;
+constexpr int kSteps = 100;
+const char* kStepBody = "x += 1; if (x > 600) x = 0;";
+const char* kLuaStep =
+    "local things = {} for i = 1, 10000 do things[i] = { x = (i - 1) % 640, y = (i - 1) // 640 } end "
+    "local t0 = os.clock() "
+    "for step = 1, 100 do for i = 1, #things do local t = things[i] t.x = t.x + 1 if t.x > 600 then t.x = 0 end end end "
+    "print(os.clock() - t0, things[1].x)";
+
+void BM_InstanceStep(benchmark::State& state)
+{
+    Setup();
+    static int32_t object = -1;
+    if (object < 0)
+    {
+        Instance_InstallVariableAccess();
+        Object_Init();
+        g_RunState.newRoom = ROOM_REQUEST_NONE;
+        g_RunState.lastInstanceId = 100000;
+        object = Object_Add();
+        ObjectLists_Build();
+    }
+    std::vector<CInstance*> instances;
+    for (int i = 0; i < kInstances; ++i)
+        instances.push_back(Command_CreateInstance(object, static_cast<float>(i % 640), static_cast<float>(i / 640)));
+    CCode code(kStepBody, false);
+    if (!code.Compile("step"))
+    {
+        state.SkipWithError("the event did not compile");
+        return;
+    }
+    double best = -1;
+    for (auto _ : state)
+    {
+        std::clock_t start = std::clock();
+        for (int step = 0; step < kSteps; ++step)
+            for (CInstance* inst : instances)
+                Code_Execute(inst, inst, &code, nullptr);
+        double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+        if (best < 0 || seconds < best)
+            best = seconds;
+    }
+    for (CInstance* inst : instances)
+        Command_DestroyInstance(inst);
+    Instance_RemoveMarked(Instance_ActiveList());
+    Report(state, "instance step (100 steps of 10,000)", best > 0 ? best : 0, BestLua(kLuaStep));
+}
+BENCHMARK(BM_InstanceStep)->Unit(benchmark::kMillisecond)->Iterations(5);
 }  // namespace

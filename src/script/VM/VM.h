@@ -26,6 +26,9 @@ extern uint32_t g_VMBranchCount;
 
 // While set, VM errors only raise the error flag and end the run.
 void VM_SetEvaluating(bool evaluating);
+// Ends the running code, quietly, as soon as control is back from the
+// host's pump (the game is told to quit).
+void VM_StopRun();
 
 // Reports a runtime error of the running VM code: fatal (status 255), or
 // while evaluating the error flag and the end of the run.
@@ -34,7 +37,8 @@ void VM_Error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // A list from the locals pool; VM_FreeLocals gives the latest back.
 CVariableList* VM_AllocLocals();
 void VM_FreeLocals();
-// Frees every list of the pool; at teardown, when no VM code runs.
+// Frees every list of the pool, and the slot blocks and call records kept
+// for the next runs; at teardown, when no VM code runs.
 void VM_ReleaseLocalsPool();
 
 // Checks code before it runs: every instruction and operand inside the

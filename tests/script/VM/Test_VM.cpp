@@ -199,6 +199,7 @@ TEST_F(VMTest, ScriptCallSeesItsArgumentsAndRestoresTheCallersSlots)
              {"count", "return vm_argc()"}});
     for (int i = 0; i < CODE_ARGUMENT_COUNT; ++i)
         SValue_SetString(&g_Arguments[i], ("outer" + std::to_string(i)).c_str());
+    Code_ArgumentWritten(CODE_ARGUMENT_COUNT - 1);  // as every writer of the slots says
     EXPECT_EQ(Run("return three(1, 2, 3)"), "\"1,2,3,0,0\"");
     EXPECT_EQ(Run("return count(1, 2, 3)"), "3");
     for (int i = 0; i < CODE_ARGUMENT_COUNT; ++i)
@@ -216,6 +217,7 @@ TEST_F(VMTest, ArgumentSlotsComeBackWhateverTheCalleeLeaves)
                        "return vm_probe(r, argument0, argument2, argument9, argument14, argument15)"}});
     SValue_SetString(&g_Arguments[0], "caller");
     SValue_SetReal(&g_Arguments[5], -0.0);  // not all zero bytes
+    Code_ArgumentWritten(5);
     Run("return dirty(1, 2)");  // the first call fills the shared variable nodes
     int64_t blocks = MemoryManager::BlocksInUse();
     EXPECT_EQ(Run("return dirty(1, 2)"), "2");

@@ -273,6 +273,34 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var i; i = 1; return 3000000000 - i", "2999999999"},
         {"var i; i = 7; return i div 2 + i mod 4", "6"},
         {"var i; i = 6; return i & 3 | 8", "10"},
+        // mod of a local or a value by a constant, and stored to a local:
+        // whole numbers take the integer remainder, a zero keeps the sign
+        // of the left side, as fmod's does
+        {"var i; i = 7; return i mod 3", "1"},
+        {"var i; i = -7; return i mod 3", "-1"},
+        {"var i; i = -6; return i mod 3", "-0"},
+        {"var i; i = 7.5; return i mod 2", "1.5"},
+        {"var i; i = 5.5; return i mod -2", "1.5"},
+        {"var i; i = 3000000000 * 3000000000; return i mod 7", "2"},
+        {"var i; i = -2147483649; return i mod 10", "-9"},
+        {"var i; i = 2147483647; return i mod -1", "0"},
+        {"var i; i = 8; return (i + 1) mod 4", "1"},
+        {"var i; i = -8; return (i + 0) mod 4", "-0"},
+        {"var a, b, s; a = 17; b = 5; s = a mod b; return s", "2"},
+        {"var a, b, s; a = -4; b = 2; s = a mod b; return s", "-0"},
+        {"var a, b, s; a = 7; b = 0.5; s = a mod b; return s", "0"},
+        {"var a, b, s; a = 7.25; b = 2; s = a mod b; return s", "1.25"},
+        {"var a, b; a = 17; b = -5; return a mod b", "2"},
+        {"var s, i, j; s = 0; for (i = 0; i < 20; i += 1) for (j = 1; j < 5; j += 1) s = (s + i * j) mod 97; return s", "57"},
+        // constants made values (call arguments), conversions of numbers and flags
+        {"return dec_show(1, 2.5, -3, 70000, 0.1)", "\"1,2.5,-3,70000,0.10000000000000001\""},
+        {"var a; a = 0.5; if (a) return 1; return 0", "0"},
+        {"var a; a = 0.6; if (a) return 1; return 0", "1"},
+        {"var a; a = -1; if (!a) return 1; return 0", "1"},
+        {"var a; a = 2.7; return a & 3", "2"},
+        {"var a; a = -2.7; return a | 0", "-2"},
+        {"var a, i; a[2] = 9; i = 2.9; return a[i]", "9"},
+        {"var a; a = 3; return (a > 2) * 5", "5"},
     };
     ExpectSameBothWays(cases, std::size(cases), &DecodedTest::Run);
 }
@@ -300,6 +328,10 @@ TEST_F(DecodedTest, ErrorsInFusedFormsMatchTheGeneralPath)
         "var a, b, s; a = 1; b = 0.00000000001; s = a / b",
         "var a, s; a = 1; s = a / 0",
         "var a; a = 1; return a / 0",
+        "var a, b, s; a = 1; b = 0; s = a mod b",
+        "var a, b, s; a = 1; b = 0.00000000001; s = a mod b",
+        "var a, s; a = \"x\"; s = a mod 2",
+        "var a, s; a[0] = 1; s = (a + 0) mod 2",
     };
     for (const char* text : cases)
     {
@@ -334,6 +366,8 @@ TEST_F(DecodedDeathTest, FusedFormsEndWithTheGeneralPathsError)
         {"var a, b, s; a[0] = 1; b = 1; s = a + b", "illegal array use"},
         {"var a, b, s; a = 1; b = 0.00000000001; s = a / b", "DoDiv :: Divide by zero"},
         {"var a; a = 1; return a / 0", "DoDiv :: Divide by zero"},
+        {"var a, b, s; a = 1; b = 0; s = a mod b", "DoMod :: Divide by zero"},
+        {"var a, s; a = \"x\"; s = a mod 2", "DoMod :: Execution Engine - Cannot operate on string type"},
     };
     for (const SCase& c : cases)
         EXPECT_EXIT(RunFatal(c.text), ::testing::ExitedWithCode(255), c.result) << c.text;
@@ -633,6 +667,7 @@ TEST_F(DecodedScriptTest, ArgumentFormsAndCallsGiveWhatTheGeneralPathGives)
         {"if (argument1 == 0) return 1; return 0", "1"},
     };
     SValue_SetReal(&g_Arguments[0], 2.5);
+    Code_ArgumentWritten(0);
     for (const SCase& c : cases)
     {
         SOutcome decoded = Run(c.text, EPath::Decoded);
@@ -751,7 +786,7 @@ TEST_F(DecodedTest, TypedArithmeticAndComparisonsGiveWhatTheGeneralPathGives)
 {
     const int32_t id = Code_Variable_Add("decoded_typed");
     const uint32_t ref = LocalRef(id);
-    const uint32_t arithmetic[] = {VM_ADD, VM_SUB, VM_MUL, VM_DIV};
+    const uint32_t arithmetic[] = {VM_ADD, VM_SUB, VM_MUL, VM_DIV, VM_MOD};
     const uint32_t comparisons[] = {VM_SLT, VM_SLE, VM_SEQ, VM_SNE, VM_SGE, VM_SGT};
     std::vector<SOperand> operands = Operands();
     for (const SOperand& left : operands)
@@ -787,6 +822,29 @@ TEST_F(DecodedTest, TypedArithmeticAndComparisonsGiveWhatTheGeneralPathGives)
                        Word(VM_POP, VM_TYPE_VALUE, VM_TYPE_INT, kLocal), ref, Word(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 2),
                        Word(VM_POP, VM_TYPE_VALUE, VM_TYPE_INT, kLocal), ref});
             }
+        }
+}
+
+// Conversions of every number and flag slot to every other, both ways.
+TEST_F(DecodedTest, ConversionsGiveWhatTheGeneralPathGives)
+{
+    const int32_t id = Code_Variable_Add("decoded_typed");
+    const uint32_t ref = LocalRef(id);
+    std::vector<SOperand> operands = Operands();
+    operands.push_back({"b 1", VM_TYPE_BOOL, {Word(VM_PUSH, VM_TYPE_BOOL), 1}});
+    operands.push_back({"b 0x100", VM_TYPE_BOOL, {Word(VM_PUSH, VM_TYPE_BOOL), 0x100}});
+    operands.push_back({"d 0.5", VM_TYPE_DOUBLE, PushDouble(0.5, false)});
+    operands.push_back({"d -1e300", VM_TYPE_DOUBLE, PushDouble(-1e300, false)});
+    operands.push_back({"v nan", VM_TYPE_VALUE, PushDouble(std::nan(""), true)});
+    for (const SOperand& from : operands)
+        for (uint32_t to : {VM_TYPE_DOUBLE, VM_TYPE_INT, VM_TYPE_BOOL, VM_TYPE_VALUE})
+        {
+            std::vector<uint32_t> words = from.words;
+            words.insert(words.end(), {Word(VM_CONV, from.type, to), Word(VM_POP, VM_TYPE_VALUE, to, kLocal), ref,
+                                       Word(VM_PUSH, VM_TYPE_VALUE, 0, kLocal), ref, Word(VM_RET, VM_TYPE_VALUE)});
+            SOutcome decoded = RunWords(words, EPath::Decoded);
+            EXPECT_EQ(decoded, RunWords(words, EPath::General)) << from.what << " to " << VM_TypeSuffix(to);
+            EXPECT_EQ(decoded.error, from.type == to && to != VM_TYPE_VALUE) << from.what << " to " << VM_TypeSuffix(to);
         }
 }
 

@@ -106,12 +106,14 @@ SVMOp DecodeOne(const uint8_t* code, int32_t at, int32_t length)
     case VM_SUB:
     case VM_MUL:
     case VM_DIV:
+    case VM_MOD:
         if (NumberType(t1) && NumberType(t2))
         {
             op.kind = opcode == VM_ADD   ? VMOP_ADD
                       : opcode == VM_SUB ? VMOP_SUB
                       : opcode == VM_MUL ? VMOP_MUL
-                                         : VMOP_DIV;
+                      : opcode == VM_DIV ? VMOP_DIV
+                                         : VMOP_MOD;
             op.b = static_cast<int32_t>(t1);
             op.c = static_cast<int32_t>(t2);
         }
@@ -126,6 +128,14 @@ SVMOp DecodeOne(const uint8_t* code, int32_t at, int32_t length)
         {
             op.kind = VMOP_CMP;
             op.a = static_cast<int32_t>(opcode);
+            op.b = static_cast<int32_t>(t1);
+            op.c = static_cast<int32_t>(t2);
+        }
+        break;
+    case VM_CONV:
+        if (t1 != t2 && (NumberType(t1) || t1 == VM_TYPE_BOOL) && (NumberType(t2) || t2 == VM_TYPE_BOOL))
+        {
+            op.kind = VMOP_CONV;
             op.b = static_cast<int32_t>(t1);
             op.c = static_cast<int32_t>(t2);
         }
@@ -159,12 +169,26 @@ SVMOp DecodeOne(const uint8_t* code, int32_t at, int32_t length)
 
 bool IsArith(const SVMOp& op)
 {
-    return op.kind == VMOP_ADD || op.kind == VMOP_SUB || op.kind == VMOP_MUL || op.kind == VMOP_DIV;
+    return op.kind == VMOP_ADD || op.kind == VMOP_SUB || op.kind == VMOP_MUL || op.kind == VMOP_DIV ||
+           op.kind == VMOP_MOD;
 }
 
 uint16_t ArithOf(const SVMOp& op)
 {
-    return op.kind == VMOP_ADD ? VMARITH_ADD : op.kind == VMOP_SUB ? VMARITH_SUB : op.kind == VMOP_MUL ? VMARITH_MUL : VMARITH_DIV;
+    switch (op.kind)
+    {
+    case VMOP_ADD: return VMARITH_ADD;
+    case VMOP_SUB: return VMARITH_SUB;
+    case VMOP_MUL: return VMARITH_MUL;
+    case VMOP_DIV: return VMARITH_DIV;
+    default: return VMARITH_MOD;
+    }
+}
+
+// A conversion of the constant just pushed to a .v.
+bool IsConvToValue(const SVMOp& op, int32_t from)
+{
+    return op.kind == VMOP_CONV && op.b == from && op.c == static_cast<int32_t>(VM_TYPE_VALUE);
 }
 
 bool IsBranchOnBool(const SVMOp& op)
@@ -195,7 +219,9 @@ void Fuse(SVMOp* ops, int32_t i)
         const SVMOp& third = ops[m];
         const SVMOp& fourth = ops[m + (third.kind == VMOP_END ? 0 : third.words)];
         bool onIntValue = third.b == kInt && third.c == kValue;
-        if ((third.kind == VMOP_ADD || third.kind == VMOP_SUB || third.kind == VMOP_MUL) && onIntValue)
+        // mod by a constant 0 fails, the general way
+        bool modK = third.kind == VMOP_MOD && second.a != 0;
+        if ((third.kind == VMOP_ADD || third.kind == VMOP_SUB || third.kind == VMOP_MUL || modK) && onIntValue)
         {
             op.extra = ArithOf(third);
             op.b = second.a;
@@ -219,6 +245,20 @@ void Fuse(SVMOp* ops, int32_t i)
             return;
         }
     }
+    if ((op.kind == VMOP_PUSH_INT && IsConvToValue(second, kInt)) ||
+        (op.kind == VMOP_PUSH_DOUBLE && IsConvToValue(second, static_cast<int32_t>(VM_TYPE_DOUBLE))))
+    {
+        // a constant made a .v (a call's argument, a value stored)
+        double value;
+        if (op.kind == VMOP_PUSH_INT)
+            value = op.a;
+        else
+            std::memcpy(&value, &op.b, 8);
+        op.kind = VMOP_PUSH_REAL;
+        std::memcpy(&op.b, &value, 8);
+        op.words = static_cast<uint8_t>(op.words + second.words);
+        return;
+    }
     if (op.kind == VMOP_PUSH_INT)
     {
         // The constant is the right operand: t1 must be .i.
@@ -226,6 +266,12 @@ void Fuse(SVMOp* ops, int32_t i)
         if ((second.kind == VMOP_ADD || second.kind == VMOP_SUB || second.kind == VMOP_MUL) && rightInt)
         {
             op.kind = second.kind == VMOP_ADD ? VMOP_ADDK : second.kind == VMOP_SUB ? VMOP_SUBK : VMOP_MULK;
+            op.c = second.c;
+            op.words = static_cast<uint8_t>(op.words + 1);
+        }
+        else if (second.kind == VMOP_MOD && rightInt && op.a != 0)
+        {
+            op.kind = VMOP_MODK;
             op.c = second.c;
             op.words = static_cast<uint8_t>(op.words + 1);
         }

@@ -60,6 +60,21 @@ public:
     SCallStack(const SCallStack&) = delete;
     SCallStack& operator=(const SCallStack&) = delete;
     ~SCallStack() { delete[] m_pFrames; }
+    // Records kept from an earlier run are used again; Release hands them back.
+    void Adopt(SCallFrame* frames, int32_t capacity)
+    {
+        m_pFrames = frames;
+        m_Capacity = frames ? capacity : 0;
+        m_Count = 0;
+    }
+    SCallFrame* Release(int32_t* capacity)
+    {
+        SCallFrame* frames = m_pFrames;
+        *capacity = m_Capacity;
+        m_pFrames = nullptr;
+        m_Capacity = m_Count = 0;
+        return frames;
+    }
     bool empty() const { return m_Count == 0; }
     int32_t size() const { return m_Count; }
     SCallFrame& back() { return m_pFrames[m_Count - 1]; }
@@ -121,6 +136,34 @@ struct SLocalsPool
     ~SLocalsPool();
 };
 SLocalsPool g_LocalsPool;
+
+// The slot block and call records of the last run at each nesting level,
+// kept for the next: an event's run then takes no memory of its own. Blocks
+// a deep run grew past these sizes go back to the heap.
+constexpr int32_t kKeptSlots = 16 * kBlockSlots;
+constexpr int32_t kKeptFrames = 1024;
+struct SRunStorage
+{
+    SVMSlot* slots = nullptr;
+    int32_t capacity = 0;
+    SCallFrame* frames = nullptr;
+    int32_t frameCapacity = 0;
+};
+struct SRunStoragePool
+{
+    SRunStorage levels[VM_MAX_NESTED_RUNS];
+    void Release()
+    {
+        for (SRunStorage& level : levels)
+        {
+            MEM_FREE(level.slots);
+            delete[] level.frames;
+            level = SRunStorage{};
+        }
+    }
+    ~SRunStoragePool() { Release(); }
+};
+SRunStoragePool g_RunStorage;
 
 void StackOverflow(SVMRun* run)
 {
@@ -791,7 +834,8 @@ inline double Arith(uint32_t arith, double a, double b)
     case VMARITH_ADD: return a + b;
     case VMARITH_SUB: return a - b;
     case VMARITH_MUL: return a * b;
-    default: return a / b;
+    case VMARITH_DIV: return a / b;
+    default: return VM_Mod(a, b);
     }
 }
 
@@ -988,6 +1032,7 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         &&mulK,       &&compare,   &&compareK,   &&compareBranch, &&compareKBranch, &&branch, &&branchTrue,
         &&branchFalse, &&popz,     &&call,       &&ret,       &&localArithK, &&localArithKPop,
         &&localCompareKBranch, &&arithPopLocal, &&argumentArithK, &&argumentCompareKBranch,
+        &&mod,        &&modK,      &&conv,       &&pushReal,
     };
     const SVMOp* ops;
     const SVMOp* ip;
@@ -1168,6 +1213,7 @@ popLocal:
     VM_ARITH(sub, x - y, a - b, false)
     VM_ARITH(mul, x * y, a * b, false)
     VM_ARITH(div, x, a / b, true)
+    VM_ARITH(mod, x, VM_Mod(a, b), true)
 #undef VM_ARITH
 
     // An integer constant and the arithmetic after it, on a number of the
@@ -1202,6 +1248,64 @@ popLocal:
     VM_ARITH_CONSTANT(subK, x - y, *a - b)
     VM_ARITH_CONSTANT(mulK, x * y, *a * b)
 #undef VM_ARITH_CONSTANT
+
+    // mod by a constant that is not 0, on a real; a .i goes apart.
+modK:
+{
+    SVMSlot* left = &slots[sp - 1];
+    if (sp - base < 1 || left->type != static_cast<uint32_t>(ip->c))
+        goto unfuse;
+    if (left->type == VM_TYPE_DOUBLE)
+        left->d = VM_Mod(left->d, ip->a);
+    else if (left->type == VM_TYPE_VALUE && SValue_IsReal(&left->v))
+        left->v.real = VM_Mod(left->v.real, ip->a);
+    else
+        goto unfuse;
+    ip += ip->words;
+    VM_NEXT();
+}
+
+    // Numbers and flags between their slot forms; texts, longs and anything
+    // else the general way.
+conv:
+{
+    if (sp - base < 1)
+        goto general;
+    SVMSlot* top = &slots[sp - 1];
+    if (top->type != static_cast<uint32_t>(ip->b))
+        goto general;
+    double d;
+    switch (top->type)
+    {
+    case VM_TYPE_DOUBLE: d = top->d; break;
+    case VM_TYPE_INT: d = top->i; break;
+    case VM_TYPE_BOOL: d = (top->i & 0xFF) ? 1 : 0; break;
+    default:
+        if (!SValue_IsReal(&top->v))
+            goto general;
+        d = top->v.real;
+        break;
+    }
+    switch (ip->c)
+    {
+    case VM_TYPE_DOUBLE: top->d = d; break;
+    case VM_TYPE_INT: top->i = VM_Trunc32(d); break;
+    case VM_TYPE_BOOL: top->i = top->type == VM_TYPE_INT ? top->i != 0 : d > 0.5; break;
+    default: top->v = SValue_MakeReal(d); break;
+    }
+    top->type = static_cast<uint32_t>(ip->c);
+    ip += ip->words;
+    VM_NEXT();
+}
+
+pushReal:
+{
+    double value;
+    std::memcpy(&value, &ip->b, 8);
+    VM_PUSH_REAL(value);
+    ip += ip->words;
+    VM_NEXT();
+}
 
 // A fused constant whose partner cannot take it: the push alone, then the
 // partner's own op.
@@ -1414,7 +1518,7 @@ arithPopLocal:
     double a, b;
     bool isValue = false, leftInt = false, rightInt = false;
     if (!Number(left, &a, &isValue, &leftInt) || !Number(right, &b, &isValue, &rightInt) ||
-        (ip->extra == VMARITH_DIV && std::fabs(b) < 1e-10))
+        ((ip->extra == VMARITH_DIV || ip->extra == VMARITH_MOD) && std::fabs(b) < 1e-10))
         goto general;
     if (locals == nullptr)
         locals = RunLocals(run);
@@ -1528,6 +1632,12 @@ SVMHost& VM_Host()
     return g_Host;
 }
 
+void VM_StopRun()
+{
+    if (g_pRun)
+        g_pRun->stop = true;
+}
+
 void VM_SetEvaluating(bool evaluating)
 {
     g_Evaluating = evaluating;
@@ -1591,6 +1701,7 @@ void VM_FreeLocals()
 
 void VM_ReleaseLocalsPool()
 {
+    g_RunStorage.Release();
     SLocalsPool& pool = g_LocalsPool;
     for (int32_t i = 0; i < pool.count; ++i)
         delete pool.lists[i];
@@ -1686,12 +1797,17 @@ void VM_Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code
     int32_t savedCount = g_ArgumentCount;
     SVMRun* outer = g_pRun;
     g_pRun = &run;
-    run.capacity = kBlockSlots;
-    run.slots = static_cast<SVMSlot*>(MEM_ALLOC_NOCLEAR(sizeof(SVMSlot) * run.capacity));
+    SRunStorage& storage = g_RunStorage.levels[g_NestedRuns - 1];
+    if (storage.slots == nullptr)
+    {
+        storage.capacity = kBlockSlots;
+        storage.slots = static_cast<SVMSlot*>(MEM_ALLOC_NOCLEAR(sizeof(SVMSlot) * storage.capacity));
+    }
+    run.capacity = storage.capacity;
+    run.slots = storage.slots;
+    run.calls.Adopt(storage.frames, storage.frameCapacity);
     run.locals = nullptr;
     VM_DecodeCheckEpoch();
-    // Anything may have written the argument slots since the last run.
-    g_ArgumentsInUse = Code_CountArguments();
 
     Execute(&run);
 
@@ -1705,7 +1821,19 @@ void VM_Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code
         *result = run.slots[--run.sp].v;
     }
     Drop(&run, 0);
-    MEM_FREE(run.slots);
+    storage.slots = run.slots;
+    storage.capacity = run.capacity;
+    if (storage.capacity > kKeptSlots)
+    {
+        MEM_FREE(storage.slots);
+        storage.slots = nullptr;
+    }
+    storage.frames = run.calls.Release(&storage.frameCapacity);
+    if (storage.frameCapacity > kKeptFrames)
+    {
+        delete[] storage.frames;
+        storage.frames = nullptr;
+    }
     if (run.locals)
         VM_FreeLocals();
     g_pRun = outer;

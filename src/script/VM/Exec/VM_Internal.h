@@ -1,5 +1,6 @@
 // Internals shared by the VM's loop and its value operations.
 #pragma once
+#include <cmath>
 #include <cstdint>
 
 #include "core/Operator/MathEpsilon.h"  // the comparison epsilon, Math_Epsilon
@@ -84,6 +85,10 @@ enum EVMOpKind : uint16_t
     // The local forms above on an argument slot (a).
     VMOP_ARGUMENT_ARITHK,
     VMOP_ARGUMENT_CMPK_BRANCH,
+    VMOP_MOD,        // b: t1, c: t2
+    VMOP_MODK,       // a: the integer constant (not 0), c: t2
+    VMOP_CONV,       // b: t1, c: t2 (numbers and flags only, t1 != t2)
+    VMOP_PUSH_REAL,  // b, c: the bits of a real pushed as a .v (a constant and its conv)
     VMOP_COUNT
 };
 
@@ -94,7 +99,37 @@ enum EVMArith : uint16_t
     VMARITH_SUB,
     VMARITH_MUL,
     VMARITH_DIV,
+    VMARITH_MOD,
 };
+
+// A real's whole part as 32 bits, saturating; NaN gives 0.
+inline int32_t VM_Trunc32(double d)
+{
+    if (!(d == d))
+        return 0;
+    if (d >= 2147483647.0)
+        return INT32_MAX;
+    if (d <= -2147483648.0)
+        return INT32_MIN;
+    return static_cast<int32_t>(d);
+}
+
+// fmod(a, b) for b not near 0. Whole numbers below 2^31 take the integer
+// remainder, which is the same exact value; a zero keeps the sign of a, as
+// fmod's does.
+inline double VM_Mod(double a, double b)
+{
+    if (a > -2147483648.0 && a < 2147483648.0 && b > -2147483648.0 && b < 2147483648.0)
+    {
+        int32_t x = static_cast<int32_t>(a), y = static_cast<int32_t>(b);
+        if (x == a && y == b && y != 0)
+        {
+            int32_t r = x % y;
+            return r != 0 ? r : std::copysign(0.0, a);
+        }
+    }
+    return std::fmod(a, b);
+}
 
 struct SVMOp
 {

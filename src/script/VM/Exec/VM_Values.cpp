@@ -38,13 +38,7 @@ int64_t Trunc64(double d)
 
 int32_t Trunc32(double d)
 {
-    if (!(d == d))
-        return 0;
-    if (d >= 2147483647.0)
-        return INT32_MAX;
-    if (d <= -2147483648.0)
-        return INT32_MIN;
-    return static_cast<int32_t>(d);
+    return VM_Trunc32(d);
 }
 
 const char* kMalformed = "Malformed variable";
@@ -308,7 +302,7 @@ int32_t VM_DoArith(uint32_t opcode, uint32_t t1, uint32_t t2, SVMSlot* top)
         case VM_MOD:
             if (std::fabs(b) < 1e-10)
                 return VM_Error("DoMod :: Divide by zero"), 1;
-            out = std::fmod(a, b);
+            out = VM_Mod(a, b);
             break;
         case VM_REM:
         {
@@ -491,7 +485,10 @@ void VM_DoConv(uint32_t t1, uint32_t t2, SVMSlot* top)
         top->v = SValue_MakeStringOwned(o.owned);
         return;
     }
+    // Only a conversion to text formats the number.
     char buffer[64];
+    buffer[0] = 0;
+    bool toText = t2 == VM_TYPE_STRING;
     double d = 0;
     int64_t l = 0;
     bool b = false;
@@ -502,25 +499,29 @@ void VM_DoConv(uint32_t t1, uint32_t t2, SVMSlot* top)
         d = o.d;
         l = Trunc64(o.d);
         b = o.d > 0.5;
-        std::snprintf(buffer, sizeof buffer, "%g", o.d);
+        if (toText)
+            std::snprintf(buffer, sizeof buffer, "%g", o.d);
         break;
     case VM_TYPE_INT:
         d = o.i;
         l = o.i;
         b = o.i != 0;
-        std::snprintf(buffer, sizeof buffer, "%d", o.i);
+        if (toText)
+            std::snprintf(buffer, sizeof buffer, "%d", o.i);
         break;
     case VM_TYPE_LONG:
         d = static_cast<double>(o.l);
         l = o.l;
         b = o.l != 0;
-        std::snprintf(buffer, sizeof buffer, "%" PRId64, o.l);
+        if (toText)
+            std::snprintf(buffer, sizeof buffer, "%" PRId64, o.l);
         break;
     case VM_TYPE_BOOL:
         d = o.i ? 1 : 0;
         l = o.i ? 1 : 0;
         b = o.i != 0;
-        std::snprintf(buffer, sizeof buffer, "%s", o.i ? "true" : "false");
+        if (toText)
+            std::snprintf(buffer, sizeof buffer, "%s", o.i ? "true" : "false");
         break;
     default:  // a text
         d = std::atof(o.s);
