@@ -14,6 +14,8 @@
 #include "TestGame.h"
 #include "TestSupport.h"
 #include "builtins/Builtins.h"
+#include "builtins/Services/Builtins_Services.h"
+#include "core/File/LoadSave.h"
 #include "core/Function/Code_Function.h"
 #include "core/GameData/GameData_View.h"
 #include "core/Variable/Code_Variable.h"
@@ -39,7 +41,8 @@ struct SCall
 };
 std::vector<SCall> g_Calls;
 std::vector<double> g_QuestionAnswers;  // taken in order; 0 when none is left
-std::string g_TypedName;
+// The names typed at the name prompt, taken in order; then it is cancelled.
+std::vector<std::string> g_TypedNames;
 float g_MouseX = 0, g_MouseY = 0;
 // The one INI document: section -> key -> value.
 std::map<std::string, std::map<std::string, std::string>> g_Ini;
@@ -88,7 +91,13 @@ void FakeShowQuestion(SValue* result, CInstance*, CInstance*, int32_t argc, SVal
 void FakeGetString(SValue* result, CInstance*, CInstance*, int32_t argc, SValue* args)
 {
     Record<0>("get_string", args, argc);
-    SValue_SetString(result, g_TypedName.c_str());
+    std::string typed;
+    if (!g_TypedNames.empty())
+    {
+        typed = g_TypedNames.front();
+        g_TypedNames.erase(g_TypedNames.begin());
+    }
+    SValue_SetString(result, typed.c_str());
 }
 void FakeIniWrite(SValue*, CInstance*, CInstance*, int32_t argc, SValue* args)
 {
@@ -208,7 +217,7 @@ protected:
 
         g_Calls.clear();
         g_QuestionAnswers.clear();
-        g_TypedName.clear();
+        g_TypedNames.clear();
         g_Ini.clear();
         g_IniClosed = 0;
         g_MouseX = g_MouseY = 0;
@@ -220,6 +229,16 @@ protected:
 
         Variable_BuiltIn_Init();
         InitTQLFunctions(false);
+        // The game's folder and save area, so the file sandbox takes the
+        // project files as in the program. working_directory is set once
+        // per process, so the sandbox follows what it reads.
+        static TempDir s_Game;
+        Variable_SetWorkingDirectory((s_Game / "ohmling.win").c_str());
+        SValue folder = SValue_MakeReal(0);
+        Variable_GetValue(nullptr, Code_Variable_GetId("working_directory"), -1, &folder);
+        LoadSave_SetWorkingDirectory(SValue_AsText(&folder));
+        SValue_Free(&folder);
+        LoadSave_SetSaveDirectory((s_Game / "save").c_str());
         for (const SStandIn& s : kStandIns)
         {
             int32_t id = Code_Function_FindBuiltin(s.name);
@@ -274,13 +293,19 @@ protected:
         Builtins_Hooks().mouseX = nullptr;
         Builtins_Hooks().mouseY = nullptr;
         Code_Function_Free();
+        LoadSave_SetSaveDirectory(nullptr);
+        LoadSave_SetWorkingDirectory(nullptr);
     }
 
     // Runs the first room and the step that leaves it for the editor.
     void StartEditor(std::vector<double> answers, const std::string& typed)
     {
+        StartEditor(std::move(answers), std::vector<std::string>{typed});
+    }
+    void StartEditor(std::vector<double> answers, std::vector<std::string> typed)
+    {
         g_QuestionAnswers = std::move(answers);
-        g_TypedName = typed;
+        g_TypedNames = std::move(typed);
         g_RunState.running = 0;
         Run_Start();
         Frames(3);

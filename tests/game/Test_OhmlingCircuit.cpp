@@ -571,6 +571,39 @@ TEST_F(OhmlingCircuit, MetersCountTheMarkersOnThemAndReportTheirReading)
     }
 }
 
+TEST_F(OhmlingCircuit, DeletingTheHoveredMeterClearsItsReadingFromTheStatusLine)
+{
+    OpenRunning();
+    for (int object : {O_Woltomierz, O_Woltomierz1, O_Amperomierz, O_Amperomierz1})
+    {
+        SCOPED_TRACE(Object_Name(object));
+        const int status = object == O_Woltomierz || object == O_Woltomierz1 ? kVolt : kAmper;
+        const std::string name = std::string("tql_Object_") + Object_Name(object);
+        SetGlobal(kRun, 1);
+        CInstance* meter = Put(object, 5, 5);
+        CInstance* idle = Put(object, 7, 5);  // never hovered
+        Put(O_Prad, 5, 5);
+        Frames(2);
+        Run(meter, name + "_Mouse_10");
+        SetGlobal(kRun, 0);
+        Frames(2);
+        ASSERT_TRUE(SValue_IsReal(Global(status))) << "the status line shows the reading";
+
+        // Deleting a meter the pointer is not on leaves the reading shown.
+        SetGlobal(G_akcja, 3);
+        Run(idle, name + "_Mouse_4");
+        ASSERT_TRUE(idle->marked);
+        EXPECT_TRUE(SValue_IsReal(Global(status)));
+
+        Run(meter, name + "_Mouse_4");
+        ASSERT_TRUE(meter->marked);
+        EXPECT_TRUE(SValue_IsString(Global(status)) && GlobalText(status).empty());
+        Frames(2);
+        EXPECT_TRUE(SValue_IsString(Global(status)) && GlobalText(status).empty());
+        SetGlobal(G_akcja, 0);
+    }
+}
+
 TEST_F(OhmlingCircuit, RotatingAMeterGivesItANewEmptyQueueAndResetsItsReading)
 {
     OpenRunning();

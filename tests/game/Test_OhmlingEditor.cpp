@@ -5,6 +5,10 @@
 // game asks of them; everything else is the engine's.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <set>
+#include <utility>
+
 #include "OhmlingFixture.h"
 
 namespace
@@ -106,6 +110,99 @@ TEST_F(OhmlingEditor, PressesOutsideTheEditingAreaOrWithoutAPartPlaceNothing)
     Run(c, "tql_Object_o_HUD_Rotate_Mouse_4");
     PressGrid(800, 200);
     EXPECT_TRUE(InstancesOf(kZrodlo).empty());
+}
+
+TEST_F(OhmlingEditor, APartLandsOnThePressedCellWhenTheMouseMovedThereInTheSameInstant)
+{
+    StartEditor({1}, "Lampa");
+    CInstance* c = Controller();
+    Run(c, "tql_Object_o_HUD_Add_Mouse_4");
+    Run(c, "tql_Object_o_HUD_Zrodlo_Mouse_4");
+    // The pointer rests on the bulb button of the part panel for a frame,
+    // then each press comes with a move, before the controller draws again.
+    g_MouseX = 550;
+    g_MouseY = 170;
+    Run(c, "tql_Object_o_HUD_AppControl_Draw_0");
+    struct SPress
+    {
+        float x, y;
+        int col, row;
+    };
+    const SPress presses[] = {{700, 100, 0, 2}, {1000.5f, 300, 10, 8}, {1279, 511, 18, 14}, {768, 32, 3, 0}};
+    for (const SPress& p : presses)
+    {
+        g_MouseX = p.x;
+        g_MouseY = p.y;
+        Run(c, "tql_Object_o_HUD_AppControl_Mouse_53");
+        const std::string section = "obj" + std::to_string(p.col) + "_" + std::to_string(p.row);
+        EXPECT_EQ(g_Ini[section]["nazwa"], "o_Zrodlo") << section;
+    }
+    std::set<std::pair<float, float>> pressed, placed;
+    for (const SPress& p : presses)
+        pressed.insert({672.0f + 32 * p.col, 32.0f + 32 * p.row});
+    for (CInstance* source : InstancesOf(kZrodlo))
+        placed.insert({source->x, source->y});
+    EXPECT_EQ(placed, pressed);
+    EXPECT_EQ(InstancesOf(kZrodlo).size(), std::size(presses));
+    EXPECT_EQ(g_Ini.size(), std::size(presses));
+
+    // A press whose cell is off the grid (the border row below it) makes
+    // nothing and writes no section.
+    g_MouseX = 900;
+    g_MouseY = 530;
+    Run(c, "tql_Object_o_HUD_AppControl_Mouse_53");
+    EXPECT_EQ(InstancesOf(kZrodlo).size(), std::size(presses));
+    EXPECT_EQ(g_Ini.size(), std::size(presses));
+}
+
+TEST_F(OhmlingEditor, ANameTheProjectCannotBeSavedUnderIsRefusedAtThePromptAndAskedAgain)
+{
+    const std::string tooLong(250, 'a');
+    const std::vector<std::string> refused = {"klasa/4b", "..\\..\\poza", "../../poza", "/", tooLong};
+    std::vector<std::string> typed = refused;
+    typed.push_back("Obwód ćwiczebny");
+    StartEditor({1}, typed);
+
+    std::vector<SCall> prompts = Calls("get_string");
+    ASSERT_EQ(prompts.size(), typed.size());
+    std::vector<SCall> messages = Calls("show_message");
+    ASSERT_EQ(messages.size(), 1 + refused.size());  // the about box first
+    for (size_t i = 0; i < refused.size(); ++i)
+    {
+        SCOPED_TRACE(refused[i]);
+        EXPECT_EQ(messages[1 + i].args.at(0),
+                  "Pod tą nazwą nie można zapisać projektu. Wpisz inną nazwę, bez znaków / i \\.");
+        // Asked again with the same prompt, the refused name offered to mend.
+        EXPECT_EQ(prompts[1 + i].args.at(0), "Podaj nazwę nowego projektu");
+        EXPECT_EQ(prompts[1 + i].args.at(1), refused[i]);
+    }
+    EXPECT_EQ(GlobalText(1), "Obwód ćwiczebny");  // nowy
+    EXPECT_EQ(GlobalText(6), "Obwód ćwiczebny");  // plik
+
+    // The accepted name saves the first part.
+    CInstance* c = Controller();
+    Run(c, "tql_Object_o_HUD_Add_Mouse_4");
+    Run(c, "tql_Object_o_HUD_Przewod_Mouse_4");
+    PressGrid(700, 100);
+    EXPECT_EQ(GlobalText(0), "Obwód ćwiczebny.ohl");
+    EXPECT_EQ(g_Ini["obj0_2"]["nazwa"], "o_PGora");
+}
+
+TEST_F(OhmlingEditor, CancellingThePromptAfterARefusalLeavesTheRunWithoutAName)
+{
+    StartEditor({1, 0}, std::vector<std::string>{"a/b", ""});
+    EXPECT_EQ(Calls("get_string").size(), 2u);
+    EXPECT_EQ(Calls("show_message").size(), 2u);
+    EXPECT_EQ(GlobalText(1), "");
+    // A press on the grid asks the missing-name question, as in any run
+    // without a name.
+    CInstance* c = Controller();
+    Run(c, "tql_Object_o_HUD_Add_Mouse_4");
+    Run(c, "tql_Object_o_HUD_Przewod_Mouse_4");
+    g_Calls.clear();
+    PressGrid(800, 200);
+    EXPECT_EQ(Calls("show_question").size(), 1u);
+    EXPECT_TRUE(InstancesOf(kPGora).empty());
 }
 
 TEST_F(OhmlingEditor, WithoutANameAPressAsksTheMissingNameQuestionAndYesRestarts)

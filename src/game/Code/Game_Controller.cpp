@@ -1,7 +1,9 @@
 // The editor controllers (desktop and touch), the room choice and the about box.
 #include <cmath>
+#include <cstring>
 
 #include "builtins/Builtins.h"
+#include "core/File/LoadSave.h"
 #include "core/Memory/MemoryManager.h"
 #include "game/Code/Game_Code.h"
 #include "game/Code/Game_Entries.h"
@@ -54,11 +56,52 @@ void SetGridOrigin(CInstance* self)
     SetSlotText(self, I_obj1, "");
 }
 
+constexpr char kNameRefused[] = "Pod tą nazwą nie można zapisać projektu. Wpisz inną nazwę, bez znaków / i \\.";
+// Longest project file name taken, in bytes: the sandbox writes beside it
+// under a longer temporary name, and file names end at 255 bytes.
+constexpr size_t kLongestFileName = 200;
+
+// Whether the project named by `nowy` can be saved where the browser lists
+// it: a separator would put the file in another folder (or outside the save
+// area), and the file sandbox must take the path.
+bool ProjectNameSaves(CInstance* self, CInstance* other)
+{
+    char* name = StringOf(self, other, Global(G_nowy));
+    bool saves = std::strpbrk(name, "/\\") == nullptr && std::strlen(name) + 4 <= kLongestFileName;
+    MEM_FREE(name);
+    if (saves)
+    {
+        char* path = ProjectPath(self, other);
+        saves = !LoadSave_MapWritePath(path).empty();
+        MEM_FREE(path);
+    }
+    return saves;
+}
+
 double Ask(CInstance* self, CInstance* other, const char* question)
 {
     Val text(question), answer;
     CallWith(FN_show_question, self, other, answer, &text);
     return answer.Real();
+}
+
+// Whether a part's cell corner lies on the editing grid: columns 0 to 19,
+// rows 0 to 14 from the origin (672, 32).
+bool OnGrid(double x, double y)
+{
+    return x >= 672 && x <= 672 + 19 * 32 && y >= 32 && y <= 32 + 14 * 32;
+}
+
+// Creates the chosen part on the cell under the mouse at the press. The
+// controller's own x and y follow the mouse only when it draws, a frame
+// late, so a move and a press in one instant would put the part on the
+// previous spot (even in the part panel).
+void PlaceAtPress(CInstance* self)
+{
+    int32_t object = PlacedObject(GlobalReal(G_item));
+    double x = Snap(BuiltinReal(self, V_mouse_x)), y = Snap(BuiltinReal(self, V_mouse_y));
+    if (object >= 0 && OnGrid(x, y))
+        Compiled_InstanceCreate(static_cast<float>(x), static_cast<float>(y), object);
 }
 
 // Global left press block 1: the conditions shared by both controllers.
@@ -133,11 +176,22 @@ void tql_Object_o_HUD_AppControl_Create_0(CInstance* self, CInstance* other)
     {
         char* number = StringOfReal(self, other, Compiled_Random(1234567890));
         char* suggestion = Join({"projekt", number});
-        Val prompt("Podaj nazwę nowego projektu"), fallback(suggestion), answer;
+        Val prompt("Podaj nazwę nowego projektu"), fallback(suggestion);
         MEM_FREE(number);
         MEM_FREE(suggestion);
-        CallWith(FN_get_string, self, other, answer, &prompt, &fallback);
-        SValue_Assign(Global(G_nowy), &answer);
+        // A name the project could never be saved under is refused here,
+        // with a word, and asked again; cancelling leaves the run unnamed.
+        for (;;)
+        {
+            Val answer;
+            CallWith(FN_get_string, self, other, answer, &prompt, &fallback);
+            SValue_Assign(Global(G_nowy), &answer);
+            if (TextIs(Global(G_nowy), "") || ProjectNameSaves(self, other))
+                break;
+            Val message(kNameRefused), ignored;
+            CallWith(FN_show_message, self, other, ignored, &message);
+            SValue_Assign(&fallback, &answer);
+        }
     }
     char* plikText = StringOf(self, other, Global(G_nowy));
     SetGlobalText(G_plik, plikText);
@@ -193,10 +247,7 @@ void tql_Object_o_HUD_AppControl_Mouse_53(CInstance* self, CInstance* other)
             MEM_FREE(name);
             MEM_FREE(file);
         }
-        int32_t object = PlacedObject(GlobalReal(G_item));
-        if (object >= 0)
-            Compiled_InstanceCreate(static_cast<float>(Snap(BuiltinReal(self, V_x))),
-                                    static_cast<float>(Snap(BuiltinReal(self, V_y))), object);
+        PlaceAtPress(self);
     }
     double mx = BuiltinReal(self, V_mouse_x);
     if (Gt(mx, 640) && Lt(mx, 1280) && TextIs(Global(G_plik1), ".ohl") && TextIs(Global(G_nowy), ""))
@@ -266,10 +317,7 @@ void tql_Object_o_HUD_MobileControl_Mouse_53(CInstance* self, CInstance*)
     float y = static_cast<float>(Snap(BuiltinReal(self, V_mouse_y)));
     if (!Compiled_PlaceFree(self, x, y))
         return;
-    int32_t object = PlacedObject(GlobalReal(G_item));
-    if (object >= 0)
-        Compiled_InstanceCreate(static_cast<float>(Snap(BuiltinReal(self, V_mouse_x))),
-                                static_cast<float>(Snap(BuiltinReal(self, V_mouse_y))), object);
+    PlaceAtPress(self);
 }
 
 void tql_Object_o_HUD_MobileControl_Draw_0(CInstance* self, CInstance* other)

@@ -6,6 +6,7 @@
 #include "core/Memory/MemoryManager.h"
 #include "game/Code/Game_Code.h"
 #include "game/Code/Game_Entries.h"
+#include "runtime/Instance/CInstance.h"
 
 using namespace ohmling;
 
@@ -118,10 +119,19 @@ void MeterStep(CInstance* self, CInstance* other, EMeter meter)
         SetGlobal(k.status, SlotReal(self, k.reading));
 }
 
+void MeterLeave(CInstance* self, EMeter meter)
+{
+    SetSlot(self, I_nakierowany, 0);
+    SetGlobalText(kMeters[meter].status, "");
+}
+
 void MeterPress(CInstance* self, CInstance* other, EMeter meter)
 {
     const SMeterKind& k = kMeters[meter];
     Part_Press(self, other, k.successor);
+    // A deleted meter gets no leave event: its reading goes with it.
+    if (self->marked && Eq(SlotReal(self, I_nakierowany), 1))
+        MeterLeave(self, meter);
     if (!Eq(GlobalReal(G_run), 1))
         return;
     char* number = StringOf(self, other, Slot(self, k.reading));
@@ -137,11 +147,6 @@ void MeterEnter(CInstance* self)
     SetSlot(self, I_nakierowany, 1);
 }
 
-void MeterLeave(CInstance* self, EMeter meter)
-{
-    SetSlot(self, I_nakierowany, 0);
-    SetGlobalText(kMeters[meter].status, "");
-}
 }  // namespace
 
 #define OHMLING_METER(object, kind)                                          \
