@@ -306,9 +306,13 @@ def scroll_dot(state):
     return im
 
 
-def row_bar(colour):
+def row_bar(colour, fill_alpha, edge_alpha):
+    """A bar over a row of the browser's list, drawn after the row's name:
+    a see-through tint with a firmer edge, so the name stays legible."""
     im = new(80, 15)
-    ImageDraw.Draw(im).rectangle((0, 0, 79, 14), fill=colour)
+    d = ImageDraw.Draw(im)
+    d.rectangle((0, 0, 79, 14), fill=colour + (fill_alpha,))
+    d.rectangle((0, 0, 79, 14), outline=colour + (edge_alpha,))
     return im
 
 
@@ -383,8 +387,8 @@ def sprites():
         ("spr_scroll_arrow_up", [scroll_arrow(True, s) for s in range(3)]),
         ("spr_scroll_arrow_down", [scroll_arrow(False, s) for s in range(3)]),
         ("spr_scroll_dot", [scroll_dot(s) for s in range(3)]),
-        ("spr_menu_save_select", [row_bar((180, 210, 255, 255))]),
-        ("spr_menu_save_select_confirm", [row_bar((255, 214, 64, 255))]),
+        ("spr_menu_save_select", [row_bar((180, 210, 255), 80, 200)]),
+        ("spr_menu_save_select_confirm", [row_bar((255, 214, 64), 110, 255)]),
     ]
 
 
@@ -394,14 +398,30 @@ BACKGROUNDS = [
     ("bg_MenuTest", lambda: menu_background(640, 480, (250, 250, 250), (200, 200, 200))),
 ]
 
+# The fonts' code-point table: the character of each byte value. Latin-1 has
+# only ó and Ó of the Polish letters; the byte values 128 to 143, which it
+# leaves to control codes, stand for the other sixteen, so the browser's font
+# of byte values 32 to 255 writes every Polish file name whole.
+POLISH = "ąćęłńśźżĄĆĘŁŃŚŹŻ"
+CODE_POINTS = list(range(256))
+for _i, _c in enumerate(POLISH):
+    CODE_POINTS[128 + _i] = ord(_c)
+
+
+def through_table(ranges):
+    return [(CODE_POINTS[b], CODE_POINTS[b]) for lo, hi in ranges for b in range(lo, hi + 1)]
+
+
 # Fonts: name, display name, face file, size (points), bold, character ranges.
 # The first font covers 32 to 8364 but only the characters the game can show
 # get glyphs: Latin-1, Latin Extended-A (Polish letters), the Greek block
-# (the ohm sign) and the euro sign.
+# (the ohm sign) and the euro sign. The second covers the byte values 32 to
+# 255, each the character the code-point table gives it.
 FONTS = [
     ("fnt_elements", "Lucida Sans Unicode", "DejaVuSans.ttf", 12, 0, 32, 8364,
      [(32, 126), (160, 383), (880, 1023), (8364, 8364)]),
-    ("Czcionka_12_B", "Verdana", "DejaVuSans-Bold.ttf", 12, 1, 32, 255, [(32, 126), (160, 255)]),
+    ("Czcionka_12_B", "Verdana", "DejaVuSans-Bold.ttf", 12, 1, 32, 255,
+     through_table([(32, 126), (128, 128 + len(POLISH) - 1), (160, 255)])),
 ]
 
 
@@ -440,7 +460,7 @@ def font_page(face_file, points, ranges):
     font = ImageFont.truetype(os.path.join(FONT_DIR, face_file), pixels)
     ascent, descent = font.getmetrics()
     line = ascent + descent
-    chars = [c for lo, hi in ranges for c in range(lo, hi + 1)]
+    chars = sorted({c for lo, hi in ranges for c in range(lo, hi + 1)})
     # Only characters the face really has; others are left out of the table.
     # A character the face lacks renders as the face's empty box; U+0378 is
     # unassigned, so its picture is that box.
@@ -664,6 +684,7 @@ def main():
         "backgrounds": bg_list,
         "scripts": scripts,
         "fonts": font_list,
+        "fontCodePoints": CODE_POINTS,
         "objects": objects,
         "rooms": room_list,
     }

@@ -180,6 +180,15 @@ void FakeDrawText(SValue*, CInstance*, CInstance*, int32_t argc, SValue* args)
     Record<0>("draw_text", args, argc);
 }
 
+// Text 6 pixels per character, as wide as the browser's font at its narrowest.
+void FakeStringWidth(SValue* result, CInstance*, CInstance*, int32_t, SValue* args)
+{
+    double characters = 0;
+    for (const char* c = SValue_AsText(&args[0]); *c; ++c)
+        characters += (static_cast<unsigned char>(*c) & 0xC0) != 0x80;
+    SValue_SetReal(result, 6 * characters);
+}
+
 struct SStandIn
 {
     const char* name;
@@ -194,6 +203,7 @@ const SStandIn kStandIns[] = {
     {"file_delete", FakeFileDelete},     {"keyboard_check_pressed", FakeKeyPressed},
     {"mouse_check_button", FakeButton},  {"mouse_check_button_pressed", FakeButtonPressed},
     {"mouse_wheel_up", FakeWheelUp},     {"mouse_wheel_down", FakeWheelDown},
+    {"string_width", FakeStringWidth},
 };
 
 bool SpriteInfo(int32_t sprite, SInstanceSpriteInfo* out)

@@ -123,6 +123,26 @@ TEST_F(OhmlingBrowser, DrawsNineRowsAndSelectsTheClickedOne)
     EXPECT_EQ(GlobalText(G_zaznaczony_plik), "0.ohl");
 }
 
+TEST_F(OhmlingBrowser, NamesWiderThanTheListAreCutToItAtAWholeCharacter)
+{
+    // 6 pixels a character: 12 characters fill the list's 74.
+    g_Files = {"Żółw.ohl", "Obwód ćwiczebny.ohl", "abcdefghijkl", "abcdefghijklm"};
+    StartEditor({0}, "");
+    g_Calls.clear();
+    Draw();
+    std::vector<std::string> texts;
+    for (const SCall& c : Calls("draw_text"))
+        texts.push_back(c.args.at(2));
+    ASSERT_GE(texts.size(), 4u);
+    EXPECT_EQ(texts[0], "Żółw.ohl");
+    EXPECT_EQ(texts[1], "Obwód ćwicze");
+    EXPECT_EQ(texts[2], "abcdefghijkl");
+    EXPECT_EQ(texts[3], "abcdefghijkl");
+    // The whole name is still what a click selects.
+    Click(0);
+    EXPECT_EQ(GlobalText(G_zaznaczony_plik), "Obwód ćwiczebny.ohl");
+}
+
 TEST_F(OhmlingBrowser, WithNoFilesTheListHoldsOneEmptyRowThatSelectsNothing)
 {
     StartEditor({0}, "");

@@ -155,6 +155,29 @@ TEST_F(OhmlingContent, FontsBackgroundsAndScriptsInTableOrder)
         EXPECT_EQ(m_Game.scripts[i]->name, scripts[i]);
 }
 
+TEST_F(OhmlingContent, TheBrowserFontWritesEveryPolishLetterThroughTheCodePointTable)
+{
+    ASSERT_EQ(m_Game.fonts.size(), 2u);
+    const gamedata::Font& bold = *m_Game.fonts[1];
+    const auto& table = m_Game.fontCodePoints;
+    // Latin-1 stays as it is.
+    for (int b : {32, 65, 126, 160, 0xF3, 0xD3, 255})
+        EXPECT_EQ(table[static_cast<size_t>(b)], b);
+    std::set<uint16_t> reachable, drawn;
+    for (int b = 32; b <= 255; ++b)
+        reachable.insert(table[static_cast<size_t>(b)]);
+    for (const gamedata::Glyph& g : bold.glyphs)
+        drawn.insert(g.character);
+    for (char16_t letter : std::u16string(u"ąćęłńóśźżĄĆĘŁŃÓŚŹŻ"))
+    {
+        EXPECT_TRUE(reachable.count(letter)) << "no byte value stands for U+" << std::hex << static_cast<int>(letter);
+        EXPECT_TRUE(drawn.count(letter)) << "no glyph for U+" << std::hex << static_cast<int>(letter);
+    }
+    // The font holds only characters of its byte values 32 to 255.
+    for (uint16_t c : drawn)
+        EXPECT_TRUE(reachable.count(c)) << c;
+}
+
 TEST_F(OhmlingContent, ObjectsHaveTheirSpriteDepthParentAndEvents)
 {
     ASSERT_EQ(m_Game.objects.size(), 54u);

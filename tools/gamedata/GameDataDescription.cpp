@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -518,6 +519,14 @@ void ReadGame(J root, Game& g)
         }
         return f;
     });
+    // The character of each byte value of the fonts; identity when absent.
+    if (Get(root, "fontCodePoints"))
+    {
+        std::vector<uint16_t> table = Numbers<uint16_t>(root, "fontCodePoints");
+        if (table.size() != g.fontCodePoints.size())
+            Refuse("\"fontCodePoints\" needs 256 entries, not " + std::to_string(table.size()));
+        std::copy(table.begin(), table.end(), g.fontCodePoints.begin());
+    }
     Slots(root, "timelines", g.timelines, [](J o) {
         Timeline t;
         SetText(o, "name", t.name);

@@ -42,6 +42,39 @@ void DrawSprite(CInstance* self, CInstance* other, double sprite, double frame, 
     CallReal(FN_draw_sprite, self, other, {sprite, frame, x, y});
 }
 
+// A name is written from x + 3 up to the list field's right edge at x + 77.
+constexpr double kListTextWidth = 74;
+
+// The longest start of a row's text, in whole characters, that fits the
+// list: a long name would run on over the scroll arrows and the tool column.
+char* FitToList(CInstance* self, CInstance* other, const char* text)
+{
+    auto fits = [&](const char* candidate) {
+        Val value(candidate), width;
+        CallWith(FN_string_width, self, other, width, &value);
+        return !Gt(width.Real(), kListTextWidth);
+    };
+    size_t length = std::strlen(text);
+    char* fitted = Join({text});
+    if (fits(fitted))
+        return fitted;
+    size_t kept = 0;
+    for (size_t end = 1; end <= length; ++end)
+    {
+        if (end < length && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            continue;  // inside a character
+        char saved = fitted[end];
+        fitted[end] = '\0';
+        bool fitsHere = fits(fitted);
+        fitted[end] = saved;
+        if (!fitsHere)
+            break;
+        kept = end;
+    }
+    fitted[kept] = '\0';
+    return fitted;
+}
+
 bool Between(double low, double value, double high)
 {
     return Lt(low, value) && Lt(value, high);
@@ -173,7 +206,9 @@ void tql_Object_o_HUD_Wczytaj_Draw_0(CInstance* self, CInstance* other)
         bool shown = !TextIs(Slot(self, I_val), "0");
         if (shown)
         {
-            Val tx(x + 3), ty(y + 14 + 15 * k), text(SValue_AsText(Slot(self, I_val))), ignored;
+            char* fitted = FitToList(self, other, SValue_AsText(Slot(self, I_val)));
+            Val tx(x + 3), ty(y + 14 + 15 * k), text(fitted), ignored;
+            MEM_FREE(fitted);
             CallWith(FN_draw_text, self, other, ignored, &tx, &ty, &text);
         }
         double rowTop = y + 15 * (k + 1);

@@ -33,7 +33,7 @@ SCompiledNameRef g_Fns[FN_Count] = {
     {"ds_list_size", -1},     {"ds_list_find_value", -1}, {"file_find_first", -1},
     {"file_find_next", -1},   {"file_find_close", -1},    {"file_delete", -1},
     {"mouse_wheel_up", -1},   {"mouse_wheel_down", -1},   {"mouse_check_button", -1},
-    {"mouse_check_button_pressed", -1}, {"keyboard_check_pressed", -1},
+    {"mouse_check_button_pressed", -1}, {"keyboard_check_pressed", -1}, {"string_width", -1},
 };
 
 namespace

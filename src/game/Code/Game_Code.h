@@ -169,6 +169,7 @@ enum EBuiltinFn : int32_t
     FN_mouse_check_button,
     FN_mouse_check_button_pressed,
     FN_keyboard_check_pressed,
+    FN_string_width,
     FN_Count
 };
 extern SCompiledNameRef g_Fns[FN_Count];
