@@ -22,14 +22,13 @@
 #include "runtime/Instance/CInstance.h"
 #include "runtime/Instance/Instance_Command.h"
 #include "runtime/Instance/Instance_Main.h"
+#include "runtime/Instance/Instance_Variables.h"
 #include "runtime/Object/Object_Main.h"
 #include "runtime/Run/Run_State.h"
 #include "script/Code/CCode.h"
 #include "script/Constant/Code_Constant.h"
 #include "script/Exec/Code_Execute.h"
 #include "script/Script/Script_Main.h"
-
-void Instance_InstallVariableAccess();
 
 namespace
 {

@@ -23,6 +23,10 @@
 #include "core/Operator/MathEpsilon.h"
 #include "core/Variable/CVariableList.h"
 #include "core/Variable/Code_Variable.h"
+#include "runtime/Instance/CInstance.h"
+#include "runtime/Instance/Instance_Main.h"
+#include "runtime/Object/Object_Main.h"
+#include "runtime/Run/Run_State.h"
 #include "script/Bytecode/Bytecode.h"
 #include "script/Code/CCode.h"
 #include "script/Exec/Code_Execute.h"
@@ -823,6 +827,137 @@ TEST_F(DecodedTest, TypedArithmeticAndComparisonsGiveWhatTheGeneralPathGives)
                        Word(VM_POP, VM_TYPE_VALUE, VM_TYPE_INT, kLocal), ref});
             }
         }
+}
+
+// ---- self's variables: built-ins through their getters and setters, and
+// the instance's own ----
+double g_DecVar = 0;
+int32_t g_DecVarWrites = 0;
+bool GetDecVar(CInstance*, int32_t, SValue* value)
+{
+    SValue_SetReal(value, g_DecVar);
+    return true;
+}
+// Takes numbers only; a text fails the write.
+bool SetDecVar(CInstance*, int32_t, SValue* value)
+{
+    ++g_DecVarWrites;
+    if (!SValue_IsReal(value))
+        return false;
+    g_DecVar = value->real;
+    return true;
+}
+bool GetDecFail(CInstance*, int32_t, SValue*)
+{
+    return false;
+}
+bool GetDecText(CInstance*, int32_t, SValue* value)
+{
+    SValue_SetString(value, "text");
+    return true;
+}
+
+class DecodedSelfTest : public DecodedTest
+{
+protected:
+    void SetUp() override
+    {
+        DecodedTest::SetUp();
+        if (Variable_BuiltIn_Find("dec_var") < 0)
+        {
+            Variable_BuiltIn_Add("dec_var", GetDecVar, SetDecVar);
+            Variable_BuiltIn_Add("dec_ro", GetDecVar, nullptr);
+            Variable_BuiltIn_Add("dec_fail", GetDecFail, SetDecVar);
+            Variable_BuiltIn_Add("dec_text", GetDecText, nullptr);
+        }
+        Object_Init();
+        Run_SetLastInstanceId(100000);
+        m_Self = Instance_Create(0, 0, Object_Add());
+    }
+    void TearDown() override
+    {
+        Run_ClearDeferredChanges();
+        Instance_DeleteList(Instance_ActiveList());
+        Object_Free();
+        DecodedTest::TearDown();
+    }
+    // Each way starts from the same state of the variables.
+    SOutcome RunAs(const std::string& text, EPath path)
+    {
+        g_DecVar = 0;
+        g_DecVarWrites = 0;
+        m_Self->GetVariables()->Clear();
+        CCode code(text.c_str(), false);
+        if (!code.Compile("self"))
+            return SOutcome{std::string("compile error: ") + (g_pCompileErrorText ? g_pCompileErrorText : "")};
+        CInstance* self = m_Self;
+        SOutcome out = Record(path, [&](SValue* result) { Code_Execute(self, self, &code, result); });
+        out.result += " writes " + std::to_string(g_DecVarWrites);
+        return out;
+    }
+    CInstance* m_Self = nullptr;
+};
+
+TEST_F(DecodedSelfTest, SelfVariablesGiveWhatTheGeneralPathGives)
+{
+    const SCase cases[] = {
+        {"dec_var = 5; dec_var += 2; return dec_var", "7 writes 2"},
+        {"self.dec_var = 1.5; return self.dec_var * 2", "3 writes 1"},
+        {"dec_var = 2; if (dec_var > 1) dec_var = 0; return dec_var", "0 writes 2"},
+        {"var i; for (i = 0; i < 5; i += 1) dec_var += i; return dec_var", "10 writes 5"},
+        {"return dec_ro + 1", "1 writes 0"},
+        {"return dec_text + \"!\"", "\"text!\" writes 0"},
+        {"v = 3; v += 1; return v", "4 writes 0"},
+        {"self.v = 2; return self.v + v", "4 writes 0"},
+        {"v = \"t\"; v = 5; v *= 2; return v", "10 writes 0"},
+        {"v[1] = 2; v = 5; return v", "5 writes 0"},
+        {"v = \"a\"; v += \"b\"; return v", "\"ab\" writes 0"},
+        {"v = 1; v[2] = 3; return v[2] + v[0]", "3 writes 0"},
+        {"return nv + 1", "1 writes 0"},
+        {"globalvar gw; gw = 3; self.gw = 4; return dec_show(gw, self.gw)", "\"3,4\" writes 0"},
+        {"var i; i = 2.5; v = i; dec_var = i; return v + dec_var", "5 writes 1"},
+    };
+    for (const SCase& c : cases)
+    {
+        SOutcome decoded = RunAs(c.text, EPath::Decoded);
+        EXPECT_EQ(decoded, RunAs(c.text, EPath::General)) << c.text;
+        EXPECT_EQ(decoded.result, c.result) << c.text;
+        EXPECT_FALSE(decoded.error) << c.text;
+    }
+    const char* failing[] = {
+        "dec_ro = 1",
+        "dec_ro += 1",
+        "return dec_fail",
+        "dec_var = \"text\"",
+        "dec_var = 1; dec_ro = 2; dec_var = 3",
+    };
+    for (const char* text : failing)
+    {
+        SOutcome decoded = RunAs(text, EPath::Decoded);
+        EXPECT_TRUE(decoded.error) << text;
+        EXPECT_EQ(decoded, RunAs(text, EPath::General)) << text;
+    }
+}
+
+using DecodedSelfDeathTest = DecodedSelfTest;
+
+TEST_F(DecodedSelfDeathTest, FailedBuiltInReadsAndWritesReportTheVariable)
+{
+    const SCase cases[] = {
+        {"dec_ro = 1", "Pop :: Execution Error - Variable set failed dec_ro - read only variable\\?"},
+        {"x = dec_fail", "Push :: Execution Error - Variable Get -?[0-9]+\\.dec_fail"},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EXIT(
+            {
+                std::fflush(stdout);
+                dup2(STDERR_FILENO, STDOUT_FILENO);
+                CCode code(c.text, false);
+                if (code.Compile("self"))
+                    Code_Execute(m_Self, m_Self, &code, nullptr);
+            },
+            ::testing::ExitedWithCode(255), c.result)
+            << c.text;
 }
 
 // Conversions of every number and flag slot to every other, both ways.

@@ -14,6 +14,7 @@
 #include "script/VM/VM.h"
 
 int32_t g_VMDecodeEpoch = 1;
+const SBuiltinVariable* g_VMBuiltinEntries[VARIABLE_BUILTIN_MAX] = {};
 
 namespace
 {
@@ -87,6 +88,15 @@ SVMOp DecodeOne(const uint8_t* code, int32_t at, int32_t length)
                 op.kind = VMOP_PUSH_ARGUMENT;
                 op.a = g_Lookups.argumentSlot[id];
             }
+            else if (instance == kUnqualifiedInstance || instance == kSelfInstance)
+            {
+                if (id >= VARIABLE_BUILTIN_LIMIT || id < VARIABLE_BUILTIN_MAX)
+                {
+                    op.kind = id < VARIABLE_BUILTIN_LIMIT ? VMOP_PUSH_BUILTIN : VMOP_PUSH_SELF;
+                    op.a = id;
+                    op.b = instance;
+                }
+            }
         }
         break;
     case VM_POP:
@@ -99,6 +109,19 @@ SVMOp DecodeOne(const uint8_t* code, int32_t at, int32_t length)
             op.kind = VMOP_POP_LOCAL;
             op.a = static_cast<int32_t>(reference & VM_REF_ID_MASK);
             op.b = static_cast<int32_t>(t2);
+        }
+        else if (t1 == VM_TYPE_VALUE && NumberType(t2) &&
+                 (VM_Immediate(word) == kSelfInstance || VM_Immediate(word) == kUnqualifiedInstance) &&
+                 (reference & (kLocalReference | VM_REF_INSTANCE_ID)) == kLocalReference)
+        {
+            int32_t id = static_cast<int32_t>(reference & VM_REF_ID_MASK);
+            if (id >= VARIABLE_BUILTIN_LIMIT || id < VARIABLE_BUILTIN_MAX)
+            {
+                op.kind = id < VARIABLE_BUILTIN_LIMIT ? VMOP_POP_BUILTIN : VMOP_POP_SELF;
+                op.a = id;
+                op.b = static_cast<int32_t>(t2);
+                op.c = VM_Immediate(word);
+            }
         }
         break;
     }
@@ -318,6 +341,8 @@ void VM_DecodeCheckEpoch()
         return;
     g_Lookups.builtinGeneration = generation;
     std::memset(g_Lookups.argumentSlot, -1, sizeof g_Lookups.argumentSlot);
+    for (int32_t id = 0; id < VARIABLE_BUILTIN_MAX; ++id)
+        g_VMBuiltinEntries[id] = Variable_BuiltIn_Get(id);
     for (int32_t n = 0; n < CODE_ARGUMENT_COUNT; ++n)
     {
         char name[16];

@@ -425,6 +425,27 @@ bool ReferenceParts(SVMRun* run, uint32_t reference, int32_t immediate, int32_t*
     return true;
 }
 
+// The report of a variable read that failed.
+void ReadFailed(int32_t instance, int32_t id, int32_t index)
+{
+    const char* name = Code_Variable_GetName(id);
+    if (g_ArrayIndexError.failed)
+        VM_Error("Push :: Execution Error - Variable Index [%d,%d] out of range [%d,%d] - %d.%s(%d,%d)",
+                 g_ArrayIndexError.row, g_ArrayIndexError.column, g_ArrayIndexError.rowCount,
+                 g_ArrayIndexError.rowLength, instance, name, id, index);
+    else
+        VM_Error("Push :: Execution Error - Variable Get %d.%s(%d, %d)", instance, name, id, index);
+}
+
+// The report of a variable write that failed (nothing when ok).
+void WriteDone(bool ok, int32_t id)
+{
+    if (g_ArrayIndexError.failed)
+        VM_Error("Pop :: Execution Error - Variable index out of range %s", Code_Variable_GetName(id));
+    else if (!ok)
+        VM_Error("Pop :: Execution Error - Variable set failed %s - read only variable?", Code_Variable_GetName(id));
+}
+
 void Push(SVMRun* run, uint32_t word, const uint8_t* operand)
 {
     uint32_t t1 = VM_Type1(word);
@@ -473,15 +494,7 @@ void Push(SVMRun* run, uint32_t word, const uint8_t* operand)
         SValue value = SValue_MakeReal(0);
         SArrayIndexError_Clear();
         if (!ReadVariable(run, instance, id, index, &value))
-        {
-            const char* name = Code_Variable_GetName(id);
-            if (g_ArrayIndexError.failed)
-                VM_Error("Push :: Execution Error - Variable Index [%d,%d] out of range [%d,%d] - %d.%s(%d,%d)",
-                         g_ArrayIndexError.row, g_ArrayIndexError.column, g_ArrayIndexError.rowCount,
-                         g_ArrayIndexError.rowLength, instance, name, id, index);
-            else
-                VM_Error("Push :: Execution Error - Variable Get %d.%s(%d, %d)", instance, name, id, index);
-        }
+            ReadFailed(instance, id, index);
         PushValue(run, value);
         return;
     }
@@ -539,11 +552,7 @@ void Pop(SVMRun* run, uint32_t word, const uint8_t* operand)
     }
     int32_t id = static_cast<int32_t>(reference & VM_REF_ID_MASK);
     SArrayIndexError_Clear();
-    bool ok = WriteVariable(run, instance, id, index, &value);
-    if (g_ArrayIndexError.failed)
-        VM_Error("Pop :: Execution Error - Variable index out of range %s", Code_Variable_GetName(id));
-    else if (!ok)
-        VM_Error("Pop :: Execution Error - Variable set failed %s - read only variable?", Code_Variable_GetName(id));
+    WriteDone(WriteVariable(run, instance, id, index, &value), id);
     SValue_Free(&value);
 }
 
@@ -799,6 +808,17 @@ inline SVariableNode* FindLocal(const CVariableList* locals, int32_t id)
     return nullptr;
 }
 
+// The node of self's own variable id as the general path finds it, or null
+// (no self or list, a global of that name, or not made yet).
+inline SVariableNode* SelfNode(CInstance* self, int32_t id, int32_t instance)
+{
+    if (self == nullptr || (instance == -6 && Variable_GlobalIsDefined(id)))
+        return nullptr;
+    CVariableList* (*variablesOf)(CInstance*) = Variable_Host().variablesOf;
+    CVariableList* list = variablesOf ? variablesOf(self) : nullptr;
+    return list ? FindLocal(list, id) : nullptr;
+}
+
 // The local a number is stored to, made when new, its text given up; null
 // when it holds an array, which the general path stores into.
 inline SVariableNode* NumberTarget(CVariableList* locals, int32_t id)
@@ -1032,7 +1052,8 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         &&mulK,       &&compare,   &&compareK,   &&compareBranch, &&compareKBranch, &&branch, &&branchTrue,
         &&branchFalse, &&popz,     &&call,       &&ret,       &&localArithK, &&localArithKPop,
         &&localCompareKBranch, &&arithPopLocal, &&argumentArithK, &&argumentCompareKBranch,
-        &&mod,        &&modK,      &&conv,       &&pushReal,
+        &&mod,        &&modK,      &&conv,       &&pushReal,  &&pushBuiltin, &&popBuiltin,   &&pushSelf,
+        &&popSelf,
     };
     const SVMOp* ops;
     const SVMOp* ip;
@@ -1532,6 +1553,84 @@ arithPopLocal:
     VM_NEXT();
 }
 
+    // Self's variables. Getters and setters may report an error, which
+    // names this instruction, and may end the run.
+pushBuiltin:
+{
+    const SBuiltinVariable* entry = g_VMBuiltinEntries[ip->a];
+    if (entry == nullptr || entry->getter == nullptr)
+        goto general;
+    VM_SAVE(VM_AT(ip) + 4 * ip->words, VM_AT(ip));
+    SValue value = SValue_MakeReal(0);
+    g_ArrayIndexError.failed = 0;
+    if (!entry->getter(run->self, -1, &value))
+        ReadFailed(ip->b, ip->a, -1);
+    slots[sp].type = VM_TYPE_VALUE;
+    slots[sp].v = value;
+    ++sp;
+    if (run->stop)
+    {
+        run->sp = sp;
+        return;
+    }
+    ip += ip->words;
+    VM_NEXT();
+}
+
+popBuiltin:
+{
+    if (sp - base < 1)
+        goto general;
+    SVMSlot* top = &slots[sp - 1];
+    double number;
+    bool isValue = false, isInt = false;
+    const SBuiltinVariable* entry = g_VMBuiltinEntries[ip->a];
+    if (top->type != static_cast<uint32_t>(ip->b) || !Number(top, &number, &isValue, &isInt) || entry == nullptr)
+        goto general;
+    --sp;
+    VM_SAVE(VM_AT(ip) + 4 * ip->words, VM_AT(ip));
+    SValue value = SValue_MakeReal(number);
+    g_ArrayIndexError.failed = 0;
+    WriteDone(entry->canSet && entry->setter && entry->setter(run->self, -1, &value), ip->a);
+    if (run->stop)
+        return;
+    ip += ip->words;
+    VM_NEXT();
+}
+
+pushSelf:
+{
+    SVariableNode* node = SelfNode(run->self, ip->a, ip->b);
+    if (node == nullptr || !SValue_IsReal(&node->value))
+        goto general;
+    g_ArrayIndexError.failed = 0;
+    VM_PUSH_REAL(node->value.real);
+    ip += ip->words;
+    VM_NEXT();
+}
+
+popSelf:
+{
+    if (sp - base < 1)
+        goto general;
+    SVMSlot* top = &slots[sp - 1];
+    double number;
+    bool isValue = false, isInt = false;
+    if (top->type != static_cast<uint32_t>(ip->b) || !Number(top, &number, &isValue, &isInt))
+        goto general;
+    // New variables and arrays the general way.
+    SVariableNode* node = SelfNode(run->self, ip->a, ip->c);
+    if (node == nullptr || SValue_IsArray(&node->value))
+        goto general;
+    if (!SValue_IsReal(&node->value))
+        SValue_Free(&node->value);
+    g_ArrayIndexError.failed = 0;
+    node->value = SValue_MakeReal(number);
+    --sp;
+    ip += ip->words;
+    VM_NEXT();
+}
+
 general:
 {
     int32_t at = VM_AT(ip);
@@ -1775,7 +1874,7 @@ void VM_Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code
 {
     if (code == nullptr || code->m_pData == nullptr)
         return;
-    if (VM_Verify(code) >= 0)
+    if (code->m_Verified <= 0 && VM_Verify(code) >= 0)
     {
         VM_Error("Malformed bytecode at offset %d in %s", code->m_BadOffset, name ? name : "");
         return;

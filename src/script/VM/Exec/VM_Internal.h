@@ -5,6 +5,7 @@
 
 #include "core/Operator/MathEpsilon.h"  // the comparison epsilon, Math_Epsilon
 #include "core/Value/SValue.h"
+#include "core/Variable/Code_Variable.h"
 
 // One value-stack slot; the tag says which member is live.
 struct SVMSlot
@@ -89,6 +90,12 @@ enum EVMOpKind : uint16_t
     VMOP_MODK,       // a: the integer constant (not 0), c: t2
     VMOP_CONV,       // b: t1, c: t2 (numbers and flags only, t1 != t2)
     VMOP_PUSH_REAL,  // b, c: the bits of a real pushed as a .v (a constant and its conv)
+    // A variable of self (written self.name or name alone): a built-in one
+    // through its getter or setter, or one of the instance's own list.
+    VMOP_PUSH_BUILTIN,  // a: built-in id
+    VMOP_POP_BUILTIN,   // a: built-in id, b: t2 (a number type)
+    VMOP_PUSH_SELF,     // a: variable id, b: the instance (-1 self, -6 unqualified)
+    VMOP_POP_SELF,      // a: variable id, b: t2 (a number type), c: the instance
     VMOP_COUNT
 };
 
@@ -154,5 +161,8 @@ struct SVMDecoded
 extern int32_t g_VMDecodeEpoch;
 // Moves the epoch on when the built-in variables changed; at each run's start.
 void VM_DecodeCheckEpoch();
+// The built-in variable table's entries as the decoded forms of this epoch
+// name them (null past the table's end).
+extern const SBuiltinVariable* g_VMBuiltinEntries[VARIABLE_BUILTIN_MAX];
 // The decoded form of verified code, made (again) now.
 SVMDecoded* VM_Decode(VMBuffer* code);
