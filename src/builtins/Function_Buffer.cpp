@@ -11,6 +11,7 @@
 #include "core/Buffer/IBuffer.h"
 #include "core/Error/Code_Error.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/Memory/Memory_Bound.h"
 #include "graphics/Batch/Graphics_Batch.h"
 #include "graphics/Texture/Graphics_Texture.h"
 #include "graphics/VertexFormat/Graphics_VertexFormat.h"
@@ -73,7 +74,7 @@ void F_BufferCreate(FUNCTION_ARGS)
         Code_Error_ShowRuntime("buffer_create: Illegal argument type", false);
         return;
     }
-    if (!(Arg_Real(args, 0) >= 1))
+    if (!(Arg_Real(args, 0) >= 1) || !Memory_RequestFits(Arg_Real(args, 0), 1))
     {
         Code_Error_ShowRuntime("buffer_create: Illegal size", false);
         return;
@@ -229,7 +230,7 @@ void F_BufferResize(FUNCTION_ARGS)
 {
     IBuffer* b = CheckedBuffer(args, argc, 2);
     // A negative size would be a 4 GB request; it is refused.
-    if (b && b->Resize(Arg_Trunc(args, 1)) != 0)
+    if (b && (!Memory_RequestFits(Arg_Trunc(args, 1), 1) || b->Resize(Arg_Trunc(args, 1)) != 0))
         Code_Error_ShowRuntime("buffer_resize: Illegal size", false);
 }
 

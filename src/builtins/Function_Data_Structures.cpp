@@ -1,6 +1,7 @@
 // The "DS.." group: stacks, queues, lists, maps, priority queues and grids. Scripts hold handles, the slot
 // indices of each kind's table; every body checks its handle and forwards to the container.
 #include <cmath>
+#include <cstdio>
 
 #include "builtins/Function_Args.h"
 #include "builtins/Function_DataStructures.h"
@@ -14,6 +15,7 @@
 #include "core/DataStructures/DS_Common.h"
 #include "core/DataStructures/DS_Tables.h"
 #include "core/Error/Code_Error.h"
+#include "core/Memory/Memory_Bound.h"
 #include "core/Random/Random.h"
 
 namespace
@@ -528,9 +530,23 @@ DS_TEXT_FORMS(Grid, DS_GridTable)
 
 // ---- grids ----
 
+// A grid the memory bound allows; reported in the built-in's name when not.
+bool GridFits(const char* builtin, int32_t width, int32_t height)
+{
+    if (Memory_RequestFits(static_cast<double>(width) * height, sizeof(SValue)))
+        return true;
+    char text[96];
+    std::snprintf(text, sizeof text, "%s: grid too large", builtin);
+    Code_Error_ShowRuntime(text, false);
+    return false;
+}
 void F_DsGridCreate(FUNCTION_ARGS)
 {
-    Result_Real(result, DS_GridTable.Add(new CDS_Grid(Arg_Round(args, 0), Arg_Round(args, 1))));
+    Result_Real(result, -1);
+    const int32_t w = Arg_Round(args, 0), h = Arg_Round(args, 1);
+    if (w > 0 && h > 0 && !GridFits("ds_grid_create", w, h))
+        return;
+    Result_Real(result, DS_GridTable.Add(new CDS_Grid(w, h)));
 }
 void F_DsGridDestroy(FUNCTION_ARGS)
 {
@@ -554,7 +570,8 @@ void F_DsGridResize(FUNCTION_ARGS)
         Code_Error_ShowRuntime("Error: Can not resize a grid with a dimension of 0\n", true);
         return;
     }
-    g->Resize(w, h);
+    if (GridFits("ds_grid_resize", w, h))
+        g->Resize(w, h);
 }
 void F_DsGridWidth(FUNCTION_ARGS)
 {

@@ -1,10 +1,13 @@
 // Background and font built-ins: queries, run-time backgrounds from files,
 // URLs, colours, gradients, the screen and surfaces, PNG saves, and fonts
 // from typefaces and sprites.
+#include <cstdio>
+
 #include "builtins/Function_Args.h"
 #include "builtins/Function_ResourceBodies.h"
 #include "core/Console/Console.h"
 #include "core/Error/Code_Error.h"
+#include "core/Memory/Memory_Bound.h"
 #include "graphics/Background/Background.h"
 #include "graphics/Font/Font.h"
 #include "graphics/Image/Image_Bitmap.h"
@@ -95,8 +98,25 @@ void F_BackgroundSetAlphaFromBackground(FUNCTION_ARGS)
         target->SetAlphaFromBackground(source);
 }
 
+namespace
+{
+// A made image of that size is within the memory bound; reported when not.
+bool ImageFits(const char* builtin, int32_t width, int32_t height)
+{
+    if (Memory_RequestFits(static_cast<double>(width) * height, 4))
+        return true;
+    char text[96];
+    std::snprintf(text, sizeof text, "%s: image too large", builtin);
+    Code_Error_ShowRuntime(text, false);
+    return false;
+}
+}  // namespace
+
 void F_BackgroundCreateColor(FUNCTION_ARGS)
 {
+    Result_Real(result, -1);
+    if (!ImageFits("background_create_color", Arg_Round(args, 0), Arg_Round(args, 1)))
+        return;
     int32_t index = Background_AddEmpty();
     Result_Real(result, index);
     Background_Data(index)->CreateColour(Arg_Round(args, 0), Arg_Round(args, 1),
@@ -105,6 +125,9 @@ void F_BackgroundCreateColor(FUNCTION_ARGS)
 
 void F_BackgroundCreateGradient(FUNCTION_ARGS)
 {
+    Result_Real(result, -1);
+    if (!ImageFits("background_create_gradient", Arg_Round(args, 0), Arg_Round(args, 1)))
+        return;
     int32_t index = Background_AddEmpty();
     Result_Real(result, index);
     Background_Data(index)->CreateGradient(Arg_Round(args, 0), Arg_Round(args, 1),

@@ -9,6 +9,7 @@
 #include "builtins/Function_MathBodies.h"
 #include "core/Error/Code_Error.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/Memory/Memory_Bound.h"
 #include "core/Text/NumberText.h"
 #include "core/Text/TextUtil.h"
 #include "core/Text/UTF8.h"
@@ -448,16 +449,13 @@ void F_StringReplaceAll(FUNCTION_ARGS)
     Result_Text(result, String_Replace(TextArg(args, argc, 0), TextArg(args, argc, 1), TextArg(args, argc, 2), true));
 }
 
-// Longest text string_repeat builds: beyond it the block size would not fit
-// the engine's 32-bit text lengths.
-constexpr uint64_t kMaxRepeatBytes = 0x7FFFFFFEu;
-
 void F_StringRepeat(FUNCTION_ARGS)
 {
     const char* s = TextArg(args, argc, 0);
     int64_t count = Rounded(args, argc, 1);
     uint64_t length = std::strlen(s);
-    if (length == 0 || count < 1 || length * static_cast<uint64_t>(count) > kMaxRepeatBytes)
+    const double bytes = static_cast<double>(length) * static_cast<double>(count) + 1.0;
+    if (length == 0 || count < 1 || !Memory_RequestFits(bytes, 1.0))
     {
         Result_Text(result, "", 0);
         return;

@@ -5,6 +5,7 @@
 #include "builtins/Function_GraphicBodies.h"
 #include "core/Error/Code_Error.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/Memory/Memory_Bound.h"
 #include "graphics/Colour/Graphics_Colour.h"
 #include "graphics/Image/Image_Decode.h"
 #include "graphics/Surface/Graphics_Surface.h"
@@ -87,6 +88,12 @@ void F_SurfaceCreate(FUNCTION_ARGS)
     if (Arg_Real(args, 0) <= 0 || Arg_Real(args, 1) <= 0)
     {
         Code_Error_ShowRuntime("Invalid surface dimensions", false);
+        return;
+    }
+    if (!Memory_RequestFits(static_cast<double>(Arg_Round(args, 0)) * Arg_Round(args, 1), 4))
+    {
+        Code_Error_ShowRuntime("Invalid surface dimensions", false);
+        Result_Real(result, -1);
         return;
     }
     Result_Real(result, Surface_Create(Arg_Round(args, 0), Arg_Round(args, 1)));
