@@ -1,6 +1,7 @@
 #include "core/Variable/CVariableList.h"
 
 #include <cstring>
+#include <utility>
 
 #include "core/Console/Console.h"
 #include "core/Memory/MemoryManager.h"
@@ -143,6 +144,16 @@ void CVariableList::Copy(const CVariableList* other)
             SVariableNode* d = FindOrAdd(n->id);
             SValue_DeepCopy(&d->value, &n->value);
         }
+}
+
+void CVariableList::Swap(CVariableList* other)
+{
+    if (other == nullptr || other == this)
+        return;
+    for (int32_t b = 0; b < BUCKET_COUNT; ++b)
+        std::swap(m_Buckets[b], other->m_Buckets[b]);
+    std::swap(m_All, other->m_All);
+    std::swap(m_Count, other->m_Count);
 }
 
 void CVariableList::Dump(tagIConsole* console) const

@@ -41,6 +41,9 @@ public:
     void Clear();
     // Clear, then deep copies of every variable of the other list.
     void Copy(const CVariableList* other);
+    // Trades contents with the other list; the nodes stay where they are, so
+    // arrays keep their owners (a game load reads into a list of its own first).
+    void Swap(CVariableList* other);
     // "%s(%d) = " name and id, the value, "\n" for each variable.
     void Dump(tagIConsole* console) const;
 

@@ -46,12 +46,18 @@ bool CVariableList_Load(CVariableList* list, IBuffer* buffer)
     if (!ReadNumber(buffer, TYPE_S32, &number))
         return false;
     int32_t count = Real_ToInt32(number);
+    if (count < 0)
+        return false;
     for (int32_t i = 0; i < count; ++i)
     {
         char* name = nullptr;
         if (!ReadText(buffer, &name))
             return false;
+        // A variable named like a built-in one (global.score) is kept under
+        // the built-in's id, and its name is saved as it is.
         int32_t id = Code_Variable_Find(name);
+        if (id < 0)
+            id = Variable_BuiltIn_Find(name);
         bool ok;
         if (id >= 0 && list)
         {

@@ -15,7 +15,9 @@
 #include "core/File/LoadSave.h"
 #include "core/Memory/MemoryManager.h"
 #include "core/Variable/CVariableList.h"
+#include "core/Variable/CVariableList_Serialise.h"
 #include "core/Variable/Code_Variable.h"
+#include "runtime/IO/IO_VirtualKeys.h"
 #include "runtime/Save/GameSave.h"
 
 namespace
@@ -282,20 +284,66 @@ TEST_F(GameSave, TheQueueWarnsAboutASecondLoadAndMissingSources)
     EXPECT_NE(console.text.find("WARNING: No buffer available for 12345\n"), std::string::npos);
 }
 
+// Where each record kind lies in a save of the filled first room.
+struct SSaveLayout
+{
+    size_t globals, rooms, backgrounds, views, tiles, tileCount, activeCount, instance, deactivated, keys;
+};
+
+size_t Find32(const std::vector<uint8_t>& bytes, int32_t value, size_t from)
+{
+    for (size_t at = from; at + 4 <= bytes.size(); ++at)
+        if (std::memcmp(&bytes[at], &value, 4) == 0)
+            return at;
+    return bytes.size();
+}
+
+size_t PartLength(void (*write)(IBuffer*))
+{
+    int32_t index = Buffer_Create(1024, eBuffer_Grow, 1);
+    IBuffer* b = Buffer_Get(index);
+    write(b);
+    size_t n = static_cast<size_t>(b->m_Position);
+    Buffer_Delete(index);
+    return n;
+}
+
+// Truncations inside every record kind and a bad field in each kind that
+// has one: all refused whole, the game as it was.
 TEST_F(GameSave, BrokenOrCutSavesChangeNothing)
 {
     Start();
     Frames(1);
     FillState();
     const std::vector<uint8_t> good = SaveBytes();
+    SSaveLayout at{};
+    at.globals = PartLength(GameSave_WriteRunState);
+    at.rooms = at.globals + PartLength([](IBuffer* b) { Variable_SaveGlobals(b); });
+    at.keys = good.size() - PartLength(IO_SaveVirtualKeys);
+    // Past the rooms header, which holds the id counters.
+    at.tiles = Find32(good, m_TileId, at.rooms + 12) - 32;
+    at.instance = Find32(good, 100001, at.tiles + 56);
+    at.deactivated = Find32(good, 100002, at.instance + 4);
+    at.activeCount = at.instance - 4;
+    at.tileCount = at.tiles - 4;
+    at.views = at.tileCount - 8 * 64;
+    at.backgrounds = at.views - 4 - 8 * 52;
+    ASSERT_LT(at.deactivated, at.keys);
+    ASSERT_GT(at.backgrounds, at.rooms);
+    int32_t probe = 0;
+    std::memcpy(&probe, &good[at.activeCount], 4);
+    ASSERT_EQ(probe, 1) << "the layout is as this test expects";
+
     Scramble();
     CInstance* extra = Instance_Find(m_Extra);
     const int32_t instances = g_RunState.currentRoom->m_Active.count;
-    auto patched = [&](size_t at, int32_t value) {
+    const SVirtualKey key0 = *IO_GetVirtualKey(0);
+    auto patched = [&](size_t where, int32_t value) {
         std::vector<uint8_t> bytes = good;
-        std::memcpy(&bytes[at], &value, 4);
+        std::memcpy(&bytes[where], &value, 4);
         return bytes;
     };
+    auto cut = [&](size_t where) { return std::vector<uint8_t>(good.begin(), good.begin() + where); };
     struct
     {
         const char* what;
@@ -306,9 +354,27 @@ TEST_F(GameSave, BrokenOrCutSavesChangeNothing)
         {"current room past the rooms", patched(8, 2)},
         {"negative current room", patched(8, -1)},
         {"current room slot empty", patched(8, 1)},
-        {"cut in the run state", std::vector<uint8_t>(good.begin(), good.begin() + 20)},
-        {"cut in the middle", std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2)},
-        {"cut one byte short", std::vector<uint8_t>(good.begin(), good.end() - 1)},
+        {"room request to no room", patched(12, 7)},
+        {"room request far past the rooms", patched(12, 1000000000)},
+        {"room request of no kind", patched(12, -3)},
+        {"cut in the run state", cut(20)},
+        {"negative global count", patched(at.globals, -1)},
+        {"cut in the globals", cut(at.globals + 6)},
+        {"negative declared-flag count", patched(at.rooms - 4 * (Variable_DeclaredFlagCount() + 1), -5)},
+        {"negative room count", patched(at.rooms, -1)},
+        {"cut in the room header", cut(at.rooms + 6)},
+        {"cut in a background", cut(at.backgrounds + 10)},
+        {"cut in a view", cut(at.views + 10)},
+        {"negative tile count", patched(at.tileCount, -1)},
+        {"tile count past the data", patched(at.tileCount, 1000000)},
+        {"cut in a tile", cut(at.tiles + 10)},
+        {"negative instance count", patched(at.activeCount, -1)},
+        {"cut in an instance", cut(at.instance + 10)},
+        {"instance of a negative object", patched(at.instance + 8, -3)},
+        {"two instances with one id", patched(at.deactivated, 100001)},
+        {"virtual keys without their marker", patched(at.keys, 0)},
+        {"cut in the virtual keys", cut(at.keys + 60)},
+        {"cut one byte short", cut(good.size() - 1)},
     };
     for (auto& c : cases)
     {
@@ -317,10 +383,12 @@ TEST_F(GameSave, BrokenOrCutSavesChangeNothing)
         EXPECT_FALSE(GameLoad_Perform()) << c.what;
         EXPECT_NE(console.text.find("WARNING: Game load failed"), std::string::npos) << c.what;
         EXPECT_EQ(g_RunState.score, 0) << c.what;
+        EXPECT_EQ(g_RunState.newRoom, ROOM_REQUEST_NONE) << c.what;
         EXPECT_STREQ(g_RunState.livesCaption, "x") << c.what;
         EXPECT_EQ(Instance_Find(m_Extra), extra) << c.what;
         EXPECT_EQ(g_RunState.currentRoom->m_Active.count, instances) << c.what;
         EXPECT_EQ(RealOf(Instance_Find(100001)->variables, m_Hp), 0) << c.what;
+        EXPECT_EQ(std::memcmp(IO_GetVirtualKey(0), &key0, sizeof key0), 0) << c.what;
         SValue g = SValue_MakeString("");
         Variable_GetGlobal(m_Global, -1, &g);
         EXPECT_EQ(SValue_AsReal(&g), 0) << c.what;
@@ -329,6 +397,31 @@ TEST_F(GameSave, BrokenOrCutSavesChangeNothing)
     ASSERT_TRUE(GameLoad_QueueBuffer(BufferOf(good)));
     EXPECT_TRUE(GameLoad_Perform());
     ExpectFilledState();
+}
+
+// A global named like a built-in variable (global.score) is kept under the
+// built-in's id; its value comes back from a save, old saves included.
+TEST_F(GameSave, AGlobalNamedLikeABuiltInComesBack)
+{
+    Start();
+    Frames(1);
+    // A built-in variable's name, as "score" is in a game.
+    if (Variable_BuiltIn_Find("save_test_builtin") < 0)
+        Variable_BuiltIn_Add("save_test_builtin", nullptr, nullptr);
+    const int32_t score = Variable_BuiltIn_Find("save_test_builtin");
+    ASSERT_GE(score, 0);
+    ASSERT_LT(score, VARIABLE_NAMED_BASE);
+    SValue v = SValue_MakeReal(31);
+    Variable_SetGlobal(score, -1, &v);
+    const std::vector<uint8_t> saved = SaveBytes();
+    v = SValue_MakeReal(0);
+    Variable_SetGlobal(score, -1, &v);
+    ASSERT_TRUE(GameLoad_QueueBuffer(BufferOf(saved)));
+    ASSERT_TRUE(GameLoad_Perform());
+    SValue back = SValue_MakeReal(0);
+    Variable_GetGlobal(score, -1, &back);
+    EXPECT_EQ(SValue_AsReal(&back), 31);
+    SValue_Free(&back);
 }
 
 TEST_F(GameSave, AnInterruptedSaveLeavesTheOldFileWhole)

@@ -1,6 +1,7 @@
 #include "runtime/Save/GameSave.h"
 
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "core/Buffer/IBuffer.h"
@@ -168,52 +169,82 @@ void ApplyRooms(SRoomsRecord& r, int32_t current)
                 Instance_AddToIdTable(inst);
 }
 
-// What a failed read must put back: the globals and the virtual keys.
-class CLoadUndo
+// The globals and their declared flags, read into a list of their own.
+struct SGlobalsRecord
 {
-public:
-    CLoadUndo()
-    {
-        if (CVariableList* globals = Variable_GlobalList())
-            m_Globals.Copy(globals);
-        m_Flags.resize(static_cast<size_t>(Variable_DeclaredFlagCount()));
-        for (size_t i = 0; i < m_Flags.size(); ++i)
-            m_Flags[i] = Variable_GlobalIsDefined(VARIABLE_NAMED_BASE + static_cast<int32_t>(i)) ? 1 : 0;
-        for (int32_t i = 0; i < IO_VIRTUAL_KEYS; ++i)
-            m_Keys[i] = *IO_GetVirtualKey(i);
-    }
-    void Restore()
-    {
-        if (CVariableList* globals = Variable_GlobalList())
-            globals->Copy(&m_Globals);
-        Variable_SetDeclaredFlags(m_Flags.data(), static_cast<int32_t>(m_Flags.size()));
-        for (int32_t i = 0; i < IO_VIRTUAL_KEYS; ++i)
-            *IO_GetVirtualKey(i) = m_Keys[i];
-    }
-
-private:
-    CVariableList m_Globals;
-    std::vector<uint8_t> m_Flags;
-    SVirtualKey m_Keys[IO_VIRTUAL_KEYS];
+    CVariableList list;
+    std::vector<uint8_t> flags;
 };
 
+bool ReadGlobals(IBuffer* b, SGlobalsRecord& r)
+{
+    int32_t n = 0;
+    if (!CVariableList_Load(&r.list, b) || !GetS32(b, &n) || !CountFits(b, n, 4))
+        return false;
+    r.flags.resize(static_cast<size_t>(n));
+    for (uint8_t& flag : r.flags)
+    {
+        bool set = false;
+        if (!GetBool(b, &set))
+            return false;
+        flag = set ? 1 : 0;
+    }
+    return true;
+}
+
+void ApplyGlobals(SGlobalsRecord& r)
+{
+    if (!Variable_GlobalList())
+        Variable_InitGlobals();
+    // The old globals leave with the record; the read nodes stay put, so
+    // arrays keep their owners.
+    Variable_GlobalList()->Swap(&r.list);
+    Variable_SetDeclaredFlags(r.flags.data(), static_cast<int32_t>(r.flags.size()));
+}
+
+// What a read save must hold before it replaces the game: a current room
+// it has, a room request the game can follow, and instances of the current
+// room that the id table can take.
+bool Consistent(const SRunStateRecord& run, const SRoomsRecord& r)
+{
+    const int32_t rooms = static_cast<int32_t>(r.rooms.size());
+    auto held = [&](int32_t i) { return i >= 0 && i < rooms && r.rooms[static_cast<size_t>(i)] != nullptr; };
+    if (!held(run.roomIndex))
+        return false;
+    const int32_t request = run.roomRequest;
+    if (request != ROOM_REQUEST_NONE && request != ROOM_REQUEST_END && request != ROOM_REQUEST_RESTART &&
+        request != ROOM_REQUEST_ABORT && !Room_Exists(request) && !held(request))
+        return false;
+    std::unordered_set<int32_t> ids;
+    const CRoom* current = r.rooms[static_cast<size_t>(run.roomIndex)].get();
+    for (const InstanceList* list : {&current->m_Active, &current->m_Deactive})
+        for (const CInstance* inst = list->first; inst != nullptr; inst = inst->m_pNext)
+            if (inst->id < 0 || inst->object_index < 0 || !ids.insert(inst->id).second)
+                return false;
+    return true;
+}
+
+// The whole save is read and checked before anything of the game changes.
+// The virtual keys are read last, in place, and put back when they fail.
 bool ReadSave(CGameSaveReader* b)
 {
     SRunStateRecord runState;
-    if (!ReadRunState(b, runState))
-        return false;
-    CLoadUndo undo;
+    SGlobalsRecord globals;
     SRoomsRecord rooms;
-    const int32_t current = runState.roomIndex;
-    if (!Variable_LoadGlobals(b) || !ReadRooms(b, rooms) || current < 0 ||
-        current >= static_cast<int32_t>(rooms.rooms.size()) || !rooms.rooms[static_cast<size_t>(current)] ||
-        !IO_LoadVirtualKeys(b))
+    if (!ReadRunState(b, runState) || !ReadGlobals(b, globals) || !ReadRooms(b, rooms))
+        return false;
+    SVirtualKey keys[IO_VIRTUAL_KEYS];
+    for (int32_t i = 0; i < IO_VIRTUAL_KEYS; ++i)
+        keys[i] = *IO_GetVirtualKey(i);
+    if (!IO_LoadVirtualKeys(b) || !Consistent(runState, rooms))
     {
-        undo.Restore();
+        for (int32_t i = 0; i < IO_VIRTUAL_KEYS; ++i)
+            *IO_GetVirtualKey(i) = keys[i];
         return false;
     }
     ApplyRunState(runState);
-    ApplyRooms(rooms, current);
+    ApplyGlobals(globals);
+    ApplyRooms(rooms, runState.roomIndex);
     return true;
 }
 }  // namespace
