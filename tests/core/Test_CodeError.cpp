@@ -286,7 +286,6 @@ TEST_F(ErrorReport, RuntimeReportWithCallStackAndVariables)
     h.vmLocals = [] { return &locals; };
     static CVariableList empty;
     h.selfVariables = [] { return &empty; };
-    h.globalVariables = [] { return &empty; };
 
     testing::internal::CaptureStdout();
     Code_Error_ShowRuntime("Variable Index out of range", true);

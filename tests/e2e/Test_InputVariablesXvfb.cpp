@@ -125,6 +125,8 @@ TEST(InputVariablesOnX, KeyboardMouseAndWindowVariablesReadWhatTheUserDid)
     const std::string out = ReadFile(log);
     ASSERT_EQ(run.exitStatus, 0) << run.output << out;
     ASSERT_NE(run.output.find("game exit status 0"), std::string::npos) << run.output << out;
+    // The runner installed every hook a real run needs.
+    EXPECT_EQ(out.find("Hook not installed"), std::string::npos) << out;
     const std::vector<std::string> lines = VarLines(out);
     ASSERT_FALSE(lines.empty()) << out;
 

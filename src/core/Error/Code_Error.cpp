@@ -345,7 +345,7 @@ void Code_Error_ShowRuntime(const char* message, bool fatal)
 
     DumpList("Local Variables : \n", g_Hooks.vmLocals ? g_Hooks.vmLocals() : nullptr);
     DumpList("Self Variables : \n", g_Hooks.selfVariables ? g_Hooks.selfVariables() : nullptr);
-    DumpList("Global Variables : \n", g_Hooks.globalVariables ? g_Hooks.globalVariables() : Variable_GlobalList());
+    DumpList("Global Variables : \n", Variable_GlobalList());
 }
 
 void Code_Error_FatalExit(const char* message)

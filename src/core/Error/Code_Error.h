@@ -109,7 +109,6 @@ struct SErrorContextHooks
     bool (*vmCaller)(int32_t level, SErrorFrame* frame) = nullptr;
     CVariableList* (*vmLocals)() = nullptr;
     CVariableList* (*selfVariables)() = nullptr;
-    CVariableList* (*globalVariables)() = nullptr;  // default: the global list
 };
 SErrorContextHooks& Code_Error_Hooks();
 

@@ -18,24 +18,6 @@ CIndexHash<CObject>* g_Objects = nullptr;
 int32_t g_ObjectCount = 0;
 uint32_t g_SpriteMarker = 0;
 
-const char* ErrorObjectName(int32_t index)
-{
-    return Object_Name(index);
-}
-
-void RegisterErrorHooks()
-{
-    SErrorContextHooks& hooks = Code_Error_Hooks();
-    hooks.objectName = ErrorObjectName;
-    hooks.currentEvent = []() {
-        SErrorEvent e;
-        e.type = Event_CurrentType();
-        e.number = Event_CurrentNumber();
-        e.objectIndex = Event_CurrentObject();
-        e.actionIndex = Event_CurrentAction();
-        return e;
-    };
-}
 
 // Instances and child objects must never keep pointing at an object that is
 // going away: its instances lose their object (their list nodes go with
@@ -81,7 +63,6 @@ void Object_Init()
     Object_Free();
     g_Objects = new CIndexHash<CObject>(kObjectBuckets);
     g_ObjectCount = 0;
-    RegisterErrorHooks();
 }
 
 bool Object_Load(CGameDataView& view, uint32_t body, uint32_t size)

@@ -134,6 +134,7 @@ void InstallOverlayHost()
         *y = IO_MouseWindowY();
     };
     h.tapped = [] { return IO_MouseButtonReleased(1, 0); };
+    h.objectDataMarker = [] { return Object_SpriteMarker() != 0; };
     h.gameInfo = [](const char** name, int32_t* major, int32_t* minor) {
         if (!GameHeader_Loaded())
             return false;

@@ -24,6 +24,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ffi/NativeCall.h"
 #include "platform/http/Http_Curl.h"
+#include "runtime/Event/Event_Main.h"
 #include "runtime/GameData/GameData.h"
 #include "runtime/IO/IO_Main.h"
 #include "runtime/Object/Object_Main.h"
@@ -75,6 +76,13 @@ void InstallErrorHost()
         Run_SetRoomRequest(ROOM_REQUEST_ABORT_CODE);
         PostQuitToMainWindow();
     };
+    // The heading of a runtime error names the event, object or timeline.
+    SErrorContextHooks& context = Code_Error_Hooks();
+    context.currentEvent = [] {
+        return SErrorEvent{Event_CurrentType(), Event_CurrentNumber(), Event_CurrentObject(), Event_CurrentAction()};
+    };
+    context.objectName = Object_Name;
+    context.timelineName = TimeLine_Name;
 }
 
 // ShowMessage: a top-most box captioned like the window (the game's display

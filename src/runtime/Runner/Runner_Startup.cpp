@@ -41,6 +41,7 @@
 #include "runtime/Room/Room_Main.h"
 #include "runtime/Run/Run_Main.h"
 #include "runtime/Runner/Runner_CommandLine.h"
+#include "runtime/Runner/Runner_HookCheck.h"
 #include "runtime/Runner/Runner_Main.h"
 #include "runtime/Save/GameSave.h"
 #include "runtime/Timeline/Timeline.h"
@@ -262,6 +263,7 @@ void Runner_Startup()
     DebugConsole->Output("Do The Work\n");
     if (QuitWhileLoading())
         return;
+    Runner_CheckHooks();
     LoadAndStartGame();
 }
 

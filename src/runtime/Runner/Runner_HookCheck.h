@@ -1,0 +1,13 @@
+// The hooks through which lower layers reach the run around them, each
+// marked required (a real run needs it) or optional, and the check after
+// start-up that no required one is empty.
+#pragma once
+#include <string>
+#include <vector>
+
+// The names ("SBuiltinsHooks.processMessages") of the required hooks that
+// are empty now.
+std::vector<std::string> Runner_EmptyRequiredHooks();
+// Writes "Hook not installed: <name>" on the output console for each empty
+// required hook; returns how many there were.
+int Runner_CheckHooks();
