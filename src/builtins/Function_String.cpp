@@ -217,7 +217,7 @@ void F_Real(FUNCTION_ARGS)
     std::string ascii = String_ToAscii(args[0].str);
     char* trimmed = nullptr;
     VCL_Trim(&trimmed, ascii.c_str());
-    double value = trimmed ? Text_StrToD(trimmed, nullptr) : 0.0;
+    double value = trimmed ? Text_ReadDecimal(trimmed, nullptr) : 0.0;
     MEM_FREE(trimmed);
     Result_Real(result, value);
 }

@@ -23,6 +23,19 @@ const Parse kParses[] = {
     {"0x10", true, 16},
 };
 
+// real() reads only what a decimal number may hold and stops at the rest.
+struct Decimal
+{
+    const char* text;
+    double value;
+    size_t used;
+};
+const Decimal kDecimals[] = {
+    {"12.5abc", 12.5, 4}, {"0x1A", 0, 1},   {"inf", 0, 0},        {"nan", 0, 0},       {"-1.5e2x", -150, 6},
+    {"7e", 7, 1},         {"7e+", 7, 1},    {".5", 0.5, 2},       {"5.", 5, 2},        {"+-3", 0, 0},
+    {"1,5", 1, 1},        {" 2", 2, 2},     {"0.3", 0.3, 3},      {"330.0859375", 330.0859375, 11},
+};
+
 struct Shown
 {
     double value;
@@ -46,6 +59,12 @@ void CheckNumbers(const char* locale)
         double out = -1;
         EXPECT_EQ(Text_ParseReal(p.text, &out), p.ok) << p.text;
         EXPECT_EQ(out, p.value) << p.text;
+    }
+    for (const Decimal& d : kDecimals)
+    {
+        const char* end = nullptr;
+        EXPECT_EQ(Text_ReadDecimal(d.text, &end), d.value) << d.text;
+        EXPECT_EQ(static_cast<size_t>(end - d.text), d.used) << d.text;
     }
     char* end = nullptr;
     EXPECT_EQ(Text_StrToD("3.25,7", &end), 3.25);

@@ -211,7 +211,13 @@ TEST_F(OperatorTest, Comparisons)
         {OP_LESS_EQUAL, R(2), R(2), R(1), nullptr},
         {OP_GREATER_EQUAL, R(1), R(2), R(0), nullptr},
         {OP_EQUAL, R(nan), R(nan), R(0), nullptr},
-        {OP_NOT_EQUAL, R(nan), R(1), R(1), nullptr},
+        // As on the VM: a NaN difference is neither equal nor unequal.
+        {OP_NOT_EQUAL, R(nan), R(1), R(0), nullptr},
+        // Reals within the epsilon (1e-05) are equal.
+        {OP_EQUAL, R(2), R(2.000001), R(1), nullptr},
+        {OP_LESS, R(2), R(2.000001), R(0), nullptr},
+        {OP_GREATER_EQUAL, R(2), R(2.000001), R(1), nullptr},
+        {OP_NOT_EQUAL, R(2), R(2.0001), R(1), nullptr},
         {OP_EQUAL, S("1"), R(1), {}, "Cannot compare arguments."},
         {OP_LESS, R(1), A(), {}, "Cannot compare arguments."},
     };

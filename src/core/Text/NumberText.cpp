@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <locale.h>
+#include <string>
 
 namespace
 {
@@ -43,6 +44,46 @@ double Text_StrToD(const char* text, char** end)
         return 0.0;
     }
     return strtod_l(text, end, CLocale());
+}
+
+double Text_ReadDecimal(const char* text, const char** end)
+{
+    if (end)
+        *end = text;
+    if (text == nullptr)
+        return 0.0;
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const char* p = text;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        ++p;
+    const char* start = p;
+    if (*p == '+' || *p == '-')
+        ++p;
+    bool digits = false;
+    while (digit(*p))
+        ++p, digits = true;
+    if (*p == '.')
+        for (++p; digit(*p); ++p)
+            digits = true;
+    if (!digits)
+        return 0.0;
+    if (*p == 'e' || *p == 'E')
+    {
+        const char* q = p + 1;
+        if (*q == '+' || *q == '-')
+            ++q;
+        if (digit(*q))
+        {
+            while (digit(*q))
+                ++q;
+            p = q;
+        }
+    }
+    // Only the accepted characters reach strtod, which rounds them exactly.
+    std::string number(start, p);
+    if (end)
+        *end = p;
+    return strtod_l(number.c_str(), nullptr, CLocale());
 }
 
 bool Text_ParseReal(const char* text, double* out)

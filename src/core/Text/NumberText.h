@@ -12,6 +12,14 @@ int Text_Format(char* buffer, size_t size, const char* format, ...) __attribute_
 // hexadecimal, inf and nan as the C library reads them. end may be null.
 double Text_StrToD(const char* text, char** end);
 
+// Reads the decimal number at the start of text, as the C library would in
+// the "C" locale but without its other forms: leading blanks, an optional
+// sign, digits with at most one ".", an optional exponent ("e" or "E", an
+// optional sign, digits). It stops at the first character that does not
+// fit, so "0x1A" reads as 0 and "inf" as nothing. No number: 0, with *end
+// at text. end may be null.
+double Text_ReadDecimal(const char* text, const char** end);
+
 // Reads a whole text as a number (blanks around it allowed); false when the
 // text is not a number, with *out set to 0.
 bool Text_ParseReal(const char* text, double* out);

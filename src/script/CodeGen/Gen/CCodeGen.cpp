@@ -236,7 +236,9 @@ void CCodeGen::Constant(const SCodeNode* node)
         return;
     }
     double r = node->value.real;
-    bool integral = std::isfinite(r) && r == std::trunc(r) && r >= -9223372036854775808.0 && r < 9223372036854775808.0;
+    // -0 stays a real: an integer has no sign of its own to carry.
+    bool integral = std::isfinite(r) && r == std::trunc(r) && r >= -9223372036854775808.0 && r < 9223372036854775808.0 &&
+                    !(r == 0 && std::signbit(r));
     if (!integral)
     {
         EmitDouble(VM_PUSH, r);

@@ -7,6 +7,7 @@
 #include "core/Function/Code_Function.h"
 #include "script/Function/Function_Find.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/Text/NumberText.h"
 #include "core/Variable/Code_Variable.h"
 #include "script/Code/CCode.h"
 #include "script/Compiler/Compiler.h"
@@ -42,39 +43,28 @@ void Code_Phase2_Name(const SLexToken* in, SCodeToken* out)
     out->id = Code_Variable_GetId(in->text);
 }
 
-// Summed digit by digit: "$" switches to hexadecimal, "." to fractions.
+// "$" and hexadecimal digits are summed digit by digit (exact); a decimal
+// number becomes the real nearest to its text. Summing tenths would drift:
+// 0.3 would read as 0.1 + 0.2 adds up, 330.0859375 just below its value.
 double Code_Phase2_Number(const char* text)
 {
+    if (text == nullptr)
+        return 0;
+    if (*text != '$')
+        return Text_ReadDecimal(text, nullptr);
     double value = 0;
-    bool hex = false;
-    bool fraction = false;
-    double scale = 1;
-    for (const char* c = text ? text : ""; *c; ++c)
+    for (const char* c = text + 1; *c; ++c)
     {
         int digit;
         if (*c >= '0' && *c <= '9')
             digit = *c - '0';
-        else if (hex && *c >= 'a' && *c <= 'f')
+        else if (*c >= 'a' && *c <= 'f')
             digit = *c - 'a' + 10;
-        else if (hex && *c >= 'A' && *c <= 'F')
+        else if (*c >= 'A' && *c <= 'F')
             digit = *c - 'A' + 10;
         else
-        {
-            if (*c == '$')
-                hex = true;
-            else if (*c == '.')
-                fraction = true;
             continue;
-        }
-        if (hex)
-            value = value * 16 + digit;
-        else if (fraction)
-        {
-            scale /= 10;
-            value += digit * scale;
-        }
-        else
-            value = value * 10 + digit;
+        value = value * 16 + digit;
     }
     return value;
 }
