@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/Memory/MemoryManager.h"
+#include "runtime/Instance/Instance_Main.h"
 #include "runtime/Room/CRoom.h"
 #include "runtime/Run/Run_Main.h"
 
@@ -78,7 +79,16 @@ void Run_SetGameId(int32_t id) { g_RunState.gameId = id; }
 void Run_SetScoreCaption(const char* text) { ReplaceCaption(g_RunState.scoreCaption, text); }
 void Run_SetLivesCaption(const char* text) { ReplaceCaption(g_RunState.livesCaption, text); }
 void Run_SetHealthCaption(const char* text) { ReplaceCaption(g_RunState.healthCaption, text); }
-int32_t Run_NextInstanceId() { return ++g_RunState.lastInstanceId; }
+// The container's last id may lie below the ids its rooms gave their
+// instances; an id a live instance holds is passed over, so no two answer
+// to one id.
+int32_t Run_NextInstanceId()
+{
+    int32_t id = ++g_RunState.lastInstanceId;
+    while (Instance_Find(id) != nullptr)
+        id = ++g_RunState.lastInstanceId;
+    return id;
+}
 int32_t Run_NextTileId() { return ++g_RunState.lastTileId; }
 
 void Run_RunningRooms_Construct()
