@@ -77,13 +77,12 @@ bool HasEmbeddedGame()
 }
 
 // A failed preparation step shows its message and ends the preparation.
+// The box itself falls back to the output console where none can be shown,
+// so the text is not written there a second time.
 bool Step(bool ok, const char* failure)
 {
     if (!ok)
-    {
-        OutputConsole->Output("%s\n", failure);
         ShowMessage(failure);
-    }
     return ok;
 }
 }  // namespace
