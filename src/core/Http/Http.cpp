@@ -32,6 +32,7 @@ struct SHttpState
     HttpTransportProc transport = nullptr;
     std::atomic<bool> aborting{false};
     int32_t asyncLoad = -1;
+    SHttpLimits limits;
 };
 SHttpState g_Http;
 
@@ -155,6 +156,11 @@ bool Http_Aborting()
     return g_Http.aborting.load();
 }
 
+SHttpLimits& Http_Limits()
+{
+    return g_Http.limits;
+}
+
 void Http_ReceiveBegin(HTTP_REQ_CONTEXT* r, int64_t statedLength)
 {
     if (statedLength < r->capacity || statedLength <= 0)
@@ -177,6 +183,8 @@ void Http_ReceiveBytes(HTTP_REQ_CONTEXT* r, const void* bytes, size_t length)
         return;
     size_t room = static_cast<size_t>(r->capacity - 1 - r->received);
     size_t n = length < room ? length : room;
+    if (n < length)
+        r->cut = true;
     if (n > 0)
     {
         std::memcpy(r->data + r->received, bytes, n);

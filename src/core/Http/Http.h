@@ -56,6 +56,7 @@ struct HTTP_REQ_CONTEXT
     bool post = false;
     int32_t postLength = 0;
     bool failed = false;     // the transfer did not happen; completes with status -1
+    bool cut = false;        // body bytes arrived that the buffer could not take
     std::string errorText;   // "call: message\n" of the first failure
 };
 
@@ -72,9 +73,19 @@ void Http_SetTransport(HttpTransportProc proc);
 // True once shutdown asks running transfers to give up.
 bool Http_Aborting();
 
+// Bounds of one transfer for the transport: a connect (TLS included) that
+// takes longer than connectMs fails, and so does a transfer that receives
+// nothing for stallSeconds.
+struct SHttpLimits
+{
+    int32_t connectMs = 10000;
+    int32_t stallSeconds = 10;
+};
+SHttpLimits& Http_Limits();
+
 // Body writing for the transport. A stated length larger than the buffer
-// grows it (up to HTTP_MAX_BODY); bytes past capacity - 1 are dropped, so a
-// zero byte always follows the data.
+// grows it (up to HTTP_MAX_BODY); bytes past capacity - 1 are dropped (and
+// the request marked cut), so a zero byte always follows the data.
 void Http_ReceiveBegin(HTTP_REQ_CONTEXT* request, int64_t statedLength);
 void Http_ReceiveBytes(HTTP_REQ_CONTEXT* request, const void* bytes, size_t length);
 void Http_SetRequestError(HTTP_REQ_CONTEXT* request, const char* call, const char* message);

@@ -71,10 +71,12 @@ bool Transfer(HTTP_REQ_CONTEXT* r)
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "Tessary HTTP");
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
-    // A server that stops sending for a minute ends the transfer.
+    // A server that accepts and never answers, or stops sending, would hold
+    // a worker for good: such transfers fail after the limits.
+    const SHttpLimits& limits = Http_Limits();
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectMs));
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stallSeconds));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, r);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
@@ -94,10 +96,20 @@ bool Transfer(HTTP_REQ_CONTEXT* r)
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 
     r->received = 0;
+    r->cut = false;
     CURLcode rc = curl_easy_perform(curl);
     bool ok = rc == CURLE_OK;
     if (!ok)
         Fail(r, "HttpSendRequest", rc, errorBuffer);
+    // A body that did not arrive whole is no answer.
+    curl_off_t stated = -1;
+    if (ok && curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &stated) != CURLE_OK)
+        stated = -1;
+    if (ok && (r->cut || stated > r->received))
+    {
+        ok = false;
+        Http_SetRequestError(r, "InternetReadFile", "the body was cut short");
+    }
     long code = 0;
     if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code) != CURLE_OK)
         code = 0;
