@@ -334,7 +334,8 @@ void Room_DrawGUI(const SCullRect& rect)
 {
     CRoom* room = g_RunState.currentRoom;
     GR_SetViewRect(rect);
-    if (!room)
+    // Most games have no Draw GUI event: no walk over every instance then.
+    if (!room || ObjectLists_Get(ev_draw, kDrawGUI)->count == 0)
         return;
     for (CInstance* inst = room->m_Active.first; inst;)
     {

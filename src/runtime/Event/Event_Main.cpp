@@ -237,7 +237,7 @@ void ObjectLists_Build()
     ObjectLists_BuildEventType(ev_keyboard, 128);
     ObjectLists_BuildEventType(ev_mouse, 128);
     ObjectLists_BuildEventType(ev_other, 128);
-    ObjectLists_BuildEventType(ev_draw, 0);
+    ObjectLists_BuildEventType(ev_draw, 77);  // up to the last draw subtype (post-draw)
     ObjectLists_BuildEventType(ev_keypress, 128);
     ObjectLists_BuildEventType(ev_keyrelease, 128);
     ObjectLists_BuildCollisionPairs();

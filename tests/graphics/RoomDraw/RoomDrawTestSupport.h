@@ -159,6 +159,7 @@ protected:
         e->text = MEM_STRDUP("");
         e->code = new CCode(slot, false);
         Object_LinkParents();
+        ObjectLists_Build();  // as a loaded game's, or object_event_add's
     }
 
     CInstance* Place(int32_t object, float x, float y) { return m_Room->AddInstance(x, y, object); }
