@@ -7,6 +7,7 @@
 #include "core/Value/SValue.h"
 #include "script/Code/CCode.h"
 #include "script/Compiled/Compiled.h"
+#include "script/Exec/Tree/Code_ExecStack.h"
 #include "script/Exec/Tree/Code_ExecTree.h"
 #include "script/VM/VM.h"
 
@@ -14,11 +15,22 @@ namespace
 {
 SExecHost g_ExecHost;
 
-// The native stack of the tree runs: where the outermost one began, how
-// many are open, and whether the last overflow was already reported.
-const char* g_pStackBase = nullptr;
+// The native stack of the tree runs: where the stack in use began, how much
+// of it they may take and whether it is the deep stack; how many runs are
+// open, and whether the last overflow was already reported.
+struct STreeStack
+{
+    const char* base = nullptr;
+    long budget = CODE_EXEC_STACK_BUDGET;
+    bool deep = false;
+};
+STreeStack g_Stack;
 int32_t g_TreeRuns = 0;
 bool g_Overflowed = false;
+
+// Room kept free at the end of the deep stack for what the overflow report
+// itself needs (a message box).
+constexpr long kDeepStackMargin = 8L * 1024 * 1024;
 
 // Native code and bytecode run as they are, whatever engine is chosen.
 void RunCompiled(CInstance* self, CInstance* other, CCode* code, SValue* result)
@@ -38,11 +50,8 @@ void CopyConstant(CCode* code, SValue* result)
     }
 }
 
-uint8_t RunTree(CInstance* self, CInstance* other, CCode* code, SValue* result)
+uint8_t RunTreeHere(CInstance* self, CInstance* other, CCode* code, SValue* result)
 {
-    char marker = 0;
-    if (g_TreeRuns == 0)
-        g_pStackBase = &marker;
     ++g_TreeRuns;
     SValue scratch = SValue_MakeReal(0);
     if (result == nullptr)
@@ -56,6 +65,46 @@ uint8_t RunTree(CInstance* self, CInstance* other, CCode* code, SValue* result)
     --g_TreeRuns;
     return status == EXEC_ERROR ? 0 : 1;
 }
+
+struct SDeepRun
+{
+    CInstance* self;
+    CInstance* other;
+    CCode* code;
+    SValue* result;
+    uint8_t status;
+};
+
+void RunDeep(void* user, const char* top, size_t size)
+{
+    auto* run = static_cast<SDeepRun*>(user);
+    STreeStack saved = g_Stack;
+    g_Stack.base = top;
+    g_Stack.budget = static_cast<long>(size) - kDeepStackMargin;
+    g_Stack.deep = true;
+    run->status = RunTreeHere(run->self, run->other, run->code, run->result);
+    g_Stack = saved;
+}
+
+uint8_t RunTree(CInstance* self, CInstance* other, CCode* code, SValue* result)
+{
+    char marker = 0;
+    if (g_TreeRuns == 0)
+    {
+        g_Stack.base = &marker;
+        g_Stack.budget = CODE_EXEC_STACK_BUDGET;
+        g_Stack.deep = false;
+    }
+    else if (!g_Stack.deep && g_Stack.base - &marker > CODE_EXEC_STACK_BUDGET / 2)
+    {
+        // Deep enough to matter: the rest of the recursion goes on the deep
+        // stack, so the tree nests scripts as deep as the VM does.
+        SDeepRun run{self, other, code, result, 0};
+        if (Code_Exec_RunOnDeepStack(RunDeep, &run))
+            return run.status;
+    }
+    return RunTreeHere(self, other, code, result);
+}
 }  // namespace
 
 SExecHost& Code_Exec_Host()
@@ -65,8 +114,11 @@ SExecHost& Code_Exec_Host()
 
 bool Code_Exec_StackLeft(SCodeExecContext* context, const SCodeNode* node)
 {
+    // Script calls nest as deep as on the VM: the event's own run and
+    // VM_MAX_CALL_DEPTH calls below it.
     char marker = 0;
-    if (g_pStackBase == nullptr || g_pStackBase - &marker < CODE_EXEC_STACK_BUDGET)
+    if (g_Stack.base == nullptr ||
+        (g_Stack.base - &marker < g_Stack.budget && g_TreeRuns <= VM_MAX_CALL_DEPTH + 1))
         return true;
     if (!g_Overflowed)
     {
@@ -140,6 +192,11 @@ uint8_t Code_Execute(CInstance* self, CInstance* other, CCode* code, SValue* res
         return 0;
     }
     return RunTree(self, other, code, result);
+}
+
+bool Code_Exec_Overflowed()
+{
+    return g_Overflowed;
 }
 
 uint8_t Code_ExecuteReport(CInstance* self, CInstance* other, CCode* code, SValue* result)

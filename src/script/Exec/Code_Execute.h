@@ -28,6 +28,9 @@ uint8_t Code_Execute(CInstance* self, CInstance* other, CCode* code, SValue* res
 uint8_t Code_ExecuteReport(CInstance* self, CInstance* other, CCode* code, SValue* result);
 // On failure result becomes the text "ERROR".
 uint8_t Code_ExecuteOrError(CInstance* self, CInstance* other, CCode* code, SValue* result);
+// True while a tree run that overflowed unwinds: the "Stack overflow..."
+// box was its report, and callers add nothing to the error.
+bool Code_Exec_Overflowed();
 
 // What the tree interpreter's with statements need of the running game; the
 // runtime installs it. Without it there are no instances to walk. A walk

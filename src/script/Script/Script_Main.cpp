@@ -206,13 +206,15 @@ bool Script_Execute(int32_t index, CInstance* self, CInstance* other, int32_t ar
         scope.Set(argc, args);
         if (CCode* code = script->GetCode())
         {
-            if (!Code_ExecuteOrError(self, other, code, result))
+            ok = Code_ExecuteOrError(self, other, code, result) != 0;
+            // An overflow was reported in its own box: its many levels add
+            // nothing to the error text.
+            if (!ok && !Code_Exec_Overflowed())
             {
                 std::string text = std::string("In script ") + (script->GetName() ? script->GetName() : "") + ":\n" +
                                    (g_pCompileErrorText ? g_pCompileErrorText : "");
                 MEM_FREE(g_pCompileErrorText);
                 g_pCompileErrorText = MEM_STRDUP(text.c_str());
-                ok = false;
             }
         }
         else if (const SCompiledCodeEntry* entry = script->GetCompiledEntry(); entry && entry->function)

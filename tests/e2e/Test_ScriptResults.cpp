@@ -1,0 +1,191 @@
+// Results of script code that only the real program shows as a whole: the
+// compiler's constants, the comparison epsilon, number texts, instance ids
+// and the nesting budget, each run on the VM and on the tree interpreter
+// ("-oldexec"), which must agree.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "GameDataWriter.h"
+#include "TestSupport.h"
+
+using namespace testsupport;
+
+namespace
+{
+struct SGameText
+{
+    std::string create;
+    std::string step = "game_end();";
+    std::vector<std::pair<std::string, std::string>> scripts;
+    int32_t lastInstanceId = 100000;
+    int32_t instanceId = 100001;
+};
+
+// One room with one instance of obj_main whose events are source text.
+std::string WriteGame(const TempDir& dir, const SGameText& text)
+{
+    gamedata::Game g;
+    g.general.gameName = "script_results";
+    g.general.width = 64;
+    g.general.height = 48;
+    g.general.lastInstanceId = text.lastInstanceId;
+    for (const auto& s : text.scripts)
+    {
+        gamedata::Script script;
+        script.name = s.first;
+        script.source = s.second;
+        g.scripts.push_back(script);
+    }
+    gamedata::Object o;
+    o.name = "obj_main";
+    o.events[0] = {gamedata::Event{0, -1, text.create}};
+    o.events[3] = {gamedata::Event{0, -1, text.step}};
+    g.objects = {o};
+    gamedata::Room r;
+    r.name = "room_main";
+    r.caption = "";
+    r.width = 64;
+    r.height = 48;
+    r.instances = {gamedata::RoomInstance{0, 0, 0, text.instanceId, -1, 1, 1, 0xFFFFFFFFu, 0}};
+    g.rooms = {r};
+    g.general.roomOrder = {0};
+    std::string path = dir / "game.win";
+    std::vector<uint8_t> bytes = gamedata::WriteContainer(g);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+RunResult RunTessary(const TempDir& dir, const std::string& game, bool tree)
+{
+    std::vector<std::string> argv = {BuiltProgram("tessary"), "-game", game, "-noaudio"};
+    if (tree)
+        argv.push_back("-oldexec");
+    return RunProgram(argv, dir.Path(), {"XDG_DATA_HOME=" + dir.Path()});
+}
+
+// Runs the game on both engines; each must end cleanly and print the
+// expected "out: " lines.
+void ExpectOnBothEngines(const SGameText& text, const std::vector<std::string>& expected)
+{
+    TempDir dir;
+    std::string game = WriteGame(dir, text);
+    for (bool tree : {false, true})
+    {
+        SCOPED_TRACE(tree ? "tree interpreter" : "VM");
+        RunResult r = RunTessary(dir, game, tree);
+        EXPECT_EQ(r.signal, 0) << r.output;
+        EXPECT_EQ(r.exitStatus, 0) << r.output;
+        EXPECT_EQ(LinesStartingWith(r.output, "out: "), expected) << r.output;
+    }
+}
+
+size_t Occurrences(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// Each line is printed from constants (which the compiler may fold) and
+// again from variables (which only the engine computes).
+TEST(ScriptResults, EpsilonSetByTheGameDecidesComparisonsOnBothEngines)
+{
+    SGameText text;
+    text.create =
+        "var one, a, b, c; one = 1; a = 0.1; b = 0.2; c = 0.3;\n"
+        "show_debug_message(\"out: start \" + string(1 == 1.3) + string(one == 1.3) + string(0.1 + 0.2 == 0.3) + "
+        "string(a + b == c) + string(1 == 1.000001));\n"
+        "math_set_epsilon(0.5);\n"
+        "show_debug_message(\"out: 0.5 \" + string(1 == 1.3) + string(one == 1.3) + string(one != 1.3) + "
+        "string(1 < 1.3) + string(one >= 1.3) + string(one == 1.5) + string(one != 1.5));\n"
+        "math_set_epsilon(0);\n"
+        "show_debug_message(\"out: 0 \" + string(0.1 + 0.2 == 0.3) + string(a + b == c) + string(a + b > c) + "
+        "string(one == 1) + string(1 == 1));\n";
+    ExpectOnBothEngines(text, {"out: start 00111", "out: 0.5 1100100", "out: 0 00100"});
+}
+
+// Constants become the real nearest to their text; real() reads only a
+// decimal number; a constant -0 keeps its sign.
+TEST(ScriptResults, NumberTextsReadAndPrintTheSameOnBothEngines)
+{
+    SGameText text;
+    text.create =
+        "var t; t = 0.3;\n"
+        "show_debug_message(\"out: \" + string(0.1 + 0.2 - 0.3) + \" \" + string(0.1 + 0.2 - t) + \" \" + "
+        "string(t * 10 == 3));\n"
+        "show_debug_message(\"out: \" + string_format(330.0859375, 0, 6) + \" \" + "
+        "string_format(-1890.1678125, 0, 6) + \" \" + string_format(2.675, 0, 2));\n"
+        "show_debug_message(\"out: \" + string(real(\"0x1A\")) + \" \" + string(real(\"inf\")) + \" \" + "
+        "string(real(\"nan\")) + \" \" + string(real(\" -1.5e2x \")) + \" \" + string(real(\"7e\")) + \" \" + "
+        "string(real(\".5\")) + \" \" + string(real(\"+-3\")));\n"
+        "var z; z = -0;\n"
+        "show_debug_message(\"out: \" + string_format(-0, 0, 1) + \" \" + string_format(z, 0, 1) + \" \" + "
+        "string_format(0, 0, 1) + \" \" + string(arctan2(z, -1)));\n";
+    ExpectOnBothEngines(text, {"out: 0.00 0.00 1", "out: 330.085938 -1890.167813 2.67",
+                               "out: 0 0 0 -150 7 0.50 0", "out: -0.0 -0.0 0.0 -3.14"});
+}
+
+// The container's last instance id lies below the room's instance: new
+// instances pass over the id it holds, and that id still reaches it.
+TEST(ScriptResults, InstanceCreateSkipsAnIdThatALiveInstanceHolds)
+{
+    SGameText text;
+    text.lastInstanceId = 100000;
+    text.instanceId = 100002;
+    text.create =
+        "if (id != 100002) exit;\n"
+        "tag = \"room\";\n"
+        "var a, b, c; a = instance_create(0, 0, obj_main); b = instance_create(0, 0, obj_main); "
+        "c = instance_create(0, 0, obj_main);\n"
+        "a.tag = \"a\"; b.tag = \"b\"; c.tag = \"c\";\n"
+        "show_debug_message(\"out: \" + string(a) + \" \" + string(b) + \" \" + string(c) + \" \" + "
+        "string(instance_number(obj_main)));\n"
+        "var n; n = \"\"; with (100002) n = tag; show_debug_message(\"out: \" + n + \" \" + (100003).tag);\n";
+    text.step = "if (id == 100002) game_end();";
+    ExpectOnBothEngines(text, {"out: 100001 100003 100004 4", "out: room b"});
+}
+
+// Both engines nest the same number of script calls; one more ends the
+// event with the same report.
+TEST(ScriptResults, NestedScriptCallsHaveTheSameBudgetOnBothEngines)
+{
+    SGameText text;
+    text.scripts = {{"s_deep", "if (argument0 <= 0) return 0; return 1 + s_deep(argument0 - 1)"}};
+    text.create =
+        "show_debug_message(\"out: \" + string(s_deep(49999)));\n"
+        "show_debug_message(\"out: \" + string(s_deep(50000)));\n"
+        "show_debug_message(\"out: not reached\");\n";
+    text.step = "show_debug_message(\"out: step\"); game_end();";
+    TempDir dir;
+    std::string game = WriteGame(dir, text);
+    for (bool tree : {false, true})
+    {
+        SCOPED_TRACE(tree ? "tree interpreter" : "VM");
+        RunResult r = RunTessary(dir, game, tree);
+        EXPECT_EQ(r.signal, 0) << r.output;
+        EXPECT_EQ(r.exitStatus, 0) << r.output;
+        EXPECT_EQ(LinesStartingWith(r.output, "out: "), (std::vector<std::string>{"out: 49999", "out: step"}))
+            << r.output;
+        EXPECT_EQ(LinesStartingWith(r.output, "Script.s_deep"), std::vector<std::string>{"Script.s_deep"}) << r.output;
+        EXPECT_EQ(r.output.find("ERROR"), std::string::npos) << r.output;
+    }
+}
+
+TEST(ScriptResults, FailedCompileAtStartIsReportedOnce)
+{
+    SGameText text;
+    text.scripts = {{"s_broken", "return 1 +"}};
+    text.create = "s_broken();";
+    TempDir dir;
+    std::string game = WriteGame(dir, text);
+    RunResult r = RunTessary(dir, game, false);
+    EXPECT_EQ(r.signal, 0) << r.output;
+    EXPECT_EQ(Occurrences(r.output, "Failed to compile the scripts."), 1u) << r.output;
+}
+}  // namespace
