@@ -296,6 +296,25 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var a, b, s; a = 7.25; b = 2; s = a mod b; return s", "1.25"},
         {"var a, b; a = 17; b = -5; return a mod b", "2"},
         {"var s, i, j; s = 0; for (i = 0; i < 20; i += 1) for (j = 1; j < 5; j += 1) s = (s + i * j) mod 97; return s", "57"},
+        // two locals and their arithmetic (pushed, stored) or comparison and branch
+        {"var a, b; a = 3; b = 4; return a * b + 1", "13"},
+        {"var a, b; a = 7; b = 2; return dec_show(a / b, a mod b, a - b)", "\"3.5,1,5\""},
+        {"var a, b, c; a = 3; b = 4.5; c = a - b; return c", "-1.5"},
+        {"var a, b; a = -6; b = 3; a = a mod b; return a", "-0"},
+        {"var i, n, s; n = 5; s = 0; for (i = 0; i < n; i += 1) s += i; return s", "10"},
+        {"var a, b; a = 1; b = 1.000001; if (a == b) return 1; return 0", "1"},
+        {"var a, b; a = 1; b = 1.0001; if (a >= b) return 1; return 0", "0"},
+        {"var a, b; a = \"x\"; b = \"y\"; return a + b", "\"xy\""},
+        {"var a, b, s; a = \"x\"; b = \"y\"; s = a + b; return s", "\"xy\""},
+        {"var a, b; a = \"x\"; b = \"y\"; if (a < b) return 1; return 0", "1"},
+        // a local on the right of a value, a real or an integer, pushed or stored
+        {"var a, b; a = 2; b = 3; return a * 2 + b", "7"},
+        {"var b; b = 2; return 0.5 + b", "2.5"},
+        {"var b; b = 2; return 3 - b", "1"},
+        {"var a, b, s; a = 2; b = 3; s = a * 2 + b; return s", "7"},
+        {"var b, s; b = 4; s = 10 mod b; return s", "2"},
+        {"var b, s; b = 4; s = 10 / b; return s", "2.5"},
+        {"var b, s; b = \"t\"; s = \"a\"; s = s + b; return s", "\"at\""},
         // constants made values (call arguments), conversions of numbers and flags
         {"return dec_show(1, 2.5, -3, 70000, 0.1)", "\"1,2.5,-3,70000,0.10000000000000001\""},
         {"var a; a = 0.5; if (a) return 1; return 0", "0"},
@@ -336,6 +355,16 @@ TEST_F(DecodedTest, ErrorsInFusedFormsMatchTheGeneralPath)
         "var a, b, s; a = 1; b = 0.00000000001; s = a mod b",
         "var a, s; a = \"x\"; s = a mod 2",
         "var a, s; a[0] = 1; s = (a + 0) mod 2",
+        "var a, b; a = 1; b = 0; return a / b",
+        "var a, b; a = 1; b = 0; return a mod b",
+        "var a, b, s; a = 1; b = 0; s = a / b",
+        "var b, s; b = 0; s = 10 mod b",
+        "var b; b = 0; return 10 / b",
+        "var a, b; a[0] = 1; b = 2; return b + a",
+        "var a, b; a[0] = 1; b = 2; return a * b",
+        "var a, b; a = 1; if (a < b) return 1",
+        "var a, b; b = 1; return b * 2 + a",
+        "var a, b, s; a = \"x\"; b = 2; s = 1 + a",
     };
     for (const char* text : cases)
     {

@@ -235,6 +235,53 @@ void Fuse(SVMOp* ops, int32_t i)
     SVMOp& op = ops[i];
     const SVMOp& second = ops[i + op.words];
     bool local = op.kind == VMOP_PUSH_LOCAL;
+    if (local && second.kind == VMOP_PUSH_LOCAL)
+    {
+        // two locals, arithmetic or a comparison on .v.v
+        int32_t m = i + op.words + second.words;
+        const SVMOp& third = ops[m];
+        const SVMOp& fourth = ops[m + (third.kind == VMOP_END ? 0 : third.words)];
+        bool onValues = third.b == kValue && third.c == kValue;
+        if (IsArith(third) && onValues)
+        {
+            op.extra = ArithOf(third);
+            op.b = second.a;
+            op.words = static_cast<uint8_t>(op.words + second.words + third.words);
+            op.kind = VMOP_LOCAL_LOCAL_ARITH;
+            if (IsPopLocalValue(fourth))
+            {
+                op.kind = VMOP_LOCAL_LOCAL_ARITH_POP;
+                op.c = fourth.a;
+                op.words = static_cast<uint8_t>(op.words + fourth.words);
+            }
+            return;
+        }
+        if (third.kind == VMOP_CMP && onValues && IsBranchOnBool(fourth))
+        {
+            op.kind = VMOP_LOCAL_LOCAL_CMP_BRANCH;
+            op.b = second.a;
+            op.c = fourth.a;
+            op.extra = static_cast<uint16_t>(third.a | ((fourth.kind == VMOP_BT) << 8));
+            op.words = static_cast<uint8_t>(op.words + second.words + third.words + fourth.words);
+            return;
+        }
+    }
+    if (local && IsArith(second) && second.b == kValue)
+    {
+        // a local on the right of what the stack holds
+        const SVMOp& third = ops[i + op.words + second.words];
+        op.extra = ArithOf(second);
+        op.c = second.c;
+        op.words = static_cast<uint8_t>(op.words + second.words);
+        op.kind = VMOP_ARITH_LOCAL;
+        if (IsPopLocalValue(third))
+        {
+            op.kind = VMOP_ARITH_LOCAL_POP;
+            op.b = third.a;
+            op.words = static_cast<uint8_t>(op.words + third.words);
+        }
+        return;
+    }
     if ((local || op.kind == VMOP_PUSH_ARGUMENT) && second.kind == VMOP_PUSH_INT)
     {
         // a local or an argument, a constant, arithmetic or comparison on .i.v

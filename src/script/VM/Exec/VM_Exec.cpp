@@ -1053,7 +1053,8 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         &&branchFalse, &&popz,     &&call,       &&ret,       &&localArithK, &&localArithKPop,
         &&localCompareKBranch, &&arithPopLocal, &&argumentArithK, &&argumentCompareKBranch,
         &&mod,        &&modK,      &&conv,       &&pushReal,  &&pushBuiltin, &&popBuiltin,   &&pushSelf,
-        &&popSelf,
+        &&popSelf,    &&localLocalArith, &&localLocalArithPop, &&localLocalCompareBranch, &&arithLocal,
+        &&arithLocalPop,
     };
     const SVMOp* ops;
     const SVMOp* ip;
@@ -1630,6 +1631,103 @@ popSelf:
     ip += ip->words;
     VM_NEXT();
 }
+
+    // Two locals holding numbers, or the general way from the first push.
+#define VM_READ_TWO_LOCALS(x, y)                                                       \
+    do                                                                                 \
+    {                                                                                  \
+        SVariableNode* first = locals ? FindLocal(locals, ip->a) : nullptr;            \
+        SVariableNode* second = locals ? FindLocal(locals, ip->b) : nullptr;           \
+        if (first == nullptr || second == nullptr || !SValue_IsReal(&first->value) ||  \
+            !SValue_IsReal(&second->value))                                            \
+            goto general;                                                              \
+        x = first->value.real;                                                         \
+        y = second->value.real;                                                        \
+    } while (0)
+localLocalArith:
+{
+    double x, y;
+    VM_READ_TWO_LOCALS(x, y);
+    if ((ip->extra == VMARITH_DIV || ip->extra == VMARITH_MOD) && std::fabs(y) < 1e-10)
+        goto general;
+    g_ArrayIndexError.failed = 0;
+    VM_PUSH_REAL(Arith(ip->extra, x, y));
+    ip += ip->words;
+    VM_NEXT();
+}
+
+localLocalArithPop:
+{
+    double x, y;
+    VM_READ_TWO_LOCALS(x, y);
+    if ((ip->extra == VMARITH_DIV || ip->extra == VMARITH_MOD) && std::fabs(y) < 1e-10)
+        goto general;
+    SVariableNode* node = NumberTarget(locals, ip->c);
+    if (node == nullptr)
+        goto general;
+    g_ArrayIndexError.failed = 0;
+    node->value = SValue_MakeReal(Arith(ip->extra, x, y));
+    ip += ip->words;
+    VM_NEXT();
+}
+
+localLocalCompareBranch:
+{
+    double x, y;
+    VM_READ_TWO_LOCALS(x, y);
+    g_ArrayIndexError.failed = 0;
+    cond = Compare(ip->extra & 0xFF, x - y) == ((ip->extra >> 8) != 0);
+    from = ip;
+    ip = cond ? ops + ip->c : ip + ip->words;
+    goto branched;
+}
+#undef VM_READ_TWO_LOCALS
+
+    // The top (a number of type c) with a local on its right: a .v result.
+#define VM_ARITH_WITH_LOCAL(out)                                                        \
+    do                                                                                  \
+    {                                                                                   \
+        if (sp - base < 1)                                                              \
+            goto general;                                                               \
+        SVMSlot* left = &slots[sp - 1];                                                 \
+        SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;              \
+        double a, b;                                                                    \
+        bool isValue = false, isInt = false;                                            \
+        if (node == nullptr || !SValue_IsReal(&node->value) || left->type != static_cast<uint32_t>(ip->c) || \
+            !Number(left, &a, &isValue, &isInt))                                        \
+            goto general;                                                               \
+        b = node->value.real;                                                           \
+        if ((ip->extra == VMARITH_DIV || ip->extra == VMARITH_MOD) && std::fabs(b) < 1e-10) \
+            goto general;                                                               \
+        out = Arith(ip->extra, a, b);                                                   \
+    } while (0)
+arithLocal:
+{
+    double out;
+    VM_ARITH_WITH_LOCAL(out);
+    g_ArrayIndexError.failed = 0;
+    slots[sp - 1].type = VM_TYPE_VALUE;
+    slots[sp - 1].v = SValue_MakeReal(out);
+    ip += ip->words;
+    VM_NEXT();
+}
+
+arithLocalPop:
+{
+    double out;
+    VM_ARITH_WITH_LOCAL(out);
+    if (locals == nullptr)
+        locals = RunLocals(run);
+    SVariableNode* node = NumberTarget(locals, ip->b);
+    if (node == nullptr)
+        goto general;
+    g_ArrayIndexError.failed = 0;
+    node->value = SValue_MakeReal(out);
+    --sp;
+    ip += ip->words;
+    VM_NEXT();
+}
+#undef VM_ARITH_WITH_LOCAL
 
 general:
 {
