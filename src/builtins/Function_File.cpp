@@ -240,13 +240,15 @@ void F_FileCopy(FUNCTION_ARGS)
     const char* dest = Arg_Text(args, argc, 1);
     std::string from = File_ExistingPath(source);
     std::string to = LoadSave_MapWritePath(dest);
-    FILE* in = from.empty() ? nullptr : std::fopen(from.c_str(), "rb");
+    FILE* in = from.empty() ? nullptr : LoadSave_OpenStream(from.c_str(), "rb");
     if (!in)
     {
         OutputConsole->Output("Unable to open source file %s\n", source);
         return;
     }
-    FILE* out = to.empty() ? nullptr : std::fopen(to.c_str(), "wb");
+    // The copy replaces the destination only once it is whole.
+    SLoadSaveReplace replace;
+    FILE* out = to.empty() ? nullptr : LoadSave_BeginReplace(to.c_str(), "wb", &replace);
     if (!out)
     {
         std::fclose(in);
@@ -255,10 +257,16 @@ void F_FileCopy(FUNCTION_ARGS)
     }
     char block[4096];
     size_t n;
-    while ((n = std::fread(block, 1, sizeof block, in)) > 0)
-        std::fwrite(block, 1, n, out);
+    bool ok = true;
+    while (ok && (n = std::fread(block, 1, sizeof block, in)) > 0)
+        ok = std::fwrite(block, 1, n, out) == n;
+    ok = !std::ferror(in) && ok;
     std::fclose(in);
-    std::fclose(out);
+    if (!LoadSave_FinishReplace(out, &replace, ok))
+    {
+        OutputConsole->Output("Unable to write destination file %s\n", dest);
+        return;
+    }
     Result_Real(result, 0);
 }
 

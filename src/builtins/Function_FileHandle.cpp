@@ -1,8 +1,10 @@
 // File handles of the "File.." group: binary files, text files and the
 // single legacy file. Files opened for reading are read whole into memory
 // and read from there; every other open file is a stream. Every name goes
-// through the sandbox, and every write lands in the save area: a file that
-// exists only in the program folder is copied there before it is changed.
+// through the sandbox and its one safe open, and every write lands in the
+// save area: a file that exists only in the program folder is copied there
+// before it is changed. A file opened to be written anew is written beside
+// the old one, which it replaces only when closed with every byte written.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -28,6 +30,7 @@ struct SBinaryFileSlot
     int32_t mode = 0;  // 0 read (reader), 1 write, 2 read and write (stream)
     SMemFile* reader = nullptr;
     FILE* stream = nullptr;
+    SLoadSaveReplace replace;  // a file written anew, until closed
     bool inUse = false;
 };
 
@@ -37,6 +40,7 @@ struct STextFileSlot
     int32_t mode = 0;  // 0 free, 1 read (reader), 2 write (stream)
     SMemFile* reader = nullptr;
     FILE* stream = nullptr;
+    SLoadSaveReplace replace;  // a file written anew, until closed
 };
 
 // Slot 0 of the binary table is never handed out; text slot 0 is the
@@ -50,41 +54,60 @@ SFileHandleState g_Files;
 
 constexpr const char* kNoSlot = "Cannot open another file (maximum exceeded).";
 
+// Closes a written stream: a file written anew replaces the old one only
+// when every byte reached the disk. A failed write is reported, naming the
+// file; the old file then stays as it was.
+void CloseStream(FILE*& stream, SLoadSaveReplace& replace, const std::string& path)
+{
+    if (!stream)
+        return;
+    bool ok;
+    if (replace.folder >= 0)
+        ok = LoadSave_FinishReplace(stream, &replace, true);
+    else
+    {
+        ok = std::fflush(stream) == 0 && !std::ferror(stream);
+        ok = std::fclose(stream) == 0 && ok;
+    }
+    stream = nullptr;
+    if (!ok)
+    {
+        std::string text = "Error writing file " + path + ": the file is left as it was before";
+        Code_Error_ShowRuntime(text.c_str(), false);
+    }
+}
+
 void ReleaseBinary(SBinaryFileSlot& s)
 {
     MemFile_Close(s.reader);
     s.reader = nullptr;
-    if (s.stream)
-        std::fclose(s.stream);
-    s.stream = nullptr;
+    CloseStream(s.stream, s.replace, s.path);
 }
 
 void ReleaseText(STextFileSlot& s)
 {
     MemFile_Close(s.reader);
     s.reader = nullptr;
-    if (s.stream)
-        std::fclose(s.stream);
-    s.stream = nullptr;
+    CloseStream(s.stream, s.replace, s.path);
     s.path.clear();
     s.mode = 0;
 }
 
 // The save-area path a write goes to; when the file is only in the program
-// folder and `keep` is set, its bytes are copied there first.
+// folder and `keep` is set, its bytes are copied there first. The opens
+// make the folders, walking the save area.
 std::string WritePath(const char* name, bool keep)
 {
     std::string path = LoadSave_MapWritePath(name);
     if (path.empty())
         return path;
-    File_CreatePathDirectory(path.c_str());
     if (keep && !LoadSave_SaveFileExists(name) && LoadSave_BundleFileExists(name))
     {
         int32_t size = 0;
         void* data = LoadSave_ReadBundleFile(name, &size);
         if (data)
         {
-            _WriteFile(path.c_str(), data, static_cast<size_t>(size));
+            LoadSave_WriteSaveFile(name, data, static_cast<size_t>(size));
             MEM_FREE(data);
         }
     }
@@ -93,7 +116,13 @@ std::string WritePath(const char* name, bool keep)
 
 FILE* OpenStream(const std::string& path, const char* mode)
 {
-    return path.empty() ? nullptr : std::fopen(path.c_str(), mode);
+    return path.empty() ? nullptr : LoadSave_OpenStream(path.c_str(), mode);
+}
+
+// A stream writing the file anew beside the old one (see CloseStream).
+FILE* OpenReplacing(const std::string& path, const char* mode, SLoadSaveReplace& replace)
+{
+    return path.empty() ? nullptr : LoadSave_BeginReplace(path.c_str(), mode, &replace);
 }
 
 SBinaryFileSlot* BinarySlot(const SValue* args, int32_t argc)
@@ -205,6 +234,11 @@ void File_CloseAll()
         ReleaseBinary(s);
         s.path.clear();
     }
+    // Files written anew take their names only when closed: those a game
+    // left open are closed here, so what it wrote is kept as before.
+    for (STextFileSlot& s : g_Files.text)
+        if (s.mode == 2)
+            ReleaseText(s);
 }
 
 // ---- binary files ----
@@ -238,7 +272,7 @@ void F_FileBinOpen(FUNCTION_ARGS)
     else if (mode == 1)
     {
         s.path = WritePath(name, false);
-        s.stream = OpenStream(s.path, "wb");
+        s.stream = OpenReplacing(s.path, "wb", s.replace);
     }
     else
     {
@@ -273,7 +307,7 @@ void F_FileBinRewrite(FUNCTION_ARGS)
         return;
     }
     ReleaseBinary(*s);
-    s->stream = OpenStream(s->path, "wb+");
+    s->stream = OpenReplacing(s->path, "wb+", s->replace);
     s->mode = 1;
     if (!s->stream)
         s->inUse = false;
@@ -443,7 +477,7 @@ void F_FileTextOpenWrite(FUNCTION_ARGS)
     ReleaseText(s);
     std::string path = WritePath(Arg_Text(args, argc, 0), false);
     OutputConsole->Output("Output file is %s\n", path.c_str());
-    s.stream = OpenStream(path, "w");
+    s.stream = OpenReplacing(path, "w", s.replace);
     if (!s.stream)
         return;
     s.path = path;
@@ -594,7 +628,7 @@ void OpenLegacyForWriting(const SValue* args, int32_t argc, bool append)
     CloseLegacy();
     std::string path = WritePath(Arg_Text(args, argc, 0), append);
     STextFileSlot& s = g_Files.text[0];
-    s.stream = OpenStream(path, append ? "a+" : "w+");
+    s.stream = append ? OpenStream(path, "a+") : OpenReplacing(path, "w+", s.replace);
     if (!s.stream)
         return;
     s.path = path;

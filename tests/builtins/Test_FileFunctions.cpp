@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -480,5 +484,104 @@ TEST_F(FileFunctions, TheLegacyFileReadsAndWritesLines)
     Code_Error_Reset();
     Real("file_eof", {});
     EXPECT_TRUE(Reported("File is not opened for reading.")) << LastError();
+}
+// A file written anew replaces the old one only when closed.
+TEST_F(FileFunctions, TextWritesReplaceTheOldFileAtTheClose)
+{
+    InSave("log.txt", "old");
+    double h = Real("file_text_open_write", {"log.txt"});
+    ASSERT_GE(h, 1);
+    Real("file_text_write_string", {h, "new"});
+    EXPECT_EQ(ReadFile(m_Save + "log.txt"), "old") << "not replaced before the close";
+    Real("file_text_close", {h});
+    EXPECT_EQ(ReadFile(m_Save + "log.txt"), "new");
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(m_Save))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1);
+}
+
+// In a child: files stop growing at 4 KB (a full disk, as a write sees
+// it). Exits 0 when the failed write was reported.
+void WriteUnderSizeLimit(bool legacy)
+{
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    Code_Error_Reset();
+    const std::string block(1000, 'x');
+    if (legacy)
+    {
+        CallArgs("file_open_write", {"log.txt"});
+        for (int i = 0; i < 64; ++i)
+            CallArgs("file_write_string", {block.c_str()});
+        CallArgs("file_close", {});
+    }
+    else
+    {
+        double h = CallArgs("file_text_open_write", {"log.txt"}).real;
+        for (int i = 0; i < 64; ++i)
+            CallArgs("file_text_write_string", {h, block.c_str()});
+        CallArgs("file_text_close", {h});
+    }
+    std::exit(Reported("Error writing file") ? 0 : 1);
+}
+
+TEST_F(FileFunctions, AWriteThatFailsIsReportedAndKeepsTheOldFile)
+{
+    for (bool legacy : {false, true})
+    {
+        InSave("log.txt", "old");
+        EXPECT_EXIT(WriteUnderSizeLimit(legacy), ::testing::ExitedWithCode(0), "") << legacy;
+        EXPECT_EQ(ReadFile(m_Save + "log.txt"), "old") << legacy;
+        int files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(m_Save))
+            files += entry.is_regular_file() ? 1 : 0;
+        EXPECT_EQ(files, 1) << legacy << ": the cut new file is removed";
+    }
+}
+
+// Every open of the file built-ins goes through the sandbox's safe open: a
+// link is never followed, a hard-linked file is never written through and a
+// FIFO is refused without blocking.
+TEST_F(FileFunctions, OpensFollowNoLinkAndNeverBlock)
+{
+    std::filesystem::create_directories(m_Save);
+    std::filesystem::create_directories(Root() + "/outside");
+    WriteFile(Root() + "/outside/target.txt", "secret");
+    InSave("real.txt", "inside");
+    std::filesystem::create_symlink(m_Save + "real.txt", m_Save + "alias.txt");
+    std::filesystem::create_directory_symlink(Root() + "/outside", m_Save + "folder");
+    std::filesystem::create_hard_link(Root() + "/outside/target.txt", m_Save + "hard.txt");
+    ASSERT_EQ(mkfifo((m_Save + "pipe").c_str(), 0600), 0);
+    alarm(20);  // a blocked open would hang the test: end it instead
+    for (const char* name : {"alias.txt", "folder/target.txt", "hard.txt", "pipe"})
+    {
+        const bool hard = std::string(name) == "hard.txt";
+        EXPECT_EQ(Real("file_text_open_write", {name}), -1) << name;
+        EXPECT_EQ(Real("file_text_open_append", {name}), -1) << name;
+        EXPECT_EQ(Real("file_bin_open", {name, 1}), -1) << name;
+        EXPECT_EQ(Real("file_bin_open", {name, 2}), -1) << name;
+        if (!hard)  // reading through a second name harms nothing
+        {
+            EXPECT_EQ(Real("file_bin_open", {name, 0}), -1) << name;
+            EXPECT_EQ(Real("file_text_open_read", {name}), -1) << name;
+        }
+        Real("file_open_write", {name});
+        Code_Error_Reset();
+        Real("file_write_string", {"planted"});
+        EXPECT_TRUE(Reported("File not opened for writing.")) << name;
+        Real("file_open_append", {name});
+        Code_Error_Reset();
+        Real("file_write_string", {"planted"});
+        EXPECT_TRUE(Reported("File not opened for writing.")) << name;
+        Real("file_close", {});
+        EXPECT_EQ(Real("file_copy", {"real.txt", name}), -1) << name;
+    }
+    alarm(0);
+    EXPECT_EQ(ReadFile(Root() + "/outside/target.txt"), "secret");
+    EXPECT_EQ(ReadFile(m_Save + "real.txt"), "inside");
+    EXPECT_TRUE(std::filesystem::is_symlink(m_Save + "alias.txt"));
+    EXPECT_FALSE(FileExists(Root() + "/outside/planted"));
 }
 }  // namespace

@@ -214,6 +214,10 @@ TEST_F(LoadSave, SpecialFilesNeverBlockAndAreNoFiles)
     EXPECT_EQ(MemFile_Open("pipe", "rb"), nullptr);
     EXPECT_FALSE(LoadSave_WriteSaveFile("pipe", "x", 1));
     EXPECT_FALSE(_WriteFile((m_Save + "pipe").c_str(), "x", 1));
+    for (const char* mode : {"r", "w", "a+", "r+b", "w+b"})
+        EXPECT_EQ(LoadSave_OpenStream((m_Save + "pipe").c_str(), mode), nullptr) << mode;
+    SLoadSaveReplace replace;
+    EXPECT_EQ(LoadSave_BeginReplace((m_Save + "pipe").c_str(), "w", &replace), nullptr);
     EXPECT_FALSE(LoadSave_BundleFileExists("/dev/null"));
     alarm(0);
 }
@@ -239,6 +243,11 @@ TEST_F(LoadSave, LinkSwappedInAfterTheCheckLeadsNowhere)
     }
     EXPECT_FALSE(_WriteFile(write.c_str(), "planted", 7));
     EXPECT_FALSE(LoadSave_WriteSaveFile(write.c_str(), "planted", 7));
+    for (const char* mode : {"w", "a+", "r+b", "w+b"})
+        EXPECT_EQ(LoadSave_OpenStream(write.c_str(), mode), nullptr) << mode;
+    EXPECT_EQ(LoadSave_OpenStream(read.c_str(), "r"), nullptr);
+    SLoadSaveReplace replace;
+    EXPECT_EQ(LoadSave_BeginReplace(write.c_str(), "w", &replace), nullptr);
     EXPECT_EQ(ReadFile(Root() + "/outside/x"), "secret");
     int32_t size = -1;
     EXPECT_EQ(LoadSave_ReadWholeFile(read.c_str(), &size), nullptr);
@@ -249,7 +258,24 @@ TEST_F(LoadSave, LinkSwappedInAfterTheCheckLeadsNowhere)
     std::filesystem::create_directories(m_Save + "sub");
     std::filesystem::create_symlink(Root() + "/outside/x", m_Save + "sub/x");
     EXPECT_FALSE(_WriteFile(write.c_str(), "planted", 7));
+    EXPECT_EQ(LoadSave_OpenStream(write.c_str(), "a+"), nullptr);
+    EXPECT_EQ(LoadSave_BeginReplace(write.c_str(), "w", &replace), nullptr);
     EXPECT_EQ(ReadFile(Root() + "/outside/x"), "secret");
+
+    // A hard link placed in the save area is never written through, and
+    // with no link in the way the same opens work.
+    std::filesystem::remove(m_Save + "sub/x");
+    std::filesystem::create_hard_link(Root() + "/outside/x", m_Save + "sub/x");
+    for (int access : {LOADSAVE_WRITE, LOADSAVE_WRITE_READ, LOADSAVE_UPDATE, LOADSAVE_APPEND, LOADSAVE_READ_WRITE})
+        EXPECT_EQ(LoadSave_OpenFile(write.c_str(), access, false), -1) << access;
+    EXPECT_FALSE(LoadSave_WriteSaveFile(write.c_str(), "planted", 7));
+    EXPECT_EQ(ReadFile(Root() + "/outside/x"), "secret");
+    std::filesystem::remove(m_Save + "sub/x");
+    FILE* stream = LoadSave_OpenStream(write.c_str(), "w");
+    ASSERT_NE(stream, nullptr);
+    std::fputs("own", stream);
+    std::fclose(stream);
+    EXPECT_EQ(ReadFile(m_Save + "sub/x"), "own");
 }
 
 TEST_F(LoadSave, NoSaveAreaMeansNoWrites)

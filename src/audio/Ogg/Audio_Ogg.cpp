@@ -9,6 +9,7 @@
 
 #include "audio/Audio/Audio_Main.h"
 #include "core/Console/Console.h"
+#include "core/File/LoadSave.h"
 #include "core/Memory/MemoryManager.h"
 #include "core/Time/Thread.h"
 #include "core/Time/Timer.h"
@@ -112,7 +113,7 @@ void Ogg_EndChannel(COggThread& worker, SOggChannel& ch)
 
 bool Ogg_OpenFile(COggThread& worker, SOggChannel& ch)
 {
-    FILE* f = std::fopen(ch.sound->filePath.c_str(), "rb");
+    FILE* f = LoadSave_OpenStream(ch.sound->filePath.c_str(), "rb");
     if (f == nullptr)
     {
         worker.Log("Could not open Ogg file %s\n", ch.sound->filePath.c_str());

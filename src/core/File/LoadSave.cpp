@@ -201,111 +201,104 @@ bool CopyOut(char* out, size_t outSize, const std::string& mapped)
     return true;
 }
 
-// The place (save area or program folder) a real path lies in, "" for none.
-std::string PlaceOf(const std::string& normalised, std::string* rest)
-{
-    for (const std::string& place : {LoadSave_SaveDirectory(), LoadSave_ProgramDirectory()})
-        if (!place.empty() && Inside(normalised, Normalise(place), *rest))
-            return place;
-    return std::string();
-}
-
-// Where an open descriptor really lies.
-std::string DescriptorPath(int fd)
-{
-    char link[64];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    std::vector<char> buffer(PATH_MAX);
-    ssize_t n = readlink(link, buffer.data(), buffer.size());
-    if (n <= 0 || static_cast<size_t>(n) >= buffer.size())
-        return std::string();
-    return std::string(buffer.data(), static_cast<size_t>(n));
-}
-
-// Opens a real path for reading: regular files only, without blocking on a
-// FIFO or device, and inside its place still (a link swapped in after the
-// mapping checked the path leads elsewhere). -1 when refused.
-int OpenForRead(const std::string& realPath)
+// The folder that holds a real path, opened without following any link
+// from the place the path lies in (the save area; for reads also the program
+// folder), creating missing folders of the save area when asked; `leaf`
+// receives the last component. A path outside both places (a dialog pick,
+// an engine file) opens its folder as named. -1 when refused.
+int OpenParent(const std::string& realPath, bool forWrite, bool makeFolders, std::string* leaf)
 {
     if (realPath.empty())
         return -1;
-    int fd = open(realPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const std::string full = Normalise(realPath);
+    std::string rest;
+    std::string place;
+    for (const std::string& candidate : {LoadSave_SaveDirectory(), LoadSave_ProgramDirectory()})
+    {
+        if (!candidate.empty() && Inside(full, Normalise(candidate), rest) && !rest.empty())
+        {
+            place = candidate;
+            break;
+        }
+        if (forWrite)
+            break;  // writes land in the save area only
+    }
+    if (place.empty())
+    {
+        size_t cut = full.find_last_of('/');
+        if (cut == std::string::npos || cut + 1 >= full.size())
+            return -1;
+        *leaf = full.substr(cut + 1);
+        std::string folder = cut == 0 ? std::string("/") : full.substr(0, cut);
+        return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    const bool create = forWrite && makeFolders;
+    if (create)
+    {
+        std::vector<char> root(place.begin(), place.end());
+        root.push_back('\0');
+        Support_CreateDirectoryTree(root.data());
+    }
+    int dir = open(place.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    size_t at = 0;
+    while (dir >= 0)
+    {
+        size_t slash = rest.find('/', at);
+        if (slash == std::string::npos)
+        {
+            *leaf = rest.substr(at);
+            return dir;
+        }
+        std::string name = rest.substr(at, slash - at);
+        if (create)
+            mkdirat(dir, name.c_str(), 0777);
+        int next = openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        close(dir);
+        dir = next;
+        at = slash + 1;
+    }
+    return -1;
+}
+
+// Opens the last component in its folder: no link followed, regular files
+// only (a FIFO or device is opened without blocking and then refused), and
+// no write through a file that has other names (a hard link). A file opened
+// to be emptied is emptied only after those checks.
+int OpenInFolder(int dir, const std::string& leaf, int access)
+{
+    int flags = O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+    switch (access)
+    {
+        case LOADSAVE_READ: flags |= O_RDONLY; break;
+        case LOADSAVE_WRITE: flags |= O_WRONLY | O_CREAT; break;
+        case LOADSAVE_UPDATE: flags |= O_RDWR | O_CREAT; break;
+        case LOADSAVE_APPEND: flags |= O_RDWR | O_CREAT | O_APPEND; break;
+        case LOADSAVE_READ_WRITE: flags |= O_RDWR; break;
+        case LOADSAVE_WRITE_READ: flags |= O_RDWR | O_CREAT; break;
+        default: return -1;
+    }
+    int fd = openat(dir, leaf.c_str(), flags, 0666);
     if (fd < 0)
         return -1;
     struct stat st;
     bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    std::string rest;
-    std::string place = ok ? PlaceOf(Normalise(realPath), &rest) : std::string();
-    if (ok && !place.empty())
+    if (ok && access != LOADSAVE_READ)
     {
-        std::string real = Canonical(Normalise(place));
-        ok = !real.empty() && Inside(DescriptorPath(fd), real, rest);
+        const bool empty = access == LOADSAVE_WRITE || access == LOADSAVE_WRITE_READ;
+        ok = st.st_nlink <= 1 && (!empty || ftruncate(fd, 0) == 0);
     }
     if (!ok)
     {
         close(fd);
         return -1;
     }
-    // Reads block as usual from here on.
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 
-// Opens a real path for writing (created, emptied). Inside the save area
-// the path is walked folder by folder from the area itself, creating
-// folders and following no link, so nothing swapped in lets the write land
-// outside. Regular files only. -1 when refused.
-int OpenForWrite(const std::string& realPath, bool makeFolders)
+int OpenForRead(const std::string& realPath)
 {
-    if (realPath.empty())
-        return -1;
-    const int fileFlags = O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-    std::string full = Normalise(realPath);
-    std::string save = LoadSave_SaveDirectory();
-    std::string rest;
-    int fd = -1;
-    if (!save.empty() && Inside(full, Normalise(save), rest) && !rest.empty())
-    {
-        if (makeFolders)
-        {
-            std::vector<char> root(save.begin(), save.end());
-            root.push_back('\0');
-            Support_CreateDirectoryTree(root.data());
-        }
-        int dir = open(save.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        size_t at = 0;
-        while (dir >= 0)
-        {
-            size_t slash = rest.find('/', at);
-            std::string name = rest.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
-            if (slash == std::string::npos)
-            {
-                fd = openat(dir, name.c_str(), fileFlags | O_NOFOLLOW, 0666);
-                close(dir);
-                break;
-            }
-            if (makeFolders)
-                mkdirat(dir, name.c_str(), 0777);
-            int next = openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            close(dir);
-            dir = next;
-            at = slash + 1;
-        }
-    }
-    else
-    {
-        fd = open(realPath.c_str(), fileFlags, 0666);
-    }
-    if (fd < 0)
-        return -1;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ftruncate(fd, 0) != 0)
-    {
-        close(fd);
-        return -1;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    return LoadSave_OpenFile(realPath.c_str(), LOADSAVE_READ, false);
 }
 
 bool IsReadableFile(const std::string& realPath)
@@ -317,16 +310,8 @@ bool IsReadableFile(const std::string& realPath)
     return true;
 }
 
-bool WriteAll(const char* realPath, const void* data, size_t length, bool report, bool makeFolders,
-              bool sync = false)
+bool WriteAll(int fd, const void* data, size_t length)
 {
-    int fd = OpenForWrite(realPath, makeFolders);
-    if (fd < 0)
-    {
-        if (report)
-            std::perror("_WriteFile");
-        return false;
-    }
     const char* p = static_cast<const char*>(data);
     size_t left = data != nullptr ? length : 0;
     while (left > 0)
@@ -339,9 +324,7 @@ bool WriteAll(const char* realPath, const void* data, size_t length, bool report
         p += n;
         left -= static_cast<size_t>(n);
     }
-    bool synced = !sync || fsync(fd) == 0;
-    bool closed = close(fd) == 0;
-    return left == 0 && synced && closed;
+    return left == 0;
 }
 }  // namespace
 
@@ -516,27 +499,125 @@ bool LoadSave_WriteSaveFile(const char* path, const void* data, size_t length)
         return false;
     // The new bytes go to a file of their own beside the old one and take its
     // name only once written and flushed, so a failed write (a full disk, a
-    // size limit) leaves the old file as it was. Folders are made only inside
-    // the save area; a dialog pick's folder exists.
-    // Links and special files in the way are refused, as an open that follows no link refuses them.
-    struct stat st;
-    if (lstat(mapped.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    // size limit) leaves the old file as it was.
+    SLoadSaveReplace replace;
+    FILE* stream = LoadSave_BeginReplace(mapped.c_str(), "wb", &replace);
+    if (stream == nullptr)
         return false;
-    static std::atomic<unsigned> s_Serial{0};
-    std::string temp = mapped + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(s_Serial++);
-    if (!WriteAll(temp.c_str(), data, length, false, true, true) || rename(temp.c_str(), mapped.c_str()) != 0)
-    {
-        unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    bool written = length == 0 || data == nullptr || std::fwrite(data, 1, length, stream) == length;
+    return LoadSave_FinishReplace(stream, &replace, written);
 }
 
 bool _WriteFile(const char* realPath, const void* data, size_t length)
 {
     if (realPath == nullptr || realPath[0] == '\0')
         return false;
-    return WriteAll(realPath, data, length, true, false);
+    int fd = LoadSave_OpenFile(realPath, LOADSAVE_WRITE, false);
+    if (fd < 0)
+    {
+        std::perror("_WriteFile");
+        return false;
+    }
+    bool written = WriteAll(fd, data, length);
+    bool closed = close(fd) == 0;
+    return written && closed;
+}
+
+int LoadSave_OpenFile(const char* realPath, int access, bool makeFolders)
+{
+    if (realPath == nullptr || realPath[0] == '\0')
+        return -1;
+    std::string leaf;
+    int dir = OpenParent(realPath, access != LOADSAVE_READ, makeFolders, &leaf);
+    if (dir < 0)
+        return -1;
+    int fd = OpenInFolder(dir, leaf, access);
+    close(dir);
+    return fd;
+}
+
+FILE* LoadSave_OpenStream(const char* realPath, const char* mode)
+{
+    if (mode == nullptr)
+        return nullptr;
+    const bool plus = std::strchr(mode, '+') != nullptr;
+    int access;
+    switch (mode[0])
+    {
+        case 'r': access = plus ? LOADSAVE_READ_WRITE : LOADSAVE_READ; break;
+        case 'w': access = plus ? LOADSAVE_WRITE_READ : LOADSAVE_WRITE; break;
+        case 'a': access = LOADSAVE_APPEND; break;
+        default: return nullptr;
+    }
+    int fd = LoadSave_OpenFile(realPath, access, access != LOADSAVE_READ && access != LOADSAVE_READ_WRITE);
+    if (fd < 0)
+        return nullptr;
+    FILE* stream = fdopen(fd, mode);
+    if (stream == nullptr)
+        close(fd);
+    return stream;
+}
+
+FILE* LoadSave_BeginReplace(const char* realPath, const char* mode, SLoadSaveReplace* replace)
+{
+    if (replace == nullptr || realPath == nullptr || realPath[0] == '\0')
+        return nullptr;
+    *replace = SLoadSaveReplace{};
+    std::string leaf;
+    int dir = OpenParent(realPath, true, true, &leaf);
+    if (dir < 0)
+        return nullptr;
+    // What the new file replaces must be a plain file of one name: a link
+    // or a special file in the way is refused, as a direct open would.
+    struct stat st;
+    if (fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && (!S_ISREG(st.st_mode) || st.st_nlink > 1))
+    {
+        close(dir);
+        return nullptr;
+    }
+    static std::atomic<unsigned> s_Serial{0};
+    std::string temp = leaf + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(s_Serial++);
+    const bool read = mode != nullptr && std::strchr(mode, '+') != nullptr;
+    int fd = openat(dir, temp.c_str(), (read ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    FILE* stream = fd >= 0 ? fdopen(fd, mode != nullptr ? mode : "wb") : nullptr;
+    if (stream == nullptr)
+    {
+        if (fd >= 0)
+        {
+            close(fd);
+            unlinkat(dir, temp.c_str(), 0);
+        }
+        close(dir);
+        return nullptr;
+    }
+    replace->folder = dir;
+    replace->name = leaf;
+    replace->temp = temp;
+    return stream;
+}
+
+bool LoadSave_FinishReplace(FILE* stream, SLoadSaveReplace* replace, bool keep)
+{
+    if (replace == nullptr || replace->folder < 0)
+    {
+        if (stream != nullptr)
+            std::fclose(stream);
+        return false;
+    }
+    bool ok = stream != nullptr && keep;
+    if (stream != nullptr)
+    {
+        ok = std::fflush(stream) == 0 && !std::ferror(stream) && ok;
+        ok = fsync(fileno(stream)) == 0 && ok;
+        ok = std::fclose(stream) == 0 && ok;
+    }
+    if (ok)
+        ok = renameat(replace->folder, replace->temp.c_str(), replace->folder, replace->name.c_str()) == 0;
+    if (!ok)
+        unlinkat(replace->folder, replace->temp.c_str(), 0);
+    close(replace->folder);
+    *replace = SLoadSaveReplace{};
+    return ok;
 }
 
 char* Support_StripTrailingBackslash(char* path)

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 // Mapped paths longer than this are refused rather than cut.
@@ -56,6 +57,41 @@ bool LoadSave_SaveFileExists(const char* path);
 bool LoadSave_BundleFileExists(const char* path);
 bool LoadSave_WriteSaveFile(const char* path, const void* data, size_t length);
 bool _WriteFile(const char* realPath, const void* data, size_t length);
+
+// The one open of every file a script reaches. A real path inside the save
+// area (or, for reading, the program folder) is walked folder by folder from
+// that place without following any link; outside both (a dialog pick, an
+// engine file) only the file itself must be no link. Only regular files are
+// opened, a FIFO or device never blocks the open, and nothing is written
+// through a file that has other names (hard links). Writes may create the
+// missing folders of the save area. -1 / null when refused.
+enum ELoadSaveAccess
+{
+    LOADSAVE_READ,        // existing file, reading
+    LOADSAVE_WRITE,       // created or emptied, writing
+    LOADSAVE_WRITE_READ,  // created or emptied, writing and reading
+    LOADSAVE_UPDATE,      // created or kept, writing and reading
+    LOADSAVE_APPEND,      // created or kept, appending and reading
+    LOADSAVE_READ_WRITE,  // existing file, reading and writing
+};
+int LoadSave_OpenFile(const char* realPath, int access, bool makeFolders);
+// The same as a C stream; the mode is fopen's ("r", "wb", "a+", "r+b", ...).
+FILE* LoadSave_OpenStream(const char* realPath, const char* mode);
+
+// A file written whole beside the one it replaces: the new file takes the
+// name only at a complete finish (flushed, synced, closed), so a failed or
+// cut write leaves the old file as it was.
+struct SLoadSaveReplace
+{
+    int folder = -1;   // the folder both names are in
+    std::string name;  // the file replaced
+    std::string temp;  // the new file until the finish
+};
+FILE* LoadSave_BeginReplace(const char* realPath, const char* mode, SLoadSaveReplace* replace);
+// Flushes and closes the stream; with keep, the new file then replaces the
+// old one. False (the new file removed, the old one kept) when anything
+// failed or keep is false.
+bool LoadSave_FinishReplace(FILE* stream, SLoadSaveReplace* replace, bool keep);
 
 // Folder trees of real paths.
 void File_CreatePathDirectory(const char* realPath);

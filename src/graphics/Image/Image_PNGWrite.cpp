@@ -39,15 +39,17 @@ bool write_png_file(const char* fileName, const uint8_t* pixels, int32_t width, 
     char path[2048];
     if (!LoadSave_MapWritePath(path, sizeof path, fileName))
         return false;
-    File_CreatePathDirectory(path);
-    FILE* file = std::fopen(path, "wb");
+    // Through the sandbox's safe open; the old file is replaced only by a
+    // whole new one.
+    SLoadSaveReplace replace;
+    FILE* file = LoadSave_BeginReplace(path, "wb", &replace);
     if (!file)
         return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png)
     {
         DebugConsole->Output("[write_png_file] png_create_write_struct failed\n");
-        std::fclose(file);
+        LoadSave_FinishReplace(file, &replace, false);
         return false;
     }
     png_infop info = png_create_info_struct(png);
@@ -55,7 +57,7 @@ bool write_png_file(const char* fileName, const uint8_t* pixels, int32_t width, 
     {
         DebugConsole->Output("[write_png_file] png_create_info_struct failed\n");
         png_destroy_write_struct(&png, nullptr);
-        std::fclose(file);
+        LoadSave_FinishReplace(file, &replace, false);
         return false;
     }
     std::vector<png_bytep> rows(static_cast<size_t>(height));
@@ -78,6 +80,5 @@ bool write_png_file(const char* fileName, const uint8_t* pixels, int32_t width, 
               Stage(png, "[write_png_file] Error during end of write",
                     [](png_structp p, void*) { png_write_end(p, nullptr); }, &w);
     png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return ok;
+    return LoadSave_FinishReplace(file, &replace, ok);
 }
