@@ -239,7 +239,8 @@ void F_JsonEncode(FUNCTION_ARGS)
 
 // An object text becomes a map, an array text a map holding it as "default",
 // any other text (or a real's "%.2f") the "default" entry itself: the text is
-// never spliced into JSON, where its quotes could make keys.
+// never spliced into JSON, where its quotes could make keys. An object, array
+// or string text left unterminated gives -1.
 void F_JsonDecode(FUNCTION_ARGS)
 {
     if (argc > 0 && SValue_IsReal(&args[0]))
@@ -259,7 +260,16 @@ void F_JsonDecode(FUNCTION_ARGS)
     const bool array = a == '[' && b == ']' && first < last;
     if (!object && !array)
     {
-        Result_Real(result, Json_DefaultMap(SValue_MakeString(text.c_str())));
+        // A text that opens an object, an array or a string and never closes
+        // it is broken JSON, not a word.
+        bool unterminated = a == '{' || a == '[';
+        if (a == '"')
+        {
+            json_object* j = Json_ParseWhole(text);
+            unterminated = !json_object_is_type(j, json_type_string);
+            json_object_put(j);
+        }
+        Result_Real(result, unterminated ? -1 : Json_DefaultMap(SValue_MakeString(text.c_str())));
         return;
     }
     json_object* j = Json_ParseWhole(text);

@@ -100,7 +100,7 @@ TEST_F(JsonFunctions, DecodeWrapsWhatIsNotAnObject)
         {Arg("hello"), "hello", 0},
         {Arg(2), "2.00", 0},
         {Arg(-0.5), "-0.50", 0},
-        {Arg("{ not json"), "{ not json", 0},  // parsed again as a word
+        {Arg("\"quoted\""), "\"quoted\"", 0},  // a whole JSON string stays a word
         {Arg(""), "", 0},
     };
     for (const SCase& c : cases)
@@ -133,7 +133,10 @@ TEST_F(JsonFunctions, PlainTextsAreNeverParsedAndBrokenJsonGivesMinusOne)
         EXPECT_STREQ(SValue_AsText(Get(map, "default")), text);
     }
     const int32_t maps = Live(DS_MapTable);
-    const char* broken[] = {"{\"a\":}", "{\"a\":1}{\"b\":2}", "[1 2]", "{\"a\":1} }"};
+    // Texts that open an object, array or string and never close it are
+    // broken too, not words.
+    const char* broken[] = {"{\"a\":}", "{\"a\":1}{\"b\":2}", "[1 2]", "{\"a\":1} }", "{\"a\": 1",
+                            "{ not json", "[1, 2", "  [", "\"open", "\"", "\"a\" b", "{\"s\": \"x}"};
     for (const char* text : broken)
         EXPECT_EQ(CallArgs("json_decode", {text}).real, -1.0) << text;
     EXPECT_EQ(Live(DS_MapTable), maps);
