@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "audio/Sound/Sound_Mci.h"
 #include "builtins/Function_ActionBodies.h"
 #include "builtins/Function_Args.h"
 #include "builtins/Function_GraphicBodies.h"
@@ -499,14 +500,32 @@ void F_ActionPartemitStream(FUNCTION_ARGS)
     EmitFrom(args, ParticleEmitter_Stream);
 }
 
-// ---- CD audio: there is no CD device here ----
+// ---- CD audio ----
 
-void F_ActionCdPlay(FUNCTION_ARGS) {}
-void F_ActionCdStop(FUNCTION_ARGS) {}
-void F_ActionCdPause(FUNCTION_ARGS) {}
-void F_ActionCdResume(FUNCTION_ARGS) {}
-void F_ActionCdPresent(FUNCTION_ARGS) {}
-void F_ActionCdPlaying(FUNCTION_ARGS) {}
+void F_ActionCdPlay(FUNCTION_ARGS)
+{
+    CD_Play(Arg_Round(args, 0), Arg_Round(args, 1));
+}
+void F_ActionCdStop(FUNCTION_ARGS)
+{
+    CD_Stop();
+}
+void F_ActionCdPause(FUNCTION_ARGS)
+{
+    CD_Pause();
+}
+void F_ActionCdResume(FUNCTION_ARGS)
+{
+    CD_Resume();
+}
+void F_ActionCdPresent(FUNCTION_ARGS)
+{
+    Result_Real(result, CD_IsPresent() ? 1 : 0);
+}
+void F_ActionCdPlaying(FUNCTION_ARGS)
+{
+    Result_Real(result, CD_IsPlaying() ? 1 : 0);
+}
 
 // ---- other actions ----
 

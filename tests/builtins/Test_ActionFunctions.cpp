@@ -10,6 +10,7 @@
 #include "../runtime/Test_InstanceWorld.h"
 #include "ActionTestSupport.h"
 #include "RecordingLauncher.h"
+#include "RecordingMci.h"
 #include "TestSupport.h"
 #include "core/Random/Random.h"
 #include "core/Text/TextUtil.h"
@@ -538,6 +539,37 @@ TEST_F(ActionFunctions, TimelinesCaptionsAndCursor)
     EXPECT_TRUE(GameOptions.showCursor);
     EXPECT_EQ(Window_GetCursor(), 0);
     EXPECT_EQ(ActReal("action_cd_present", self, {}), 0);
+    EXPECT_EQ(ActReal("action_cd_playing", self, {}), 0);
+}
+
+// The CD actions drive the CD routines: each one's commands, and the two
+// queries answer from the disc.
+TEST_F(ActionFunctions, CdActionsDriveTheCdDevice)
+{
+    testsupport::RecordingMci mci;
+    mci.Disc(5, "playing", "02:01:30:12");
+    EXPECT_EQ(ActReal("action_cd_present", self, {}), 1);
+    EXPECT_EQ(ActReal("action_cd_playing", self, {}), 1);
+    const struct
+    {
+        const char* name;
+        std::vector<Arg> args;
+        const char* command;
+    } cases[] = {
+        {"action_cd_play", {1, 1}, "play cdaudio from 1 to 2"},
+        {"action_cd_play", {2.5, 9}, "play cdaudio from 2"},
+        {"action_cd_stop", {}, "stop cdaudio"},
+        {"action_cd_pause", {}, "pause cdaudio"},
+        {"action_cd_resume", {}, "play cdaudio"},
+    };
+    for (const auto& c : cases)
+    {
+        mci.commands.clear();
+        ActReal(c.name, self, c.args);
+        ASSERT_FALSE(mci.commands.empty()) << c.name;
+        EXPECT_EQ(mci.commands.back(), c.command) << c.name;
+    }
+    mci.answers["status cdaudio mode"] = "paused";
     EXPECT_EQ(ActReal("action_cd_playing", self, {}), 0);
 }
 
