@@ -203,8 +203,9 @@ void IO_OnKeyUp(int32_t key, int32_t)
     SInputCopy& p = Pending();
     if (p.currentKey == k)
         p.currentKey = 0;
+    // A pressed flag still pending stays: a tap shorter than a step is
+    // pressed and released in the same step, never lost.
     p.keyDown[k] = 0;
-    p.keyPressed[k] = 0;
     p.keyReleased[k] = 1;
 }
 
@@ -248,8 +249,8 @@ void IO_OnMouseUp(int32_t button, int32_t, int32_t)
         return;
     SInputCopy& p = Pending();
     p.mouseButton[0] = 0;
+    // As with keys: a click between two steps is still pressed in the next.
     p.buttonDown[0][button - 1] = 0;
-    p.buttonPressed[0][button - 1] = 0;
     p.buttonReleased[0][button - 1] = 1;
 }
 

@@ -78,15 +78,61 @@ TEST_F(InputTest, AHeldKeyIsPressedOnceDownThroughoutAndReleasedAfter)
     EXPECT_FALSE(IO_KeyReleased(65));
 }
 
-TEST_F(InputTest, AKeyPressedAndReleasedBetweenStepsIsOnlyReleased)
+// A tap shorter than a step (a quick click, a touchpad tap) is pressed and
+// released in the next step, not held, and gone in the step after.
+TEST_F(InputTest, ATapBetweenStepsIsPressedAndReleasedButNotHeld)
 {
-    IO_StartStep();
-    Key(EPlatformMessage::KeyDown, 32);
-    Key(EPlatformMessage::KeyUp, 32);
-    IO_StartStep();
-    EXPECT_FALSE(IO_KeyDown(32));
-    EXPECT_FALSE(IO_KeyPressed(32));
-    EXPECT_TRUE(IO_KeyReleased(32));
+    struct STap
+    {
+        const char* name;
+        EPlatformMessage down, up;
+        int32_t code;
+        bool (*pressed)(int32_t), (*released)(int32_t), (*held)(int32_t);
+    } taps[] = {
+        {"key", EPlatformMessage::KeyDown, EPlatformMessage::KeyUp, 32, IO_KeyPressed, IO_KeyReleased, IO_KeyDown},
+        {"left button", EPlatformMessage::ButtonDown, EPlatformMessage::ButtonUp, 1, IO_ButtonPressed,
+         IO_ButtonReleased, IO_ButtonDown},
+        {"right button", EPlatformMessage::ButtonDown, EPlatformMessage::ButtonUp, 2, IO_ButtonPressed,
+         IO_ButtonReleased, IO_ButtonDown},
+    };
+    for (const STap& t : taps)
+    {
+        SCOPED_TRACE(t.name);
+        auto send = [&](EPlatformMessage kind) {
+            if (kind == EPlatformMessage::KeyDown || kind == EPlatformMessage::KeyUp)
+                Key(kind, t.code);
+            else
+                Mouse(kind, t.code);
+        };
+        IO_StartStep();
+        send(t.down);
+        send(t.up);
+        IO_StartStep();
+        EXPECT_TRUE(t.pressed(t.code));
+        EXPECT_TRUE(t.released(t.code));
+        EXPECT_FALSE(t.held(t.code));
+        IO_StartStep();
+        EXPECT_FALSE(t.pressed(t.code));
+        EXPECT_FALSE(t.released(t.code));
+        EXPECT_FALSE(t.held(t.code));
+
+        // Held into one step, then up and down again before the next: that
+        // step sees it released, pressed anew and held.
+        send(t.down);
+        IO_StartStep();
+        send(t.up);
+        send(t.down);
+        IO_StartStep();
+        EXPECT_TRUE(t.pressed(t.code));
+        EXPECT_TRUE(t.released(t.code));
+        EXPECT_TRUE(t.held(t.code));
+        send(t.up);
+        IO_StartStep();
+        EXPECT_FALSE(t.pressed(t.code));
+        EXPECT_FALSE(t.held(t.code));
+    }
+    EXPECT_EQ(IO_GetCurrentKey(), 0);
+    EXPECT_EQ(IO_GetMouseButton(0), 0);
 }
 
 TEST_F(InputTest, ModifiersGiveTheGenericAndTheSideCode)
