@@ -10,6 +10,7 @@
 #include "builtins/Function_Args.h"
 #include "builtins/Function_InteractionBodies.h"
 #include "core/File/LoadSave.h"
+#include "core/Process/Process_Quit.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/sdl/SDLGamepad.h"
 #include "runtime/IO/IO_Main.h"
@@ -177,7 +178,8 @@ void F_KeyboardWait(FUNCTION_ARGS)
     // Without a window nothing could ever arrive.
     if (!Builtins_Hooks().processMessages)
         return;
-    while (IO_GetLastKey() == 0)
+    // A quit asked ends the wait: nobody is going to press anything.
+    while (IO_GetLastKey() == 0 && !Process_QuitRequested())
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ProcessMessages();
@@ -231,7 +233,8 @@ void F_MouseWait(FUNCTION_ARGS)
     ProcessMessages();
     if (!Builtins_Hooks().processMessages)
         return;
-    while (IO_GetMouseLastButton(0) == 0)
+    // A quit asked ends the wait: nobody is going to press anything.
+    while (IO_GetMouseLastButton(0) == 0 && !Process_QuitRequested())
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ProcessMessages();

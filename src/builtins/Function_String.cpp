@@ -9,6 +9,7 @@
 #include "builtins/Function_MathBodies.h"
 #include "core/Error/Code_Error.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/Process/Process_Quit.h"
 #include "core/Memory/Memory_Bound.h"
 #include "core/Text/NumberText.h"
 #include "core/Text/TextUtil.h"
@@ -463,7 +464,16 @@ void F_StringRepeat(FUNCTION_ARGS)
     size_t total = static_cast<size_t>(length * static_cast<uint64_t>(count));
     char* block = static_cast<char*>(MEM_ALLOC_NOCLEAR(total + 1));
     for (int64_t i = 0; i < count; ++i)
+    {
+        // A quit asked stops a long build: the game is ending.
+        if ((i & 0xFFFFF) == 0 && Process_QuitRequested())
+        {
+            MEM_FREE(block);
+            Result_Text(result, "", 0);
+            return;
+        }
         std::memcpy(block + static_cast<size_t>(i) * length, s, length);
+    }
     block[total] = '\0';
     SValue_SetStringOwned(result, block);
 }

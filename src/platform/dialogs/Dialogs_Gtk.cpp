@@ -9,6 +9,7 @@
 #include "core/Text/TextUtil.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/dialogs/Dialogs_Internal.h"
+#include "platform/sdl/SDLWindow.h"
 
 namespace
 {
@@ -241,8 +242,11 @@ bool RunErrorWindow(const char* text, bool allowIgnore)
 
     w.loop = g_main_loop_new(nullptr, FALSE);
     g_idle_add(OnErrorShown, &w);
-    if (!w.finished)
-        g_main_loop_run(w.loop);
+    {
+        CDialogQuitWatch watch([](void* data) { static_cast<SErrorWindow*>(data)->Finish(true); }, &w);
+        if (!w.finished)
+            g_main_loop_run(w.loop);
+    }
     g_main_loop_unref(w.loop);
     w.loop = nullptr;
 
@@ -295,7 +299,10 @@ void RunMessageWindow(const char* text, const char* caption, uint32_t style)
     handle.text = shown;
     g_free(shown);
     g_idle_add(OnMessageShown, &handle);
-    gtk_dialog_run(GTK_DIALOG(dialog));
+    {
+        CDialogQuitWatch watch([](void* data) { gtk_dialog_response(GTK_DIALOG(data), GTK_RESPONSE_OK); }, dialog);
+        gtk_dialog_run(GTK_DIALOG(dialog));
+    }
     gtk_widget_destroy(dialog);
     PumpPending();
 }
@@ -305,7 +312,7 @@ DialogCaptionProc g_CaptionProc = nullptr;
 
 void Dialog_OutOfMemoryBox(const char* text, const char* caption)
 {
-    if (std::this_thread::get_id() != g_MainThread || g_Responder)
+    if (std::this_thread::get_id() != g_MainThread || g_Responder || Dialogs_QuitAsked())
         return;
     if (!StartToolkit())
         return;
@@ -362,10 +369,10 @@ bool Dialog_ShowError(const char* text, bool allowIgnore)
         // Without an Ignore button only Abort can close the dialog.
         return !(allowIgnore && answer == ERROR_DIALOG_IGNORE);
     }
-    if (!StartToolkit())
+    if (!StartToolkit() || Dialogs_QuitAsked())
     {
-        // Nobody can answer: report on the console and take Abort, so a
-        // headless run never waits for a dialog.
+        // Nobody can answer, or the game is told to quit: report on the
+        // console and take Abort, so the run never waits for a dialog.
         OutputConsole->Output("%s\n", text ? text : "");
         return true;
     }
@@ -384,7 +391,7 @@ int Dialog_MessageBox(const char* text, const char* caption, uint32_t style)
         g_Responder->Answer(r);
         return DIALOG_OK;
     }
-    if (!StartToolkit())
+    if (!StartToolkit() || Dialogs_QuitAsked())
     {
         OutputConsole->Output("%s\n", text ? text : "");
         return DIALOG_OK;
@@ -424,6 +431,33 @@ void Dialogs_PumpPending()
 IDialogResponder* Dialogs_Responder()
 {
     return g_Responder;
+}
+
+bool Dialogs_QuitAsked()
+{
+    return PlatformSignals_QuitAsked();
+}
+
+// Signals only set a flag; the dialog's loop looks at it ten times a second.
+CDialogQuitWatch::CDialogQuitWatch(CloseProc close, void* data) : m_Close(close), m_Data(data)
+{
+    m_Source = g_timeout_add(100, reinterpret_cast<GSourceFunc>(&CDialogQuitWatch::Tick), this);
+}
+
+CDialogQuitWatch::~CDialogQuitWatch()
+{
+    if (m_Source)
+        g_source_remove(m_Source);
+}
+
+int CDialogQuitWatch::Tick(void* self)
+{
+    auto* watch = static_cast<CDialogQuitWatch*>(self);
+    if (!Dialogs_QuitAsked())
+        return G_SOURCE_CONTINUE;
+    watch->m_Source = 0;
+    watch->m_Close(watch->m_Data);
+    return G_SOURCE_REMOVE;
 }
 
 void Dialogs_NotifyShown(IDialogWindow& window)

@@ -254,7 +254,7 @@ SDialogAnswer RunModal(const SDialogRequest& r)
         return responder->AnswerInput(r);
     SDialogAnswer cancel;
     cancel.button = r.kind == EDialogKind::Question ? DIALOG_NO : DIALOG_CANCEL;
-    if (!Dialogs_StartToolkit())
+    if (!Dialogs_StartToolkit() || Dialogs_QuitAsked())
     {
         OutputConsole->Output("%s\n", r.text.c_str());
         return cancel;
@@ -262,8 +262,16 @@ SDialogAnswer RunModal(const SDialogRequest& r)
     SInputWindow* w = Build(r);
     w->loop = g_main_loop_new(nullptr, FALSE);
     g_idle_add(OnShown, w);
-    if (!w->finished)
-        g_main_loop_run(w->loop);
+    {
+        CDialogQuitWatch watch(
+            [](void* data) {
+                auto* window = static_cast<SInputWindow*>(data);
+                Finish(window, window->kind == EDialogKind::Question ? DIALOG_NO : DIALOG_CANCEL);
+            },
+            w);
+        if (!w->finished)
+            g_main_loop_run(w->loop);
+    }
     g_main_loop_unref(w->loop);
     SDialogAnswer answer = w->answer;
     gtk_widget_destroy(w->window);
@@ -341,7 +349,7 @@ bool RunFileDialog(bool save, const char* filter, const char* defaultName, const
         out = a.text;
         return true;
     }
-    if (!Dialogs_StartToolkit())
+    if (!Dialogs_StartToolkit() || Dialogs_QuitAsked())
         return false;
     GtkWidget* dialog =
         gtk_file_chooser_dialog_new(r.text.empty() ? (save ? "Save As" : "Open") : r.text.c_str(), nullptr,
@@ -359,7 +367,12 @@ bool RunFileDialog(bool save, const char* filter, const char* defaultName, const
     }
     else if (!r.defaultText.empty() && r.defaultText.find('/') != std::string::npos)
         gtk_file_chooser_set_filename(chooser, r.defaultText.c_str());
-    bool chosen = gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT;
+    bool chosen = false;
+    {
+        CDialogQuitWatch watch([](void* data) { gtk_dialog_response(GTK_DIALOG(data), GTK_RESPONSE_CANCEL); },
+                               dialog);
+        chosen = gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT;
+    }
     if (chosen)
     {
         gchar* name = gtk_file_chooser_get_filename(chooser);

@@ -3,6 +3,8 @@
 #include "platform/sdl/SDLInput_Internal.h"
 #include "platform/sdl/SDLWindow_Internal.h"
 
+#include "core/Process/Process_Quit.h"
+
 #include <SDL2/SDL.h>
 
 #include <csignal>
@@ -22,12 +24,16 @@ namespace
 {
 bool g_VideoUp = false;
 bool g_QuitTaken = false;
-volatile std::sig_atomic_t g_QuitSignal = 0;
+volatile std::sig_atomic_t g_QuitSignal = 0;   // left for the pump to take
+volatile std::sig_atomic_t g_QuitSignalled = 0;  // kept for the run: dialogs stay shut
 
-// Ctrl+C or a TERM from the session ends the game like closing its window.
+// Ctrl+C or a TERM from the session ends the game like closing its window,
+// also while code runs or a dialog waits.
 void OnQuitSignal(int)
 {
     g_QuitSignal = 1;
+    g_QuitSignalled = 1;
+    Process_QuitSignalled();
 }
 }  // namespace
 
@@ -43,6 +49,11 @@ void PlatformSignals_InstallQuit()
 bool PlatformEvents_QuitPending()
 {
     return g_QuitSignal != 0 || g_QuitTaken;
+}
+
+bool PlatformSignals_QuitAsked()
+{
+    return g_QuitSignalled != 0;
 }
 
 namespace
@@ -373,6 +384,7 @@ void PlatformEvents_PostQuit()
 void PlatformEvents_ForgetPostedQuit()
 {
     g_QuitTaken = false;
+    g_QuitSignalled = 0;
 }
 
 void Platform_ShowMessage(const char* caption, const char* text)

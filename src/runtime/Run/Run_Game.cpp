@@ -5,6 +5,7 @@
 
 #include "core/Console/Console.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/Process/Process_Quit.h"
 #include "graphics/Particle/Particle_Effect.h"
 #include "graphics/RoomDraw/Room_Draw.h"
 #include "graphics/Window/Window_Cursor.h"
@@ -173,6 +174,8 @@ void StartGame()
 
 void Run_EndGame()
 {
+    // The end events run whole, even when a quit ended the code before them.
+    Process_ForgetQuit();
     if (g_Runner.debugMode && DebugForm_Exists())
         DebugForm_Close();
     Run_EndRoom(true);

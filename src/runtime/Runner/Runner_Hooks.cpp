@@ -11,6 +11,7 @@
 #include "core/File/Function_File.h"
 #include "core/File/LoadSave.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/Process/Process_Quit.h"
 #include "core/Text/TextUtil.h"
 #include "core/Time/Timer.h"
 #include "graphics/Background/Background.h"
@@ -108,7 +109,13 @@ void PumpMainWindow()
 void InstallVMHost()
 {
     SVMHost& host = VM_Host();
-    host.pumpMessages = ProcessMessages;
+    // A quit taken in the pump (or signalled) ends the running code, so the
+    // frame loop reaches its normal shutdown.
+    host.pumpMessages = [] {
+        ProcessMessages();
+        if (Process_QuitRequested())
+            VM_StopRun();
+    };
     host.messageBox = [](const char* text, const char* caption) { Dialog_MessageBox(text, caption, 0); };
 }
 

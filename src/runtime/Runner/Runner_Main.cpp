@@ -7,6 +7,7 @@
 #include "core/Error/Code_Error.h"
 #include "core/File/LoadSave.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/Process/Process_Quit.h"
 #include "platform/sdl/SDLWindow.h"
 #include "runtime/GameData/GameData.h"
 #include "runtime/Run/Run_Main.h"
@@ -39,6 +40,7 @@ void Runner_ResetRunState()
     g_RunnerStart = ERunnerStart::Started;
     // The last run's shutdown posted a quit for its window.
     PlatformEvents_ForgetPostedQuit();
+    Process_ForgetQuit();
 }
 
 int Runner_Main(int argc, char** argv)

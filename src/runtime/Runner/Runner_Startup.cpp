@@ -12,6 +12,7 @@
 #include "core/File/Support_File.h"
 #include "core/Function/Code_Function.h"
 #include "core/Http/Http.h"
+#include "core/Process/Process_Quit.h"
 #include "core/Services/Core_Services.h"
 #include "core/Variable/Code_Variable.h"
 #include "graphics/Background/Background.h"
@@ -317,9 +318,13 @@ void ProcessMessages()
 {
     // Lets other programs take what the error dialog put on the clipboard.
     Dialog_PumpEvents();
-    // A quit taken here clears the running flag and leaves later events queued.
+    // A quit taken here clears the running flag and leaves later events
+    // queued; code running now ends at its next pump.
     if (!Window_ProcessMessages())
+    {
         Run_SetRunning(false);
+        Process_SetQuitTaken();
+    }
 }
 
 void PostQuitToMainWindow()

@@ -5,14 +5,33 @@
 
 #include "core/Memory/MemoryManager.h"
 #include "core/Operator/IntConvert.h"
+#include "core/Process/Process_Quit.h"
 #include "core/Variable/CVariableList.h"
 #include "core/Variable/Code_Variable.h"
 #include "script/Code/CCode.h"
 #include "script/Exec/Tree/Code_ExecTree.h"
 #include "script/Operator/Code_Operator.h"
+#include "script/VM/VM.h"
 
 namespace
 {
+// Loop passes run; long loops pump every 4,096th, as the VM does on branches.
+struct SLoopPasses
+{
+    uint32_t count = 0;
+};
+SLoopPasses g_LoopPasses;
+
+// Before each pass of a loop: keeps the window answering, and a quit asked
+// (TERM, Ctrl+C, the window closed) ends the run quietly, as "exit" would.
+bool QuitEndsLoop()
+{
+    if ((++g_LoopPasses.count & 0xFFF) == 0)
+        if (void (*pump)() = VM_Host().pumpMessages)
+            pump();
+    return Process_QuitRequested();
+}
+
 // Assignment tokens of the parser.
 constexpr int32_t ASSIGN_SET = 101;
 constexpr int32_t ASSIGN_ADD = 102;
@@ -271,6 +290,8 @@ int32_t Code_Exec_While(SCodeExecContext* context, SCodeNode* node, SValue* resu
         return Code_Exec_Fail(context, node, "Statement expected.");
     for (;;)
     {
+        if (QuitEndsLoop())
+            return EXEC_EXIT;
         double value = 0;
         int32_t code = Condition(context, &node->children[0], "bool expression expected", &value);
         if (code != EXEC_NORMAL)
@@ -292,6 +313,8 @@ int32_t Code_Exec_Do(SCodeExecContext* context, SCodeNode* node, SValue* result)
         return Code_Exec_Fail(context, node, "Statement expected.");
     for (;;)
     {
+        if (QuitEndsLoop())
+            return EXEC_EXIT;
         int32_t code = Code_Exec_Statement(context, &node->children[0], result);
         if (code == EXEC_BREAK)
             return EXEC_NORMAL;
@@ -315,6 +338,8 @@ int32_t Code_Exec_For(SCodeExecContext* context, SCodeNode* node, SValue* result
     {
         if (code != EXEC_NORMAL)
             return code;
+        if (QuitEndsLoop())
+            return EXEC_EXIT;
         double value = 0;
         code = Condition(context, &node->children[1], "Expression expected", &value);
         if (code != EXEC_NORMAL)
@@ -341,6 +366,8 @@ int32_t Code_Exec_Repeat(SCodeExecContext* context, SCodeNode* node, SValue* res
     int32_t count = Real_RoundToInt32(value);
     for (int32_t passes = 0; passes < count; ++passes)
     {
+        if (QuitEndsLoop())
+            return EXEC_EXIT;
         code = Code_Exec_Statement(context, &node->children[1], result);
         if (code == EXEC_BREAK)
             return EXEC_NORMAL;

@@ -1,0 +1,267 @@
+// TERM and Ctrl+C end the real programs in their normal shutdown order, also
+// while a script loops, a long built-in works or a dialog waits for an answer.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "GameDataWriter.h"
+#include "TestSupport.h"
+#include "XvfbServer.h"
+#include "platform/dialogs/Dialogs.h"
+
+extern char** environ;
+
+using namespace testsupport;
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+constexpr int32_t kOtherEvents = 7;
+constexpr int32_t kGameEnd = 3;
+
+// One room with one instance whose step event is given; its game end event
+// says that the normal shutdown ran.
+void WriteGame(const std::string& path, const std::string& step)
+{
+    gamedata::Game g;
+    g.general.gameName = "quit_game";
+    g.general.width = 64;
+    g.general.height = 48;
+    gamedata::Object o;
+    o.name = "obj_main";
+    o.events[3] = {gamedata::Event{0, -1, step}};
+    o.events[kOtherEvents] = {gamedata::Event{kGameEnd, -1, "show_debug_message(\"game end ran\")"}};
+    g.objects = {o};
+    gamedata::Room r;
+    r.name = "room_main";
+    r.caption = "";
+    r.width = 64;
+    r.height = 48;
+    r.instances = {gamedata::RoomInstance{0, 0, 0, 100001, -1, 1, 1, 0xFFFFFFFFu, 0}};
+    g.rooms = {r};
+    g.general.roomOrder = {0};
+    std::vector<uint8_t> bytes = gamedata::WriteContainer(g);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A program running in the background, its output in a file.
+class CChild
+{
+public:
+    CChild(const std::vector<std::string>& argv, const TempDir& dir, const std::vector<std::string>& extraEnv)
+        : m_Out(dir / "out.txt")
+    {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, m_Out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        posix_spawn_file_actions_addchdir_np(&actions, dir.Path().c_str());
+        // The given entries win over the test's own.
+        std::vector<std::string> env = extraEnv;
+        for (char** e = environ; *e; ++e)
+        {
+            std::string entry = *e;
+            bool given = false;
+            for (const std::string& x : extraEnv)
+                given = given || entry.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0;
+            if (!given)
+                env.push_back(entry);
+        }
+        std::vector<std::string> args = argv;
+        std::vector<char*> envp, argp;
+        for (auto& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        for (auto& a : args)
+            argp.push_back(a.data());
+        argp.push_back(nullptr);
+        if (posix_spawn(&m_Pid, argp[0], &actions, nullptr, argp.data(), envp.data()) != 0)
+            m_Pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~CChild()
+    {
+        if (m_Pid > 0)
+        {
+            kill(m_Pid, SIGKILL);
+            waitpid(m_Pid, nullptr, 0);
+        }
+    }
+    pid_t Pid() const { return m_Pid; }
+    std::string Output() const { return ReadFile(m_Out); }
+    // Waits until the condition holds or the program has ended.
+    bool WaitUntil(const std::function<bool()>& done, int seconds)
+    {
+        auto deadline = Clock::now() + std::chrono::seconds(seconds);
+        while (Clock::now() < deadline)
+        {
+            if (done())
+                return true;
+            if (m_Pid <= 0 || waitpid(m_Pid, &m_Status, WNOHANG) == m_Pid)
+            {
+                m_Pid = -1;
+                return done();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    // Sends the signal; true when the program then ended within the time.
+    bool SignalAndWait(int signal, int seconds)
+    {
+        if (m_Pid <= 0)
+            return false;
+        kill(m_Pid, signal);
+        auto deadline = Clock::now() + std::chrono::seconds(seconds);
+        while (Clock::now() < deadline)
+        {
+            if (waitpid(m_Pid, &m_Status, WNOHANG) == m_Pid)
+            {
+                m_Pid = -1;
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    int ExitStatus() const { return WIFEXITED(m_Status) ? WEXITSTATUS(m_Status) : -1; }
+
+private:
+    std::string m_Out;
+    pid_t m_Pid = -1;
+    int m_Status = 0;
+};
+
+bool Contains(const std::string& text, const std::string& what)
+{
+    return text.find(what) != std::string::npos;
+}
+
+// Generous: the game ends in well under a second; the bound only keeps a
+// game that never ends from holding the suite.
+constexpr int kEndSeconds = 10;
+
+struct SBusyCase
+{
+    const char* name;
+    const char* step;
+};
+
+// The step never returns by itself: it loops, or each pass waits on a
+// built-in that takes a long while.
+const SBusyCase kBusy[] = {
+    {"endless loop", "show_debug_message(\"running\"); while (true) {}"},
+    {"endless for", "show_debug_message(\"running\"); var i; for (i = 0; i >= 0; i += 0) {}"},
+    {"long built-in", "show_debug_message(\"running\"); var s; while (true) { s = string_repeat(\"ab\", 20000000); }"},
+    {"keyboard wait", "show_debug_message(\"running\"); while (true) { keyboard_wait(); }"},
+};
+
+void ExpectEndsOnSignal(const std::vector<std::string>& extraArgs, int signal)
+{
+    for (const SBusyCase& c : kBusy)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string game = dir / "quit.win";
+        WriteGame(game, c.step);
+        std::vector<std::string> argv = {BuiltProgram("tessary"), "-game", game, "-noaudio"};
+        argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
+        CChild child(argv, dir, {"XDG_DATA_HOME=" + dir.Path()});
+        ASSERT_GT(child.Pid(), 0);
+        ASSERT_TRUE(child.WaitUntil([&] { return Contains(child.Output(), "running"); }, 30)) << child.Output();
+        // Well into the loop.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(child.SignalAndWait(signal, kEndSeconds)) << "still running after the signal\n" << child.Output();
+        EXPECT_EQ(child.ExitStatus(), 0) << child.Output();
+        EXPECT_TRUE(Contains(child.Output(), "game end ran")) << child.Output();
+    }
+}
+
+TEST(QuitRequest, TermEndsARunningScriptOnTheVM)
+{
+    ExpectEndsOnSignal({}, SIGTERM);
+}
+
+TEST(QuitRequest, CtrlCEndsARunningScriptOnTheTreeInterpreter)
+{
+    ExpectEndsOnSignal({"-oldexec"}, SIGINT);
+}
+
+// A dialog of the program is on the X display.
+bool DialogShown(const CChild& child)
+{
+    std::string command = "xdotool search --onlyvisible --pid " + std::to_string(child.Pid()) + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+class QuitWithDialog : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!Executable("/usr/bin/xdotool"))
+            GTEST_SKIP() << "xdotool is not installed (tools/install-deps installs it)";
+        std::string why;
+        Xvfb* x = SharedXvfb(&why);
+        if (!x)
+            GTEST_SKIP() << why;
+        m_Display = "DISPLAY=" + x->Display();
+        setenv("DISPLAY", x->Display().c_str(), 1);  // for xdotool
+        unsetenv("WAYLAND_DISPLAY");
+        // The server ends with its last client: the toolkit's connection
+        // keeps it up between the programs.
+        ASSERT_TRUE(Dialog_DisplayAvailable()) << "no display at " << x->Display();
+    }
+    std::string m_Display;
+};
+
+TEST_F(QuitWithDialog, TermClosesTheOpenDialogAndEndsTessary)
+{
+    const SBusyCase dialogs[] = {
+        {"message", "show_debug_message(\"running\"); show_message(\"About this game\"); show_debug_message(\"after\")"},
+        {"question", "show_debug_message(\"running\"); if (show_question(\"Go on?\")) show_debug_message(\"answered yes\")"},
+        {"text", "show_debug_message(\"running\"); get_string(\"Name?\", \"x\"); show_debug_message(\"after\")"},
+    };
+    for (const SBusyCase& c : dialogs)
+    {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string game = dir / "dialog.win";
+        // Every step asks again: no dialog may open after the signal.
+        WriteGame(game, c.step);
+        CChild child({BuiltProgram("tessary"), "-game", game, "-noaudio"}, dir,
+                     {"XDG_DATA_HOME=" + dir.Path(), m_Display, "SDL_VIDEODRIVER=offscreen"});
+        ASSERT_GT(child.Pid(), 0);
+        ASSERT_TRUE(child.WaitUntil([&] { return DialogShown(child); }, 30)) << child.Output();
+        ASSERT_TRUE(child.SignalAndWait(SIGTERM, kEndSeconds)) << "still waiting on the dialog\n" << child.Output();
+        EXPECT_EQ(child.ExitStatus(), 0) << child.Output();
+        EXPECT_TRUE(Contains(child.Output(), "game end ran")) << child.Output();
+        EXPECT_FALSE(Contains(child.Output(), "answered yes")) << "the question was answered Yes\n" << child.Output();
+    }
+}
+
+TEST_F(QuitWithDialog, TermClosesOhmlingsFirstDialogAndEndsIt)
+{
+    TempDir dir;
+    CChild child({BuiltProgram("ohmling"), "-noaudio"}, dir,
+                 {"XDG_DATA_HOME=" + dir / "data", "XDG_CONFIG_HOME=" + dir / "config", "HOME=" + dir.Path(),
+                  m_Display, "SDL_VIDEODRIVER=offscreen"});
+    ASSERT_GT(child.Pid(), 0);
+    ASSERT_TRUE(child.WaitUntil([&] { return DialogShown(child); }, 60)) << child.Output();
+    ASSERT_TRUE(child.SignalAndWait(SIGTERM, kEndSeconds)) << "still waiting on the dialog\n" << child.Output();
+    EXPECT_EQ(child.ExitStatus(), 0) << child.Output();
+}
+}  // namespace
