@@ -29,9 +29,6 @@ void VM_SetEvaluating(bool evaluating);
 // Ends the running code, quietly, as soon as control is back from the
 // host's pump (the game is told to quit).
 void VM_StopRun();
-// Ends the running code, quietly, as soon as control is back from the
-// host's pump (the game is told to quit).
-void VM_StopRun();
 
 // Reports a runtime error of the running VM code: fatal (status 255), or
 // while evaluating the error flag and the end of the run.

@@ -1835,12 +1835,6 @@ void VM_StopRun()
         g_pRun->stop = true;
 }
 
-void VM_StopRun()
-{
-    if (g_pRun)
-        g_pRun->stop = true;
-}
-
 void VM_SetEvaluating(bool evaluating)
 {
     g_Evaluating = evaluating;
