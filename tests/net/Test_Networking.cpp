@@ -302,6 +302,28 @@ TEST_F(Networking, UdpServerRaisesOneEventPerDatagramWithTheSender)
     }
 }
 
+// As with TCP, nothing more of the datagram is delivered once the server is
+// destroyed in its data event: its slot id may already name another socket.
+TEST_F(Networking, UdpServerDestroyedInItsDataEventDropsTheRestOfTheDatagram)
+{
+    Recorder rec;
+    int32_t server = static_cast<int32_t>(Call("network_create_server", {R(1), R(0), R(4)}));
+    ASSERT_GE(server, 0);
+    const int port = ServerPort(server);
+    rec.onEvent = [&](const Event& e) {
+        if (e.type == 3)
+            Call("network_destroy", {R(e.id)});
+    };
+    Peer peer;
+    peer.BindUdp();
+    peer.SendTo(port, Frame("a") + Frame("b") + Frame("c"));
+    peer.SendTo(port, Frame("next"));
+    ASSERT_TRUE(PumpUntil([&] { return !rec.events.empty() && g_Network.slots[server].server == nullptr; }));
+    PumpUntil([] { return false; }, 50);
+    ASSERT_EQ(rec.events.size(), 1u);
+    EXPECT_EQ(rec.events[0].data, "a");
+}
+
 TEST_F(Networking, AllSlotsInUseGiveMinusOne)
 {
     for (int i = 0; i < NETWORK_SLOTS; ++i)

@@ -486,7 +486,10 @@ void zdSocket::DispatchBlock(const uint8_t* data, int32_t count)
 
 void zdSocket::Deliver(const uint8_t* data, int32_t length)
 {
-    if (m_SlotId < 0 || m_SlotId >= NETWORK_SLOTS || length <= 0)
+    // A UDP server's datagram arrives on its listen socket under the
+    // server's slot; once the server is destroyed in a data event, the rest
+    // of the datagram goes nowhere, as a destroyed connection's does.
+    if (!Network_ValidSlot(m_SlotId) || length <= 0)
         return;
     int32_t id = Buffer_Create(length, eBuffer_Fixed, 1);
     IBuffer* buffer = Buffer_Get(id);
