@@ -387,8 +387,8 @@ def sprites():
         ("spr_scroll_arrow_up", [scroll_arrow(True, s) for s in range(3)]),
         ("spr_scroll_arrow_down", [scroll_arrow(False, s) for s in range(3)]),
         ("spr_scroll_dot", [scroll_dot(s) for s in range(3)]),
-        ("spr_menu_save_select", [row_bar((180, 210, 255), 80, 200)]),
-        ("spr_menu_save_select_confirm", [row_bar((255, 214, 64), 110, 255)]),
+        ("spr_menu_save_select", [row_bar((180, 210, 255), 80, 150)]),
+        ("spr_menu_save_select_confirm", [row_bar((255, 214, 64), 110, 170)]),
     ]
 
 

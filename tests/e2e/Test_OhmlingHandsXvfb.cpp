@@ -1,0 +1,225 @@
+// Ohmling on a real X display as a quick hand uses it: five sources placed
+// each by one xdotool command that moves to a cell and presses there, after
+// resting on the bulb button, land on the five pressed cells (none in the
+// part panel, no negative cell in the project file); and the project
+// browser with a selected and a hovered row shows the names under the bars,
+// and long names stay inside the list (a picture: /tmp/ohmling-browser.png).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "XvfbServer.h"
+#include "game/Ohmling.h"
+#include "platform/dialogs/Dialogs.h"
+#include "runtime/Runner/Runner_Main.h"
+
+using namespace testsupport;
+
+namespace
+{
+const char kBrowserShot[] = "/tmp/ohmling-browser.png";
+
+// The game's window is the 640 x 480 one called Ohmling; a dialog is another.
+const char kHelpers[] = R"SH(pick() {
+  for w in $(xdotool search --onlyvisible --name '^Ohmling$'); do
+    eval "$(xdotool getwindowgeometry --shell $w)"
+    if [ "$WIDTH" = 640 ] && [ "$HEIGHT" = 480 ]; then [ $1 = game ] && { echo $w; return; }
+    else [ $1 = dialog ] && { echo $w; return; }; fi
+  done
+}
+# The button is held for longer than a slow frame, so the game sees the press.
+press() { xdotool mousemove --window $g $1 $2; sleep 0.4; xdotool mousedown 1; sleep 0.7; xdotool mouseup 1; sleep 0.4; }
+shot() {
+  eval "$(xdotool getwindowgeometry --shell $g)"
+  /usr/bin/python3 -c "from PIL import ImageGrab; ImageGrab.grab(xdisplay='$DISPLAY').crop(($X, $Y, $X + 640, $Y + 480)).save('$1')"
+}
+)SH";
+
+// Window points of the cells pressed: (32 col + 16, 32 row + 16); window x
+// below 96 is the part panel and 608 on the tool column.
+struct SCell
+{
+    int col, row;
+};
+const SCell kCells[] = {{4, 1}, {8, 3}, {12, 7}, {17, 13}, {5, 12}};
+
+struct SSession
+{
+    bool named = true;  // Yes to the new-project question, then a name
+    std::string drive;  // what the driver does in the editor
+    std::string closer;
+    std::vector<std::string> dialogs;
+    pid_t driver = -1;
+};
+
+void OnShown(IDialogWindow& w, void* user)
+{
+    auto* s = static_cast<SSession*>(user);
+    s->dialogs.push_back(w.Text());
+    std::string start = std::string(kHelpers) + "sleep 1.5; g=$(pick game)\n" + s->drive + "/usr/bin/python3 " +
+                        s->closer + " $g\n";
+    if (w.HasButton(DIALOG_YES))
+    {
+        w.Press(s->named ? DIALOG_YES : DIALOG_NO);
+        if (!s->named)
+            s->driver = Spawn(start);
+        return;
+    }
+    if (s->named && s->dialogs.size() == 3)
+    {
+        s->driver = Spawn(std::string(kHelpers) +
+                          "sleep 0.5; d=$(pick dialog)\n"
+                          "xdotool windowfocus --sync $d key ctrl+a BackSpace type --delay 80 Piec; "
+                          "xdotool key Return\n" + start);
+        return;
+    }
+    w.Press(DIALOG_OK);
+}
+
+class OhmlingHandsOnX : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* tool : {"/usr/bin/xdotool", "/usr/bin/Xvfb"})
+            if (!Executable(tool))
+                GTEST_SKIP() << tool << " is needed (tools/install-deps installs it)";
+        if (std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0)
+            GTEST_SKIP() << "python3-pil is needed for the pictures";
+        m_Packed = std::string(TQ_BINARY_DIR) + "/ohmling.win";
+        if (!FileExists(m_Packed))
+            GTEST_SKIP() << m_Packed << " is made by the build";
+        std::string why;
+        Xvfb* x = SharedXvfb(&why);
+        if (!x)
+            GTEST_SKIP() << why;
+        setenv("DISPLAY", x->Display().c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        setenv("HOME", m_Home.Path().c_str(), 1);
+        setenv("XDG_DATA_HOME", (m_Home / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (m_Home / "config").c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        Dialog_SetResponder(nullptr);
+        ASSERT_TRUE(Dialog_DisplayAvailable());
+    }
+
+    // The projects' folder in the save area.
+    std::filesystem::path Projects() const { return std::filesystem::path(m_Home / "data") / "Ohmling" / "Obwody"; }
+
+    int Play(SSession& s)
+    {
+        s.closer = std::string(TQ_FIXTURES_DIR) + "/../support/close_window.py";
+        Dialog_SetShownHook(OnShown, &s);
+        // Should a dialog never come, the windows are closed after a while
+        // so that the test fails instead of waiting.
+        pid_t dog = Spawn("sleep 120; for w in $(xdotool search --name '^Ohmling$'); do /usr/bin/python3 " +
+                          s.closer + " $w; done");
+        Ohmling_Register();
+        std::vector<std::string> args = {"ohmling", "-game", m_Packed, "-noaudio"};
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int status = Runner_Main(static_cast<int>(args.size()), argv.data());
+        Stop(s.driver);
+        Stop(dog);
+        Dialog_SetShownHook(nullptr, nullptr);
+        return status;
+    }
+
+    TempDir m_Home;
+    std::string m_Packed;
+};
+
+TEST_F(OhmlingHandsOnX, EachSourceMovedToAndPressedInOneCommandLandsOnThePressedCell)
+{
+    SSession s;
+    // A first click on an empty spot (the window takes it), the add tool and
+    // the source; then for each cell: rest on the bulb button, and move and
+    // press in one command.
+    s.drive = "press 50 380; press 620 80; press 15 109\n";
+    for (const SCell& c : kCells)
+        s.drive += "xdotool mousemove --window $g 79 141; sleep 0.6\n"
+                   "xdotool mousemove --window $g " + std::to_string(32 * c.col + 16) + " " +
+                   std::to_string(32 * c.row + 16) + " mousedown 1 sleep 0.5 mouseup 1; sleep 0.4\n";
+    s.drive += "sleep 0.5\n";
+    EXPECT_EQ(Play(s), 0);
+    ASSERT_EQ(s.dialogs.size(), 3u);
+
+    // The one project file (named as typed, unless a busy display dropped
+    // a key) holds the five cells and nothing else.
+    std::vector<std::filesystem::path> files;
+    if (std::filesystem::exists(Projects()))
+        for (const auto& entry : std::filesystem::directory_iterator(Projects()))
+            if (entry.path().extension() == ".ohl")
+                files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u) << "project files in " << Projects();
+    const std::string text = ReadFile(files[0].string());
+    for (const SCell& c : kCells)
+    {
+        std::string section = "[obj" + std::to_string(c.col) + "_" + std::to_string(c.row) + "]\r\nnazwa=o_Zrodlo\r\n";
+        EXPECT_NE(text.find(section), std::string::npos) << section << " in\n" << text;
+    }
+    EXPECT_EQ(text.find("obj-"), std::string::npos) << "a part off the grid:\n" << text;
+    size_t sections = 0;
+    for (size_t at = text.find('['); at != std::string::npos; at = text.find('[', at + 1))
+        ++sections;
+    EXPECT_EQ(sections, std::size(kCells)) << text;
+}
+
+TEST_F(OhmlingHandsOnX, TheBrowsersSelectedAndHoveredRowsShowTheirNamesAndLongNamesStayInTheList)
+{
+    std::filesystem::create_directories(Projects());
+    for (const char* name : {"Żółw ćwiczy długo.ohl", "Obwód ćwiczebny numer jeden.ohl", "Lampa w pokoju dziecka.ohl",
+                             "Silnik elektryczny duży.ohl"})
+        std::ofstream(Projects() / name) << "[obj1_1]\r\nnazwa=o_PGora\r\n";
+    std::filesystem::remove(kBrowserShot);
+
+    SSession s;
+    s.named = false;
+    // The browser's rows: the list field starts at window (0, 192); row k
+    // (k = -1 first) has its bar at y 192 + 15 (k + 1), 15 high. Select row
+    // 0 and rest on row 1.
+    s.drive = std::string("press 50 380; press 20 214\n"
+                          "xdotool mousemove --window $g 20 229; sleep 1.2; shot ") +
+              kBrowserShot + "\n";
+    EXPECT_EQ(Play(s), 0);
+    ASSERT_EQ(s.dialogs.size(), 2u);
+
+    // In each bar, away from its edge: the name's strokes (bright) and the
+    // tinted field between them (dark) must both be there. Right of the
+    // list (between it and the scroll arrows, and over the grid) no white
+    // of a name may show.
+    const std::string script = std::string("/usr/bin/python3 -c \"\n"
+                                           "from PIL import Image\n"
+                                           "im = Image.open('") + kBrowserShot + "').convert('RGB')\n"
+                               "def count(x0, x1, y0, y1, test):\n"
+                               "  return sum(1 for x in range(x0, x1) for y in range(y0, y1) if test(im.getpixel((x, y))))\n"
+                               "bright = lambda p: sum(p) > 600\n"
+                               "dark = lambda p: sum(p) < 450\n"
+                               "white = lambda p: min(p) >= 240\n"
+                               "print(count(6, 70, 209, 220, bright), count(6, 70, 209, 220, dark),\n"
+                               "      count(6, 70, 224, 235, bright), count(6, 70, 224, 235, dark),\n"
+                               "      count(78, 82, 192, 332, white) + count(96, 330, 192, 332, white))\n\"";
+    FILE* p = popen(script.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char line[160] = {};
+    std::string measured = fgets(line, sizeof line, p) ? line : "";
+    pclose(p);
+    int selBright = -1, selDark = -1, hovBright = -1, hovDark = -1, spilled = -1;
+    ASSERT_EQ(std::sscanf(measured.c_str(), "%d %d %d %d %d", &selBright, &selDark, &hovBright, &hovDark, &spilled), 5)
+        << "no picture? " << measured;
+    EXPECT_GT(selBright, 30) << "the selected row's name is hidden (" << kBrowserShot << ")";
+    EXPECT_GT(selDark, 100) << "the selected row is one colour (" << kBrowserShot << ")";
+    EXPECT_GT(hovBright, 30) << "the hovered row's name is hidden (" << kBrowserShot << ")";
+    EXPECT_GT(hovDark, 100) << "the hovered row is one colour (" << kBrowserShot << ")";
+    EXPECT_EQ(spilled, 0) << "a name runs out of the list (" << kBrowserShot << ")";
+}
+}  // namespace
