@@ -14,6 +14,7 @@
 #include "MathTestSupport.h"
 #include "TestSupport.h"
 #include "builtins/Builtins.h"
+#include "builtins/Services/Builtins_Services.h"
 #include "core/Console/Console.h"
 #include "core/Error/Code_Error.h"
 #include "platform/dialogs/Dialogs.h"
@@ -499,6 +500,16 @@ TEST_F(FileFunctions, TextWritesReplaceTheOldFileAtTheClose)
     for (const auto& entry : std::filesystem::directory_iterator(m_Save))
         files += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 1);
+
+    // A text file the game leaves open is closed at exit and kept whole.
+    h = Real("file_text_open_write", {"left_open.txt"});
+    ASSERT_GE(h, 1);
+    Real("file_text_write_string", {h, "kept"});
+    File_CloseAll();
+    EXPECT_EQ(ReadFile(m_Save + "left_open.txt"), "kept");
+    Code_Error_Reset();
+    Text("file_text_write_string", {h, "more"});
+    EXPECT_TRUE(Reported("File not opened for writing.")) << LastError();
 }
 
 // In a child: files stop growing at 4 KB (a full disk, as a write sees
