@@ -672,6 +672,11 @@ protected:
             {"dec_late", "dec_setarg(0, argument0 + 1); var a; a = argument0; return a + argument0"},
             {"dec_write9", "dec_setarg(9, \"nine\"); return argument0"},
             {"dec_deep", "if (argument0 <= 0) return 0; return dec_deep(argument0 - 1) + 1"},
+            // two arguments, or an argument and a local, in one op
+            {"dec_mix", "return argument0 + argument1 * argument2"},
+            {"dec_clamp", "if (argument0 < argument1) return argument1; if (argument0 > argument2) return argument2; return argument0"},
+            {"dec_pair", "var s, t; s = argument0 - argument1; t = 2; t = t * argument0; return dec_show(s, t, 10 / argument1, argument1 mod argument0)"},
+            {"dec_join", "var t; t = argument0 + argument1; return t"},
         });
     }
 };
@@ -698,6 +703,15 @@ TEST_F(DecodedScriptTest, ArgumentFormsAndCallsGiveWhatTheGeneralPathGives)
         {"return argument0 + 1", "3.5"},
         {"if (argument0 < 3) return 1; return 0", "1"},
         {"if (argument1 == 0) return 1; return 0", "1"},
+        {"return dec_mix(1, 2, 3)", "7"},
+        {"return dec_mix(0.5, -2, 0.25)", "0"},
+        {"return dec_show(dec_clamp(5, 10, 20), dec_clamp(15, 10, 20), dec_clamp(25, 10, 20))", "\"10,15,20\""},
+        {"return dec_clamp(10.000001, 10, 20)", "10.000000999999999"},
+        {"return dec_pair(7, 4)", "\"3,14,2.5,4\""},
+        {"return dec_pair(-3, 6)", "\"-9,-6,1.6666666666666667,0\""},
+        {"return dec_join(\"a\", \"b\")", "\"ab\""},
+        {"return dec_join(1.5, 2)", "3.5"},
+        {"var s, i; s = 0; for (i = 0; i < 100; i += 1) s = dec_mix(s, i, 2) mod 1000; return s", "900"},
     };
     SValue_SetReal(&g_Arguments[0], 2.5);
     Code_ArgumentWritten(0);
@@ -723,6 +737,11 @@ TEST_F(DecodedScriptTest, ArgumentsOfTheWrongKindFailBothWays)
         "return dec_down(\"a\")",
         "var a; a[0] = 1; return dec_add(a)",
         "var a; a[0] = 1; return dec_less(a)",
+        "return dec_mix(\"a\", 1, 2)",
+        "return dec_mix(1, \"a\", 2)",
+        "return dec_clamp(1, \"a\", 2)",
+        "return dec_pair(1, 0)",
+        "var a; a[0] = 1; return dec_mix(1, 2, a)",
     };
     for (const char* text : cases)
     {

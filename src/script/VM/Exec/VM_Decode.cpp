@@ -235,7 +235,10 @@ void Fuse(SVMOp* ops, int32_t i)
     SVMOp& op = ops[i];
     const SVMOp& second = ops[i + op.words];
     bool local = op.kind == VMOP_PUSH_LOCAL;
-    if (local && second.kind == VMOP_PUSH_LOCAL)
+    bool source = local || op.kind == VMOP_PUSH_ARGUMENT;
+    uint16_t sources = static_cast<uint16_t>((local ? 0 : VM_SOURCE_ARGUMENT_A) |
+                                             (second.kind == VMOP_PUSH_ARGUMENT ? VM_SOURCE_ARGUMENT_B : 0));
+    if (source && (second.kind == VMOP_PUSH_LOCAL || second.kind == VMOP_PUSH_ARGUMENT))
     {
         // two locals, arithmetic or a comparison on .v.v
         int32_t m = i + op.words + second.words;
@@ -244,7 +247,7 @@ void Fuse(SVMOp* ops, int32_t i)
         bool onValues = third.b == kValue && third.c == kValue;
         if (IsArith(third) && onValues)
         {
-            op.extra = ArithOf(third);
+            op.extra = ArithOf(third) | sources;
             op.b = second.a;
             op.words = static_cast<uint8_t>(op.words + second.words + third.words);
             op.kind = VMOP_LOCAL_LOCAL_ARITH;
@@ -261,16 +264,16 @@ void Fuse(SVMOp* ops, int32_t i)
             op.kind = VMOP_LOCAL_LOCAL_CMP_BRANCH;
             op.b = second.a;
             op.c = fourth.a;
-            op.extra = static_cast<uint16_t>(third.a | ((fourth.kind == VMOP_BT) << 8));
+            op.extra = static_cast<uint16_t>(third.a | ((fourth.kind == VMOP_BT) << 8) | sources);
             op.words = static_cast<uint8_t>(op.words + second.words + third.words + fourth.words);
             return;
         }
     }
-    if (local && IsArith(second) && second.b == kValue)
+    if (source && IsArith(second) && second.b == kValue)
     {
-        // a local on the right of what the stack holds
+        // a local or an argument on the right of what the stack holds
         const SVMOp& third = ops[i + op.words + second.words];
-        op.extra = ArithOf(second);
+        op.extra = ArithOf(second) | (local ? 0 : VM_SOURCE_ARGUMENT_A);
         op.c = second.c;
         op.words = static_cast<uint8_t>(op.words + second.words);
         op.kind = VMOP_ARITH_LOCAL;

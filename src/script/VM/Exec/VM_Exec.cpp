@@ -808,6 +808,15 @@ inline SVariableNode* FindLocal(const CVariableList* locals, int32_t id)
     return nullptr;
 }
 
+// The value a local (null when not made) or an argument slot holds.
+inline const SValue* SourceValue(const CVariableList* locals, int32_t a, bool argument)
+{
+    if (argument)
+        return &g_Arguments[a];
+    SVariableNode* node = locals ? FindLocal(locals, a) : nullptr;
+    return node ? &node->value : nullptr;
+}
+
 // The node of self's own variable id as the general path finds it, or null
 // (no self or list, a global of that name, or not made yet).
 inline SVariableNode* SelfNode(CInstance* self, int32_t id, int32_t instance)
@@ -1632,26 +1641,27 @@ popSelf:
     VM_NEXT();
 }
 
-    // Two locals holding numbers, or the general way from the first push.
-#define VM_READ_TWO_LOCALS(x, y)                                                       \
-    do                                                                                 \
-    {                                                                                  \
-        SVariableNode* first = locals ? FindLocal(locals, ip->a) : nullptr;            \
-        SVariableNode* second = locals ? FindLocal(locals, ip->b) : nullptr;           \
-        if (first == nullptr || second == nullptr || !SValue_IsReal(&first->value) ||  \
-            !SValue_IsReal(&second->value))                                            \
-            goto general;                                                              \
-        x = first->value.real;                                                         \
-        y = second->value.real;                                                        \
+    // Two locals or arguments holding numbers, or the general way from the
+    // first push.
+#define VM_READ_TWO_LOCALS(x, y)                                                                         \
+    do                                                                                                   \
+    {                                                                                                    \
+        const SValue* first = SourceValue(locals, ip->a, (ip->extra & VM_SOURCE_ARGUMENT_A) != 0);      \
+        const SValue* second = SourceValue(locals, ip->b, (ip->extra & VM_SOURCE_ARGUMENT_B) != 0);     \
+        if (first == nullptr || second == nullptr || !SValue_IsReal(first) || !SValue_IsReal(second))  \
+            goto general;                                                                                \
+        x = first->real;                                                                                 \
+        y = second->real;                                                                                \
     } while (0)
 localLocalArith:
 {
     double x, y;
     VM_READ_TWO_LOCALS(x, y);
-    if ((ip->extra == VMARITH_DIV || ip->extra == VMARITH_MOD) && std::fabs(y) < 1e-10)
+    uint32_t arith = ip->extra & VM_SOURCE_DETAIL;
+    if ((arith == VMARITH_DIV || arith == VMARITH_MOD) && std::fabs(y) < 1e-10)
         goto general;
     g_ArrayIndexError.failed = 0;
-    VM_PUSH_REAL(Arith(ip->extra, x, y));
+    VM_PUSH_REAL(Arith(arith, x, y));
     ip += ip->words;
     VM_NEXT();
 }
@@ -1660,13 +1670,16 @@ localLocalArithPop:
 {
     double x, y;
     VM_READ_TWO_LOCALS(x, y);
-    if ((ip->extra == VMARITH_DIV || ip->extra == VMARITH_MOD) && std::fabs(y) < 1e-10)
+    uint32_t arith = ip->extra & VM_SOURCE_DETAIL;
+    if ((arith == VMARITH_DIV || arith == VMARITH_MOD) && std::fabs(y) < 1e-10)
         goto general;
+    if (locals == nullptr)
+        locals = RunLocals(run);
     SVariableNode* node = NumberTarget(locals, ip->c);
     if (node == nullptr)
         goto general;
     g_ArrayIndexError.failed = 0;
-    node->value = SValue_MakeReal(Arith(ip->extra, x, y));
+    node->value = SValue_MakeReal(Arith(arith, x, y));
     ip += ip->words;
     VM_NEXT();
 }
@@ -1676,7 +1689,7 @@ localLocalCompareBranch:
     double x, y;
     VM_READ_TWO_LOCALS(x, y);
     g_ArrayIndexError.failed = 0;
-    cond = Compare(ip->extra & 0xFF, x - y) == ((ip->extra >> 8) != 0);
+    cond = Compare(ip->extra & 0xFF, x - y) == ((ip->extra & 0x100) != 0);
     from = ip;
     ip = cond ? ops + ip->c : ip + ip->words;
     goto branched;
@@ -1690,16 +1703,17 @@ localLocalCompareBranch:
         if (sp - base < 1)                                                              \
             goto general;                                                               \
         SVMSlot* left = &slots[sp - 1];                                                 \
-        SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;              \
+        const SValue* right = SourceValue(locals, ip->a, (ip->extra & VM_SOURCE_ARGUMENT_A) != 0); \
         double a, b;                                                                    \
         bool isValue = false, isInt = false;                                            \
-        if (node == nullptr || !SValue_IsReal(&node->value) || left->type != static_cast<uint32_t>(ip->c) || \
+        if (right == nullptr || !SValue_IsReal(right) || left->type != static_cast<uint32_t>(ip->c) || \
             !Number(left, &a, &isValue, &isInt))                                        \
             goto general;                                                               \
-        b = node->value.real;                                                           \
-        if ((ip->extra == VMARITH_DIV || ip->extra == VMARITH_MOD) && std::fabs(b) < 1e-10) \
+        b = right->real;                                                                \
+        uint32_t arith = ip->extra & VM_SOURCE_DETAIL;                                  \
+        if ((arith == VMARITH_DIV || arith == VMARITH_MOD) && std::fabs(b) < 1e-10)     \
             goto general;                                                               \
-        out = Arith(ip->extra, a, b);                                                   \
+        out = Arith(arith, a, b);                                                       \
     } while (0)
 arithLocal:
 {

@@ -96,13 +96,14 @@ enum EVMOpKind : uint16_t
     VMOP_POP_BUILTIN,   // a: built-in id, b: t2 (a number type)
     VMOP_PUSH_SELF,     // a: variable id, b: the instance (-1 self, -6 unqualified)
     VMOP_POP_SELF,      // a: variable id, b: t2 (a number type), c: the instance
-    // Two locals and the arithmetic on them (.v.v), pushed or (the second
-    // form) stored to a local; or compared and branched on.
+    // Two locals or arguments and the arithmetic on them (.v.v), pushed or
+    // (the second form) stored to a local; or compared and branched on.
+    // VM_SOURCE_ARGUMENT_A / _B in extra mark an argument slot.
     VMOP_LOCAL_LOCAL_ARITH,       // a, b: local ids, extra: arithmetic
     VMOP_LOCAL_LOCAL_ARITH_POP,   // as above, c: the local stored to
     VMOP_LOCAL_LOCAL_CMP_BRANCH,  // a, b: local ids, c: target op, extra: opcode | taken-when-true << 8
-    // The top slot (of type c) and a local on its right, the result in its
-    // place or (the second form) stored to local b.
+    // The top slot (of type c) and a local or argument on its right, the
+    // result in its place or (the second form) stored to local b.
     VMOP_ARITH_LOCAL,      // a: local id, c: the top's type, extra: arithmetic
     VMOP_ARITH_LOCAL_POP,  // a: local id, b: the local stored to, c, extra: as above
     VMOP_COUNT
@@ -146,6 +147,11 @@ inline double VM_Mod(double a, double b)
     }
     return std::fmod(a, b);
 }
+
+// In the extra of the ops on two sources: operand a or b is an argument slot.
+constexpr uint16_t VM_SOURCE_ARGUMENT_A = 1 << 12;
+constexpr uint16_t VM_SOURCE_ARGUMENT_B = 1 << 13;
+constexpr uint16_t VM_SOURCE_DETAIL = 0xFFF;
 
 struct SVMOp
 {
