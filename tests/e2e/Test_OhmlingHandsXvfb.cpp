@@ -62,8 +62,8 @@ void OnShown(IDialogWindow& w, void* user)
 {
     auto* s = static_cast<SSession*>(user);
     s->dialogs.push_back(w.Text());
-    std::string start = std::string(kHelpers) + "sleep 1.5; g=$(pick game)\n" + s->drive + "/usr/bin/python3 " +
-                        s->closer + " $g\n";
+    std::string start =
+        std::string(kHelpers) + "sleep 1.5; g=$(pick game)\n" + s->drive + "/usr/bin/python3 " + s->closer + " $g\n";
     if (w.HasButton(DIALOG_YES))
     {
         w.Press(s->named ? DIALOG_YES : DIALOG_NO);
@@ -76,7 +76,8 @@ void OnShown(IDialogWindow& w, void* user)
         s->driver = Spawn(std::string(kHelpers) +
                           "sleep 0.5; d=$(pick dialog)\n"
                           "xdotool windowfocus --sync $d key ctrl+a BackSpace type --delay 80 Piec; "
-                          "xdotool key Return\n" + start);
+                          "xdotool key Return\n" +
+                          start);
         return;
     }
     w.Press(DIALOG_OK);
@@ -119,13 +120,12 @@ protected:
         Dialog_SetShownHook(OnShown, &s);
         // Should a dialog never come, the windows are closed after a while
         // so that the test fails instead of waiting.
-        pid_t dog = Spawn("sleep 120; for w in $(xdotool search --name '^Ohmling$'); do /usr/bin/python3 " +
-                          s.closer + " $w; done");
+        pid_t dog = Spawn("sleep 120; for w in $(xdotool search --name '^Ohmling$'); do /usr/bin/python3 " + s.closer +
+                          " $w; done");
         Ohmling_Register();
         std::vector<std::string> args = {"ohmling", "-game", m_Packed, "-noaudio"};
         std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
+        for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         int status = Runner_Main(static_cast<int>(args.size()), argv.data());
         Stop(s.driver);
@@ -146,9 +146,11 @@ TEST_F(OhmlingHandsOnX, EachSourceMovedToAndPressedInOneCommandLandsOnThePressed
     // press in one command.
     s.drive = "press 50 380; press 620 80; press 15 109\n";
     for (const SCell& c : kCells)
-        s.drive += "xdotool mousemove --window $g 79 141; sleep 0.6\n"
-                   "xdotool mousemove --window $g " + std::to_string(32 * c.col + 16) + " " +
-                   std::to_string(32 * c.row + 16) + " mousedown 1 sleep 0.5 mouseup 1; sleep 0.4\n";
+        s.drive +=
+            "xdotool mousemove --window $g 79 141; sleep 0.6\n"
+            "xdotool mousemove --window $g " +
+            std::to_string(32 * c.col + 16) + " " + std::to_string(32 * c.row + 16) +
+            " mousedown 1 sleep 0.5 mouseup 1; sleep 0.4\n";
     s.drive += "sleep 0.5\n";
     EXPECT_EQ(Play(s), 0);
     ASSERT_EQ(s.dialogs.size(), 3u);
@@ -169,8 +171,7 @@ TEST_F(OhmlingHandsOnX, EachSourceMovedToAndPressedInOneCommandLandsOnThePressed
     }
     EXPECT_EQ(text.find("obj-"), std::string::npos) << "a part off the grid:\n" << text;
     size_t sections = 0;
-    for (size_t at = text.find('['); at != std::string::npos; at = text.find('[', at + 1))
-        ++sections;
+    for (size_t at = text.find('['); at != std::string::npos; at = text.find('[', at + 1)) ++sections;
     EXPECT_EQ(sections, std::size(kCells)) << text;
 }
 
@@ -187,8 +188,9 @@ TEST_F(OhmlingHandsOnX, TheBrowsersSelectedAndHoveredRowsShowTheirNamesAndLongNa
     // The browser's rows: the list field starts at window (0, 192); row k
     // (k = -1 first) has its bar at y 192 + 15 (k + 1), 15 high. Select row
     // 0 and rest on row 1.
-    s.drive = std::string("press 50 380; press 20 214\n"
-                          "xdotool mousemove --window $g 20 229; sleep 1.2; shot ") +
+    s.drive = std::string(
+                  "press 50 380; press 20 214\n"
+                  "xdotool mousemove --window $g 20 229; sleep 1.2; shot ") +
               kBrowserShot + "\n";
     EXPECT_EQ(Play(s), 0);
     ASSERT_EQ(s.dialogs.size(), 2u);
@@ -197,17 +199,21 @@ TEST_F(OhmlingHandsOnX, TheBrowsersSelectedAndHoveredRowsShowTheirNamesAndLongNa
     // tinted field between them (dark) must both be there. Right of the
     // list (between it and the scroll arrows, and over the grid) no white
     // of a name may show.
-    const std::string script = std::string("/usr/bin/python3 -c \"\n"
-                                           "from PIL import Image\n"
-                                           "im = Image.open('") + kBrowserShot + "').convert('RGB')\n"
-                               "def count(x0, x1, y0, y1, test):\n"
-                               "  return sum(1 for x in range(x0, x1) for y in range(y0, y1) if test(im.getpixel((x, y))))\n"
-                               "bright = lambda p: sum(p) > 600\n"
-                               "dark = lambda p: sum(p) < 450\n"
-                               "white = lambda p: min(p) >= 240\n"
-                               "print(count(6, 70, 209, 220, bright), count(6, 70, 209, 220, dark),\n"
-                               "      count(6, 70, 224, 235, bright), count(6, 70, 224, 235, dark),\n"
-                               "      count(78, 82, 192, 332, white) + count(96, 330, 192, 332, white))\n\"";
+    const std::string script =
+        std::string(
+            "/usr/bin/python3 -c \"\n"
+            "from PIL import Image\n"
+            "im = Image.open('") +
+        kBrowserShot +
+        "').convert('RGB')\n"
+        "def count(x0, x1, y0, y1, test):\n"
+        "  return sum(1 for x in range(x0, x1) for y in range(y0, y1) if test(im.getpixel((x, y))))\n"
+        "bright = lambda p: sum(p) > 600\n"
+        "dark = lambda p: sum(p) < 450\n"
+        "white = lambda p: min(p) >= 240\n"
+        "print(count(6, 70, 209, 220, bright), count(6, 70, 209, 220, dark),\n"
+        "      count(6, 70, 224, 235, bright), count(6, 70, 224, 235, dark),\n"
+        "      count(78, 82, 192, 332, white) + count(96, 330, 192, 332, white))\n\"";
     FILE* p = popen(script.c_str(), "r");
     ASSERT_NE(p, nullptr);
     char line[160] = {};
