@@ -4,6 +4,7 @@
 // ("-oldexec"), which must agree.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -65,7 +66,15 @@ RunResult RunTessary(const TempDir& dir, const std::string& game, bool tree)
     std::vector<std::string> argv = {BuiltProgram("tessary"), "-game", game, "-noaudio"};
     if (tree)
         argv.push_back("-oldexec");
-    return RunProgram(argv, dir.Path(), {"XDG_DATA_HOME=" + dir.Path()});
+    // No display, even when an X test of this program set one: a message box
+    // falls back to the output console instead of waiting for a click.
+    const char* display = std::getenv("DISPLAY");
+    std::string kept = display ? display : "";
+    unsetenv("DISPLAY");
+    RunResult r = RunProgram(argv, dir.Path(), {"XDG_DATA_HOME=" + dir.Path()});
+    if (display)
+        setenv("DISPLAY", kept.c_str(), 1);
+    return r;
 }
 
 // Runs the game on both engines; each must end cleanly and print the
