@@ -230,7 +230,8 @@ void Audio_Prepare()
 void Audio_Init(SoundHardware* legacy)
 {
     g_Audio.legacy = legacy;
-    g_Audio.noAudio = g_Host.noAudio == nullptr || g_Host.noAudio();
+    // "-noaudio", or no sound device could be opened.
+    g_Audio.noAudio = Sound_NoAudio();
     g_Audio.active = !g_Audio.noAudio && g_Host.newAudio != nullptr && g_Host.newAudio();
     if (!g_Audio.active)
         return;

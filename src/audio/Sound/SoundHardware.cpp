@@ -17,6 +17,7 @@ struct SSoundDeviceState
 {
     SoundHardware* device = nullptr;
     bool initialised = false;
+    bool noDevice = false;  // no sound device opened: sound is off for the run
     std::string currentMusic;  // the name the last music request played
     float musicVolume = 1.0f;
     float musicFadeDelta = 0.0f;
@@ -37,10 +38,18 @@ void StartFade(float current, float target, int32_t ms, float& delta, int32_t& s
 }
 }  // namespace
 
-bool Sound_NoAudio()
+namespace
+{
+bool NoAudioAsked()
 {
     const SAudioHost& host = Audio_Host();
     return host.noAudio == nullptr || host.noAudio();
+}
+}  // namespace
+
+bool Sound_NoAudio()
+{
+    return NoAudioAsked() || g_Device.noDevice;
 }
 
 bool Sound_EngineChosen()
@@ -79,11 +88,23 @@ void SoundHardware_CheckErrors()
 
 int SoundHardware::Init()
 {
-    if (Sound_NoAudio())
+    g_Device.noDevice = false;
+    if (NoAudioAsked())
         return 0;
-    g_Device.initialised = true;
     g_Device.currentMusic.clear();
-    AL().AlutInit();
+    if (!AL().AlutInit())
+    {
+        // Every OpenAL call would fail, and say so, every frame: the run goes
+        // on as with "-noaudio", said once.
+        int32_t e = AL().AlutGetError();
+        AL().AlutExit();
+        AL().AlutGetError();
+        DebugConsole->Output("Sound is off: no sound device could be opened (%s)\n",
+                             e ? AL().AlutGetErrorString(e) : "no error given");
+        g_Device.noDevice = true;
+        return 0;
+    }
+    g_Device.initialised = true;
     SoundHardware_CheckErrors();
     return 0;
 }
