@@ -307,6 +307,8 @@ void F_FileBinRewrite(FUNCTION_ARGS)
         return;
     }
     ReleaseBinary(*s);
+    // A file read from the program folder is rewritten in the save area.
+    s->path = LoadSave_MapWritePath(s->path.c_str());
     s->stream = OpenReplacing(s->path, "wb+", s->replace);
     s->mode = 1;
     if (!s->stream)

@@ -358,6 +358,19 @@ TEST_F(FileFunctions, BinaryReadWriteModeOfAProgramFileChangesASaveAreaCopy)
     EXPECT_EQ(ReadFile(m_Program + "level.dat"), "abc");
 }
 
+// Rewriting a file read from the program folder writes the save area.
+TEST_F(FileFunctions, BinaryRewriteOfAProgramFileWritesTheSaveArea)
+{
+    InProgram("level.dat", "abc");
+    double h = Real("file_bin_open", {"level.dat", 0});
+    ASSERT_GE(h, 1);
+    Real("file_bin_rewrite", {h});
+    Real("file_bin_write_byte", {h, 'Z'});
+    Real("file_bin_close", {h});
+    EXPECT_EQ(ReadFile(m_Program + "level.dat"), "abc");
+    EXPECT_EQ(ReadFile(m_Save + "level.dat"), "Z");
+}
+
 TEST_F(FileFunctions, HandleTablesHoldThirtyOneFilesEach)
 {
     InSave("f.txt", "x");
