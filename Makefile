@@ -25,7 +25,12 @@ configure: deps
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j$(JOBS)
 
-run: build
+# Only what the game needs: the ohmling program, its libraries and its data
+# (no tests, no benchmarks; `make test` builds those). Ninja's [done/total]
+# lines show the build advancing.
+run: deps $(BUILD)/build.ninja
+	@echo "Building ohmling (only what the game needs; the first build takes a while)..."
+	cmake --build $(BUILD) -j$(JOBS) --target ohmling
 	./$(BUILD)/src/programs/ohmling $(ARGS)
 
 test: build
