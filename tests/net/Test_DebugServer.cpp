@@ -2,7 +2,15 @@
 // write, split requests, console forwarding and the pause flags.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <map>
+
 #include "DebugTestSupport.h"
+#include "GameDataWriter.h"
+#include "core/GameData/GameData_View.h"
+#include "runtime/GameData/GameData.h"
+#include "runtime/Object/Object_Main.h"
+#include "script/Script/Script_Main.h"
 #include "core/Console/Console.h"
 #include "core/Error/Code_Error.h"
 #include "runtime/Runner/Runner_CommandLine.h"
@@ -172,6 +180,89 @@ TEST_F(DebugServer, GameDataOverTheSocketIsTheWholeBlob)
     Debug_SendGameData(nullptr, &blob);
     std::string want(reinterpret_cast<const char*>(blob.Data()), static_cast<size_t>(blob.Size()));
     EXPECT_EQ(Ask(peer, Request(2), want.size()), want);
+}
+
+// A game made of source texts: its events and scripts compile at load, are
+// listed as code blocks (so a client can show them) and take breakpoints.
+TEST_F(DebugServer, SourceTextGameListsItsCodeAndTakesBreakpoints)
+{
+    gamedata::Game g;
+    gamedata::Script script;
+    script.name = "scr_probe";
+    script.source = "var a; a = argument0 + 1; return a * 2";
+    g.scripts = {script};
+    gamedata::Object o;
+    o.name = "obj_probe";
+    o.events[0] = {gamedata::Event{0, -1, "x = scr_probe(3);"}};
+    g.objects = {o};
+    std::vector<uint8_t> bytes = gamedata::WriteContainer(g);
+    SGameDataChunk chunks[64];
+    std::string error;
+    int n = GameData_WalkChunks(bytes.data(), bytes.size(), chunks, 64, &error);
+    ASSERT_GT(n, 0) << error;
+    CGameDataView view(bytes.data(), bytes.size());
+    Script_Init();
+    Object_Init();
+    for (int i = 0; i < n; ++i)
+    {
+        std::string tag = chunks[i].name;
+        if (tag == "SCPT")
+            ASSERT_TRUE(Script_Load(view, chunks[i].body, chunks[i].size)) << view.Error();
+        if (tag == "OBJT")
+            ASSERT_TRUE(Object_LoadVersion(view, chunks[i].body, chunks[i].size, g.general.version)) << view.Error();
+    }
+    ASSERT_TRUE(Script_Prepare());
+    ASSERT_TRUE(Object_Prepare());
+
+    Peer peer;
+    ASSERT_TRUE(Attach(peer));
+    CDebugReply blob;
+    Debug_SendGameData(nullptr, &blob);
+    const std::string data = Ask(peer, Request(2), static_cast<size_t>(blob.Size()));
+    auto u32 = [&](size_t at) {
+        uint32_t v = 0;
+        std::memcpy(&v, data.data() + at, 4);
+        return v;
+    };
+    // The code section: id, name, bytecode block per code.
+    size_t at = data.find("EDOC");
+    ASSERT_NE(at, std::string::npos);
+    const uint32_t count = u32(at + 4);
+    at += 8;
+    std::map<std::string, std::pair<uint32_t, uint32_t>> blocks;  // name -> id, bytes
+    for (uint32_t i = 0; i < count && at + 8 <= data.size(); ++i)
+    {
+        const uint32_t id = u32(at);
+        const uint32_t nameSize = u32(at + 4);
+        const std::string name = data.substr(at + 8, nameSize - 1);
+        at += 8 + nameSize;
+        const uint32_t size = u32(at);
+        at += 4 + (size + 3) / 4 * 4;
+        blocks[name] = {id, size};
+    }
+    ASSERT_EQ(blocks.size(), 2u) << "code blocks listed: " << count;
+    ASSERT_TRUE(blocks.count("Script.scr_probe"));
+    const auto [scriptId, scriptBytes] = blocks["Script.scr_probe"];
+    EXPECT_GT(scriptBytes, 0u);
+    EXPECT_NE(blocks.begin()->second.first, blocks.rbegin()->second.first);
+    // The scripts part names the script by the same id.
+    at = data.find("TRCS");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(u32(at + 4), 1u);
+    EXPECT_EQ(u32(at + 8), scriptId);
+    EXPECT_EQ(data.substr(at + 20, 9), "scr_probe");
+
+    // A breakpoint at the script's first instruction stands in its code.
+    Ask(peer, debugtest::Breakpoint(scriptId, 0, true) + Request(10), 8);
+    VM_ArmBreakpoints();
+    const VMBuffer* code = Script_Get(0)->GetCode()->m_pCode;
+    uint32_t word = 0;
+    std::memcpy(&word, code->m_pData, 4);
+    EXPECT_EQ(word, VM_BREAK_WORD);
+    VM_InitBreakpoints();
+    Object_Free();
+    Script_Free();
+    EXPECT_EQ(Code_IndexedCount(), 0) << "the source code left the list with its owners";
 }
 
 TEST_F(DebugServer, InstanceDataForAnUnknownIdIsNoRecord)

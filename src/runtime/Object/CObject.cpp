@@ -155,6 +155,7 @@ bool CEvent::LoadFromChunk(CGameDataView& view, uint32_t bodyOffset)
     {
         text = MEM_STRDUP(source);
         code = new CCode(text, false);
+        Code_ListForDebugger(code);
     }
     return true;
 }

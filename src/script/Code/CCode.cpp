@@ -32,6 +32,20 @@ int32_t Code_IndexedCount()
     return g_IndexedCount;
 }
 
+void Code_ListForDebugger(CCode* code)
+{
+    if (code == nullptr || code->m_Index >= 0)
+        return;
+    int32_t next = 0;
+    for (const CCode* c = g_pFirstIndexed; c != nullptr; c = c->m_pNext)
+        if (c->m_Index >= next)
+            next = c->m_Index + 1;
+    code->m_Index = next;
+    code->m_pNext = g_pFirstIndexed;
+    g_pFirstIndexed = code;
+    ++g_IndexedCount;
+}
+
 SCodeSource& Code_Source()
 {
     return g_CodeSource;
@@ -111,7 +125,8 @@ CCode::CCode(int32_t index, bool isExpression)
 
 CCode::~CCode()
 {
-    if (!m_MadeFromText && m_Index >= 0)
+    // Text code is in the list only when it was listed for the debugger.
+    if (m_Index >= 0)
     {
         for (CCode** link = &g_pFirstIndexed; *link; link = &(*link)->m_pNext)
             if (*link == this)

@@ -144,6 +144,9 @@ private:
 // Global list of indexed code objects, newest first (the remote debugger walks it).
 CCode* Code_FirstIndexed();
 int32_t Code_IndexedCount();
+// A game made of source texts has no code indices: its events and scripts
+// join the list under the next free id, so the debugger can name them.
+void Code_ListForDebugger(CCode* code);
 
 // The bytecode the game data holds for one code index.
 struct SIndexedCode

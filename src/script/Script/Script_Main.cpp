@@ -71,6 +71,7 @@ bool CScript::Prepare()
     MEM_FREE(m_pText);
     m_pText = text;
     m_pCode = new CCode(m_pText, false);
+    Code_ListForDebugger(m_pCode);
     char name[256];
     std::snprintf(name, sizeof name, "Script.%s", m_pName ? m_pName : "");
     return m_pCode->Compile(name);
