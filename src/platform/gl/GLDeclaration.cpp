@@ -67,6 +67,7 @@ int32_t CGLDevice::CreateVertexDeclaration(const SVertexElement* elements, IVert
 int32_t CGLDevice::SetVertexDeclaration(IVertexDeclaration* declaration)
 {
     auto* d = static_cast<CGLVertexDeclaration*>(declaration);
+    FlushRun();
     if (d)
         d->AddRef();
     if (m_Declaration)
@@ -106,8 +107,7 @@ void CGLDevice::SetDeclarationAttributes(uintptr_t base, uint32_t stride)
         if (e->Usage == DECLUSAGE_POSITIONT)
             pretransformed = true;
     }
-    if (!m_ShaderActive)
-        glUniform1i(u.preT, pretransformed ? 1 : 0);
+    m_Fed.preTransformed = pretransformed;
     // What the declaration leaves out reads as Direct3D's defaults.
     for (int loc = 0; loc < VERTEX_ATTRIBUTE_COUNT; ++loc)
     {

@@ -36,6 +36,7 @@ CGLDevice::~CGLDevice()
         m_Stream->Release();
     if (m_Declaration)
         m_Declaration->Release();
+    ForgetArrays();
     ReleaseShaderPrograms();
     if (m_PresentSource)
         m_PresentSource->Release();
@@ -111,6 +112,7 @@ int32_t CGLDevice::Reset(SPresentParams* params)
 {
     if (!params)
         return ERR_INVALIDCALL;
+    FlushRun();
     m_Params = *params;
     if (m_Params.MultiSampleType > m_Caps.MaxSamples)
         return ERR_NOTAVAILABLE;
@@ -145,6 +147,7 @@ int32_t CGLDevice::EndScene()
 {
     if (!m_InScene)
         return ERR_INVALIDCALL;
+    FlushRun();
     m_InScene = false;
     return OK;
 }
@@ -154,6 +157,7 @@ int32_t CGLDevice::SetPresentSource(ISurface* surface)
     auto* s = static_cast<CGLSurface*>(surface);
     if (s && (s->IsDepth() || s->Samples() > 0))
         return ERR_INVALIDCALL;
+    FlushRun();
     if (s)
         s->AddRef();
     if (m_PresentSource)
@@ -175,6 +179,7 @@ int32_t CGLDevice::GetPresentSource(ISurface** out)
 
 int32_t CGLDevice::Present()
 {
+    FlushRun();
     int32_t dw = 0, dh = 0;
     PlatformWindow_GetDrawableSize(m_Window, &dw, &dh);
     CGLSurface* source = m_PresentSource ? m_PresentSource : m_BackBuffer;
@@ -198,6 +203,7 @@ int32_t CGLDevice::Present()
 
 int32_t CGLDevice::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil)
 {
+    FlushRun();
     if (!BindTargets())
         return ERR_INVALIDCALL;
     GLbitfield mask = 0;
@@ -237,6 +243,8 @@ int32_t CGLDevice::SetRenderState(uint32_t state, uint32_t value)
 {
     if (state >= RS_COUNT)
         return ERR_INVALIDCALL;
+    if (m_RS[state] != value)
+        FlushRun();
     m_RS[state] = value;
     ApplyState(state);
     return OK;
@@ -246,6 +254,8 @@ int32_t CGLDevice::SetSamplerState(uint32_t stage, uint32_t type, uint32_t value
 {
     if (stage >= 8 || type >= SAMP_COUNT)
         return ERR_INVALIDCALL;
+    if (m_Samp[stage][type] != value)
+        FlushRun();
     m_Samp[stage][type] = value;
     ApplySampler(stage);
     return OK;
@@ -255,6 +265,8 @@ int32_t CGLDevice::SetTextureStageState(uint32_t stage, uint32_t type, uint32_t 
 {
     if (stage >= 8 || type > TSS_ALPHAARG2)
         return ERR_INVALIDCALL;
+    if (m_TSS[stage][type] != value)
+        FlushRun();
     m_TSS[stage][type] = value;
     if (stage == 0)
         m_StageDirty = true;
@@ -268,6 +280,7 @@ int32_t CGLDevice::SetTexture(uint32_t stage, ITexture* texture)
     auto* t = static_cast<CGLTexture*>(texture);
     if (t == m_Textures[stage])
         return OK;
+    FlushRun();
     if (t)
         t->AddRef();
     if (m_Textures[stage])
@@ -287,6 +300,8 @@ int32_t CGLDevice::SetTransform(uint32_t kind, const float* m)
     float* dst = kind == TS_VIEW ? m_View : kind == TS_PROJECTION ? m_Proj : kind == TS_WORLD ? m_World : nullptr;
     if (!dst)
         return ERR_INVALIDCALL;
+    if (std::memcmp(dst, m, sizeof(float) * 16) != 0)
+        FlushRun();
     std::memcpy(dst, m, sizeof(float) * 16);
     m_MatricesDirty = true;
     return OK;
@@ -296,6 +311,7 @@ int32_t CGLDevice::SetLight(uint32_t index, const SLight& light)
 {
     if (index >= MAX_LIGHTS)
         return ERR_INVALIDCALL;
+    FlushRun();
     m_Lights[index] = light;
     m_LightsDirty = true;
     return OK;
@@ -305,6 +321,7 @@ int32_t CGLDevice::LightEnable(uint32_t index, bool on)
 {
     if (index >= MAX_LIGHTS)
         return ERR_INVALIDCALL;
+    FlushRun();
     m_LightOn[index] = on;
     m_LightsDirty = true;
     return OK;
@@ -312,6 +329,7 @@ int32_t CGLDevice::LightEnable(uint32_t index, bool on)
 
 int32_t CGLDevice::SetMaterial(const SMaterial& material)
 {
+    FlushRun();
     m_Material = material;
     m_LightsDirty = true;
     return OK;
@@ -319,6 +337,7 @@ int32_t CGLDevice::SetMaterial(const SMaterial& material)
 
 int32_t CGLDevice::SetViewport(const SViewport& v)
 {
+    FlushRun();
     m_Viewport = v;
     glViewport(v.X, v.Y, v.Width, v.Height);
     glDepthRange(v.MinZ, v.MaxZ);
@@ -341,6 +360,7 @@ int32_t CGLDevice::SetRenderTarget(uint32_t slot, ISurface* surface)
     auto* s = static_cast<CGLSurface*>(surface);
     if (s && s->IsDepth())
         return ERR_INVALIDCALL;
+    FlushRun();
     if (s)
         s->AddRef();
     if (m_Targets[slot])
@@ -374,6 +394,7 @@ int32_t CGLDevice::SetDepthStencilSurface(ISurface* surface)
     auto* s = static_cast<CGLSurface*>(surface);
     if (s && !s->IsDepth())
         return ERR_INVALIDCALL;
+    FlushRun();
     if (s)
         s->AddRef();
     if (m_Depth)
@@ -396,6 +417,8 @@ int32_t CGLDevice::GetDepthStencilSurface(ISurface** out)
 
 int32_t CGLDevice::SetFVF(uint32_t fvf)
 {
+    if (fvf != m_FVF || (fvf != 0 && m_Declaration))
+        FlushRun();
     m_FVF = fvf;
     if (fvf != 0 && m_Declaration)
     {
@@ -429,11 +452,28 @@ int32_t CGLDevice::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t c
     uint64_t hi = lo + static_cast<uint64_t>(n) * m_StreamStride;
     if (hi > m_Stream->Size())
         return ERR_INVALIDCALL;
+    if (RunTakes(type))
+    {
+        if (!BindTargets())
+            return ERR_INVALIDCALL;
+        RunAppend(type, m_Stream->Data() + lo, n, m_StreamStride);
+        return OK;
+    }
+    FlushRun();
     if (!PrepareDraw(m_Stream->Data() + lo, n, m_StreamStride))
         return ERR_INVALIDCALL;
     m_Stream->Prepare(static_cast<uint32_t>(lo), static_cast<uint32_t>(hi));
-    SetAttributes(m_StreamOffset, m_StreamStride);
-    glDrawArrays(PrimitiveMode(type), static_cast<GLint>(startVertex), static_cast<GLsizei>(n));
+    // An offset of whole vertices becomes the first vertex, so that draws
+    // from one buffer leave the arrays as they are.
+    uint64_t first = startVertex;
+    uintptr_t base = m_StreamOffset;
+    if (m_StreamOffset % m_StreamStride == 0)
+    {
+        first += m_StreamOffset / m_StreamStride;
+        base = 0;
+    }
+    FeedArrays(m_Stream, base, m_StreamStride);
+    glDrawArrays(PrimitiveMode(type), static_cast<GLint>(first), static_cast<GLsizei>(n));
     return OK;
 }
 
@@ -441,12 +481,13 @@ int32_t CGLDevice::DrawPrimitiveUP(uint32_t type, uint32_t count, const void* da
 {
     if (!data || count == 0 || stride == 0)
         return ERR_INVALIDCALL;
+    FlushRun();
     uint32_t n = VertexCount(type, count);
     if (!PrepareDraw(static_cast<const uint8_t*>(data), n, stride))
         return ERR_INVALIDCALL;
     glBindBuffer(GL_ARRAY_BUFFER, m_ScratchVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n) * stride, data, GL_STREAM_DRAW);
-    SetAttributes(0, stride);
+    FeedArrays(nullptr, 0, stride);
     glDrawArrays(PrimitiveMode(type), 0, static_cast<GLsizei>(n));
     // Direct3D forgets the stream source after a drawing from user memory.
     if (m_Stream)

@@ -2,7 +2,11 @@
 // device, resource and shader sources.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "platform/gl/GLResources.h"
 
@@ -61,7 +65,11 @@ public:
     bool DrawIsOpaque(const uint8_t* vertices, uint32_t count, uint32_t stride) const;
 
     const SCaps& GetCaps() const override { return m_Caps; }
-    void SetReferencePath(bool on) override { m_GeneralOnly = on; }
+    void SetReferencePath(bool on) override
+    {
+        FlushRun();
+        m_GeneralOnly = on;
+    }
     int32_t TestCooperativeLevel() override { return OK; }
 
     int32_t Reset(SPresentParams* params) override;
@@ -185,8 +193,20 @@ private:
     // The lights in view space and the ambient term for the program in use.
     void UploadLights();
 
+    // Points the vertex arrays at a draw's vertices (buffer null: the scratch
+    // buffer) unless the last draw left them so; then tells the fixed
+    // program whether they are pre-transformed.
+    void FeedArrays(CGLVertexBuffer* buffer, uintptr_t base, uint32_t stride);
+    void ForgetArrays();
     void SetAttributes(uintptr_t base, uint32_t stride);
     void SetDeclarationAttributes(uintptr_t base, uint32_t stride);
+
+    // Untextured points and lines are gathered into one run (GLDrawRun.cpp)
+    // and drawn when anything else happens, as one line draw and one point
+    // draw where their order can't show, else in their order.
+    bool RunTakes(uint32_t type) const;
+    void RunAppend(uint32_t type, const uint8_t* vertices, uint32_t count, uint32_t stride);
+    void FlushRun();
 
     SPlatformWindow* m_Window;
     SPresentParams m_Params;
@@ -224,6 +244,46 @@ private:
     std::unordered_map<uint64_t, SShaderProgram*> m_ShaderPrograms;  // by the pair's ids
     CGLVertexDeclaration* m_Declaration = nullptr;
     uint32_t m_AttributesOn = 0;  // attribute arrays enabled by the last draw
+    // Where the arrays point. The buffer and declaration are held, so that
+    // neither name nor address can be reused while they are remembered.
+    struct SFedArrays
+    {
+        bool valid = false, scratch = false;
+        CGLVertexBuffer* buffer = nullptr;
+        CGLVertexDeclaration* declaration = nullptr;
+        uint32_t fvf = 0, stride = 0;
+        uintptr_t base = 0;
+        bool preTransformed = false;
+    } m_Fed;
+    GLuint m_PreTProgram = 0;  // the program whose pre-transformed flag is m_PreTValue
+    bool m_PreTValue = false;
+    struct SDrawRun
+    {
+        struct SPart
+        {
+            bool points;
+            uint32_t first, count;  // vertices in `lines` or `points`
+        };
+        uint32_t fvf = 0, stride = 0;
+        // Every vertex so far has the first one's bytes past x and y: every
+        // fragment is the same, and the order of the primitives can't show.
+        bool uniform = true;
+        // Drawing a primitive again changes no pixel (no blending); with
+        // `uniform`, repeats are left out.
+        bool repeatsIdle = false;
+        std::vector<uint8_t> lines, points, first;
+        std::vector<SPart> parts;
+        struct SHash
+        {
+            size_t operator()(const std::pair<uint64_t, uint64_t>& k) const
+            {
+                return std::hash<uint64_t>()(k.first * 0x9E3779B97F4A7C15ull ^ k.second);
+            }
+        };
+        std::unordered_set<std::pair<uint64_t, uint64_t>, SHash> seenLines;
+        std::unordered_set<uint64_t> seenPoints;
+        bool Empty() const { return parts.empty(); }
+    } m_Run;
     float m_World[16], m_View[16], m_Proj[16];
     SViewport m_Viewport;
     bool m_InScene = false;

@@ -83,6 +83,7 @@ int32_t CGLDevice::StretchRect(ISurface* source, const SRect* sourceRect, ISurfa
     if (!s || !d || s->IsDepth() || d->IsDepth() || (s->Owner() && s->Owner()->Compressed()) ||
         (d->Owner() && d->Owner()->Compressed()))
         return ERR_INVALIDCALL;
+    FlushRun();
     SRect sr = sourceRect ? *sourceRect : SRect{0, 0, (int32_t)s->Width(), (int32_t)s->Height()};
     SRect dr = destRect ? *destRect : SRect{0, 0, (int32_t)d->Width(), (int32_t)d->Height()};
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_ReadFbo);
@@ -104,6 +105,7 @@ int32_t CGLDevice::UpdateTexture(ITexture* source, ITexture* dest)
     auto* d = static_cast<CGLTexture*>(dest);
     if (!s || !d || s->Width() != d->Width() || s->Height() != d->Height() || s->Format() != d->Format())
         return ERR_INVALIDCALL;
+    FlushRun();
     d->CopyFrom(*s);
     return OK;
 }
@@ -114,6 +116,7 @@ int32_t CGLDevice::ReadSurface(ISurface* surface, const SRect& r, void* out, int
     if (!s || s->IsDepth() || !out || r.left < 0 || r.top < 0 || r.right > (int32_t)s->Width() ||
         r.bottom > (int32_t)s->Height() || r.left >= r.right || r.top >= r.bottom)
         return ERR_INVALIDCALL;
+    FlushRun();
     // Compressed storage can't be attached for reading: decode the blocks.
     if (s->Owner() && s->Owner()->Compressed())
         return s->Owner()->ReadDecoded(r, static_cast<uint8_t*>(out), pitch) ? OK : ERR_INVALIDCALL;

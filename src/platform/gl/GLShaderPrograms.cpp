@@ -187,6 +187,7 @@ int32_t CGLDevice::SetVertexShader(IShader* shader)
     auto* s = static_cast<CGLShader*>(shader);
     if (s && s->IsPixel())
         return ERR_INVALIDCALL;
+    FlushRun();
     if (s)
         s->AddRef();
     if (m_VertexShader)
@@ -201,6 +202,7 @@ int32_t CGLDevice::SetPixelShader(IShader* shader)
     auto* s = static_cast<CGLShader*>(shader);
     if (s && !s->IsPixel())
         return ERR_INVALIDCALL;
+    FlushRun();
     if (s)
         s->AddRef();
     if (m_PixelShader)
@@ -342,6 +344,7 @@ void CGLDevice::ReleaseShaderPrograms()
         delete p;
     }
     m_ShaderPrograms.clear();
+    m_PreTProgram = 0;  // names of deleted programs come back
     if (m_VertexShader)
         m_VertexShader->Release();
     if (m_PixelShader)

@@ -527,6 +527,45 @@ void CGLDevice::UploadLights()
                 ((a >> 8) & 0xFF) / 255.0f * m.Ambient.g + m.Emissive.g, (a & 0xFF) / 255.0f * m.Ambient.b + m.Emissive.b);
 }
 
+void CGLDevice::ForgetArrays()
+{
+    if (m_Fed.buffer)
+        m_Fed.buffer->Release();
+    if (m_Fed.declaration)
+        m_Fed.declaration->Release();
+    m_Fed = SFedArrays{};
+}
+
+void CGLDevice::FeedArrays(CGLVertexBuffer* buffer, uintptr_t base, uint32_t stride)
+{
+    bool scratch = buffer == nullptr;
+    if (!m_Fed.valid || m_Fed.scratch != scratch || m_Fed.buffer != buffer || m_Fed.declaration != m_Declaration ||
+        m_Fed.fvf != m_FVF || m_Fed.stride != stride || m_Fed.base != base)
+    {
+        ForgetArrays();
+        SetAttributes(base, stride);
+        m_Fed.valid = true;
+        m_Fed.scratch = scratch;
+        m_Fed.buffer = buffer;
+        if (buffer)
+            buffer->AddRef();
+        m_Fed.declaration = m_Declaration;
+        if (m_Declaration)
+            m_Declaration->AddRef();
+        m_Fed.fvf = m_FVF;
+        m_Fed.stride = stride;
+        m_Fed.base = base;
+    }
+    if (m_ShaderActive || !m_Program)
+        return;
+    if (m_PreTProgram != m_Program->id || m_PreTValue != m_Fed.preTransformed)
+    {
+        glUniform1i(u.preT, m_Fed.preTransformed ? 1 : 0);
+        m_PreTProgram = m_Program->id;
+        m_PreTValue = m_Fed.preTransformed;
+    }
+}
+
 void CGLDevice::SetAttributes(uintptr_t base, uint32_t stride)
 {
     if (m_Declaration)
@@ -541,8 +580,7 @@ void CGLDevice::SetAttributes(uintptr_t base, uint32_t stride)
     m_AttributesOn = 0;
     uint32_t fvf = m_FVF;
     uintptr_t off = base;
-    if (!m_ShaderActive)
-        glUniform1i(u.preT, (fvf & FVF_XYZRHW) ? 1 : 0);
+    m_Fed.preTransformed = (fvf & FVF_XYZRHW) != 0;
     if (fvf & FVF_XYZRHW)
     {
         glEnableVertexAttribArray(0);
