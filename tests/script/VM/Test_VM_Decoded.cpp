@@ -315,6 +315,13 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var b, s; b = 4; s = 10 mod b; return s", "2"},
         {"var b, s; b = 4; s = 10 / b; return s", "2.5"},
         {"var b, s; b = \"t\"; s = \"a\"; s = s + b; return s", "\"at\""},
+        // texts moved into locals, over whatever they held
+        {"var s; s = \"ab\"; return s", "\"ab\""},
+        {"var s, t; s = \"ab\"; t = s + \"c\"; s = t; t += \"d\"; return dec_show(s, t)", "\"\"abc\",\"abcd\"\""},
+        {"var s; s = 5; s = \"x\"; return s", "\"x\""},
+        {"var s; s = \"a\"; s = \"b\"; return s", "\"b\""},
+        {"var s; s[0] = 1; s = \"x\"; return s", "\"x\""},
+        {"var s; s = \"\"; return s + \"a\"", "\"a\""},
         // constants made values (call arguments), conversions of numbers and flags
         {"return dec_show(1, 2.5, -3, 70000, 0.1)", "\"1,2.5,-3,70000,0.10000000000000001\""},
         {"var a; a = 0.5; if (a) return 1; return 0", "0"},
@@ -326,6 +333,12 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var a; a = 3; return (a > 2) * 5", "5"},
     };
     ExpectSameBothWays(cases, std::size(cases), &DecodedTest::Run);
+    // Texts moved into locals are neither lost nor kept twice.
+    const char* texts = "var s, t, i; for (i = 0; i < 10; i += 1) { s = \"x\" + dec_show(i); t = s; s = \"y\" } return t";
+    EXPECT_EQ(Run(texts, EPath::Decoded).result, "\"x9\"");
+    int64_t blocks = MemoryManager::BlocksInUse();
+    EXPECT_EQ(Run(texts, EPath::Decoded).result, "\"x9\"");
+    EXPECT_EQ(MemoryManager::BlocksInUse(), blocks);
 }
 
 // Locals holding texts or arrays, or never written, in the fused forms: the

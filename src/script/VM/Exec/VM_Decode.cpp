@@ -103,7 +103,7 @@ SVMOp DecodeOne(const uint8_t* code, int32_t at, int32_t length)
     {
         // Only a .v pop carries a whole reference.
         uint32_t reference = t1 == VM_TYPE_VALUE ? static_cast<uint32_t>(Read32(operand)) : 0;
-        if (t1 == VM_TYPE_VALUE && NumberType(t2) && VM_Immediate(word) == kLocalInstance &&
+        if (t1 == VM_TYPE_VALUE && (NumberType(t2) || t2 == VM_TYPE_STRING) && VM_Immediate(word) == kLocalInstance &&
             (reference & (kLocalReference | VM_REF_INSTANCE_ID)) == kLocalReference)
         {
             op.kind = VMOP_POP_LOCAL;

@@ -1187,8 +1187,31 @@ popLocal:
     SVMSlot* top = &slots[sp - 1];
     double value;
     bool isValue = false, isInt = false;
-    if (top->type != static_cast<uint32_t>(ip->b) || !Number(top, &value, &isValue, &isInt))
+    if (top->type != static_cast<uint32_t>(ip->b))
         goto general;
+    if (!Number(top, &value, &isValue, &isInt))
+    {
+        // A text moves into the local, which the general path would copy
+        // and then free.
+        SValue text;
+        if (top->type == VM_TYPE_STRING)
+            text = SValue_MakeStringOwned(top->s);
+        else if (top->type == VM_TYPE_VALUE && SValue_IsString(&top->v))
+            text = top->v;
+        else
+            goto general;
+        if (locals == nullptr)
+            locals = RunLocals(run);
+        SVariableNode* node = locals->FindOrAdd(ip->a);
+        if (SValue_IsArray(&node->value))
+            goto general;
+        SValue_Free(&node->value);
+        g_ArrayIndexError.failed = 0;
+        node->value = text;
+        --sp;
+        ip += ip->words;
+        VM_NEXT();
+    }
     if (locals == nullptr)
         locals = RunLocals(run);
     SVariableNode* node = NumberTarget(locals, ip->a);

@@ -57,7 +57,7 @@ enum EVMOpKind : uint16_t
     VMOP_PUSH_DOUBLE,   // b, c: the bits
     VMOP_PUSH_LOCAL,    // a: variable id
     VMOP_PUSH_ARGUMENT, // a: argument slot (a built-in variable that reads one)
-    VMOP_POP_LOCAL,     // a: variable id, b: t2
+    VMOP_POP_LOCAL,     // a: variable id, b: t2 (a number type, or .s)
     VMOP_ADD,           // b: t1, c: t2
     VMOP_SUB,
     VMOP_MUL,
