@@ -322,6 +322,10 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var s; s = \"a\"; s = \"b\"; return s", "\"b\""},
         {"var s; s[0] = 1; s = \"x\"; return s", "\"x\""},
         {"var s; s = \"\"; return s + \"a\"", "\"a\""},
+        // a text constant joined to a value
+        {"var s; s = \"a\"; return s + \"b\" + \"c\"", "\"abc\""},
+        {"return dec_show(1) + \"x\" + dec_show(2) + \"\"", "\"1x2\""},
+        {"var s; s = \"\"; s += \"t\"; return s", "\"t\""},
         // constants made values (call arguments), conversions of numbers and flags
         {"return dec_show(1, 2.5, -3, 70000, 0.1)", "\"1,2.5,-3,70000,0.10000000000000001\""},
         {"var a; a = 0.5; if (a) return 1; return 0", "0"},
@@ -378,6 +382,8 @@ TEST_F(DecodedTest, ErrorsInFusedFormsMatchTheGeneralPath)
         "var a, b; a = 1; if (a < b) return 1",
         "var a, b; b = 1; return b * 2 + a",
         "var a, b, s; a = \"x\"; b = 2; s = 1 + a",
+        "var s; s = 1; return s + \"b\"",
+        "var s; s[0] = 1; return s + \"b\"",
     };
     for (const char* text : cases)
     {

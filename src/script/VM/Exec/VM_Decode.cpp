@@ -68,6 +68,11 @@ SVMOp DecodeOne(const uint8_t* code, int32_t at, int32_t length)
             op.kind = VMOP_PUSH_DOUBLE;
             std::memcpy(&op.b, operand, 8);
         }
+        else if (t1 == VM_TYPE_STRING)
+        {
+            op.kind = VMOP_PUSH_TEXT;
+            op.a = Read32(operand);
+        }
         else if (t1 == VM_TYPE_VALUE)
         {
             uint32_t reference = static_cast<uint32_t>(Read32(operand));
@@ -130,7 +135,9 @@ SVMOp DecodeOne(const uint8_t* code, int32_t at, int32_t length)
     case VM_MUL:
     case VM_DIV:
     case VM_MOD:
-        if (NumberType(t1) && NumberType(t2))
+        if (opcode == VM_ADD && t1 == VM_TYPE_STRING && t2 == VM_TYPE_VALUE)
+            op.kind = VMOP_ADD_TEXT;
+        else if (NumberType(t1) && NumberType(t2))
         {
             op.kind = opcode == VM_ADD   ? VMOP_ADD
                       : opcode == VM_SUB ? VMOP_SUB
@@ -329,6 +336,13 @@ void Fuse(SVMOp* ops, int32_t i)
             std::memcpy(&value, &op.b, 8);
         op.kind = VMOP_PUSH_REAL;
         std::memcpy(&op.b, &value, 8);
+        op.words = static_cast<uint8_t>(op.words + second.words);
+        return;
+    }
+    if (op.kind == VMOP_PUSH_TEXT && second.kind == VMOP_ADD_TEXT)
+    {
+        // a text constant joined to a value: no copy of the constant
+        op.kind = VMOP_CONCAT_TEXT;
         op.words = static_cast<uint8_t>(op.words + second.words);
         return;
     }

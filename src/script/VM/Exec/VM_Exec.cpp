@@ -1063,7 +1063,7 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         &&localCompareKBranch, &&arithPopLocal, &&argumentArithK, &&argumentCompareKBranch,
         &&mod,        &&modK,      &&conv,       &&pushReal,  &&pushBuiltin, &&popBuiltin,   &&pushSelf,
         &&popSelf,    &&localLocalArith, &&localLocalArithPop, &&localLocalCompareBranch, &&arithLocal,
-        &&arithLocalPop,
+        &&arithLocalPop, &&pushText, &&general,   &&concatText,
     };
     const SVMOp* ops;
     const SVMOp* ip;
@@ -1765,6 +1765,28 @@ arithLocalPop:
     VM_NEXT();
 }
 #undef VM_ARITH_WITH_LOCAL
+
+pushText:
+    slots[sp].type = VM_TYPE_STRING;
+    slots[sp].s = VM_StrDup(run->buffer->m_ppTexts[ip->a]);
+    ++sp;
+    ip += ip->words;
+    VM_NEXT();
+
+concatText:
+{
+    if (sp - base < 1)
+        goto general;
+    SVMSlot* left = &slots[sp - 1];
+    if (left->type != VM_TYPE_VALUE || !SValue_IsString(&left->v))
+        goto general;
+    const char* text = run->buffer->m_ppTexts[ip->a];
+    char* joined = VM_StrConcat(left->v.str ? left->v.str : "", text ? text : "");
+    MEM_FREE(left->v.str);
+    left->v = SValue_MakeStringOwned(joined);
+    ip += ip->words;
+    VM_NEXT();
+}
 
 general:
 {

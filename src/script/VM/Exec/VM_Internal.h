@@ -106,6 +106,9 @@ enum EVMOpKind : uint16_t
     // result in its place or (the second form) stored to local b.
     VMOP_ARITH_LOCAL,      // a: local id, c: the top's type, extra: arithmetic
     VMOP_ARITH_LOCAL_POP,  // a: local id, b: the local stored to, c, extra: as above
+    VMOP_PUSH_TEXT,  // a: text index
+    VMOP_ADD_TEXT,   // add.s.v, run the general way unless fused
+    VMOP_CONCAT_TEXT,  // a: text index: a pushed text joined to the .v text below
     VMOP_COUNT
 };
 
