@@ -269,13 +269,26 @@ int OpenInFolder(int dir, const std::string& leaf, int access)
     int flags = O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
     switch (access)
     {
-        case LOADSAVE_READ: flags |= O_RDONLY; break;
-        case LOADSAVE_WRITE: flags |= O_WRONLY | O_CREAT; break;
-        case LOADSAVE_UPDATE: flags |= O_RDWR | O_CREAT; break;
-        case LOADSAVE_APPEND: flags |= O_RDWR | O_CREAT | O_APPEND; break;
-        case LOADSAVE_READ_WRITE: flags |= O_RDWR; break;
-        case LOADSAVE_WRITE_READ: flags |= O_RDWR | O_CREAT; break;
-        default: return -1;
+        case LOADSAVE_READ:
+            flags |= O_RDONLY;
+            break;
+        case LOADSAVE_WRITE:
+            flags |= O_WRONLY | O_CREAT;
+            break;
+        case LOADSAVE_UPDATE:
+            flags |= O_RDWR | O_CREAT;
+            break;
+        case LOADSAVE_APPEND:
+            flags |= O_RDWR | O_CREAT | O_APPEND;
+            break;
+        case LOADSAVE_READ_WRITE:
+            flags |= O_RDWR;
+            break;
+        case LOADSAVE_WRITE_READ:
+            flags |= O_RDWR | O_CREAT;
+            break;
+        default:
+            return -1;
     }
     int fd = openat(dir, leaf.c_str(), flags, 0666);
     if (fd < 0)
@@ -544,10 +557,17 @@ FILE* LoadSave_OpenStream(const char* realPath, const char* mode)
     int access;
     switch (mode[0])
     {
-        case 'r': access = plus ? LOADSAVE_READ_WRITE : LOADSAVE_READ; break;
-        case 'w': access = plus ? LOADSAVE_WRITE_READ : LOADSAVE_WRITE; break;
-        case 'a': access = LOADSAVE_APPEND; break;
-        default: return nullptr;
+        case 'r':
+            access = plus ? LOADSAVE_READ_WRITE : LOADSAVE_READ;
+            break;
+        case 'w':
+            access = plus ? LOADSAVE_WRITE_READ : LOADSAVE_WRITE;
+            break;
+        case 'a':
+            access = LOADSAVE_APPEND;
+            break;
+        default:
+            return nullptr;
     }
     int fd = LoadSave_OpenFile(realPath, access, access != LOADSAVE_READ && access != LOADSAVE_READ_WRITE);
     if (fd < 0)
