@@ -91,13 +91,38 @@ void Age(int32_t index, SParticleSystem* s)
     ParticleSystem_Compact(s);
 }
 
+// The type of a run of particles, looked up once for the run, with its
+// gravity as a velocity (the same products the step would form).
+struct STypeOfRun
+{
+    int32_t index = INT32_MIN;
+    const SParticleType* type = nullptr;
+    double gravityX = 0.0, gravityY = 0.0;
+
+    const SParticleType* Of(int32_t typeIndex)
+    {
+        if (typeIndex != index)
+        {
+            index = typeIndex;
+            type = ParticleType_Record(typeIndex);
+            if (type && type->gravityAmount != 0.0f)
+            {
+                gravityX = type->gravityAmount * std::cos(type->gravityDirection * kDegrees);
+                gravityY = -type->gravityAmount * std::sin(type->gravityDirection * kDegrees);
+            }
+        }
+        return type;
+    }
+};
+
 void Move(SParticleSystem* s)
 {
     const bool attractors = s->attractors.count > 0;
+    STypeOfRun run;
     for (int32_t i = 0; i < s->particleCount; ++i)
     {
         SParticle* p = s->particles[i];
-        const SParticleType* t = ParticleType_Record(p->type);
+        const SParticleType* t = run.Of(p->type);
         if (!t)
             continue;
         p->xPrevious = p->x;
@@ -114,8 +139,8 @@ void Move(SParticleSystem* s)
             double vy = -p->speed * std::sin(p->direction * kDegrees);
             if (t->gravityAmount != 0.0f)
             {
-                vx += t->gravityAmount * std::cos(t->gravityDirection * kDegrees);
-                vy += -t->gravityAmount * std::sin(t->gravityDirection * kDegrees);
+                vx += run.gravityX;
+                vy += run.gravityY;
             }
             for (int32_t k = 0; k < s->attractors.count; ++k)
             {
@@ -151,10 +176,11 @@ void Move(SParticleSystem* s)
 
 void Looks(SParticleSystem* s)
 {
+    STypeOfRun run;
     for (int32_t i = 0; i < s->particleCount; ++i)
     {
         SParticle* p = s->particles[i];
-        const SParticleType* t = ParticleType_Record(p->type);
+        const SParticleType* t = run.Of(p->type);
         if (!t)
             continue;
         p->size += t->sizeIncrement;
