@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <chrono>
 #include <vector>
 
 #include "core/Random/Random.h"
@@ -74,6 +75,18 @@ void BM_ParticleUpdate(benchmark::State& state)
 }
 BENCHMARK(BM_ParticleUpdate)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The first frame in a new set of states makes the device's program and the
+// software renderer's compiled shaders for it, which can take seconds on a
+// busy machine: timed, that one frame was the whole measurement (a run that
+// lasts one frame at the minimum time stops there).
+template <typename F>
+void WarmUp(F frame)
+{
+    for (int i = 0; i < 2; ++i)
+        frame();
+    glFinish();
+}
+
 void DrawFrame(int32_t s)
 {
     Graphics::Clear(0xFF000000u, 1.0f, 0, 1);
@@ -93,6 +106,7 @@ void BM_ParticleUpdateAndDraw(benchmark::State& state)
     int32_t s = MakeSystem(true);
     GR_D3D_StartFrame();
     GR_SetBlendMode(0);
+    WarmUp([&] { DrawFrame(s); });
     for (auto _ : state)
     {
         ParticleSystem_Update(s);
@@ -116,6 +130,7 @@ void BM_ParticleDraw(benchmark::State& state)
     int32_t s = MakeSystem(false);
     GR_D3D_StartFrame();
     GR_SetBlendMode(0);
+    WarmUp([&] { DrawFrame(s); });
     for (auto _ : state)
         DrawFrame(s);
     GR_D3D_EndFrame(false);
@@ -137,21 +152,74 @@ void BM_BatcherSameQuads(benchmark::State& state)
     int32_t id = Texture_CreateFromPixels(64, 64, px.data(), px.size() * 4);
     GR_D3D_StartFrame();
     GR_SetBlendMode(0);
-    for (auto _ : state)
-    {
+    auto frame = [&] {
         Graphics::Clear(0xFF000000u, 1.0f, 0, 1);
         for (int i = 0; i < kParticles; ++i)
             Texture_DrawExt(id, 32, 32, QuadX(i), QuadY(i), 0.5f, 0.5f, 0, 0xFFFFFF, 1);
         GR_Batch_Flush();
         glFinish();
         GR_VertexBuffer_EndFrame();
-    }
+    };
+    WarmUp(frame);
+    for (auto _ : state)
+        frame();
     GR_D3D_EndFrame(false);
     Texture_Free(id);
     state.counters["quads_per_s"] =
         benchmark::Counter(static_cast<double>(kParticles), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_BatcherSameQuads)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The scene of bench/particles (run beside it by bench/particles.sh): an
+// emitter over the window streams 100 disks a step that live 100 steps, so
+// 10,000 are alive; they start at 1 to 2 pixels a step in any direction,
+// fall under gravity and fade through three colours. Whole frames: one step
+// of the system, its drawing and the presented end of the frame, after the
+// system has filled up. update_ms is the step's share.
+void BM_ParticleStream(benchmark::State& state)
+{
+    if (!Device())
+    {
+        state.SkipWithError("no OpenGL 3.3 context (set SDL_VIDEODRIVER=offscreen or run under X)");
+        return;
+    }
+    Particle_Init();
+    Random_Seed(1);
+    int32_t s = ParticleSystem_Create(), t = ParticleType_Create();
+    ParticleType_Shape(t, 1);
+    ParticleType_Size(t, 0.5f, 0.5f, 0, 0);
+    ParticleType_Life(t, 100, 100);
+    ParticleType_Speed(t, 1, 2, 0, 0);
+    ParticleType_Direction(t, 0, 360, 0, 0);
+    ParticleType_Gravity(t, 0.05f, 270);
+    ParticleType_Colour3(t, 0x0000FF, 0x00FF00, 0xFF0000);
+    ParticleType_Alpha3(t, 1, 0.8f, 0.5f);
+    int32_t e = ParticleEmitter_Create(s);
+    ParticleEmitter_Region(s, e, 160, 480, 120, 360, 0, 0);
+    ParticleEmitter_Stream(s, e, t, 100);
+    double updating = 0;
+    auto frame = [&](bool timed) {
+        GR_D3D_StartFrame();
+        Graphics::Clear(0xFF000000u, 1.0f, 0, 1);
+        auto start = std::chrono::steady_clock::now();
+        ParticleSystem_Update(s);
+        if (timed)
+            updating += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        ParticleSystem_Draw(s);
+        GR_D3D_EndFrame(true);
+    };
+    // The system fills up, and the programs are made on first use.
+    for (int i = 0; i < 130; ++i)
+        frame(false);
+    glFinish();
+    for (auto _ : state)
+        frame(true);
+    glFinish();
+    state.counters["particles"] = ParticleSystem_ParticleCount(s);
+    state.counters["update_ms"] = updating / static_cast<double>(state.iterations());
+    Particle_Init();
+}
+BENCHMARK(BM_ParticleStream)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 const char* kVS = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
@@ -232,8 +300,7 @@ void BM_HandWrittenGLSameQuads(benchmark::State& state)
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     std::vector<SRawVertex> vertices(static_cast<size_t>(kParticles) * 6);
-    for (auto _ : state)
-    {
+    auto frame = [&] {
         glClear(GL_COLOR_BUFFER_BIT);
         for (int i = 0; i < kParticles; ++i)
         {
@@ -252,7 +319,10 @@ void BM_HandWrittenGLSameQuads(benchmark::State& state)
                      GL_STREAM_DRAW);
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
         glFinish();
-    }
+    };
+    WarmUp(frame);
+    for (auto _ : state)
+        frame();
     state.counters["quads_per_s"] =
         benchmark::Counter(static_cast<double>(kParticles), benchmark::Counter::kIsIterationInvariantRate);
     glDeleteBuffers(1, &vbo);
