@@ -185,24 +185,38 @@ void F_DisplayGetOrientation(FUNCTION_ARGS)
     Result_Real(result, 0);
 }
 
+// The device takes the display mode and the window's full-screen state at
+// the next frame's reset, not in the middle of the event drawing it.
+namespace
+{
+void ResetForTheMode()
+{
+    g_DeviceState.settingsChanged = true;
+}
+}  // namespace
+
 void F_DisplaySetSize(FUNCTION_ARGS)
 {
     Result_Real(result, Display_SetSize(IntArg(args, 0), IntArg(args, 1)) ? 1 : 0);
+    ResetForTheMode();
 }
 
 void F_DisplaySetColourDepth(FUNCTION_ARGS)
 {
     Result_Real(result, Display_SetColourDepth(IntArg(args, 0)) ? 1 : 0);
+    ResetForTheMode();
 }
 
 void F_DisplaySetFrequency(FUNCTION_ARGS)
 {
     Result_Real(result, Display_SetFrequency(IntArg(args, 0)) ? 1 : 0);
+    ResetForTheMode();
 }
 
 void F_DisplaySetAll(FUNCTION_ARGS)
 {
     Result_Real(result, Display_SetAll(IntArg(args, 0), IntArg(args, 1), IntArg(args, 2), IntArg(args, 3)) ? 1 : 0);
+    ResetForTheMode();
 }
 
 void F_DisplayTestAll(FUNCTION_ARGS)

@@ -51,18 +51,22 @@ TEST_F(WindowFunctions, ColourFullscreenAndTheNamesThatDoNothing)
     EXPECT_EQ(CallArgs("window_get_visible", {}).real, 1);
     EXPECT_EQ(mathtest::LastError(), "");
 }
-// Without a display no mode is known: sets fail, and none of them asks for a
-// device reset; display_reset takes the low byte of its samples and does ask.
-TEST_F(WindowFunctions, DisplaySetsNeverResetAndDisplayResetDoes)
+// Without a display no mode is known: sets fail, and each still asks for a
+// device reset, as display_reset does; it takes the low byte of its samples.
+TEST_F(WindowFunctions, DisplaySetsAndDisplayResetAskForAReset)
 {
     const SDeviceState saved = g_DeviceState;
     g_DeviceState.settingsChanged = false;
     EXPECT_EQ(CallArgs("display_get_orientation", {}).real, 0);
     const double width = CallArgs("display_get_width", {}).real;
-    EXPECT_EQ(CallArgs("display_set_size", {width + 1, 1}).real, 0);
-    EXPECT_EQ(CallArgs("display_set_frequency", {12345}).real, 0);
     EXPECT_EQ(CallArgs("display_test_all", {width + 1, 1, 0, 0}).real, 0);
     EXPECT_FALSE(g_DeviceState.settingsChanged);
+    EXPECT_EQ(CallArgs("display_set_size", {width + 1, 1}).real, 0);
+    EXPECT_TRUE(g_DeviceState.settingsChanged);
+    g_DeviceState.settingsChanged = false;
+    EXPECT_EQ(CallArgs("display_set_frequency", {12345}).real, 0);
+    EXPECT_TRUE(g_DeviceState.settingsChanged);
+    g_DeviceState.settingsChanged = false;
 
     struct Case
     {

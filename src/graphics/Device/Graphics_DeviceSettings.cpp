@@ -460,7 +460,14 @@ bool WindowedMode()
         g_DeviceState.sharedData[0] = 1;
         g_DeviceState.presentParams.Windowed = false;
         PlatformWindow_SetFullscreen(window, true);
-        if (g_DeviceState.adapterCount > 0)
+        // The screen's mode now: a mode the game set, else the desktop's.
+        SPlatformDisplayMode active;
+        if (PlatformDisplay_Active(0, &active))
+        {
+            bw = g_DeviceState.backBufferWidth = active.width;
+            bh = g_DeviceState.backBufferHeight = active.height;
+        }
+        else if (g_DeviceState.adapterCount > 0)
         {
             bw = g_DeviceState.backBufferWidth = g_DeviceState.adapters[0].desktopWidth;
             bh = g_DeviceState.backBufferHeight = g_DeviceState.adapters[0].desktopHeight;

@@ -215,6 +215,13 @@ bool GR_D3D_CreateDevice(SPlatformWindow* window, int32_t width, int32_t height,
     {
         width = g_DeviceState.adapters[0].desktopWidth;
         height = g_DeviceState.adapters[0].desktopHeight;
+        // A display mode set before (the options' mode at start) is the screen.
+        SPlatformDisplayMode active;
+        if (PlatformDisplay_Active(0, &active))
+        {
+            width = active.width;
+            height = active.height;
+        }
     }
     DebugConsole->Output("Selected Resolution: %dx%d\n", width, height);
     DebugConsole->Output("Get Current Desktop Display Mode\n");
@@ -556,7 +563,7 @@ namespace
 {
 bool Current(SPlatformDisplayMode* m)
 {
-    return PlatformDisplay_Current(0, m, nullptr, nullptr);
+    return PlatformDisplay_Active(0, m);
 }
 
 // True when the display offers a mode with every field above 0 as asked.
@@ -611,15 +618,29 @@ bool Display_TestAll(int32_t w, int32_t h, int32_t frequency, int32_t depth)
     return ModeExists(w, h, frequency, depth);
 }
 
-// The desktop mode is not changed on this platform: a request succeeds only
-// when the desktop already is in that mode.
+// A mode other than the desktop's needs the window full-screen in it (the
+// display server changes modes only for a full-screen window); asking for
+// the desktop's own mode gives the desktop its mode back. The built-ins
+// reset the device afterwards, which keeps the window's state.
 bool Display_SetAll(int32_t w, int32_t h, int32_t frequency, int32_t depth)
 {
-    SPlatformDisplayMode cur;
-    if (!Current(&cur))
+    SPlatformDisplayMode desktop;
+    if (!PlatformDisplay_Current(0, &desktop, nullptr, nullptr))
         return false;
-    return (w <= 0 || cur.width == w) && (h <= 0 || cur.height == h) && (frequency <= 0 || cur.refresh == frequency) &&
-           (depth <= 0 || cur.bitsPerPixel == depth);
+    SPlatformWindow* window = Window_GetPlatformWindow();
+    if ((w <= 0 || desktop.width == w) && (h <= 0 || desktop.height == h) &&
+        (frequency <= 0 || desktop.refresh == frequency) && (depth <= 0 || desktop.bitsPerPixel == depth))
+    {
+        SPlatformDisplayMode active;
+        if (window && Current(&active) &&
+            (active.width != desktop.width || active.height != desktop.height || active.refresh != desktop.refresh))
+            g_DeviceState.fullscreen = PlatformWindow_RestoreDisplayMode(window);
+        return true;
+    }
+    if (!PlatformWindow_SetDisplayMode(window, w, h, frequency, depth))
+        return false;
+    g_DeviceState.fullscreen = true;
+    return true;
 }
 
 bool Display_SetSize(int32_t w, int32_t h) { return Display_SetAll(w, h, 0, 0); }

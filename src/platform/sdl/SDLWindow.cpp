@@ -18,11 +18,18 @@ struct SPlatformWindow
     SDL_GLContext context = nullptr;
     bool shown = false;
     int swapInterval = -2;  // last interval given to SDL; -2 none yet
+    // A display mode of its own is in force while the window is full-screen;
+    // leaving full screen gives the desktop its mode back.
+    bool modeChanged = false;
+    bool wasFullscreen = false;  // before the mode changed
 };
 
 namespace
 {
 bool g_VideoUp = false;
+// The window whose full screen holds a mode of its own, for the way out:
+// the X server keeps a mode after the program that set it is gone.
+SPlatformWindow* g_ModeWindow = nullptr;
 bool g_QuitTaken = false;
 volatile std::sig_atomic_t g_QuitSignal = 0;   // left for the pump to take
 volatile std::sig_atomic_t g_QuitSignalled = 0;  // kept for the run: dialogs stay shut
@@ -218,6 +225,8 @@ void PlatformWindow_Destroy(SPlatformWindow* window)
 {
     if (!window)
         return;
+    if (window->modeChanged)
+        PlatformWindow_RestoreDisplayMode(window);
     if (window->context)
         SDL_GL_DeleteContext(window->context);
     if (window->window)
@@ -332,7 +341,110 @@ bool PlatformWindow_SetFullscreen(SPlatformWindow* window, bool fullscreen)
 {
     if (!window)
         return false;
-    return SDL_SetWindowFullscreen(window->window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+    if (!fullscreen)
+    {
+        window->modeChanged = false;
+        g_ModeWindow = nullptr;
+    }
+    Uint32 flags = !fullscreen ? 0 : window->modeChanged ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
+    return SDL_SetWindowFullscreen(window->window, flags) == 0;
+}
+
+namespace
+{
+void RestoreModeAtExit()
+{
+    if (g_ModeWindow)
+        PlatformWindow_RestoreDisplayMode(g_ModeWindow);
+}
+
+int32_t Bits(const SDL_DisplayMode& m)
+{
+    return SDL_BITSPERPIXEL(m.format) == 24 ? 32 : static_cast<int32_t>(SDL_BITSPERPIXEL(m.format));
+}
+int32_t Refresh(const SDL_DisplayMode& m)
+{
+    return m.refresh_rate > 0 ? m.refresh_rate : 60;
+}
+}  // namespace
+
+bool PlatformDisplay_Active(int32_t index, SPlatformDisplayMode* mode)
+{
+    if (!PlatformVideo_Init(nullptr))
+        return false;
+    SDL_DisplayMode m;
+    if (SDL_GetCurrentDisplayMode(index, &m) != 0)
+        return false;
+    mode->width = m.w;
+    mode->height = m.h;
+    mode->bitsPerPixel = Bits(m);
+    mode->refresh = Refresh(m);
+    return true;
+}
+
+bool PlatformWindow_SetDisplayMode(SPlatformWindow* window, int32_t w, int32_t h, int32_t refresh, int32_t bits)
+{
+    if (!window || !window->window)
+        return false;
+    int display = SDL_GetWindowDisplayIndex(window->window);
+    if (display < 0)
+        display = 0;
+    SDL_DisplayMode current;
+    if (SDL_GetCurrentDisplayMode(display, &current) != 0)
+        return false;
+    // Fields not asked for stay as they are now.
+    if (w <= 0)
+        w = current.w;
+    if (h <= 0)
+        h = current.h;
+    SDL_DisplayMode chosen{};
+    bool found = false;
+    for (int i = 0, n = SDL_GetNumDisplayModes(display); i < n && !found; ++i)
+    {
+        SDL_DisplayMode m;
+        if (SDL_GetDisplayMode(display, i, &m) == 0 && m.w == w && m.h == h &&
+            (refresh <= 0 || Refresh(m) == refresh) && (bits <= 0 || Bits(m) == bits))
+        {
+            chosen = m;
+            found = true;
+        }
+    }
+    if (!found)
+        return false;
+    if (!window->modeChanged)
+        window->wasFullscreen = (SDL_GetWindowFlags(window->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (SDL_SetWindowDisplayMode(window->window, &chosen) != 0)
+        return false;
+    window->modeChanged = true;
+    static bool atExit = std::atexit(RestoreModeAtExit) == 0;
+    (void)atExit;
+    g_ModeWindow = window;
+    // Going from desktop full screen to a mode of its own needs a fresh start.
+    if (SDL_GetWindowFlags(window->window) & SDL_WINDOW_FULLSCREEN)
+        SDL_SetWindowFullscreen(window->window, 0);
+    if (SDL_SetWindowFullscreen(window->window, SDL_WINDOW_FULLSCREEN) != 0)
+    {
+        PlatformWindow_RestoreDisplayMode(window);
+        return false;
+    }
+    // The display server may keep its mode without saying so.
+    SDL_DisplayMode now;
+    if (SDL_GetCurrentDisplayMode(display, &now) != 0 || now.w != chosen.w || now.h != chosen.h)
+    {
+        PlatformWindow_RestoreDisplayMode(window);
+        return false;
+    }
+    return true;
+}
+
+bool PlatformWindow_RestoreDisplayMode(SPlatformWindow* window)
+{
+    if (!window || !window->modeChanged)
+        return window && (SDL_GetWindowFlags(window->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    window->modeChanged = false;
+    g_ModeWindow = nullptr;
+    SDL_SetWindowFullscreen(window->window, window->wasFullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    return window->wasFullscreen;
 }
 
 void PlatformWindow_SwapBuffers(SPlatformWindow* window, bool vsync)

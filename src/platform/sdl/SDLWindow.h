@@ -47,7 +47,21 @@ void PlatformWindow_SetOuterPosition(SPlatformWindow* window, int32_t x, int32_t
 bool PlatformWindow_WarpMouse(SPlatformWindow* window, int32_t x, int32_t y);
 void PlatformWindow_SetClientRect(SPlatformWindow* window, int32_t x, int32_t y, int32_t w, int32_t h);
 void PlatformWindow_SetResizable(SPlatformWindow* window, bool resizable);
+// Full screen keeps a display mode set below; leaving it gives the desktop
+// its mode back.
 bool PlatformWindow_SetFullscreen(SPlatformWindow* window, bool fullscreen);
+// The display mode in force now (the desktop's unless a full-screen window
+// changed it).
+bool PlatformDisplay_Active(int32_t index, SPlatformDisplayMode* mode);
+// Puts the window full-screen in the display's mode of that size (refresh
+// and bits too when above 0; a size of 0 or less keeps that field). False
+// when the display offers no such mode or the display server refuses it;
+// the window is then as before.
+bool PlatformWindow_SetDisplayMode(SPlatformWindow* window, int32_t w, int32_t h, int32_t refresh, int32_t bits);
+// Gives the desktop its mode back and the window its earlier full-screen
+// state; true when that state is full screen. Destroying the window does
+// the same.
+bool PlatformWindow_RestoreDisplayMode(SPlatformWindow* window);
 void PlatformWindow_SwapBuffers(SPlatformWindow* window, bool vsync);
 // Makes the window's GL context current on the calling thread.
 bool PlatformWindow_MakeCurrent(SPlatformWindow* window);
