@@ -315,6 +315,13 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var b, s; b = 4; s = 10 mod b; return s", "2"},
         {"var b, s; b = 4; s = 10 / b; return s", "2.5"},
         {"var b, s; b = \"t\"; s = \"a\"; s = s + b; return s", "\"at\""},
+        // a value with an integer constant, stored to a local
+        {"var a, s; a = 7; s = (a + 0) mod 4; return s", "3"},
+        {"var a, s; a = -8; s = (a * 1) mod 4; return s", "-0"},
+        {"var a, s; a = 2.5; s = (a + a) * 3; return s", "15"},
+        {"var a, s; a = 1; s = (a + a) - 5; return s", "-3"},
+        {"var a, s; a = 1; s[0] = 1; s = (a + a) + 1; return s", "3"},
+        {"var a, s; a = 1; s = \"t\"; s = (a + a) + 1; return s", "3"},
         // texts moved into locals, over whatever they held
         {"var s; s = \"ab\"; return s", "\"ab\""},
         {"var s, t; s = \"ab\"; t = s + \"c\"; s = t; t += \"d\"; return dec_show(s, t)", "\"\"abc\",\"abcd\"\""},
@@ -384,6 +391,9 @@ TEST_F(DecodedTest, ErrorsInFusedFormsMatchTheGeneralPath)
         "var a, b, s; a = \"x\"; b = 2; s = 1 + a",
         "var s; s = 1; return s + \"b\"",
         "var s; s[0] = 1; return s + \"b\"",
+        "var a, s; a = \"x\"; s = (a + \"\") * 2",
+        "var a, s; a[0] = 1; s = (a + 0) mod 2",
+        "var a, s; a = 1; s = (a + 0) mod 0",
     };
     for (const char* text : cases)
     {

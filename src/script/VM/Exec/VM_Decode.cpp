@@ -346,6 +346,16 @@ void Fuse(SVMOp* ops, int32_t i)
         op.words = static_cast<uint8_t>(op.words + second.words);
         return;
     }
+    if (op.kind == VMOP_PUSH_INT && IsArith(second) && second.kind != VMOP_DIV && second.b == kInt &&
+        second.c == kValue && (second.kind != VMOP_MOD || op.a != 0) && IsPopLocalValue(ops[i + op.words + 1]))
+    {
+        const SVMOp& third = ops[i + op.words + 1];
+        op.kind = VMOP_ARITHK_POP_LOCAL;
+        op.extra = ArithOf(second);
+        op.b = third.a;
+        op.words = static_cast<uint8_t>(op.words + 1 + third.words);
+        return;
+    }
     if (op.kind == VMOP_PUSH_INT)
     {
         // The constant is the right operand: t1 must be .i.

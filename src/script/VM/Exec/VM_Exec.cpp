@@ -1063,7 +1063,7 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         &&localCompareKBranch, &&arithPopLocal, &&argumentArithK, &&argumentCompareKBranch,
         &&mod,        &&modK,      &&conv,       &&pushReal,  &&pushBuiltin, &&popBuiltin,   &&pushSelf,
         &&popSelf,    &&localLocalArith, &&localLocalArithPop, &&localLocalCompareBranch, &&arithLocal,
-        &&arithLocalPop, &&pushText, &&general,   &&concatText,
+        &&arithLocalPop, &&pushText, &&general,   &&concatText, &&arithKPopLocal,
     };
     const SVMOp* ops;
     const SVMOp* ip;
@@ -1367,8 +1367,26 @@ unfuse:
     slots[sp].type = VM_TYPE_INT;
     slots[sp].i = ip->a;
     ++sp;
-    ip += ip->words - (ip->kind == VMOP_CMPK_BRANCH ? 2 : 1);
+    // on to the partner: the words after the push's own
+    ip += ip->words - (ip->kind == VMOP_CMPK_BRANCH ? 2 : ip->kind == VMOP_ARITHK_POP_LOCAL ? 3 : 1);
     VM_NEXT();
+
+arithKPopLocal:
+{
+    SVMSlot* left = &slots[sp - 1];
+    if (sp - base < 1 || left->type != VM_TYPE_VALUE || !SValue_IsReal(&left->v))
+        goto unfuse;
+    if (locals == nullptr)
+        locals = RunLocals(run);
+    SVariableNode* node = NumberTarget(locals, ip->b);
+    if (node == nullptr)
+        goto unfuse;
+    g_ArrayIndexError.failed = 0;
+    node->value = SValue_MakeReal(Arith(ip->extra, left->v.real, ip->a));
+    --sp;
+    ip += ip->words;
+    VM_NEXT();
+}
 
 compare:
 {

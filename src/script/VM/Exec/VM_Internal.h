@@ -109,6 +109,9 @@ enum EVMOpKind : uint16_t
     VMOP_PUSH_TEXT,  // a: text index
     VMOP_ADD_TEXT,   // add.s.v, run the general way unless fused
     VMOP_CONCAT_TEXT,  // a: text index: a pushed text joined to the .v text below
+    // An integer constant, the arithmetic of the .v below with it, and the
+    // result stored to a local.
+    VMOP_ARITHK_POP_LOCAL,  // a: the constant (not 0 for mod), b: the local, extra: arithmetic
     VMOP_COUNT
 };
 
