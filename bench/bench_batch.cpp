@@ -46,6 +46,17 @@ void FinishGL()
     glFinish();
 }
 
+// The first frame in new states makes the device's program and the software
+// renderer's shaders, which can take seconds on a busy machine: timed, that
+// one frame could be the whole measurement.
+template <typename F>
+void WarmUp(F frame)
+{
+    for (int i = 0; i < 2; ++i)
+        frame();
+    FinishGL();
+}
+
 // The quads alone: clear, draw through the batcher, flush, wait for the GPU.
 void BM_EngineBatcher(benchmark::State& state)
 {
@@ -57,8 +68,7 @@ void BM_EngineBatcher(benchmark::State& state)
     int32_t id = Texture32();
     GR_D3D_StartFrame();
     GR_SetBlendMode(0);
-    for (auto _ : state)
-    {
+    auto frame = [&] {
         Graphics::Clear(0xFF000000u, 1.0f, 0, 1);
         for (int i = 0; i < kQuads; ++i)
             Texture_Draw(id, QuadX(i), QuadY(i));
@@ -66,7 +76,10 @@ void BM_EngineBatcher(benchmark::State& state)
         FinishGL();
         // The pool turns over as it does from frame to frame.
         GR_VertexBuffer_EndFrame();
-    }
+    };
+    WarmUp(frame);
+    for (auto _ : state)
+        frame();
     GR_D3D_EndFrame(false);
     state.SetItemsProcessed(state.iterations() * kQuads);
     state.counters["quads_per_s"] = benchmark::Counter(static_cast<double>(kQuads), benchmark::Counter::kIsIterationInvariantRate);
@@ -83,8 +96,7 @@ void BM_EngineFrame(benchmark::State& state)
         return;
     }
     int32_t id = Texture32();
-    for (auto _ : state)
-    {
+    auto frame = [&] {
         GR_D3D_StartFrame();
         GR_SetBlendMode(0);
         Graphics::Clear(0xFF000000u, 1.0f, 0, 1);
@@ -92,7 +104,10 @@ void BM_EngineFrame(benchmark::State& state)
             Texture_Draw(id, QuadX(i), QuadY(i));
         GR_D3D_EndFrame(false);
         FinishGL();
-    }
+    };
+    WarmUp(frame);
+    for (auto _ : state)
+        frame();
     state.SetItemsProcessed(state.iterations() * kQuads);
     state.counters["quads_per_s"] = benchmark::Counter(static_cast<double>(kQuads), benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -178,8 +193,7 @@ void BM_HandWrittenGL(benchmark::State& state)
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     std::vector<SRawVertex> vertices(static_cast<size_t>(kQuads) * 6);
-    for (auto _ : state)
-    {
+    auto frame = [&] {
         glClear(GL_COLOR_BUFFER_BIT);
         for (int i = 0; i < kQuads; ++i)
         {
@@ -198,7 +212,10 @@ void BM_HandWrittenGL(benchmark::State& state)
                      GL_STREAM_DRAW);
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
         FinishGL();
-    }
+    };
+    WarmUp(frame);
+    for (auto _ : state)
+        frame();
     state.SetItemsProcessed(state.iterations() * kQuads);
     state.counters["quads_per_s"] = benchmark::Counter(static_cast<double>(kQuads), benchmark::Counter::kIsIterationInvariantRate);
     glDeleteBuffers(1, &vbo);

@@ -68,6 +68,9 @@ void BM_EditorGrid(benchmark::State& state)
     }
     GR_D3D_StartFrame();
     GR_SetBlendMode(0);
+    // The first frames make the device's programs and the renderer's shaders.
+    for (int i = 0; i < 2; ++i)
+        Frame();
     int32_t before = GR_BatchCount;
     for (auto _ : state)
         Frame();
