@@ -81,6 +81,8 @@ editor_run() {
   sleep "$span"
   t1=$(cpu $pid)
   kill -TERM $pid 2>/dev/null || true
+  for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  kill -KILL $pid 2>/dev/null || true
   wait $pid 2>/dev/null || true
   awk -v a="$t0" -v b="$t1" -v hz="$tick" -v s="$span" 'BEGIN { printf "%.3f\n", (b - a) / hz / s }'
 }
