@@ -181,7 +181,8 @@ protected:
     int32_t BufferOf(const std::vector<uint8_t>& bytes)
     {
         void* block = MEM_ALLOC(bytes.size() + 1);
-        std::memcpy(block, bytes.data(), bytes.size());
+        if (!bytes.empty())  // an empty vector's data may be null
+            std::memcpy(block, bytes.data(), bytes.size());
         return Buffer_CreateFromData(block, static_cast<int32_t>(bytes.size()), true);
     }
 
