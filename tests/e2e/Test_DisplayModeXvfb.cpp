@@ -71,6 +71,9 @@ for i in $(seq 100); do grep -q ready ready && break; sleep 0.1; done
 echo "first exit $?"
 "$1" -game "$4" -noaudio > second.log 2>&1
 echo "second exit $?"
+"$1" -game "$5" -noaudio > third.log 2>&1
+echo "third exit $?"
+"$1" -game "$4" -noaudio > fourth.log 2>&1
 kill $helper
 )";
 
@@ -82,14 +85,20 @@ TEST(DisplayModeOnX, SetRefusedRestoredAndGivenBackAtTheEnd)
     if (!FileExists(tessary))
         GTEST_SKIP() << "tessary must be built first";
     TempDir dir;
-    const std::string first = dir / "first.win", second = dir / "second.win";
+    const std::string first = dir / "first.win", second = dir / "second.win", third = dir / "third.win";
     WriteGame(first, "global.steps = 0;", kSteps);
     WriteGame(second,
               "show_debug_message(\"START \" + string(display_get_width()) + \"x\" + string(display_get_height()));"
               "game_end();",
               "");
+    // Asked in a create event, before the window is first shown.
+    WriteGame(third, "global.r = display_set_size(800, 600); global.steps = 0;",
+              "global.steps += 1; if (global.steps == 3) { show_debug_message(\"CREATE \" + string(global.r) + \" \""
+              " + string(display_get_width()) + \"x\" + string(display_get_height()) + \" full \""
+              " + string(window_get_fullscreen())); game_end(); }");
     RunResult run = RunProgram({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "sh", "-c", kDrive, "drive",
-                                tessary, first, std::string(TQ_FIXTURES_DIR) + "/../support/add_display_mode.py", second},
+                                tessary, first, std::string(TQ_FIXTURES_DIR) + "/../support/add_display_mode.py", second,
+                                third},
                                dir.Path(),
                                {"ALSOFT_DRIVERS=null", "SDL_VIDEODRIVER=x11", "XDG_DATA_HOME=" + dir.Path(),
                                 "LSAN_OPTIONS=suppressions=" TQ_LSAN_SUPPRESSIONS},
@@ -108,5 +117,9 @@ TEST(DisplayModeOnX, SetRefusedRestoredAndGivenBackAtTheEnd)
         EXPECT_NE(log1.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << log1;
     // The first game ended in 800 x 600; the desktop had its mode back.
     EXPECT_NE(log2.find("START 1024x768\n"), std::string::npos) << log2;
+    // A window not shown yet takes the mode when it shows.
+    const std::string log3 = ReadFile(dir / "third.log"), log4 = ReadFile(dir / "fourth.log");
+    EXPECT_NE(log3.find("CREATE 1 800x600 full 1\n"), std::string::npos) << run.output << log3;
+    EXPECT_NE(log4.find("START 1024x768\n"), std::string::npos) << log4;
 }
 }  // namespace

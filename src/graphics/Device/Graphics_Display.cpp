@@ -210,7 +210,8 @@ bool GR_D3D_CreateDevice(SPlatformWindow* window, int32_t width, int32_t height,
         return false;
     }
     uint32_t adapter = static_cast<uint32_t>(g_DeviceState.adapters[0].ordinal);
-    g_DeviceState.fullscreen = (flags & 1) != 0;
+    // The options' display mode at start holds the window full-screen.
+    g_DeviceState.fullscreen = (flags & 1) != 0 || PlatformWindow_HasDisplayMode(window);
     if (g_DeviceState.fullscreen)
     {
         width = g_DeviceState.adapters[0].desktopWidth;

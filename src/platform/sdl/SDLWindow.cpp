@@ -427,6 +427,10 @@ bool PlatformWindow_SetDisplayMode(SPlatformWindow* window, int32_t w, int32_t h
         PlatformWindow_RestoreDisplayMode(window);
         return false;
     }
+    // A window not shown yet takes the mode when it shows (the options'
+    // mode at start).
+    if (SDL_GetWindowFlags(window->window) & SDL_WINDOW_HIDDEN)
+        return true;
     // The display server may keep its mode without saying so.
     SDL_DisplayMode now;
     if (SDL_GetCurrentDisplayMode(display, &now) != 0 || now.w != chosen.w || now.h != chosen.h)
@@ -435,6 +439,11 @@ bool PlatformWindow_SetDisplayMode(SPlatformWindow* window, int32_t w, int32_t h
         return false;
     }
     return true;
+}
+
+bool PlatformWindow_HasDisplayMode(SPlatformWindow* window)
+{
+    return window && window->modeChanged;
 }
 
 bool PlatformWindow_RestoreDisplayMode(SPlatformWindow* window)

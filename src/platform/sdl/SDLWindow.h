@@ -62,6 +62,8 @@ bool PlatformWindow_SetDisplayMode(SPlatformWindow* window, int32_t w, int32_t h
 // state; true when that state is full screen. Destroying the window does
 // the same.
 bool PlatformWindow_RestoreDisplayMode(SPlatformWindow* window);
+// A mode set above is in force (the window is full-screen in it).
+bool PlatformWindow_HasDisplayMode(SPlatformWindow* window);
 void PlatformWindow_SwapBuffers(SPlatformWindow* window, bool vsync);
 // Makes the window's GL context current on the calling thread.
 bool PlatformWindow_MakeCurrent(SPlatformWindow* window);
