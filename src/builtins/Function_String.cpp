@@ -461,12 +461,17 @@ void F_StringRepeat(FUNCTION_ARGS)
         Result_Text(result, "", 0);
         return;
     }
+    // A quit asked stops a long build, or does not begin it: the game is ending.
+    if (Process_QuitRequested())
+    {
+        Result_Text(result, "", 0);
+        return;
+    }
     size_t total = static_cast<size_t>(length * static_cast<uint64_t>(count));
     char* block = static_cast<char*>(MEM_ALLOC_NOCLEAR(total + 1));
     for (int64_t i = 0; i < count; ++i)
     {
-        // A quit asked stops a long build: the game is ending.
-        if ((i & 0xFFFFF) == 0 && Process_QuitRequested())
+        if ((i & 0xFFFFF) == 0xFFFFF && Process_QuitRequested())
         {
             MEM_FREE(block);
             Result_Text(result, "", 0);
