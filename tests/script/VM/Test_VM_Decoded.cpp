@@ -322,6 +322,17 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var a, s; a = 1; s = (a + a) - 5; return s", "-3"},
         {"var a, s; a = 1; s[0] = 1; s = (a + a) + 1; return s", "3"},
         {"var a, s; a = 1; s = \"t\"; s = (a + a) + 1; return s", "3"},
+        // elements of local arrays, written (growing the array) and read
+        {"var a, i, s; for (i = 0; i < 50; i += 1) a[i] = i * 2; s = 0; for (i = 0; i < 50; i += 1) s += a[i]; return s", "2450"},
+        {"var a; a[2] = 5; return a[2] + a[0]", "5"},
+        {"var a; a[1, 2] = 7.5; return a[1, 2] + a[1, 0]", "7.5"},
+        {"var a, i; i = 1.7; a[i] = 3; return a[1]", "3"},
+        {"var a; a[0] = \"t\"; return a[0] + \"u\"", "\"tu\""},
+        {"var a; a[0] = \"t\"; a[0] = 2; return a[0]", "2"},
+        {"var a, b; a[0] = 1; b = a; b[0] = 2; return dec_show(a[0], b[0])", "\"1,2\""},
+        {"var a; a = 5; return a[0]", "5"},
+        {"var a; a = 5; a[1] = 6; return a[0] + a[1]", "6"},
+        {"var a; a = 5; a[-1] = 6; return a", "6"},
         // texts moved into locals, over whatever they held
         {"var s; s = \"ab\"; return s", "\"ab\""},
         {"var s, t; s = \"ab\"; t = s + \"c\"; s = t; t += \"d\"; return dec_show(s, t)", "\"\"abc\",\"abcd\"\""},
@@ -394,6 +405,10 @@ TEST_F(DecodedTest, ErrorsInFusedFormsMatchTheGeneralPath)
         "var a, s; a = \"x\"; s = (a + \"\") * 2",
         "var a, s; a[0] = 1; s = (a + 0) mod 2",
         "var a, s; a = 1; s = (a + 0) mod 0",
+        "var a; a[0] = 1; return a[3]",
+        "var a; a[0] = 1; return a[1, 0]",
+        "var a; a[-2] = 2",
+        "var a; return a[0]",
     };
     for (const char* text : cases)
     {

@@ -76,10 +76,16 @@ SVMOp DecodeOne(const uint8_t* code, int32_t at, int32_t length)
         else if (t1 == VM_TYPE_VALUE)
         {
             uint32_t reference = static_cast<uint32_t>(Read32(operand));
-            if ((reference & (kLocalReference | VM_REF_INSTANCE_ID)) != kLocalReference)
+            if ((reference & kLocalReference) != 0 && (reference & (kLocalReference | VM_REF_INSTANCE_ID)) != kLocalReference)
                 break;
             int32_t id = static_cast<int32_t>(reference & VM_REF_ID_MASK);
             int32_t instance = VM_Immediate(word);
+            if ((reference & kLocalReference) == 0)
+            {
+                op.kind = VMOP_PUSH_ELEMENT;
+                op.a = id;
+                break;
+            }
             if (instance == kLocalInstance)
             {
                 op.kind = VMOP_PUSH_LOCAL;
@@ -112,6 +118,12 @@ SVMOp DecodeOne(const uint8_t* code, int32_t at, int32_t length)
             (reference & (kLocalReference | VM_REF_INSTANCE_ID)) == kLocalReference)
         {
             op.kind = VMOP_POP_LOCAL;
+            op.a = static_cast<int32_t>(reference & VM_REF_ID_MASK);
+            op.b = static_cast<int32_t>(t2);
+        }
+        else if (t1 == VM_TYPE_VALUE && NumberType(t2) && (reference & kLocalReference) == 0)
+        {
+            op.kind = VMOP_POP_ELEMENT;
             op.a = static_cast<int32_t>(reference & VM_REF_ID_MASK);
             op.b = static_cast<int32_t>(t2);
         }

@@ -1063,7 +1063,7 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         &&localCompareKBranch, &&arithPopLocal, &&argumentArithK, &&argumentCompareKBranch,
         &&mod,        &&modK,      &&conv,       &&pushReal,  &&pushBuiltin, &&popBuiltin,   &&pushSelf,
         &&popSelf,    &&localLocalArith, &&localLocalArithPop, &&localLocalCompareBranch, &&arithLocal,
-        &&arithLocalPop, &&pushText, &&general,   &&concatText, &&arithKPopLocal,
+        &&arithLocalPop, &&pushText, &&general,   &&concatText, &&arithKPopLocal, &&pushElement, &&popElement,
     };
     const SVMOp* ops;
     const SVMOp* ip;
@@ -1783,6 +1783,64 @@ arithLocalPop:
     VM_NEXT();
 }
 #undef VM_ARITH_WITH_LOCAL
+
+    // A local's element, the instance and index on the stack: what the
+    // general path does, without taking the words apart. Range errors
+    // report as there.
+pushElement:
+{
+    if (sp - base < 2)
+        goto general;
+    SVMSlot* index = &slots[sp - 1];
+    SVMSlot* instance = index - 1;
+    if (index->type != VM_TYPE_INT || instance->type != VM_TYPE_INT || instance->i != -7)
+        goto general;
+    SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;
+    if (node == nullptr)
+        goto general;
+    VM_SAVE(VM_AT(ip) + 4 * ip->words, VM_AT(ip));
+    int32_t at = index->i;
+    SValue value = SValue_MakeReal(0);
+    g_ArrayIndexError.failed = 0;
+    if (!SValue_GetArrayElement(&value, &node->value, at))
+        ReadFailed(-7, ip->a, at);
+    --sp;
+    instance->type = VM_TYPE_VALUE;
+    instance->v = value;
+    if (run->stop)
+    {
+        run->sp = sp;
+        return;
+    }
+    ip += ip->words;
+    VM_NEXT();
+}
+
+popElement:
+{
+    if (sp - base < 3)
+        goto general;
+    SVMSlot* index = &slots[sp - 1];
+    SVMSlot* instance = index - 1;
+    double number;
+    bool isValue = false, isInt = false;
+    if (index->type != VM_TYPE_INT || instance->type != VM_TYPE_INT || instance->i != -7 ||
+        instance[-1].type != static_cast<uint32_t>(ip->b) || !Number(&instance[-1], &number, &isValue, &isInt))
+        goto general;
+    int32_t at = index->i;
+    sp -= 3;
+    VM_SAVE(VM_AT(ip) + 4 * ip->words, VM_AT(ip));
+    if (locals == nullptr)
+        locals = RunLocals(run);
+    SValue value = SValue_MakeReal(number);
+    g_ArrayIndexError.failed = 0;
+    SValue_SetArrayElement(&locals->FindOrAdd(ip->a)->value, &value, at);
+    WriteDone(true, ip->a);
+    if (run->stop)
+        return;
+    ip += ip->words;
+    VM_NEXT();
+}
 
 pushText:
     slots[sp].type = VM_TYPE_STRING;

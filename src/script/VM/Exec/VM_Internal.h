@@ -112,6 +112,10 @@ enum EVMOpKind : uint16_t
     // An integer constant, the arithmetic of the .v below with it, and the
     // result stored to a local.
     VMOP_ARITHK_POP_LOCAL,  // a: the constant (not 0 for mod), b: the local, extra: arithmetic
+    // An element of a variable whose instance and index are on the stack
+    // (a local's element runs here, any other the general way).
+    VMOP_PUSH_ELEMENT,  // a: variable id
+    VMOP_POP_ELEMENT,   // a: variable id, b: t2 (a number type)
     VMOP_COUNT
 };
 
