@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "audio/Audio/Audio_Main.h"
+#include "graphics/Shader/Graphics_Shader.h"
 #include "graphics/Texture/Graphics_Texture.h"
 #include "runtime/GameData/GameData.h"
 #include "runtime/Object/Object_Main.h"
@@ -38,6 +40,10 @@ void FreeWhatTheInputMade()
     Option_FreeConstants();
     Texture_FreePages();
     Texture_FreeAll();
+    // Shaders and sounds: the next load replaces them, but the last input's
+    // would be left at exit.
+    Shader_FreeAll();
+    Audio_Reset();
     GameData_Reset();
 }
 }  // namespace
