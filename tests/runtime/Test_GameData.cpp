@@ -9,11 +9,14 @@
 #include "GameDataWriter.h"
 #include "TestSupport.h"
 #include "core/Variable/Code_Variable.h"
+#include "audio/Audio/Audio_Main.h"
 #include "graphics/Background/Background.h"
 #include "graphics/Font/Font.h"
+#include "graphics/Shader/Graphics_Shader.h"
 #include "graphics/Sprite/Sprite.h"
 #include "runtime/GameData/GameData.h"
 #include "runtime/Options/Options.h"
+#include "runtime/Path/Path_Main.h"
 #include "runtime/Runner/Runner_CommandLine.h"
 #include "script/Bytecode/Bytecode.h"
 #include "script/Code/CCode.h"
@@ -169,11 +172,15 @@ protected:
     {
         GameData_UseDefaultIdResolvers();
         GameData_Reset();
-        // The main pass loads sprites, backgrounds and fonts; the runner frees them at shutdown.
+        // The main pass loads sprites, backgrounds, fonts, paths, shaders and
+        // sounds; the runner frees them at shutdown.
         Sprite_Free();
         Background_Free();
         Font_Init();
         Option_Init();
+        Path_Clear();
+        Shader_FreeAll();
+        Audio_Reset();
     }
 
     // Both passes; the main pass's debug lines are returned.

@@ -329,10 +329,11 @@ TEST(PhysicsFixture, PolygonPointsAreCheckedAsTheyCome)
     // Only a shape made as a polygon takes points.
     h->SetBoxShape(1, 1);
     EXPECT_FALSE(h->AddPoint(0, 0));
+    int32_t last = h->id;  // h is gone after its delete
     for (CPhysicsFixture* d : {f, g, h})
         EXPECT_TRUE(PhysicsFixture_Delete(d->id));
-    EXPECT_FALSE(PhysicsFixture_Delete(h->id));
-    EXPECT_EQ(PhysicsFixture_Find(h->id), nullptr);
+    EXPECT_FALSE(PhysicsFixture_Delete(last));
+    EXPECT_EQ(PhysicsFixture_Find(last), nullptr);
 }
 
 // 32 categories in all: the floor and 31 balls take them; the 33rd object
