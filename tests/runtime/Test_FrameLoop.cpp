@@ -484,3 +484,47 @@ TEST_P(ObjectDeletedElsewhere, LeavesNoInstancePointingAtIt)
 INSTANTIATE_TEST_SUITE_P(Cases, ObjectDeletedElsewhere,
                          ::testing::Values(ObjectDeleteCase{"WaitingRoom", false}, ObjectDeleteCase{"RoomCode", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The motion pass passes over still instances without a call; each kind of
+// motion on its own still moves its instance in the same step.
+TEST_F(RunGame, MotionPassMovesEachKindOfMotionAndLeavesStillOnesAlone)
+{
+    struct SMotionCase
+    {
+        const char* name;
+        float hspeed, vspeed, friction, gravity, gravityDirection;
+        float x, y;  // after one step, from (100, 100)
+    } cases[] = {
+        {"still", 0, 0, 0, 0, 270, 100, 100},
+        {"hspeed", 3, 0, 0, 0, 270, 103, 100},
+        {"vspeed", 0, -2, 0, 0, 270, 100, 98},
+        {"gravity alone", 0, 0, 0, 1.5f, 270, 100, 101.5f},
+        {"friction on speed", 4, 0, 1, 0, 270, 103, 100},
+        {"friction alone", 0, 0, 1, 0, 270, 100, 100},
+    };
+    int32_t a = AddObject("A");
+    gamedata::Room& room = AddRoom("room0");
+    int32_t id = 100001;
+    for (size_t k = 0; k < std::size(cases); ++k)
+        Place(room, a, 100, 100, id++);
+    Start();
+    std::vector<CInstance*> made;
+    for (CInstance* i = g_RunState.currentRoom->m_Active.first; i; i = i->m_pNext)
+        made.push_back(i);
+    ASSERT_EQ(made.size(), std::size(cases));
+    for (size_t k = 0; k < made.size(); ++k)
+    {
+        made[k]->SetHSpeed(cases[k].hspeed);
+        made[k]->SetVSpeed(cases[k].vspeed);
+        made[k]->friction = cases[k].friction;
+        made[k]->gravity = cases[k].gravity;
+        made[k]->gravity_direction = cases[k].gravityDirection;
+    }
+    Frames(1);
+    for (size_t k = 0; k < made.size(); ++k)
+    {
+        EXPECT_FLOAT_EQ(made[k]->x, cases[k].x) << cases[k].name;
+        EXPECT_FLOAT_EQ(made[k]->y, cases[k].y) << cases[k].name;
+        EXPECT_FLOAT_EQ(made[k]->xprevious, 100.0f) << cases[k].name;
+    }
+}

@@ -2,6 +2,8 @@
 // boxes, the room list order, deactivation, the id table, and the instance
 // operations that queries and actions use.
 #include <cmath>
+#include <cstdint>
+#include <set>
 
 #include "Test_InstanceWorld.h"
 #include "core/Variable/CVariableList.h"
@@ -396,6 +398,81 @@ TEST_F(InstanceTest, IdTableFindsManyAndForgetsDeleted)
     EXPECT_EQ(Command_InstanceNumber(-3), 1499);
     EXPECT_EQ(Command_InstanceNumber(made[0]->id), 1);
     EXPECT_EQ(Command_InstanceNumber(gone), 0);
+}
+
+// The removal at the end of a step is skipped while no instance is marked,
+// so every way an instance becomes marked must count: a plain assignment, a
+// copy of a marked instance and a game-save record.
+TEST_F(InstanceTest, EveryWayOfMarkingIsRemovedAtTheEndOfTheStep)
+{
+    int32_t obj = MakeObject();
+    CInstance* source = Make(0, 0, obj);
+    source->marked = true;
+    SaveTape tape;
+    CInstance_Serialise(source, &tape.buffer);
+    source->marked = false;
+    ASSERT_EQ(Instance_MarkedCount(), 0);
+
+    CInstance* kept = Make(0, 0, obj);
+    CInstance* assigned = Make(0, 0, obj);
+    assigned->marked = true;
+    assigned->marked = true;  // once only
+    // Copies and loaded records join the list as a room's copies do.
+    CInstance* marker = Make(0, 0, obj);
+    marker->marked = true;
+    CInstance* copied = Instance_CreateWithId(0, 0, marker->id, obj, false);
+    copied->CopyFrom(marker, true);
+    Instance_ActiveList()->InsertByDepth(copied);
+    marker->marked = false;
+    CInstance* loaded = Instance_CreateWithId(0, 0, 1, obj, true);
+    std::unique_ptr<Buffer_Standard> saved = tape.Written();
+    ASSERT_TRUE(CInstance_Deserialise(loaded, saved.get()));
+    Instance_ActiveList()->InsertByDepth(loaded);
+    EXPECT_EQ(Instance_MarkedCount(), 3);
+
+    int32_t before = Instance_ActiveList()->count;
+    int32_t assignedId = assigned->id;
+    Instance_RemoveMarked(Instance_ActiveList());
+    EXPECT_EQ(Instance_ActiveList()->count, before - 3);
+    EXPECT_EQ(Instance_Find(assignedId), nullptr);
+    for (CInstance* i = Instance_ActiveList()->first; i; i = i->m_pNext)
+        EXPECT_FALSE(i->marked);
+    EXPECT_EQ(Instance_Find(kept->id), kept);
+    EXPECT_EQ(Instance_Find(marker->id), marker);
+    EXPECT_EQ(Instance_MarkedCount(), 0);
+}
+
+// Instances share slabs; any order of making and deleting keeps each one
+// whole, and the memory goes back once they are all gone.
+TEST_F(InstanceTest, PooledInstancesStayApartAndGiveTheirMemoryBack)
+{
+    int32_t obj = MakeObject();
+    int64_t blocks = MemoryManager::BlocksInUse();
+    std::vector<CInstance*> made;
+    for (int i = 0; i < 300; ++i)
+        made.push_back(Make(static_cast<float>(i), 0, obj));
+    for (size_t i = 0; i < made.size(); i += 2)
+        Instance_Delete(made[i]);
+    std::vector<CInstance*> live;
+    for (size_t i = 1; i < made.size(); i += 2)
+        live.push_back(made[i]);
+    for (int i = 0; i < 200; ++i)
+        live.push_back(Make(static_cast<float>(1000 + i), 0, obj));
+    std::set<uintptr_t> cells;
+    for (CInstance* i : live)
+    {
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(i) % 64, 0u);
+        EXPECT_TRUE(cells.insert(reinterpret_cast<uintptr_t>(i)).second);
+        EXPECT_EQ(Instance_Find(i->id), i);
+    }
+    for (size_t k = 0; k < 150; ++k)
+        EXPECT_EQ(live[k]->x, static_cast<float>(2 * k + 1));
+    for (size_t k = 150; k < live.size(); ++k)
+        EXPECT_EQ(live[k]->x, static_cast<float>(1000 + k - 150));
+    EXPECT_EQ(Instance_ActiveList()->count, 350);
+    for (CInstance* i : live)
+        Instance_Delete(i);
+    EXPECT_EQ(MemoryManager::BlocksInUse(), blocks);
 }
 
 // Shutdown deletes instances through the id table first, then rooms free

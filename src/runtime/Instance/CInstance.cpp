@@ -54,12 +54,12 @@ bool PointInEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom, do
 
 void* CInstance::operator new(size_t size)
 {
-    return MemoryManager::Alloc(size, __FILE__, __LINE__, true);
+    return Instance_PoolAlloc(size);
 }
 
 void CInstance::operator delete(void* p)
 {
-    MemoryManager::Free(p);
+    Instance_PoolFree(p);
 }
 
 CInstance::CInstance(float nx, float ny, int32_t newId, int32_t objectIndex, bool addToLists)

@@ -15,7 +15,39 @@ struct InstanceList;
 constexpr int32_t INSTANCE_ALARM_COUNT = 12;
 constexpr int32_t INSTANCE_ID_BASE = 100000;  // instance ids are above 99999
 
-class CInstance
+// Instances marked for deletion, counted as the flag changes, so the removal
+// walk at the end of a step is skipped while none is marked.
+int64_t Instance_MarkedCount();
+void Instance_CountMarked(int32_t delta);
+
+// The marked flag: reads and assigns as a bool and keeps the count above.
+class CMarkedFlag
+{
+public:
+    CMarkedFlag() = default;
+    CMarkedFlag(const CMarkedFlag&) = delete;
+    ~CMarkedFlag()
+    {
+        if (m_On)
+            Instance_CountMarked(-1);
+    }
+    CMarkedFlag& operator=(bool on)
+    {
+        if (on != m_On)
+        {
+            m_On = on;
+            Instance_CountMarked(on ? 1 : -1);
+        }
+        return *this;
+    }
+    CMarkedFlag& operator=(const CMarkedFlag& other) { return *this = other.m_On; }
+    operator bool() const { return m_On; }
+
+private:
+    bool m_On = false;
+};
+
+class CInstance final
 {
 public:
     // Made with the current pass stamp; binds to the object (joining its
@@ -90,47 +122,58 @@ public:
     }
 
     // --- fields ---
-    SValue* slots = nullptr;
-    int32_t slot_count = 0;
-    bool bbox_dirty = true;
-    bool visible = false;
-    bool solid = false;
-    bool persistent = false;
-    bool marked = false;        // destroyed, waiting for removal at the end of the step
-    bool deactivated = false;
-    bool destroy_done = false;  // the Destroy event has run
-    bool carried = false;       // brought in from the previous room
-    bool create_done = false;   // the Create event has run
+    // What the per-step walks read (room list link, skip flags, positions,
+    // image, motion, path and depth) comes first: in a pooled instance these
+    // are its first two cache lines, so a walk over thousands of instances
+    // touches one or two lines of each.
+    CInstance* m_pNext = nullptr;     // room list links
     int64_t creation_stamp = 0;
-    int32_t id = 0;
-    int32_t object_index = 0;
     CObject* object = nullptr;
-    CPhysicsObject* physics_object = nullptr;
-    int32_t sprite_index = -1;
+    int32_t object_index = 0;
+    float x = 0.0f, y = 0.0f;
+    float xprevious = 0.0f, yprevious = 0.0f;
     float image_index = 0.0f;
     float image_speed = 1.0f;
+    int32_t sprite_index = -1;
+    CMarkedFlag marked;         // destroyed, waiting for removal at the end of the step
+    bool deactivated = false;
+    bool visible = false;
+    bool bbox_dirty = true;
+    bool timeline_running = false;
+    float hspeed = 0.0f, vspeed = 0.0f;
+    float speed = 0.0f;
+    float friction = 0.0f;
+    float gravity = 0.0f;
+    int32_t path_index = -1;
+    float path_position = 0.0f;
+    float path_positionprevious = 0.0f;
+    float depth = 0.0f;
     float image_xscale = 1.0f;
     float image_yscale = 1.0f;
     float image_angle = 0.0f;
     float image_alpha = 1.0f;
     uint32_t image_blend = 0xFFFFFFu;
     int32_t mask_index = -1;
+    int32_t id = 0;
+    // The rest.
+    SValue* slots = nullptr;
+    int32_t slot_count = 0;
+    bool solid = false;
+    bool persistent = false;
+    bool destroy_done = false;  // the Destroy event has run
+    bool carried = false;       // brought in from the previous room
+    bool create_done = false;   // the Create event has run
     bool precise = false;
-    float x = 0.0f, y = 0.0f;
+    bool timeline_loop = false;
+    bool outside_room = false;
+    bool in_id_table = false;         // entered in the instance-id table
+    CPhysicsObject* physics_object = nullptr;
     float xstart = 0.0f, ystart = 0.0f;
-    float xprevious = 0.0f, yprevious = 0.0f;
     float direction = 0.0f;
-    float speed = 0.0f;
-    float friction = 0.0f;
     float gravity_direction = 270.0f;
-    float gravity = 0.0f;
-    float hspeed = 0.0f, vspeed = 0.0f;
     int32_t bbox_left = 0, bbox_top = 0, bbox_right = 0, bbox_bottom = 0;
     int32_t alarm[INSTANCE_ALARM_COUNT];
     CVariableList* variables = nullptr;
-    int32_t path_index = -1;
-    float path_position = 0.0f;
-    float path_positionprevious = 0.0f;
     float path_speed = 0.0f;
     float path_scale = 1.0f;
     float path_orientation = 0.0f;
@@ -139,17 +182,11 @@ public:
     int32_t timeline_index = -1;
     float timeline_position = 0.0f;
     float timeline_speed = 1.0f;
-    bool timeline_running = false;
-    bool timeline_loop = false;
-    bool outside_room = false;
     CCode* creation_code = nullptr;   // from the room; not owned
     CObject* previous_object = nullptr;  // left when a deferred object change is applied
-    CInstance* m_pNext = nullptr;     // room list links
     CInstance* m_pPrev = nullptr;
     InstanceList* m_pList = nullptr;  // the room list it is linked into, if any
-    float depth = 0.0f;
     float sort_depth = 0.0f;
-    bool in_id_table = false;         // entered in the instance-id table
     CInstance* m_pNextLive = nullptr;  // every instance that exists, wherever it is held
     CInstance* m_pPrevLive = nullptr;
 

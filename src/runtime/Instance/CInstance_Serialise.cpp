@@ -135,7 +135,8 @@ bool CInstance_Deserialise(CInstance* inst, IBuffer* b)
     int32_t* alarms[INSTANCE_ALARM_COUNT];
     for (int i = 0; i < INSTANCE_ALARM_COUNT; ++i)
         alarms[i] = &inst->alarm[i];
-    bool* marked[] = {&inst->marked};
+    bool markedFlag = false;
+    bool* marked[] = {&markedFlag};
     int32_t* path[] = {&inst->path_index};
     float* pathf[] = {&inst->path_position, &inst->path_positionprevious, &inst->path_speed, &inst->path_scale,
                       &inst->path_orientation};
@@ -149,6 +150,7 @@ bool CInstance_Deserialise(CInstance* inst, IBuffer* b)
         !floats(pathf, 5) || !ints(endAction, 1) || !floats(pathStart, 2) || !ints(timeline, 1) ||
         !floats(timelinef, 2) || !flags(tail, 3))
         return false;
+    inst->marked = markedFlag;
     inst->precise = precise != 0;
     inst->bbox_dirty = true;
     if (!inst->slots)

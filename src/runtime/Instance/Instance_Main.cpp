@@ -1,5 +1,6 @@
 #include "runtime/Instance/Instance_Main.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "core/Memory/MemoryManager.h"
@@ -67,6 +68,129 @@ void InstallExecHost()
     };
 }
 }  // namespace
+
+// ---- instance memory ----
+
+namespace
+{
+// A slab: its header, then cells of one cache-line-aligned stride. Fresh
+// cells are handed out from the slab's end down, so a room list (newest
+// first among equal depths) walks up through memory; freed cells go on the
+// slab's own free list. Each cell's last word names its slab.
+struct SInstanceSlab
+{
+    SInstanceSlab* next;  // slabs with a cell to spare
+    SInstanceSlab* prev;
+    void* freeCells;
+    char* cells;
+    int32_t used;
+    int32_t fresh;  // cells never handed out: the lowest ones
+    bool listed;
+};
+
+constexpr size_t kCellAlign = 64;
+constexpr int32_t kCellsPerSlab = 64;
+constexpr size_t kCellStride = (sizeof(CInstance) + sizeof(void*) + kCellAlign - 1) / kCellAlign * kCellAlign;
+
+struct SInstancePool
+{
+    SInstanceSlab* spare = nullptr;  // slabs with a free or fresh cell
+    int64_t marked = 0;
+};
+SInstancePool g_Pool;
+
+SInstanceSlab*& CellSlab(void* cell)
+{
+    return *reinterpret_cast<SInstanceSlab**>(static_cast<char*>(cell) + kCellStride - sizeof(void*));
+}
+
+void SlabList(SInstanceSlab* slab)
+{
+    slab->prev = nullptr;
+    slab->next = g_Pool.spare;
+    if (g_Pool.spare)
+        g_Pool.spare->prev = slab;
+    g_Pool.spare = slab;
+    slab->listed = true;
+}
+
+void SlabUnlist(SInstanceSlab* slab)
+{
+    if (slab->prev)
+        slab->prev->next = slab->next;
+    else
+        g_Pool.spare = slab->next;
+    if (slab->next)
+        slab->next->prev = slab->prev;
+    slab->next = slab->prev = nullptr;
+    slab->listed = false;
+}
+}  // namespace
+
+void* Instance_PoolAlloc(size_t size)
+{
+    (void)size;  // always sizeof(CInstance): nothing derives from it
+    SInstanceSlab* slab = g_Pool.spare;
+    if (!slab)
+    {
+        char* block = static_cast<char*>(
+            MEM_ALLOC_NOCLEAR(sizeof(SInstanceSlab) + kCellAlign + kCellStride * kCellsPerSlab));
+        slab = reinterpret_cast<SInstanceSlab*>(block);
+        uintptr_t first = reinterpret_cast<uintptr_t>(block + sizeof(SInstanceSlab));
+        first = (first + kCellAlign - 1) & ~static_cast<uintptr_t>(kCellAlign - 1);
+        slab->cells = reinterpret_cast<char*>(first);
+        slab->freeCells = nullptr;
+        slab->used = 0;
+        slab->fresh = kCellsPerSlab;
+        SlabList(slab);
+    }
+    void* cell;
+    if (slab->freeCells)
+    {
+        cell = slab->freeCells;
+        slab->freeCells = *static_cast<void**>(cell);
+    }
+    else
+    {
+        cell = slab->cells + kCellStride * static_cast<size_t>(slab->fresh - 1);
+        --slab->fresh;
+    }
+    ++slab->used;
+    if (!slab->freeCells && slab->fresh == 0)
+        SlabUnlist(slab);
+    std::memset(cell, 0, kCellStride - sizeof(void*));
+    CellSlab(cell) = slab;
+    return cell;
+}
+
+void Instance_PoolFree(void* p)
+{
+    if (!p)
+        return;
+    SInstanceSlab* slab = CellSlab(p);
+    --slab->used;
+    if (slab->used == 0)
+    {
+        if (slab->listed)
+            SlabUnlist(slab);
+        MEM_FREE(slab);
+        return;
+    }
+    *static_cast<void**>(p) = slab->freeCells;
+    slab->freeCells = p;
+    if (!slab->listed)
+        SlabList(slab);
+}
+
+int64_t Instance_MarkedCount()
+{
+    return g_Pool.marked;
+}
+
+void Instance_CountMarked(int32_t delta)
+{
+    g_Pool.marked += delta;
+}
 
 // ---- pass stamp ----
 
@@ -230,6 +354,8 @@ void Instance_Delete(CInstance* instance)
 
 void Instance_RemoveMarked(InstanceList* active)
 {
+    if (Instance_MarkedCount() == 0)
+        return;
     for (CInstance* inst = active->first; inst;)
     {
         CInstance* next = inst->m_pNext;

@@ -35,6 +35,14 @@ void Instance_DepthChanges_Release();
 void Instance_Activations_Construct();
 void Instance_Activations_Release();
 
+// ---- Instance memory ----
+// Instances come from slabs of adjacent cells, so the walks over a room's
+// instances go through memory in order instead of jumping between blocks
+// allocated one by one. A slab goes back to the memory manager when
+// its last instance is deleted.
+void* Instance_PoolAlloc(size_t size);  // zeroed
+void Instance_PoolFree(void* p);
+
 // ---- Every instance that exists ----
 // Rooms waiting to be revisited, carried copies and the stand-in of room
 // creation code hold instances outside the id table; whatever must reach

@@ -267,7 +267,7 @@ void Run_DoStep()
         inst->yprevious = inst->y;
         inst->path_positionprevious = inst->path_position;
         inst->image_index += inst->image_speed;
-        float n = static_cast<float>(inst->GetImageNumber());
+        float n = inst->sprite_index < 0 ? 0.0f : static_cast<float>(inst->GetImageNumber());
         if (std::trunc(inst->image_index) >= n)
         {
             inst->image_index -= n;
@@ -370,11 +370,15 @@ bool Run_Motion(bool anyPath)
     for (CInstance* inst = room->m_Active.first; inst != nullptr;)
     {
         CInstance* next = inst->m_pNext;
-        inst->ApplyFrictionGravity();
-        if (inst->FollowPath() && static_cast<uint64_t>(inst->creation_stamp) <= pass)
+        // Each call below does nothing for an instance at rest; testing
+        // first spares thousands of still instances the calls.
+        if (inst->friction != 0.0f || inst->gravity != 0.0f)
+            inst->ApplyFrictionGravity();
+        if (inst->path_index >= 0 && inst->FollowPath() && static_cast<uint64_t>(inst->creation_stamp) <= pass)
             PerformEvent(inst, inst, inst->object_index, ev_other, ev_other_end_of_path);
-        inst->SetPosition(static_cast<float>(static_cast<double>(inst->x) + static_cast<double>(inst->hspeed)),
-                          static_cast<float>(static_cast<double>(inst->y) + static_cast<double>(inst->vspeed)));
+        if (inst->hspeed != 0.0f || inst->vspeed != 0.0f)
+            inst->SetPosition(static_cast<float>(static_cast<double>(inst->x) + static_cast<double>(inst->hspeed)),
+                              static_cast<float>(static_cast<double>(inst->y) + static_cast<double>(inst->vspeed)));
         inst = next;
     }
     return false;
