@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Start-up cost: the CPU time (user + sys of the whole process, all its
+# threads) of a one-room game that ends in its first step, beside LÖVE
+# opening its window and quitting in love.load (bench/startup). Both run
+# under one X server with the same window size and without sound; best of
+# the rounds, runs alternated.
+#   bench/startup.sh [rounds]   (BUILD=build-dir)
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD:-$root/build}
+rounds=${1:-7}
+tessary="$build/src/programs/tessary"
+pack="$build/tools/gamedata/gamedata-pack"
+for p in "$tessary" "$pack"; do
+  [ -x "$p" ] || { echo "startup: $p is missing (make build)" >&2; exit 1; }
+done
+if ! command -v love >/dev/null; then
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get install -y -qq --no-install-recommends love
+fi
+if [ -z "${DISPLAY:-}" ] || [ -z "${STARTUP_UNDER_X:-}" ]; then
+  export STARTUP_UNDER_X=1
+  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# One object whose Step event ends the game; one instance of it in the room.
+mkdir -p "$work/game.d"
+python3 - "$work/game.d/game.json" <<'PY'
+import json, sys
+ctrl = {"name": "obj_quit", "events": {"3": [{"number": 0, "source": "game_end();"}]}}
+room = {"name": "room_first", "caption": "", "width": 640, "height": 480, "speed": 60,
+        "instances": [{"x": 0, "y": 0, "object": 0, "id": 100001}]}
+g = {"general": {"gameName": "startup", "width": 640, "height": 480, "lastInstanceId": 100001, "roomOrder": [0]},
+     "objects": [ctrl], "rooms": [room]}
+json.dump(g, open(sys.argv[1], "w"))
+PY
+"$pack" "$work/game.d" "$work/game.win" > /dev/null
+
+cpu() {  # cpu <command...> -> seconds of user + sys
+  /usr/bin/time -f "%U %S" -o "$work/t" "$@" > /dev/null 2>&1 || true
+  awk '{ printf "%.3f\n", $1 + $2 }' "$work/t"
+}
+: > "$work/l"; : > "$work/e"
+for _ in $(seq "$rounds"); do
+  cpu love "$root/bench/startup" >> "$work/l"
+  cpu "$tessary" -game "$work/game.win" -noaudio >> "$work/e"
+done
+best() { sort -g | head -1; }
+l=$(best < "$work/l"); e=$(best < "$work/e")
+printf '%-10s %10s %10s %7s\n' "" love_s engine_s ratio
+awk -v l="$l" -v e="$e" 'BEGIN { printf "%-10s %10.3f %10.3f %7.2f\n", "start+quit", l, e, (l > 0 ? e / l : 0) }'
