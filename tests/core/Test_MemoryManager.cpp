@@ -59,6 +59,32 @@ TEST(MemoryManager, ReAllocNeverShrinksAndGrowsWithZeroes)
     MemoryManager::Free(q);
 }
 
+// Growing a block many times (as an array or a text does) keeps its bytes,
+// zeroes what it gains and keeps the totals exact.
+TEST(MemoryManager, RepeatedGrowthKeepsContentsAndTotals)
+{
+    int64_t bytes = MemoryManager::BytesInUse(), blocks = MemoryManager::BlocksInUse();
+    unsigned char* p = nullptr;
+    size_t size = 0;
+    for (size_t next = 24; next <= 200000; next = next * 3 / 2)
+    {
+        p = static_cast<unsigned char*>(MemoryManager::ReAlloc(p, next, __FILE__, __LINE__));
+        ASSERT_NE(p, nullptr);
+        for (size_t i = size; i < next; ++i)
+            ASSERT_EQ(p[i], 0) << "byte " << i << " of " << next;
+        for (size_t i = 0; i < size; ++i)
+            ASSERT_EQ(p[i], static_cast<unsigned char>(i * 7)) << "byte " << i << " of " << next;
+        for (size_t i = size; i < next; ++i)
+            p[i] = static_cast<unsigned char>(i * 7);
+        size = next;
+        EXPECT_EQ(MemoryManager::BytesInUse(), bytes + static_cast<int64_t>(size));
+        EXPECT_EQ(MemoryManager::BlocksInUse(), blocks + 1);
+    }
+    MemoryManager::Free(p);
+    EXPECT_EQ(MemoryManager::BytesInUse(), bytes);
+    EXPECT_EQ(MemoryManager::BlocksInUse(), blocks);
+}
+
 TEST(MemoryManager, FreeAcceptsRuntimeBlocks)
 {
     void* p = std::malloc(32);

@@ -115,10 +115,20 @@ void* ReAlloc(void* p, size_t size, const char* file, int line)
     size_t old = GetSize(p);
     if (size <= old)
         return p;
-    void* grown = Alloc(size, file, line, true);
-    std::memcpy(grown, p, old);
-    Free(p);
-    return grown;
+    if (size > SIZE_MASK)
+        Memory_OutOfMemory();  // the header cannot describe it
+    // Grown in place where the C runtime can (growing arrays and texts then
+    // copy nothing); the header moves with the block, the new bytes are zero.
+    void* block = std::realloc(HeaderOf(p), size + sizeof(SMemoryHeader));
+    if (block == nullptr)
+        Memory_OutOfMemory();
+    auto* h = static_cast<SMemoryHeader*>(block);
+    h->size = (h->size & ~SIZE_MASK) | static_cast<uint32_t>(size);
+    g_BytesInUse.fetch_add(static_cast<int64_t>(size - old), std::memory_order_relaxed);
+    std::memset(reinterpret_cast<char*>(h + 1) + old, 0, size - old);
+    (void)file;
+    (void)line;
+    return h + 1;
 }
 
 void* SetLength(void** pp, size_t size, const char* file, int line)
