@@ -71,6 +71,18 @@ void InstallExecHost()
 
 // ---- instance memory ----
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TQ_POOL_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define TQ_POOL_ASAN 1
+#endif
+#ifdef TQ_POOL_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace
 {
 // A slab: its header, then cells of one cache-line-aligned stride. Fresh
@@ -158,6 +170,9 @@ void* Instance_PoolAlloc(size_t size)
     ++slab->used;
     if (!slab->freeCells && slab->fresh == 0)
         SlabUnlist(slab);
+#ifdef TQ_POOL_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(cell, kCellStride - sizeof(void*));
+#endif
     std::memset(cell, 0, kCellStride - sizeof(void*));
     CellSlab(cell) = slab;
     return cell;
@@ -178,6 +193,10 @@ void Instance_PoolFree(void* p)
     }
     *static_cast<void**>(p) = slab->freeCells;
     slab->freeCells = p;
+#ifdef TQ_POOL_ASAN
+    // A deleted instance stays unreadable until its cell is handed out again.
+    ASAN_POISON_MEMORY_REGION(static_cast<char*>(p) + sizeof(void*), kCellStride - 2 * sizeof(void*));
+#endif
     if (!slab->listed)
         SlabList(slab);
 }
