@@ -51,6 +51,10 @@ function(tq_test_folder label dir)
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${label}
     DISCOVERY_TIMEOUT 60)
+  # The same program run whole as one process: every test must pass after
+  # the ones before it, not only alone.
+  add_test(NAME whole.${target} COMMAND ${target} --gtest_brief=1)
+  set_tests_properties(whole.${target} PROPERTIES LABELS "whole;${label}" TIMEOUT 1500)
 endfunction()
 
 # tq_bench(file): one Google Benchmark program per file in bench/.

@@ -15,6 +15,8 @@ namespace
 {
 void ForgetDisplays()
 {
+    // A test before this one in the same process may have left the video up.
+    PlatformVideo_Quit();
     unsetenv("SDL_VIDEODRIVER");
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");

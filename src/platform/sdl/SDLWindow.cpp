@@ -30,16 +30,28 @@ bool g_VideoUp = false;
 // The window whose full screen holds a mode of its own, for the way out:
 // the X server keeps a mode after the program that set it is gone.
 SPlatformWindow* g_ModeWindow = nullptr;
-bool g_QuitTaken = false;
-volatile std::sig_atomic_t g_QuitSignal = 0;   // left for the pump to take
-volatile std::sig_atomic_t g_QuitSignalled = 0;  // kept for the run: dialogs stay shut
+// A quit asked of the window or by a signal; a new run starts without it.
+struct SQuitFlags
+{
+    bool taken = false;
+    volatile std::sig_atomic_t signal = 0;     // left for the pump to take
+    volatile std::sig_atomic_t signalled = 0;  // kept for the run: dialogs stay shut
+
+    void Reset()
+    {
+        taken = false;
+        signal = 0;
+        signalled = 0;
+    }
+};
+SQuitFlags g_Quit;
 
 // Ctrl+C or a TERM from the session ends the game like closing its window,
 // also while code runs or a dialog waits.
 void OnQuitSignal(int)
 {
-    g_QuitSignal = 1;
-    g_QuitSignalled = 1;
+    g_Quit.signal = 1;
+    g_Quit.signalled = 1;
     Process_QuitSignalled();
 }
 }  // namespace
@@ -55,12 +67,12 @@ void PlatformSignals_InstallQuit()
 
 bool PlatformEvents_QuitPending()
 {
-    return g_QuitSignal != 0 || g_QuitTaken;
+    return g_Quit.signal != 0 || g_Quit.taken;
 }
 
 bool PlatformSignals_QuitAsked()
 {
-    return g_QuitSignalled != 0;
+    return g_Quit.signalled != 0;
 }
 
 namespace
@@ -482,30 +494,29 @@ bool PlatformEvents_Pump()
         while (SDL_PollEvent(&e))
         {
             if (e.type == SDL_QUIT)
-                g_QuitTaken = true;
+                g_Quit.taken = true;
             else
                 PlatformInput_Translate(e);
         }
     }
-    if (g_QuitSignal)
+    if (g_Quit.signal)
     {
-        g_QuitSignal = 0;
-        g_QuitTaken = true;
+        g_Quit.signal = 0;
+        g_Quit.taken = true;
     }
-    bool quit = g_QuitTaken;
-    g_QuitTaken = false;
+    bool quit = g_Quit.taken;
+    g_Quit.taken = false;
     return !quit;
 }
 
 void PlatformEvents_PostQuit()
 {
-    g_QuitTaken = true;
+    g_Quit.taken = true;
 }
 
 void PlatformEvents_ForgetPostedQuit()
 {
-    g_QuitTaken = false;
-    g_QuitSignalled = 0;
+    g_Quit.Reset();
 }
 
 void Platform_ShowMessage(const char* caption, const char* text)

@@ -84,8 +84,20 @@ void IO_SetInputFile(const char* name, bool record, bool playback)
     g_Input.playbackAsked = playback;
 }
 
+void IO_Reset()
+{
+    // No input at all, mouse position included; only the record or playback
+    // asked before start stays.
+    g_Input.live = SInputCopy{};
+    g_Input.pending = SInputCopy{};
+    g_Input.cursorX = g_Input.cursorY = 0;
+    g_Input.firstStep = true;
+    IO_ResetKeyMap();
+}
+
 void IO_Init()
 {
+    IO_Reset();
     IO_Clear();
     IO_ResetKeyMap();
     g_Input.firstStep = true;

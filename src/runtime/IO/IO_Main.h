@@ -14,6 +14,9 @@ constexpr size_t IO_FRAME_SIZE = 2939;
 // playback wins over recording.
 void IO_SetInputFile(const char* name, bool record, bool playback);
 void IO_Init();
+// The input as at start-up (both copies, the mouse, the key map); a new run
+// or test starts here.
+void IO_Reset();
 void IO_Shutdown();
 void IO_Clear();
 void IO_StartStep();
