@@ -2,6 +2,7 @@
 // empty, and an empty one is named on the console at start-up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -73,34 +74,46 @@ TEST(RunnerHooks, StartedOnAGameTheRunnerLeavesNoRequiredHookEmpty)
     EXPECT_EQ(g_EmptyWhileRunning, std::vector<std::string>{}) << out;
 }
 
-// Each kind of entry the check reads: a function in a hook struct, one in a
-// host, a pointer field, a hook the runner installs for the error report.
+// Each kind of entry the check reads: a function in a hook struct, one the
+// runner installs for the error report. Each hook is set, then emptied: only
+// the emptied one is added to the list and named on the console (the test
+// runs alone too, where nothing else has installed the hooks).
 TEST(RunnerHooks, AnEmptyRequiredHookIsNamedOnTheConsole)
 {
     struct SCase
     {
         const char* name;
-        void (*clear)();
-        void (*restore)();
+        void (*set)(bool installed);
     };
     static SBuiltinsHooks builtins;
     static SErrorContextHooks context;
+    builtins = Builtins_Hooks();
+    context = Code_Error_Hooks();
     const SCase cases[] = {
-        {"SBuiltinsHooks.processMessages", [] { builtins = Builtins_Hooks(); Builtins_Hooks().processMessages = nullptr; },
-         [] { Builtins_Hooks() = builtins; }},
-        {"SErrorContextHooks.timelineName", [] { context = Code_Error_Hooks(); Code_Error_Hooks().timelineName = nullptr; },
-         [] { Code_Error_Hooks() = context; }},
+        {"SBuiltinsHooks.processMessages",
+         [](bool on) { Builtins_Hooks().processMessages = on ? +[] {} : nullptr; }},
+        {"SErrorContextHooks.timelineName",
+         [](bool on) { Code_Error_Hooks().timelineName = on ? +[](int32_t) { return "t"; } : nullptr; }},
     };
-    ASSERT_EQ(Runner_EmptyRequiredHooks(), std::vector<std::string>{});
+    auto has = [](const std::vector<std::string>& names, const char* name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
     for (const SCase& c : cases)
     {
-        c.clear();
+        c.set(true);
+        std::vector<std::string> before = Runner_EmptyRequiredHooks();
+        EXPECT_FALSE(has(before, c.name)) << c.name;
+        c.set(false);
+        std::vector<std::string> after = Runner_EmptyRequiredHooks();
+        EXPECT_TRUE(has(after, c.name)) << c.name;
+        EXPECT_EQ(after.size(), before.size() + 1) << c.name;
         ::testing::internal::CaptureStdout();
         int empty = Runner_CheckHooks();
         std::string out = ::testing::internal::GetCapturedStdout();
-        c.restore();
-        EXPECT_EQ(empty, 1) << c.name;
+        EXPECT_EQ(empty, static_cast<int>(after.size())) << c.name;
         EXPECT_NE(out.find(std::string("Hook not installed: ") + c.name + "\n"), std::string::npos) << out;
     }
+    Builtins_Hooks() = builtins;
+    Code_Error_Hooks() = context;
 }
 }  // namespace
