@@ -107,4 +107,39 @@ private:
     int m_Status = 0;
 };
 
+// Sets environment variables for the object's lifetime: later tests of the
+// same program start their programs without this test's display or folders.
+class CScopedEnv
+{
+public:
+    CScopedEnv() = default;
+    CScopedEnv(const CScopedEnv&) = delete;
+    CScopedEnv& operator=(const CScopedEnv&) = delete;
+    ~CScopedEnv()
+    {
+        for (auto it = m_Saved.rbegin(); it != m_Saved.rend(); ++it)
+        {
+            if (it->had)
+                setenv(it->name.c_str(), it->value.c_str(), 1);
+            else
+                unsetenv(it->name.c_str());
+        }
+    }
+    void Set(const std::string& name, const std::string& value) { Save(name), setenv(name.c_str(), value.c_str(), 1); }
+    void Unset(const std::string& name) { Save(name), unsetenv(name.c_str()); }
+
+private:
+    struct SSaved
+    {
+        std::string name;
+        bool had;
+        std::string value;
+    };
+    void Save(const std::string& name)
+    {
+        const char* v = getenv(name.c_str());
+        m_Saved.push_back({name, v != nullptr, v ? v : ""});
+    }
+    std::vector<SSaved> m_Saved;
+};
 }  // namespace testsupport

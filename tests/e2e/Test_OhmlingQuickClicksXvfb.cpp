@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildProgram.h"
 #include "TestSupport.h"
 #include "XvfbServer.h"
 #include "game/Ohmling.h"
@@ -86,13 +87,14 @@ TEST(OhmlingQuickClicksOnX, EachQuickClickPlacesAWire)
     if (!x)
         GTEST_SKIP() << why;
     TempDir home;
-    setenv("DISPLAY", x->Display().c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
-    setenv("HOME", home.Path().c_str(), 1);
-    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("ALSOFT_DRIVERS", "null", 1);
+    CScopedEnv env;
+    env.Set("DISPLAY", x->Display());
+    env.Unset("WAYLAND_DISPLAY");
+    env.Set("HOME", home.Path());
+    env.Set("XDG_DATA_HOME", home / "data");
+    env.Set("XDG_CONFIG_HOME", home / "config");
+    env.Set("SDL_VIDEODRIVER", "x11");
+    env.Set("ALSOFT_DRIVERS", "null");
     Dialog_SetResponder(nullptr);
     ASSERT_TRUE(Dialog_DisplayAvailable());
 

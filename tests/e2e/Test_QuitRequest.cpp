@@ -125,12 +125,13 @@ protected:
         if (!x)
             GTEST_SKIP() << why;
         m_Display = "DISPLAY=" + x->Display();
-        setenv("DISPLAY", x->Display().c_str(), 1);  // for xdotool
-        unsetenv("WAYLAND_DISPLAY");
+        m_Env.Set("DISPLAY", x->Display());  // for xdotool
+        m_Env.Unset("WAYLAND_DISPLAY");
         // The server ends with its last client: the toolkit's connection
         // keeps it up between the programs.
         ASSERT_TRUE(Dialog_DisplayAvailable()) << "no display at " << x->Display();
     }
+    CScopedEnv m_Env;
     std::string m_Display;
 };
 
