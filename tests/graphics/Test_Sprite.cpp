@@ -101,6 +101,11 @@ TEST_F(Sprites, BoundingRadius)
     Sprite_Data(0)->m_XOrigin = Sprite_Data(0)->m_YOrigin = 16;
     Sprite_Data(0)->ComputeBoundingRadius();
     EXPECT_EQ(Sprite_Data(0)->m_BoundingRadius, 23);
+    // An origin from the game data far outside the frame: the radius stops
+    // at the largest int instead of an undefined conversion.
+    Sprite_Data(0)->m_XOrigin = Sprite_Data(0)->m_YOrigin = -2000000000;
+    Sprite_Data(0)->ComputeBoundingRadius();
+    EXPECT_EQ(Sprite_Data(0)->m_BoundingRadius, INT32_MAX);
 }
 
 TEST_F(Sprites, MaskKindsAndTolerance)

@@ -28,13 +28,14 @@ SLocal ToImage(const SSpritePlacement& p, int32_t xo, int32_t yo, double px, dou
 
 void CSprite::ComputeBoundingRadius()
 {
-    float w = static_cast<float>(m_Width), h = static_cast<float>(m_Height);
-    float xo = static_cast<float>(m_XOrigin), yo = static_cast<float>(m_YOrigin);
-    const float dx[4] = {xo, w - xo, xo, w - xo}, dy[4] = {yo, yo, h - yo, h - yo};
-    int32_t r = 0;
+    double w = m_Width, h = m_Height, xo = m_XOrigin, yo = m_YOrigin;
+    const double dx[4] = {xo, w - xo, xo, w - xo}, dy[4] = {yo, yo, h - yo, h - yo};
+    // An origin from the game data may lie far outside the frame: the
+    // radius stops at the largest int.
+    double r = 0;
     for (int i = 0; i < 4; ++i)
-        r = std::max(r, static_cast<int32_t>(std::ceil(std::sqrt(dx[i] * dx[i] + dy[i] * dy[i]))));
-    m_BoundingRadius = r;
+        r = std::max(r, std::ceil(std::sqrt(dx[i] * dx[i] + dy[i] * dy[i])));
+    m_BoundingRadius = r >= 2147483647.0 ? INT32_MAX : static_cast<int32_t>(r);
 }
 
 void CSprite::ComputeBoundingBox()
