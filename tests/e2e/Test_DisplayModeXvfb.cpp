@@ -6,12 +6,10 @@
 
 #include <unistd.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "GameDataWriter.h"
-#include "TestSupport.h"
+#include "SourceGameSupport.h"
 
 using namespace testsupport;
 
@@ -19,27 +17,15 @@ namespace
 {
 void WriteGame(const std::string& path, const std::string& create, const std::string& step)
 {
-    gamedata::Game g;
-    g.general.gameName = "display_mode";
-    g.general.width = 320;
-    g.general.height = 240;
-    gamedata::Object o;
-    o.name = "obj_probe";
-    o.events[0] = {gamedata::Event{0, -1, create}};
-    if (!step.empty())
-        o.events[3] = {gamedata::Event{0, -1, step}};
-    g.objects = {o};
-    gamedata::Room r;
-    r.name = "room_probe";
-    r.caption = "";
-    r.width = 320;
-    r.height = 240;
-    r.instances = {gamedata::RoomInstance{0, 0, 0, 100001, -1, 1, 1, 0xFFFFFFFFu, 0}};
-    g.rooms = {r};
-    g.general.roomOrder = {0};
-    std::vector<uint8_t> bytes = gamedata::WriteContainer(g);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    SSourceGame g;
+    g.name = "display_mode";
+    g.width = 320;
+    g.height = 240;
+    g.objectName = "obj_probe";
+    g.roomName = "room_probe";
+    g.create = create;
+    g.step = step;
+    WriteSourceGame(path, g);
 }
 
 // Each line: what was asked, the result, the display size and whether the

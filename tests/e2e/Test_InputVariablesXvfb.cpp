@@ -6,12 +6,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "GameDataWriter.h"
-#include "TestSupport.h"
+#include "SourceGameSupport.h"
 
 using namespace testsupport;
 
@@ -34,26 +32,15 @@ if (keyboard_lastkey == vk_escape || global.steps > 900) game_end();
 
 void WriteGame(const std::string& path)
 {
-    gamedata::Game g;
-    g.general.gameName = "input_variables";
-    g.general.width = 200;
-    g.general.height = 150;
-    gamedata::Object o;
-    o.name = "obj_probe";
-    o.events[0] = {gamedata::Event{0, -1, "global.last = \"\"; global.steps = 0;"}};
-    o.events[3] = {gamedata::Event{0, -1, kStep}};
-    g.objects = {o};
-    gamedata::Room r;
-    r.name = "room_probe";
-    r.caption = "";
-    r.width = 200;
-    r.height = 150;
-    r.instances = {gamedata::RoomInstance{0, 0, 0, 100001, -1, 1, 1, 0xFFFFFFFFu, 0}};
-    g.rooms = {r};
-    g.general.roomOrder = {0};
-    std::vector<uint8_t> bytes = gamedata::WriteContainer(g);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    SSourceGame g;
+    g.name = "input_variables";
+    g.width = 200;
+    g.height = 150;
+    g.objectName = "obj_probe";
+    g.roomName = "room_probe";
+    g.create = "global.last = \"\"; global.steps = 0;";
+    g.step = kStep;
+    WriteSourceGame(path, g);
 }
 
 // Holds a, types bc, holds the right button, then escape.

@@ -2,69 +2,43 @@
 // once on the tree interpreter ("-oldexec"): both print the same lines.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "GameDataWriter.h"
-#include "TestSupport.h"
+#include "SourceGameSupport.h"
 
 using namespace testsupport;
 
 namespace
 {
-constexpr int32_t kOtherEvents = 7;
-
 void WriteGame(const std::string& path)
 {
-    gamedata::Game g;
-    g.general.gameName = "oldexec_game";
-    g.general.width = 64;
-    g.general.height = 48;
-    const std::pair<const char*, const char*> scripts[] = {
+    SSourceGame g;
+    g.name = "oldexec_game";
+    g.scripts = {
         {"scr_fib", "if (argument0 < 2) return argument0; return scr_fib(argument0 - 1) + scr_fib(argument0 - 2)"},
         {"scr_join", "var s, i; s = \"\"; for (i = 0; i < argument_count; i += 1) s += string(argument[i]) + \",\"; "
                      "return s"},
         {"scr_show", "show_debug_message(\"out: \" + string(argument0))"},
     };
-    for (const auto& s : scripts)
-    {
-        gamedata::Script script;
-        script.name = s.first;
-        script.source = s.second;
-        g.scripts.push_back(script);
-    }
-    gamedata::Object o;
-    o.name = "obj_main";
-    o.events[0] = {gamedata::Event{0, -1,
-                                   "globalvar steps; steps = 0;\n"
-                                   "scr_show(scr_fib(12));\n"
-                                   "scr_show(scr_join(1, \"two\", 3.5));\n"
-                                   "var a, s, i; for (i = 0; i < 5; i += 1) a[i] = i * i; s = 0;\n"
-                                   "i = 0; while (i < 5) { s += a[i]; i += 1 } scr_show(s);\n"
-                                   "s = 0; repeat (4) s += 2; do s -= 1 until (s <= 5) scr_show(s);\n"
-                                   "switch (\"b\") { case \"a\": scr_show(\"a\"); case \"b\": scr_show(\"b\"); "
-                                   "case \"c\": scr_show(\"c\"); break; default: scr_show(\"d\") }\n"
-                                   "hp = 10; with (self) hp -= 3; scr_show(hp);\n"
-                                   "event_user(2); scr_show(global.from_user);\n"
-                                   "variable_global_set(\"named\", 7); scr_show(variable_global_get(\"named\") * 2);\n"
-                                   "scr_show(string_length(\"tree\") + floor(2.7));\n"
-                                   // The one line where the engines differ, so each run shows which ran.
-                                   "var n; n = 5; show_debug_message(\"engine: \" + string((n & 7) / 2));\n"}};
-    o.events[3] = {gamedata::Event{0, -1, "steps += 1; if (steps == 3) { scr_show(\"steps \" + string(steps)); game_end() }"}};
-    o.events[kOtherEvents] = {gamedata::Event{12, -1, "global.from_user = \"user event \" + string(event_number)"}};
-    g.objects = {o};
-    gamedata::Room r;
-    r.name = "room_main";
-    r.caption = "";
-    r.width = 64;
-    r.height = 48;
-    r.instances = {gamedata::RoomInstance{0, 0, 0, 100001, -1, 1, 1, 0xFFFFFFFFu, 0}};
-    g.rooms = {r};
-    g.general.roomOrder = {0};
-    std::vector<uint8_t> bytes = gamedata::WriteContainer(g);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    g.create =
+        "globalvar steps; steps = 0;\n"
+        "scr_show(scr_fib(12));\n"
+        "scr_show(scr_join(1, \"two\", 3.5));\n"
+        "var a, s, i; for (i = 0; i < 5; i += 1) a[i] = i * i; s = 0;\n"
+        "i = 0; while (i < 5) { s += a[i]; i += 1 } scr_show(s);\n"
+        "s = 0; repeat (4) s += 2; do s -= 1 until (s <= 5) scr_show(s);\n"
+        "switch (\"b\") { case \"a\": scr_show(\"a\"); case \"b\": scr_show(\"b\"); "
+        "case \"c\": scr_show(\"c\"); break; default: scr_show(\"d\") }\n"
+        "hp = 10; with (self) hp -= 3; scr_show(hp);\n"
+        "event_user(2); scr_show(global.from_user);\n"
+        "variable_global_set(\"named\", 7); scr_show(variable_global_get(\"named\") * 2);\n"
+        "scr_show(string_length(\"tree\") + floor(2.7));\n"
+        // The one line where the engines differ, so each run shows which ran.
+        "var n; n = 5; show_debug_message(\"engine: \" + string((n & 7) / 2));\n";
+    g.step = "steps += 1; if (steps == 3) { scr_show(\"steps \" + string(steps)); game_end() }";
+    g.otherEvents = {{12, "global.from_user = \"user event \" + string(event_number)"}};
+    WriteSourceGame(path, g);
 }
 
 TEST(OldExec, SourceGameRunsTheSameOnTheTreeAndTheVM)
@@ -72,10 +46,8 @@ TEST(OldExec, SourceGameRunsTheSameOnTheTreeAndTheVM)
     TempDir dir;
     std::string game = dir / "game.win";
     WriteGame(game);
-    RunResult vm = RunProgram({BuiltProgram("tessary"), "-game", game, "-noaudio"}, dir.Path(),
-                              {"XDG_DATA_HOME=" + dir.Path()});
-    RunResult tree = RunProgram({BuiltProgram("tessary"), "-game", game, "-noaudio", "-oldexec"}, dir.Path(),
-                                {"XDG_DATA_HOME=" + dir.Path()});
+    RunResult vm = RunSourceGame(dir, game);
+    RunResult tree = RunSourceGame(dir, game, {"-oldexec"});
     EXPECT_EQ(vm.signal, 0) << vm.output;
     EXPECT_EQ(vm.exitStatus, 0) << vm.output;
     EXPECT_EQ(tree.signal, 0) << tree.output;

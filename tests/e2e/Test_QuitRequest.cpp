@@ -7,14 +7,12 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ChildProgram.h"
-#include "GameDataWriter.h"
-#include "TestSupport.h"
+#include "SourceGameSupport.h"
 #include "XvfbServer.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -22,33 +20,17 @@ using namespace testsupport;
 
 namespace
 {
-constexpr int32_t kOtherEvents = 7;
 constexpr int32_t kGameEnd = 3;
 
 // One room with one instance whose step event is given; its game end event
 // says that the normal shutdown ran.
 void WriteGame(const std::string& path, const std::string& step)
 {
-    gamedata::Game g;
-    g.general.gameName = "quit_game";
-    g.general.width = 64;
-    g.general.height = 48;
-    gamedata::Object o;
-    o.name = "obj_main";
-    o.events[3] = {gamedata::Event{0, -1, step}};
-    o.events[kOtherEvents] = {gamedata::Event{kGameEnd, -1, "show_debug_message(\"game end ran\")"}};
-    g.objects = {o};
-    gamedata::Room r;
-    r.name = "room_main";
-    r.caption = "";
-    r.width = 64;
-    r.height = 48;
-    r.instances = {gamedata::RoomInstance{0, 0, 0, 100001, -1, 1, 1, 0xFFFFFFFFu, 0}};
-    g.rooms = {r};
-    g.general.roomOrder = {0};
-    std::vector<uint8_t> bytes = gamedata::WriteContainer(g);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    SSourceGame g;
+    g.name = "quit_game";
+    g.step = step;
+    g.otherEvents = {{kGameEnd, "show_debug_message(\"game end ran\")"}};
+    WriteSourceGame(path, g);
 }
 
 bool Contains(const std::string& text, const std::string& what)

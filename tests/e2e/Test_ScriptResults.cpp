@@ -5,73 +5,41 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "GameDataWriter.h"
-#include "TestSupport.h"
+#include "SourceGameSupport.h"
 
 using namespace testsupport;
 
 namespace
 {
-struct SGameText
+// The game's own name, and a step that ends the game unless a test says otherwise.
+struct SGameText : SSourceGame
 {
-    std::string create;
-    std::string step = "game_end();";
-    std::vector<std::pair<std::string, std::string>> scripts;
-    int32_t lastInstanceId = 100000;
-    int32_t instanceId = 100001;
+    SGameText()
+    {
+        name = "script_results";
+        step = "game_end();";
+    }
 };
 
-// One room with one instance of obj_main whose events are source text.
 std::string WriteGame(const TempDir& dir, const SGameText& text)
 {
-    gamedata::Game g;
-    g.general.gameName = "script_results";
-    g.general.width = 64;
-    g.general.height = 48;
-    g.general.lastInstanceId = text.lastInstanceId;
-    for (const auto& s : text.scripts)
-    {
-        gamedata::Script script;
-        script.name = s.first;
-        script.source = s.second;
-        g.scripts.push_back(script);
-    }
-    gamedata::Object o;
-    o.name = "obj_main";
-    o.events[0] = {gamedata::Event{0, -1, text.create}};
-    o.events[3] = {gamedata::Event{0, -1, text.step}};
-    g.objects = {o};
-    gamedata::Room r;
-    r.name = "room_main";
-    r.caption = "";
-    r.width = 64;
-    r.height = 48;
-    r.instances = {gamedata::RoomInstance{0, 0, 0, text.instanceId, -1, 1, 1, 0xFFFFFFFFu, 0}};
-    g.rooms = {r};
-    g.general.roomOrder = {0};
     std::string path = dir / "game.win";
-    std::vector<uint8_t> bytes = gamedata::WriteContainer(g);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    WriteSourceGame(path, text);
     return path;
 }
 
 RunResult RunTessary(const TempDir& dir, const std::string& game, bool tree)
 {
-    std::vector<std::string> argv = {BuiltProgram("tessary"), "-game", game, "-noaudio"};
-    if (tree)
-        argv.push_back("-oldexec");
     // No display, even when an X test of this program set one: a message box
     // falls back to the output console instead of waiting for a click.
     const char* display = std::getenv("DISPLAY");
     std::string kept = display ? display : "";
     unsetenv("DISPLAY");
-    RunResult r = RunProgram(argv, dir.Path(), {"XDG_DATA_HOME=" + dir.Path()});
+    RunResult r = RunSourceGame(dir, game, tree ? std::vector<std::string>{"-oldexec"} : std::vector<std::string>{});
     if (display)
         setenv("DISPLAY", kept.c_str(), 1);
     return r;

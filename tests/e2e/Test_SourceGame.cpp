@@ -2,13 +2,10 @@
 // runner: the code compiles at load and runs on the VM.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "GameDataWriter.h"
-#include "TestSupport.h"
+#include "SourceGameSupport.h"
 
 using namespace testsupport;
 
@@ -19,40 +16,11 @@ namespace
 void WriteGame(const std::string& path, const std::string& create, const std::string& step,
                const std::vector<std::pair<std::string, std::string>>& scripts)
 {
-    gamedata::Game g;
-    g.general.gameName = "source_game";
-    g.general.width = 64;
-    g.general.height = 48;
-    for (const auto& s : scripts)
-    {
-        gamedata::Script script;
-        script.name = s.first;
-        script.source = s.second;
-        g.scripts.push_back(script);
-    }
-    gamedata::Object o;
-    o.name = "obj_main";
-    o.events[0] = {gamedata::Event{0, -1, create}};
-    if (!step.empty())
-        o.events[3] = {gamedata::Event{0, -1, step}};
-    g.objects = {o};
-    gamedata::Room r;
-    r.name = "room_main";
-    r.caption = "";
-    r.width = 64;
-    r.height = 48;
-    r.instances = {gamedata::RoomInstance{0, 0, 0, 100001, -1, 1, 1, 0xFFFFFFFFu, 0}};
-    g.rooms = {r};
-    g.general.roomOrder = {0};
-    std::vector<uint8_t> bytes = gamedata::WriteContainer(g);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-RunResult RunGame(const TempDir& dir, const std::string& game)
-{
-    return RunProgram({BuiltProgram("tessary"), "-game", game, "-noaudio"}, dir.Path(),
-                      {"XDG_DATA_HOME=" + dir.Path()});
+    SSourceGame g;
+    g.create = create;
+    g.step = step;
+    g.scripts = scripts;
+    WriteSourceGame(path, g);
 }
 
 // The game ends cleanly only when the step event sees the scripts' result
@@ -69,7 +37,7 @@ TEST(SourceGame, EventsAndScriptsRunFromSource)
               "}",
               {{"scr_sum", "var s, i; s = 0; for (i = 1; i <= argument0; i += 1) s += scr_twice(i) / 2; return s"},
                {"scr_twice", "return argument0 * 2"}});
-    RunResult r = RunGame(dir, game);
+    RunResult r = RunSourceGame(dir, game);
     EXPECT_EQ(r.signal, 0) << r.output;
     EXPECT_EQ(r.exitStatus, 0) << r.output;
     EXPECT_EQ(r.output.find("ERROR"), std::string::npos) << r.output;
@@ -80,7 +48,7 @@ TEST(SourceGame, RuntimeErrorInAScriptEndsTheGameWithTheReport)
     TempDir dir;
     std::string game = dir / "error.win";
     WriteGame(game, "var r;\nr = scr_bad(\"ab\");\ngame_end();", "", {{"scr_bad", "var t;\nt = argument0;\nreturn t * 3"}});
-    RunResult r = RunGame(dir, game);
+    RunResult r = RunSourceGame(dir, game);
     EXPECT_EQ(r.signal, 0) << r.output;
     EXPECT_EQ(r.exitStatus, 255) << r.output;
     EXPECT_NE(r.output.find("DoMul :: Execution Error"), std::string::npos) << r.output;

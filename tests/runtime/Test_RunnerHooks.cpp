@@ -4,12 +4,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "GameDataWriter.h"
-#include "TestSupport.h"
+#include "SourceGameSupport.h"
 #include "builtins/Builtins.h"
 #include "core/Error/Code_Error.h"
 #include "runtime/Run/Run_State.h"
@@ -35,25 +33,10 @@ const SCompiledGameCode kGame = {kEntries, 1, kNoNames, kNoNames, 0, 0};
 
 void WriteGame(const std::string& path)
 {
-    gamedata::Game g;
-    g.general.gameName = "wiring";
-    g.general.width = 64;
-    g.general.height = 48;
-    gamedata::Object o;
-    o.name = "obj_main";
-    o.events[0] = {gamedata::Event{0, 0, std::nullopt}};
-    g.objects = {o};
-    gamedata::Room r;
-    r.name = "room_main";
-    r.caption = "";
-    r.width = 64;
-    r.height = 48;
-    r.instances = {gamedata::RoomInstance{0, 0, 0, 100001, -1, 1, 1, 0xFFFFFFFFu, 0}};
-    g.rooms = {r};
-    g.general.roomOrder = {0};
-    std::vector<uint8_t> bytes = gamedata::WriteContainer(g);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    SSourceGame g;
+    g.name = "wiring";
+    g.compiledCreate = true;
+    WriteSourceGame(path, g);
 }
 
 TEST(RunnerHooks, StartedOnAGameTheRunnerLeavesNoRequiredHookEmpty)
@@ -63,11 +46,8 @@ TEST(RunnerHooks, StartedOnAGameTheRunnerLeavesNoRequiredHookEmpty)
     std::string path = dir / "wiring.win";
     WriteGame(path);
     Compiled_SetGameCode(&kGame);
-    char a0[] = "tessary", a1[] = "-game", a2[] = "-noaudio";
-    std::vector<char*> argv = {a0, a1, path.data(), a2};
-    ::testing::internal::CaptureStdout();
-    int status = Runner_Main(static_cast<int>(argv.size()), argv.data());
-    std::string out = ::testing::internal::GetCapturedStdout();
+    std::string out;
+    int status = RunRunnerOnGame(path, &out);
     Compiled_SetGameCode(nullptr);
     EXPECT_EQ(status, 0) << out;
     EXPECT_EQ(out.find("Hook not installed"), std::string::npos) << out;
