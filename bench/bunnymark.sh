@@ -6,8 +6,7 @@
 #                                     COUNTS="1000 10000 50000")
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD:-$root/build}
+. "$(dirname "$0")/lib.sh"
 rounds=${1:-3}
 counts=${COUNTS:-"1000 10000 50000"}
 bench="$build/bench/bench_bench_bunnymark"
@@ -21,26 +20,10 @@ if [ ! -f "${BUNNYMARK_DIR:-}/main.lua" ]; then
   echo "bunnymark: no LÖVE bunnymark folder (set BUNNYMARK_DIR)" >&2
   exit 1
 fi
-if [ ! -x "$bench" ]; then
-  echo "bunnymark: $bench is missing (make build)" >&2
-  exit 1
-fi
-
-if ! command -v love >/dev/null; then
-  SUDO=""
-  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get install -y -qq --no-install-recommends love
-fi
-
-# Both programs draw into a real window: start one X server for the whole run.
-if [ -z "${DISPLAY:-}" ] || [ -z "${BUNNYMARK_UNDER_X:-}" ]; then
-  export BUNNYMARK_UNDER_X=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
-fi
+bench_require bunnymark "$bench"
+bench_need_love
+bench_under_x BUNNYMARK_UNDER_X "$@"
 unset SDL_VIDEODRIVER
-
-median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print 0; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 engine() {  # engine <filter> -> quads per second
   # The engine writes its start-up log to stdout: the figures go to a file.

@@ -8,8 +8,7 @@
 #                                     OHMLING=the program, SECONDS_MEASURED=10)
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD:-$root/build}
+. "$(dirname "$0")/lib.sh"
 rounds=${1:-3}
 span=${SECONDS_MEASURED:-10}
 ohmling=${OHMLING:-$build/src/programs/ohmling}
@@ -23,25 +22,11 @@ if [ ! -f "${GRID_DIR:-}/main.lua" ]; then
   echo "idle_editor: no LÖVE grid folder (set GRID_DIR)" >&2
   exit 1
 fi
-if [ ! -x "$ohmling" ]; then
-  echo "idle_editor: $ohmling is missing (make build)" >&2
-  exit 1
-fi
-if ! command -v love >/dev/null; then
-  SUDO=""
-  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get install -y -qq --no-install-recommends love
-fi
-
-# Both programs draw into a real window: start one X server for the whole run.
-if [ -z "${DISPLAY:-}" ] || [ -z "${IDLE_EDITOR_UNDER_X:-}" ]; then
-  export IDLE_EDITOR_UNDER_X=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
-fi
+bench_require idle_editor "$ohmling"
+bench_need_love
+bench_under_x IDLE_EDITOR_UNDER_X "$@"
 unset SDL_VIDEODRIVER
 
-median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print 0; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 tick=$(getconf CLK_TCK)

@@ -6,22 +6,14 @@
 #   bench/instance_step.sh [rounds]   (BUILD=build-dir, COUNTS="10000 50000", STEPS=300)
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD:-$root/build}
+. "$(dirname "$0")/lib.sh"
 rounds=${1:-3}
 counts=${COUNTS:-"10000 50000"}
 steps=${STEPS:-300}
 tessary="$build/src/programs/tessary"
 pack="$build/tools/gamedata/gamedata-pack"
-for p in "$tessary" "$pack"; do
-  [ -x "$p" ] || { echo "instance_step: $p is missing (make build)" >&2; exit 1; }
-done
-if ! command -v love >/dev/null; then
-  SUDO=""
-  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get install -y -qq --no-install-recommends love
-fi
+bench_require instance_step "$tessary" "$pack"
+bench_need_love
 export SDL_VIDEODRIVER=offscreen
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -57,7 +49,6 @@ engine_run() {  # engine_run <n> -> ms a step
 love_run() {  # love_run <n> -> ms a step
   N=$1 STEPS=$steps love "$root/bench/instance_step" 2>/dev/null | sed -n 's/.*step_ms=\([0-9.]*\).*/\1/p' | tail -1
 }
-best() { sort -g | head -1; }
 
 printf '%-8s %12s %12s %7s\n' instances love_ms engine_ms ratio
 for n in $counts; do

@@ -8,31 +8,16 @@
 #   bench/particles.sh [rounds]      (BUILD=build-dir)
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD:-$root/build}
+. "$(dirname "$0")/lib.sh"
 rounds=${1:-3}
 bench="$build/bench/bench_bench_particles"
 twin="$root/bench/particles"
 
-if [ ! -x "$bench" ]; then
-  echo "particles: $bench is missing (make build)" >&2
-  exit 1
-fi
-if ! command -v love >/dev/null; then
-  SUDO=""
-  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get install -y -qq --no-install-recommends love
-fi
-
-# Both programs draw into a real window: start one X server for the whole run.
-if [ -z "${DISPLAY:-}" ] || [ -z "${PARTICLES_UNDER_X:-}" ]; then
-  export PARTICLES_UNDER_X=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
-fi
+bench_require particles "$bench"
+bench_need_love
+bench_under_x PARTICLES_UNDER_X "$@"
 unset SDL_VIDEODRIVER
 
-median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print 0; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 

@@ -7,24 +7,13 @@
 #   bench/startup.sh [rounds]   (BUILD=build-dir)
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD:-$root/build}
+. "$(dirname "$0")/lib.sh"
 rounds=${1:-7}
 tessary="$build/src/programs/tessary"
 pack="$build/tools/gamedata/gamedata-pack"
-for p in "$tessary" "$pack"; do
-  [ -x "$p" ] || { echo "startup: $p is missing (make build)" >&2; exit 1; }
-done
-if ! command -v love >/dev/null; then
-  SUDO=""
-  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get install -y -qq --no-install-recommends love
-fi
-if [ -z "${DISPLAY:-}" ] || [ -z "${STARTUP_UNDER_X:-}" ]; then
-  export STARTUP_UNDER_X=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
-fi
+bench_require startup "$tessary" "$pack"
+bench_need_love
+bench_under_x STARTUP_UNDER_X "$@"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -50,7 +39,6 @@ for _ in $(seq "$rounds"); do
   cpu love "$root/bench/startup" >> "$work/l"
   cpu "$tessary" -game "$work/game.win" -noaudio >> "$work/e"
 done
-best() { sort -g | head -1; }
 l=$(best < "$work/l"); e=$(best < "$work/e")
 printf '%-10s %10s %10s %7s\n' "" love_s engine_s ratio
 awk -v l="$l" -v e="$e" 'BEGIN { printf "%-10s %10.3f %10.3f %7.2f\n", "start+quit", l, e, (l > 0 ? e / l : 0) }'
