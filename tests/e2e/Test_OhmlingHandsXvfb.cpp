@@ -13,11 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "TestSupport.h"
-#include "XvfbServer.h"
-#include "game/Ohmling.h"
-#include "platform/dialogs/Dialogs.h"
-#include "runtime/Runner/Runner_Main.h"
+#include "OhmlingXvfbSupport.h"
 
 using namespace testsupport;
 
@@ -25,21 +21,7 @@ namespace
 {
 const char kBrowserShot[] = "/tmp/ohmling-browser.png";
 
-// The game's window is the 640 x 480 one called Ohmling; a dialog is another.
-const char kHelpers[] = R"SH(pick() {
-  for w in $(xdotool search --onlyvisible --name '^Ohmling$'); do
-    eval "$(xdotool getwindowgeometry --shell $w)"
-    if [ "$WIDTH" = 640 ] && [ "$HEIGHT" = 480 ]; then [ $1 = game ] && { echo $w; return; }
-    else [ $1 = dialog ] && { echo $w; return; }; fi
-  done
-}
-# The button is held for longer than a slow frame, so the game sees the press.
-press() { xdotool mousemove --window $g $1 $2; sleep 0.4; xdotool mousedown 1; sleep 0.7; xdotool mouseup 1; sleep 0.4; }
-shot() {
-  eval "$(xdotool getwindowgeometry --shell $g)"
-  /usr/bin/python3 -c "from PIL import ImageGrab; ImageGrab.grab(xdisplay='$DISPLAY').crop(($X, $Y, $X + 640, $Y + 480)).save('$1')"
-}
-)SH";
+const std::string kHelpers = std::string(kOhmlingPick) + kOhmlingPress + kOhmlingShot;
 
 // Window points of the cells pressed: (32 col + 16, 32 row + 16); window x
 // below 96 is the part panel and 608 on the tool column.
@@ -88,26 +70,11 @@ class OhmlingHandsOnX : public ::testing::Test
 protected:
     void SetUp() override
     {
-        for (const char* tool : {"/usr/bin/xdotool", "/usr/bin/Xvfb"})
-            if (!Executable(tool))
-                GTEST_SKIP() << tool << " is needed (tools/install-deps installs it)";
-        if (std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0)
-            GTEST_SKIP() << "python3-pil is needed for the pictures";
-        m_Packed = std::string(TQ_BINARY_DIR) + "/ohmling.win";
-        if (!FileExists(m_Packed))
-            GTEST_SKIP() << m_Packed << " is made by the build";
-        std::string why;
-        Xvfb* x = SharedXvfb(&why);
-        if (!x)
-            GTEST_SKIP() << why;
-        setenv("DISPLAY", x->Display().c_str(), 1);
-        unsetenv("WAYLAND_DISPLAY");
-        setenv("HOME", m_Home.Path().c_str(), 1);
-        setenv("XDG_DATA_HOME", (m_Home / "data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (m_Home / "config").c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        setenv("ALSOFT_DRIVERS", "null", 1);
-        Dialog_SetResponder(nullptr);
+        Xvfb* x = nullptr;
+        const std::string missing = OhmlingOnXMissing(&x, true);
+        if (!missing.empty())
+            GTEST_SKIP() << missing;
+        OhmlingSetEnv(m_Env, *x, m_Home);
         ASSERT_TRUE(Dialog_DisplayAvailable());
     }
 
@@ -116,26 +83,15 @@ protected:
 
     int Play(SSession& s)
     {
-        s.closer = std::string(TQ_FIXTURES_DIR) + "/../support/close_window.py";
+        s.closer = OhmlingWindowCloser();
         Dialog_SetShownHook(OnShown, &s);
-        // Should a dialog never come, the windows are closed after a while
-        // so that the test fails instead of waiting.
-        pid_t dog = Spawn("sleep 120; for w in $(xdotool search --name '^Ohmling$'); do /usr/bin/python3 " + s.closer +
-                          " $w; done");
-        Ohmling_Register();
-        std::vector<std::string> args = {"ohmling", "-game", m_Packed, "-noaudio"};
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        int status = Runner_Main(static_cast<int>(args.size()), argv.data());
-        Stop(s.driver);
-        Stop(dog);
+        int status = RunOhmling(s.driver, 120);
         Dialog_SetShownHook(nullptr, nullptr);
         return status;
     }
 
     TempDir m_Home;
-    std::string m_Packed;
+    CScopedEnv m_Env;
 };
 
 TEST_F(OhmlingHandsOnX, EachSourceMovedToAndPressedInOneCommandLandsOnThePressedCell)

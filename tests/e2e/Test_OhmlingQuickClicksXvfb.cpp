@@ -10,12 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ChildProgram.h"
-#include "TestSupport.h"
-#include "XvfbServer.h"
-#include "game/Ohmling.h"
-#include "platform/dialogs/Dialogs.h"
-#include "runtime/Runner/Runner_Main.h"
+#include "OhmlingXvfbSupport.h"
 
 using namespace testsupport;
 
@@ -28,17 +23,7 @@ struct SQuickSession
     std::string closer;
 };
 
-// The game's window is the 640 x 480 one called Ohmling; a dialog is another.
-const char kHelpers[] = R"SH(pick() {
-  for w in $(xdotool search --onlyvisible --name '^Ohmling$'); do
-    eval "$(xdotool getwindowgeometry --shell $w)"
-    if [ "$WIDTH" = 640 ] && [ "$HEIGHT" = 480 ]; then [ $1 = game ] && { echo $w; return; }
-    else [ $1 = dialog ] && { echo $w; return; }; fi
-  done
-}
-# Held longer than a slow frame: the tool and part buttons.
-press() { xdotool mousemove --window $g $1 $2; sleep 0.4; xdotool mousedown 1; sleep 0.7; xdotool mouseup 1; sleep 0.4; }
-# Pressed and released at once.
+const std::string kHelpers = std::string(kOhmlingPick) + kOhmlingPress + R"SH(# Pressed and released at once.
 tap() { xdotool mousemove --window $g $1 $2; sleep 0.4; xdotool click 1; sleep 0.6; }
 )SH";
 
@@ -76,51 +61,23 @@ void OnShown(IDialogWindow& w, void* user)
 
 TEST(OhmlingQuickClicksOnX, EachQuickClickPlacesAWire)
 {
-    for (const char* tool : {"/usr/bin/xdotool", "/usr/bin/Xvfb"})
-        if (!Executable(tool))
-            GTEST_SKIP() << tool << " is needed (tools/install-deps installs it)";
-    const std::string packed = std::string(TQ_BINARY_DIR) + "/ohmling.win";
-    if (!FileExists(packed))
-        GTEST_SKIP() << packed << " is made by the build";
-    std::string why;
-    Xvfb* x = SharedXvfb(&why);
-    if (!x)
-        GTEST_SKIP() << why;
+    Xvfb* x = nullptr;
+    const std::string missing = OhmlingOnXMissing(&x, false);
+    if (!missing.empty())
+        GTEST_SKIP() << missing;
     TempDir home;
     CScopedEnv env;
-    env.Set("DISPLAY", x->Display());
-    env.Unset("WAYLAND_DISPLAY");
-    env.Set("HOME", home.Path());
-    env.Set("XDG_DATA_HOME", home / "data");
-    env.Set("XDG_CONFIG_HOME", home / "config");
-    env.Set("SDL_VIDEODRIVER", "x11");
-    env.Set("ALSOFT_DRIVERS", "null");
-    Dialog_SetResponder(nullptr);
+    OhmlingSetEnv(env, *x, home);
     ASSERT_TRUE(Dialog_DisplayAvailable());
 
     SQuickSession s;
-    s.closer = std::string(TQ_FIXTURES_DIR) + "/../support/close_window.py";
+    s.closer = OhmlingWindowCloser();
     Dialog_SetShownHook(OnShown, &s);
-    // Should a dialog never come, the windows are closed after a while so
-    // that the test fails instead of waiting.
-    pid_t dog = Spawn("sleep 120; for w in $(xdotool search --name '^Ohmling$'); do /usr/bin/python3 " + s.closer +
-                      " $w; done");
-    Ohmling_Register();
-    std::vector<std::string> args = {"ohmling", "-game", packed, "-noaudio"};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int status = Runner_Main(static_cast<int>(args.size()), argv.data());
-    Stop(s.driver);
-    Stop(dog);
+    int status = RunOhmling(s.driver, 120);
     Dialog_SetShownHook(nullptr, nullptr);
     EXPECT_EQ(status, 0);
 
-    std::vector<std::string> projects;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(home.Path()))
-        if (entry.path().extension() == ".ohl" && entry.path().parent_path().filename() == "Obwody")
-            projects.push_back(entry.path().string());
+    const std::vector<std::string> projects = OhmlingProjectFiles(home);
     ASSERT_EQ(projects.size(), 1u) << "project files under " << home.Path();
     const std::string text = ReadFile(projects[0]);
     std::set<std::string> sections;

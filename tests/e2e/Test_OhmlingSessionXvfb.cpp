@@ -15,11 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "TestSupport.h"
-#include "XvfbServer.h"
-#include "game/Ohmling.h"
-#include "platform/dialogs/Dialogs.h"
-#include "runtime/Runner/Runner_Main.h"
+#include "OhmlingXvfbSupport.h"
 
 using namespace testsupport;
 
@@ -42,22 +38,8 @@ struct SSession
     std::string closer;
 };
 
-// The game's window is the 640 x 480 one called Ohmling; a dialog is another.
-const char kHelpers[] = R"SH(pick() {
-  for w in $(xdotool search --onlyvisible --name '^Ohmling$'); do
-    eval "$(xdotool getwindowgeometry --shell $w)"
-    if [ "$WIDTH" = 640 ] && [ "$HEIGHT" = 480 ]; then [ $1 = game ] && { echo $w; return; }
-    else [ $1 = dialog ] && { echo $w; return; }; fi
-  done
-}
-# The button is held for longer than a slow frame, so the game sees the press.
-press() { xdotool mousemove --window $g $1 $2; sleep 0.4; xdotool mousedown 1; sleep 0.7; xdotool mouseup 1; sleep 0.4; }
-away() { xdotool mousemove --window $g 50 330; sleep 0.5; }
-shot() {
-  eval "$(xdotool getwindowgeometry --shell $g)"
-  /usr/bin/python3 -c "from PIL import ImageGrab; ImageGrab.grab(xdisplay='$DISPLAY').crop(($X, $Y, $X + 640, $Y + 480)).save('$1')"
-}
-)SH";
+const std::string kHelpers = std::string(kOhmlingPick) + kOhmlingPress + R"SH(away() { xdotool mousemove --window $g 50 330; sleep 0.5; }
+)SH" + kOhmlingShot;
 
 // Window points: the tool column (x 620), the part panel (x < 96) and the
 // grid cells of the editing area, (32 col + 16, 32 row + 16).
@@ -102,13 +84,13 @@ void OnShown(IDialogWindow& w, void* user)
         // A new project in the first run; none in the second.
         w.Press(s->run == 1 ? DIALOG_YES : DIALOG_NO);
         if (s->run == 2)
-            s->driver = Spawn(std::string(kHelpers) + "sleep 1.5; g=$(pick game)\n" +
+            s->driver = Spawn(kHelpers + "sleep 1.5; g=$(pick game)\n" +
                               Replace(kReopen, "SHOTS", kShots) + "/usr/bin/python3 " + s->closer + " $g\n");
         return;
     }
     if (s->run == 1 && s->dialogs.size() == 3)
     {
-        s->driver = Spawn(std::string(kHelpers) +
+        s->driver = Spawn(kHelpers +
                           "sleep 0.5; d=$(pick dialog)\n"
                           "xdotool windowfocus --sync $d key ctrl+a BackSpace type --delay 80 '" + kName +
                           "'; xdotool key Return; sleep 2\ng=$(pick game)\n" + Replace(kBuild, "SHOTS", kShots) +
@@ -116,17 +98,6 @@ void OnShown(IDialogWindow& w, void* user)
         return;
     }
     w.Press(DIALOG_OK);
-}
-
-int RunGame(const std::string& packed)
-{
-    Ohmling_Register();
-    std::vector<std::string> args = {"ohmling", "-game", packed, "-noaudio"};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    return Runner_Main(static_cast<int>(args.size()), argv.data());
 }
 
 // Measures of the pictures: lit pixels of the bulb's cell in the first two,
@@ -157,52 +128,27 @@ std::string Measure()
 
 TEST(OhmlingSessionOnX, BuildRunStopCloseAndReopenFromTheBrowser)
 {
-    for (const char* tool : {"/usr/bin/xdotool", "/usr/bin/Xvfb"})
-        if (!Executable(tool))
-            GTEST_SKIP() << tool << " is needed (tools/install-deps installs it)";
-    if (std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0)
-        GTEST_SKIP() << "python3-pil is needed for the pictures";
-    const std::string packed = std::string(TQ_BINARY_DIR) + "/ohmling.win";
-    if (!FileExists(packed))
-        GTEST_SKIP() << packed << " is made by the build";
-    std::string why;
-    Xvfb* x = SharedXvfb(&why);
-    if (!x)
-        GTEST_SKIP() << why;
+    Xvfb* x = nullptr;
+    const std::string missing = OhmlingOnXMissing(&x, true);
+    if (!missing.empty())
+        GTEST_SKIP() << missing;
     TempDir home;
-    setenv("DISPLAY", x->Display().c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
-    setenv("HOME", home.Path().c_str(), 1);
-    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("ALSOFT_DRIVERS", "null", 1);
-    Dialog_SetResponder(nullptr);
+    CScopedEnv env;
+    OhmlingSetEnv(env, *x, home);
     ASSERT_TRUE(Dialog_DisplayAvailable());
     for (const char* shot : {"lit.png", "stopped.png", "reopened.png"})
         std::filesystem::remove(kShots + shot);
 
     SSession s;
-    s.closer = std::string(TQ_FIXTURES_DIR) + "/../support/close_window.py";
+    s.closer = OhmlingWindowCloser();
     Dialog_SetShownHook(OnShown, &s);
-    // Should a dialog never come, the windows are closed after a while so
-    // that the test fails instead of waiting.
-    const std::string watchdog = "sleep 150; for w in $(xdotool search --name '^Ohmling$'); do /usr/bin/python3 " +
-                                 s.closer + " $w; done";
-
-    pid_t dog = Spawn(watchdog);
-    int first = RunGame(packed);
-    Stop(s.driver);
-    Stop(dog);
+    int first = RunOhmling(s.driver, 150);
     EXPECT_EQ(first, 0);
     ASSERT_EQ(s.dialogs.size(), 3u);
 
     // The one project file, in the folder Obwody of the save area (named as
     // typed, unless a busy display dropped a key).
-    std::vector<std::string> projects;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(home.Path()))
-        if (entry.path().extension() == ".ohl" && entry.path().parent_path().filename() == "Obwody")
-            projects.push_back(entry.path().string());
+    const std::vector<std::string> projects = OhmlingProjectFiles(home);
     ASSERT_EQ(projects.size(), 1u) << "project files under " << home.Path();
     const std::string project = projects[0];
     const std::string text = ReadFile(project);
@@ -215,10 +161,7 @@ TEST(OhmlingSessionOnX, BuildRunStopCloseAndReopenFromTheBrowser)
     s.run = 2;
     s.dialogs.clear();
     s.driver = -1;
-    dog = Spawn(watchdog);
-    int second = RunGame(packed);
-    Stop(s.driver);
-    Stop(dog);
+    int second = RunOhmling(s.driver, 150);
     Dialog_SetShownHook(nullptr, nullptr);
     EXPECT_EQ(second, 0);
     ASSERT_EQ(s.dialogs.size(), 2u);

@@ -14,11 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "TestSupport.h"
-#include "XvfbServer.h"
-#include "game/Ohmling.h"
-#include "platform/dialogs/Dialogs.h"
-#include "runtime/Runner/Runner_Main.h"
+#include "OhmlingXvfbSupport.h"
 
 using namespace testsupport;
 
@@ -40,16 +36,7 @@ struct SSeen
     std::string closer;
 };
 
-// Among the windows called Ohmling the game's is the 640 x 480 one; the
-// dialog is another.
-const char kFindGame[] = R"SH(pick() {
-  for w in $(xdotool search --onlyvisible --name '^Ohmling$'); do
-    eval "$(xdotool getwindowgeometry --shell $w)"
-    if [ "$WIDTH" = 640 ] && [ "$HEIGHT" = 480 ]; then [ $1 = game ] && { echo $w; return; }
-    else [ $1 = dialog ] && { echo $w; return; }; fi
-  done
-}
-game() { pick game; }
+const std::string kFindGame = std::string(kOhmlingPick) + R"SH(game() { pick game; }
 press() { xdotool mousemove --window $1 $2 $3; sleep 0.3; xdotool mousedown 1; sleep 0.7; xdotool mouseup 1; sleep 0.5; }
 )SH";
 
@@ -77,7 +64,7 @@ void OnShown(IDialogWindow& w, void* user)
     // (the window takes the first click), press Add (tool
     // column), the wire button (part panel) and the grid cell under (300, 200)
     // of the window, take a picture and close the window.
-    std::string script = std::string(kFindGame) +
+    std::string script = kFindGame +
                          "sleep 0.5; d=$(pick dialog)\n"
                          "xdotool windowfocus --sync $d key ctrl+a BackSpace type --delay 40 '" + kName +
                          "'; xdotool key Return; sleep 2\n"
@@ -92,43 +79,19 @@ void OnShown(IDialogWindow& w, void* user)
 
 TEST(OhmlingOnX, DialogsThenAPartPlacedOnTheGridIsSavedInTheProject)
 {
-    for (const char* tool : {"/usr/bin/xdotool", "/usr/bin/Xvfb"})
-        if (!Executable(tool))
-            GTEST_SKIP() << tool << " is needed (tools/install-deps installs it)";
-    const std::string packed = std::string(TQ_BINARY_DIR) + "/ohmling.win";
-    if (!FileExists(packed))
-        GTEST_SKIP() << packed << " is made by the build";
-    std::string why;
-    Xvfb* x = SharedXvfb(&why);
-    if (!x)
-        GTEST_SKIP() << why;
+    Xvfb* x = nullptr;
+    const std::string missing = OhmlingOnXMissing(&x, false);
+    if (!missing.empty())
+        GTEST_SKIP() << missing;
     TempDir home;
-    setenv("DISPLAY", x->Display().c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
-    setenv("HOME", home.Path().c_str(), 1);
-    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    setenv("ALSOFT_DRIVERS", "null", 1);
-    Dialog_SetResponder(nullptr);
+    CScopedEnv env;
+    OhmlingSetEnv(env, *x, home);
     ASSERT_TRUE(Dialog_DisplayAvailable());
 
     SSeen seen;
-    seen.closer = std::string(TQ_FIXTURES_DIR) + "/../support/close_window.py";
+    seen.closer = OhmlingWindowCloser();
     Dialog_SetShownHook(OnShown, &seen);
-    // Should a dialog never come, the windows are closed after a while so
-    // that the test fails instead of waiting.
-    pid_t watchdog = Spawn("sleep 120; for w in $(xdotool search --name '^Ohmling$'); do /usr/bin/python3 " +
-                           seen.closer + " $w; done");
-    Ohmling_Register();
-    std::vector<std::string> args = {"ohmling", "-game", packed, "-noaudio"};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int status = Runner_Main(static_cast<int>(args.size()), argv.data());
-    Stop(seen.driver);
-    Stop(watchdog);
+    int status = RunOhmling(seen.driver, 120);
     Dialog_SetShownHook(nullptr, nullptr);
     EXPECT_EQ(status, 0);
 

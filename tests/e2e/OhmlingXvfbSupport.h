@@ -1,0 +1,115 @@
+// What the Ohmling tests on Xvfb share: the checks before a run, the
+// environment of the game, the in-process run with its watchdog, the shell
+// helpers that find and press in the game's window, and the project files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <sys/types.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ChildProgram.h"
+#include "TestSupport.h"
+#include "XvfbServer.h"
+#include "game/Ohmling.h"
+#include "platform/dialogs/Dialogs.h"
+#include "runtime/Runner/Runner_Main.h"
+
+namespace testsupport
+{
+// The game's window is the 640 x 480 one called Ohmling; a dialog is another.
+inline const char kOhmlingPick[] = R"SH(pick() {
+  for w in $(xdotool search --onlyvisible --name '^Ohmling$'); do
+    eval "$(xdotool getwindowgeometry --shell $w)"
+    if [ "$WIDTH" = 640 ] && [ "$HEIGHT" = 480 ]; then [ $1 = game ] && { echo $w; return; }
+    else [ $1 = dialog ] && { echo $w; return; }; fi
+  done
+}
+)SH";
+
+// The button is held for longer than a slow frame, so the game sees the press.
+inline const char kOhmlingPress[] =
+    "press() { xdotool mousemove --window $g $1 $2; sleep 0.4; xdotool mousedown 1; sleep 0.7; xdotool mouseup 1; "
+    "sleep 0.4; }\n";
+
+// A picture of the game's window $g into the file $1.
+inline const char kOhmlingShot[] = R"SH(shot() {
+  eval "$(xdotool getwindowgeometry --shell $g)"
+  /usr/bin/python3 -c "from PIL import ImageGrab; ImageGrab.grab(xdisplay='$DISPLAY').crop(($X, $Y, $X + 640, $Y + 480)).save('$1')"
+}
+)SH";
+
+inline std::string OhmlingPacked()
+{
+    return std::string(TQ_BINARY_DIR) + "/ohmling.win";
+}
+
+inline std::string OhmlingWindowCloser()
+{
+    return std::string(TQ_FIXTURES_DIR) + "/../support/close_window.py";
+}
+
+// Why the test cannot run here (a tool, the pictures' module, the packed game
+// or the X server missing); empty when it can, *x then the shared server.
+inline std::string OhmlingOnXMissing(Xvfb** x, bool pictures)
+{
+    for (const char* tool : {"/usr/bin/xdotool", "/usr/bin/Xvfb"})
+        if (!Executable(tool))
+            return std::string(tool) + " is needed (tools/install-deps installs it)";
+    if (pictures && std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0)
+        return "python3-pil is needed for the pictures";
+    if (!FileExists(OhmlingPacked()))
+        return OhmlingPacked() + " is made by the build";
+    std::string why;
+    *x = SharedXvfb(&why);
+    return *x ? "" : why;
+}
+
+// The game on the display, its save area and settings under home, no sound;
+// given back when env goes.
+inline void OhmlingSetEnv(CScopedEnv& env, const Xvfb& x, const TempDir& home)
+{
+    env.Set("DISPLAY", x.Display());
+    env.Unset("WAYLAND_DISPLAY");
+    env.Set("HOME", home.Path());
+    env.Set("XDG_DATA_HOME", home / "data");
+    env.Set("XDG_CONFIG_HOME", home / "config");
+    env.Set("SDL_VIDEODRIVER", "x11");
+    env.Set("ALSOFT_DRIVERS", "null");
+    Dialog_SetResponder(nullptr);
+}
+
+// Runs the packed game in this process and stops the driver the dialog hook
+// started. Should a dialog never come, the windows are closed after the
+// watchdog's seconds so that the test fails instead of waiting.
+inline int RunOhmling(const pid_t& driver, int watchdogSeconds)
+{
+    pid_t dog = Spawn("sleep " + std::to_string(watchdogSeconds) +
+                      "; for w in $(xdotool search --name '^Ohmling$'); do /usr/bin/python3 " + OhmlingWindowCloser() +
+                      " $w; done");
+    Ohmling_Register();
+    std::vector<std::string> args = {"ohmling", "-game", OhmlingPacked(), "-noaudio"};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int status = Runner_Main(static_cast<int>(args.size()), argv.data());
+    Stop(driver);
+    Stop(dog);
+    return status;
+}
+
+// The project files in a folder Obwody under home.
+inline std::vector<std::string> OhmlingProjectFiles(const TempDir& home)
+{
+    std::vector<std::string> projects;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home.Path()))
+        if (entry.path().extension() == ".ohl" && entry.path().parent_path().filename() == "Obwody")
+            projects.push_back(entry.path().string());
+    return projects;
+}
+}  // namespace testsupport
