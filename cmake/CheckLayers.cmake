@@ -25,8 +25,8 @@ set(allow_graphics "core/;platform/")
 foreach(scene Room RoomDraw Draw Scene Particle Particles Effect Effects)
   set(allow_graphics/${scene} "core/;platform/;script/;runtime/")
 endforeach()
-# The runtime world; services not built yet are declared in <folder>/Services/.
-set(allow_runtime "core/;platform/;script/;graphics/;audio/Services/;builtins/Services/;net/Services/")
+# The runtime world; it tells the layers above it through hooks only.
+set(allow_runtime "core/;platform/;script/;graphics/")
 # Only the game and the programs sit above the orchestrators; everything
 # else, the world beside them included, reaches them through hooks.
 set(orchestrators "runtime/Runner/;runtime/Run/Run_Main.h")

@@ -31,12 +31,6 @@
 
 namespace
 {
-struct SGlobalVariableState
-{
-    char* workingDirectory = nullptr;  // memory-manager text, null until the game file is known
-};
-SGlobalVariableState g_Globals;
-
 SBuiltinsHooks& Hooks()
 {
     return Builtins_Hooks();
@@ -191,7 +185,7 @@ bool GV_GameGuid(GV_ARGS)
 // ---- folders and instances ----
 bool GV_WorkingDirectory(GV_ARGS)
 {
-    return Out_Text(out, g_Globals.workingDirectory);
+    return Out_Text(out, LoadSave_GameFolder());
 }
 bool GV_TempDirectory(GV_ARGS)
 {
@@ -803,23 +797,4 @@ void Variable_BuiltIn_InitOS()
 {
     for (const SVariableEntry& e : kOSVariables)
         Variable_BuiltIn_Add(e.name, e.getter, e.setter);
-}
-
-void Variable_SetWorkingDirectory(const char* gamePath)
-{
-    LoadSave_SetWorkingDirectoryFromGamePath(gamePath);
-    if (g_Globals.workingDirectory)
-        return;
-    const char* path = gamePath ? gamePath : "";
-    const char* cut = std::strrchr(path, '/');
-    if (!cut)
-        cut = std::strrchr(path, '\\');
-    size_t length = cut ? static_cast<size_t>(cut - path) + 1 : 0;
-    g_Globals.workingDirectory = static_cast<char*>(MEM_ALLOC(length + 1));
-    std::memcpy(g_Globals.workingDirectory, path, length);
-    g_Globals.workingDirectory[length] = '\0';
-    static const char kRule[] = "#########################################################################\n";
-    DebugConsole->Output("%s", kRule);
-    DebugConsole->Output("####!!!!$$$$$$ pwd - %s\n", g_Globals.workingDirectory);
-    DebugConsole->Output("%s", kRule);
 }

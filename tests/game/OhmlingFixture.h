@@ -243,7 +243,7 @@ protected:
         // project files as in the program. working_directory is set once
         // per process, so the sandbox follows what it reads.
         static TempDir s_Game;
-        Variable_SetWorkingDirectory((s_Game / "ohmling.win").c_str());
+        LoadSave_SetGamePath((s_Game / "ohmling.win").c_str());
         SValue folder = SValue_MakeReal(0);
         Variable_GetValue(nullptr, Code_Variable_GetId("working_directory"), -1, &folder);
         LoadSave_SetWorkingDirectory(SValue_AsText(&folder));

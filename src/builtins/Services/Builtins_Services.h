@@ -1,9 +1,8 @@
-// What the runtime world, start-up and shutdown need of the built-in
-// function library: the working-directory variable, which the game-data
-// loader sets, the OS constants and the service shutdown.
+// What start-up, the frame loop and shutdown need of the built-in function
+// library: the OS constants, the service tick and shutdown, and the OS-pause
+// listener the runner installs on the main window.
 #pragma once
 
-void Variable_SetWorkingDirectory(const char* gamePath);
 // Appends the OS and service constants to the constant table.
 void Code_Constant_AddOS();
 void Zudo_Services_Shutdown();

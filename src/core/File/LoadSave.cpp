@@ -13,12 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "core/Console/Console.h"
 #include "core/File/Support_File.h"
 #include "core/Memory/MemoryManager.h"
 
 namespace
 {
 std::string g_WorkingDirectory;
+std::string g_GameFolder;  // as scripts read it
+bool g_GameFolderSet = false;
 std::string g_ProgramDirectory;  // set by LoadSave_SetProgramDirectory
 std::string g_SaveDirectory;     // set by LoadSave_SetSaveDirectory
 std::vector<std::string> g_OpenPicks;  // normalised, most recent first
@@ -357,6 +360,28 @@ void LoadSave_SetWorkingDirectoryFromGamePath(const char* gamePath)
     size_t cut = game.find_last_of("/\\");
     std::string dir = cut == std::string::npos ? std::string(".") : game.substr(0, cut + 1);
     g_WorkingDirectory = WithTrailingSlash(Normalise(dir));
+}
+
+void LoadSave_SetGamePath(const char* gamePath)
+{
+    LoadSave_SetWorkingDirectoryFromGamePath(gamePath);
+    if (g_GameFolderSet)
+        return;
+    std::string path = gamePath ? gamePath : "";
+    size_t cut = path.rfind('/');
+    if (cut == std::string::npos)
+        cut = path.rfind('\\');
+    g_GameFolder = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+    g_GameFolderSet = true;
+    static const char kRule[] = "#########################################################################\n";
+    DebugConsole->Output("%s", kRule);
+    DebugConsole->Output("####!!!!$$$$$$ pwd - %s\n", g_GameFolder.c_str());
+    DebugConsole->Output("%s", kRule);
+}
+
+const char* LoadSave_GameFolder()
+{
+    return g_GameFolderSet ? g_GameFolder.c_str() : nullptr;
 }
 
 void LoadSave_SetProgramDirectory(const char* dir)

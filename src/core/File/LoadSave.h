@@ -17,6 +17,11 @@ constexpr size_t LOADSAVE_PATH_SIZE = 2048;
 void LoadSave_SetWorkingDirectory(const char* dir);
 // The folder of the game file (made absolute), as start-up sets it.
 void LoadSave_SetWorkingDirectoryFromGamePath(const char* gamePath);
+// The game file as start-up found it: the working directory follows it each
+// time; the folder text scripts read (working_directory: the path up to its
+// last separator, as given) is taken from the first one and kept.
+void LoadSave_SetGamePath(const char* gamePath);
+const char* LoadSave_GameFolder();  // null until a game path was set
 void LoadSave_SetProgramDirectory(const char* dir);
 void LoadSave_SetSaveDirectory(const char* dir);
 using LoadSaveFolderProc = const char* (*)();

@@ -6,7 +6,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "audio/Services/Audio_Services.h"
 #include "core/Console/Console.h"
 #include "core/Error/Code_Error.h"
 #include "core/Function/Code_Function.h"
@@ -95,6 +94,8 @@ int32_t FunctionIdOf(const char* name)
 
 GameDataNameToId g_VariableId = Code_Variable_GetId;
 GameDataNameToId g_FunctionId = FunctionIdOf;
+
+SGameDataSoundHooks g_SoundHooks;  // installed once, kept by GameData_Reset
 
 std::vector<uint8_t> g_DebugBytes;
 CGameDataView g_DebugView;
@@ -584,14 +585,21 @@ struct SChunkDispatch
 
 // SOND and AUDO go to the audio engine or the legacy sound table by the
 // new-audio option (OPTN comes first).
+bool ReadWith(GameDataChunkReader reader, CGameDataView& view, uint32_t body, uint32_t size)
+{
+    return reader == nullptr || reader(view, body, size);
+}
+
 bool SOND_Load(CGameDataView& view, uint32_t body, uint32_t size)
 {
-    return GameOptions.newAudio ? Audio_Load(view, body, size) : Sound_Init(view, body, size);
+    const SGameDataSoundHooks& hooks = GameData_SoundHooks();
+    return ReadWith(GameOptions.newAudio ? hooks.readAudio : hooks.readSounds, view, body, size);
 }
 
 bool AUDO_Load(CGameDataView& view, uint32_t body, uint32_t size)
 {
-    return GameOptions.newAudio ? Audio_WAVs(view, body, size) : Wave_Init(view, body, size);
+    const SGameDataSoundHooks& hooks = GameData_SoundHooks();
+    return ReadWith(GameOptions.newAudio ? hooks.readAudioWaves : hooks.readWaves, view, body, size);
 }
 
 // The main pass's readers by tag.
@@ -630,6 +638,11 @@ const SChunkDispatch* FindDispatch(uint32_t tag)
     return nullptr;
 }
 }  // namespace
+
+SGameDataSoundHooks& GameData_SoundHooks()
+{
+    return g_SoundHooks;
+}
 
 const uint8_t* GameData_Container(size_t* length)
 {
@@ -870,7 +883,8 @@ bool LoadGameChunks(const uint8_t* container, size_t length)
     DebugConsole->Output("initialise everything!\n");
     // Tables whose modules are not built yet (timelines) join this list
     // with them.
-    Sound_Free();
+    if (GameData_SoundHooks().freeSounds)
+        GameData_SoundHooks().freeSounds();
     Sprite_Free();
     Background_Free();
     Font_Init();

@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "audio/Services/Audio_Services.h"
-#include "builtins/Services/Builtins_Services.h"
 #include "core/Console/Console.h"
 #include "core/File/LoadSave.h"
 #include "core/Memory/MemoryManager.h"
@@ -197,7 +195,7 @@ bool RunnerLoadGame()
         return false;
     }
     std::string gamePath = g_pGamePath;
-    Variable_SetWorkingDirectory(g_pGamePath);
+    LoadSave_SetGamePath(g_pGamePath);
 
     std::string iniName = GameData_OptionsIniName(gamePath);
     if (!iniName.empty())
@@ -274,10 +272,13 @@ bool PrepareGame()
     if (!Step(Room_Prepare(), "Failed to compile the actions in the objects."))
         return false;
     DebugConsole->Output("Sound_Prepare() \n");
-    Sound_InitDevice();
-    if (!Step(Sound_Prepare(), "Failed to prepare the sounds."))
+    const SGameDataSoundHooks& sound = GameData_SoundHooks();
+    if (sound.initDevice)
+        sound.initDevice();
+    if (sound.prepareSounds && !Step(sound.prepareSounds(), "Failed to prepare the sounds."))
         return false;
-    Audio_Prepare();
+    if (sound.prepareAudio)
+        sound.prepareAudio();
     DebugConsole->Output("InitGraphics() \n");
     DebugConsole->Output("Finished PrepareGame() \n");
     return true;

@@ -1,12 +1,22 @@
 // The main window's message handling: window messages become pending input,
 // focus changes the shared window-active byte (and losing it to another
-// program raises the OS pause event), Alt+Enter flips fullscreen.
-#include "builtins/Services/Builtins_Services.h"
+// program tells the OS-pause listener), Alt+Enter flips fullscreen.
 #include "graphics/Device/Graphics_Device.h"
 #include "graphics/Window/Window_Main.h"
 #include "platform/sdl/SDLInput.h"
 #include "runtime/IO/IO_Main.h"
+#include "runtime/IO/IO_Window.h"
 #include "runtime/Options/Options.h"
+
+namespace
+{
+SIOWindowHooks g_WindowHooks;
+}  // namespace
+
+SIOWindowHooks& IO_WindowHooks()
+{
+    return g_WindowHooks;
+}
 
 void IO_WindowMessage(const SPlatformMessage& m)
 {
@@ -45,8 +55,8 @@ void IO_WindowMessage(const SPlatformMessage& m)
         break;
     case EPlatformMessage::FocusLost:
         g_DeviceState.sharedData[1] = 0;
-        if (m.toOtherProgram)
-            Zudo_OnOSPause();
+        if (m.toOtherProgram && g_WindowHooks.lostFocusToOtherProgram)
+            g_WindowHooks.lostFocusToOtherProgram();
         break;
     case EPlatformMessage::FullscreenToggle:
         if (GameOptions.altEnterSwitches)

@@ -5,7 +5,6 @@
 #include "core/Memory/MemoryManager.h"
 #include "runtime/Instance/Instance_Main.h"
 #include "runtime/Room/CRoom.h"
-#include "runtime/Run/Run_Main.h"
 
 RunState g_RunState;
 

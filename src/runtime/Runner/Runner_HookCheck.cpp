@@ -21,6 +21,8 @@
 #include "net/Debug/Debug_NetworkInterface.h"
 #include "net/DebugForm/DebugForm.h"
 #include "net/Networking/Networking_Manager.h"
+#include "runtime/GameData/GameData.h"
+#include "runtime/IO/IO_Window.h"
 #include "runtime/Instance/Instance_Variables.h"
 #include "script/Code/CCode.h"
 #include "script/Exec/Code_Execute.h"
@@ -97,6 +99,16 @@ std::vector<std::string> Runner_EmptyRequiredHooks()
     REQUIRE(SVariableHooks, instances, forEachOfObject)
     REQUIRE(SVariableHooks, instances, forEachObjectChange)
     REQUIRE(SVariableHooks, instances, forEachActivation)
+    const SGameDataSoundHooks& sound = GameData_SoundHooks();
+    REQUIRE(SGameDataSoundHooks, sound, readAudio)
+    REQUIRE(SGameDataSoundHooks, sound, readSounds)
+    REQUIRE(SGameDataSoundHooks, sound, readAudioWaves)
+    REQUIRE(SGameDataSoundHooks, sound, readWaves)
+    REQUIRE(SGameDataSoundHooks, sound, freeSounds)
+    REQUIRE(SGameDataSoundHooks, sound, initDevice)
+    REQUIRE(SGameDataSoundHooks, sound, prepareSounds)
+    REQUIRE(SGameDataSoundHooks, sound, prepareAudio)
+    REQUIRE(SIOWindowHooks, IO_WindowHooks(), lostFocusToOtherProgram)
     // builtins, audio, net
     const SBuiltinsHooks& builtins = Builtins_Hooks();
     REQUIRE(SBuiltinsHooks, builtins, deltaTime)

@@ -7,6 +7,7 @@
 #include "audio/Audio/Audio_Main.h"
 #include "audio/Services/Audio_Services.h"
 #include "audio/Sound/Sound_Main.h"
+#include "builtins/Services/Builtins_Services.h"
 #include "core/Error/Code_Error.h"
 #include "core/File/Function_File.h"
 #include "core/File/LoadSave.h"
@@ -28,6 +29,7 @@
 #include "runtime/Event/Event_Main.h"
 #include "runtime/GameData/GameData.h"
 #include "runtime/IO/IO_Main.h"
+#include "runtime/IO/IO_Window.h"
 #include "runtime/Object/Object_Main.h"
 #include "runtime/Options/Options.h"
 #include "runtime/Path/Path_Main.h"
@@ -157,6 +159,23 @@ void RegisterResourceFinders()
     Code_Constant_SetFinder(EConstantResource::TimeLine, TimeLine_Find);
 }
 
+// The world tells the layers above it through these: the sound layers read
+// SOND and AUDO and prepare their sounds, the built-in library hears the OS
+// pause.
+void InstallWorldListeners()
+{
+    SGameDataSoundHooks& sound = GameData_SoundHooks();
+    sound.readAudio = Audio_Load;
+    sound.readSounds = Sound_Init;
+    sound.readAudioWaves = Audio_WAVs;
+    sound.readWaves = Wave_Init;
+    sound.freeSounds = Sound_Free;
+    sound.initDevice = Sound_InitDevice;
+    sound.prepareSounds = Sound_Prepare;
+    sound.prepareAudio = Audio_Prepare;
+    IO_WindowHooks().lostFocusToOtherProgram = Zudo_OnOSPause;
+}
+
 // The audio engine's room speed, engine choice and "-noaudio".
 void InstallAudioHost()
 {
@@ -183,6 +202,7 @@ struct SRunnerHooks
         HttpCurl_Install();
         GameData_InstallCodeSource();
         RegisterResourceFinders();
+        InstallWorldListeners();
         Runner_InstallDebugHooks();
         InstallAudioHost();
     }
