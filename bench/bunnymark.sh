@@ -11,11 +11,7 @@ rounds=${1:-3}
 counts=${COUNTS:-"1000 10000 50000"}
 bench="$build/bench/bench_bench_bunnymark"
 
-if [ -z "${BUNNYMARK_DIR:-}" ]; then
-  for d in "$root/../shared/anchors/bunnymark" "$root/../../shared/anchors/bunnymark"; do
-    if [ -f "$d/main.lua" ]; then BUNNYMARK_DIR=$(cd "$d" && pwd); break; fi
-  done
-fi
+BUNNYMARK_DIR=${BUNNYMARK_DIR:-$(bench_anchor bunnymark)}
 if [ ! -f "${BUNNYMARK_DIR:-}/main.lua" ]; then
   echo "bunnymark: no LÖVE bunnymark folder (set BUNNYMARK_DIR)" >&2
   exit 1

@@ -13,11 +13,7 @@ rounds=${1:-3}
 span=${SECONDS_MEASURED:-10}
 ohmling=${OHMLING:-$build/src/programs/ohmling}
 
-if [ -z "${GRID_DIR:-}" ]; then
-  for d in "$root/../shared/anchors/grid" "$root/../../shared/anchors/grid"; do
-    if [ -f "$d/main.lua" ]; then GRID_DIR=$(cd "$d" && pwd); break; fi
-  done
-fi
+GRID_DIR=${GRID_DIR:-$(bench_anchor grid)}
 if [ ! -f "${GRID_DIR:-}/main.lua" ]; then
   echo "idle_editor: no LÖVE grid folder (set GRID_DIR)" >&2
   exit 1

@@ -12,6 +12,14 @@ bench_require() {  # bench_require <name> <program>...: each must be built
   done
 }
 
+# The LÖVE folder ../shared/anchors/<name> beside the checkout, if there.
+bench_anchor() {  # bench_anchor <name>
+  local d
+  for d in "$root/../shared/anchors/$1" "$root/../../shared/anchors/$1"; do
+    if [ -f "$d/main.lua" ]; then (cd "$d" && pwd); return; fi
+  done
+}
+
 # LÖVE runs the twin of each benchmark; it comes from Debian.
 bench_need_love() {
   if ! command -v love >/dev/null; then
