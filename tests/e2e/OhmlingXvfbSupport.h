@@ -83,6 +83,27 @@ inline void OhmlingSetEnv(CScopedEnv& env, const Xvfb& x, const TempDir& home)
     Dialog_SetResponder(nullptr);
 }
 
+// The tests' start: skipped where the game cannot run, else its environment
+// set for the test's lifetime, with a home of its own.
+class COhmlingOnX : public ::testing::Test
+{
+protected:
+    explicit COhmlingOnX(bool pictures = false) : m_Pictures(pictures) {}
+    void SetUp() override
+    {
+        Xvfb* x = nullptr;
+        const std::string missing = OhmlingOnXMissing(&x, m_Pictures);
+        if (!missing.empty())
+            GTEST_SKIP() << missing;
+        OhmlingSetEnv(m_Env, *x, m_Home);
+        ASSERT_TRUE(Dialog_DisplayAvailable());
+    }
+
+    bool m_Pictures;
+    TempDir m_Home;
+    CScopedEnv m_Env;
+};
+
 // Runs the packed game in this process and stops the driver the dialog hook
 // started. Should a dialog never come, the windows are closed after the
 // watchdog's seconds so that the test fails instead of waiting.

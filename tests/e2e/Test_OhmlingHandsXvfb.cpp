@@ -65,18 +65,10 @@ void OnShown(IDialogWindow& w, void* user)
     w.Press(DIALOG_OK);
 }
 
-class OhmlingHandsOnX : public ::testing::Test
+class OhmlingHandsOnX : public COhmlingOnX
 {
 protected:
-    void SetUp() override
-    {
-        Xvfb* x = nullptr;
-        const std::string missing = OhmlingOnXMissing(&x, true);
-        if (!missing.empty())
-            GTEST_SKIP() << missing;
-        OhmlingSetEnv(m_Env, *x, m_Home);
-        ASSERT_TRUE(Dialog_DisplayAvailable());
-    }
+    OhmlingHandsOnX() : COhmlingOnX(true) {}
 
     // The projects' folder in the save area.
     std::filesystem::path Projects() const { return std::filesystem::path(m_Home / "data") / "Ohmling" / "Obwody"; }
@@ -89,9 +81,6 @@ protected:
         Dialog_SetShownHook(nullptr, nullptr);
         return status;
     }
-
-    TempDir m_Home;
-    CScopedEnv m_Env;
 };
 
 TEST_F(OhmlingHandsOnX, EachSourceMovedToAndPressedInOneCommandLandsOnThePressedCell)

@@ -59,16 +59,13 @@ void OnShown(IDialogWindow& w, void* user)
     w.Press(DIALOG_OK);
 }
 
-TEST(OhmlingQuickClicksOnX, EachQuickClickPlacesAWire)
+class OhmlingQuickClicksOnX : public COhmlingOnX
 {
-    Xvfb* x = nullptr;
-    const std::string missing = OhmlingOnXMissing(&x, false);
-    if (!missing.empty())
-        GTEST_SKIP() << missing;
-    TempDir home;
-    CScopedEnv env;
-    OhmlingSetEnv(env, *x, home);
-    ASSERT_TRUE(Dialog_DisplayAvailable());
+};
+
+TEST_F(OhmlingQuickClicksOnX, EachQuickClickPlacesAWire)
+{
+    const TempDir& home = m_Home;
 
     SQuickSession s;
     s.closer = OhmlingWindowCloser();

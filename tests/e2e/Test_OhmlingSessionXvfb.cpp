@@ -126,16 +126,15 @@ std::string Measure()
     return out;
 }
 
-TEST(OhmlingSessionOnX, BuildRunStopCloseAndReopenFromTheBrowser)
+class OhmlingSessionOnX : public COhmlingOnX
 {
-    Xvfb* x = nullptr;
-    const std::string missing = OhmlingOnXMissing(&x, true);
-    if (!missing.empty())
-        GTEST_SKIP() << missing;
-    TempDir home;
-    CScopedEnv env;
-    OhmlingSetEnv(env, *x, home);
-    ASSERT_TRUE(Dialog_DisplayAvailable());
+protected:
+    OhmlingSessionOnX() : COhmlingOnX(true) {}
+};
+
+TEST_F(OhmlingSessionOnX, BuildRunStopCloseAndReopenFromTheBrowser)
+{
+    const TempDir& home = m_Home;
     for (const char* shot : {"lit.png", "stopped.png", "reopened.png"})
         std::filesystem::remove(kShots + shot);
 

@@ -77,16 +77,13 @@ void OnShown(IDialogWindow& w, void* user)
     seen->driver = Spawn(script);
 }
 
-TEST(OhmlingOnX, DialogsThenAPartPlacedOnTheGridIsSavedInTheProject)
+class OhmlingOnX : public COhmlingOnX
 {
-    Xvfb* x = nullptr;
-    const std::string missing = OhmlingOnXMissing(&x, false);
-    if (!missing.empty())
-        GTEST_SKIP() << missing;
-    TempDir home;
-    CScopedEnv env;
-    OhmlingSetEnv(env, *x, home);
-    ASSERT_TRUE(Dialog_DisplayAvailable());
+};
+
+TEST_F(OhmlingOnX, DialogsThenAPartPlacedOnTheGridIsSavedInTheProject)
+{
+    const TempDir& home = m_Home;
 
     SSeen seen;
     seen.closer = OhmlingWindowCloser();
