@@ -9,8 +9,9 @@
 inline void FuzzAudio_Init()
 {
     setenv("ALSOFT_DRIVERS", "null", 1);
-    static tagIConsole quiet;
-    DebugConsole = &quiet;
+    // Never destroyed: code that runs at exit may still write to it.
+    static tagIConsole* quiet = new tagIConsole;
+    DebugConsole = quiet;
     OpenAL().AlutInit();
 }
 
