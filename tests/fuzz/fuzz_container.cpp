@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "audio/Audio/Audio_Main.h"
+#include "graphics/Font/Font.h"
 #include "graphics/Shader/Graphics_Shader.h"
 #include "graphics/Texture/Graphics_Texture.h"
 #include "runtime/GameData/GameData.h"
@@ -40,8 +41,9 @@ void FreeWhatTheInputMade()
     Option_FreeConstants();
     Texture_FreePages();
     Texture_FreeAll();
-    // Shaders and sounds: the next load replaces them, but the last input's
-    // would be left at exit.
+    // Fonts, shaders and sounds: the next load replaces them, but the last
+    // input's would be left at exit.
+    Font_Init();
     Shader_FreeAll();
     Audio_Reset();
     GameData_Reset();
