@@ -11,11 +11,7 @@ rounds=${1:-3}
 counts=${COUNTS:-"1000 10000 50000"}
 bench="$build/bench/bench_bench_bunnymark"
 
-BUNNYMARK_DIR=${BUNNYMARK_DIR:-$(bench_anchor bunnymark)}
-if [ ! -f "${BUNNYMARK_DIR:-}/main.lua" ]; then
-  echo "bunnymark: no LÖVE bunnymark folder (set BUNNYMARK_DIR)" >&2
-  exit 1
-fi
+BUNNYMARK_DIR=$(bench_love_folder bunnymark BUNNYMARK_DIR bunnymark)
 bench_require bunnymark "$bench"
 bench_need_love
 bench_under_x BUNNYMARK_UNDER_X "$@"

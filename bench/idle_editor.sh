@@ -13,11 +13,7 @@ rounds=${1:-3}
 span=${SECONDS_MEASURED:-10}
 ohmling=${OHMLING:-$build/src/programs/ohmling}
 
-GRID_DIR=${GRID_DIR:-$(bench_anchor grid)}
-if [ ! -f "${GRID_DIR:-}/main.lua" ]; then
-  echo "idle_editor: no LÖVE grid folder (set GRID_DIR)" >&2
-  exit 1
-fi
+GRID_DIR=$(bench_love_folder idle_editor GRID_DIR grid)
 bench_require idle_editor "$ohmling"
 bench_need_love
 bench_under_x IDLE_EDITOR_UNDER_X "$@"

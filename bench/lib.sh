@@ -12,12 +12,20 @@ bench_require() {  # bench_require <name> <program>...: each must be built
   done
 }
 
-# The LÖVE folder ../shared/anchors/<name> beside the checkout, if there.
-bench_anchor() {  # bench_anchor <name>
-  local d
-  for d in "$root/../shared/anchors/$1" "$root/../../shared/anchors/$1"; do
-    if [ -f "$d/main.lua" ]; then (cd "$d" && pwd); return; fi
-  done
+# The LÖVE folder: <var> if set, else ../shared/anchors/<name> beside the
+# checkout; the script stops when there is none.
+bench_love_folder() {  # bench_love_folder <script> <var> <name>
+  local d=${!2:-}
+  if [ -z "$d" ]; then
+    for d in "$root/../shared/anchors/$3" "$root/../../shared/anchors/$3" ""; do
+      if [ -f "$d/main.lua" ]; then break; fi
+    done
+  fi
+  if [ -z "$d" ] || [ ! -f "$d/main.lua" ]; then
+    echo "$1: no LÖVE $3 folder (set $2)" >&2
+    exit 1
+  fi
+  (cd "$d" && pwd)
 }
 
 # LÖVE runs the twin of each benchmark; it comes from Debian.

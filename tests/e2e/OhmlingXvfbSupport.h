@@ -124,6 +124,18 @@ inline int RunOhmling(const pid_t& driver, int watchdogSeconds)
     return status;
 }
 
+// Runs the game with the dialog hook that answers its dialogs and starts the
+// session's driver (a struct with closer and driver).
+template <typename TSession>
+int PlayOhmling(TSession& s, void (*onShown)(IDialogWindow&, void*), int watchdogSeconds = 120)
+{
+    s.closer = OhmlingWindowCloser();
+    Dialog_SetShownHook(onShown, &s);
+    int status = RunOhmling(s.driver, watchdogSeconds);
+    Dialog_SetShownHook(nullptr, nullptr);
+    return status;
+}
+
 // The project files in a folder Obwody under home.
 inline std::vector<std::string> OhmlingProjectFiles(const TempDir& home)
 {

@@ -75,11 +75,7 @@ protected:
 
     int Play(SSession& s)
     {
-        s.closer = OhmlingWindowCloser();
-        Dialog_SetShownHook(OnShown, &s);
-        int status = RunOhmling(s.driver, 120);
-        Dialog_SetShownHook(nullptr, nullptr);
-        return status;
+        return PlayOhmling(s, OnShown);
     }
 };
 

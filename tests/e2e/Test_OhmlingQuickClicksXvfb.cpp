@@ -68,10 +68,7 @@ TEST_F(OhmlingQuickClicksOnX, EachQuickClickPlacesAWire)
     const TempDir& home = m_Home;
 
     SQuickSession s;
-    s.closer = OhmlingWindowCloser();
-    Dialog_SetShownHook(OnShown, &s);
-    int status = RunOhmling(s.driver, 120);
-    Dialog_SetShownHook(nullptr, nullptr);
+    int status = PlayOhmling(s, OnShown);
     EXPECT_EQ(status, 0);
 
     const std::vector<std::string> projects = OhmlingProjectFiles(home);

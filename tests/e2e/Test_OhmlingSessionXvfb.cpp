@@ -139,9 +139,7 @@ TEST_F(OhmlingSessionOnX, BuildRunStopCloseAndReopenFromTheBrowser)
         std::filesystem::remove(kShots + shot);
 
     SSession s;
-    s.closer = OhmlingWindowCloser();
-    Dialog_SetShownHook(OnShown, &s);
-    int first = RunOhmling(s.driver, 150);
+    int first = PlayOhmling(s, OnShown, 150);
     EXPECT_EQ(first, 0);
     ASSERT_EQ(s.dialogs.size(), 3u);
 
@@ -160,8 +158,7 @@ TEST_F(OhmlingSessionOnX, BuildRunStopCloseAndReopenFromTheBrowser)
     s.run = 2;
     s.dialogs.clear();
     s.driver = -1;
-    int second = RunOhmling(s.driver, 150);
-    Dialog_SetShownHook(nullptr, nullptr);
+    int second = PlayOhmling(s, OnShown, 150);
     EXPECT_EQ(second, 0);
     ASSERT_EQ(s.dialogs.size(), 2u);
     EXPECT_EQ(s.dialogs[1].text, "Rozpocząć nowy projekt?");

@@ -86,10 +86,7 @@ TEST_F(OhmlingOnX, DialogsThenAPartPlacedOnTheGridIsSavedInTheProject)
     const TempDir& home = m_Home;
 
     SSeen seen;
-    seen.closer = OhmlingWindowCloser();
-    Dialog_SetShownHook(OnShown, &seen);
-    int status = RunOhmling(seen.driver, 120);
-    Dialog_SetShownHook(nullptr, nullptr);
+    int status = PlayOhmling(seen, OnShown);
     EXPECT_EQ(status, 0);
 
     ASSERT_EQ(seen.dialogs.size(), 3u);
