@@ -117,6 +117,12 @@ protected:
     std::string m_Display;
 };
 
+// The game's window on the same X server as its dialog: the off-screen
+// driver unloads Mesa's driver at exit, after which a sanitizer build's leak
+// report cannot name (and so cannot pass over) the driver's own caches.
+const char* const kVideo = "SDL_VIDEODRIVER=x11";
+const char* const kLeakRules = "LSAN_OPTIONS=suppressions=" TQ_LSAN_SUPPRESSIONS;
+
 TEST_F(QuitWithDialog, TermClosesTheOpenDialogAndEndsTessary)
 {
     const SBusyCase dialogs[] = {
@@ -132,7 +138,7 @@ TEST_F(QuitWithDialog, TermClosesTheOpenDialogAndEndsTessary)
         // Every step asks again: no dialog may open after the signal.
         WriteGame(game, c.step);
         CChild child({BuiltProgram("tessary"), "-game", game, "-noaudio"}, dir,
-                     {"XDG_DATA_HOME=" + dir.Path(), m_Display, "SDL_VIDEODRIVER=offscreen"});
+                     {"XDG_DATA_HOME=" + dir.Path(), m_Display, kVideo, kLeakRules});
         ASSERT_GT(child.Pid(), 0);
         ASSERT_TRUE(child.WaitUntil([&] { return DialogShown(child); }, 30)) << child.Output();
         ASSERT_TRUE(child.SignalAndWait(SIGTERM, kEndSeconds)) << "still waiting on the dialog\n" << child.Output();
@@ -147,7 +153,7 @@ TEST_F(QuitWithDialog, TermClosesOhmlingsFirstDialogAndEndsIt)
     TempDir dir;
     CChild child({BuiltProgram("ohmling"), "-noaudio"}, dir,
                  {"XDG_DATA_HOME=" + dir / "data", "XDG_CONFIG_HOME=" + dir / "config", "HOME=" + dir.Path(),
-                  m_Display, "SDL_VIDEODRIVER=offscreen"});
+                  m_Display, kVideo, kLeakRules});
     ASSERT_GT(child.Pid(), 0);
     ASSERT_TRUE(child.WaitUntil([&] { return DialogShown(child); }, 60)) << child.Output();
     ASSERT_TRUE(child.SignalAndWait(SIGTERM, kEndSeconds)) << "still waiting on the dialog\n" << child.Output();
