@@ -115,6 +115,23 @@ bool Code_Operator_Unary(CCode* code, int32_t position, int32_t op, SValue* valu
     }
 }
 
+bool Code_Operator_IsComparison(int32_t op)
+{
+    switch (op)
+    {
+    case OP_ASSIGN_EQUAL:
+    case OP_EQUAL:
+    case OP_NOT_EQUAL:
+    case OP_LESS:
+    case OP_LESS_EQUAL:
+    case OP_GREATER_EQUAL:
+    case OP_GREATER:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool Code_Operator_Binary(CCode* code, int32_t position, int32_t op, SValue* left, const SValue* right)
 {
     switch (op)

@@ -36,6 +36,8 @@ constexpr int32_t OP_SHIFT_RIGHT = 222;
 
 bool Code_Operator_Unary(CCode* code, int32_t position, int32_t op, SValue* value);
 bool Code_Operator_Binary(CCode* code, int32_t position, int32_t op, SValue* left, const SValue* right);
+// True for the comparison operators (=, ==, !=, <, <=, >=, >).
+bool Code_Operator_IsComparison(int32_t op);
 
 // Where misuses go; the default records a compile error of the code object.
 // Tests and tools may take them instead. Returns the previous sink.

@@ -72,19 +72,7 @@ void Code_Phase4_FoldUnary(CCode* code, SCodeNode* node)
 // while the game runs, so their comparison is left for run time.
 bool ComparesReals(int32_t op, const SValue* left, const SValue* right)
 {
-    switch (op)
-    {
-    case OP_ASSIGN_EQUAL:
-    case OP_EQUAL:
-    case OP_NOT_EQUAL:
-    case OP_LESS:
-    case OP_LESS_EQUAL:
-    case OP_GREATER_EQUAL:
-    case OP_GREATER:
-        return SValue_IsReal(left) && SValue_IsReal(right);
-    default:
-        return false;
-    }
+    return Code_Operator_IsComparison(op) && SValue_IsReal(left) && SValue_IsReal(right);
 }
 
 void Code_Phase4_FoldBinary(CCode* code, SCodeNode* node)
