@@ -11,7 +11,7 @@
 #include "core/Random/Random.h"
 #include "graphics/Batch/Graphics_Batch.h"
 #include "graphics/Device/Graphics_Device.h"
-#include "graphics/Particle/Particle.h"
+#include "scene/Particle/Particle.h"
 #include "graphics/Texture/Graphics_DeviceTexture.h"
 #include "graphics/Texture/Graphics_Texture.h"
 #include "graphics/Window/Window_Main.h"

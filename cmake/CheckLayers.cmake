@@ -13,32 +13,24 @@ get_filename_component(SRC "${SRC}" ABSOLUTE)
 
 # The folders that form layers; an include whose first part is none of these is
 # a folder-relative one and stays inside its folder.
-set(layers core platform script graphics runtime builtins audio net game programs)
+set(layers core platform script graphics runtime scene builtins audio net runner game programs)
 
-# Allowed prefixes per folder; the longest key that matches a file's folder
-# holds. A file may always include from its own top folder.
+# What each top folder may include besides itself: the layers below it. The
+# scene, builtins, audio and net are peers above the world; the runner (the
+# frame loop and start-up) sits above them, and only the game and the
+# programs above the runner.
 set(allow_core "")
 set(allow_platform "core/")
 set(allow_script "core/")
 set(allow_graphics "core/;platform/")
-# Scene drawing lives with graphics but sits above the runtime world.
-foreach(scene Room RoomDraw Draw Scene Particle Particles Effect Effects)
-  set(allow_graphics/${scene} "core/;platform/;script/;runtime/")
-endforeach()
-# The runtime world; it tells the layers above it through hooks only.
 set(allow_runtime "core/;platform/;script/;graphics/")
-# Only the game and the programs sit above the orchestrators; everything
-# else, the world beside them included, reaches them through hooks.
-set(orchestrators "runtime/Runner/;runtime/Run/Run_Main.h")
-set(above_orchestrators "allow_runtime/Run;allow_runtime/Runner;allow_game;allow_programs")
-# The orchestrators: the frame loop and start-up.
-set(allow_runtime/Run "core/;platform/;script/;graphics/;builtins/;audio/;net/")
-set(allow_runtime/Runner "core/;platform/;script/;graphics/;builtins/;audio/;net/")
-set(allow_builtins "core/;platform/;script/;graphics/;runtime/;audio/;net/")
+set(allow_scene "core/;platform/;script/;graphics/;runtime/")
+set(allow_builtins "core/;platform/;script/;graphics/;runtime/;scene/;audio/;net/")
 set(allow_audio "core/;platform/;script/")
 set(allow_net "core/;platform/;script/")
-set(allow_game "core/;platform/;script/;graphics/;runtime/;builtins/;audio/;net/")
-set(allow_programs "core/;platform/;script/;graphics/;runtime/;builtins/;audio/;net/;game/")
+set(allow_runner "core/;platform/;script/;graphics/;runtime/;scene/;builtins/;audio/;net/")
+set(allow_game "core/;platform/;script/;graphics/;runtime/;scene/;builtins/;audio/;net/;runner/")
+set(allow_programs "core/;platform/;script/;graphics/;runtime/;scene/;builtins/;audio/;net/;runner/;game/")
 
 # System headers that only the platform layer may include.
 set(platform_headers "^(SDL2?/|SDL\\.h|SDL_|epoxy/|GL/|GLES|gtk/|gdk/|glib|gio/|curl/|sys/socket\\.h|netinet/|arpa/inet\\.h|netdb\\.h|sys/un\\.h|X11/|dlfcn\\.h|ffi\\.h)")
@@ -79,15 +71,7 @@ foreach(rel IN LISTS files)
   if(NOT top IN_LIST layers)
     continue()
   endif()
-  # The most specific rule for this file: folder/subfolder, then folder.
   set(rule "allow_${top}")
-  list(LENGTH parts depth)
-  if(depth GREATER 2)
-    list(GET parts 1 sub)
-    if(DEFINED "allow_${top}/${sub}")
-      set(rule "allow_${top}/${sub}")
-    endif()
-  endif()
   set(allowed "${${rule}}")
   string(REPLACE ";" " " shown "${allowed}")
 
@@ -121,18 +105,6 @@ foreach(rel IN LISTS files)
       set(ok TRUE)
     endif()
     if(ok)
-      set(denied FALSE)
-      if(NOT rule IN_LIST above_orchestrators)
-        starts_with_any("${header}" "${orchestrators}" denied)
-      endif()
-      if(denied)
-        set(key "${rel} ${header}")
-        if(key IN_LIST known)
-          list(APPEND used "${key}")
-        else()
-          list(APPEND errors "${rel} includes ${header} (only the game and the programs may include the orchestrators)")
-        endif()
-      endif()
       continue()
     endif()
     set(key "${rel} ${header}")

@@ -36,11 +36,13 @@ function(tq_subsystem name)
   target_link_libraries(tq_${name} PRIVATE ${ARG_LIBS} Threads::Threads)
 endfunction()
 
-# tq_test_folder(label [LIBS ...]): one GoogleTest program of every .cpp in a
-# tests/ folder, each test carrying the folder's CTest label.
+# tq_test_folder(label dir [LIBS ...] [SOURCES ...]): one GoogleTest program
+# of every .cpp in a tests/ folder (and SOURCES from others), each test
+# carrying the folder's CTest label.
 function(tq_test_folder label dir)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  list(APPEND sources ${ARG_SOURCES})
   if(NOT sources)
     return()
   endif()

@@ -20,7 +20,7 @@
 #include "core/Time/Timer.h"
 #include "graphics/Background/Background.h"
 #include "graphics/Device/Graphics_Device.h"
-#include "graphics/RoomDraw/Room_Draw.h"
+#include "scene/RoomDraw/Room_Draw.h"
 #include "graphics/Sprite/Sprite.h"
 #include "runtime/Event/Event_Main.h"
 #include "runtime/IO/IO_Main.h"

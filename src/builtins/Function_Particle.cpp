@@ -2,8 +2,8 @@
 // helpers, and the built-in effects. Each body converts its arguments and
 // calls the particle engine, which ignores handles that name nothing.
 #include "builtins/Function_Frame.h"
-#include "graphics/Particle/Particle.h"
-#include "graphics/Particle/Particle_Effect.h"
+#include "scene/Particle/Particle.h"
+#include "scene/Particle/Particle_Effect.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 // The process entry of both programs: everything else lives in the engine.
-#include "runtime/Runner/Runner_Main.h"
+#include "runner/Runner/Runner_Main.h"
 #ifdef TQ_EMBEDDED_GAME
 #include "game/Ohmling.h"
 #endif

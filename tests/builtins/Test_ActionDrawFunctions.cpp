@@ -10,7 +10,7 @@
 #include "ActionTestSupport.h"
 #include "builtins/Function_ActionBodies.h"
 #include "graphics/Device/Graphics_Device.h"
-#include "graphics/Particle/Particle.h"
+#include "scene/Particle/Particle.h"
 #include "graphics/Primitive/Graphics_Primitive.h"
 #include "graphics/Text/Graphics_Text.h"
 #include "runtime/Instance/CInstance.h"

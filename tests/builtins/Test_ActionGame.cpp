@@ -14,7 +14,7 @@
 
 #include "GameDataWriter.h"
 #include "TestSupport.h"
-#include "runtime/Runner/Runner_Main.h"
+#include "runner/Runner/Runner_Main.h"
 #include "script/Compiled/Compiled.h"
 
 using namespace testsupport;

@@ -18,7 +18,7 @@
 #include "core/Variable/Code_Variable.h"
 #include "platform/ffi/NativeCall.h"
 #include "runtime/Options/Options.h"
-#include "runtime/Runner/Runner_CommandLine.h"
+#include "runner/Runner/Runner_CommandLine.h"
 #include "script/External/External.h"
 
 using namespace builtinstest;

@@ -3,8 +3,8 @@
 // registered argument counts.
 #include "BuiltinsTestSupport.h"
 #include "core/Random/Random.h"
-#include "graphics/Particle/Particle.h"
-#include "graphics/Particle/Particle_Effect.h"
+#include "scene/Particle/Particle.h"
+#include "scene/Particle/Particle_Effect.h"
 
 using builtinstest::Call;
 using builtinstest::IdOf;

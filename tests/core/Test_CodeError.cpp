@@ -11,7 +11,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "runtime/Options/Options.h"
 #include "runtime/Run/Run_State.h"
-#include "runtime/Runner/Runner_CommandLine.h"
+#include "runner/Runner/Runner_CommandLine.h"
 
 namespace
 {

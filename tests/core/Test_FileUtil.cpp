@@ -14,7 +14,7 @@
 #include "core/File/MemFile.h"
 #include "core/File/Support_File.h"
 #include "core/Memory/MemoryManager.h"
-#include "runtime/Runner/Runner_CommandLine.h"
+#include "runner/Runner/Runner_CommandLine.h"
 
 using testsupport::FileExists;
 using testsupport::ReadFile;

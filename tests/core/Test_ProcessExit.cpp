@@ -10,7 +10,7 @@
 #include "core/Error/Code_Error.h"
 #include "core/Memory/MemoryManager.h"
 #include "core/Process/Process_Exit.h"
-#include "runtime/Runner/Runner_CommandLine.h"
+#include "runner/Runner/Runner_CommandLine.h"
 
 namespace
 {

@@ -17,7 +17,7 @@
 #include "XvfbServer.h"
 #include "game/Ohmling.h"
 #include "platform/dialogs/Dialogs.h"
-#include "runtime/Runner/Runner_Main.h"
+#include "runner/Runner/Runner_Main.h"
 
 namespace testsupport
 {

@@ -18,7 +18,7 @@
 #include "core/Error/Code_Error.h"
 #include "core/Memory/MemoryManager.h"
 #include "platform/dialogs/Dialogs.h"
-#include "runtime/Runner/Runner_CommandLine.h"
+#include "runner/Runner/Runner_CommandLine.h"
 
 namespace
 {

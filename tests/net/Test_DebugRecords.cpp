@@ -23,7 +23,7 @@
 #include "net/Debug/Debug_NetworkInterface.h"
 #include "net/Debug/Debug_Records.h"
 #include "net/Networking/Network_Handshake.h"
-#include "runtime/Runner/Runner_RemoteDebugHost.h"
+#include "runner/Runner/Runner_RemoteDebugHost.h"
 #include "script/Constant/Code_Constant.h"
 #include "script/VM/VM.h"
 

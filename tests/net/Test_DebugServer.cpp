@@ -13,7 +13,7 @@
 #include "script/Script/Script_Main.h"
 #include "core/Console/Console.h"
 #include "core/Error/Code_Error.h"
-#include "runtime/Runner/Runner_CommandLine.h"
+#include "runner/Runner/Runner_CommandLine.h"
 #include "script/Bytecode/Bytecode.h"
 #include "script/Code/CCode.h"
 #include "script/VM/VM.h"

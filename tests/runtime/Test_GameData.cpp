@@ -17,7 +17,7 @@
 #include "runtime/GameData/GameData.h"
 #include "runtime/Options/Options.h"
 #include "runtime/Path/Path_Main.h"
-#include "runtime/Runner/Runner_CommandLine.h"
+#include "runner/Runner/Runner_CommandLine.h"
 #include "script/Bytecode/Bytecode.h"
 #include "script/Code/CCode.h"
 #include "script/Compiled/Compiled.h"

@@ -16,7 +16,7 @@
 #include "TestSupport.h"
 #include "platform/sdl/SDLWindow.h"
 #include "runtime/GameData/GameData.h"
-#include "runtime/Runner/Runner_CommandLine.h"
+#include "runner/Runner/Runner_CommandLine.h"
 #include "runtime/Run/Run_Paths.h"
 
 using namespace testsupport;

@@ -8,7 +8,7 @@
 #include "runtime/Options/Options.h"
 #include "core/Ini/IniFile.h"
 #include "runtime/Options/Options_Ini.h"
-#include "runtime/Runner/Runner_CommandLine.h"
+#include "runner/Runner/Runner_CommandLine.h"
 
 using namespace gamedata;
 

@@ -15,7 +15,7 @@
 #include "core/GameData/GameData_View.h"
 #include "core/Value/SValue.h"
 #include "core/Variable/Code_Variable.h"
-#include "runtime/Runner/Runner_CommandLine.h"
+#include "runner/Runner/Runner_CommandLine.h"
 #include "script/Code/CCode.h"
 #include "script/Exec/Code_Execute.h"
 #include "script/Script/Script_Main.h"

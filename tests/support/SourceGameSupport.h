@@ -13,7 +13,7 @@
 
 #include "GameDataWriter.h"
 #include "TestSupport.h"
-#include "runtime/Runner/Runner_Main.h"
+#include "runner/Runner/Runner_Main.h"
 
 namespace testsupport
 {

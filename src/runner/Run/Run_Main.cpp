@@ -1,0 +1,429 @@
+// The frame loop: pacing to the room speed, one step per frame with its
+// passes in a fixed order, presenting and acting on room requests.
+#include "graphics/Device/Graphics_Device.h"
+#include "scene/RoomDraw/Room_Draw.h"
+#include "runtime/IO/IO_Main.h"
+#include "runner/Run/Run_Main.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "audio/Services/Audio_Services.h"
+#include "builtins/Services/Builtins_Services.h"
+#include "core/Console/Console.h"
+#include "core/Memory/MemoryManager.h"
+#include "core/Time/Timer.h"
+#include "scene/Particle/Particle.h"
+#include "net/Debug/Debug_NetworkInterface.h"
+#include "net/Networking/Networking_Manager.h"
+#include "net/Services/Net_Services.h"
+#include "net/Timing/Timing_Main.h"
+#include "runtime/Event/Event_Main.h"
+#include "runtime/Instance/Instance_Main.h"
+#include "runtime/Options/Options.h"
+#include "runtime/Room/CRoom.h"
+#include "runtime/Room/Room_Main.h"
+#include "runtime/Room/Room_Services.h"
+#include "runtime/IO/IO_VirtualKeys.h"
+#include "runtime/Run/Run_State.h"
+#include "runner/Runner/Runner_CommandLine.h"
+#include "runner/Runner/Runner_Main.h"
+#include "runtime/Save/GameSave.h"
+
+namespace
+{
+int64_t g_FrameReference = 0;  // when the previous frame was due
+int64_t g_FpsBase = 0;
+int32_t g_FrameCounter = 0;
+int64_t g_StepTime = 0;
+int64_t g_DeltaTime = 0;
+bool g_WindowResized = false;
+bool g_Headless = false;
+bool g_Paced = true;
+
+bool RequestSet()
+{
+    return g_RunState.newRoom != ROOM_REQUEST_NONE;
+}
+
+void RemoveMarked()
+{
+    if (g_RunState.currentRoom)
+        g_RunState.currentRoom->RemoveMarked();
+}
+
+// Step 10 of a frame; false when the game ended.
+bool ActOnRequest(bool reseed)
+{
+    int32_t request = g_RunState.newRoom;
+    if (request == ROOM_REQUEST_RESTART)
+    {
+        Run_EndGame();
+        if (reseed)
+            std::srand(2101988);
+        StartGame();
+        if (g_RunState.currentRoom == nullptr)
+        {
+            g_RunState.running = 0;
+            return false;
+        }
+    }
+    else if (request == ROOM_REQUEST_END || request == ROOM_REQUEST_ABORT)
+    {
+        g_RunState.running = 0;
+        return false;
+    }
+    else if (request >= 0)
+    {
+        Run_EndRoom(false);
+        Run_StartRoom(request, false);
+    }
+    return true;
+}
+}  // namespace
+
+void Run_RestartClock()
+{
+    Timer_Init();
+}
+
+int64_t Run_ClockNow()
+{
+    return static_cast<int64_t>(Timer_GetTime());
+}
+
+int64_t Run_DeltaTime()
+{
+    return g_DeltaTime;
+}
+
+void Run_SetWindowResized()
+{
+    g_WindowResized = true;
+}
+
+void Run_SetHeadless(bool headless)
+{
+    g_Headless = headless;
+}
+
+bool Run_IsHeadless()
+{
+    return g_Headless;
+}
+
+void Run_SetPaced(bool paced)
+{
+    g_Paced = paced;
+}
+
+bool Run_IsRunning()
+{
+    return g_RunState.running != 0;
+}
+
+void Run_SetRunning(bool running)
+{
+    g_RunState.running = running ? 1 : 0;
+}
+
+void RunState_InitDefaults()
+{
+    Run_InitGlobals();
+}
+
+void Run_Start()
+{
+    if (g_RunState.running == 0)
+    {
+        g_RunState.running = 1;
+        StartGame();
+    }
+    // A game that could not start its first room has nothing to run.
+    if (g_RunState.currentRoom == nullptr)
+    {
+        g_RunState.running = 0;
+        return;
+    }
+    g_RunState.running = 1;
+    g_RunState.paused = 0;
+    Run_EnterMainLoop();
+}
+
+void Run_EnterMainLoop()
+{
+    Run_RestartClock();
+    int64_t now = Run_ClockNow();
+    g_FrameReference = now;
+    g_FpsBase = now;
+    g_StepTime = now;
+    g_RunState.fps = 0;
+    g_FrameCounter = 0;
+    if (!g_Headless)
+        ProcessMessages();
+    DebugConsole->Output("**********************************.\n");
+    DebugConsole->Output("Entering main loop.\n");
+    DebugConsole->Output("**********************************.\n");
+}
+
+int32_t Run_DoFrame()
+{
+    MemoryManager::NewFrame();
+    CRoom* room = g_RunState.currentRoom;
+    if (room == nullptr)
+    {
+        g_RunState.running = 0;
+        return 60;
+    }
+    int64_t now = Run_ClockNow();
+    if (now < g_FrameReference)
+        g_FrameReference = now;
+    if (room->m_Speed <= 0)
+        room->m_Speed = 1;
+
+    int64_t elapsed = now - g_FrameReference;
+    double waitReal = 1000000.0 / static_cast<double>(room->m_Speed) - static_cast<double>(elapsed);
+    if (waitReal < 0.0)
+        waitReal = 0.0;
+    int64_t wait = static_cast<int64_t>(waitReal);
+    if (wait > 1000000)
+        wait = 1000000;
+    if (g_Paced)
+        Timer_Wait(wait);
+    g_FrameReference = now + wait;
+
+    if (g_FrameReference < g_FpsBase)
+        g_FpsBase = g_FrameReference;
+    if (g_FrameReference / 1000000 > g_FpsBase / 1000000)
+    {
+        g_RunState.fps = g_FrameCounter;
+        g_FrameCounter = 0;
+        g_FpsBase = g_FrameReference;
+    }
+    ++g_FrameCounter;
+
+    Sound_Tick();
+
+    if (!g_RunState.paused)
+    {
+        if (!g_Headless)
+        {
+            GR_D3D_ResetIfRequested();
+            GR_D3D_StartFrame();
+        }
+        Run_DoStep();
+        if (!g_Headless)
+        {
+            IO_DrawVirtualKeys();
+            GR_D3D_EndFrame(g_RunState.newRoom < 0 && g_RunState.automaticDraw);
+        }
+        if (!ActOnRequest(false))
+            return 60;
+    }
+
+    Debug_Poll();
+    room = g_RunState.currentRoom;
+    if (room == nullptr)
+        return 60;
+    if (room->m_Speed < 1)
+        room->m_Speed = 1;
+    return room->m_Speed;
+}
+
+void Run_DoStep()
+{
+    int64_t now = Run_ClockNow();
+    g_DeltaTime = now - g_StepTime;
+    g_StepTime = now;
+
+    GameLoad_Perform();
+
+    Timing_Push("IO&Zudo", 0xFF00FF00u);
+    IO_StartStep();
+    Zudo_Services_Tick();
+    Timing_Pop();
+
+    if (GameOptions.freezeWhenInactive && !Window_IsActive())
+        return;
+
+    CRoom* room = g_RunState.currentRoom;
+    if (room == nullptr)
+        return;
+
+    Timing_Push("Update", 0xFF0000FFu);
+    if (g_WindowResized)
+    {
+        g_WindowResized = false;
+        RemoveMarked();
+        PerformEventAll(ev_draw, 65);
+        RemoveMarked();
+    }
+
+    bool anyTimeline = false, anyPath = false;
+    for (CInstance* inst = room->m_Active.first; inst != nullptr;)
+    {
+        CInstance* next = inst->m_pNext;
+        inst->xprevious = inst->x;
+        inst->yprevious = inst->y;
+        inst->path_positionprevious = inst->path_position;
+        inst->image_index += inst->image_speed;
+        float n = inst->sprite_index < 0 ? 0.0f : static_cast<float>(inst->GetImageNumber());
+        if (std::trunc(inst->image_index) >= n)
+        {
+            inst->image_index -= n;
+            PerformEvent(inst, inst, inst->object_index, ev_other, ev_other_animation_end);
+        }
+        else if (inst->image_index < 0.0f)
+        {
+            inst->image_index += n;
+            PerformEvent(inst, inst, inst->object_index, ev_other, ev_other_animation_end);
+        }
+        anyTimeline = anyTimeline || inst->timeline_running;
+        anyPath = anyPath || inst->path_index >= 0;
+        inst = next;
+    }
+
+// After every pass: apply the deferred changes; a room request ends the step.
+#define TQ_AFTER_PASS()        \
+    do                         \
+    {                          \
+        Run_ProcessDeferred(); \
+        if (RequestSet())      \
+        {                      \
+            Timing_Pop();      \
+            return;            \
+        }                      \
+    } while (0)
+
+    HandleStepEvents(ev_step_begin);
+    TQ_AFTER_PASS();
+    Network_Process();
+    Steam_Tick();
+    TQ_AFTER_PASS();
+    if (anyTimeline)
+    {
+        HandleTimelines();
+        TQ_AFTER_PASS();
+    }
+    HandleAlarmEvents();
+    TQ_AFTER_PASS();
+    HandleKeyboardEvents();
+    TQ_AFTER_PASS();
+    HandleJoystickEvents();
+    TQ_AFTER_PASS();
+    HandleMouseEvents();
+    TQ_AFTER_PASS();
+    HandleStepEvents(ev_step_normal);
+    TQ_AFTER_PASS();
+    bool physics = Run_Motion(anyPath);
+    TQ_AFTER_PASS();
+    HandleOtherEvents();
+    TQ_AFTER_PASS();
+    HandleAsyncEvents();
+    TQ_AFTER_PASS();
+    if (!physics)
+    {
+        HandleCollisionEvents();
+        TQ_AFTER_PASS();
+    }
+    HandleStepEvents(ev_step_end);
+    TQ_AFTER_PASS();
+#undef TQ_AFTER_PASS
+    Particle_UpdateAll();
+    Timing_Pop();
+
+    Timing_Push("Draw", 0xFF00FFFFu);
+    room = g_RunState.currentRoom;
+    if (room)
+        room->RemoveMarked();
+    if (g_RunState.automaticDraw)
+    {
+        if (!g_Headless)
+            Room_Draw();
+        Run_ProcessDeferred();
+    }
+    Timing_Pop();
+
+    Timing_Push("Scroll", 0xFF008080u);
+    if (room)
+        room->ScrollBackgrounds();
+    Run_ProcessDeferred();
+    ++g_RunState.stepCounter;
+    if (g_Runner.debugMode && DebugForm_Exists())
+        Debug_UpdateForm();
+    Timing_Pop();
+}
+
+void Run_ProcessDeferred()
+{
+    Instance_ProcessDeferred();
+}
+
+bool Run_Motion(bool anyPath)
+{
+    CRoom* room = g_RunState.currentRoom;
+    if (room == nullptr)
+        return false;
+    if (room->m_pPhysicsWorld != nullptr)
+        return Room_StepPhysicsWorld(room->m_pPhysicsWorld, room->m_Speed, anyPath);
+    uint64_t pass = Run_TakePassValue();
+    for (CInstance* inst = room->m_Active.first; inst != nullptr;)
+    {
+        CInstance* next = inst->m_pNext;
+        // Each call below does nothing for an instance at rest; testing
+        // first spares thousands of still instances the calls.
+        if (inst->friction != 0.0f || inst->gravity != 0.0f)
+            inst->ApplyFrictionGravity();
+        if (inst->path_index >= 0 && inst->FollowPath() && static_cast<uint64_t>(inst->creation_stamp) <= pass)
+            PerformEvent(inst, inst, inst->object_index, ev_other, ev_other_end_of_path);
+        if (inst->hspeed != 0.0f || inst->vspeed != 0.0f)
+            inst->SetPosition(static_cast<float>(static_cast<double>(inst->x) + static_cast<double>(inst->hspeed)),
+                              static_cast<float>(static_cast<double>(inst->y) + static_cast<double>(inst->vspeed)));
+        inst = next;
+    }
+    return false;
+}
+
+void Run_Pause()
+{
+    g_RunState.paused = 1;
+}
+
+void Run_StepIfPaused()
+{
+    if (g_RunState.running && g_RunState.paused)
+        Run_DebugStep();
+}
+
+void Run_DebugStep()
+{
+    if (!g_Headless)
+        ProcessMessages();
+    Run_DoStep();
+    if (g_RunState.newRoom == ROOM_REQUEST_NONE && g_RunState.automaticDraw && !g_Headless)
+    {
+        GR_D3D_EndFrame(true);
+        GR_D3D_StartFrame();
+    }
+    if (!ActOnRequest(true))
+        return;
+    if (!g_Headless)
+        ProcessMessages();
+}
+
+void Run_Stop()
+{
+    g_RunState.running = 0;
+    g_RunState.paused = 0;
+    if (!g_Runner.debugMode)
+    {
+        Run_EndGame();
+        DebugForm_Hide();
+        PostQuitToMainWindow();
+    }
+}
+
+void Room_FreeTables()
+{
+    Room_Free();
+}

@@ -1,0 +1,420 @@
+// The event passes of one step. Each pass takes a pass value first, so
+// instances made while it runs (a later creation stamp) are not visited.
+#include <cstdint>
+
+#include "builtins/Services/Builtins_Services.h"
+#include "core/Services/Core_Services.h"
+#include "graphics/Services/Graphics_Services.h"
+#include "runtime/Event/Event_Main.h"
+#include "runtime/Gamepad/Gamepad_Main.h"
+#include "runtime/IO/IO_Main.h"
+#include "runtime/Instance/Instance_Main.h"
+#include "runtime/Object/Object_Main.h"
+#include "runtime/Room/CRoom.h"
+#include "runner/Run/Run_Main.h"
+#include "runtime/Run/Run_State.h"
+#include "runtime/Timeline/Timeline.h"
+
+namespace
+{
+// Runs fn(instance) for every own instance of every object in the list
+// (type, subtype); perObject takes a fresh pass value for each object.
+template <typename Fn>
+void ForListed(int32_t type, int32_t subtype, uint64_t pass, bool perObject, Fn fn)
+{
+    const SObjectList* list = ObjectLists_Get(type, subtype);
+    if (list == nullptr)
+        return;
+    for (int32_t k = 0; k < list->count; ++k)
+    {
+        CObject* obj = Object_Get(list->objects[k]);
+        if (obj == nullptr)
+            continue;
+        if (perObject)
+            pass = Run_TakePassValue();
+        for (SLinkedListNode* n = obj->m_Instances.first; n != nullptr;)
+        {
+            SLinkedListNode* next = n->next;
+            CInstance* inst = n->value;
+            if (inst != nullptr && inst->IsActiveFor(pass))
+                fn(inst);
+            n = next;
+        }
+    }
+}
+
+void Visit(int32_t type, int32_t subtype, uint64_t pass)
+{
+    ForListed(type, subtype, pass, false, [&](CInstance* inst) { PerformInstanceEvent(inst, inst, type, subtype); });
+}
+
+// Mouse events go to the instances under the mouse or to all listeners.
+void VisitUnderMouse(int32_t subtype, float mx, float my)
+{
+    ForListed(ev_mouse, subtype, 0, true, [&](CInstance* inst) {
+        if (inst->CollisionPoint(mx, my, true))
+            PerformInstanceEvent(inst, inst, ev_mouse, subtype);
+    });
+}
+
+void VisitAllListeners(int32_t type, int32_t subtype)
+{
+    ForListed(type, subtype, 0, true, [&](CInstance* inst) { PerformInstanceEvent(inst, inst, type, subtype); });
+}
+
+bool HasShape(const CInstance* inst)
+{
+    SInstanceSpriteInfo info;
+    return Instance_GetSpriteInfo(inst->sprite_index, &info) || Instance_GetSpriteInfo(inst->mask_index, &info);
+}
+
+// First moment at or after t: the count when t is beyond the last one.
+int32_t MomentAtOrAfter(int32_t timeline, int32_t count, double t)
+{
+    if (count <= 0)
+        return 0;
+    if (t > TimeLine_MomentTime(timeline, count - 1))
+        return count;
+    for (int32_t i = 0; i < count; ++i)
+        if (t <= TimeLine_MomentTime(timeline, i))
+            return i;
+    return count;
+}
+
+// Last moment at or before t; -1 when none.
+int32_t MomentAtOrBefore(int32_t timeline, int32_t count, double t)
+{
+    for (int32_t i = count - 1; i >= 0; --i)
+        if (TimeLine_MomentTime(timeline, i) <= t)
+            return i;
+    return -1;
+}
+
+void GoBack(CInstance* inst)
+{
+    inst->SetPosition(inst->xprevious, inst->yprevious);
+    inst->path_position = inst->path_positionprevious;
+}
+}  // namespace
+
+void HandleStepEvents(int32_t subtype)
+{
+    Visit(ev_step, subtype, Run_TakePassValue());
+}
+
+void HandleAlarmEvents()
+{
+    uint64_t pass = Run_TakePassValue();
+    for (int32_t n = 0; n < INSTANCE_ALARM_COUNT; ++n)
+        ForListed(ev_alarm, n, pass, false, [&](CInstance* inst) {
+            if (inst->alarm[n] >= 0)
+            {
+                --inst->alarm[n];
+                if (inst->alarm[n] == 0)
+                    PerformInstanceEvent(inst, inst, ev_alarm, n);
+            }
+        });
+}
+
+void HandleTimelines()
+{
+    CRoom* room = g_RunState.currentRoom;
+    if (room == nullptr)
+        return;
+    uint64_t pass = Run_TakePassValue();
+    for (CInstance* inst = room->m_Active.first; inst != nullptr;)
+    {
+        CInstance* next = inst->m_pNext;
+        int32_t tl = inst->timeline_index;
+        int32_t count = tl >= 0 ? TimeLine_MomentCount(tl) : -1;
+        if (inst->IsActiveFor(pass) && inst->timeline_running && inst->timeline_speed != 0.0f && count > 0)
+        {
+            double position = inst->timeline_position;
+            if (inst->timeline_speed > 0.0f)
+            {
+                int32_t first = MomentAtOrAfter(tl, count, position);
+                inst->timeline_position += inst->timeline_speed;
+                int32_t end = MomentAtOrAfter(tl, count, inst->timeline_position);
+                for (int32_t m = first; m < end; ++m)
+                    PerformTimelineMoment(inst, inst, tl, m);
+                if (inst->timeline_loop &&
+                    inst->timeline_position > static_cast<float>(TimeLine_MomentTime(tl, count - 1)))
+                    inst->timeline_position = 0.0f;
+            }
+            else
+            {
+                int32_t first = MomentAtOrBefore(tl, count, position);
+                inst->timeline_position += inst->timeline_speed;
+                int32_t end = MomentAtOrBefore(tl, count, inst->timeline_position);
+                for (int32_t m = first; m > end; --m)
+                    PerformTimelineMoment(inst, inst, tl, m);
+                if (inst->timeline_loop && inst->timeline_position < 0.0f)
+                    inst->timeline_position = static_cast<float>(TimeLine_MomentTime(tl, count - 1));
+            }
+        }
+        inst = next;
+    }
+}
+
+void HandleKeyboardEvents()
+{
+    bool anyDown = false, anyPressed = false, anyReleased = false;
+    for (int32_t k = 8; k <= 255; ++k)
+    {
+        bool down = IO_KeyDown(k), pressed = IO_KeyPressed(k), released = IO_KeyReleased(k);
+        if (down || pressed)
+        {
+            anyDown = true;
+            Visit(ev_keyboard, k, Run_TakePassValue());
+        }
+        if (pressed)
+        {
+            anyPressed = true;
+            Visit(ev_keypress, k, Run_TakePassValue());
+        }
+        if (released)
+        {
+            anyReleased = true;
+            Visit(ev_keyrelease, k, Run_TakePassValue());
+        }
+    }
+    Visit(ev_keyboard, anyDown ? 1 : 0, Run_TakePassValue());
+    Visit(ev_keypress, anyPressed ? 1 : 0, Run_TakePassValue());
+    Visit(ev_keyrelease, anyReleased ? 1 : 0, Run_TakePassValue());
+}
+
+void HandleJoystickEvents()
+{
+    for (int32_t pad = 0; pad < 2; ++pad)
+    {
+        int32_t x = 0, y = 0;
+        uint32_t buttons = 0;
+        if (!IO_ReadJoystick(pad, &x, &y, &buttons))
+        {
+            if (pad == 1)
+                return;
+            continue;
+        }
+        int32_t base = pad == 0 ? 16 : 31;
+        if (x < 20000)
+            VisitAllListeners(ev_mouse, base + 0);
+        if (x > 44000)
+            VisitAllListeners(ev_mouse, base + 1);
+        if (y < 20000)
+            VisitAllListeners(ev_mouse, base + 2);
+        if (y > 44000)
+            VisitAllListeners(ev_mouse, base + 3);
+        for (int32_t k = 1; k <= 8; ++k)
+            if (buttons & (1u << (k - 1)))
+                VisitAllListeners(ev_mouse, base + 4 + k);
+    }
+}
+
+namespace
+{
+float g_MouseX = 0.0f, g_MouseY = 0.0f;
+}
+
+void HandleMouseEvents()
+{
+    if (!Window_GetVisible())
+        return;
+    float px = g_MouseX, py = g_MouseY;
+    g_MouseX = IO_MouseRoomX();
+    g_MouseY = IO_MouseRoomY();
+    float mx = g_MouseX, my = g_MouseY;
+
+    bool anyButton = false;
+    for (int32_t b = 1; b <= 3; ++b)
+        if (IO_ButtonDown(b) || IO_ButtonPressed(b))
+        {
+            anyButton = true;
+            VisitUnderMouse(b - 1, mx, my);
+            VisitAllListeners(ev_mouse, 49 + b);
+        }
+    if (!anyButton)
+        VisitUnderMouse(3, mx, my);
+    for (int32_t b = 1; b <= 3; ++b)
+        if (IO_ButtonPressed(b))
+        {
+            VisitUnderMouse(3 + b, mx, my);
+            VisitAllListeners(ev_mouse, 12);
+            VisitAllListeners(ev_mouse, 52 + b);
+        }
+    for (int32_t b = 1; b <= 3; ++b)
+        if (IO_ButtonReleased(b))
+        {
+            VisitUnderMouse(6 + b, mx, my);
+            VisitAllListeners(ev_mouse, 13);
+            VisitAllListeners(ev_mouse, 55 + b);
+        }
+    ForListed(ev_mouse, 10, 0, true, [&](CInstance* inst) {
+        if (inst->CollisionPoint(mx, my, true) && !inst->CollisionPoint(px, py, true))
+            PerformInstanceEvent(inst, inst, ev_mouse, 10);
+    });
+    ForListed(ev_mouse, 11, 0, true, [&](CInstance* inst) {
+        if (inst->CollisionPoint(px, py, true) && !inst->CollisionPoint(mx, my, true))
+            PerformInstanceEvent(inst, inst, ev_mouse, 11);
+    });
+    if (IO_WheelUp())
+        VisitAllListeners(ev_mouse, 60);
+    if (IO_WheelDown())
+        VisitAllListeners(ev_mouse, 61);
+}
+
+void HandleOtherEvents()
+{
+    CRoom* room = g_RunState.currentRoom;
+    if (room == nullptr)
+        return;
+    const float W = static_cast<float>(room->m_Width);
+    const float H = static_cast<float>(room->m_Height);
+
+    ForListed(ev_other, ev_other_outside, Run_TakePassValue(), false, [&](CInstance* inst) {
+        bool inside;
+        if (HasShape(inst))
+        {
+            inst->RefreshBoundingBox();
+            inside = inst->bbox_right >= 0 && inst->bbox_left <= W && inst->bbox_bottom >= 0 && inst->bbox_top <= H;
+        }
+        else
+            inside = inst->x >= 0.0f && inst->x <= W && inst->y >= 0.0f && inst->y <= H;
+        if (inside)
+            inst->outside_room = false;
+        else if (!inst->outside_room)
+        {
+            PerformInstanceEvent(inst, inst, ev_other, ev_other_outside);
+            inst->outside_room = true;
+        }
+    });
+
+    ForListed(ev_other, ev_other_boundary, Run_TakePassValue(), false, [&](CInstance* inst) {
+        bool inside;
+        if (HasShape(inst))
+        {
+            inst->RefreshBoundingBox();
+            inside = inst->bbox_left >= 0 && inst->bbox_right <= W && inst->bbox_top >= 0 && inst->bbox_bottom <= H;
+        }
+        else
+            inside = inst->x >= 0.0f && inst->x <= W && inst->y >= 0.0f && inst->y <= H;
+        if (!inside)
+            PerformInstanceEvent(inst, inst, ev_other, ev_other_boundary);
+    });
+
+    if (!room->m_ViewsEnabled)
+        return;
+    uint64_t pass = Run_TakePassValue();
+    for (int v = 0; v < ROOM_VIEWS; ++v)
+    {
+        const SView& view = *room->m_Views[v];
+        if (!view.visible)
+            continue;
+        const float l = static_cast<float>(view.xview), t = static_cast<float>(view.yview);
+        const float r = l + static_cast<float>(view.wview), b = t + static_cast<float>(view.hview);
+        ForListed(ev_other, 40 + v, pass, false, [&](CInstance* inst) {
+            bool outside;
+            if (HasShape(inst))
+            {
+                inst->RefreshBoundingBox();
+                outside = inst->bbox_right < l || inst->bbox_left > r || inst->bbox_bottom < t || inst->bbox_top > b;
+            }
+            else
+                outside = inst->x < l || inst->x > r || inst->y < t || inst->y > b;
+            if (outside)
+                PerformInstanceEvent(inst, inst, ev_other, 40 + v);
+        });
+    }
+    pass = Run_TakePassValue();
+    for (int v = 0; v < ROOM_VIEWS; ++v)
+    {
+        const SView& view = *room->m_Views[v];
+        if (!view.visible)
+            continue;
+        const float l = static_cast<float>(view.xview), t = static_cast<float>(view.yview);
+        const float r = l + static_cast<float>(view.wview), b = t + static_cast<float>(view.hview);
+        ForListed(ev_other, 50 + v, pass, false, [&](CInstance* inst) {
+            bool inside;
+            if (HasShape(inst))
+            {
+                inst->RefreshBoundingBox();
+                inside = inst->bbox_left >= l && inst->bbox_right <= r && inst->bbox_top >= t && inst->bbox_bottom <= b;
+            }
+            else
+                inside = inst->x >= l && inst->x <= r && inst->y >= t && inst->y <= b;
+            if (!inside)
+                PerformInstanceEvent(inst, inst, ev_other, 50 + v);
+        });
+    }
+}
+
+void HandleCollisionEvents()
+{
+    int32_t count = 0;
+    const SCollisionPair* pairs = ObjectLists_CollisionPairs(&count);
+    for (int32_t p = 0; p < count; ++p)
+    {
+        CObject* a = Object_Get(pairs[p].lower);
+        CObject* b = Object_Get(pairs[p].higher);
+        if (a == nullptr || b == nullptr)
+            continue;
+        uint64_t pass = Run_TakePassValue();
+        for (SLinkedListNode* n = a->m_Instances.first; n != nullptr;)
+        {
+            SLinkedListNode* nextI = n->next;
+            CInstance* i = n->value;
+            if (i != nullptr && i->IsActiveFor(pass))
+            {
+                for (SLinkedListNode* m = b->m_Instances.first; m != nullptr;)
+                {
+                    SLinkedListNode* nextJ = m->next;
+                    CInstance* j = m->value;
+                    if (j != nullptr && j->IsActiveFor(pass) && i->IsActiveFor(pass) && i->CollisionInstance(j, true))
+                    {
+                        bool solid = i->solid || j->solid;
+                        if (solid)
+                        {
+                            GoBack(i);
+                            GoBack(j);
+                        }
+                        PerformEvent(i, j, i->object_index, ev_collision, j->object_index);
+                        PerformEvent(j, i, j->object_index, ev_collision, i->object_index);
+                        if (solid)
+                        {
+                            i->FollowPath();
+                            j->FollowPath();
+                            i->SetPosition(static_cast<float>(static_cast<double>(i->x) + i->hspeed),
+                                           static_cast<float>(static_cast<double>(i->y) + i->vspeed));
+                            j->SetPosition(static_cast<float>(static_cast<double>(j->x) + j->hspeed),
+                                           static_cast<float>(static_cast<double>(j->y) + j->vspeed));
+                            if (i->CollisionInstance(j, true))
+                            {
+                                GoBack(i);
+                                GoBack(j);
+                            }
+                        }
+                    }
+                    m = nextJ;
+                }
+            }
+            n = nextI;
+        }
+    }
+}
+
+void HandleAsyncEvent(int32_t subtype)
+{
+    switch (subtype)
+    {
+    case 60: case 61: case 62: case 63: case 64: case 67: case 69: case 70: case 71:
+        Visit(ev_other, subtype, Run_TakePassValue());
+        break;
+    default:
+        break;
+    }
+}
+
+void HandleAsyncEvents()
+{
+    Zudo_RunQueuedCallbacks();
+    HTTP_ProcessCompleted(&HandleAsyncEvent);
+}

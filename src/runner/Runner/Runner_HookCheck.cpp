@@ -1,0 +1,171 @@
+// Every function-pointer hook of the engine, listed once in layer order.
+// Optional ones are empty in an ordinary run and say so here:
+//   SErrorContextHooks.shaderName    set only while a shader compiles
+//   SErrorContextHooks.vmFrame, vmCaller, vmLocals
+//                                    the VM sets them before its first run
+//   SErrorContextHooks.selfVariables the error dump then leaves out the self
+//                                    instance's variables
+//   SVMHost.pauseLoop                only while the remote debugger serves
+//   SDebugServerHooks.*              only while the remote debugger serves
+//   STimingState.clock               tests' clock; the microsecond timer else
+//   SGraphicsOptions.pumpMessages    an argument of device creation, not kept
+//   PhyWorldCallbacks.*              each physics world's own callbacks
+#include "runner/Runner/Runner_HookCheck.h"
+
+#include "audio/Services/Audio_Services.h"
+#include "builtins/Builtins.h"
+#include "core/Console/Console.h"
+#include "core/Error/Code_Error.h"
+#include "core/Variable/Code_Variable.h"
+#include "graphics/Services/Graphics_DeviceNeighbours.h"
+#include "net/Debug/Debug_NetworkInterface.h"
+#include "net/DebugForm/DebugForm.h"
+#include "net/Networking/Networking_Manager.h"
+#include "runtime/GameData/GameData.h"
+#include "runtime/IO/IO_Window.h"
+#include "runtime/Instance/Instance_Variables.h"
+#include "script/Code/CCode.h"
+#include "script/Exec/Code_Execute.h"
+#include "script/External/External.h"
+#include "script/VM/VM.h"
+
+namespace
+{
+#define REQUIRE(structName, object, field) \
+    if ((object).field == nullptr)         \
+        empty.push_back(#structName "." #field);
+}  // namespace
+
+std::vector<std::string> Runner_EmptyRequiredHooks()
+{
+    std::vector<std::string> empty;
+    // core
+    const SErrorHost& error = Code_Error_Host();
+    REQUIRE(SErrorHost, error, leaveFullscreen)
+    REQUIRE(SErrorHost, error, updateDebugger)
+    REQUIRE(SErrorHost, error, abortOnAllErrors)
+    REQUIRE(SErrorHost, error, dialogsShown)
+    REQUIRE(SErrorHost, error, showDialog)
+    REQUIRE(SErrorHost, error, clearInput)
+    REQUIRE(SErrorHost, error, abortGame)
+    const SErrorContextHooks& context = Code_Error_Hooks();
+    REQUIRE(SErrorContextHooks, context, currentEvent)
+    REQUIRE(SErrorContextHooks, context, objectName)
+    REQUIRE(SErrorContextHooks, context, timelineName)
+    const SVariableHost& variables = Variable_Host();
+    REQUIRE(SVariableHost, variables, variablesOf)
+    REQUIRE(SVariableHost, variables, getOnTarget)
+    REQUIRE(SVariableHost, variables, setOnTarget)
+    REQUIRE(SVariableHost, variables, getSlotOnTarget)
+    REQUIRE(SVariableHost, variables, setSlotOnTarget)
+    REQUIRE(SVariableHost, variables, unsetReadsFail)
+    // script
+    const SCodeSource& code = Code_Source();
+    REQUIRE(SCodeSource, code, present)
+    REQUIRE(SCodeSource, code, find)
+    const SExecHost& exec = Code_Exec_Host();
+    REQUIRE(SExecHost, exec, usable)
+    REQUIRE(SExecHost, exec, forEachActive)
+    REQUIRE(SExecHost, exec, findById)
+    REQUIRE(SExecHost, exec, forEachOfObject)
+    const SDLLHost& dll = DLL_Host();
+    REQUIRE(SDLLHost, dll, open)
+    REQUIRE(SDLLHost, dll, close)
+    REQUIRE(SDLLHost, dll, symbol)
+    REQUIRE(SDLLHost, dll, invoke)
+    const SVMHost& vm = VM_Host();
+    REQUIRE(SVMHost, vm, pumpMessages)
+    REQUIRE(SVMHost, vm, messageBox)
+    // graphics
+    const SFrameTimingHooks& timing = GR_FrameTimingHooks();
+    REQUIRE(SFrameTimingHooks, timing, init)
+    REQUIRE(SFrameTimingHooks, timing, beginFrame)
+    REQUIRE(SFrameTimingHooks, timing, endFrame)
+    REQUIRE(SFrameTimingHooks, timing, reportFPS)
+    REQUIRE(SFrameTimingHooks, timing, push)
+    REQUIRE(SFrameTimingHooks, timing, pop)
+    const SDebugOverlayHost& overlay = DebugOverlay_Host();
+    REQUIRE(SDebugOverlayHost, overlay, flags)
+    REQUIRE(SDebugOverlayHost, overlay, paused)
+    REQUIRE(SDebugOverlayHost, overlay, referenceSize)
+    REQUIRE(SDebugOverlayHost, overlay, mouseWindow)
+    REQUIRE(SDebugOverlayHost, overlay, tapped)
+    REQUIRE(SDebugOverlayHost, overlay, objectDataMarker)
+    REQUIRE(SDebugOverlayHost, overlay, gameInfo)
+    // runtime world
+    const SVariableHooks& instances = Variable_Hooks();
+    REQUIRE(SVariableHooks, instances, forEachActive)
+    REQUIRE(SVariableHooks, instances, findById)
+    REQUIRE(SVariableHooks, instances, forEachOfObject)
+    REQUIRE(SVariableHooks, instances, forEachObjectChange)
+    REQUIRE(SVariableHooks, instances, forEachActivation)
+    const SGameDataSoundHooks& sound = GameData_SoundHooks();
+    REQUIRE(SGameDataSoundHooks, sound, readAudio)
+    REQUIRE(SGameDataSoundHooks, sound, readSounds)
+    REQUIRE(SGameDataSoundHooks, sound, readAudioWaves)
+    REQUIRE(SGameDataSoundHooks, sound, readWaves)
+    REQUIRE(SGameDataSoundHooks, sound, freeSounds)
+    REQUIRE(SGameDataSoundHooks, sound, initDevice)
+    REQUIRE(SGameDataSoundHooks, sound, prepareSounds)
+    REQUIRE(SGameDataSoundHooks, sound, prepareAudio)
+    REQUIRE(SIOWindowHooks, IO_WindowHooks(), lostFocusToOtherProgram)
+    // builtins, audio, net
+    const SBuiltinsHooks& builtins = Builtins_Hooks();
+    REQUIRE(SBuiltinsHooks, builtins, deltaTime)
+    REQUIRE(SBuiltinsHooks, builtins, mouseX)
+    REQUIRE(SBuiltinsHooks, builtins, mouseY)
+    REQUIRE(SBuiltinsHooks, builtins, processMessages)
+    const SAudioHost& audio = Audio_Host();
+    REQUIRE(SAudioHost, audio, roomSpeed)
+    REQUIRE(SAudioHost, audio, newAudio)
+    REQUIRE(SAudioHost, audio, noAudio)
+    REQUIRE(SNetworkState, g_Network, runEvent)
+    const SDebugHost& debug = g_Debug.host;
+    REQUIRE(SDebugHost, debug, isPaused)
+    REQUIRE(SDebugHost, debug, setPaused)
+    REQUIRE(SDebugHost, debug, processMessages)
+    REQUIRE(SDebugHost, debug, quitRequested)
+    REQUIRE(SDebugHost, debug, makeScratchInstance)
+    REQUIRE(SDebugHost, debug, freeScratchInstance)
+    REQUIRE(SDebugHost, debug, forEachObject)
+    REQUIRE(SDebugHost, debug, stringCount)
+    REQUIRE(SDebugHost, debug, string)
+    const SDebugFormHost& form = DebugForm_Host();
+    REQUIRE(SDebugFormHost, form, running)
+    REQUIRE(SDebugFormHost, form, paused)
+    REQUIRE(SDebugFormHost, form, roomExists)
+    REQUIRE(SDebugFormHost, form, debugMode)
+    REQUIRE(SDebugFormHost, form, run)
+    REQUIRE(SDebugFormHost, form, pause)
+    REQUIRE(SDebugFormHost, form, step)
+    REQUIRE(SDebugFormHost, form, restart)
+    REQUIRE(SDebugFormHost, form, stop)
+    REQUIRE(SDebugFormHost, form, resume)
+    REQUIRE(SDebugFormHost, form, overlayFlags)
+    REQUIRE(SDebugFormHost, form, roomSpeed)
+    REQUIRE(SDebugFormHost, form, fpsReal)
+    REQUIRE(SDebugFormHost, form, textureSwaps)
+    REQUIRE(SDebugFormHost, form, vertexBatches)
+    REQUIRE(SDebugFormHost, form, instanceCount)
+    REQUIRE(SDebugFormHost, form, forEachActive)
+    REQUIRE(SDebugFormHost, form, instanceId)
+    REQUIRE(SDebugFormHost, form, objectName)
+    REQUIRE(SDebugFormHost, form, spriteName)
+    REQUIRE(SDebugFormHost, form, variables)
+    REQUIRE(SDebugFormHost, form, containsPoint)
+    REQUIRE(SDebugFormHost, form, mouseRoom)
+    REQUIRE(SDebugFormHost, form, ctrlDown)
+    REQUIRE(SDebugFormHost, form, makeScratch)
+    REQUIRE(SDebugFormHost, form, freeScratch)
+    REQUIRE(SDebugFormHost, form, setErrorDialogs)
+    REQUIRE(SDebugFormHost, form, inputQuery)
+    return empty;
+}
+
+int Runner_CheckHooks()
+{
+    std::vector<std::string> empty = Runner_EmptyRequiredHooks();
+    for (const std::string& name : empty)
+        OutputConsole->Output("Hook not installed: %s\n", name.c_str());
+    return static_cast<int>(empty.size());
+}

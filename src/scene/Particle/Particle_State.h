@@ -1,0 +1,38 @@
+// The particle engine's tables, shared by its source files only.
+#pragma once
+#include <cstdint>
+
+#include "scene/Particle/Particle.h"
+
+struct SParticleTables
+{
+    SParticleType** types;
+    int32_t typeCount;
+    SParticleSystem** systems;
+    int32_t systemCount;
+    STexture* shapes[PT_SHAPE_COUNT];
+};
+extern SParticleTables g_Particles;
+
+// The record a particle's type index names, in use or not (particles of a
+// destroyed type follow its record); null outside the table.
+inline SParticleType* ParticleType_Record(int32_t index)
+{
+    if (index < 0 || index >= g_Particles.typeCount)
+        return nullptr;
+    return g_Particles.types[index];
+}
+
+// Live particles moved down over dead ones, order kept.
+void ParticleSystem_Compact(SParticleSystem* system);
+// Room for at least `needed` particle slots.
+void ParticleSystem_Reserve(SParticleSystem* system, int64_t needed);
+// Frees the particles and the five object lists.
+void ParticleSystem_FreeContents(SParticleSystem* system);
+// Destroys the five object lists of a system.
+void ParticleObjects_FreeAll(SParticleSystem* system);
+// The triangle wave of the wiggles: -1 at 0, 1 at 2, back to -1 at 4.
+inline float Particle_Wave(float v)
+{
+    return (v > 2.0f ? 4.0f - v : v) - 1.0f;
+}
