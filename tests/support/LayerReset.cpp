@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/Process/Process_Quit.h"
+#include "core/State/State.h"
 #include "platform/sdl/SDLWindow.h"
 #include "runtime/IO/IO_Main.h"
 
@@ -46,7 +47,8 @@ class LayerReset : public ::testing::EmptyTestEventListener
     void OnTestSuiteEnd(const ::testing::TestSuite&) override { m_Env.Restore(); }
     void OnTestStart(const ::testing::TestInfo&) override
     {
-        // One reset per layer that keeps state across tests.
+        // Every layer's registered state, then what is not yet registered.
+        State_ResetAll();
         Process_ForgetQuit();               // core
         PlatformEvents_ForgetPostedQuit();  // platform
         IO_Reset();                         // the world's input: keys and the mouse

@@ -8,6 +8,7 @@
 #include "core/File/LoadSave.h"
 #include "core/Memory/MemoryManager.h"
 #include "core/Process/Process_Quit.h"
+#include "core/State/State.h"
 #include "platform/sdl/SDLWindow.h"
 #include "runtime/GameData/GameData.h"
 #include "runner/Run/Run_Main.h"
@@ -29,6 +30,7 @@ int RefuseCommandLine(const std::string& why)
 
 void Runner_ResetRunState()
 {
+    State_ResetAll();
     Runner_ResetCommandLineState();
     g_CommandLine[0] = '\0';
     Code_Error_Reset();
