@@ -1,5 +1,7 @@
-// The HTTP transfer back end on libcurl: installs itself as the request
-// list's transport. Call once on the main thread before the first request.
+// The HTTP transfer back end: installs itself as the request list's
+// transport; the transfers themselves run in the libcurl module
+// (tessary-curl.so), opened by the first one. Call once on the main thread
+// before the first request.
 #pragma once
 
 void HttpCurl_Install();

@@ -6,9 +6,8 @@
 #include <map>
 #include <string>
 
-#include "core/Console/Console.h"
 #include "platform/dialogs/Dialogs.h"
-#include "platform/dialogs/Dialogs_Internal.h"
+#include "platform/dialogs/gtk/Gtk_Internal.h"
 
 namespace
 {
@@ -25,7 +24,7 @@ public:
     std::string ButtonLabel(int id) const override;
     void Press(int id) override;
     std::string Text() const override;
-    void Pump() override { Dialogs_PumpPending(); }
+    void Pump() override { GtkDialogs_Pump(); }
 
 private:
     SInputWindow* m_Window;
@@ -244,21 +243,14 @@ gboolean OnShown(gpointer data)
 {
     auto* w = static_cast<SInputWindow*>(data);
     if (!w->finished)
-        Dialogs_NotifyShown(w->handle);
+        GtkDialogs_NotifyShown(w->handle);
     return G_SOURCE_REMOVE;
 }
 
-SDialogAnswer RunModal(const SDialogRequest& r)
+}  // namespace
+
+SDialogAnswer GtkDialogs_RunModal(const SDialogRequest& r)
 {
-    if (IDialogResponder* responder = Dialogs_Responder())
-        return responder->AnswerInput(r);
-    SDialogAnswer cancel;
-    cancel.button = r.kind == EDialogKind::Question ? DIALOG_NO : DIALOG_CANCEL;
-    if (!Dialogs_StartToolkit() || Dialogs_QuitAsked())
-    {
-        OutputConsole->Output("%s\n", r.text.c_str());
-        return cancel;
-    }
     SInputWindow* w = Build(r);
     w->loop = g_main_loop_new(nullptr, FALSE);
     g_idle_add(OnShown, w);
@@ -276,12 +268,14 @@ SDialogAnswer RunModal(const SDialogRequest& r)
     SDialogAnswer answer = w->answer;
     gtk_widget_destroy(w->window);
     delete w;
-    Dialogs_PumpPending();
+    GtkDialogs_Pump();
     return answer;
 }
 
 // ---- file dialogs ----
 
+namespace
+{
 // "Images|*.png;*.jpg|All|*.*": description and pattern pairs.
 void AddFilters(GtkFileChooser* chooser, const std::string& filter)
 {
@@ -331,26 +325,11 @@ std::string DefaultExtension(const std::string& filter)
     return ext.find('*') == std::string::npos ? ext : "";
 }
 
-bool RunFileDialog(bool save, const char* filter, const char* defaultName, const char* folder, const char* title,
-                   std::string& out)
+}  // namespace
+
+bool GtkDialogs_RunFileDialog(const SDialogRequest& r, std::string& out)
 {
-    SDialogRequest r;
-    r.kind = save ? EDialogKind::SaveFile : EDialogKind::OpenFile;
-    r.text = title ? title : "";
-    r.caption = "";
-    r.defaultText = defaultName ? defaultName : "";
-    r.filter = filter ? filter : "";
-    r.folder = folder ? folder : "";
-    if (IDialogResponder* responder = Dialogs_Responder())
-    {
-        SDialogAnswer a = responder->AnswerInput(r);
-        if (a.button != DIALOG_OK || a.text.empty())
-            return false;
-        out = a.text;
-        return true;
-    }
-    if (!Dialogs_StartToolkit() || Dialogs_QuitAsked())
-        return false;
+    const bool save = r.kind == EDialogKind::SaveFile;
     GtkWidget* dialog =
         gtk_file_chooser_dialog_new(r.text.empty() ? (save ? "Save As" : "Open") : r.text.c_str(), nullptr,
                                     save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
@@ -386,88 +365,22 @@ bool RunFileDialog(bool save, const char* filter, const char* defaultName, const
             out += "." + ext;
     }
     gtk_widget_destroy(dialog);
-    Dialogs_PumpPending();
+    GtkDialogs_Pump();
     return chosen;
 }
-}  // namespace
 
-SDialogAnswer CScriptedResponder::AnswerInput(const SDialogRequest& request)
+void GtkDialogs_OpenModeless(const SDialogRequest& r, DialogAsyncProc proc, void* user)
 {
-    if (m_Inputs.empty())
-        return IDialogResponder::AnswerInput(request);
-    m_Requests.push_back(request);
-    SDialogAnswer a = m_Inputs.front();
-    m_Inputs.erase(m_Inputs.begin());
-    return a;
-}
-
-bool Dialog_InputQuery(const char* caption, const char* prompt, const char* defaultText, std::string& out)
-{
-    SDialogRequest r;
-    r.kind = EDialogKind::Input;
-    r.text = prompt ? prompt : "";
-    r.caption = caption ? caption : "";
-    r.defaultText = defaultText ? defaultText : "";
-    SDialogAnswer a = RunModal(r);
-    if (a.button != DIALOG_OK)
-        return false;
-    out = a.text;
-    return true;
-}
-
-bool Dialog_Question(const char* caption, const char* text)
-{
-    SDialogRequest r;
-    r.kind = EDialogKind::Question;
-    r.text = text ? text : "";
-    r.caption = caption ? caption : "";
-    return RunModal(r).button == DIALOG_YES;
-}
-
-bool Dialog_OpenFileName(const char* filter, const char* defaultName, const char* folder, const char* title,
-                         std::string& out)
-{
-    return RunFileDialog(false, filter, defaultName, folder, title, out);
-}
-
-bool Dialog_SaveFileName(const char* filter, const char* defaultName, const char* folder, const char* title,
-                         std::string& out)
-{
-    return RunFileDialog(true, filter, defaultName, folder, title, out);
-}
-
-void Dialog_OpenModeless(const SDialogRequest& request, DialogAsyncProc proc, void* user)
-{
-    SDialogRequest r = request;
-    r.modeless = true;
-    if (IDialogResponder* responder = Dialogs_Responder())
-    {
-        SDialogAnswer a = responder->AnswerInput(r);
-        if (proc)
-            proc(user, a);
-        return;
-    }
-    if (!Dialogs_StartToolkit())
-    {
-        OutputConsole->Output("%s\n", r.text.c_str());
-        SDialogAnswer a;
-        a.button =
-            r.kind == EDialogKind::Message ? DIALOG_OK : (r.kind == EDialogKind::Question ? DIALOG_NO : DIALOG_CANCEL);
-        a.text = r.kind == EDialogKind::Message ? "OK" : "";
-        if (proc)
-            proc(user, a);
-        return;
-    }
-    Dialog_CloseModeless();
+    GtkDialogs_CloseModeless();
     SInputWindow* w = Build(r);
     w->proc = proc;
     w->user = user;
     g_Modeless = w;
     // The hook may answer at once, which ends w.
-    Dialogs_NotifyShown(w->handle);
+    GtkDialogs_NotifyShown(w->handle);
 }
 
-void Dialog_CloseModeless()
+void GtkDialogs_CloseModeless()
 {
     if (!g_Modeless)
         return;

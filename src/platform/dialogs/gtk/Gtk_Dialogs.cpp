@@ -1,45 +1,21 @@
+// tessary-gtk.so: the engine's dialogs and debugger windows on GTK 3,
+// opened by the programs the first time a real window is wanted. The error
+// dialog and the message box live here, with the module's entry.
 #include <gtk/gtk.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <thread>
-
-#include "core/Console/Console.h"
-#include "core/Memory/MemoryManager.h"
-#include "core/Text/TextUtil.h"
-#include "platform/dialogs/Dialogs.h"
-#include "platform/dialogs/Dialogs_Internal.h"
-#include "platform/sdl/SDLWindow.h"
+#include "platform/dialogs/Dialogs_Module.h"
+#include "platform/dialogs/gtk/Gtk_Internal.h"
 
 namespace
 {
-IDialogResponder* g_Responder = nullptr;
-DialogShownProc g_ShownHook = nullptr;
-void* g_ShownUser = nullptr;
-
-enum class EToolkit
-{
-    NotStarted,
-    Ready,
-    NoDisplay,
-};
-EToolkit g_Toolkit = EToolkit::NotStarted;
-
-const std::thread::id g_MainThread = std::this_thread::get_id();
+const SDialogsModuleHost* g_Host = nullptr;
 
 bool StartToolkit()
 {
-    if (g_Toolkit == EToolkit::NotStarted)
-    {
-        const char* x = std::getenv("DISPLAY");
-        const char* wl = std::getenv("WAYLAND_DISPLAY");
-        bool any = (x && *x) || (wl && *wl);
-        // GTK must never change the process locale: numbers are formatted
-        // and parsed with '.' whatever the user's locale says.
-        gtk_disable_setlocale();
-        g_Toolkit = (any && gtk_init_check(nullptr, nullptr)) ? EToolkit::Ready : EToolkit::NoDisplay;
-    }
-    return g_Toolkit == EToolkit::Ready;
+    // GTK must never change the process locale: numbers are formatted
+    // and parsed with '.' whatever the user's locale says.
+    gtk_disable_setlocale();
+    return gtk_init_check(nullptr, nullptr);
 }
 
 void PumpPending()
@@ -168,10 +144,10 @@ gboolean OnErrorDelete(GtkWidget*, GdkEvent*, gpointer)
 gboolean OnErrorShown(gpointer data)
 {
     auto* w = static_cast<SErrorWindow*>(data);
-    if (g_ShownHook && !w->finished)
+    if (!w->finished)
     {
         CErrorWindowHandle handle(w);
-        g_ShownHook(handle, g_ShownUser);
+        GtkDialogs_NotifyShown(handle);
     }
     return G_SOURCE_REMOVE;
 }
@@ -280,8 +256,7 @@ struct SMessageWindowHandle : IDialogWindow
 
 gboolean OnMessageShown(gpointer data)
 {
-    if (g_ShownHook)
-        g_ShownHook(*static_cast<SMessageWindowHandle*>(data), g_ShownUser);
+    GtkDialogs_NotifyShown(*static_cast<SMessageWindowHandle*>(data));
     return G_SOURCE_REMOVE;
 }
 
@@ -307,135 +282,41 @@ void RunMessageWindow(const char* text, const char* caption, uint32_t style)
     PumpPending();
 }
 
-DialogCaptionProc g_CaptionProc = nullptr;
+const SDialogsModule g_Module = {
+    DIALOGS_MODULE_VERSION,   StartToolkit,          PumpPending,
+    GtkDialogs_ShowError,     GtkDialogs_MessageBox, GtkDialogs_RunModal,
+    GtkDialogs_RunFileDialog, GtkDialogs_OpenModeless, GtkDialogs_CloseModeless,
+    GtkDialogs_CreateDebugWindow, GtkDialogs_SetClipboard,
+};
 }  // namespace
 
-void Dialog_OutOfMemoryBox(const char* text, const char* caption)
+extern "C" __attribute__((visibility("default"))) const SDialogsModule* DialogsGtk_OpenModule(
+    int32_t version, const SDialogsModuleHost* host)
 {
-    if (std::this_thread::get_id() != g_MainThread || g_Responder || Dialogs_QuitAsked())
-        return;
-    if (!StartToolkit())
-        return;
-    RunMessageWindow(text, caption, MESSAGEBOX_TOPMOST);
+    if (version != DIALOGS_MODULE_VERSION || !host)
+        return nullptr;
+    g_Host = host;
+    return &g_Module;
 }
 
-int CScriptedResponder::Answer(const SDialogRequest& request)
-{
-    m_Requests.push_back(request);
-    if (m_Answers.empty())
-    {
-        if (request.kind == EDialogKind::Error)
-            return ERROR_DIALOG_ABORT;
-        return request.kind == EDialogKind::Question ? DIALOG_YES : DIALOG_OK;
-    }
-    int a = m_Answers.front();
-    m_Answers.erase(m_Answers.begin());
-    return a;
-}
-
-IDialogResponder* Dialog_SetResponder(IDialogResponder* responder)
-{
-    IDialogResponder* old = g_Responder;
-    g_Responder = responder;
-    return old;
-}
-
-bool Dialog_IsScripted()
-{
-    return g_Responder != nullptr;
-}
-
-void Dialog_SetShownHook(DialogShownProc proc, void* user)
-{
-    g_ShownHook = proc;
-    g_ShownUser = user;
-}
-
-bool Dialog_DisplayAvailable()
-{
-    return StartToolkit();
-}
-
-bool Dialog_ShowError(const char* text, bool allowIgnore)
-{
-    if (g_Responder)
-    {
-        SDialogRequest r;
-        r.kind = EDialogKind::Error;
-        r.text = text ? text : "";
-        r.caption = "Code Error...";
-        r.allowIgnore = allowIgnore;
-        int answer = g_Responder->Answer(r);
-        // Without an Ignore button only Abort can close the dialog.
-        return !(allowIgnore && answer == ERROR_DIALOG_IGNORE);
-    }
-    if (!StartToolkit() || Dialogs_QuitAsked())
-    {
-        // Nobody can answer, or the game is told to quit: report on the
-        // console and take Abort, so the run never waits for a dialog.
-        OutputConsole->Output("%s\n", text ? text : "");
-        return true;
-    }
-    return RunErrorWindow(text, allowIgnore);
-}
-
-int Dialog_MessageBox(const char* text, const char* caption, uint32_t style)
-{
-    if (g_Responder)
-    {
-        SDialogRequest r;
-        r.kind = EDialogKind::Message;
-        r.text = text ? text : "";
-        r.caption = caption ? caption : "";
-        r.allowIgnore = false;
-        g_Responder->Answer(r);
-        return DIALOG_OK;
-    }
-    if (!StartToolkit() || Dialogs_QuitAsked())
-    {
-        OutputConsole->Output("%s\n", text ? text : "");
-        return DIALOG_OK;
-    }
-    RunMessageWindow(text, caption, style);
-    return DIALOG_OK;
-}
-
-void Dialog_SetCaptionProc(DialogCaptionProc proc)
-{
-    g_CaptionProc = proc;
-}
-
-const char* Dialog_Caption()
-{
-    return g_CaptionProc ? g_CaptionProc() : nullptr;
-}
-
-void Dialog_PumpEvents()
-{
-    if (g_Toolkit == EToolkit::Ready)
-        PumpPending();
-}
-
-// ---- shared with the other dialogs of this layer ----
-
-bool Dialogs_StartToolkit()
-{
-    return StartToolkit();
-}
-
-void Dialogs_PumpPending()
+void GtkDialogs_Pump()
 {
     PumpPending();
 }
 
-IDialogResponder* Dialogs_Responder()
+void GtkDialogs_NotifyShown(IDialogWindow& window)
 {
-    return g_Responder;
+    g_Host->notifyShown(window);
 }
 
-bool Dialogs_QuitAsked()
+bool GtkDialogs_ShowError(const char* text, bool allowIgnore)
 {
-    return PlatformSignals_QuitAsked();
+    return RunErrorWindow(text, allowIgnore);
+}
+
+void GtkDialogs_MessageBox(const char* text, const char* caption, uint32_t style)
+{
+    RunMessageWindow(text, caption, style);
 }
 
 // Signals only set a flag; the dialog's loop looks at it ten times a second.
@@ -453,20 +334,9 @@ CDialogQuitWatch::~CDialogQuitWatch()
 int CDialogQuitWatch::Tick(void* self)
 {
     auto* watch = static_cast<CDialogQuitWatch*>(self);
-    if (!Dialogs_QuitAsked())
+    if (!g_Host->quitAsked())
         return G_SOURCE_CONTINUE;
     watch->m_Source = 0;
     watch->m_Close(watch->m_Data);
     return G_SOURCE_REMOVE;
-}
-
-void Dialogs_NotifyShown(IDialogWindow& window)
-{
-    if (g_ShownHook)
-        g_ShownHook(window, g_ShownUser);
-}
-
-const char* Dialog_CurrentCaption()
-{
-    return Dialog_Caption();
 }

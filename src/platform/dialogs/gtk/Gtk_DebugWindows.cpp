@@ -8,8 +8,7 @@
 #include <set>
 
 #include "platform/dialogs/DebugWindows.h"
-#include "platform/dialogs/Dialogs.h"
-#include "platform/dialogs/Dialogs_Internal.h"
+#include "platform/dialogs/gtk/Gtk_Internal.h"
 
 namespace
 {
@@ -417,18 +416,13 @@ gboolean CGtkDebugWindow::OnDelete(GtkWidget*, GdkEvent*, gpointer self)
 }
 }  // namespace
 
-std::unique_ptr<IDebugWindowView> DebugWindow_Create(const SDebugWindowSpec& spec, IDebugWindowEvents* events)
+IDebugWindowView* GtkDialogs_CreateDebugWindow(const SDebugWindowSpec& spec, IDebugWindowEvents* events)
 {
-    // With a responder standing in for the user, no window opens.
-    if (Dialog_IsScripted() || !events || !Dialogs_StartToolkit())
-        return nullptr;
-    return std::make_unique<CGtkDebugWindow>(spec, events);
+    return new CGtkDebugWindow(spec, events);
 }
 
-void DebugWindow_SetClipboard(const std::string& text)
+void GtkDialogs_SetClipboard(const std::string& text)
 {
-    if (!Dialogs_StartToolkit())
-        return;
     GtkClipboard* cb = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
     gtk_clipboard_set_text(cb, text.c_str(), static_cast<gint>(text.size()));
     gtk_clipboard_store(cb);
