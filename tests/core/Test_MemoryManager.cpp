@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "core/Memory/MemoryManager.h"
 
@@ -101,6 +103,33 @@ TEST(MemoryManagerDeathTest, ReAllocOfUnmanagedBlockStops)
             MemoryManager::ReAlloc(raw + 16, 128, __FILE__, __LINE__);
         },
         "unmanaged");
+}
+
+// Each thread keeps its own counts: blocks made on one thread and freed on
+// another, and threads that have ended, still add up to exact totals.
+TEST(MemoryManager, TotalsAddUpAcrossThreads)
+{
+    int64_t bytes = MemoryManager::BytesInUse(), blocks = MemoryManager::BlocksInUse();
+    std::vector<void*> made(4, nullptr);
+    std::vector<std::thread> makers;
+    for (size_t t = 0; t < made.size(); ++t)
+        makers.emplace_back([&made, t] {
+            for (int i = 0; i < 1000; ++i)
+                MemoryManager::Free(MemoryManager::Alloc(10, __FILE__, __LINE__, false));
+            made[t] = MemoryManager::Alloc(100 + t, __FILE__, __LINE__, false);
+        });
+    for (std::thread& t : makers)
+        t.join();
+    EXPECT_EQ(MemoryManager::BlocksInUse(), blocks + 4);
+    EXPECT_EQ(MemoryManager::BytesInUse(), bytes + 406);
+    // Freed here, and by a thread of its own that then ends.
+    MemoryManager::Free(made[0]);
+    std::thread([&made] {
+        for (size_t t = 1; t < made.size(); ++t)
+            MemoryManager::Free(made[t]);
+    }).join();
+    EXPECT_EQ(MemoryManager::BlocksInUse(), blocks);
+    EXPECT_EQ(MemoryManager::BytesInUse(), bytes);
 }
 
 TEST(MemoryManagerDeathTest, OutOfMemoryExitsWith255)

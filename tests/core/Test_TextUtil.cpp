@@ -49,6 +49,23 @@ TEST(UTF8, DecodeEncodeAndLength)
     EXPECT_EQ(UTF8_Length(cut), 2);
 }
 
+// The length is the number of steps UTF8_DecodeChar takes to the end, for
+// stray, cut-short and over-long sequences too.
+TEST(UTF8, LengthCountsTheStepsOfDecoding)
+{
+    const char* texts[] = {
+        "", "plain ascii", "z\xC3\xB3\xC5\x82w", "\xE2\x82\xAC\xE2\x82\xAC!", "\x80\x80\x80", "\xBF",
+        "a\xC3", "a\xE2", "a\xE2\x82", "\xF0\x9F\x98\x80", "\xFF\xFF\xFF\xFF\xFF", "\xC3\xB3\xE2",
+    };
+    for (const char* text : texts)
+    {
+        int32_t steps = 0;
+        for (const char* p = text; *p; ++steps)
+            UTF8_DecodeChar(&p);
+        EXPECT_EQ(UTF8_Length(text), steps) << text;
+    }
+}
+
 TEST(UTF8, WideCopies)
 {
     uint16_t* wide = String_ToWide("a\xC5");

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <unistd.h>
 
@@ -12,9 +13,92 @@
 
 namespace
 {
-std::atomic<int64_t> g_BytesInUse{0};
-std::atomic<int64_t> g_BlocksInUse{0};
+// Totals kept per thread: a locked add on every allocation and free was a
+// fifth of a text-building script's time. Only the owning thread writes its
+// counters (a plain load and store); readers add up every thread's.
+struct SThreadTotals
+{
+    std::atomic<int64_t> bytes{0};
+    std::atomic<int64_t> blocks{0};
+    SThreadTotals* next = nullptr;
+    bool exited = false;  // the thread is ending: its counts go to the shared totals
+};
+std::mutex g_TotalsLock;
+SThreadTotals* g_Threads = nullptr;  // threads that counted and have not ended
+// Threads that ended, and counts of a thread after its end hook ran.
+std::atomic<int64_t> g_RetiredBytes{0};
+std::atomic<int64_t> g_RetiredBlocks{0};
 std::atomic<MemoryMessageBoxProc> g_MessageBox{nullptr};
+
+// Where a thread counts once its end hook ran.
+SThreadTotals g_Ended{0, 0, nullptr, true};
+thread_local SThreadTotals* t_Totals = nullptr;
+
+// Folds the thread's counts into the shared totals when the thread ends.
+struct SThreadEnd
+{
+    SThreadTotals* totals = nullptr;
+    ~SThreadEnd()
+    {
+        std::lock_guard<std::mutex> lock(g_TotalsLock);
+        for (SThreadTotals** at = &g_Threads; *at; at = &(*at)->next)
+            if (*at == totals)
+            {
+                *at = totals->next;
+                break;
+            }
+        g_RetiredBytes.fetch_add(totals->bytes.load(std::memory_order_relaxed));
+        g_RetiredBlocks.fetch_add(totals->blocks.load(std::memory_order_relaxed));
+        totals->~SThreadTotals();
+        std::free(totals);
+        t_Totals = &g_Ended;  // later frees of this thread still count
+    }
+};
+
+__attribute__((noinline)) SThreadTotals* RegisterThread()
+{
+    // Allocated with malloc: the manager cannot count its own bookkeeping.
+    void* place = std::malloc(sizeof(SThreadTotals));
+    if (place == nullptr)
+        Memory_OutOfMemory();
+    auto* totals = new (place) SThreadTotals;
+    {
+        std::lock_guard<std::mutex> lock(g_TotalsLock);
+        totals->next = g_Threads;
+        g_Threads = totals;
+    }
+    thread_local SThreadEnd end;
+    end.totals = totals;
+    t_Totals = totals;
+    return totals;
+}
+
+inline void Count(int64_t bytes, int64_t blocks)
+{
+    SThreadTotals* totals = t_Totals;
+    if (__builtin_expect(totals == nullptr, 0))
+        totals = RegisterThread();
+    if (__builtin_expect(totals->exited, 0))
+    {
+        g_RetiredBytes.fetch_add(bytes, std::memory_order_relaxed);
+        g_RetiredBlocks.fetch_add(blocks, std::memory_order_relaxed);
+        return;
+    }
+    totals->bytes.store(totals->bytes.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
+    totals->blocks.store(totals->blocks.load(std::memory_order_relaxed) + blocks, std::memory_order_relaxed);
+}
+
+void Totals(int64_t* bytes, int64_t* blocks)
+{
+    std::lock_guard<std::mutex> lock(g_TotalsLock);
+    *bytes = g_RetiredBytes.load();
+    *blocks = g_RetiredBlocks.load();
+    for (const SThreadTotals* t = g_Threads; t; t = t->next)
+    {
+        *bytes += t->bytes.load(std::memory_order_relaxed);
+        *blocks += t->blocks.load(std::memory_order_relaxed);
+    }
+}
 
 constexpr uint32_t SIZE_MASK = 0x7FFFFFFFu;
 
@@ -73,8 +157,7 @@ void* Alloc(size_t size, const char* /*file*/, int /*line*/, bool clear)
     h->mark1 = MEMORY_MARK1;
     h->mark2 = MEMORY_MARK2;
     h->reserved = 0;
-    g_BytesInUse.fetch_add(static_cast<int64_t>(size), std::memory_order_relaxed);
-    g_BlocksInUse.fetch_add(1, std::memory_order_relaxed);
+    Count(static_cast<int64_t>(size), 1);
     return h + 1;
 }
 
@@ -88,8 +171,7 @@ void Free(void* p)
         return;
     }
     SMemoryHeader* h = HeaderOf(p);
-    g_BytesInUse.fetch_sub(h->size & SIZE_MASK, std::memory_order_relaxed);
-    g_BlocksInUse.fetch_sub(1, std::memory_order_relaxed);
+    Count(-static_cast<int64_t>(h->size & SIZE_MASK), -1);
     h->mark1 = 0;  // a second free of the same block is then a C-runtime free, caught by the sanitizer
     h->mark2 = 0;
     std::free(h);
@@ -124,7 +206,7 @@ void* ReAlloc(void* p, size_t size, const char* file, int line)
         Memory_OutOfMemory();
     auto* h = static_cast<SMemoryHeader*>(block);
     h->size = (h->size & ~SIZE_MASK) | static_cast<uint32_t>(size);
-    g_BytesInUse.fetch_add(static_cast<int64_t>(size - old), std::memory_order_relaxed);
+    Count(static_cast<int64_t>(size - old), 0);
     std::memset(reinterpret_cast<char*>(h + 1) + old, 0, size - old);
     (void)file;
     (void)line;
@@ -137,12 +219,22 @@ void* SetLength(void** pp, size_t size, const char* file, int line)
     return *pp;
 }
 
-int64_t BytesInUse() { return g_BytesInUse.load(); }
-int64_t BlocksInUse() { return g_BlocksInUse.load(); }
+int64_t BytesInUse()
+{
+    int64_t bytes, blocks;
+    Totals(&bytes, &blocks);
+    return bytes;
+}
+int64_t BlocksInUse()
+{
+    int64_t bytes, blocks;
+    Totals(&bytes, &blocks);
+    return blocks;
+}
 
 void ReportTotal()
 {
-    int64_t bytes = g_BytesInUse.load();
+    int64_t bytes = BytesInUse();
     DebugConsole->Output("Total memory used = %d(0x%08lx) bytes\n", static_cast<int>(bytes),
                          static_cast<unsigned long>(static_cast<uint32_t>(bytes)));
 }

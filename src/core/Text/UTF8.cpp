@@ -2,43 +2,6 @@
 
 #include "core/Memory/MemoryManager.h"
 
-namespace
-{
-// Bytes a lead byte announces.
-inline int SequenceLength(unsigned char lead)
-{
-    if (lead < 0x80)
-        return 1;
-    return (lead & 0x20) ? 3 : 2;
-}
-}  // namespace
-
-uint16_t UTF8_DecodeChar(const char** cursor)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(*cursor);
-    unsigned char lead = p[0];
-    int length = SequenceLength(lead);
-    if (length == 1)
-    {
-        if (lead != 0)
-            ++*cursor;
-        return lead;
-    }
-    for (int i = 1; i < length; ++i)
-        if (p[i] == 0)
-        {
-            *cursor += i;  // cut short: stop on the terminator
-            return 0;
-        }
-    uint32_t code;
-    if (length == 2)
-        code = ((lead & 0x1Fu) << 6) | (p[1] & 0x3Fu);
-    else
-        code = ((lead & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
-    *cursor += length;
-    return static_cast<uint16_t>(code);
-}
-
 void UTF8_EncodeChar(char** cursor, uint16_t code)
 {
     auto* p = reinterpret_cast<unsigned char*>(*cursor);
@@ -66,12 +29,19 @@ int32_t UTF8_Length(const char* text)
 {
     if (text == nullptr)
         return 0;
+    // As UTF8_DecodeChar steps, without a call per character.
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
     int32_t count = 0;
-    const char* p = text;
-    while (*p != 0)
+    for (unsigned char lead; (lead = *p) != 0; ++count)
     {
-        UTF8_DecodeChar(&p);
-        ++count;
+        if (lead < 0x80)
+            p += 1;
+        else if (p[1] == 0)
+            p += 1;  // cut short: the terminator ends the count
+        else if ((lead & 0x20) == 0 || p[2] != 0)
+            p += (lead & 0x20) ? 3 : 2;
+        else
+            p += 2;
     }
     return count;
 }

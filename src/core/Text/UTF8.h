@@ -4,8 +4,37 @@
 #include <cstdint>
 
 // Reads one character and advances the cursor. A sequence cut short by the
-// end of the text gives 0 and leaves the cursor on the terminator.
-uint16_t UTF8_DecodeChar(const char** cursor);
+// end of the text gives 0 and leaves the cursor on the terminator. Inline:
+// the text built-ins read every character through it.
+inline uint16_t UTF8_DecodeChar(const char** cursor)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(*cursor);
+    unsigned char lead = p[0];
+    if (lead < 0x80)
+    {
+        if (lead != 0)
+            ++*cursor;
+        return lead;
+    }
+    // The lead byte says two or three bytes; the others are not checked.
+    if (p[1] == 0)
+    {
+        *cursor += 1;
+        return 0;
+    }
+    if ((lead & 0x20) == 0)
+    {
+        *cursor += 2;
+        return static_cast<uint16_t>(((lead & 0x1Fu) << 6) | (p[1] & 0x3Fu));
+    }
+    if (p[2] == 0)
+    {
+        *cursor += 2;
+        return 0;
+    }
+    *cursor += 3;
+    return static_cast<uint16_t>(((lead & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu));
+}
 // Writes one character (1 to 3 bytes) and advances the cursor.
 void UTF8_EncodeChar(char** cursor, uint16_t code);
 // Number of characters (lead bytes counted as UTF8_DecodeChar reads them).
