@@ -528,3 +528,48 @@ TEST_F(RunGame, MotionPassMovesEachKindOfMotionAndLeavesStillOnesAlone)
         EXPECT_FLOAT_EQ(made[k]->xprevious, 100.0f) << cases[k].name;
     }
 }
+
+// A pass finds an object's event once for all its instances; an event that
+// goes, or moves to another ancestor, while the pass runs is seen by the
+// instances after the change, as when each looked it up for itself.
+TEST_F(RunGame, AStepPassSeesAnEventClearedByAnEarlierInstance)
+{
+    int32_t c = AddObject("C");
+    On(c, ev_step, ev_step_normal, [c](CInstance* self, CInstance*) {
+        if (self->id != 100001)
+            return;
+        Object_Get(c)->GetEvent(ev_step, ev_step_normal)->Clear();
+        ObjectLists_Build();
+    });
+    gamedata::Room& room = AddRoom("room0");
+    for (int32_t i = 0; i < 3; ++i)
+        Place(room, c, 10.0f * i, 0, 100001 + i);
+    Start();
+    Take();
+    Frames(1);
+    EXPECT_EQ(Take(), (Lines{"C.step"}));
+}
+
+TEST_F(RunGame, AStepPassSeesAParentChangedByAnEarlierInstance)
+{
+    int32_t p = AddObject("P");
+    int32_t q = AddObject("Q");
+    int32_t c = AddObject("C");
+    m_Game.objects[c]->parent = p;
+    static Lines ran;
+    ran.clear();
+    On(p, ev_step, ev_step_normal, [c, q](CInstance* self, CInstance*) {
+        ran.push_back("P");
+        if (self->id != 100001)
+            return;
+        Object_SetParent(c, q);
+        ObjectLists_Build();
+    });
+    On(q, ev_step, ev_step_normal, [](CInstance*, CInstance*) { ran.push_back("Q"); });
+    gamedata::Room& room = AddRoom("room0");
+    for (int32_t i = 0; i < 3; ++i)
+        Place(room, c, 10.0f * i, 0, 100001 + i);
+    Start();
+    Frames(1);
+    EXPECT_EQ(ran, (Lines{"P", "Q", "Q"}));
+}

@@ -43,9 +43,52 @@ void ForListed(int32_t type, int32_t subtype, uint64_t pass, bool perObject, Fn 
     }
 }
 
+// Every own instance of each listed object runs the event the object finds
+// for (type, subtype): found once per object, and found again per instance
+// only when an event came, went or moved (the tables' generation changed)
+// or the instance changed object meanwhile. The walk fetches the next node
+// and instance while the current event runs.
 void Visit(int32_t type, int32_t subtype, uint64_t pass)
 {
-    ForListed(type, subtype, pass, false, [&](CInstance* inst) { PerformInstanceEvent(inst, inst, type, subtype); });
+    const SObjectList* list = ObjectLists_Get(type, subtype);
+    if (list == nullptr)
+        return;
+    for (int32_t k = 0; k < list->count; ++k)
+    {
+        const int32_t index = list->objects[k];
+        CObject* obj = Object_Get(index);
+        if (obj == nullptr)
+            continue;
+        const uint32_t generation = Event_TablesGeneration();
+        int32_t found = index;
+        CEvent* event = FindEventInherited(index, type, subtype, &found);
+        SLinkedListNode* n = obj->m_Instances.first;
+        if (n != nullptr)
+            __builtin_prefetch(n->next);
+        while (n != nullptr)
+        {
+            SLinkedListNode* next = n->next;
+            if (next != nullptr)
+            {
+                __builtin_prefetch(next->next);
+                // The fields a pass and a small event touch fill the first two lines.
+                __builtin_prefetch(next->value);
+                __builtin_prefetch(reinterpret_cast<const char*>(next->value) + 64);
+            }
+            CInstance* inst = n->value;
+            if (inst != nullptr && inst->IsActiveFor(pass))
+            {
+                if (generation == Event_TablesGeneration() && inst->object_index == index)
+                {
+                    if (event != nullptr)
+                        PerformFoundEvent(inst, inst, event, found, type, subtype);
+                }
+                else
+                    PerformInstanceEvent(inst, inst, type, subtype);
+            }
+            n = next;
+        }
+    }
 }
 
 // Mouse events go to the instances under the mouse or to all listeners.

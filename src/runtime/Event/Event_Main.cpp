@@ -13,6 +13,7 @@ int32_t g_EventType = 0;
 int32_t g_EventNumber = 0;
 int32_t g_EventObject = -1;
 int32_t g_Depth = 0;
+uint32_t g_TablesGeneration = 0;
 TimelineMomentProc g_TimelineMoment = nullptr;
 
 bool RequestPending()
@@ -83,6 +84,13 @@ bool PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_
     CEvent* event = FindEventInherited(objectIndex, type, subtype, &found);
     if (!event)
         return false;
+    return PerformFoundEvent(self, other, event, found, type, subtype);
+}
+
+bool PerformFoundEvent(CInstance* self, CInstance* other, CEvent* event, int32_t foundObject, int32_t type, int32_t subtype)
+{
+    if (RequestPending() && !(type == ev_create && self && self->persistent))
+        return false;
     ++g_Depth;
     if (g_Depth > EVENT_MAX_DISPATCH_DEPTH)
     {
@@ -95,11 +103,21 @@ bool PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_
         SSavedEvent saved;
         g_EventType = type;
         g_EventNumber = subtype;
-        g_EventObject = found;
+        g_EventObject = foundObject;
         event->Execute(self, other);
     }
     --g_Depth;
     return true;
+}
+
+uint32_t Event_TablesGeneration()
+{
+    return g_TablesGeneration;
+}
+
+void Event_NoteTablesChanged()
+{
+    ++g_TablesGeneration;
 }
 
 bool PerformInstanceEvent(CInstance* self, CInstance* other, int32_t type, int32_t subtype)
@@ -229,6 +247,7 @@ void ObjectLists_BuildCollisionPairs()
 
 void ObjectLists_Build()
 {
+    Event_NoteTablesChanged();
     ObjectLists_BuildEventType(ev_create, 0);
     ObjectLists_BuildEventType(ev_destroy, 0);
     ObjectLists_BuildEventType(ev_alarm, 12);

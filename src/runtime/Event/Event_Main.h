@@ -20,6 +20,13 @@ constexpr int32_t EVENT_MAX_DISPATCH_DEPTH = 32;
 // Runs the event (type, subtype) of the object (or an ancestor) for self and
 // other; false when nothing ran.
 bool PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype);
+// PerformEvent with the event FindEventInherited found (in foundObject).
+bool PerformFoundEvent(CInstance* self, CInstance* other, CEvent* event, int32_t foundObject, int32_t type, int32_t subtype);
+// Changes whenever an event may have come or gone or moved between objects
+// (the event lists rebuilt, an object deleted): a pass keeps an object's
+// found event only while this stays the same.
+uint32_t Event_TablesGeneration();
+void Event_NoteTablesChanged();
 bool PerformInstanceEvent(CInstance* self, CInstance* other, int32_t type, int32_t subtype);
 void PerformEventAll(int32_t type, int32_t subtype);
 // Runs one moment of a timeline (event_type reads 100000 while it runs).

@@ -207,6 +207,7 @@ bool Object_Delete(int32_t index)
     DetachObject(object);
     g_Objects->Delete(index, CIndexHash<CObject>::kLeave);
     delete object;
+    Event_NoteTablesChanged();  // its events are gone
     Object_RebuildInstanceLists();
     return true;
 }
