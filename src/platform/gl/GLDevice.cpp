@@ -68,15 +68,11 @@ bool CGLDevice::Init(char* why, size_t whySize)
                       epoxy_gl_version() % 10);
         return false;
     }
-    // The general program must build; the others are made on first use
-    // and fall back to it.
-    SProgram& general = m_Programs[kGeneralProgram];
-    if (!BuildProgram(kGeneralProgram, &general, why, whySize))
-        return false;
-    m_Program = &general;
-    m_ProgramKey = kGeneralProgram;
-    u = general.u;
-    glUseProgram(general.id);
+    // Every program, the general one that the others fall back to among
+    // them, is built by the first draw that needs it: compiling it here
+    // cost a game that draws nothing through it a tenth of its start-up.
+    m_Program = nullptr;
+    m_ProgramKey = 0xFFFFFFFFu;
 
     glGenVertexArrays(1, &m_Vao);
     glBindVertexArray(m_Vao);

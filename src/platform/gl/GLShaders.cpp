@@ -376,15 +376,17 @@ bool CGLDevice::DrawIsOpaque(const uint8_t* vertices, uint32_t count, uint32_t s
 
 CGLDevice::SProgram* CGLDevice::ProgramFor(uint32_t key)
 {
+    // A program that did not build falls back to the general one; that
+    // one failing leaves nothing to draw with (id 0).
     auto found = m_Programs.find(key);
     if (found != m_Programs.end())
-        return found->second.id ? &found->second : &m_Programs[kGeneralProgram];
+        return (found->second.id || key == kGeneralProgram) ? &found->second : ProgramFor(kGeneralProgram);
     SProgram& program = m_Programs[key];
     char why[512];
     if (!BuildProgram(key, &program, why, sizeof why))
     {
         std::fprintf(stderr, "OpenGL device: program %08x: %s\n", key, why);
-        return &m_Programs[kGeneralProgram];
+        return key == kGeneralProgram ? &program : ProgramFor(kGeneralProgram);
     }
     return &program;
 }
@@ -425,6 +427,8 @@ bool CGLDevice::PrepareDraw(const uint8_t* vertices, uint32_t count, uint32_t st
             m_MatricesUpload = m_StageDirty = m_FogDirty = m_AlphaDirty = m_ViewportDirty = m_LightsDirty = true;
         }
     }
+    if (!m_Program->id)
+        return false;
     glUseProgram(m_Program->id);
     glBindVertexArray(m_Vao);
     bool blend = m_RS[RS_ALPHABLENDENABLE] && !DrawIsOpaque(vertices, count, stride);
