@@ -3,7 +3,8 @@
 # threads) of a one-room game that ends in its first step, beside LÖVE
 # opening its window and quitting in love.load (bench/startup). Both run
 # under one X server with the same window size and without sound; best of
-# the rounds, runs alternated.
+# the rounds, runs alternated. Then the shared libraries each process
+# started (one more run each, untimed, with the loader's file log).
 #   bench/startup.sh [rounds]   (BUILD=build-dir)
 set -euo pipefail
 
@@ -42,3 +43,10 @@ done
 l=$(best < "$work/l"); e=$(best < "$work/e")
 printf '%-10s %10s %10s %7s\n' "" love_s engine_s ratio
 awk -v l="$l" -v e="$e" 'BEGIN { printf "%-10s %10.3f %10.3f %7.2f\n", "start+quit", l, e, (l > 0 ? e / l : 0) }'
+libraries() {  # libraries <command...> -> shared objects the process initialised
+  rm -f "$work"/ld.*
+  LD_DEBUG=files LD_DEBUG_OUTPUT="$work/ld" "$@" > /dev/null 2>&1 || true
+  cat "$work"/ld.* 2>/dev/null | grep -c "calling init:" || true
+}
+printf '%-10s %10s %10s\n' "libraries" "$(libraries love "$root/bench/startup")" \
+  "$(libraries "$tessary" -game "$work/game.win" -noaudio)"
