@@ -137,6 +137,27 @@ TEST_F(GamepadFunctions, ButtonsAndTriggers)
     EXPECT_EQ(LastError(), "");
 }
 
+// A window that exists without the keyboard focus (a hidden one, or the
+// game behind another program) must not freeze the pads: the game polls them.
+TEST_F(GamepadFunctions, PadsAreReadWhileNoWindowHasTheFocus)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    ASSERT_EQ(SDL_GetKeyboardFocus(), nullptr);
+    Poll();
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 1);
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    Poll();
+    EXPECT_EQ(CallArgs("gamepad_button_check", {0, gp_face1}).real, 1);
+    EXPECT_NEAR(CallArgs("gamepad_axis_value", {0, gp_axislh}).real, 1.0, 1e-4);
+    // The same device read as the first joystick.
+    EXPECT_EQ(CallArgs("joystick_check_button", {1, 1}).real, 1);
+    EXPECT_DOUBLE_EQ(CallArgs("joystick_xpos", {1}).real, 65535.0f / 32767.0f - 1.0f);
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 TEST_F(GamepadFunctions, ValuesOutsideTheirRangeAreRefusedOrClamped)
 {
     Poll();

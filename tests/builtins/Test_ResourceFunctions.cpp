@@ -19,6 +19,7 @@
 #include "graphics/Font/Font.h"
 #include "graphics/Image/Image_Decode.h"
 #include "graphics/Sprite/Sprite.h"
+#include "graphics/Text/Graphics_Text.h"
 #include "graphics/Texture/Graphics_Texture.h"
 #include "runtime/Room/CRoom.h"
 #include "runtime/Room/Room_Main.h"
@@ -50,6 +51,9 @@ protected:
         Sprite_Free();
         Background_Free();
         Texture_FreeAll();
+        // The default font drew from one of those textures: it goes with
+        // them, as at the end of a run, and is made again when next used.
+        Text_End();
         LoadSave_SetSaveDirectory(nullptr);
         testworld::World::TearDown();
     }

@@ -33,6 +33,11 @@ bool PlatformGamepad_Init()
 {
     if (g_Pads.up)
         return true;
+    // Pads are polled for their state whatever window has the focus, as the
+    // game reads them; SDL would otherwise drop every press and stick move
+    // while a window exists and none of ours has the keyboard focus (a hidden
+    // window, a dialog, another program in front).
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK) != 0)
         return false;
     g_Pads.up = true;
