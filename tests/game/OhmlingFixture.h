@@ -348,11 +348,11 @@ protected:
         return c.empty() ? nullptr : c.front();
     }
 
-    static const SValue* Global(int slot) { return &g_CompiledGlobals[slot]; }
+    static const SValue* Global(int slot) { return &Compiled_GlobalSlots()[slot]; }
     static std::string GlobalText(int slot) { return SValue_AsText(Global(slot)); }
     static double GlobalReal(int slot) { return SValue_AsReal(Global(slot)); }
-    static void SetGlobal(int slot, double value) { SValue_SetReal(&g_CompiledGlobals[slot], value); }
-    static void SetGlobalText(int slot, const char* text) { SValue_SetString(&g_CompiledGlobals[slot], text); }
+    static void SetGlobal(int slot, double value) { SValue_SetReal(&Compiled_GlobalSlots()[slot], value); }
+    static void SetGlobalText(int slot, const char* text) { SValue_SetString(&Compiled_GlobalSlots()[slot], text); }
 
     static double Builtin(CInstance* self, const char* name, int32_t index = -1)
     {

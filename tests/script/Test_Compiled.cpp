@@ -102,17 +102,17 @@ TEST_F(CompiledTest, GlobalSlotsAreMadeOnceAsRealZeros)
     static const SCompiledGameCode game = {entries, 1, nullptr, nullptr, 13, 84};
     Compiled_SetGameCode(&game);
     Compiled_AllocGlobalSlots();
-    ASSERT_NE(g_CompiledGlobals, nullptr);
-    SValue* first = g_CompiledGlobals;
+    SValue* slots = Compiled_GlobalSlots();
+    ASSERT_NE(slots, nullptr);
     for (int i = 0; i < 13; ++i)
     {
-        EXPECT_TRUE(SValue_IsReal(&g_CompiledGlobals[i]));
-        EXPECT_EQ(g_CompiledGlobals[i].real, 0);
+        EXPECT_TRUE(SValue_IsReal(&slots[i]));
+        EXPECT_EQ(slots[i].real, 0);
     }
-    SValue_SetString(&g_CompiledGlobals[3], "kept");
+    SValue_SetString(&slots[3], "kept");
     Compiled_AllocGlobalSlots();
-    EXPECT_EQ(g_CompiledGlobals, first);
-    EXPECT_EQ(scripttest::Text(g_CompiledGlobals[3]), "kept");
+    EXPECT_EQ(Compiled_GlobalSlots(), slots);
+    EXPECT_EQ(scripttest::Text(slots[3]), "kept");
     EXPECT_EQ(Compiled_InstanceSlotCount(), 84);
     Compiled_FreeGlobalSlots();
     Compiled_SetGameCode(nullptr);

@@ -171,7 +171,7 @@ TEST_F(ScriptGameTest, CreateEventsRunNativeCodeAndCallTheScriptWithArguments)
     EXPECT_EQ(Script_Find("scr_next"), 1);
     EXPECT_EQ(Extension_PackageCount(), 0);
     EXPECT_GE(g_VarSlotUser.id, 100000);
-    ASSERT_NE(g_CompiledGlobals, nullptr);
+    ASSERT_NE(Compiled_GlobalSlots(), nullptr);
 
     g_RunState.running = 0;
     Run_Start();

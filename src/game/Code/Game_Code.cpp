@@ -43,13 +43,14 @@ SValue g_NoSlot;  // what a read of a missing slot sees and a write lands in
 
 SValue* Global(int32_t slot)
 {
-    if (g_CompiledGlobals == nullptr || slot < 0 || slot >= Compiled_GlobalSlotCount())
+    SValue* globals = Compiled_GlobalSlots();
+    if (globals == nullptr || slot < 0 || slot >= Compiled_GlobalSlotCount())
     {
         Compiled_Error("global variable slot %d does not exist", slot);
         SValue_SetReal(&g_NoSlot, 0);
         return &g_NoSlot;
     }
-    return &g_CompiledGlobals[slot];
+    return &globals[slot];
 }
 
 SValue* Slot(CInstance* self, int32_t slot)

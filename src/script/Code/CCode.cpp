@@ -10,10 +10,18 @@
 
 namespace
 {
-CCode* g_pFirstIndexed = nullptr;
-int32_t g_IndexedCount = 0;
+// The indexed code objects, newest first. Not run state: each object joins
+// when made and leaves when freed, so the list empties itself as the objects
+// go; clearing it would orphan those still alive.
+struct SCodeIndex
+{
+    CCode* first = nullptr;
+    int32_t count = 0;
+};
+SCodeIndex g_CodeIndex;
 
-char g_EmptyText[1] = {0};
+constexpr char kEmptyText[1] = {0};
+// Installed by the game data's code loader at start-up.
 SCodeSource g_CodeSource;
 
 bool IsBlank(char c)
@@ -24,12 +32,12 @@ bool IsBlank(char c)
 
 CCode* Code_FirstIndexed()
 {
-    return g_pFirstIndexed;
+    return g_CodeIndex.first;
 }
 
 int32_t Code_IndexedCount()
 {
-    return g_IndexedCount;
+    return g_CodeIndex.count;
 }
 
 void Code_ListForDebugger(CCode* code)
@@ -37,13 +45,13 @@ void Code_ListForDebugger(CCode* code)
     if (code == nullptr || code->m_Index >= 0)
         return;
     int32_t next = 0;
-    for (const CCode* c = g_pFirstIndexed; c != nullptr; c = c->m_pNext)
+    for (const CCode* c = g_CodeIndex.first; c != nullptr; c = c->m_pNext)
         if (c->m_Index >= next)
             next = c->m_Index + 1;
     code->m_Index = next;
-    code->m_pNext = g_pFirstIndexed;
-    g_pFirstIndexed = code;
-    ++g_IndexedCount;
+    code->m_pNext = g_CodeIndex.first;
+    g_CodeIndex.first = code;
+    ++g_CodeIndex.count;
 }
 
 SCodeSource& Code_Source()
@@ -71,7 +79,7 @@ bool Code_HasNativeCode()
 CCode::CCode(const char* text, bool isExpression)
 {
     m_Kind = isExpression ? CODE_EXPRESSION : CODE_PROGRAM;
-    m_pText = text ? text : g_EmptyText;
+    m_pText = text ? text : kEmptyText;
     m_pVMText = m_pText;
     m_Root.kind = NODE_FRESH;
     m_Root.value = SValue_MakeReal(0);
@@ -83,7 +91,7 @@ CCode::CCode(int32_t index, bool isExpression)
 {
     m_MadeFromText = false;
     m_Index = index;
-    m_pText = g_EmptyText;
+    m_pText = kEmptyText;
     m_Root.kind = NODE_FRESH;
     m_Root.value = SValue_MakeReal(0);
     m_Constant = SValue_MakeReal(0);
@@ -117,9 +125,9 @@ CCode::CCode(int32_t index, bool isExpression)
     m_Kind = isExpression ? CODE_EXPRESSION : CODE_PROGRAM;
     if (index >= 0)
     {
-        m_pNext = g_pFirstIndexed;
-        g_pFirstIndexed = this;
-        ++g_IndexedCount;
+        m_pNext = g_CodeIndex.first;
+        g_CodeIndex.first = this;
+        ++g_CodeIndex.count;
     }
 }
 
@@ -128,11 +136,11 @@ CCode::~CCode()
     // Text code is in the list only when it was listed for the debugger.
     if (m_Index >= 0)
     {
-        for (CCode** link = &g_pFirstIndexed; *link; link = &(*link)->m_pNext)
+        for (CCode** link = &g_CodeIndex.first; *link; link = &(*link)->m_pNext)
             if (*link == this)
             {
                 *link = m_pNext;
-                --g_IndexedCount;
+                --g_CodeIndex.count;
                 break;
             }
     }

@@ -1,10 +1,26 @@
 #include <cstring>
 
+#include "core/State/State.h"
 #include "script/Code/CCode.h"
 
+// Loose globals rather than members: the VM's loop reads them by name on
+// every call. They still reset with the layer, through the struct below.
 SValue g_Arguments[CODE_ARGUMENT_COUNT] = {};
 int32_t g_ArgumentCount = 0;
 int32_t g_ArgumentsInUse = 0;
+
+namespace
+{
+struct SArgumentSlots
+{
+    void Reset()
+    {
+        Code_FreeArguments();
+        g_ArgumentCount = 0;
+    }
+};
+TLayerState<SArgumentSlots> g_ArgumentSlots(EStateLayer::Script, "arguments");
+}  // namespace
 
 int32_t Code_CountArguments()
 {

@@ -53,7 +53,7 @@ int32_t Compiled_GlobalSlotCount();
 
 // The global slot array: allocated zeroed once (start of the main chunk
 // pass), never reallocated. Null until then.
-extern SValue* g_CompiledGlobals;
+SValue* Compiled_GlobalSlots();
 void Compiled_AllocGlobalSlots();
 void Compiled_FreeGlobalSlots();
 

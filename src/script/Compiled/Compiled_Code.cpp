@@ -4,67 +4,85 @@
 
 #include "core/Error/Code_Error.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/State/State.h"
 #include "script/Compiled/Compiled.h"
 #include "core/Function/Code_Function.h"
 #include "script/Function/Function_Find.h"
 #include "core/Variable/Code_Variable.h"
 #include "script/Exec/Code_Execute.h"
 
-SValue* g_CompiledGlobals = nullptr;
-
 namespace
 {
-const SCompiledGameCode* g_pGame = nullptr;
-int32_t g_GlobalSlotsAllocated = 0;
+// The game's code table, registered once before the runner starts.
+struct SCompiledGame
+{
+    const SCompiledGameCode* code = nullptr;
+};
+SCompiledGame g_CompiledGame;
+
+// The run's global slots.
+struct SCompiledGlobals
+{
+    SValue* slots = nullptr;
+    int32_t count = 0;
+    void Reset() { Compiled_FreeGlobalSlots(); }
+};
+TLayerState<SCompiledGlobals> g_CompiledGlobals(EStateLayer::Script, "compiled globals");
 }  // namespace
 
 void Compiled_SetGameCode(const SCompiledGameCode* game)
 {
-    g_pGame = (game && game->entries) ? game : nullptr;
+    g_CompiledGame.code = (game && game->entries) ? game : nullptr;
 }
 
 const SCompiledGameCode* Compiled_GetGameCode()
 {
-    return g_pGame;
+    return g_CompiledGame.code;
 }
 
 int32_t Compiled_InstanceSlotCount()
 {
-    return g_pGame ? g_pGame->instanceSlotCount : 0;
+    return g_CompiledGame.code ? g_CompiledGame.code->instanceSlotCount : 0;
 }
 
 int32_t Compiled_GlobalSlotCount()
 {
-    return g_pGame ? g_pGame->globalSlotCount : 0;
+    return g_CompiledGame.code ? g_CompiledGame.code->globalSlotCount : 0;
+}
+
+SValue* Compiled_GlobalSlots()
+{
+    return g_CompiledGlobals.slots;
 }
 
 void Compiled_AllocGlobalSlots()
 {
     int32_t count = Compiled_GlobalSlotCount();
-    if (count <= 0 || g_CompiledGlobals != nullptr)
+    if (count <= 0 || g_CompiledGlobals.slots != nullptr)
         return;
     // Zeroed memory is a block of real 0 values.
-    g_CompiledGlobals = static_cast<SValue*>(MEM_ALLOC(sizeof(SValue) * static_cast<size_t>(count)));
-    g_GlobalSlotsAllocated = count;
+    g_CompiledGlobals.slots = static_cast<SValue*>(MEM_ALLOC(sizeof(SValue) * static_cast<size_t>(count)));
+    g_CompiledGlobals.count = count;
 }
 
 void Compiled_FreeGlobalSlots()
 {
-    if (g_CompiledGlobals == nullptr)
+    SCompiledGlobals& g = g_CompiledGlobals;
+    if (g.slots == nullptr)
         return;
-    for (int32_t i = 0; i < g_GlobalSlotsAllocated; ++i)
-        SValue_Free(&g_CompiledGlobals[i]);
-    MEM_FREE(g_CompiledGlobals);
-    g_CompiledGlobals = nullptr;
-    g_GlobalSlotsAllocated = 0;
+    for (int32_t i = 0; i < g.count; ++i)
+        SValue_Free(&g.slots[i]);
+    MEM_FREE(g.slots);
+    g.slots = nullptr;
+    g.count = 0;
 }
 
 bool Compiled_ResolveNames()
 {
-    if (g_pGame == nullptr)
+    if (g_CompiledGame.code == nullptr)
         return true;
     char message[512];
-    if (SCompiledNameRef** refs = g_pGame->variableNames)
+    if (SCompiledNameRef** refs = g_CompiledGame.code->variableNames)
         for (; *refs; ++refs)
         {
             (*refs)->id = Code_Variable_GetId((*refs)->name);
@@ -75,7 +93,7 @@ bool Compiled_ResolveNames()
                 return false;
             }
         }
-    if (SCompiledNameRef** refs = g_pGame->functionNames)
+    if (SCompiledNameRef** refs = g_CompiledGame.code->functionNames)
         for (; *refs; ++refs)
         {
             int32_t id = -1;

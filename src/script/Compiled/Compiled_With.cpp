@@ -7,7 +7,12 @@
 
 namespace
 {
-WithGatherProc g_Gather = nullptr;
+// Installed by the instance lists at start-up.
+struct SWithHost
+{
+    WithGatherProc gather = nullptr;
+};
+SWithHost g_WithHost;
 
 void SingleTarget(SWithIterator* it)
 {
@@ -18,7 +23,7 @@ void SingleTarget(SWithIterator* it)
 
 void Compiled_SetWithGather(WithGatherProc gather)
 {
-    g_Gather = gather;
+    g_WithHost.gather = gather;
 }
 
 int32_t Compiled_WithBegin(SWithIterator* it, CInstance** self, CInstance** other, int32_t target)
@@ -50,7 +55,7 @@ int32_t Compiled_WithBegin(SWithIterator* it, CInstance** self, CInstance** othe
 
     // All, an instance id or an object.
     CInstance** block = nullptr;
-    int32_t n = g_Gather ? g_Gather(target, &block) : 0;
+    int32_t n = g_WithHost.gather ? g_WithHost.gather(target, &block) : 0;
     if (n <= 0 || block == nullptr)
     {
         MEM_FREE(block);

@@ -5,21 +5,33 @@
 #include <string>
 
 #include "core/Memory/MemoryManager.h"
+#include "core/State/State.h"
 #include "core/Text/TextUtil.h"
 #include "core/Value/SValue.h"
 #include "script/Script/Script_Main.h"
 
 namespace
 {
-char** g_Names = nullptr;
-SValue* g_Values = nullptr;
-int32_t g_Count = 0;
-int32_t g_Capacity = 0;
+// The run's constants: the built-in ones, then the game's.
+struct SConstantTable
+{
+    char** names = nullptr;
+    SValue* values = nullptr;
+    int32_t count = 0;
+    int32_t capacity = 0;
+    void Reset() { Code_Constant_Free(); }
+};
+TLayerState<SConstantTable> g_Constants(EStateLayer::Script, "constants");
 
-// Scripts belong to this layer; the other kinds are registered from above.
+// Scripts belong to this layer; the other kinds are registered from above
+// at start-up, so the finders outlive every run.
 static_assert(static_cast<int>(EConstantResource::Script) == 8 && static_cast<int>(EConstantResource::Count) == 10);
-ConstantFindProc g_Finders[static_cast<int>(EConstantResource::Count)] = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, Script_Find, nullptr};
+struct SConstantFinders
+{
+    ConstantFindProc find[static_cast<int>(EConstantResource::Count)] = {
+        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, Script_Find, nullptr};
+};
+SConstantFinders g_ConstantFinders;
 
 char AsciiLower(char c)
 {
@@ -123,23 +135,23 @@ bool ParseNumber(const std::string& s, double* out)
 
 void Grow()
 {
-    if (g_Count < g_Capacity)
+    if (g_Constants.count < g_Constants.capacity)
         return;
-    int32_t capacity = g_Capacity == 0 ? 512 : g_Capacity * 2;
-    g_Names = static_cast<char**>(MEM_REALLOC(g_Names, sizeof(char*) * capacity));
-    g_Values = static_cast<SValue*>(MEM_REALLOC(g_Values, sizeof(SValue) * capacity));
-    for (int32_t i = g_Capacity; i < capacity; ++i)
+    int32_t capacity = g_Constants.capacity == 0 ? 512 : g_Constants.capacity * 2;
+    g_Constants.names = static_cast<char**>(MEM_REALLOC(g_Constants.names, sizeof(char*) * capacity));
+    g_Constants.values = static_cast<SValue*>(MEM_REALLOC(g_Constants.values, sizeof(SValue) * capacity));
+    for (int32_t i = g_Constants.capacity; i < capacity; ++i)
     {
-        g_Names[i] = nullptr;
-        g_Values[i] = SValue_MakeReal(0);
+        g_Constants.names[i] = nullptr;
+        g_Constants.values[i] = SValue_MakeReal(0);
     }
-    g_Capacity = capacity;
+    g_Constants.capacity = capacity;
 }
 
 int32_t FindExact(const char* name)
 {
-    for (int32_t i = g_Count - 1; i >= 0; --i)
-        if (std::strcmp(g_Names[i], name) == 0)
+    for (int32_t i = g_Constants.count - 1; i >= 0; --i)
+        if (std::strcmp(g_Constants.names[i], name) == 0)
             return i;
     return -1;
 }
@@ -148,10 +160,10 @@ int32_t FindExact(const char* name)
 void Code_Constant_Add(const char* name, const SValue* value)
 {
     Grow();
-    g_Names[g_Count] = MEM_STRDUP(name ? name : "");
-    g_Values[g_Count] = SValue_MakeReal(0);
-    SValue_Copy(&g_Values[g_Count], value);
-    ++g_Count;
+    g_Constants.names[g_Constants.count] = MEM_STRDUP(name ? name : "");
+    g_Constants.values[g_Constants.count] = SValue_MakeReal(0);
+    SValue_Copy(&g_Constants.values[g_Constants.count], value);
+    ++g_Constants.count;
 }
 
 void Code_Constant_AddReal(const char* name, double value)
@@ -218,15 +230,16 @@ void Code_Constant_SetFinder(EConstantResource kind, ConstantFindProc find)
 {
     int i = static_cast<int>(kind);
     if (i >= 0 && i < static_cast<int>(EConstantResource::Count))
-        g_Finders[i] = find;
+        g_ConstantFinders.find[i] = find;
 }
 
 int32_t Code_Constant_FindResource(EConstantResource kind, const char* name)
 {
     int i = static_cast<int>(kind);
-    if (name == nullptr || i < 0 || i >= static_cast<int>(EConstantResource::Count) || g_Finders[i] == nullptr)
+    if (name == nullptr || i < 0 || i >= static_cast<int>(EConstantResource::Count))
         return -1;
-    return g_Finders[i](name);
+    ConstantFindProc find = g_ConstantFinders.find[i];
+    return find ? find(name) : -1;
 }
 
 bool Code_Constant_Resolve(const char* name, SValue* out)
@@ -234,7 +247,7 @@ bool Code_Constant_Resolve(const char* name, SValue* out)
     *out = SValue_MakeReal(0);
     if (name == nullptr)
         return false;
-    for (ConstantFindProc find : g_Finders)
+    for (ConstantFindProc find : g_ConstantFinders.find)
     {
         int32_t index = find ? find(name) : -1;
         if (index >= 0)
@@ -246,7 +259,7 @@ bool Code_Constant_Resolve(const char* name, SValue* out)
     int32_t i = FindExact(name);
     if (i < 0)
         return false;
-    SValue_Copy(out, &g_Values[i]);
+    SValue_Copy(out, &g_Constants.values[i]);
     return true;
 }
 
@@ -254,38 +267,38 @@ const SValue* Code_Constant_Lookup(const char* name)
 {
     if (name == nullptr)
         return nullptr;
-    for (int32_t i = g_Count - 1; i >= 0; --i)
-        if (EqualsNoCase(g_Names[i], name))
-            return &g_Values[i];
+    for (int32_t i = g_Constants.count - 1; i >= 0; --i)
+        if (EqualsNoCase(g_Constants.names[i], name))
+            return &g_Constants.values[i];
     return nullptr;
 }
 
 void Code_Constant_Free()
 {
-    for (int32_t i = 0; i < g_Count; ++i)
+    for (int32_t i = 0; i < g_Constants.count; ++i)
     {
-        MEM_FREE(g_Names[i]);
-        SValue_Free(&g_Values[i]);
+        MEM_FREE(g_Constants.names[i]);
+        SValue_Free(&g_Constants.values[i]);
     }
-    MEM_FREE(g_Names);
-    MEM_FREE(g_Values);
-    g_Names = nullptr;
-    g_Values = nullptr;
-    g_Count = 0;
-    g_Capacity = 0;
+    MEM_FREE(g_Constants.names);
+    MEM_FREE(g_Constants.values);
+    g_Constants.names = nullptr;
+    g_Constants.values = nullptr;
+    g_Constants.count = 0;
+    g_Constants.capacity = 0;
 }
 
 int32_t Code_Constant_Count()
 {
-    return g_Count;
+    return g_Constants.count;
 }
 
 const char* Code_Constant_Name(int32_t index)
 {
-    return (index >= 0 && index < g_Count) ? g_Names[index] : nullptr;
+    return (index >= 0 && index < g_Constants.count) ? g_Constants.names[index] : nullptr;
 }
 
 const SValue* Code_Constant_Value(int32_t index)
 {
-    return (index >= 0 && index < g_Count) ? &g_Values[index] : nullptr;
+    return (index >= 0 && index < g_Constants.count) ? &g_Constants.values[index] : nullptr;
 }

@@ -4,6 +4,7 @@
 
 #include "core/Error/Code_Error.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/State/State.h"
 #include "core/Value/SValue.h"
 #include "script/Code/CCode.h"
 #include "script/Compiled/Compiled.h"
@@ -13,20 +14,28 @@
 
 namespace
 {
+// Installed at start-up, so it outlives every run.
 SExecHost g_ExecHost;
 
 // The native stack of the tree runs: where the stack in use began, how much
-// of it they may take and whether it is the deep stack; how many runs are
-// open, and whether the last overflow was already reported.
+// of it they may take and whether it is the deep stack.
 struct STreeStack
 {
     const char* base = nullptr;
     long budget = CODE_EXEC_STACK_BUDGET;
     bool deep = false;
 };
-STreeStack g_Stack;
-int32_t g_TreeRuns = 0;
-bool g_Overflowed = false;
+
+// The engine chosen for text code, the tree runs' stack, how many of them
+// are open, and whether the last overflow was already reported.
+struct SExecuteState
+{
+    bool throughVM = true;
+    STreeStack stack;
+    int32_t treeRuns = 0;
+    bool overflowed = false;
+};
+TLayerState<SExecuteState> g_Execute(EStateLayer::Script, "execute");
 
 // Room kept free at the end of the deep stack for what the overflow report
 // itself needs (a message box).
@@ -52,7 +61,7 @@ void CopyConstant(CCode* code, SValue* result)
 
 uint8_t RunTreeHere(CInstance* self, CInstance* other, CCode* code, SValue* result)
 {
-    ++g_TreeRuns;
+    ++g_Execute.treeRuns;
     SValue scratch = SValue_MakeReal(0);
     if (result == nullptr)
         result = &scratch;
@@ -62,7 +71,7 @@ uint8_t RunTreeHere(CInstance* self, CInstance* other, CCode* code, SValue* resu
                                                      : Code_Exec_Program(&context, &code->m_Root, result);
     Code_Exec_FreeLocals(&context);
     SValue_Free(&scratch);
-    --g_TreeRuns;
+    --g_Execute.treeRuns;
     return status == EXEC_ERROR ? 0 : 1;
 }
 
@@ -78,24 +87,24 @@ struct SDeepRun
 void RunDeep(void* user, const char* top, size_t size)
 {
     auto* run = static_cast<SDeepRun*>(user);
-    STreeStack saved = g_Stack;
-    g_Stack.base = top;
-    g_Stack.budget = static_cast<long>(size) - kDeepStackMargin;
-    g_Stack.deep = true;
+    STreeStack saved = g_Execute.stack;
+    g_Execute.stack.base = top;
+    g_Execute.stack.budget = static_cast<long>(size) - kDeepStackMargin;
+    g_Execute.stack.deep = true;
     run->status = RunTreeHere(run->self, run->other, run->code, run->result);
-    g_Stack = saved;
+    g_Execute.stack = saved;
 }
 
 uint8_t RunTree(CInstance* self, CInstance* other, CCode* code, SValue* result)
 {
     char marker = 0;
-    if (g_TreeRuns == 0)
+    if (g_Execute.treeRuns == 0)
     {
-        g_Stack.base = &marker;
-        g_Stack.budget = CODE_EXEC_STACK_BUDGET;
-        g_Stack.deep = false;
+        g_Execute.stack.base = &marker;
+        g_Execute.stack.budget = CODE_EXEC_STACK_BUDGET;
+        g_Execute.stack.deep = false;
     }
-    else if (!g_Stack.deep && g_Stack.base - &marker > CODE_EXEC_STACK_BUDGET / 2)
+    else if (!g_Execute.stack.deep && g_Execute.stack.base - &marker > CODE_EXEC_STACK_BUDGET / 2)
     {
         // Deep enough to matter: the rest of the recursion goes on the deep
         // stack, so the tree nests scripts as deep as the VM does.
@@ -117,30 +126,21 @@ bool Code_Exec_StackLeft(SCodeExecContext* context, const SCodeNode* node)
     // Script calls nest as deep as on the VM: the event's own run and
     // VM_MAX_CALL_DEPTH calls below it.
     char marker = 0;
-    if (g_Stack.base == nullptr ||
-        (g_Stack.base - &marker < g_Stack.budget && g_TreeRuns <= VM_MAX_CALL_DEPTH + 1))
+    if (g_Execute.stack.base == nullptr ||
+        (g_Execute.stack.base - &marker < g_Execute.stack.budget && g_Execute.treeRuns <= VM_MAX_CALL_DEPTH + 1))
         return true;
-    if (!g_Overflowed)
+    if (!g_Execute.overflowed)
     {
         const char* name = context->code && context->code->m_pName ? context->code->m_pName : "";
         if (VM_Host().messageBox)
             VM_Host().messageBox(name, "Stack overflow...");
         else
             std::fprintf(stderr, "Stack overflow...: %s\n", name);
-        g_Overflowed = true;
+        g_Execute.overflowed = true;
     }
     Code_Exec_Fail(context, node, "Stack overflow...");
     return false;
 }
-
-namespace
-{
-struct SExecuteSettings
-{
-    bool throughVM = true;
-};
-SExecuteSettings g_Execute;
-}  // namespace
 
 void Code_SetExecuteThroughVM(bool throughVM)
 {
@@ -155,8 +155,8 @@ bool Code_ExecuteThroughVM()
 uint8_t Code_Execute(CInstance* self, CInstance* other, CCode* code, SValue* result)
 {
     g_CompileErrorOccurred = false;
-    if (g_TreeRuns == 0)
-        g_Overflowed = false;
+    if (g_Execute.treeRuns == 0)
+        g_Execute.overflowed = false;
     if (code == nullptr)
         return 1;
 
@@ -196,7 +196,7 @@ uint8_t Code_Execute(CInstance* self, CInstance* other, CCode* code, SValue* res
 
 bool Code_Exec_Overflowed()
 {
-    return g_Overflowed;
+    return g_Execute.overflowed;
 }
 
 uint8_t Code_ExecuteReport(CInstance* self, CInstance* other, CCode* code, SValue* result)
@@ -205,7 +205,7 @@ uint8_t Code_ExecuteReport(CInstance* self, CInstance* other, CCode* code, SValu
     if (!ok)
     {
         // An overflow was already shown in its own box.
-        if (!g_Overflowed)
+        if (!g_Execute.overflowed)
             Code_Error_ShowRuntime(g_pCompileErrorText ? g_pCompileErrorText : "", false);
         g_CompileErrorOccurred = false;
     }

@@ -8,6 +8,7 @@
 #include "core/Error/Code_Error.h"
 #include "core/Function/Code_Function.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/State/State.h"
 #include "core/Value/SValue.h"
 #include "core/GameData/GameData_View.h"
 #include "script/Code/CCode.h"
@@ -20,41 +21,45 @@ namespace
 {
 const char kSkippedPackage[] = "ZudoGames";
 
-CExtensionPackage** g_Packages = nullptr;
-int32_t g_PackageCount = 0;
-
-// Per-id tables, (largest id + 1) entries each.
-int32_t g_MaxId = -1;
-int32_t* g_DllHandles = nullptr;
-int32_t* g_CallKinds = nullptr;
-CCode** g_Codes = nullptr;
-char** g_CodeTexts = nullptr;  // the texts the code objects point at
-CExtensionFunction** g_Functions = nullptr;
+// The game's packages and the per-id tables, (largest id + 1) entries each.
+struct SExtensionState
+{
+    CExtensionPackage** packages = nullptr;
+    int32_t packageCount = 0;
+    int32_t maxId = -1;
+    int32_t* dllHandles = nullptr;
+    int32_t* callKinds = nullptr;
+    CCode** codes = nullptr;
+    char** codeTexts = nullptr;  // the texts the code objects point at
+    CExtensionFunction** functions = nullptr;
+    void Reset() { Extension_Free(); }
+};
+TLayerState<SExtensionState> g_Extensions(EStateLayer::Script, "extensions");
 
 void FreeTables()
 {
-    if (g_Codes)
-        for (int32_t i = 0; i <= g_MaxId; ++i)
+    if (g_Extensions.codes)
+        for (int32_t i = 0; i <= g_Extensions.maxId; ++i)
         {
-            delete g_Codes[i];
-            MEM_FREE(g_CodeTexts[i]);
+            delete g_Extensions.codes[i];
+            MEM_FREE(g_Extensions.codeTexts[i]);
         }
-    MEM_FREE(g_CodeTexts);
-    g_CodeTexts = nullptr;
-    MEM_FREE(g_DllHandles);
-    MEM_FREE(g_CallKinds);
-    MEM_FREE(g_Codes);
-    MEM_FREE(g_Functions);
-    g_DllHandles = nullptr;
-    g_CallKinds = nullptr;
-    g_Codes = nullptr;
-    g_Functions = nullptr;
-    g_MaxId = -1;
+    MEM_FREE(g_Extensions.codeTexts);
+    g_Extensions.codeTexts = nullptr;
+    MEM_FREE(g_Extensions.dllHandles);
+    MEM_FREE(g_Extensions.callKinds);
+    MEM_FREE(g_Extensions.codes);
+    MEM_FREE(g_Extensions.functions);
+    g_Extensions.dllHandles = nullptr;
+    g_Extensions.callKinds = nullptr;
+    g_Extensions.codes = nullptr;
+    g_Extensions.functions = nullptr;
+    g_Extensions.maxId = -1;
 }
 
 bool InTable(int32_t id)
 {
-    return id >= 0 && id <= g_MaxId && g_CallKinds != nullptr;
+    return id >= 0 && id <= g_Extensions.maxId && g_Extensions.callKinds != nullptr;
 }
 
 // A file name from the game data names a file in the program's folder and
@@ -71,9 +76,9 @@ bool IsPlainFileName(const char* name)
 template <typename Visit>
 void ForEachFunction(Visit visit)
 {
-    for (int32_t p = 0; p < g_PackageCount; ++p)
+    for (int32_t p = 0; p < g_Extensions.packageCount; ++p)
     {
-        CExtensionPackage* package = g_Packages[p];
+        CExtensionPackage* package = g_Extensions.packages[p];
         if (package == nullptr)
             continue;
         for (int32_t f = 0; f < package->m_FileCount; ++f)
@@ -96,15 +101,16 @@ bool Extension_Load(CGameDataView& view, uint32_t body, uint32_t size)
     if (view.Failed())
         return false;
     int32_t count = static_cast<int32_t>(packages.count);
-    g_Packages = static_cast<CExtensionPackage**>(MEM_ALLOC(sizeof(CExtensionPackage*) * (count > 0 ? count : 1)));
-    g_PackageCount = count;
+    g_Extensions.packages =
+        static_cast<CExtensionPackage**>(MEM_ALLOC(sizeof(CExtensionPackage*) * (count > 0 ? count : 1)));
+    g_Extensions.packageCount = count;
     for (int32_t p = 0; p < count && !view.Failed(); ++p)
     {
         uint32_t record = packages.At(static_cast<uint32_t>(p));
         if (record == 0)
             continue;
         auto* package = new CExtensionPackage();
-        g_Packages[p] = package;
+        g_Extensions.packages[p] = package;
         package->SetFirstString(view.Text(view.U32(record, "package first string"), "package first string"));
         package->SetName(view.Text(view.U32(record + 4ull, "package name"), "package name"));
         SGameDataList files = view.List(record + 8ull, 0, "file list");
@@ -166,15 +172,15 @@ bool Extension_Prepare(const char* programFolder)
 {
     FreeTables();
     int32_t maxId = 0;
-    for (int32_t p = 0; p < g_PackageCount; ++p)
+    for (int32_t p = 0; p < g_Extensions.packageCount; ++p)
     {
-        CExtensionPackage* package = g_Packages[p];
+        CExtensionPackage* package = g_Extensions.packages[p];
         if (package == nullptr)
             continue;
         if (package->m_pFirstString && std::strcmp(package->m_pFirstString, kSkippedPackage) == 0)
         {
             delete package;
-            g_Packages[p] = nullptr;
+            g_Extensions.packages[p] = nullptr;
             continue;
         }
         for (int32_t f = 0; f < package->m_FileCount; ++f)
@@ -191,14 +197,14 @@ bool Extension_Prepare(const char* programFolder)
     });
 
     size_t entries = static_cast<size_t>(maxId) + 1;
-    g_MaxId = maxId;
-    g_DllHandles = static_cast<int32_t*>(MEM_ALLOC(sizeof(int32_t) * entries));
-    g_CallKinds = static_cast<int32_t*>(MEM_ALLOC(sizeof(int32_t) * entries));
-    g_Codes = static_cast<CCode**>(MEM_ALLOC(sizeof(CCode*) * entries));
-    g_CodeTexts = static_cast<char**>(MEM_ALLOC(sizeof(char*) * entries));
-    g_Functions = static_cast<CExtensionFunction**>(MEM_ALLOC(sizeof(CExtensionFunction*) * entries));
+    g_Extensions.maxId = maxId;
+    g_Extensions.dllHandles = static_cast<int32_t*>(MEM_ALLOC(sizeof(int32_t) * entries));
+    g_Extensions.callKinds = static_cast<int32_t*>(MEM_ALLOC(sizeof(int32_t) * entries));
+    g_Extensions.codes = static_cast<CCode**>(MEM_ALLOC(sizeof(CCode*) * entries));
+    g_Extensions.codeTexts = static_cast<char**>(MEM_ALLOC(sizeof(char*) * entries));
+    g_Extensions.functions = static_cast<CExtensionFunction**>(MEM_ALLOC(sizeof(CExtensionFunction*) * entries));
     for (size_t i = 0; i < entries; ++i)
-        g_DllHandles[i] = -1;
+        g_Extensions.dllHandles[i] = -1;
 
     std::string folder = programFolder ? programFolder : "";
     bool ok = true;
@@ -207,7 +213,7 @@ bool Extension_Prepare(const char* programFolder)
         int32_t id = function->m_Id;
         if (id < 0)
             return true;  // no place in the tables
-        g_Functions[id] = function;
+        g_Extensions.functions[id] = function;
         switch (file->m_Kind)
         {
         case EXTENSION_KIND_DLL:
@@ -216,34 +222,35 @@ bool Extension_Prepare(const char* programFolder)
             {
                 DebugConsole->Output("Extension file name \"%s\" refused: not a file of the program folder\n",
                                      file->m_pFileName ? file->m_pFileName : "");
-                g_DllHandles[id] = -1;
-                g_CallKinds[id] = EXTENSION_CALL_DLL;
+                g_Extensions.dllHandles[id] = -1;
+                g_Extensions.callKinds[id] = EXTENSION_CALL_DLL;
                 break;
             }
             int32_t textArgs[EXTENSION_MAX_ARGS];
             for (int32_t k = 0; k < EXTENSION_MAX_ARGS; ++k)
                 textArgs[k] = function->m_ArgKinds[k] == 1 ? 1 : 0;
             std::string path = folder + file->m_pFileName;
-            g_DllHandles[id] = DLL_Define(path.c_str(), function->m_pExternalName ? function->m_pExternalName : "",
-                                          function->m_CallConvention == 12 ? 0 : 1, function->m_ArgCount, textArgs,
-                                          function->m_ResultKind == 1 ? 1 : 0);
-            g_CallKinds[id] = EXTENSION_CALL_DLL;
+            g_Extensions.dllHandles[id] =
+                DLL_Define(path.c_str(), function->m_pExternalName ? function->m_pExternalName : "",
+                           function->m_CallConvention == 12 ? 0 : 1, function->m_ArgCount, textArgs,
+                           function->m_ResultKind == 1 ? 1 : 0);
+            g_Extensions.callKinds[id] = EXTENSION_CALL_DLL;
             break;
         }
         case EXTENSION_KIND_TQL:
-            delete g_Codes[id];
-            g_Codes[id] = nullptr;
-            MEM_FREE(g_CodeTexts[id]);
-            g_CodeTexts[id] = nullptr;
+            delete g_Extensions.codes[id];
+            g_Extensions.codes[id] = nullptr;
+            MEM_FREE(g_Extensions.codeTexts[id]);
+            g_Extensions.codeTexts[id] = nullptr;
             if (function->m_pCodeText)
             {
                 // The code object points at its text, so the text leaves the
                 // function and lives as long as the code does.
                 char* text = function->m_pCodeText;
                 function->m_pCodeText = nullptr;
-                g_CodeTexts[id] = text;
+                g_Extensions.codeTexts[id] = text;
                 auto* code = new CCode(text, false);
-                g_Codes[id] = code;
+                g_Extensions.codes[id] = code;
                 char name[256];
                 std::snprintf(name, sizeof name, "Extension.%s.%s", package->m_pName ? package->m_pName : "",
                               function->m_pName ? function->m_pName : "");
@@ -257,13 +264,13 @@ bool Extension_Prepare(const char* programFolder)
                     ok = false;
                     return false;
                 }
-                g_CallKinds[id] = EXTENSION_CALL_TQL;
+                g_Extensions.callKinds[id] = EXTENSION_CALL_TQL;
             }
             break;
         case EXTENSION_KIND_NONE:
-            g_Codes[id] = nullptr;
+            g_Extensions.codes[id] = nullptr;
             function->SetCodeText(nullptr);
-            g_CallKinds[id] = EXTENSION_CALL_NONE;
+            g_Extensions.callKinds[id] = EXTENSION_CALL_NONE;
             break;
         default:
             break;
@@ -276,31 +283,31 @@ bool Extension_Prepare(const char* programFolder)
 void Extension_Free()
 {
     FreeTables();
-    for (int32_t p = 0; p < g_PackageCount; ++p)
-        delete g_Packages[p];
-    MEM_FREE(g_Packages);
-    g_Packages = nullptr;
-    g_PackageCount = 0;
+    for (int32_t p = 0; p < g_Extensions.packageCount; ++p)
+        delete g_Extensions.packages[p];
+    MEM_FREE(g_Extensions.packages);
+    g_Extensions.packages = nullptr;
+    g_Extensions.packageCount = 0;
 }
 
 int32_t Extension_PackageCount()
 {
-    return g_PackageCount;
+    return g_Extensions.packageCount;
 }
 
 CExtensionPackage* Extension_GetPackage(int32_t index)
 {
-    return (index >= 0 && index < g_PackageCount) ? g_Packages[index] : nullptr;
+    return (index >= 0 && index < g_Extensions.packageCount) ? g_Extensions.packages[index] : nullptr;
 }
 
 int32_t Extension_FindFunction(const char* name)
 {
     if (name == nullptr)
         return -1;
-    for (int32_t p = 0; p < g_PackageCount; ++p)
-        if (g_Packages[p] && (g_Packages[p]->m_pFirstString == nullptr ||
-                              std::strcmp(g_Packages[p]->m_pFirstString, kSkippedPackage) != 0))
-            if (CExtensionFunction* function = g_Packages[p]->FindFunctionByName(name))
+    for (int32_t p = 0; p < g_Extensions.packageCount; ++p)
+        if (g_Extensions.packages[p] && (g_Extensions.packages[p]->m_pFirstString == nullptr ||
+                              std::strcmp(g_Extensions.packages[p]->m_pFirstString, kSkippedPackage) != 0))
+            if (CExtensionFunction* function = g_Extensions.packages[p]->FindFunctionByName(name))
                 return function->m_Id;
     return -1;
 }
@@ -335,10 +342,10 @@ bool Extension_CallVM(int32_t id, int32_t argc, const SValue* args, SValue* resu
 {
     if (!InTable(id))
         return false;
-    switch (g_CallKinds[id])
+    switch (g_Extensions.callKinds[id])
     {
     case EXTENSION_CALL_DLL:
-        DLL_Call(g_DllHandles[id], argc, args, result);
+        DLL_Call(g_Extensions.dllHandles[id], argc, args, result);
         return true;
     case EXTENSION_CALL_NONE:
         return true;
@@ -351,10 +358,10 @@ bool Extension_Call(int32_t id, CInstance* self, CInstance* other, int32_t argc,
 {
     if (!InTable(id))
         return false;
-    switch (g_CallKinds[id])
+    switch (g_Extensions.callKinds[id])
     {
     case EXTENSION_CALL_DLL:
-        DLL_Call(g_DllHandles[id], argc, args, result);
+        DLL_Call(g_Extensions.dllHandles[id], argc, args, result);
         return true;
     case EXTENSION_CALL_NONE:
         return true;
@@ -363,7 +370,7 @@ bool Extension_Call(int32_t id, CInstance* self, CInstance* other, int32_t argc,
     default:
         return false;
     }
-    CCode* code = g_Codes[id];
+    CCode* code = g_Extensions.codes[id];
     if (code == nullptr)
         return false;
     if (argc > CODE_ARGUMENT_COUNT)
@@ -375,7 +382,7 @@ bool Extension_Call(int32_t id, CInstance* self, CInstance* other, int32_t argc,
     bool ok = Code_ExecuteOrError(self, other, code, result) != 0;
     if (!ok)
     {
-        CExtensionFunction* function = g_Functions[id];
+        CExtensionFunction* function = g_Extensions.functions[id];
         std::string text = std::string("In extension function ") +
                            (function && function->m_pName ? function->m_pName : "") + ": \n" +
                            (g_pCompileErrorText ? g_pCompileErrorText : "");
@@ -387,15 +394,15 @@ bool Extension_Call(int32_t id, CInstance* self, CInstance* other, int32_t argc,
 
 int32_t Extension_MaxId()
 {
-    return g_MaxId;
+    return g_Extensions.maxId;
 }
 
 int32_t Extension_CallKind(int32_t id)
 {
-    return InTable(id) ? g_CallKinds[id] : -1;
+    return InTable(id) ? g_Extensions.callKinds[id] : -1;
 }
 
 int32_t Extension_DllHandle(int32_t id)
 {
-    return InTable(id) ? g_DllHandles[id] : -1;
+    return InTable(id) ? g_Extensions.dllHandles[id] : -1;
 }

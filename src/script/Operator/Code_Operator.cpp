@@ -16,11 +16,16 @@ void RecordCompileError(CCode* code, int32_t position, const char* message)
     Code_Error_CompileCode(code, position, message);
 }
 
-OperatorErrorProc g_ErrorSink = RecordCompileError;
+// Where operator errors go; tests install their own.
+struct SOperatorHooks
+{
+    OperatorErrorProc errorSink = RecordCompileError;
+};
+SOperatorHooks g_OperatorHooks;
 
 bool Fail(CCode* code, int32_t position, const char* message)
 {
-    g_ErrorSink(code, position, message);
+    g_OperatorHooks.errorSink(code, position, message);
     return false;
 }
 
@@ -88,8 +93,8 @@ bool Compare(CCode* code, int32_t position, int32_t op, SValue* left, const SVal
 
 OperatorErrorProc Code_Operator_SetErrorSink(OperatorErrorProc proc)
 {
-    OperatorErrorProc previous = g_ErrorSink;
-    g_ErrorSink = proc ? proc : RecordCompileError;
+    OperatorErrorProc previous = g_OperatorHooks.errorSink;
+    g_OperatorHooks.errorSink = proc ? proc : RecordCompileError;
     return previous;
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/Error/Code_Error.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/State/State.h"
 #include "core/Value/SValue.h"
 #include "core/GameData/GameData_View.h"
 #include "script/Code/CCode.h"
@@ -14,9 +15,15 @@
 
 namespace
 {
-CScript** g_Scripts = nullptr;
-char** g_Names = nullptr;
-int32_t g_Count = 0;
+// The game's scripts by index, with their names.
+struct SScriptTable
+{
+    CScript** scripts = nullptr;
+    char** names = nullptr;
+    int32_t count = 0;
+    void Reset() { Script_Free(); }
+};
+TLayerState<SScriptTable> g_Scripts(EStateLayer::Script, "scripts");
 
 void ReplaceText(char** holder, const char* text)
 {
@@ -98,9 +105,9 @@ bool Script_Load(CGameDataView& view, uint32_t body, uint32_t size)
         return false;
     bool byIndex = Code_HasNativeCode() || Code_HasCodeChunk();
     int32_t count = static_cast<int32_t>(list.count);
-    g_Scripts = static_cast<CScript**>(MEM_ALLOC(sizeof(CScript*) * (count > 0 ? count : 1)));
-    g_Names = static_cast<char**>(MEM_ALLOC(sizeof(char*) * (count > 0 ? count : 1)));
-    g_Count = count;
+    g_Scripts.scripts = static_cast<CScript**>(MEM_ALLOC(sizeof(CScript*) * (count > 0 ? count : 1)));
+    g_Scripts.names = static_cast<char**>(MEM_ALLOC(sizeof(char*) * (count > 0 ? count : 1)));
+    g_Scripts.count = count;
     for (int32_t i = 0; i < count; ++i)
     {
         uint32_t record = list.At(static_cast<uint32_t>(i));
@@ -116,17 +123,17 @@ bool Script_Load(CGameDataView& view, uint32_t body, uint32_t size)
         }
         auto* script = new CScript(name);
         script->Load(name, byIndex ? static_cast<int32_t>(second) : -1, text);
-        g_Scripts[i] = script;
-        g_Names[i] = MEM_STRDUP(name ? name : "");
+        g_Scripts.scripts[i] = script;
+        g_Scripts.names[i] = MEM_STRDUP(name ? name : "");
     }
     return true;
 }
 
 bool Script_Prepare()
 {
-    for (int32_t i = 0; i < g_Count; ++i)
+    for (int32_t i = 0; i < g_Scripts.count; ++i)
     {
-        CScript* script = g_Scripts[i];
+        CScript* script = g_Scripts.scripts[i];
         if (script == nullptr || script->Prepare())
             continue;
         std::string message = std::string("COMPILATION ERROR in Script: ") + (script->GetName() ? script->GetName() : "") +
@@ -139,16 +146,16 @@ bool Script_Prepare()
 
 void Script_Free()
 {
-    for (int32_t i = 0; i < g_Count; ++i)
+    for (int32_t i = 0; i < g_Scripts.count; ++i)
     {
-        delete g_Scripts[i];
-        MEM_FREE(g_Names[i]);
+        delete g_Scripts.scripts[i];
+        MEM_FREE(g_Scripts.names[i]);
     }
-    MEM_FREE(g_Scripts);
-    MEM_FREE(g_Names);
-    g_Scripts = nullptr;
-    g_Names = nullptr;
-    g_Count = 0;
+    MEM_FREE(g_Scripts.scripts);
+    MEM_FREE(g_Scripts.names);
+    g_Scripts.scripts = nullptr;
+    g_Scripts.names = nullptr;
+    g_Scripts.count = 0;
 }
 
 void Script_End()
@@ -158,32 +165,32 @@ void Script_End()
 
 int32_t Script_Count()
 {
-    return g_Count;
+    return g_Scripts.count;
 }
 
 bool Script_Exists(int32_t index)
 {
-    return index >= 0 && index < g_Count && g_Scripts[index] != nullptr;
+    return index >= 0 && index < g_Scripts.count && g_Scripts.scripts[index] != nullptr;
 }
 
 const char* Script_GetName(int32_t index)
 {
-    return Script_Exists(index) ? g_Names[index] : "<undefined>";
+    return Script_Exists(index) ? g_Scripts.names[index] : "<undefined>";
 }
 
 int32_t Script_Find(const char* name)
 {
     if (name == nullptr)
         return -1;
-    for (int32_t i = 0; i < g_Count; ++i)
-        if (g_Names[i] && std::strcmp(g_Names[i], name) == 0)
+    for (int32_t i = 0; i < g_Scripts.count; ++i)
+        if (g_Scripts.names[i] && std::strcmp(g_Scripts.names[i], name) == 0)
             return i;
     return -1;
 }
 
 CScript* Script_Get(int32_t index)
 {
-    return (index >= 0 && index < g_Count) ? g_Scripts[index] : nullptr;
+    return (index >= 0 && index < g_Scripts.count) ? g_Scripts.scripts[index] : nullptr;
 }
 
 bool Script_Execute(int32_t index, CInstance* self, CInstance* other, int32_t argc, SValue* result,
@@ -191,7 +198,7 @@ bool Script_Execute(int32_t index, CInstance* self, CInstance* other, int32_t ar
 {
     if (!Script_Exists(index))
         return false;
-    CScript* script = g_Scripts[index];
+    CScript* script = g_Scripts.scripts[index];
     if (argc > CODE_ARGUMENT_COUNT)
         argc = CODE_ARGUMENT_COUNT;
     if (argc < 0 || args == nullptr)

@@ -9,6 +9,8 @@
 
 namespace
 {
+// The mapping is made once and kept for the process; between runs nothing
+// is in use, so there is nothing to reset.
 struct SDeepStack
 {
     char* block = nullptr;  // the mapping, a guard page at its low end

@@ -6,6 +6,7 @@
 #include "core/Memory/MemoryManager.h"
 #include "core/Operator/IntConvert.h"
 #include "core/Process/Process_Quit.h"
+#include "core/State/State.h"
 #include "core/Variable/CVariableList.h"
 #include "core/Variable/Code_Variable.h"
 #include "script/Code/CCode.h"
@@ -20,7 +21,7 @@ struct SLoopPasses
 {
     uint32_t count = 0;
 };
-SLoopPasses g_LoopPasses;
+TLayerState<SLoopPasses> g_LoopPasses(EStateLayer::Script, "tree loop passes");
 
 // Before each pass of a loop: keeps the window answering, and a quit asked
 // (TERM, Ctrl+C, the window closed) ends the run quietly, as "exit" would.

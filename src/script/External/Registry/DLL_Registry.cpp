@@ -7,6 +7,7 @@
 
 #include "core/File/LoadSave.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/State/State.h"
 #include "core/Value/SValue.h"
 #include "script/External/External.h"
 
@@ -24,10 +25,22 @@ struct SDLLFunction
     int32_t resultKind;
 };
 
-SDLLFunction** g_Functions = nullptr;
-int32_t g_Capacity = 0;
-int32_t g_Count = 0;
-bool g_CallsDisabled = false;
+// The run's external functions; their libraries stay loaded for the process.
+struct SDLLRegistry
+{
+    SDLLFunction** functions = nullptr;
+    int32_t capacity = 0;
+    int32_t count = 0;
+    bool callsDisabled = false;
+    void Reset()
+    {
+        DLL_Shutdown();
+        callsDisabled = false;
+    }
+};
+TLayerState<SDLLRegistry> g_DLLs(EStateLayer::Script, "external functions");
+
+// Installed at start-up, so it outlives every run.
 SDLLHost g_Host;
 
 bool IsPlainFileName(const char* name)
@@ -99,12 +112,12 @@ SDLLHost& DLL_Host()
 
 void DLL_SetCallsDisabled(bool disabled)
 {
-    g_CallsDisabled = disabled;
+    g_DLLs.callsDisabled = disabled;
 }
 
 int32_t DLL_Count()
 {
-    return g_Count;
+    return g_DLLs.count;
 }
 
 int32_t DLL_Define(const char* dll, const char* name, int32_t callConvention, int32_t argc, const int32_t* argKinds,
@@ -124,10 +137,10 @@ int32_t DLL_Define(const char* dll, const char* name, int32_t callConvention, in
 
     // A library that an earlier definition loaded is shared.
     void* module = nullptr;
-    for (int32_t i = g_Count - 1; i >= 0; --i)
-        if (std::strcmp(g_Functions[i]->path, path.c_str()) == 0)
+    for (int32_t i = g_DLLs.count - 1; i >= 0; --i)
+        if (std::strcmp(g_DLLs.functions[i]->path, path.c_str()) == 0)
         {
-            module = g_Functions[i]->module;
+            module = g_DLLs.functions[i]->module;
             break;
         }
     bool loadedHere = false;
@@ -146,10 +159,11 @@ int32_t DLL_Define(const char* dll, const char* name, int32_t callConvention, in
         return -1;
     }
 
-    if (g_Count >= g_Capacity)
+    if (g_DLLs.count >= g_DLLs.capacity)
     {
-        g_Capacity = g_Count + 5;
-        g_Functions = static_cast<SDLLFunction**>(MEM_REALLOC(g_Functions, sizeof(SDLLFunction*) * g_Capacity));
+        g_DLLs.capacity = g_DLLs.count + 5;
+        g_DLLs.functions =
+            static_cast<SDLLFunction**>(MEM_REALLOC(g_DLLs.functions, sizeof(SDLLFunction*) * g_DLLs.capacity));
     }
     auto* f = new SDLLFunction{};
     f->path = MEM_STRDUP(path.c_str());
@@ -161,8 +175,8 @@ int32_t DLL_Define(const char* dll, const char* name, int32_t callConvention, in
     for (int32_t i = 0; i < argc; ++i)
         f->argKinds[i] = argKinds ? argKinds[i] : 0;
     f->resultKind = resultKind == 1 ? 1 : 0;
-    g_Functions[g_Count] = f;
-    return g_Count++;
+    g_DLLs.functions[g_DLLs.count] = f;
+    return g_DLLs.count++;
 }
 
 void DLL_Call(int32_t id, int32_t argc, const SValue* args, SValue* result)
@@ -170,9 +184,9 @@ void DLL_Call(int32_t id, int32_t argc, const SValue* args, SValue* result)
     if (result == nullptr)
         return;
     SValue_SetReal(result, 0);
-    if (id < 0 || id >= g_Count || g_Functions[id]->module == nullptr)
+    if (id < 0 || id >= g_DLLs.count || g_DLLs.functions[id]->module == nullptr)
         return;
-    SDLLFunction* f = g_Functions[id];
+    SDLLFunction* f = g_DLLs.functions[id];
     if (argc != f->argCount || (argc > 0 && args == nullptr))
         return;
     double reals[DLL_MAX_ARGS + 1] = {};
@@ -185,7 +199,7 @@ void DLL_Call(int32_t id, int32_t argc, const SValue* args, SValue* result)
         reals[i] = SValue_IsReal(&args[i]) ? args[i].real : 0.0;
         texts[i] = SValue_IsString(&args[i]) && args[i].str ? args[i].str : "";
     }
-    if (g_CallsDisabled || g_Host.invoke == nullptr)
+    if (g_DLLs.callsDisabled || g_Host.invoke == nullptr)
         return;
     double real = 0;
     const char* text = nullptr;
@@ -206,9 +220,9 @@ void DLL_Free(const char* dll)
         return;
     std::string resolved = Resolve(dll);
     bool closed = false;
-    for (int32_t i = 0; i < g_Count; ++i)
+    for (int32_t i = 0; i < g_DLLs.count; ++i)
     {
-        SDLLFunction* f = g_Functions[i];
+        SDLLFunction* f = g_DLLs.functions[i];
         if (std::strcmp(f->path, dll) != 0 && (resolved.empty() || resolved != f->path))
             continue;
         if (f->module && !closed)
@@ -223,10 +237,10 @@ void DLL_Free(const char* dll)
 
 void DLL_Shutdown()
 {
-    for (int32_t i = 0; i < g_Count; ++i)
-        DeleteRecord(g_Functions[i]);
-    MEM_FREE(g_Functions);
-    g_Functions = nullptr;
-    g_Count = 0;
-    g_Capacity = 0;
+    for (int32_t i = 0; i < g_DLLs.count; ++i)
+        DeleteRecord(g_DLLs.functions[i]);
+    MEM_FREE(g_DLLs.functions);
+    g_DLLs.functions = nullptr;
+    g_DLLs.count = 0;
+    g_DLLs.capacity = 0;
 }

@@ -1,0 +1,78 @@
+// The script layer's run state resets as a whole; what start-up installs stays.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ScriptTestSupport.h"
+#include "core/State/State.h"
+#include "script/Code/CCode.h"
+#include "script/Compiled/Compiled.h"
+#include "script/Constant/Code_Constant.h"
+#include "script/Exec/Code_Execute.h"
+#include "script/External/External.h"
+#include "script/Script/Script_Main.h"
+
+namespace
+{
+const SCompiledCodeEntry kEntries[] = {{"e", nullptr}};
+const SCompiledGameCode kGame = {kEntries, 1, nullptr, nullptr, 4, 0};
+
+class ScriptLayerState : public scripttest::ScriptFixture
+{
+protected:
+    void TearDown() override
+    {
+        Compiled_SetGameCode(nullptr);
+        ScriptFixture::TearDown();
+    }
+    scripttest::ScriptSource m_Scripts;
+};
+
+TEST_F(ScriptLayerState, ARunStartsFromWhatTheLayerStartedWithAndKeepsWhatStartUpInstalled)
+{
+    struct SCase
+    {
+        const char* what;
+        std::function<void(scripttest::ScriptSource&)> change;
+        std::function<double()> probe;
+    };
+    const std::vector<SCase> cases = {
+        {"constants", [](auto&) { Code_Constant_AddReal("tq_state", 1); }, [] { return Code_Constant_Count(); }},
+        {"scripts", [](auto& s) { s.Load({{"scr_one", "return 1"}}); }, [] { return Script_Count(); }},
+        {"global slots", [](auto&) { Compiled_AllocGlobalSlots(); }, [] { return Compiled_GlobalSlots() != nullptr; }},
+        {"engine", [](auto&) { Code_SetExecuteThroughVM(false); }, [] { return Code_ExecuteThroughVM(); }},
+        {"arguments",
+         [](auto&) {
+             SValue_SetString(&g_Arguments[2], "kept?");
+             g_ArgumentCount = 3;
+         },
+         [] { return Code_CountArguments() * 100 + g_ArgumentCount; }},
+    };
+    // What the runner installs before a run.
+    const SDLLHost savedHost = DLL_Host();
+    const SCodeSource savedSource = Code_Source();
+    void* (*open)(const char*) = [](const char*) -> void* { return nullptr; };
+    bool (*present)() = [] { return false; };
+    DLL_Host().open = open;
+    Code_Source().present = present;
+    Compiled_SetGameCode(&kGame);
+
+    std::vector<double> start;
+    for (const SCase& c : cases)
+        start.push_back(c.probe());
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        cases[i].change(m_Scripts);
+        EXPECT_NE(cases[i].probe(), start[i]) << cases[i].what << ": the change did not show";
+    }
+    State_ResetLayer(EStateLayer::Script);
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(cases[i].probe(), start[i]) << cases[i].what;
+    EXPECT_EQ(DLL_Host().open, open);
+    EXPECT_EQ(Code_Source().present, present);
+    EXPECT_EQ(Compiled_GetGameCode(), &kGame);
+
+    DLL_Host() = savedHost;
+    Code_Source() = savedSource;
+}
+}  // namespace
