@@ -11,6 +11,7 @@
 #include "core/Console/Console.h"
 #include "core/Error/Code_Error.h"
 #include "core/File/LoadSave.h"
+#include "core/State/State.h"
 #include "graphics/Batch/Graphics_Batch.h"
 #include "graphics/D3D/D3D_Light.h"
 #include "graphics/D3D/D3D_Model.h"
@@ -36,7 +37,7 @@ struct SFrustum
         }
     }
 };
-SFrustum g_Frustum;
+TLayerState<SFrustum> g_Frustum(EStateLayer::Builtins, "frustum");
 
 float F(const SValue* args, int32_t i)
 {

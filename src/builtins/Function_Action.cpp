@@ -44,7 +44,6 @@ void F_ActionObsolete(FUNCTION_ARGS) {}
 
 void InitActionFunctions()
 {
-    Action_ResetParticles();
     static const SFunctionEntry table[] = {
         {"action_path_old", F_ActionObsolete, 3},
         {"action_set_sprite", F_ActionSetSprite, 2},

@@ -21,8 +21,6 @@ bool Action_CallBuiltin(const char* name, SValue* result, CInstance* self, CInst
 // The comparison of the counting questions: operation 1 value < against,
 // 2 value > against, any other value == against.
 bool Action_IfOrder(int32_t operation, double value, double against);
-// Forgets the action particle system and its type and emitter ids.
-void Action_ResetParticles();
 
 #define ACTION_BODIES(X)                                                                                      \
     X(F_ActionObsolete)                                                                                       \

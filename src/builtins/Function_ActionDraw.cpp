@@ -10,6 +10,7 @@
 #include "builtins/Function_GraphicBodies.h"
 #include "builtins/Function_MiscBodies.h"
 #include "core/Error/Code_Error.h"
+#include "core/State/State.h"
 #include "graphics/Background/Background.h"
 #include "graphics/Colour/Graphics_Colour.h"
 #include "scene/Particle/Particle.h"
@@ -39,8 +40,13 @@ struct SActionParticles
     int32_t system = -1;
     int32_t types[kParticleSlots];
     int32_t emitters[kParticleSlots];
+    SActionParticles()
+    {
+        for (int32_t i = 0; i < kParticleSlots; ++i)
+            types[i] = emitters[i] = -1;
+    }
 };
-SActionParticles g_Particles;
+TLayerState<SActionParticles> g_Particles(EStateLayer::Builtins, "action particles");
 
 void Truth(SValue* result, bool v)
 {
@@ -147,13 +153,6 @@ SHealthColours HealthColours(int32_t back, int32_t bar)
     return c;
 }
 }  // namespace
-
-void Action_ResetParticles()
-{
-    g_Particles.system = -1;
-    for (int32_t i = 0; i < kParticleSlots; ++i)
-        g_Particles.types[i] = g_Particles.emitters[i] = -1;
-}
 
 int32_t Action_ParticleSystem()
 {

@@ -12,7 +12,9 @@
 #include "core/Error/Code_Error.h"
 #include "core/Memory/MemoryManager.h"
 #include "core/Memory/Memory_Bound.h"
+#include "core/State/State.h"
 #include "graphics/Batch/Graphics_Batch.h"
+#include "graphics/Device/Graphics_Device.h"
 #include "graphics/Texture/Graphics_Texture.h"
 #include "graphics/VertexFormat/Graphics_VertexFormat.h"
 
@@ -295,8 +297,13 @@ struct SFormatBuilder
 {
     CVertexFormat* format = nullptr;
     uint32_t nextBit = 0;
+    void Reset()
+    {
+        delete format;
+        *this = SFormatBuilder{};
+    }
 };
-SFormatBuilder g_FormatBuilder;
+TLayerState<SFormatBuilder> g_FormatBuilder(EStateLayer::Builtins, "vertex format builder");
 
 void F_VertexFormatBegin(FUNCTION_ARGS)
 {
@@ -331,7 +338,8 @@ void F_VertexFormatEnd(FUNCTION_ARGS)
     CVertexFormat* format = VertexFormat_Register(g_FormatBuilder.format);
     format->End();
     Result_Real(result, format->m_ID);
-    g_FormatBuilder = SFormatBuilder{};
+    g_FormatBuilder.format = nullptr;  // the registry owns it now
+    g_FormatBuilder.nextBit = 0;
 }
 
 // The checks every element adder shares, then the element.
@@ -412,12 +420,30 @@ struct SVertexBuffer
     CVertexBuffer* device = nullptr;
 };
 
+void VertexBuffer_ReleaseDevice(SVertexBuffer* vb);
+
 struct SVertexBufferTable
 {
     SVertexBuffer** items = nullptr;
     int32_t length = 0;
+    void Reset()
+    {
+        for (int32_t i = 0; i < length; ++i)
+            if (SVertexBuffer* vb = items[i])
+            {
+                // With the device released its GL context is gone: nothing to release into.
+                if (g_DeviceState.device)
+                    VertexBuffer_ReleaseDevice(vb);
+                else
+                    delete vb->device;
+                MEM_FREE(vb->data);
+                delete vb;
+            }
+        MEM_FREE(items);
+        *this = SVertexBufferTable{};
+    }
 };
-SVertexBufferTable g_VertexBuffers;
+TLayerState<SVertexBufferTable> g_VertexBuffers(EStateLayer::Builtins, "vertex buffers");
 
 int32_t VertexBuffer_Add(SVertexBuffer* buffer)
 {

@@ -6,6 +6,7 @@
 
 #include "builtins/Function_Frame.h"
 #include "builtins/Function_Groups.h"
+#include "core/State/State.h"
 
 namespace
 {
@@ -18,7 +19,7 @@ struct SDPlayState
     std::vector<int32_t> playerIds;
     std::vector<std::string> playerNames;
 };
-SDPlayState g_DPlay;
+TLayerState<SDPlayState> g_DPlay(EStateLayer::Builtins, "dplay");
 
 void ResultText(SValue* result, const char* text)
 {

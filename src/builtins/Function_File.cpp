@@ -20,6 +20,7 @@
 #include "core/Http/Http.h"
 #include "core/Ini/IniFile.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/State/State.h"
 
 namespace
 {
@@ -38,8 +39,13 @@ struct SFileGroupState
     int32_t findPosition = 0;
     bool findActive = false;
     std::vector<SRegistryPair> registry;
+    void Reset()
+    {
+        delete ini;
+        *this = SFileGroupState{};
+    }
 };
-SFileGroupState g_FileGroup;
+TLayerState<SFileGroupState> g_FileGroup(EStateLayer::Builtins, "file group");
 
 void CloseIni()
 {
@@ -604,19 +610,7 @@ std::string File_ExistingPath(const char* name)
 
 void InitFileFunctions()
 {
-    File_ResetHandles();
-    File_ResetGroupState();
     Function_AddTable(g_FileFunctions);
-}
-
-void File_ResetGroupState()
-{
-    delete g_FileGroup.ini;
-    g_FileGroup.ini = nullptr;
-    g_FileGroup.found.clear();
-    g_FileGroup.findActive = false;
-    g_FileGroup.findPosition = 0;
-    g_FileGroup.registry.clear();
 }
 
 // ---- direct entry of compiled game code ----

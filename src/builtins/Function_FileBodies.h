@@ -8,13 +8,6 @@
 // program folder; "" when it is in neither.
 std::string File_ExistingPath(const char* name);
 
-// Empties the binary and text slot tables (registration, tests); open
-// streams are closed.
-void File_ResetHandles();
-// Forgets the current INI document (without writing it), the file search
-// and the in-memory registry.
-void File_ResetGroupState();
-
 // JSON text to and from data-structure maps (Function_Json.cpp).
 void F_JsonEncode(FUNCTION_ARGS);
 void F_JsonDecode(FUNCTION_ARGS);

@@ -19,6 +19,7 @@
 #include "core/File/MemFile.h"
 #include "core/File/Support_File.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/State/State.h"
 
 namespace
 {
@@ -49,8 +50,11 @@ struct SFileHandleState
 {
     SBinaryFileSlot binary[FILE_SLOTS];
     STextFileSlot text[FILE_SLOTS];
+    // Open streams are closed; a file written anew keeps its old contents
+    // unless every byte was written.
+    void Reset();
 };
-SFileHandleState g_Files;
+TLayerState<SFileHandleState> g_Files(EStateLayer::Builtins, "file handles");
 
 constexpr const char* kNoSlot = "Cannot open another file (maximum exceeded).";
 
@@ -214,18 +218,18 @@ void CloseLegacy()
 {
     ReleaseText(g_Files.text[0]);
 }
-}  // namespace
 
-void File_ResetHandles()
+void SFileHandleState::Reset()
 {
-    for (SBinaryFileSlot& s : g_Files.binary)
+    for (SBinaryFileSlot& s : binary)
     {
         ReleaseBinary(s);
         s = SBinaryFileSlot();
     }
-    for (STextFileSlot& s : g_Files.text)
+    for (STextFileSlot& s : text)
         ReleaseText(s);
 }
+}  // namespace
 
 void File_CloseAll()
 {

@@ -14,30 +14,34 @@ void Function_AddTable(const SFunctionEntry* table, size_t count)
 
 namespace
 {
-bool g_Steam = false;
-
-void RegisterMisc()
+// Only the Misc group differs with Steam.
+template <void (*Init)()>
+void Register(bool)
 {
-    InitMiscFunctions(g_Steam);
+    Init();
 }
-void RegisterBuffers()
+void RegisterMisc(bool steam)
+{
+    InitMiscFunctions(steam);
+}
+void RegisterBuffers(bool)
 {
     InitBufferFunctions();
     InitVertexFunctions();
 }
-void RegisterShaders()
+void RegisterShaders(bool)
 {
     InitShaderFunctions();
     InitVertexFormatFunctions();
     InitSteamFunctions();
 }
-void RegisterZudo()
+void RegisterZudo(bool)
 {
     InitZudoFunctions();
     InitWin8Functions();
 }
 // The group registers no names: it reads the highscore table from the save area.
-void LoadHighscores()
+void LoadHighscores(bool)
 {
     Score_Load();
 }
@@ -45,29 +49,29 @@ void LoadHighscores()
 struct SGroup
 {
     const char* label;
-    void (*registration)();
+    void (*registration)(bool steam);
 };
 
 // The order fixes every function id.
 const SGroup kGroups[] = {
     {"HighScore..", LoadHighscores},
-    {"Game..", InitGameFunctions},
-    {"Math..", InitMathFunctions},
-    {"Graphic..", InitGraphicFunctions},
-    {"Action..", InitActionFunctions},
-    {"File..", InitFileFunctions},
-    {"Resource..", InitResourceFunctions},
-    {"Interaction..", InitInteractionFunctions},
-    {"3D..", Init3DFunctions},
-    {"Particle..", InitParticleFunctions},
+    {"Game..", Register<InitGameFunctions>},
+    {"Math..", Register<InitMathFunctions>},
+    {"Graphic..", Register<InitGraphicFunctions>},
+    {"Action..", Register<InitActionFunctions>},
+    {"File..", Register<InitFileFunctions>},
+    {"Resource..", Register<InitResourceFunctions>},
+    {"Interaction..", Register<InitInteractionFunctions>},
+    {"3D..", Register<Init3DFunctions>},
+    {"Particle..", Register<InitParticleFunctions>},
     {"Misc..", RegisterMisc},
-    {"DS..", InitDataStructureFunctions},
-    {"Sound..", InitSoundFunctions},
-    {"DPlay..", InitDPlayFunctions},
-    {"Physics..", InitPhysicsFunctions},
-    {"Gamepad..", InitGamepadFunctions},
+    {"DS..", Register<InitDataStructureFunctions>},
+    {"Sound..", Register<InitSoundFunctions>},
+    {"DPlay..", Register<InitDPlayFunctions>},
+    {"Physics..", Register<InitPhysicsFunctions>},
+    {"Gamepad..", Register<InitGamepadFunctions>},
     {"Buffers..", RegisterBuffers},
-    {"Networking..", InitNetworkingFunctions},
+    {"Networking..", Register<InitNetworkingFunctions>},
     {"Shaders..", RegisterShaders},
     {"Zudo..", RegisterZudo},
 };
@@ -78,11 +82,10 @@ void InitTQLFunctions(bool steam)
     // Ids are table indices: a second run in one process starts afresh.
     if (Code_Function_Count() != 0)
         Code_Function_Free();
-    g_Steam = steam;
     for (const SGroup& group : kGroups)
     {
         DebugConsole->Output("%s", group.label);
-        group.registration();
+        group.registration(steam);
     }
     DebugConsole->Output("Fini\n");
 }

@@ -7,7 +7,9 @@
 #include "builtins/Function_Frame.h"
 #include "core/Error/Code_Error.h"
 #include "core/Function/Code_Function.h"
+#include "core/Memory/MemoryManager.h"
 #include "core/Random/Random.h"
+#include "core/State/State.h"
 #include "core/Time/Timer.h"
 #include "runtime/Event/Event_Main.h"
 #include "runtime/Instance/CInstance.h"
@@ -96,10 +98,15 @@ bool HasShape(const CInstance* inst)
 struct SActivationState
 {
     SInstanceArray collected;
-    float left, top, right, bottom;
-    bool inside;
+    float left = 0, top = 0, right = 0, bottom = 0;
+    bool inside = false;
+    void Reset()
+    {
+        MEM_FREE(collected.items);
+        *this = SActivationState{};
+    }
 };
-SActivationState g_Activation;
+TLayerState<SActivationState> g_Activation(EStateLayer::Builtins, "activation");
 
 // Live instances of the active list, then of the deactivated list (each
 // walk sees the flags as they are now).

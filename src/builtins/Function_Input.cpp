@@ -11,6 +11,7 @@
 #include "builtins/Function_InteractionBodies.h"
 #include "core/File/LoadSave.h"
 #include "core/Process/Process_Quit.h"
+#include "core/State/State.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/sdl/SDLGamepad.h"
 #include "runtime/IO/IO_Main.h"
@@ -24,7 +25,7 @@ struct SInputGroupState
 {
     bool numLock = false;
 };
-SInputGroupState g_Input;
+TLayerState<SInputGroupState> g_Input(EStateLayer::Builtins, "input group");
 
 void ProcessMessages()
 {

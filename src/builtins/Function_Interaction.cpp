@@ -8,6 +8,7 @@
 #include "builtins/Function_InteractionBodies.h"
 #include "core/Console/Console.h"
 #include "core/Error/Code_Error.h"
+#include "core/State/State.h"
 #include "graphics/Text/Graphics_Text.h"
 #include "graphics/Window/Window_Main.h"
 #include "runtime/GameData/GameData.h"
@@ -17,8 +18,13 @@
 
 namespace
 {
-SSplashSettings g_Splash;
-SHighscoreDisplay g_HighscoreDisplay;
+// How the splash screen and the highscore dialog are to look.
+struct SInteractionState
+{
+    SSplashSettings splash;
+    SHighscoreDisplay highscore;
+};
+TLayerState<SInteractionState> g_Interaction(EStateLayer::Builtins, "interaction");
 
 // Copy of the argument's text; absent for a string without text storage.
 std::optional<std::string> TextOrNone(const SValue* args, int32_t argc, int32_t i)
@@ -62,44 +68,38 @@ void ShowText(const char* file, int32_t delay)
 
 void SetShownFullscreen(bool full)
 {
-    g_Splash.fullscreen = full;
-    g_Splash.mainWindow = !full;
+    g_Interaction.splash.fullscreen = full;
+    g_Interaction.splash.mainWindow = !full;
 }
 }  // namespace
 
 const SSplashSettings& Interaction_SplashSettings()
 {
-    return g_Splash;
+    return g_Interaction.splash;
 }
 
 const SHighscoreDisplay& Interaction_HighscoreDisplay()
 {
-    return g_HighscoreDisplay;
+    return g_Interaction.highscore;
 }
 
-void Interaction_ResetSettings()
-{
-    g_Splash = SSplashSettings{};
-    g_HighscoreDisplay = SHighscoreDisplay{};
-}
-
-static void F_SplashSetCaption(FUNCTION_ARGS) { g_Splash.caption = TextOrNone(args, argc, 0); }
-static void F_SplashSetFullscreen(FUNCTION_ARGS) { g_Splash.fullscreen = Flag(args, 0); }
-static void F_SplashSetBorder(FUNCTION_ARGS) { g_Splash.border = Flag(args, 0); }
+static void F_SplashSetCaption(FUNCTION_ARGS) { g_Interaction.splash.caption = TextOrNone(args, argc, 0); }
+static void F_SplashSetFullscreen(FUNCTION_ARGS) { g_Interaction.splash.fullscreen = Flag(args, 0); }
+static void F_SplashSetBorder(FUNCTION_ARGS) { g_Interaction.splash.border = Flag(args, 0); }
 static void F_SplashSetSize(FUNCTION_ARGS)
 {
-    g_Splash.width = Arg_Round(args, 0);
-    g_Splash.height = Arg_Round(args, 1);
+    g_Interaction.splash.width = Arg_Round(args, 0);
+    g_Interaction.splash.height = Arg_Round(args, 1);
 }
-static void F_SplashSetAdapt(FUNCTION_ARGS) { g_Splash.adapt = Flag(args, 0); }
-static void F_SplashSetTop(FUNCTION_ARGS) { g_Splash.top = Flag(args, 0); }
-static void F_SplashSetColor(FUNCTION_ARGS) { g_Splash.colour = Arg_Round(args, 0); }
-static void F_SplashSetMain(FUNCTION_ARGS) { g_Splash.mainWindow = Flag(args, 0); }
-static void F_SplashSetScale(FUNCTION_ARGS) { g_Splash.scale = Arg_Real(args, 0); }
-static void F_SplashSetCursor(FUNCTION_ARGS) { g_Splash.cursor = Flag(args, 0); }
-static void F_SplashSetInterrupt(FUNCTION_ARGS) { g_Splash.interrupt = Flag(args, 0); }
-static void F_SplashSetStopKey(FUNCTION_ARGS) { g_Splash.stopKey = Flag(args, 0); }
-static void F_SplashSetStopMouse(FUNCTION_ARGS) { g_Splash.stopMouse = Flag(args, 0); }
+static void F_SplashSetAdapt(FUNCTION_ARGS) { g_Interaction.splash.adapt = Flag(args, 0); }
+static void F_SplashSetTop(FUNCTION_ARGS) { g_Interaction.splash.top = Flag(args, 0); }
+static void F_SplashSetColor(FUNCTION_ARGS) { g_Interaction.splash.colour = Arg_Round(args, 0); }
+static void F_SplashSetMain(FUNCTION_ARGS) { g_Interaction.splash.mainWindow = Flag(args, 0); }
+static void F_SplashSetScale(FUNCTION_ARGS) { g_Interaction.splash.scale = Arg_Real(args, 0); }
+static void F_SplashSetCursor(FUNCTION_ARGS) { g_Interaction.splash.cursor = Flag(args, 0); }
+static void F_SplashSetInterrupt(FUNCTION_ARGS) { g_Interaction.splash.interrupt = Flag(args, 0); }
+static void F_SplashSetStopKey(FUNCTION_ARGS) { g_Interaction.splash.stopKey = Flag(args, 0); }
+static void F_SplashSetStopMouse(FUNCTION_ARGS) { g_Interaction.splash.stopMouse = Flag(args, 0); }
 static void F_SplashShowVideo(FUNCTION_ARGS) { ShowVideo(Arg_Text(args, argc, 0), Flag(args, 1)); }
 static void F_SplashShowImage(FUNCTION_ARGS) { ShowImage(Arg_Text(args, argc, 0), Arg_Round(args, 1)); }
 static void F_SplashShowText(FUNCTION_ARGS) { ShowText(Arg_Text(args, argc, 0), Arg_Round(args, 1)); }
@@ -116,7 +116,7 @@ static void F_ShowImage(FUNCTION_ARGS)
 static void F_ShowText(FUNCTION_ARGS)
 {
     SetShownFullscreen(Flag(args, 1));
-    g_Splash.colour = Arg_Round(args, 2);
+    g_Interaction.splash.colour = Arg_Round(args, 2);
     ShowText(Arg_Text(args, argc, 0), Arg_Round(args, 3));
 }
 
@@ -125,34 +125,34 @@ static void F_HighscoreShow(FUNCTION_ARGS)
     Score_Show(Arg_Round(args, 0));
     IO_Clear();
 }
-static void F_HighscoreSetBackground(FUNCTION_ARGS) { g_HighscoreDisplay.background = Arg_Round(args, 0); }
-static void F_HighscoreSetBorder(FUNCTION_ARGS) { g_HighscoreDisplay.border = Arg_Bool(args, 0); }
+static void F_HighscoreSetBackground(FUNCTION_ARGS) { g_Interaction.highscore.background = Arg_Round(args, 0); }
+static void F_HighscoreSetBorder(FUNCTION_ARGS) { g_Interaction.highscore.border = Arg_Bool(args, 0); }
 static void F_HighscoreSetFont(FUNCTION_ARGS)
 {
-    g_HighscoreDisplay.fontName = Arg_Text(args, argc, 0);
-    g_HighscoreDisplay.fontSize = Arg_Round(args, 1);
+    g_Interaction.highscore.fontName = Arg_Text(args, argc, 0);
+    g_Interaction.highscore.fontSize = Arg_Round(args, 1);
     DebugConsole->Output("Function F_HighscoreSetFont has no implementation.\n\n");
 }
 static void F_HighscoreSetStrings(FUNCTION_ARGS)
 {
-    g_HighscoreDisplay.caption = TextOrNone(args, argc, 0);
-    g_HighscoreDisplay.nobody = TextOrNone(args, argc, 1);
-    g_HighscoreDisplay.escape = TextOrNone(args, argc, 2);
+    g_Interaction.highscore.caption = TextOrNone(args, argc, 0);
+    g_Interaction.highscore.nobody = TextOrNone(args, argc, 1);
+    g_Interaction.highscore.escape = TextOrNone(args, argc, 2);
 }
 static void F_HighscoreSetColors(FUNCTION_ARGS)
 {
-    g_HighscoreDisplay.backgroundColour = Arg_Round(args, 0);
-    g_HighscoreDisplay.newColour = Arg_Round(args, 1);
-    g_HighscoreDisplay.otherColour = Arg_Round(args, 2);
+    g_Interaction.highscore.backgroundColour = Arg_Round(args, 0);
+    g_Interaction.highscore.newColour = Arg_Round(args, 1);
+    g_Interaction.highscore.otherColour = Arg_Round(args, 2);
 }
 static void F_HighscoreShowExt(FUNCTION_ARGS)
 {
-    g_HighscoreDisplay.background = Arg_Round(args, 1);
-    g_HighscoreDisplay.border = Arg_Bool(args, 2);
-    g_HighscoreDisplay.newColour = Arg_Round(args, 3);
-    g_HighscoreDisplay.otherColour = Arg_Round(args, 4);
-    g_HighscoreDisplay.fontName = Arg_Text(args, argc, 5);
-    g_HighscoreDisplay.fontSize = Arg_Round(args, 6);
+    g_Interaction.highscore.background = Arg_Round(args, 1);
+    g_Interaction.highscore.border = Arg_Bool(args, 2);
+    g_Interaction.highscore.newColour = Arg_Round(args, 3);
+    g_Interaction.highscore.otherColour = Arg_Round(args, 4);
+    g_Interaction.highscore.fontName = Arg_Text(args, argc, 5);
+    g_Interaction.highscore.fontSize = Arg_Round(args, 6);
     Score_Show(Arg_Round(args, 0));
     IO_Clear();
 }

@@ -59,4 +59,3 @@ struct SHighscoreDisplay
 
 const SSplashSettings& Interaction_SplashSettings();
 const SHighscoreDisplay& Interaction_HighscoreDisplay();
-void Interaction_ResetSettings();

@@ -5,6 +5,7 @@
 
 #include "builtins/Function_GraphicBodies.h"
 #include "core/Error/Code_Error.h"
+#include "core/State/State.h"
 #include "graphics/Background/Background.h"
 #include "graphics/Colour/Graphics_Colour.h"
 #include "graphics/Device/Graphics_Device.h"
@@ -27,7 +28,7 @@ struct SGraphicHandles
 {
     std::vector<const STexturePageEntry*> entries;
 };
-SGraphicHandles g_GraphicHandles;
+TLayerState<SGraphicHandles> g_GraphicHandles(EStateLayer::Builtins, "graphic handles");
 
 float ImageIndex(const CInstance* self)
 {

@@ -9,6 +9,7 @@
 #include "core/DataStructures/CDS_Map.h"
 #include "core/Http/Http.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/State/State.h"
 #include "graphics/Device/Graphics_Device.h"
 #include "graphics/Services/Graphics_Services.h"
 #include "platform/dialogs/Dialogs.h"
@@ -42,8 +43,19 @@ struct DIALOG_REQ_CONTEXT : HTTP_REQ_CONTEXT
     int32_t kind;
 };
 
-// Oldest first; the first one's dialog is the one on screen.
-std::vector<DIALOG_REQ_CONTEXT*> g_DialogQueue;
+// Oldest first; the first one's dialog is the one on screen. The requests
+// belong to the HTTP request list, which frees them.
+struct SDialogQueue
+{
+    std::vector<DIALOG_REQ_CONTEXT*> requests;
+    void Reset()
+    {
+        if (!requests.empty())
+            Dialog_CloseModeless();
+        requests.clear();
+    }
+};
+TLayerState<SDialogQueue> g_DialogQueue(EStateLayer::Builtins, "dialog queue");
 
 // Cut at a character boundary so the text fits the buffer.
 std::string Fit(const char* text)
@@ -108,9 +120,9 @@ void OnAnswer(void* user, const SDialogAnswer& answer)
 
 void ShowNext()
 {
-    if (g_DialogQueue.empty())
+    if (g_DialogQueue.requests.empty())
         return;
-    DIALOG_REQ_CONTEXT* r = g_DialogQueue.front();
+    DIALOG_REQ_CONTEXT* r = g_DialogQueue.requests.front();
     SDialogRequest q;
     switch (r->kind)
     {
@@ -147,11 +159,11 @@ void ShowNext()
 // Takes the request out of the queue and opens the next dialog.
 void Finish(HTTP_REQ_CONTEXT* request)
 {
-    for (auto it = g_DialogQueue.begin(); it != g_DialogQueue.end(); ++it)
+    for (auto it = g_DialogQueue.requests.begin(); it != g_DialogQueue.requests.end(); ++it)
         if (*it == request)
         {
-            bool wasOpen = it == g_DialogQueue.begin();
-            g_DialogQueue.erase(it);
+            bool wasOpen = it == g_DialogQueue.requests.begin();
+            g_DialogQueue.requests.erase(it);
             if (wasOpen)
                 ShowNext();
             return;
@@ -161,12 +173,12 @@ void Finish(HTTP_REQ_CONTEXT* request)
 // A request destroyed without its event (the run ends) leaves the queue.
 void Cleanup(HTTP_REQ_CONTEXT* request)
 {
-    for (auto it = g_DialogQueue.begin(); it != g_DialogQueue.end(); ++it)
+    for (auto it = g_DialogQueue.requests.begin(); it != g_DialogQueue.requests.end(); ++it)
         if (*it == request)
         {
-            if (it == g_DialogQueue.begin())
+            if (it == g_DialogQueue.requests.begin())
                 Dialog_CloseModeless();
-            g_DialogQueue.erase(it);
+            g_DialogQueue.requests.erase(it);
             return;
         }
 }
@@ -229,8 +241,8 @@ int32_t Queue(int32_t kind, const char* caption, const char* text, const char* d
                                                       : OnInputResult;
     auto* r = new DIALOG_REQ_CONTEXT(kind, caption, text, defaultText, complete, Cleanup);
     int32_t id = r->id;
-    g_DialogQueue.push_back(r);
-    if (g_DialogQueue.size() == 1)
+    g_DialogQueue.requests.push_back(r);
+    if (g_DialogQueue.requests.size() == 1)
         ShowNext();
     return id;
 }
@@ -287,5 +299,5 @@ int32_t InputQuery_AsyncLogin(const char* userName, const char* password)
 
 int32_t InputQuery_QueuedCount()
 {
-    return static_cast<int32_t>(g_DialogQueue.size());
+    return static_cast<int32_t>(g_DialogQueue.requests.size());
 }

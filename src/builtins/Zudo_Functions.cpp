@@ -23,6 +23,7 @@
 #include "core/File/LoadSave.h"
 #include "core/File/Support_File.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/State/State.h"
 #include "core/Text/Base64.h"
 #include "core/Text/UTF8.h"
 #include "core/Time/Timer.h"
@@ -61,7 +62,7 @@ struct SZudoState
     int32_t guiHeight = -1;
     int32_t callbackQueue = -1;  // nothing fills it on this platform
 };
-SZudoState g_Zudo;
+TLayerState<SZudoState> g_Zudo(EStateLayer::Builtins, "zudo");
 
 void F_Zero(FUNCTION_ARGS) {}
 void F_One(FUNCTION_ARGS)
@@ -628,7 +629,6 @@ const SFunctionEntry g_ZudoFunctions[] = {
 
 void InitZudoFunctions()
 {
-    g_Zudo = SZudoState();
     Function_AddTable(g_ZudoFunctions);
     Zudo_ReadAchievementCache();
 }

@@ -8,6 +8,7 @@
 
 #include "core/File/LoadSave.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/State/State.h"
 #include "core/Stream/ByteOrder.h"
 
 namespace
@@ -30,6 +31,15 @@ enum EPostState
     POST_WAITING = 4,
 };
 
+// The service that sends the posts, installed once and kept for the process.
+struct SPostHost
+{
+    const SZudoPostBackend* backend = nullptr;
+};
+SPostHost g_PostHost;
+
+// The run's posts, read from the cache when the group registers. The lock
+// also guards the backend.
 struct SPostQueue
 {
     std::mutex lock;
@@ -37,9 +47,16 @@ struct SPostQueue
     bool hasCurrent = false;        // the head is being sent
     int32_t state = POST_IDLE;
     int32_t wait = 0;
-    const SZudoPostBackend* backend = nullptr;
+    void Reset()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        entries.clear();
+        hasCurrent = false;
+        state = POST_IDLE;
+        wait = 0;
+    }
 };
-SPostQueue g_Posts;
+TLayerState<SPostQueue> g_Posts(EStateLayer::Builtins, "zudo posts");
 
 void WriteCacheLocked()
 {
@@ -67,20 +84,20 @@ void SendHead()
     const SPostEntry& e = g_Posts.entries.front();
     float f;
     std::memcpy(&f, &e.value, 4);
-    if (g_Posts.backend && g_Posts.backend->send)
-        g_Posts.backend->send(e.kind, e.text.c_str(), static_cast<int32_t>(e.value), f);
+    if (g_PostHost.backend && g_PostHost.backend->send)
+        g_PostHost.backend->send(e.kind, e.text.c_str(), static_cast<int32_t>(e.value), f);
 }
 }  // namespace
 
 void Zudo_PostQueue_SetBackend(const SZudoPostBackend* backend)
 {
     std::lock_guard<std::mutex> hold(g_Posts.lock);
-    g_Posts.backend = backend;
+    g_PostHost.backend = backend;
 }
 
 bool Zudo_ServicesAvailable()
 {
-    return g_Posts.backend != nullptr;
+    return g_PostHost.backend != nullptr;
 }
 
 void Zudo_PostQueue_Report(bool success)
@@ -117,11 +134,7 @@ bool Zudo_PostQueue_Entry(int32_t position, int32_t* kind, const char** text, ui
 
 void Zudo_PostQueue_Clear()
 {
-    std::lock_guard<std::mutex> hold(g_Posts.lock);
-    g_Posts.entries.clear();
-    g_Posts.hasCurrent = false;
-    g_Posts.state = POST_IDLE;
-    g_Posts.wait = 0;
+    g_Posts.Reset();
 }
 
 int32_t Zudo_PostQueue_State()
@@ -134,7 +147,7 @@ int32_t Zudo_PostQueue_State()
 void Zudo_PostQueue_Tick()
 {
     std::lock_guard<std::mutex> hold(g_Posts.lock);
-    if (!g_Posts.backend || g_Posts.entries.empty())
+    if (!g_PostHost.backend || g_Posts.entries.empty())
         return;
     switch (g_Posts.state)
     {

@@ -202,7 +202,7 @@ protected:
 
 TEST_F(ActionParticles, NumberedTypesAndEmittersAreMadeOnFirstUse)
 {
-    // Registration leaves nothing made.
+    // A run starts with nothing made.
     EXPECT_EQ(Action_ParticleSystem(), -1);
     for (int n = 0; n < 16; ++n)
     {

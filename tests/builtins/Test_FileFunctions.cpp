@@ -17,6 +17,7 @@
 #include "builtins/Services/Builtins_Services.h"
 #include "core/Console/Console.h"
 #include "core/Error/Code_Error.h"
+#include "core/State/State.h"
 #include "platform/dialogs/Dialogs.h"
 
 using mathtest::Arg;
@@ -307,8 +308,7 @@ TEST_F(FileFunctions, TheRegistryLivesInMemoryAndIgnoresCase)
     EXPECT_EQ(Real("registry_exists", {"other"}), 0);
     EXPECT_EQ(Text("registry_read_string", {"other"}), "");
     // A new run starts empty.
-    table.reset();
-    table = std::make_unique<builtinstest::RegisteredTable>();
+    State_ResetLayer(EStateLayer::Builtins);
     EXPECT_EQ(Text("registry_read_string", {"Score"}), "");
 }
 

@@ -42,13 +42,11 @@ protected:
         m_Table = new RegisteredTable();
         Code_Error_Reset();
         Score_Init();
-        Interaction_ResetSettings();
     }
     void TearDown() override
     {
         delete m_Table;
         Score_Init();
-        Interaction_ResetSettings();
         Code_Error_Reset();
     }
     RegisteredTable* m_Table = nullptr;
