@@ -3,7 +3,8 @@
 // + * mod, text building with the text built-ins, array fill and sum,
 // script calls with three arguments, text-key maps, and a small Step event
 // body run on each of 10,000 instances (beside a Lua loop over 10,000
-// tables). Lua runs as lua5.4 (tools/install-deps) and times itself; each
+// tables). The weak kinds have a second program each, written apart from
+// the first. Lua runs as lua5.4 (tools/install-deps) and times itself; each
 // benchmark reports both processor times (the fastest of its runs on each
 // side) and the ratio as counters.
 #include <benchmark/benchmark.h>
@@ -37,6 +38,8 @@ const char* const kScripts[][2] = {
     {"fib", "if (argument0 < 2) return argument0; return fib(argument0 - 1) + fib(argument0 - 2)"},
     {"mix3", "return argument0 + argument1 * argument2"},
     {"clamp3", "if (argument0 < argument1) return argument1; if (argument0 > argument2) return argument2; return argument0"},
+    {"dist4", "return (argument2 - argument0) * (argument2 - argument0) + (argument3 - argument1) * (argument3 - argument1)"},
+    {"sign1", "if (argument0 > 0) return 1; if (argument0 < 0) return -1; return 0"},
 };
 
 const char* kLuaFib =
@@ -58,6 +61,20 @@ const char* kLuaNested =
     "for i = 0, 3999 do for j = 0, 4999 do local t = i * j + j s = (s + t % 7) % 1000003 end end "
     "print(os.clock() - t0, s)";
 
+// A second program of the kind, written apart from the one above so the VM
+// is not tuned to one text: a grid walk of locals with mod by a sum, a
+// subtraction of a mod and a condition in the inner loop.
+const char* kNested2 =
+    "var row, col, a, b, c; c = 0;"
+    "for (row = 0; row < 2000; row += 1) { a = row * 3; for (col = 0; col < 5000; col += 1) {"
+    "  b = (col + a) mod 11; c += b * 2 - (col mod 3); if (c > 100000) c -= 100000; } }"
+    "return c";
+const char* kLuaNested2 =
+    "local t0 = os.clock() local c = 0 "
+    "for y = 0, 1999 do local a = y * 3 for x = 0, 4999 do "
+    "  local b = (x + a) % 11 c = c + b * 2 - (x % 3) if c > 100000 then c = c - 100000 end end end "
+    "print(os.clock() - t0, c)";
+
 // Texts built with concatenation, string() and the text built-ins.
 const char* kStrings =
     "var i, s, t, n; n = 0;"
@@ -77,6 +94,26 @@ const char* kLuaStrings =
     "  n = n + #(string.gsub(t, \"ITEM\", \"it\")) "
     "  if string.sub(t, 1, 1) == \"I\" then n = n + 1 end "
     "  n = n + #string.sub(s, 2, 4) "
+    "end "
+    "print(os.clock() - t0, n)";
+
+// The second text program: lower case, repeats, counts, characters and
+// comparisons of copies.
+const char* kStrings2 =
+    "var i, s, n; n = 0;"
+    "for (i = 0; i < 100000; i += 1) {"
+    "  s = string_lower(\"Key\" + string(i mod 1000)) + \"-\" + string_repeat(\"ab\", 3);"
+    "  n += string_length(s) + string_count(\"ab\", s) + ord(string_char_at(s, 2));"
+    "  if (string_copy(s, 1, 3) == \"key\") n += 1;"
+    "}"
+    "return n";
+const char* kLuaStrings2 =
+    "local t0 = os.clock() local n = 0 "
+    "for i = 0, 99999 do "
+    "  local s = string.lower(\"Key\" .. tostring(i % 1000)) .. \"-\" .. string.rep(\"ab\", 3) "
+    "  local _, count = string.gsub(s, \"ab\", \"\") "
+    "  n = n + #s + count + string.byte(s, 2) "
+    "  if string.sub(s, 1, 3) == \"key\" then n = n + 1 end "
     "end "
     "print(os.clock() - t0, n)";
 
@@ -102,6 +139,18 @@ const char* kLuaCalls =
     "local function clamp3(v, lo, hi) if v < lo then return lo end if v > hi then return hi end return v end "
     "local t0 = os.clock() local s = 0 "
     "for i = 0, 4999999 do s = mix3(s, i, 2) % 1000000 s = s + clamp3(i, 10, 20) end "
+    "print(os.clock() - t0, s)";
+
+// The second calls program: 6,000,000 calls of four and one arguments.
+const char* kCalls2 =
+    "var i, s; s = 0;"
+    "for (i = 0; i < 3000000; i += 1) { s += dist4(i mod 7, 1, 3, i mod 5) + sign1(3 - i mod 7); s = s mod 1000000 }"
+    "return s";
+const char* kLuaCalls2 =
+    "local function dist4(a, b, c, d) return (c - a) * (c - a) + (d - b) * (d - b) end "
+    "local function sign1(v) if v > 0 then return 1 end if v < 0 then return -1 end return 0 end "
+    "local t0 = os.clock() local s = 0 "
+    "for i = 0, 2999999 do s = s + dist4(i % 7, 1, 3, i % 5) + sign1(3 - i % 7) s = s % 1000000 end "
     "print(os.clock() - t0, s)";
 
 // 100,000 text-key inserts and 300,000 lookups.
@@ -245,11 +294,23 @@ void BM_NestedLoops(benchmark::State& state)
 }
 BENCHMARK(BM_NestedLoops)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+void BM_NestedLoops2(benchmark::State& state)
+{
+    RunVM(state, "nested loops 2", kNested2, kLuaNested2, 1970.0);
+}
+BENCHMARK(BM_NestedLoops2)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 void BM_Strings(benchmark::State& state)
 {
     RunVM(state, "strings", kStrings, kLuaStrings, 7066670.0);
 }
 BENCHMARK(BM_Strings)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_Strings2(benchmark::State& state)
+{
+    RunVM(state, "strings 2", kStrings2, kLuaStrings2, 11789000.0);
+}
+BENCHMARK(BM_Strings2)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ArrayFillSum(benchmark::State& state)
 {
@@ -262,6 +323,12 @@ void BM_ScriptCalls(benchmark::State& state)
     RunVM(state, "script calls", kCalls, kLuaCalls, 999845.0);
 }
 BENCHMARK(BM_ScriptCalls)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ScriptCalls2(benchmark::State& state)
+{
+    RunVM(state, "script calls 2", kCalls2, kLuaCalls2, 5.0);
+}
+BENCHMARK(BM_ScriptCalls2)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_MapTextKeys(benchmark::State& state)
 {

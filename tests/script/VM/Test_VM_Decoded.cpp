@@ -296,6 +296,22 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var a, b, s; a = 7.25; b = 2; s = a mod b; return s", "1.25"},
         {"var a, b; a = 17; b = -5; return a mod b", "2"},
         {"var s, i, j; s = 0; for (i = 0; i < 20; i += 1) for (j = 1; j < 5; j += 1) s = (s + i * j) mod 97; return s", "57"},
+        // mod by a constant without a division: negative, 1 and wide divisors
+        {"var i; i = 7; return i mod -3", "1"},
+        {"var i; i = -7; return i mod -3", "-1"},
+        {"var i; i = 2147483647; return i mod 2147483646", "1"},
+        {"var i; i = -2147483647; return i mod 1000000007", "-147483633"},
+        {"var i; i = 12345; return i mod 1", "0"},
+        {"var i; i = -12345; return i mod 1", "-0"},
+        {"var i, s; i = -9; s = (i + 0) mod -4; return s", "-1"},
+        // a loop's step, branch back and test as one
+        {"var i, s; s = 0; for (i = 0; i < 100; i += 7) s += i; return s", "735"},
+        {"var i, s; s = 0; for (i = 50; i > 0; i -= 3) s += 1; return s", "17"},
+        {"var i, j, s; s = 0; for (i = 0; i < 30; i += 1) for (j = i; j < 30; j += 2) s += j; return s", "4600"},
+        {"var i; i = 0; while (i < 1000) i += 0.5; return i", "1000"},
+        {"var i; i = 0.25; while (i < 3) i *= 2; return i", "4"},
+        {"var i; i = 100; while (i >= 3) i = i mod 7; return i", "2"},
+        {"var i, s; s = 0; for (i = 0; i < 10; i += 1) { if (i == 4) i = 8.5; s += i } return s", "24"},
         // two locals and their arithmetic (pushed, stored) or comparison and branch
         {"var a, b; a = 3; b = 4; return a * b + 1", "13"},
         {"var a, b; a = 7; b = 2; return dec_show(a / b, a mod b, a - b)", "\"3.5,1,5\""},
@@ -409,6 +425,8 @@ TEST_F(DecodedTest, ErrorsInFusedFormsMatchTheGeneralPath)
         "var a; a[0] = 1; return a[1, 0]",
         "var a; a[-2] = 2",
         "var a; return a[0]",
+        "var i; for (i = 0; i < 10; i += 1) { if (i == 3) i = \"x\" }",
+        "var i; for (i = 0; i < 10; i += 1) { if (i == 3) i[2] = 1 }",
     };
     for (const char* text : cases)
     {
@@ -647,7 +665,9 @@ TEST_F(DecodedTest, EveryBranchCountsAndThePumpRunsAtTheSameOne)
     {
         CCode code(text, false);
         ASSERT_TRUE(code.Compile("decoded"));
-        for (uint32_t start : {0u, 4090u})
+        // The pump falls on a loop's branch back from one start and on its
+        // test from the other.
+        for (uint32_t start : {0u, 4090u, 4091u})
         {
             // Pumps at the same branches both ways; a break the pump asks
             // for stops at the same instruction.

@@ -48,7 +48,7 @@ SVMOp DecodeOne(const uint8_t* code, int32_t at, int32_t length)
 {
     uint32_t word = static_cast<uint32_t>(Read32(code + at));
     uint32_t opcode = VM_Opcode(word), t1 = VM_Type1(word), t2 = VM_Type2(word);
-    SVMOp op{VMOP_GENERAL, static_cast<uint8_t>(length / 4), 0, 0, 0, 0};
+    SVMOp op{VMOP_GENERAL, static_cast<uint8_t>(length / 4), 0, 0, 0, 0, 0};
     const uint8_t* operand = code + at + 4;
     switch (opcode)
     {
@@ -418,6 +418,37 @@ void Fuse(SVMOp* ops, int32_t i)
         op.words = static_cast<uint8_t>(op.words + second.words);
     }
 }
+
+// The magic number of the ops that may take mod by their constant.
+void SetMagic(SVMOp* op)
+{
+    switch (op->kind)
+    {
+    case VMOP_MODK:
+    case VMOP_ARITHK_POP_LOCAL: op->magic = VM_ModMagic(op->a); break;
+    case VMOP_LOCAL_ARITHK:
+    case VMOP_ARGUMENT_ARITHK:
+    case VMOP_LOCAL_ARITHK_POP: op->magic = VM_ModMagic(op->b); break;
+    default: break;
+    }
+}
+
+// A local's step stored back to it, a b after it, and at the b's target the
+// test of the same local (fused before, as the test comes first).
+void FuseStepLoop(SVMOp* ops, int32_t i)
+{
+    SVMOp& op = ops[i];
+    if (op.kind != VMOP_LOCAL_ARITHK_POP || op.c != op.a)
+        return;
+    const SVMOp& back = ops[i + op.words];
+    if (back.kind != VMOP_B)
+        return;
+    const SVMOp& test = ops[back.a];
+    if (test.kind != VMOP_LOCAL_CMPK_BRANCH || test.a != op.a)
+        return;
+    op.kind = VMOP_LOCAL_STEP_LOOP;
+    op.c = back.a;
+}
 }  // namespace
 
 void VM_DecodeCheckEpoch()
@@ -458,7 +489,7 @@ SVMDecoded* VM_Decode(VMBuffer* code)
     const uint8_t* bytes = code->m_pData;
     // Words inside operands keep general ops; sound code never branches there.
     for (int32_t i = 0; i < count; ++i)
-        ops[i] = SVMOp{VMOP_GENERAL, 1, 0, 0, 0, 0};
+        ops[i] = SVMOp{VMOP_GENERAL, 1, 0, 0, 0, 0, 0};
     ops[count - 1].kind = VMOP_END;
     for (int32_t at = 0; at + 4 <= code->m_Size; at += 4 * ops[at / 4].words)
     {
@@ -468,7 +499,7 @@ SVMDecoded* VM_Decode(VMBuffer* code)
         bool breakpoint = word == VM_BREAK_WORD && VM_BreakpointSavedWord(code, at, &word);
         int32_t length = VM_WordInstructionSize(word);
         if (breakpoint || length > code->m_Size - at)
-            ops[at / 4] = SVMOp{VMOP_GENERAL, static_cast<uint8_t>(std::min(length, code->m_Size - at) / 4), 0, 0, 0, 0};
+            ops[at / 4] = SVMOp{VMOP_GENERAL, static_cast<uint8_t>(std::min(length, code->m_Size - at) / 4), 0, 0, 0, 0, 0};
         else
             ops[at / 4] = DecodeOne(bytes, at, length);
     }
@@ -477,6 +508,8 @@ SVMDecoded* VM_Decode(VMBuffer* code)
     {
         int32_t words = ops[at / 4].words;
         Fuse(ops, at / 4);
+        SetMagic(&ops[at / 4]);
+        FuseStepLoop(ops, at / 4);
         at += 4 * words;
     }
     decoded->epoch = g_VMDecodeEpoch;

@@ -266,7 +266,7 @@ bool TakeValue(SVMSlot* slot, SValue* out)
         slot->s = nullptr;
         return true;
     case VM_TYPE_VALUE:
-        *out = slot->v;
+        *out = VM_LoadValue(&slot->v);
         slot->v = SValue_MakeReal(0);
         return true;
     default: return false;
@@ -611,7 +611,7 @@ __attribute__((always_inline)) inline void EnterScript(SVMRun* run, const CScrip
     frame.savedCount = inUse;
     MoveArguments(frame.saved, g_Arguments, inUse);
     for (int32_t k = 0; k < argc; ++k)
-        g_Arguments[k] = run->slots[run->sp - 1 - k].v;
+        g_Arguments[k] = VM_LoadValue(&run->slots[run->sp - 1 - k].v);
     if (inUse > argc)
         ClearArguments(g_Arguments + argc, inUse - argc);
     g_ArgumentsInUse = argc;
@@ -696,7 +696,7 @@ void CallFunction(SVMRun* run, int32_t id, int32_t argc)
     // First argument on top.
     SValue args[CODE_ARGUMENT_COUNT];
     for (int32_t k = 0; k < argc; ++k)
-        args[k] = run->slots[run->sp - 1 - k].v;
+        args[k] = VM_LoadValue(&run->slots[run->sp - 1 - k].v);
     run->sp -= argc;
     SValue result = SValue_MakeReal(0);
     if (isScript)
@@ -865,6 +865,20 @@ inline double Arith(uint32_t arith, double a, double b)
     case VMARITH_MUL: return a * b;
     case VMARITH_DIV: return a / b;
     default: return VM_Mod(a, b);
+    }
+}
+
+// The arithmetic of a value with the op's integer constant k (mod: k is not
+// 0, magic its VM_ModMagic).
+__attribute__((always_inline)) inline double ArithK(uint32_t arith, double a, int32_t k, uint64_t magic)
+{
+    switch (arith)
+    {
+    case VMARITH_ADD: return a + k;
+    case VMARITH_SUB: return a - k;
+    case VMARITH_MUL: return a * k;
+    case VMARITH_DIV: return a / k;
+    default: return VM_ModK(a, k, magic);
     }
 }
 
@@ -1064,6 +1078,7 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         &&mod,        &&modK,      &&conv,       &&pushReal,  &&pushBuiltin, &&popBuiltin,   &&pushSelf,
         &&popSelf,    &&localLocalArith, &&localLocalArithPop, &&localLocalCompareBranch, &&arithLocal,
         &&arithLocalPop, &&pushText, &&general,   &&concatText, &&arithKPopLocal, &&pushElement, &&popElement,
+        &&localStepLoop,
     };
     const SVMOp* ops;
     const SVMOp* ip;
@@ -1310,9 +1325,9 @@ modK:
     if (sp - base < 1 || left->type != static_cast<uint32_t>(ip->c))
         goto unfuse;
     if (left->type == VM_TYPE_DOUBLE)
-        left->d = VM_Mod(left->d, ip->a);
+        left->d = VM_ModK(left->d, ip->a, ip->magic);
     else if (left->type == VM_TYPE_VALUE && SValue_IsReal(&left->v))
-        left->v.real = VM_Mod(left->v.real, ip->a);
+        left->v.real = VM_ModK(left->v.real, ip->a, ip->magic);
     else
         goto unfuse;
     ip += ip->words;
@@ -1382,7 +1397,7 @@ arithKPopLocal:
     if (node == nullptr)
         goto unfuse;
     g_ArrayIndexError.failed = 0;
-    node->value = SValue_MakeReal(Arith(ip->extra, left->v.real, ip->a));
+    node->value = SValue_MakeReal(ArithK(ip->extra, left->v.real, ip->a, ip->magic));
     --sp;
     ip += ip->words;
     VM_NEXT();
@@ -1468,14 +1483,37 @@ branch:
     ip = ops + ip->a;
 branched:
     if ((++g_VMBranchCount & 0xFFF) == 0 && g_Host.pumpMessages)
-    {
-        VM_SAVE(VM_AT(ip), VM_AT(from) + 4 * (from->words - 1));  // the branch word, last of its op
-        g_Host.pumpMessages();
-        if (run->stop)
-            return;  // an error while evaluating ends the run
-        VM_LOAD();   // the pump may have asked for a step, or changed the code
-    }
+        goto pump;
     VM_NEXT();
+pump:
+    VM_SAVE(VM_AT(ip), VM_AT(from) + 4 * (from->words - 1));  // the branch word, last of its op
+    g_Host.pumpMessages();
+    if (run->stop)
+        return;  // an error while evaluating ends the run
+    VM_LOAD();   // the pump may have asked for a step, or changed the code
+    VM_NEXT();
+
+    // A loop's step (a local and a constant stored back to it), the branch
+    // back after it and the loop's test of that local against a constant,
+    // as the three ops would run them. A pump due at the branch back runs
+    // there, and the test then runs as its own op.
+localStepLoop:
+{
+    SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;
+    if (node == nullptr || !SValue_IsReal(&node->value))
+        goto general;
+    double value = ArithK(ip->extra, node->value.real, ip->b, ip->magic);
+    g_ArrayIndexError.failed = 0;
+    node->value = SValue_MakeReal(value);
+    from = ip + ip->words;  // the branch back
+    ip = ops + ip->c;       // the test
+    if ((++g_VMBranchCount & 0xFFF) == 0 && g_Host.pumpMessages)
+        goto pump;
+    cond = Compare(ip->extra & 0xFF, value - ip->b) == ((ip->extra >> 8) != 0);
+    from = ip;
+    ip = cond ? ops + ip->c : ip + ip->words;
+    goto branched;
+}
 
 popz:
     if (sp - base < 1 || slots[sp - 1].type != VM_TYPE_VALUE || !SValue_IsReal(&slots[sp - 1].v))
@@ -1513,7 +1551,7 @@ ret:
 {
     if (sp - base < 1 || slots[sp - 1].type != VM_TYPE_VALUE || run->calls.empty())
         goto general;
-    SValue value = slots[--sp].v;
+    SValue value = VM_LoadValue(&slots[--sp].v);
     VM_SAVE(VM_AT(ip) + 4, VM_AT(ip));
     Return(run, value);
     VM_RESUME();
@@ -1543,7 +1581,7 @@ ret:
         double value;                                  \
         READ(value);                                   \
         g_ArrayIndexError.failed = 0;                  \
-        VM_PUSH_REAL(Arith(ip->extra, value, ip->b));  \
+        VM_PUSH_REAL(ArithK(ip->extra, value, ip->b, ip->magic));  \
         ip += ip->words;                               \
         VM_NEXT();                                     \
     }
@@ -1570,7 +1608,7 @@ localArithKPop:
     SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;
     if (node == nullptr || !SValue_IsReal(&node->value))
         goto general;
-    double value = Arith(ip->extra, node->value.real, ip->b);
+    double value = ArithK(ip->extra, node->value.real, ip->b, ip->magic);
     if (ip->c != ip->a && (node = NumberTarget(locals, ip->c)) == nullptr)
         goto general;
     g_ArrayIndexError.failed = 0;

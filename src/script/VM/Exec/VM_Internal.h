@@ -116,6 +116,10 @@ enum EVMOpKind : uint16_t
     // (a local's element runs here, any other the general way).
     VMOP_PUSH_ELEMENT,  // a: variable id
     VMOP_POP_ELEMENT,   // a: variable id, b: t2 (a number type)
+    // A local's step stored back to it (as VMOP_LOCAL_ARITHK_POP), the b
+    // after it and the VMOP_LOCAL_CMPK_BRANCH on the same local that b goes
+    // to (a loop's step, branch back and test) run as one.
+    VMOP_LOCAL_STEP_LOOP,  // a: local id, b: constant, c: the test op, extra: arithmetic
     VMOP_COUNT
 };
 
@@ -158,6 +162,53 @@ inline double VM_Mod(double a, double b)
     return std::fmod(a, b);
 }
 
+// The magic number of VM_ModK for a constant k: 2^64 / |k|, rounded up
+// (0 for k 0, which never takes it).
+inline uint64_t VM_ModMagic(int32_t k)
+{
+    uint32_t d = k < 0 ? 0u - static_cast<uint32_t>(k) : static_cast<uint32_t>(k);
+    return d == 0 ? 0 : UINT64_MAX / d + 1;
+}
+
+// VM_Mod(a, k) for a constant k that is not 0, magic = VM_ModMagic(k): the
+// remainder of a whole number below 2^31 by two multiplications instead of
+// a division. Exact for every 32-bit value and divisor, so the same value as
+// VM_Mod.
+__attribute__((always_inline)) inline double VM_ModK(double a, int32_t k, uint64_t magic)
+{
+    if (std::fabs(a) < 2147483648.0)
+    {
+        int32_t x = static_cast<int32_t>(a);
+        if (x == a)
+        {
+            uint32_t d = k < 0 ? 0u - static_cast<uint32_t>(k) : static_cast<uint32_t>(k);
+            uint32_t u = x < 0 ? 0u - static_cast<uint32_t>(x) : static_cast<uint32_t>(x);
+            uint32_t r = static_cast<uint32_t>((static_cast<unsigned __int128>(magic * u) * d) >> 64);
+            if (r != 0)
+                return x < 0 ? -static_cast<double>(r) : static_cast<double>(r);
+            return std::copysign(0.0, a);
+        }
+    }
+    return VM_Mod(a, k);
+}
+
+// A value read out of a slot or an argument that was just written field by
+// field: read field by field too. A wider load over fields stored apart
+// cannot take them from the store buffer and waits for the stores to drain,
+// which was a tenth of a recursive script's time at each return.
+inline SValue VM_LoadValue(const SValue* from)
+{
+    uint32_t kind = from->kind;
+    void* pointer = from->pointer;
+    double real = from->real;
+    __asm__("" : "+r"(kind), "+r"(pointer), "+x"(real));  // keeps the three loads apart
+    SValue v;
+    v.kind = kind;
+    v.pointer = pointer;
+    v.real = real;
+    return v;
+}
+
 // In the extra of the ops on two sources: operand a or b is an argument slot.
 constexpr uint16_t VM_SOURCE_ARGUMENT_A = 1 << 12;
 constexpr uint16_t VM_SOURCE_ARGUMENT_B = 1 << 13;
@@ -171,8 +222,9 @@ struct SVMOp
     int32_t a;
     int32_t b;
     int32_t c;
+    uint64_t magic;  // VM_ModMagic of the constant of a fused mod by a constant
 };
-static_assert(sizeof(SVMOp) == 16, "four words an op");
+static_assert(sizeof(SVMOp) == 24, "four words and a magic number an op");
 
 struct SVMDecoded
 {
