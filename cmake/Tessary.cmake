@@ -36,11 +36,11 @@ function(tq_subsystem name)
   target_link_libraries(tq_${name} PRIVATE ${ARG_LIBS} Threads::Threads)
 endfunction()
 
-# tq_test_folder(label dir [LIBS ...] [SOURCES ...]): one GoogleTest program
-# of every .cpp in a tests/ folder (and SOURCES from others), each test
-# carrying the folder's CTest label.
+# tq_test_folder(label dir [LIBS ...] [SOURCES ...] [COST n]): one GoogleTest
+# program of every .cpp in a tests/ folder (and SOURCES from others), each
+# test carrying the folder's CTest label.
 function(tq_test_folder label dir)
-  cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST" "LIBS;SOURCES" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   list(APPEND sources ${ARG_SOURCES})
   if(NOT sources)
@@ -49,9 +49,19 @@ function(tq_test_folder label dir)
   set(target tests_${label})
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE tessary_engine tq_testsupport GTest::gtest GTest::gmock GTest::gtest_main ${ARG_LIBS})
+  # The tests' own code is optimised for debugging: at -O2 the expanded test
+  # macros took most of a clean build's compile time. The engine they test
+  # keeps the build type's flags.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>)
+  # COST starts a folder of long tests (the X sessions) early, before a
+  # first run has measured them: started last, they alone kept ctest going.
+  set(cost "")
+  if(ARG_COST)
+    set(cost COST ${ARG_COST})
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${label}
+    PROPERTIES LABELS ${label} ${cost}
     DISCOVERY_TIMEOUT 60)
   # The same program run whole as one process: every test must pass after
   # the ones before it, not only alone.
@@ -61,7 +71,8 @@ function(tq_test_folder label dir)
     set(skip "--gtest_filter=-${TQ_WHOLE_SKIP_${label}}")
   endif()
   add_test(NAME whole.${target} COMMAND ${target} --gtest_brief=1 ${skip})
-  set_tests_properties(whole.${target} PROPERTIES LABELS "whole;${label}" TIMEOUT 1500)
+  # The longest tests of all: started first.
+  set_tests_properties(whole.${target} PROPERTIES LABELS "whole;${label}" TIMEOUT 1500 COST 1000)
 endfunction()
 
 # tq_bench(file): one Google Benchmark program per file in bench/.
