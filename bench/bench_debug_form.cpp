@@ -88,7 +88,7 @@ BENCHMARK(BM_DebugFormUpdate)->Unit(benchmark::kMicrosecond);
 
 void BM_TimingPushPop(benchmark::State& state)
 {
-    g_Timing = STimingState{};
+    static_cast<STimingState&>(g_Timing) = STimingState{};
     Timing_Init();
     Timing_BeginFrame();
     int32_t n = 0;

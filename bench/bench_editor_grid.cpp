@@ -71,12 +71,12 @@ void BM_EditorGrid(benchmark::State& state)
     // The first frames make the device's programs and the renderer's shaders.
     for (int i = 0; i < 2; ++i)
         Frame();
-    int32_t before = GR_BatchCount;
+    int32_t before = GR_Batch_Count();
     for (auto _ : state)
         Frame();
     GR_D3D_EndFrame(false);
     state.counters["draws_per_frame"] =
-        static_cast<double>(GR_BatchCount - before) / static_cast<double>(state.iterations());
+        static_cast<double>(GR_Batch_Count() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_EditorGrid)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 }  // namespace

@@ -83,7 +83,7 @@ void BM_NetworkProcessFrames(benchmark::State& state)
 {
     size_t size = static_cast<size_t>(state.range(0));
     Network_Init();
-    g_Network.runEvent = &CountEvent;
+    Network_Hooks().runEvent = &CountEvent;
     int32_t slot = Network_AllocSlot();
     auto* server = new zdServer();
     g_Network.slots[slot].server = server;
@@ -116,7 +116,7 @@ void BM_NetworkProcessFrames(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kFramesPerRound);
     close(fd);
     Network_End();
-    g_Network.runEvent = nullptr;
+    Network_Hooks().runEvent = nullptr;
 }
 BENCHMARK(BM_NetworkProcessFrames)->Arg(64)->Arg(1024)->Arg(64 * 1024)->UseRealTime();
 

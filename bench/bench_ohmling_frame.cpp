@@ -249,10 +249,10 @@ void BM_ProjectLoad(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        SValue_SetString(&g_CompiledGlobals[kSlotPlik1], ".ohl");
+        SValue_SetString(&Compiled_GlobalSlots()[kSlotPlik1], ".ohl");
         SValue_SetReal(&controller->GetSlots()[kSlotAkcja123], 0);
         Run_DoFrame();                                   // closed: the canvas clears
-        SValue_SetString(&g_CompiledGlobals[kSlotPlik1], "Bench.ohl");
+        SValue_SetString(&Compiled_GlobalSlots()[kSlotPlik1], "Bench.ohl");
         state.ResumeTiming();
         Run_DoFrame();
     }
@@ -267,9 +267,9 @@ void BM_StepWithMarkers(benchmark::State& state)
     const auto markers = static_cast<int>(state.range(0));
     if (!StartEditor(state))
         return;
-    SValue_SetString(&g_CompiledGlobals[kSlotPlik1], "Bench.ohl");
+    SValue_SetString(&Compiled_GlobalSlots()[kSlotPlik1], "Bench.ohl");
     Run_DoFrame();
-    SValue_SetReal(&g_CompiledGlobals[kSlotRun], 1);
+    SValue_SetReal(&Compiled_GlobalSlots()[kSlotRun], 1);
     LayCircuit(markers);
     Run_DoFrame();
     for (auto _ : state)
@@ -292,18 +292,18 @@ void BM_HeaviestFrame(benchmark::State& state)
     for (int i = 0; i < 100; ++i)
         g_Ini["obj" + std::to_string(i % 20) + "_" + std::to_string(8 + i / 20)] = "o_PPrawo";
     CInstance* controller = First(kController);
-    SValue_SetReal(&g_CompiledGlobals[kSlotRun], 1);
+    SValue_SetReal(&Compiled_GlobalSlots()[kSlotRun], 1);
     for (auto _ : state)
     {
         state.PauseTiming();
         // Close the last load (the canvas and its markers clear), lay the
         // running circuit and its pile of markers, and open the project.
-        SValue_SetString(&g_CompiledGlobals[kSlotPlik1], ".ohl");
+        SValue_SetString(&Compiled_GlobalSlots()[kSlotPlik1], ".ohl");
         SValue_SetReal(&controller->GetSlots()[kSlotAkcja123], 0);
         Run_DoFrame();
         Run_DoFrame();
         LayCircuit(1000);
-        SValue_SetString(&g_CompiledGlobals[kSlotPlik1], "Bench.ohl");
+        SValue_SetString(&Compiled_GlobalSlots()[kSlotPlik1], "Bench.ohl");
         state.ResumeTiming();
         Run_DoFrame();  // 714 loaders, the parts and 1,000 markers step
         RunEvent(controller, "tql_Object_o_HUD_AppControl_Draw_0");

@@ -270,7 +270,7 @@ void F_ShaderEnableCornerId(FUNCTION_ARGS)
         Code_Error_ShowRuntime("draw_enable_corner_id: Illegal argument type", false);
         return;
     }
-    GR_CornerIdEnabled = Arg_Real(args, 0) > 0.5;
+    GR_SetCornerIds(Arg_Real(args, 0) > 0.5);
 }
 
 // ---- primitives ----

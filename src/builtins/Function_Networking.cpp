@@ -254,7 +254,7 @@ void F_NetworkSetTimeout(FUNCTION_ARGS)
 void InitNetworkingFunctions()
 {
     Network_Init();
-    g_Network.runEvent = &RunNetworkingEvent;
+    Network_Hooks().runEvent = &RunNetworkingEvent;
     static const SFunctionEntry table[] = {
         {"network_create_socket", F_NetworkCreateSocket, 1},
         {"network_create_server", F_NetworkCreateServer, 3},

@@ -2,6 +2,9 @@
 // events and scripts refer to it), its name records and slot counts.
 #include "game/Ohmling.h"
 
+#include <array>
+#include <utility>
+
 #include "game/Code/Game_Code.h"
 #include "game/Code/Game_Entries.h"
 
@@ -166,29 +169,23 @@ const SCompiledCodeEntry kEntries[] = {OHMLING_CODE_TABLE};
 #undef OHMLING_EVENT
 #undef OHMLING_SCRIPT
 
-// Null-terminated lists of the name records, filled once.
-SCompiledNameRef* g_VariableRefs[V_Count + 1];
-SCompiledNameRef* g_FunctionRefs[FN_Count + 1];
+// Null-terminated lists of the name records.
+template <size_t... I>
+constexpr std::array<SCompiledNameRef*, sizeof...(I) + 1> NameRefs(SCompiledNameRef* records, std::index_sequence<I...>)
+{
+    return {&records[I]..., nullptr};
+}
+constexpr auto kVariableRefs = NameRefs(g_Vars, std::make_index_sequence<V_Count>{});
+constexpr auto kFunctionRefs = NameRefs(g_Fns, std::make_index_sequence<FN_Count>{});
+
+const SCompiledGameCode kCode = {kEntries, static_cast<int32_t>(sizeof kEntries / sizeof kEntries[0]),
+                                 const_cast<SCompiledNameRef**>(kVariableRefs.data()),
+                                 const_cast<SCompiledNameRef**>(kFunctionRefs.data()), kGlobalSlotCount,
+                                 kInstanceSlotCount};
 
 const SCompiledGameCode& Code()
 {
-    static const SCompiledGameCode code = [] {
-        for (int32_t i = 0; i < V_Count; ++i)
-            g_VariableRefs[i] = &g_Vars[i];
-        g_VariableRefs[V_Count] = nullptr;
-        for (int32_t i = 0; i < FN_Count; ++i)
-            g_FunctionRefs[i] = &g_Fns[i];
-        g_FunctionRefs[FN_Count] = nullptr;
-        SCompiledGameCode c{};
-        c.entries = kEntries;
-        c.entryCount = static_cast<int32_t>(sizeof kEntries / sizeof kEntries[0]);
-        c.variableNames = g_VariableRefs;
-        c.functionNames = g_FunctionRefs;
-        c.globalSlotCount = kGlobalSlotCount;
-        c.instanceSlotCount = kInstanceSlotCount;
-        return c;
-    }();
-    return code;
+    return kCode;
 }
 }  // namespace
 

@@ -59,7 +59,7 @@ protected:
     void TearDown() override
     {
         Draw_InitDefaults();
-        GR_CornerIdEnabled = false;
+        GR_SetCornerIds(false);
         Code_Error_Reset();
         delete table;
     }
@@ -189,9 +189,9 @@ TEST_F(DrawFunctions, StrictFlagsNeedMoreThanAHalf)
     Call("draw_set_color_write_enable", nullptr, nullptr, {1, 1, 1, 1});
 
     EXPECT_EQ(Call("shader_enable_corner_id", nullptr, nullptr, {0.5}), -1);
-    EXPECT_FALSE(GR_CornerIdEnabled);
+    EXPECT_FALSE(GR_CornerIds());
     EXPECT_EQ(Call("shader_enable_corner_id", nullptr, nullptr, {0.6}), -1);
-    EXPECT_TRUE(GR_CornerIdEnabled);
+    EXPECT_TRUE(GR_CornerIds());
 }
 
 TEST_F(DrawFunctions, BlendModesSetTheirFactors)
@@ -239,7 +239,7 @@ TEST_F(DrawFunctions, DrawEventFlagChecksItsArgument)
     r = CallValues("shader_enable_corner_id", nullptr, {SValue_MakeString("1")});
     EXPECT_EQ(SValue_AsReal(&r), -1);
     EXPECT_NE(LastError().find("draw_enable_corner_id: Illegal argument type"), std::string::npos);
-    EXPECT_FALSE(GR_CornerIdEnabled);
+    EXPECT_FALSE(GR_CornerIds());
 }
 
 TEST_F(DrawFunctions, MissingResourcesAreReportedAndNothingIsReturned)

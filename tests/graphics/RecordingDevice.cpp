@@ -284,6 +284,7 @@ ScopedRecordingDevice::ScopedRecordingDevice()
     g_DeviceState.renderTargetSlots = 4;
     GR_D3D_ClearStateShadows();
     RenderStateCache_Construct();
+    static_cast<SRenderSettings&>(g_RenderSettings) = SRenderSettings{};
 }
 
 ScopedRecordingDevice::~ScopedRecordingDevice()
@@ -298,6 +299,7 @@ ScopedRecordingDevice::~ScopedRecordingDevice()
     // The real device's state is sent again from scratch.
     GR_D3D_ClearStateShadows();
     RenderStateCache_Construct();
+    static_cast<SRenderSettings&>(g_RenderSettings) = SRenderSettings{};
     g_DeviceState.oneBatchPerBuffer = false;
     g_DeviceState.manualClears = false;
     if (g_DeviceState.device)

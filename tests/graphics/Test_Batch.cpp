@@ -14,7 +14,8 @@ namespace
 class Batch : public ::testing::Test
 {
 protected:
-    void SetUp() override { GR_BatchCount = 0; }
+    void SetUp() override { m_Batches = GR_Batch_Count(); }
+    int32_t BatchesDrawn() const { return GR_Batch_Count() - m_Batches; }
     void Fill(int kind, STexture* t, int layout, int n, float x0 = 0)
     {
         auto* v = static_cast<SVertexPCT*>(GR_Batch_Alloc(kind, t, layout, n));
@@ -22,6 +23,7 @@ protected:
             v[i] = SVertexPCT{x0 + i, 0, 0, 0xFFFFFFFFu, 0, 0};
     }
     ScopedRecordingDevice dev;
+    int32_t m_Batches = 0;
 };
 
 TEST_F(Batch, MatchingTriangleListsShareOneDraw)
@@ -33,7 +35,7 @@ TEST_F(Batch, MatchingTriangleListsShareOneDraw)
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0].a, PT_TRIANGLELIST);
     EXPECT_EQ(draws[0].c, 3u);
-    EXPECT_EQ(GR_BatchCount, 1);
+    EXPECT_EQ(BatchesDrawn(), 1);
     EXPECT_EQ(dev->fvf, 0x142u);
 }
 
@@ -96,11 +98,11 @@ TEST_F(Batch, PrimitiveCountsFollowTheKind)
         EXPECT_EQ(draws[0].c, c.prims) << "kind " << c.kind;
     }
     dev->Forget();
-    GR_BatchCount = 0;
+    m_Batches = GR_Batch_Count();
     Fill(3, nullptr, 24, 1);
     GR_Batch_Flush();
     EXPECT_EQ(dev->Count("DrawPrimitive"), 0u) << "a one-vertex line strip draws nothing";
-    EXPECT_EQ(GR_BatchCount, 0);
+    EXPECT_EQ(BatchesDrawn(), 0);
 }
 
 TEST_F(Batch, ReturnedVerticesShrinkTheDrawAndTheNextOnesFollowTheKeptOnes)

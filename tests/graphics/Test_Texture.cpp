@@ -55,9 +55,9 @@ TEST_F(Textures, IdsStartAtZeroAreReusedAndTheTableGrowsByOne)
     Texture_Free(0);
     EXPECT_FALSE(Texture_Exists(0));
     EXPECT_EQ(Texture_CreateFromPixels(2, 2, px.data(), 16), 0);
-    EXPECT_EQ(g_TextureCount, 2);
+    EXPECT_EQ(g_TextureTable.count, 2);
     EXPECT_EQ(Texture_CreateFromPixels(2, 2, px.data(), 16), 2);
-    EXPECT_EQ(g_TextureCount, 3);
+    EXPECT_EQ(g_TextureTable.count, 3);
 }
 
 TEST_F(Textures, UsedFractionOfAPowerOfTwoTexture)
@@ -223,8 +223,8 @@ std::vector<uint8_t> PngHeader(uint32_t w, uint32_t h)
 int32_t UsedTextures()
 {
     int32_t used = 0;
-    for (int32_t i = 0; i < g_TextureCount; ++i)
-        used += g_Textures[i]->used ? 1 : 0;
+    for (int32_t i = 0; i < g_TextureTable.count; ++i)
+        used += g_TextureTable.textures[i]->used ? 1 : 0;
     return used;
 }
 

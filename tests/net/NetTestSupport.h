@@ -86,11 +86,11 @@ public:
     Recorder()
     {
         s_Current = this;
-        g_Network.runEvent = &Run;
+        Network_Hooks().runEvent = &Run;
     }
     ~Recorder()
     {
-        g_Network.runEvent = nullptr;
+        Network_Hooks().runEvent = nullptr;
         s_Current = nullptr;
     }
     Recorder(const Recorder&) = delete;

@@ -315,12 +315,12 @@ struct SGameDataHost
 {
     SGameDataHost()
     {
-        saved = g_Debug.host;
-        Runner_InstallRemoteDebugHost(g_Debug.host);
-        g_Debug.host.stringCount = [] { return 2u; };
-        g_Debug.host.string = [](uint32_t i) { return i == 0 ? "zero" : "one"; };
+        saved = Debug_Host();
+        Runner_InstallRemoteDebugHost(Debug_Host());
+        Debug_Host().stringCount = [] { return 2u; };
+        Debug_Host().string = [](uint32_t i) { return i == 0 ? "zero" : "one"; };
     }
-    ~SGameDataHost() { g_Debug.host = saved; }
+    ~SGameDataHost() { Debug_Host() = saved; }
     SDebugHost saved;
 };
 
@@ -514,7 +514,7 @@ TEST_F(DebugRecordsWorld, WatchesRunForTheScratchInstance)
         SValue_Free(&value);
     }
     ASSERT_NE(g_Debug.scratch, nullptr);
-    g_Debug.host.freeScratchInstance(g_Debug.scratch);
+    Debug_Host().freeScratchInstance(g_Debug.scratch);
     g_Debug.scratch = nullptr;
     Code_Constant_Free();
 }

@@ -150,13 +150,13 @@ TEST_F(DebugServer, PauseLoopEndsWhenTheGameQuits)
     bool quit = false;
     static bool* s_Quit;
     s_Quit = &quit;
-    g_Debug.host.quitRequested = [] { return *s_Quit; };
+    Debug_Host().quitRequested = [] { return *s_Quit; };
     Peer peer;
     ASSERT_TRUE(Attach(peer));
-    g_Debug.host.processMessages = [] { *s_Quit = true; };
+    Debug_Host().processMessages = [] { *s_Quit = true; };
     EXPECT_FALSE(Debug_PauseLoop());
     EXPECT_FALSE(Debug_IsPaused());
-    g_Debug.host = SDebugHost{};
+    Debug_Host() = SDebugHost{};
 }
 }  // namespace
 

@@ -321,8 +321,8 @@ protected:
         VM_SetStepState(SVMStepState{});
         m_Client.Start();
         VM_Host().pauseLoop = CountedPauseLoop;
-        g_Debug.host.processMessages = DriveClient;
-        g_Debug.host.quitRequested = [] { return std::chrono::steady_clock::now() >= g_Client.deadline; };
+        Debug_Host().processMessages = DriveClient;
+        Debug_Host().quitRequested = [] { return std::chrono::steady_clock::now() >= g_Client.deadline; };
         g_Client = SClientScript{};
         g_Client.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         g_Client.peer = &m_Peer;
@@ -330,7 +330,7 @@ protected:
     }
     void TearDown() override
     {
-        g_Debug.host = SDebugHost{};
+        Debug_Host() = SDebugHost{};
         m_Client.Stop();
         VM_SetStepState(SVMStepState{});
         VM_InitBreakpoints();

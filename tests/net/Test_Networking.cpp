@@ -49,7 +49,7 @@ protected:
     void SetUp() override
     {
         InitNetworkingFunctions();
-        g_Network.runEvent = nullptr;
+        Network_Hooks().runEvent = nullptr;
         g_Network.handshakeLimitMs = 3000;
         g_Network.connectLimitMs = 3000;
         // Local peers answer well within it, so a connect's result comes

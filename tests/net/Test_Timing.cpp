@@ -20,7 +20,7 @@ const std::string kLine(63, '-');
 
 TEST(Timing, SlowFramesAfterTheFirstHundredMoveTheReport)
 {
-    g_Timing = STimingState{};
+    static_cast<STimingState&>(g_Timing) = STimingState{};
     Timing_Init();
     for (int i = 0; i < 101; ++i)
     {
@@ -59,12 +59,16 @@ class TimingClock : public ::testing::Test
 protected:
     void SetUp() override
     {
-        g_Timing = STimingState{};
+        static_cast<STimingState&>(g_Timing) = STimingState{};
         g_Clock = SFakeClock{};
-        g_Timing.clock = [] { return g_Clock.now; };
+        Timing_Hooks().clock = [] { return g_Clock.now; };
         Timing_Init();
     }
-    void TearDown() override { g_Timing = STimingState{}; }
+    void TearDown() override
+    {
+        static_cast<STimingState&>(g_Timing) = STimingState{};
+        Timing_Hooks().clock = nullptr;
+    }
 };
 
 TEST_F(TimingClock, FrameTimeGivesTheRate)

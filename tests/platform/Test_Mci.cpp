@@ -14,6 +14,7 @@
 #include "SoundFixtures.h"
 #include "TestSupport.h"
 #include "core/File/LoadSave.h"
+#include "core/State/State.h"
 #include "platform/mci/Mci.h"
 
 namespace
@@ -265,5 +266,13 @@ TEST_F(MciTest, TheWorkerFeedsTheSource)
     }
     std::vector<int16_t> tail(all.end() - 44100 / 5 * 2, all.end());
     EXPECT_GT(testsupport::LoopbackOpenAL::Rms(tail), 3000.0);
+}
+// A new run starts with the last run's music closed: its alias is free again.
+TEST_F(MciTest, ANewRunStartsWithEveryDeviceClosed)
+{
+    WriteMp3("a.mp3", 0.05);
+    ASSERT_EQ(Send("open \"a.mp3\" type mpegvideo alias left"), MCI::OK);
+    State_ResetAll();
+    EXPECT_EQ(Send("status left mode"), MCI::NOT_OPEN);
 }
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "graphics/Device/Graphics_Device.h"
 #include "graphics/Window/Window_Main.h"
+#include "core/State/State.h"
 #include "platform/gl/GfxDevice9.h"
 #include "platform/sdl/SDLWindow.h"
 
@@ -76,5 +77,14 @@ TEST(PlatformWindow, OffscreenDriverGivesAnOpenGL33Device)
     delete device;
     delete g;
     PlatformWindow_Destroy(w);
+}
+// The last run's shutdown posts a quit for its window; the next run must
+// not take it as its own.
+TEST(PlatformWindow, ANewRunStartsWithoutTheLastRunsQuit)
+{
+    PlatformEvents_PostQuit();
+    ASSERT_TRUE(PlatformEvents_QuitPending());
+    State_ResetAll();
+    EXPECT_FALSE(PlatformEvents_QuitPending());
 }
 }  // namespace

@@ -13,7 +13,6 @@
 #include "core/Process/Process_Quit.h"
 #include "core/State/State.h"
 #include "platform/sdl/SDLWindow.h"
-#include "runtime/IO/IO_Main.h"
 
 namespace
 {
@@ -51,7 +50,6 @@ class LayerReset : public ::testing::EmptyTestEventListener
         State_ResetAll();
         Process_ForgetQuit();               // core
         PlatformEvents_ForgetPostedQuit();  // platform
-        IO_Reset();                         // the world's input: keys and the mouse
     }
     SDisplayEnv m_Env;
 };

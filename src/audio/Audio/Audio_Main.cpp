@@ -9,11 +9,12 @@
 #include "core/Console/Console.h"
 #include "core/File/LoadSave.h"
 #include "core/GameData/GameData_View.h"
+#include "core/State/State.h"
 #include "platform/openal/OpenAL.h"
 
 namespace
 {
-SAudioEngine g_Audio;
+TLayerState<SAudioEngine> g_Audio(EStateLayer::Audio, "audio engine");
 SAudioHost g_Host;
 
 IOpenAL& AL()
@@ -404,6 +405,11 @@ void Audio_Reset()
     g_Audio.queuedPending = false;
     g_Audio.nextVoiceId = AUDIO_VOICE_ID_BASE + 1;
     g_Audio.legacy = nullptr;
+}
+
+void SAudioEngine::Reset()
+{
+    Audio_Reset();
 }
 
 int32_t Audio_IsActive()

@@ -98,6 +98,8 @@ struct SAudioEngine
     int32_t nextVoiceId = AUDIO_VOICE_ID_BASE + 1;
     SoundHardware* legacy = nullptr;
     COggAudio ogg;
+    // As Audio_Reset: the voices, emitters and sounds go, the sources are forgotten.
+    void Reset();
 };
 SAudioEngine& Audio_Engine();
 

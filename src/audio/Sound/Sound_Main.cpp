@@ -10,6 +10,7 @@
 #include "audio/Services/Audio_Services.h"
 #include "core/Console/Console.h"
 #include "core/GameData/GameData_View.h"
+#include "core/State/State.h"
 #include "core/Stream/CStream.h"
 
 namespace
@@ -24,11 +25,18 @@ struct SSoundEntry
 struct SSoundTable
 {
     std::vector<SSoundEntry> entries;  // one per sound index
-    std::vector<SSoundSlot> slots;     // the device's slots
     bool hasMusicName = false;
     std::string musicName;  // the file name Sound_Play last sent to the music path
+    void Reset();
 };
-SSoundTable g_Sound;
+TLayerState<SSoundTable> g_Sound(EStateLayer::Audio, "sounds");
+
+// The device's slots: they live as long as the device (Sound_FreeSlots).
+struct SSoundSlots
+{
+    std::vector<SSoundSlot> slots;
+};
+SSoundSlots g_SoundSlots;
 
 void DeleteSounds()
 {
@@ -38,6 +46,15 @@ void DeleteSounds()
         delete e.sound;
         e.sound = nullptr;
     }
+}
+
+// A sound's slot goes back to the device as it goes, as at the run's end.
+void SSoundTable::Reset()
+{
+    DeleteSounds();
+    entries.clear();
+    hasMusicName = false;
+    musicName.clear();
 }
 
 void SetName(SSoundEntry& e, const char* name)
@@ -54,9 +71,9 @@ bool EndsWith(const char* name, const char* ending)
 
 SSoundSlot* Slot(int32_t slot)
 {
-    if (slot < 0 || slot >= static_cast<int32_t>(g_Sound.slots.size()))
+    if (slot < 0 || slot >= static_cast<int32_t>(g_SoundSlots.slots.size()))
         return nullptr;
-    return &g_Sound.slots[static_cast<size_t>(slot)];
+    return &g_SoundSlots.slots[static_cast<size_t>(slot)];
 }
 
 bool IsMusicName(const char* fileName)
@@ -227,7 +244,7 @@ bool Sound_Delete(int32_t index)
 
 int32_t Sound_SlotCount()
 {
-    return static_cast<int32_t>(g_Sound.slots.size());
+    return static_cast<int32_t>(g_SoundSlots.slots.size());
 }
 
 const SSoundSlot* Sound_Slot(int32_t slot)
@@ -238,11 +255,11 @@ const SSoundSlot* Sound_Slot(int32_t slot)
 int32_t Sound_AllocSlot(int32_t kind)
 {
     size_t i = 0;
-    while (i < g_Sound.slots.size() && g_Sound.slots[i].inUse)
+    while (i < g_SoundSlots.slots.size() && g_SoundSlots.slots[i].inUse)
         ++i;
-    if (i == g_Sound.slots.size())
-        g_Sound.slots.emplace_back();
-    SSoundSlot& s = g_Sound.slots[i];
+    if (i == g_SoundSlots.slots.size())
+        g_SoundSlots.slots.emplace_back();
+    SSoundSlot& s = g_SoundSlots.slots[i];
     s.inUse = true;
     s.kind = kind == 3 ? 1 : kind;
     s.buffer = nullptr;
@@ -251,18 +268,18 @@ int32_t Sound_AllocSlot(int32_t kind)
 
 void Sound_FreeSlots()
 {
-    for (SSoundSlot& s : g_Sound.slots)
+    for (SSoundSlot& s : g_SoundSlots.slots)
         if (Sound_Device())
             Sound_Device()->Free(s.buffer);
         else
             delete s.buffer;
-    g_Sound.slots.clear();
+    g_SoundSlots.slots.clear();
 }
 
 int32_t Sound_LoadFromMemory(const uint8_t* bytes, uint32_t length, int32_t kind)
 {
     int32_t slot = Sound_AllocSlot(kind);
-    SSoundSlot& s = g_Sound.slots[static_cast<size_t>(slot)];
+    SSoundSlot& s = g_SoundSlots.slots[static_cast<size_t>(slot)];
     if (bytes && (s.kind == 0 || s.kind == 2) && Sound_Device() && length <= INT32_MAX)
         s.buffer = Sound_Device()->Load(bytes, static_cast<int32_t>(length), slot);
     return slot;
@@ -272,7 +289,7 @@ int32_t Sound_LoadFromStream(CStream* stream, int32_t kind)
 {
     int32_t slot = Sound_AllocSlot(kind);
     if (stream && Sound_Device())
-        g_Sound.slots[static_cast<size_t>(slot)].buffer =
+        g_SoundSlots.slots[static_cast<size_t>(slot)].buffer =
             Sound_Device()->Load(stream->GetBuffer(), stream->GetSize(), slot);
     return slot;
 }
@@ -342,7 +359,7 @@ void Sound_StopAll()
     SoundHardware* device = Sound_Device();
     if (device == nullptr)
         return;
-    for (SSoundSlot& s : g_Sound.slots)
+    for (SSoundSlot& s : g_SoundSlots.slots)
         device->Stop(s.buffer);
     device->StopMusic();
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/State/State.h"
 #include "core/Value/SValue.h"
 
 enum eBufferKind : int32_t
@@ -128,13 +129,14 @@ int IBuffer_CopyInto(IBuffer* dest, const uint8_t* bytes, int length, int srcOff
 // capacity - 1 bytes, then a zero when asked and room is left. The byte count.
 int Base64_Decode(const char* text, int capacity, uint8_t* out, bool terminator);
 
-// The handle table of script buffers.
+// The handle table of script buffers; a new run starts with none.
 struct SBufferTable
 {
     IBuffer** items = nullptr;
     int32_t length = 0;
+    void Reset();
 };
-extern SBufferTable g_Buffers;
+extern TLayerState<SBufferTable> g_Buffers;
 
 int Buffer_Create(int size, int kind, int alignment);  // -1 when the block cannot be made
 int Buffer_CreateFromData(void* block, int size, bool owns);

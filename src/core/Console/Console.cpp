@@ -5,52 +5,63 @@
 #include <string>
 
 #include "core/Memory/MemoryManager.h"
+#include "core/State/State.h"
 #include "core/Static/StaticTables.h"
 
 namespace
 {
-constinit tagIConsole g_SilentConsole;
-
 struct SLogFile
 {
     bool enabled = false;
     std::string path;
 };
-SLogFile g_LogFiles[2];  // [1] debug, [0] output
 
-ConsoleForwardProc g_ToDebugWindow = nullptr;
-ConsoleForwardProc g_ToRemote = nullptr;
+// What the command line of a run sets.
+struct SConsoleState
+{
+    SLogFile logFiles[2];  // [1] debug, [0] output
+};
+TLayerState<SConsoleState> g_Console(EStateLayer::Core, "console");
 
-// The two console objects live in raw storage so that their lifetime is the
-// static tables' to decide, not the order of C++ static destructors.
-alignas(TConsole) unsigned char g_DebugStorage[sizeof(TConsole)];
-alignas(TConsole) unsigned char g_OutputStorage[sizeof(TConsole)];
-
-char g_ErrScratch[16384];
+// The consoles themselves and the debugger's hooks live as long as the process.
+struct SConsoleProcess
+{
+    tagIConsole silent;
+    ConsoleForwardProc toDebugWindow = nullptr;
+    ConsoleForwardProc toRemote = nullptr;
+    // The two console objects live in raw storage so that their lifetime is the
+    // static tables' to decide, not the order of C++ static destructors.
+    alignas(TConsole) unsigned char debugStorage[sizeof(TConsole)] = {};
+    alignas(TConsole) unsigned char outputStorage[sizeof(TConsole)] = {};
+    char errScratch[16384] = {};
+    tagIConsole* debug = &silent;
+    tagIConsole* output = &silent;
+};
+constinit SConsoleProcess g_ConsoleProcess;
 
 // Whoever uses a console links the static tables that build it.
 __attribute__((used)) bool (*const g_LinkStaticTables)() = &StaticTables_Built;
 }  // namespace
 
-tagIConsole* DebugConsole = &g_SilentConsole;
-tagIConsole* OutputConsole = &g_SilentConsole;
+tagIConsole*& DebugConsole = g_ConsoleProcess.debug;
+tagIConsole*& OutputConsole = g_ConsoleProcess.output;
 
 void Console_SetLogFile(bool debug, const char* path)
 {
-    SLogFile& f = g_LogFiles[debug ? 1 : 0];
+    SLogFile& f = g_Console.logFiles[debug ? 1 : 0];
     f.enabled = path != nullptr;
     f.path = path ? path : "";
 }
 
 ConsoleForwardProc Console_DebugWindowForwarder()
 {
-    return g_ToDebugWindow;
+    return g_ConsoleProcess.toDebugWindow;
 }
 
 void Console_SetForwarders(ConsoleForwardProc toDebugWindow, ConsoleForwardProc toRemote)
 {
-    g_ToDebugWindow = toDebugWindow;
-    g_ToRemote = toRemote;
+    g_ConsoleProcess.toDebugWindow = toDebugWindow;
+    g_ConsoleProcess.toRemote = toRemote;
 }
 
 void TConsole::OutputV(const char* format, va_list args)
@@ -65,12 +76,12 @@ void TConsole::OutputV(const char* format, va_list args)
     std::vsnprintf(buffer, sizeof buffer, format, copy);
     va_end(copy);
 
-    if (g_ToDebugWindow)
-        g_ToDebugWindow(buffer);
-    if (g_ToRemote)
-        g_ToRemote(buffer);
+    if (g_ConsoleProcess.toDebugWindow)
+        g_ConsoleProcess.toDebugWindow(buffer);
+    if (g_ConsoleProcess.toRemote)
+        g_ConsoleProcess.toRemote(buffer);
 
-    const SLogFile& log = g_LogFiles[m_DebugFlag ? 1 : 0];
+    const SLogFile& log = g_Console.logFiles[m_DebugFlag ? 1 : 0];
     if (log.enabled)
     {
         // Opened per line so the file is complete if the process dies.
@@ -98,23 +109,23 @@ void TErrStreamConsole::OutputV(const char* format, va_list args)
 {
     if (format == nullptr)
         return;
-    int n = std::vsnprintf(g_ErrScratch, sizeof g_ErrScratch, format, args);
+    int n = std::vsnprintf(g_ConsoleProcess.errScratch, sizeof g_ConsoleProcess.errScratch, format, args);
     if (n < 0)
         return;
-    int32_t added = static_cast<int32_t>(std::strlen(g_ErrScratch));
+    int32_t added = static_cast<int32_t>(std::strlen(g_ConsoleProcess.errScratch));
     if (m_Length + added + 2 >= m_Capacity)
     {
         m_Capacity += added + 1024;
         m_Text = static_cast<char*>(MemoryManager::ReAlloc(m_Text, static_cast<size_t>(m_Capacity), __FILE__, __LINE__));
     }
-    std::memcpy(m_Text + m_Length, g_ErrScratch, static_cast<size_t>(added) + 1);
+    std::memcpy(m_Text + m_Length, g_ConsoleProcess.errScratch, static_cast<size_t>(added) + 1);
     m_Length += added;
 }
 
 void Console_Construct()
 {
-    DebugConsole = new (g_DebugStorage) TConsole(1);
-    OutputConsole = new (g_OutputStorage) TConsole(0);
+    DebugConsole = new (g_ConsoleProcess.debugStorage) TConsole(1);
+    OutputConsole = new (g_ConsoleProcess.outputStorage) TConsole(0);
 }
 
 void Console_Release()
@@ -122,10 +133,10 @@ void Console_Release()
     // No logging after this point: both pointers fall back to the silent console.
     tagIConsole* debug = DebugConsole;
     tagIConsole* output = OutputConsole;
-    DebugConsole = &g_SilentConsole;
-    OutputConsole = &g_SilentConsole;
-    if (output != &g_SilentConsole)
+    DebugConsole = &g_ConsoleProcess.silent;
+    OutputConsole = &g_ConsoleProcess.silent;
+    if (output != &g_ConsoleProcess.silent)
         output->~tagIConsole();
-    if (debug != &g_SilentConsole)
+    if (debug != &g_ConsoleProcess.silent)
         debug->~tagIConsole();
 }

@@ -52,8 +52,8 @@ private:
 
 // Never null: before the consoles are built and after they are gone these
 // point at a console that prints nothing.
-extern tagIConsole* DebugConsole;
-extern tagIConsole* OutputConsole;
+extern tagIConsole*& DebugConsole;
+extern tagIConsole*& OutputConsole;
 
 // Log files of "-debugoutput" (debug = true) and "-output"; null path switches off.
 void Console_SetLogFile(bool debug, const char* path);

@@ -11,8 +11,6 @@
 
 namespace
 {
-double g_Precision = 1e-08;
-
 // The nearest float, with overflow giving infinity as the hardware does,
 // without the conversion C++ leaves undefined.
 float ToFloat(double x)
@@ -37,12 +35,12 @@ void FollowOwner(SValue* now, const SValue* before)
 
 void DS_SetPrecision(double precision)
 {
-    g_Precision = std::fabs(precision);
+    g_DataStructures.precision = std::fabs(precision);
 }
 
 double DS_GetPrecision()
 {
-    return g_Precision;
+    return g_DataStructures.precision;
 }
 
 int32_t DS_CompareValues(const SValue* a, const SValue* b)
@@ -52,7 +50,7 @@ int32_t DS_CompareValues(const SValue* a, const SValue* b)
         float fa = ToFloat(a->real);
         float fb = ToFloat(b->real);
         float d = ToFloat(static_cast<double>(fa) - static_cast<double>(fb));
-        if (g_Precision > std::fabs(static_cast<double>(d)))
+        if (g_DataStructures.precision > std::fabs(static_cast<double>(d)))
             return 0;
         return d < 0 ? -1 : 1;
     }

@@ -7,12 +7,20 @@
 #include "core/DataStructures/CDS_Queue.h"
 #include "core/DataStructures/CDS_Stack.h"
 
-CDS_HandleTable<CDS_Stack> DS_StackTable;
-CDS_HandleTable<CDS_Queue> DS_QueueTable;
-CDS_HandleTable<CDS_List> DS_ListTable;
-CDS_HandleTable<CDS_Priority> DS_PriorityTable;
-CDS_HandleTable<CDS_Map> DS_MapTable;
-CDS_HandleTable<CDS_Grid> DS_GridTable;
+TLayerState<SDataStructureState> g_DataStructures(EStateLayer::Core, "data structures");
+
+CDS_HandleTable<CDS_Stack>& DS_StackTable = g_DataStructures.stacks;
+CDS_HandleTable<CDS_Queue>& DS_QueueTable = g_DataStructures.queues;
+CDS_HandleTable<CDS_List>& DS_ListTable = g_DataStructures.lists;
+CDS_HandleTable<CDS_Priority>& DS_PriorityTable = g_DataStructures.priorities;
+CDS_HandleTable<CDS_Map>& DS_MapTable = g_DataStructures.maps;
+CDS_HandleTable<CDS_Grid>& DS_GridTable = g_DataStructures.grids;
+
+void SDataStructureState::Reset()
+{
+    DS_DestroyAllTables();
+    precision = 1e-08;
+}
 
 int32_t DS_ListNewIndex()
 {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/Memory/MemoryManager.h"
+#include "core/State/State.h"
 
 template <typename T>
 class CDS_HandleTable
@@ -84,12 +85,26 @@ class CDS_Priority;
 class CDS_Map;
 class CDS_Grid;
 
-extern CDS_HandleTable<CDS_Stack> DS_StackTable;
-extern CDS_HandleTable<CDS_Queue> DS_QueueTable;
-extern CDS_HandleTable<CDS_List> DS_ListTable;
-extern CDS_HandleTable<CDS_Priority> DS_PriorityTable;
-extern CDS_HandleTable<CDS_Map> DS_MapTable;
-extern CDS_HandleTable<CDS_Grid> DS_GridTable;
+// A run's containers and the precision their comparisons use.
+struct SDataStructureState
+{
+    CDS_HandleTable<CDS_Stack> stacks;
+    CDS_HandleTable<CDS_Queue> queues;
+    CDS_HandleTable<CDS_List> lists;
+    CDS_HandleTable<CDS_Priority> priorities;
+    CDS_HandleTable<CDS_Map> maps;
+    CDS_HandleTable<CDS_Grid> grids;
+    double precision = 1e-08;
+    void Reset();
+};
+extern TLayerState<SDataStructureState> g_DataStructures;
+
+extern CDS_HandleTable<CDS_Stack>& DS_StackTable;
+extern CDS_HandleTable<CDS_Queue>& DS_QueueTable;
+extern CDS_HandleTable<CDS_List>& DS_ListTable;
+extern CDS_HandleTable<CDS_Priority>& DS_PriorityTable;
+extern CDS_HandleTable<CDS_Map>& DS_MapTable;
+extern CDS_HandleTable<CDS_Grid>& DS_GridTable;
 
 int32_t DS_ListNewIndex();
 int32_t DS_MapNewIndex();

@@ -9,22 +9,63 @@
 #include "core/Console/Console.h"
 #include "core/Memory/MemoryManager.h"
 #include "core/Process/Process_Exit.h"
+#include "core/State/State.h"
 #include "core/Text/TextFormat.h"
 #include "core/Variable/CVariableList.h"
 #include "core/Variable/Code_Variable.h"
 
-bool g_CompileErrorOccurred = false;
-char* g_pCompileErrorText = nullptr;
-bool g_ErrorAborting = false;
-bool g_ErrorOccurred = false;
-char* g_pErrorLast = nullptr;
-bool g_ErrorSilent = false;
+namespace
+{
+void ReplaceText(char** holder, const char* text)
+{
+    MEM_FREE(*holder);
+    *holder = text ? MEM_STRDUP(text) : nullptr;
+}
+
+// The errors of a run.
+struct SErrorState
+{
+    bool compileErrorOccurred = false;
+    char* compileErrorText = nullptr;
+    bool aborting = false;
+    bool occurred = false;
+    char* last = nullptr;
+    bool silent = false;
+
+    void Reset()
+    {
+        compileErrorOccurred = false;
+        ReplaceText(&compileErrorText, nullptr);
+        aborting = false;
+        occurred = false;
+        ReplaceText(&last, nullptr);
+        silent = false;
+    }
+};
+TLayerState<SErrorState> g_Errors(EStateLayer::Core, "errors");
+
+// Installed by the runner at start-up; the form holds its text only while shown.
+struct SErrorProcess
+{
+    SErrorContextHooks hooks;
+    SErrorHost host;
+    CErrorForm form;
+};
+constinit SErrorProcess g_ErrorProcess;
+SErrorContextHooks& g_Hooks = g_ErrorProcess.hooks;
+SErrorHost& g_Host = g_ErrorProcess.host;
+CErrorForm& g_ErrorForm = g_ErrorProcess.form;
+}  // namespace
+
+bool& g_CompileErrorOccurred = g_Errors.compileErrorOccurred;
+char*& g_pCompileErrorText = g_Errors.compileErrorText;
+bool& g_ErrorAborting = g_Errors.aborting;
+bool& g_ErrorOccurred = g_Errors.occurred;
+char*& g_pErrorLast = g_Errors.last;
+bool& g_ErrorSilent = g_Errors.silent;
 
 namespace
 {
-SErrorContextHooks g_Hooks;
-SErrorHost g_Host;
-CErrorForm g_ErrorForm;
 
 void LeaveFullscreen()
 {
@@ -32,12 +73,6 @@ void LeaveFullscreen()
         g_Host.leaveFullscreen();
 }
 constexpr size_t HEADING_LIMIT = 32767;
-
-void ReplaceText(char** holder, const char* text)
-{
-    MEM_FREE(*holder);
-    *holder = text ? MEM_STRDUP(text) : nullptr;
-}
 
 
 // The number at the end of a compiled event's script name ("tql_Object..._3"
@@ -94,12 +129,7 @@ SErrorHost& Code_Error_Host()
 
 void Code_Error_Reset()
 {
-    g_CompileErrorOccurred = false;
-    ReplaceText(&g_pCompileErrorText, nullptr);
-    g_ErrorAborting = false;
-    g_ErrorOccurred = false;
-    ReplaceText(&g_pErrorLast, nullptr);
-    g_ErrorSilent = false;
+    g_Errors.Reset();
 }
 
 // ---- compile errors ----

@@ -7,12 +7,12 @@
 class CVariableList;
 
 // ---- error state ----
-extern bool g_CompileErrorOccurred;
-extern char* g_pCompileErrorText;  // memory-manager text, null when none
-extern bool g_ErrorAborting;       // once set, every later report is ignored
-extern bool g_ErrorOccurred;       // error_occurred
-extern char* g_pErrorLast;         // error_last (memory-manager text, null = "")
-extern bool g_ErrorSilent;         // no console line (debugger watch evaluation)
+extern bool& g_CompileErrorOccurred;
+extern char*& g_pCompileErrorText;  // memory-manager text, null when none
+extern bool& g_ErrorAborting;       // once set, every later report is ignored
+extern bool& g_ErrorOccurred;       // error_occurred
+extern char*& g_pErrorLast;         // error_last (memory-manager text, null = "")
+extern bool& g_ErrorSilent;         // no console line (debugger watch evaluation)
 
 // Forgets every error of the run (a new run, tests).
 void Code_Error_Reset();

@@ -7,9 +7,14 @@
 
 namespace
 {
-char g_KeyBuffer[64];
-char g_DescriptionBuffer[512];
-char g_NameBuffer[512];
+// Where the composed names are written; each call's text lasts until the next.
+struct SEventNameScratch
+{
+    char key[64];
+    char description[512];
+    char name[512];
+};
+SEventNameScratch g_NameScratch;
 
 const char* ObjectNameOf(int32_t index)
 {
@@ -49,18 +54,18 @@ const char* Event_GetKeyName(int32_t key)
     };
     if ((key >= 48 && key <= 57) || (key >= 65 && key <= 90))
     {
-        std::snprintf(g_KeyBuffer, sizeof g_KeyBuffer, "%c-key", static_cast<char>(key));
-        return g_KeyBuffer;
+        std::snprintf(g_NameScratch.key, sizeof g_NameScratch.key, "%c-key", static_cast<char>(key));
+        return g_NameScratch.key;
     }
     if (key >= 96 && key <= 105)
     {
-        std::snprintf(g_KeyBuffer, sizeof g_KeyBuffer, "Keypad-%d", key - 96);
-        return g_KeyBuffer;
+        std::snprintf(g_NameScratch.key, sizeof g_NameScratch.key, "Keypad-%d", key - 96);
+        return g_NameScratch.key;
     }
     if (key >= 112 && key <= 123)
     {
-        std::snprintf(g_KeyBuffer, sizeof g_KeyBuffer, "F%d", key - 111);
-        return g_KeyBuffer;
+        std::snprintf(g_NameScratch.key, sizeof g_NameScratch.key, "F%d", key - 111);
+        return g_NameScratch.key;
     }
     return Lookup(kNamed, sizeof kNamed / sizeof kNamed[0], key);
 }
@@ -117,8 +122,8 @@ const char* Event_GetAsyncName(int32_t number)
 
 const char* Event_GetDescription(int32_t type, int32_t number)
 {
-    char* b = g_DescriptionBuffer;
-    const size_t n = sizeof g_DescriptionBuffer;
+    char* b = g_NameScratch.description;
+    const size_t n = sizeof g_NameScratch.description;
     switch (type)
     {
     case 0:
@@ -161,8 +166,8 @@ const char* Event_GetDescription(int32_t type, int32_t number)
 
 const char* Event_GetName(int32_t type, int32_t number)
 {
-    char* b = g_NameBuffer;
-    const size_t n = sizeof g_NameBuffer;
+    char* b = g_NameScratch.name;
+    const size_t n = sizeof g_NameScratch.name;
     switch (type)
     {
     case 0:

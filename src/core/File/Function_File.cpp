@@ -102,17 +102,25 @@ bool FindPattern(std::vector<std::string>& list, const char* pattern, int32_t ma
     return matched;
 }
 
-// Children launched without waiting are collected here so none is left a zombie.
-std::vector<pid_t> g_Children;
+// Lives as long as the process: the host installs the command line and the
+// pump at start-up, and children launched without waiting are collected here
+// so none is left a zombie.
+struct SFileProcess
+{
+    std::vector<pid_t> children;
+    const char* commandLine = "";
+    void (*waitPump)() = nullptr;
+};
+constinit SFileProcess g_FileProcess;
 
 void ReapChildren()
 {
-    g_Children.erase(std::remove_if(g_Children.begin(), g_Children.end(),
+    g_FileProcess.children.erase(std::remove_if(g_FileProcess.children.begin(), g_FileProcess.children.end(),
                                     [](pid_t pid) {
                                         int status = 0;
                                         return waitpid(pid, &status, WNOHANG) != 0;
                                     }),
-                     g_Children.end());
+                     g_FileProcess.children.end());
 }
 
 bool Spawn(const std::vector<std::string>& args, const char* folder, pid_t* pidOut)
@@ -202,30 +210,24 @@ std::vector<std::string> File_SplitCommandLine(const char* text)
     return out;
 }
 
-namespace
-{
-const char* g_FileCommandLine = "";
-void (*g_WaitPump)() = nullptr;
-}  // namespace
-
 void File_SetWaitPump(void (*pump)())
 {
-    g_WaitPump = pump;
+    g_FileProcess.waitPump = pump;
 }
 
 void File_SetCommandLine(const char* text)
 {
-    g_FileCommandLine = text ? text : "";
+    g_FileProcess.commandLine = text ? text : "";
 }
 
 int32_t File_ParameterCount()
 {
-    return static_cast<int32_t>(File_SplitCommandLine(g_FileCommandLine).size());
+    return static_cast<int32_t>(File_SplitCommandLine(g_FileProcess.commandLine).size());
 }
 
 char* File_ParameterString(char* reuse, int32_t index)
 {
-    std::vector<std::string> args = File_SplitCommandLine(g_FileCommandLine);
+    std::vector<std::string> args = File_SplitCommandLine(g_FileProcess.commandLine);
     if (index < 0 || index >= static_cast<int32_t>(args.size()))
     {
         MEM_FREE(reuse);
@@ -262,7 +264,7 @@ bool File_ExecuteShell(const char* file, const char* parameters, const char* fol
     if (!Spawn(args, folder, &pid))
         return false;
     if (pid != 0)
-        g_Children.push_back(pid);
+        g_FileProcess.children.push_back(pid);
     return true;
 }
 
@@ -275,7 +277,7 @@ bool File_OpenWithDesktop(const char* target, const char* folder)
     if (!Spawn({"xdg-open", target}, folder, &pid))
         return false;
     if (pid != 0)
-        g_Children.push_back(pid);
+        g_FileProcess.children.push_back(pid);
     return true;
 }
 
@@ -295,7 +297,7 @@ bool File_ExecuteProgram(const char* program, const char* arguments, const char*
         return true;
     if (wait != 1)
     {
-        g_Children.push_back(pid);
+        g_FileProcess.children.push_back(pid);
         return true;
     }
     for (;;)
@@ -306,8 +308,8 @@ bool File_ExecuteProgram(const char* program, const char* arguments, const char*
             break;
         timespec pause{0, 50 * 1000 * 1000};
         nanosleep(&pause, nullptr);
-        if (g_WaitPump)
-            g_WaitPump();
+        if (g_FileProcess.waitPump)
+            g_FileProcess.waitPump();
     }
     return true;
 }

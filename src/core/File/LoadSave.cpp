@@ -16,17 +16,33 @@
 #include "core/Console/Console.h"
 #include "core/File/Support_File.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/State/State.h"
 
 namespace
 {
-std::string g_WorkingDirectory;
-std::string g_GameFolder;  // as scripts read it
-bool g_GameFolderSet = false;
-std::string g_ProgramDirectory;  // set by LoadSave_SetProgramDirectory
-std::string g_SaveDirectory;     // set by LoadSave_SetSaveDirectory
-std::vector<std::string> g_OpenPicks;  // normalised, most recent first
-std::vector<std::string> g_SavePicks;
-LoadSaveOpenFileDialogProc g_OpenFileDialog = nullptr;
+// The folders of a run and the files its dialogs gave.
+struct SLoadSaveState
+{
+    std::string workingDirectory;
+    std::string gameFolder;  // as scripts read it
+    bool gameFolderSet = false;
+    std::vector<std::string> openPicks;  // normalised, most recent first
+    std::vector<std::string> savePicks;
+};
+TLayerState<SLoadSaveState> g_LoadSave(EStateLayer::Core, "load and save");
+
+// Installed by the host at start-up (the tests' folders stand in for the finders).
+struct SLoadSaveHost
+{
+    std::string programDirectory;  // set by LoadSave_SetProgramDirectory
+    std::string saveDirectory;     // set by LoadSave_SetSaveDirectory
+    LoadSaveFolderProc findProgramDirectory = nullptr;
+    LoadSaveFolderProc findSaveDirectory = nullptr;
+    LoadSaveOpenFileDialogProc openFileDialog = nullptr;
+    // Temporary names stay unique for the whole process.
+    std::atomic<unsigned> replaceSerial{0};
+};
+constinit SLoadSaveHost g_LoadSaveHost;
 
 std::string WithTrailingSlash(std::string s)
 {
@@ -159,7 +175,7 @@ std::string Join(const std::string& baseWithSlash, const std::string& rest)
 // started from never changes which file a name means.
 std::string ScriptFolder()
 {
-    return g_WorkingDirectory.empty() ? CurrentFolder() : g_WorkingDirectory;
+    return g_LoadSave.workingDirectory.empty() ? CurrentFolder() : g_LoadSave.workingDirectory;
 }
 
 std::string Map(const char* path, bool forWrite)
@@ -178,14 +194,14 @@ std::string Map(const char* path, bool forWrite)
         // again changes nothing.
         if (Inside(full, Normalise(target), rest))
             return Join(target, rest);
-        if (!g_WorkingDirectory.empty() && Inside(full, Normalise(g_WorkingDirectory), rest))
+        if (!g_LoadSave.workingDirectory.empty() && Inside(full, Normalise(g_LoadSave.workingDirectory), rest))
             return Join(target, rest);
         if (!folder.empty() && Inside(full, Normalise(folder), rest))
             return Join(target, rest);
     }
     // Dialog picks are compared exactly: names differing in case are
     // different files here.
-    for (const std::string& pick : forWrite ? g_SavePicks : g_OpenPicks)
+    for (const std::string& pick : forWrite ? g_LoadSave.savePicks : g_LoadSave.openPicks)
         if (pick == full)
             return full;
     return std::string();
@@ -346,103 +362,97 @@ bool WriteAll(int fd, const void* data, size_t length)
 
 void LoadSave_SetWorkingDirectory(const char* dir)
 {
-    g_WorkingDirectory = dir != nullptr ? dir : "";
+    g_LoadSave.workingDirectory = dir != nullptr ? dir : "";
 }
 
 void LoadSave_SetWorkingDirectoryFromGamePath(const char* gamePath)
 {
     if (gamePath == nullptr || gamePath[0] == '\0')
     {
-        g_WorkingDirectory.clear();
+        g_LoadSave.workingDirectory.clear();
         return;
     }
     std::string game = gamePath;
     size_t cut = game.find_last_of("/\\");
     std::string dir = cut == std::string::npos ? std::string(".") : game.substr(0, cut + 1);
-    g_WorkingDirectory = WithTrailingSlash(Normalise(dir));
+    g_LoadSave.workingDirectory = WithTrailingSlash(Normalise(dir));
 }
 
 void LoadSave_SetGamePath(const char* gamePath)
 {
     LoadSave_SetWorkingDirectoryFromGamePath(gamePath);
-    if (g_GameFolderSet)
+    if (g_LoadSave.gameFolderSet)
         return;
     std::string path = gamePath ? gamePath : "";
     size_t cut = path.rfind('/');
     if (cut == std::string::npos)
         cut = path.rfind('\\');
-    g_GameFolder = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-    g_GameFolderSet = true;
+    g_LoadSave.gameFolder = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+    g_LoadSave.gameFolderSet = true;
     static const char kRule[] = "#########################################################################\n";
     DebugConsole->Output("%s", kRule);
-    DebugConsole->Output("####!!!!$$$$$$ pwd - %s\n", g_GameFolder.c_str());
+    DebugConsole->Output("####!!!!$$$$$$ pwd - %s\n", g_LoadSave.gameFolder.c_str());
     DebugConsole->Output("%s", kRule);
 }
 
 const char* LoadSave_GameFolder()
 {
-    return g_GameFolderSet ? g_GameFolder.c_str() : nullptr;
+    return g_LoadSave.gameFolderSet ? g_LoadSave.gameFolder.c_str() : nullptr;
 }
 
 void LoadSave_SetProgramDirectory(const char* dir)
 {
-    g_ProgramDirectory = dir != nullptr && dir[0] != '\0' ? WithTrailingSlash(Normalise(dir)) : std::string();
+    g_LoadSaveHost.programDirectory = dir != nullptr && dir[0] != '\0' ? WithTrailingSlash(Normalise(dir)) : std::string();
 }
 
 void LoadSave_SetSaveDirectory(const char* dir)
 {
-    g_SaveDirectory = dir != nullptr && dir[0] != '\0' ? WithTrailingSlash(Normalise(dir)) : std::string();
+    g_LoadSaveHost.saveDirectory = dir != nullptr && dir[0] != '\0' ? WithTrailingSlash(Normalise(dir)) : std::string();
 }
 
 const char* LoadSave_GetWorkingDirectory()
 {
-    return g_WorkingDirectory.c_str();
+    return g_LoadSave.workingDirectory.c_str();
 }
-
-namespace
-{
-LoadSaveFolderProc g_FindProgramDirectory = nullptr;
-LoadSaveFolderProc g_FindSaveDirectory = nullptr;
-}  // namespace
 
 void LoadSave_SetFolderFinders(LoadSaveFolderProc programDirectory, LoadSaveFolderProc saveDirectory)
 {
-    g_FindProgramDirectory = programDirectory;
-    g_FindSaveDirectory = saveDirectory;
+    g_LoadSaveHost.findProgramDirectory = programDirectory;
+    g_LoadSaveHost.findSaveDirectory = saveDirectory;
 }
 
 std::string LoadSave_ProgramDirectory()
 {
-    if (!g_ProgramDirectory.empty())
-        return g_ProgramDirectory;
-    const char* dir = g_FindProgramDirectory ? g_FindProgramDirectory() : nullptr;
+    if (!g_LoadSaveHost.programDirectory.empty())
+        return g_LoadSaveHost.programDirectory;
+    const char* dir = g_LoadSaveHost.findProgramDirectory ? g_LoadSaveHost.findProgramDirectory() : nullptr;
     return dir != nullptr && dir[0] != '\0' ? WithTrailingSlash(Normalise(dir)) : std::string();
 }
 
 std::string LoadSave_SaveDirectory()
 {
-    if (!g_SaveDirectory.empty())
-        return g_SaveDirectory;
-    const char* dir = g_FindSaveDirectory ? g_FindSaveDirectory() : nullptr;
+    if (!g_LoadSaveHost.saveDirectory.empty())
+        return g_LoadSaveHost.saveDirectory;
+    const char* dir = g_LoadSaveHost.findSaveDirectory ? g_LoadSaveHost.findSaveDirectory() : nullptr;
     return dir != nullptr && dir[0] != '\0' ? WithTrailingSlash(Normalise(dir)) : std::string();
 }
 
 void LoadSave_AddOpenDialogPick(const char* path)
 {
     if (path != nullptr && path[0] != '\0')
-        g_OpenPicks.insert(g_OpenPicks.begin(), Normalise(path));
+        g_LoadSave.openPicks.insert(g_LoadSave.openPicks.begin(), Normalise(path));
 }
 
 void LoadSave_AddSaveDialogPick(const char* path)
 {
     if (path != nullptr && path[0] != '\0')
-        g_SavePicks.insert(g_SavePicks.begin(), Normalise(path));
+        g_LoadSave.savePicks.insert(g_LoadSave.savePicks.begin(), Normalise(path));
 }
 
 void LoadSave_ClearDialogPicks()
 {
-    g_OpenPicks.clear();
-    g_SavePicks.clear();
+    g_LoadSave.openPicks.clear();
+    g_LoadSave.savePicks.clear();
 }
 
 std::string LoadSave_FullPath(const char* path)
@@ -620,8 +630,7 @@ FILE* LoadSave_BeginReplace(const char* realPath, const char* mode, SLoadSaveRep
         close(dir);
         return nullptr;
     }
-    static std::atomic<unsigned> s_Serial{0};
-    std::string temp = leaf + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(s_Serial++);
+    std::string temp = leaf + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(g_LoadSaveHost.replaceSerial++);
     const bool read = mode != nullptr && std::strchr(mode, '+') != nullptr;
     int fd = openat(dir, temp.c_str(), (read ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     FILE* stream = fd >= 0 ? fdopen(fd, mode != nullptr ? mode : "wb") : nullptr;
@@ -731,15 +740,15 @@ void File_CreatePathDirectory(const char* realPath)
 
 void LoadSave_SetOpenFileDialogHook(LoadSaveOpenFileDialogProc proc)
 {
-    g_OpenFileDialog = proc;
+    g_LoadSaveHost.openFileDialog = proc;
 }
 
 bool LoadSave_OpenFileDialog(void* owner, const char* filter, char* out, size_t outSize)
 {
-    if (g_OpenFileDialog == nullptr || out == nullptr || outSize == 0)
+    if (g_LoadSaveHost.openFileDialog == nullptr || out == nullptr || outSize == 0)
         return false;
     out[0] = '\0';
-    bool chosen = g_OpenFileDialog(owner, filter, out, outSize);
+    bool chosen = g_LoadSaveHost.openFileDialog(owner, filter, out, outSize);
     out[outSize - 1] = '\0';
     return chosen && out[0] != '\0';
 }

@@ -14,11 +14,18 @@
 
 #include "core/Console/Console.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/State/State.h"
 
 namespace
 {
-std::string g_TempBase;
-std::string g_TempFolder;
+// The run's temporary folder, deleted when the run ends or a new one starts.
+struct STempFolderState
+{
+    std::string base;
+    std::string folder;
+    void Reset();
+};
+TLayerState<STempFolderState> g_Temp(EStateLayer::Core, "temporary folder");
 
 char* NewText(const char* s, size_t n)
 {
@@ -125,9 +132,9 @@ char* Support_GetCurrentDirectory()
 
 char* Support_GetTempDirectory()
 {
-    if (g_TempFolder.empty())
+    if (g_Temp.folder.empty())
         return nullptr;
-    return NewText(g_TempFolder.c_str(), g_TempFolder.size());
+    return NewText(g_Temp.folder.c_str(), g_Temp.folder.size());
 }
 
 char* Support_FilenameDir(const char* path)
@@ -181,33 +188,39 @@ bool Support_CreateTempDirectory(const char* base)
     // mkdtemp picks an unused name and makes the folder in one step (mode 0700).
     if (mkdtemp(name.data()) == nullptr)
         return false;
-    g_TempFolder = name.data();
+    g_Temp.folder = name.data();
     return true;
 }
 
 bool Support_InitTempDirectory()
 {
     const char* base = std::getenv("TMPDIR");
-    g_TempBase = base != nullptr && base[0] != '\0' ? base : "/tmp";
-    return Support_CreateTempDirectory(g_TempBase.c_str());
+    g_Temp.base = base != nullptr && base[0] != '\0' ? base : "/tmp";
+    return Support_CreateTempDirectory(g_Temp.base.c_str());
 }
 
 bool Support_Init()
 {
-    if (!g_TempFolder.empty())
+    if (!g_Temp.folder.empty())
         return true;
     if (Support_InitTempDirectory())
         return true;
-    DebugConsole->Output("Cannot create the temporary folder under %s\n", g_TempBase.c_str());
+    DebugConsole->Output("Cannot create the temporary folder under %s\n", g_Temp.base.c_str());
     return false;
 }
 
 void Support_Shutdown()
 {
-    if (g_TempFolder.empty())
+    if (g_Temp.folder.empty())
         return;
-    Support_DeleteTree(g_TempFolder.c_str());
-    g_TempFolder.clear();
+    Support_DeleteTree(g_Temp.folder.c_str());
+    g_Temp.folder.clear();
+}
+
+void STempFolderState::Reset()
+{
+    Support_Shutdown();
+    base.clear();
 }
 
 bool File_CreateRunTempFolder()

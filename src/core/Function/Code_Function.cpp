@@ -4,17 +4,13 @@
 
 #include "core/Memory/MemoryManager.h"
 
-SBuiltinFunction* g_BuiltinFunctions = nullptr;
-int32_t g_BuiltinFunctionCount = 0;
-
-namespace
-{
-int32_t g_Capacity = 0;
-}
+constinit SFunctionTable g_FunctionTable;
+SBuiltinFunction*& g_BuiltinFunctions = g_FunctionTable.entries;
+int32_t& g_BuiltinFunctionCount = g_FunctionTable.count;
 
 int32_t Code_Function_Capacity()
 {
-    return g_Capacity;
+    return g_FunctionTable.capacity;
 }
 
 bool Code_Function_Add(const char* name, BuiltinFunctionProc function, int32_t argCount)
@@ -24,13 +20,13 @@ bool Code_Function_Add(const char* name, BuiltinFunctionProc function, int32_t a
     size_t length = name ? std::strlen(name) : 0;
     if (length >= static_cast<size_t>(FUNCTION_NAME_SIZE))
         return false;
-    if (g_BuiltinFunctionCount == g_Capacity)
+    if (g_FunctionTable.count == g_FunctionTable.capacity)
     {
-        g_Capacity += FUNCTION_TABLE_GROWTH;
-        g_BuiltinFunctions = static_cast<SBuiltinFunction*>(
-            MEM_REALLOC(g_BuiltinFunctions, sizeof(SBuiltinFunction) * static_cast<size_t>(g_Capacity)));
+        g_FunctionTable.capacity += FUNCTION_TABLE_GROWTH;
+        g_FunctionTable.entries = static_cast<SBuiltinFunction*>(
+            MEM_REALLOC(g_FunctionTable.entries, sizeof(SBuiltinFunction) * static_cast<size_t>(g_FunctionTable.capacity)));
     }
-    SBuiltinFunction& e = g_BuiltinFunctions[g_BuiltinFunctionCount++];
+    SBuiltinFunction& e = g_FunctionTable.entries[g_FunctionTable.count++];
     std::memset(e.name, 0, sizeof e.name);
     if (length)
         std::memcpy(e.name, name, length);
@@ -44,25 +40,25 @@ int32_t Code_Function_FindBuiltin(const char* name)
 {
     if (!name || !*name)
         return -1;
-    for (int32_t i = 0; i < g_BuiltinFunctionCount; ++i)
-        if (std::strcmp(g_BuiltinFunctions[i].name, name) == 0)
+    for (int32_t i = 0; i < g_FunctionTable.count; ++i)
+        if (std::strcmp(g_FunctionTable.entries[i].name, name) == 0)
             return i;
     return -1;
 }
 
 int32_t Code_Function_GetBuiltinArgCount(int32_t id)
 {
-    if (id < 0 || id >= g_BuiltinFunctionCount)
+    if (id < 0 || id >= g_FunctionTable.count)
         return FUNCTION_NO_SUCH_ID;
-    return g_BuiltinFunctions[id].argCount;
+    return g_FunctionTable.entries[id].argCount;
 }
 
 void Code_Function_Free()
 {
-    MEM_FREE(g_BuiltinFunctions);
-    g_BuiltinFunctions = nullptr;
-    g_BuiltinFunctionCount = 0;
-    g_Capacity = 0;
+    MEM_FREE(g_FunctionTable.entries);
+    g_FunctionTable.entries = nullptr;
+    g_FunctionTable.count = 0;
+    g_FunctionTable.capacity = 0;
 }
 
 void Function_FreeTable()

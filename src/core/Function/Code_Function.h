@@ -35,15 +35,24 @@ void Code_Function_Free();
 void Function_FreeTable();  // shutdown
 
 // The table, read by index.
-extern SBuiltinFunction* g_BuiltinFunctions;
-extern int32_t g_BuiltinFunctionCount;
+// Filled when a game's functions are registered and kept until shutdown:
+// compiled code holds the ids, so a test registers once for all its cases.
+struct SFunctionTable
+{
+    SBuiltinFunction* entries = nullptr;
+    int32_t count = 0;
+    int32_t capacity = 0;
+};
+extern SFunctionTable g_FunctionTable;
+extern SBuiltinFunction*& g_BuiltinFunctions;
+extern int32_t& g_BuiltinFunctionCount;
 int32_t Code_Function_Capacity();
 inline int32_t Code_Function_Count()
 {
-    return g_BuiltinFunctionCount;
+    return g_FunctionTable.count;
 }
 // The built-in with that id; null for any other id.
 inline SBuiltinFunction* Code_Function_Entry(int32_t id)
 {
-    return (id >= 0 && id < g_BuiltinFunctionCount) ? &g_BuiltinFunctions[id] : nullptr;
+    return (id >= 0 && id < g_FunctionTable.count) ? &g_FunctionTable.entries[id] : nullptr;
 }

@@ -10,6 +10,7 @@
 #include "core/DataStructures/DS_Tables.h"
 #include "core/Memory/MemoryManager.h"
 #include "core/Services/Core_Services.h"
+#include "core/State/State.h"
 
 namespace
 {
@@ -29,20 +30,33 @@ struct SHttpState
     std::unique_ptr<SHttpWorker> workers[HTTP_MAX_WORKERS];
     int32_t workerCount = 0;
     int32_t nextId = 0;
-    HttpTransportProc transport = nullptr;
     std::atomic<bool> aborting{false};
     int32_t asyncLoad = -1;
+    // A new run starts with no request and its ids from 0.
+    void Reset()
+    {
+        Http_Shutdown();
+        nextId = 0;
+        asyncLoad = -1;
+    }
+};
+TLayerState<SHttpState> g_Http(EStateLayer::Core, "http");
+
+// The transport is installed at start-up and serves every run.
+struct SHttpHost
+{
+    HttpTransportProc transport = nullptr;
     SHttpLimits limits;
 };
-SHttpState g_Http;
+constinit SHttpHost g_HttpHost;
 
 void WorkerMain(SHttpWorker* worker)
 {
     HTTP_REQ_CONTEXT* r = worker->request;
     r->state.store(HTTP_STATE_SENT);
     bool ok = false;
-    if (g_Http.transport)
-        ok = g_Http.transport(r);
+    if (g_HttpHost.transport)
+        ok = g_HttpHost.transport(r);
     else
         Http_SetRequestError(r, "Http", "no transport");
     worker->ok = ok;
@@ -100,7 +114,7 @@ int32_t Queue(const char* url, const char* body, bool post, HttpCompleteProc com
         std::memcpy(r->data, body, n);
         r->postLength = static_cast<int32_t>(n);
     }
-    if (!g_Http.transport)
+    if (!g_HttpHost.transport)
     {
         Http_SetRequestError(r, "InternetOpen", "no transport");
         r->failed = true;
@@ -148,7 +162,7 @@ int32_t Http_TakeId()
 
 void Http_SetTransport(HttpTransportProc proc)
 {
-    g_Http.transport = proc;
+    g_HttpHost.transport = proc;
 }
 
 bool Http_Aborting()
@@ -158,7 +172,7 @@ bool Http_Aborting()
 
 SHttpLimits& Http_Limits()
 {
-    return g_Http.limits;
+    return g_HttpHost.limits;
 }
 
 void Http_ReceiveBegin(HTTP_REQ_CONTEXT* r, int64_t statedLength)

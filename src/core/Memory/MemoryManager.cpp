@@ -23,15 +23,19 @@ struct SThreadTotals
     SThreadTotals* next = nullptr;
     bool exited = false;  // the thread is ending: its counts go to the shared totals
 };
-std::mutex g_TotalsLock;
-SThreadTotals* g_Threads = nullptr;  // threads that counted and have not ended
-// Threads that ended, and counts of a thread after its end hook ran.
-std::atomic<int64_t> g_RetiredBytes{0};
-std::atomic<int64_t> g_RetiredBlocks{0};
-std::atomic<MemoryMessageBoxProc> g_MessageBox{nullptr};
-
-// Where a thread counts once its end hook ran.
-SThreadTotals g_Ended{0, 0, nullptr, true};
+// The manager's own books: they live as long as the process.
+struct SMemoryProcess
+{
+    std::mutex totalsLock;
+    SThreadTotals* threads = nullptr;  // threads that counted and have not ended
+    // Threads that ended, and counts of a thread after its end hook ran.
+    std::atomic<int64_t> retiredBytes{0};
+    std::atomic<int64_t> retiredBlocks{0};
+    std::atomic<MemoryMessageBoxProc> messageBox{nullptr};
+    // Where a thread counts once its end hook ran.
+    SThreadTotals ended{0, 0, nullptr, true};
+};
+constinit SMemoryProcess g_MemoryProcess;
 thread_local SThreadTotals* t_Totals = nullptr;
 
 // Folds the thread's counts into the shared totals when the thread ends.
@@ -40,18 +44,18 @@ struct SThreadEnd
     SThreadTotals* totals = nullptr;
     ~SThreadEnd()
     {
-        std::lock_guard<std::mutex> lock(g_TotalsLock);
-        for (SThreadTotals** at = &g_Threads; *at; at = &(*at)->next)
+        std::lock_guard<std::mutex> lock(g_MemoryProcess.totalsLock);
+        for (SThreadTotals** at = &g_MemoryProcess.threads; *at; at = &(*at)->next)
             if (*at == totals)
             {
                 *at = totals->next;
                 break;
             }
-        g_RetiredBytes.fetch_add(totals->bytes.load(std::memory_order_relaxed));
-        g_RetiredBlocks.fetch_add(totals->blocks.load(std::memory_order_relaxed));
+        g_MemoryProcess.retiredBytes.fetch_add(totals->bytes.load(std::memory_order_relaxed));
+        g_MemoryProcess.retiredBlocks.fetch_add(totals->blocks.load(std::memory_order_relaxed));
         totals->~SThreadTotals();
         std::free(totals);
-        t_Totals = &g_Ended;  // later frees of this thread still count
+        t_Totals = &g_MemoryProcess.ended;  // later frees of this thread still count
     }
 };
 
@@ -63,9 +67,9 @@ __attribute__((noinline)) SThreadTotals* RegisterThread()
         Memory_OutOfMemory();
     auto* totals = new (place) SThreadTotals;
     {
-        std::lock_guard<std::mutex> lock(g_TotalsLock);
-        totals->next = g_Threads;
-        g_Threads = totals;
+        std::lock_guard<std::mutex> lock(g_MemoryProcess.totalsLock);
+        totals->next = g_MemoryProcess.threads;
+        g_MemoryProcess.threads = totals;
     }
     thread_local SThreadEnd end;
     end.totals = totals;
@@ -80,8 +84,8 @@ inline void Count(int64_t bytes, int64_t blocks)
         totals = RegisterThread();
     if (__builtin_expect(totals->exited, 0))
     {
-        g_RetiredBytes.fetch_add(bytes, std::memory_order_relaxed);
-        g_RetiredBlocks.fetch_add(blocks, std::memory_order_relaxed);
+        g_MemoryProcess.retiredBytes.fetch_add(bytes, std::memory_order_relaxed);
+        g_MemoryProcess.retiredBlocks.fetch_add(blocks, std::memory_order_relaxed);
         return;
     }
     totals->bytes.store(totals->bytes.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
@@ -90,10 +94,10 @@ inline void Count(int64_t bytes, int64_t blocks)
 
 void Totals(int64_t* bytes, int64_t* blocks)
 {
-    std::lock_guard<std::mutex> lock(g_TotalsLock);
-    *bytes = g_RetiredBytes.load();
-    *blocks = g_RetiredBlocks.load();
-    for (const SThreadTotals* t = g_Threads; t; t = t->next)
+    std::lock_guard<std::mutex> lock(g_MemoryProcess.totalsLock);
+    *bytes = g_MemoryProcess.retiredBytes.load();
+    *blocks = g_MemoryProcess.retiredBlocks.load();
+    for (const SThreadTotals* t = g_MemoryProcess.threads; t; t = t->next)
     {
         *bytes += t->bytes.load(std::memory_order_relaxed);
         *blocks += t->blocks.load(std::memory_order_relaxed);
@@ -117,7 +121,7 @@ __attribute__((init_priority(101))) OutOfMemoryInstaller g_OutOfMemoryInstaller;
 
 void Memory_SetMessageBoxHook(MemoryMessageBoxProc proc)
 {
-    g_MessageBox.store(proc);
+    g_MemoryProcess.messageBox.store(proc);
 }
 
 void Memory_OutOfMemory()
@@ -126,7 +130,7 @@ void Memory_OutOfMemory()
     // write() needs no allocation, which may be exactly what failed.
     ssize_t ignored = write(STDERR_FILENO, "Fatal Memory Error: Out of Memory!\n", 35);
     (void)ignored;
-    if (MemoryMessageBoxProc box = g_MessageBox.load())
+    if (MemoryMessageBoxProc box = g_MemoryProcess.messageBox.load())
         box(text, "Fatal Memory Error");
     Process_Exit(255, EProcessExit::Immediate);
 }

@@ -4,4 +4,4 @@
 // changes it.
 #pragma once
 
-extern double Math_Epsilon;
+extern double& Math_Epsilon;

@@ -5,17 +5,22 @@
 
 namespace
 {
-std::atomic<ProcessExitCatcher> g_Catcher{nullptr};
-}
+// Installed by tests that check an exit without ending the process.
+struct SExitHost
+{
+    std::atomic<ProcessExitCatcher> catcher{nullptr};
+};
+constinit SExitHost g_ExitHost;
+}  // namespace
 
 void Process_SetExitCatcher(ProcessExitCatcher catcher)
 {
-    g_Catcher.store(catcher);
+    g_ExitHost.catcher.store(catcher);
 }
 
 void Process_Exit(int status, EProcessExit how)
 {
-    if (ProcessExitCatcher catcher = g_Catcher.load())
+    if (ProcessExitCatcher catcher = g_ExitHost.catcher.load())
         catcher(status, how);
     switch (how)
     {

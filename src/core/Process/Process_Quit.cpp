@@ -2,13 +2,17 @@
 
 #include <csignal>
 
+#include "core/State/State.h"
+
 namespace
 {
+// A quit asked by a signal or taken by the frame loop; a new run starts without it.
 struct SQuitState
 {
     volatile std::sig_atomic_t asked = 0;
+    void Reset() { asked = 0; }
 };
-SQuitState g_Quit;
+TLayerState<SQuitState> g_Quit(EStateLayer::Core, "quit");
 }  // namespace
 
 void Process_QuitSignalled()

@@ -12,8 +12,13 @@ Clock::time_point g_Start = Clock::now();
 // Until the runner installs the window's pump there is nothing to pump.
 void PumpNothing() {}
 
-TimerPumpProc g_Pump = PumpNothing;
-TimerSleepProc g_Sleep = Thread_Sleep;
+// Installed by the runner at start-up.
+struct STimerHooks
+{
+    TimerPumpProc pump = PumpNothing;
+    TimerSleepProc sleep = Thread_Sleep;
+};
+constinit STimerHooks g_TimerHooks;
 }  // namespace
 
 void Timer_Init()
@@ -43,10 +48,10 @@ void Timer_Sleep(int64_t microseconds)
     uint64_t start = Timer_GetTime();
     uint64_t wait = static_cast<uint64_t>(microseconds);
     if (wait >= 2000)
-        g_Sleep(static_cast<uint32_t>((wait - 1000) / 1000));
+        g_TimerHooks.sleep(static_cast<uint32_t>((wait - 1000) / 1000));
     for (;;)
     {
-        g_Pump();
+        g_TimerHooks.pump();
         uint64_t now = Timer_GetTime();
         if (now >= start + wait || now < start)
             break;
@@ -60,14 +65,14 @@ void Timer_Wait(int64_t microseconds)
 
 TimerPumpProc Timer_SetPump(TimerPumpProc proc)
 {
-    TimerPumpProc previous = g_Pump;
-    g_Pump = proc ? proc : PumpNothing;
+    TimerPumpProc previous = g_TimerHooks.pump;
+    g_TimerHooks.pump = proc ? proc : PumpNothing;
     return previous;
 }
 
 TimerSleepProc Timer_SetSleeper(TimerSleepProc proc)
 {
-    TimerSleepProc previous = g_Sleep;
-    g_Sleep = proc ? proc : Thread_Sleep;
+    TimerSleepProc previous = g_TimerHooks.sleep;
+    g_TimerHooks.sleep = proc ? proc : Thread_Sleep;
     return previous;
 }

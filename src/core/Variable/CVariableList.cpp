@@ -9,17 +9,22 @@
 
 namespace
 {
-// Released nodes wait here for reuse; they never go back to the heap.
-SVariableNode* g_FreeNodes = nullptr;
-int32_t g_FreeNodeCount = 0;
+// Released nodes wait here for reuse; they never go back to the heap, and
+// the pool serves every run of the process.
+struct SVariableNodePool
+{
+    SVariableNode* free = nullptr;
+    int32_t freeCount = 0;
+};
+constinit SVariableNodePool g_NodePool;
 
 SVariableNode* NewNode(int32_t id)
 {
-    SVariableNode* n = g_FreeNodes;
+    SVariableNode* n = g_NodePool.free;
     if (n)
     {
-        g_FreeNodes = n->allNext;
-        --g_FreeNodeCount;
+        g_NodePool.free = n->allNext;
+        --g_NodePool.freeCount;
     }
     else
     {
@@ -35,9 +40,9 @@ SVariableNode* NewNode(int32_t id)
 void ReleaseNode(SVariableNode* n)
 {
     n->bucketNext = nullptr;
-    n->allNext = g_FreeNodes;
-    g_FreeNodes = n;
-    ++g_FreeNodeCount;
+    n->allNext = g_NodePool.free;
+    g_NodePool.free = n;
+    ++g_NodePool.freeCount;
 }
 
 inline int32_t BucketOf(int32_t id)
@@ -48,7 +53,7 @@ inline int32_t BucketOf(int32_t id)
 
 int32_t VariableNode_FreeCount()
 {
-    return g_FreeNodeCount;
+    return g_NodePool.freeCount;
 }
 
 CVariableList::CVariableList() : m_All(nullptr), m_Count(0)

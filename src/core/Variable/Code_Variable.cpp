@@ -3,26 +3,44 @@
 #include <cstring>
 
 #include "core/Memory/MemoryManager.h"
+#include "core/State/State.h"
 #include "core/Text/TextUtil.h"
 #include "core/Variable/CVariableList.h"
 
 namespace
 {
-// ---- built-in variable table ----
-SBuiltinVariable g_BuiltIns[VARIABLE_BUILTIN_MAX];
-int32_t g_BuiltInCount = 0;
-uint32_t g_BuiltInGeneration = 0;  // changes with every entry added or the table emptied
+// The tables of names, filled at start-up: compiled code holds the ids, so
+// they serve every run of the process.
+struct SVariableTables
+{
+    SBuiltinVariable builtIns[VARIABLE_BUILTIN_MAX] = {};
+    int32_t builtInCount = 0;
+    uint32_t builtInGeneration = 0;  // changes with every entry added or the table emptied
+    // The variable-name table.
+    char** names = nullptr;
+    int32_t nameCount = 0;
+    int32_t nameCapacity = 0;
+};
+constinit SVariableTables g_VariableTables;
 
-// ---- variable-name table ----
-char** g_Names = nullptr;
-int32_t g_NameCount = 0;
-int32_t g_NameCapacity = 0;
+void SetDeclaredCount(int32_t n);
 
-// ---- globals ----
-CVariableList* g_Globals = nullptr;
-// Declared-globals flags, one byte per named id (index = id - 100000).
-uint8_t* g_Declared = nullptr;
-int32_t g_DeclaredCount = 0;
+// The globals of a run.
+struct SGlobalVariableState
+{
+    CVariableList* globals = nullptr;
+    // Declared-globals flags, one byte per named id (index = id - 100000).
+    uint8_t* declared = nullptr;
+    int32_t declaredCount = 0;
+
+    void Reset()
+    {
+        delete globals;
+        globals = nullptr;
+        SetDeclaredCount(0);
+    }
+};
+TLayerState<SGlobalVariableState> g_GlobalVariables(EStateLayer::Core, "global variables");
 
 constexpr int32_t DECLARED_INITIAL = 10000;
 constexpr int32_t DECLARED_STEP = 1000;
@@ -33,15 +51,15 @@ void SetDeclaredCount(int32_t n)
 {
     if (n <= 0)
     {
-        MEM_FREE(g_Declared);
-        g_Declared = nullptr;
-        g_DeclaredCount = 0;
+        MEM_FREE(g_GlobalVariables.declared);
+        g_GlobalVariables.declared = nullptr;
+        g_GlobalVariables.declaredCount = 0;
         return;
     }
-    g_Declared = static_cast<uint8_t*>(MEM_REALLOC(g_Declared, static_cast<size_t>(n)));
-    if (n > g_DeclaredCount)
-        std::memset(g_Declared + g_DeclaredCount, 0, static_cast<size_t>(n - g_DeclaredCount));
-    g_DeclaredCount = n;
+    g_GlobalVariables.declared = static_cast<uint8_t*>(MEM_REALLOC(g_GlobalVariables.declared, static_cast<size_t>(n)));
+    if (n > g_GlobalVariables.declaredCount)
+        std::memset(g_GlobalVariables.declared + g_GlobalVariables.declaredCount, 0, static_cast<size_t>(n - g_GlobalVariables.declaredCount));
+    g_GlobalVariables.declaredCount = n;
 }
 
 }  // namespace
@@ -60,13 +78,13 @@ bool Variable_UnsetReadsFail()
 
 void Variable_BuiltIn_Add(const char* name, BuiltinVariableGetProc getter, BuiltinVariableSetProc setter)
 {
-    if (g_BuiltInCount >= VARIABLE_BUILTIN_MAX)
+    if (g_VariableTables.builtInCount >= VARIABLE_BUILTIN_MAX)
     {
         ShowMessage("INTERNAL ERROR: Adding too many variables");
         return;
     }
-    SBuiltinVariable& e = g_BuiltIns[g_BuiltInCount++];
-    ++g_BuiltInGeneration;
+    SBuiltinVariable& e = g_VariableTables.builtIns[g_VariableTables.builtInCount++];
+    ++g_VariableTables.builtInGeneration;
     const char* text = name ? name : "";
     size_t need = std::strlen(text) + 1;
     // The slot's old name block is reused when it is large enough.
@@ -85,32 +103,32 @@ int32_t Variable_BuiltIn_Find(const char* name)
 {
     if (!name)
         return -1;
-    for (int32_t i = 0; i < g_BuiltInCount; ++i)
-        if (g_BuiltIns[i].name && std::strcmp(g_BuiltIns[i].name, name) == 0)
+    for (int32_t i = 0; i < g_VariableTables.builtInCount; ++i)
+        if (g_VariableTables.builtIns[i].name && std::strcmp(g_VariableTables.builtIns[i].name, name) == 0)
             return i;
     return -1;
 }
 
 const char* Variable_BuiltIn_Name(int32_t index)
 {
-    if (index < 0 || index >= g_BuiltInCount)
+    if (index < 0 || index >= g_VariableTables.builtInCount)
         return "<unknown built-in variable>";
-    return g_BuiltIns[index].name;
+    return g_VariableTables.builtIns[index].name;
 }
 
 int32_t Variable_BuiltIn_Count()
 {
-    return g_BuiltInCount;
+    return g_VariableTables.builtInCount;
 }
 
 uint32_t Variable_BuiltIn_Generation()
 {
-    return g_BuiltInGeneration;
+    return g_VariableTables.builtInGeneration;
 }
 
 const SBuiltinVariable* Variable_BuiltIn_Get(int32_t index)
 {
-    return (index >= 0 && index < g_BuiltInCount) ? &g_BuiltIns[index] : nullptr;
+    return (index >= 0 && index < g_VariableTables.builtInCount) ? &g_VariableTables.builtIns[index] : nullptr;
 }
 
 // ---- variable-name table ----
@@ -119,8 +137,8 @@ int32_t Code_Variable_Find(const char* name)
 {
     if (!name)
         return -1;
-    for (int32_t i = 0; i < g_NameCount; ++i)
-        if (std::strcmp(g_Names[i], name) == 0)
+    for (int32_t i = 0; i < g_VariableTables.nameCount; ++i)
+        if (std::strcmp(g_VariableTables.names[i], name) == 0)
             return VARIABLE_NAMED_BASE + i;
     return -1;
 }
@@ -132,13 +150,13 @@ int32_t Code_Variable_Add(const char* name)
     int32_t id = Code_Variable_Find(name);
     if (id >= 0)
         return id;
-    if (g_NameCount == g_NameCapacity)
+    if (g_VariableTables.nameCount == g_VariableTables.nameCapacity)
     {
-        g_NameCapacity = g_NameCapacity < 16 ? 16 : g_NameCapacity * 2;
-        g_Names = static_cast<char**>(MEM_REALLOC(g_Names, sizeof(char*) * static_cast<size_t>(g_NameCapacity)));
+        g_VariableTables.nameCapacity = g_VariableTables.nameCapacity < 16 ? 16 : g_VariableTables.nameCapacity * 2;
+        g_VariableTables.names = static_cast<char**>(MEM_REALLOC(g_VariableTables.names, sizeof(char*) * static_cast<size_t>(g_VariableTables.nameCapacity)));
     }
-    g_Names[g_NameCount] = MEM_STRDUP(name);
-    return VARIABLE_NAMED_BASE + g_NameCount++;
+    g_VariableTables.names[g_VariableTables.nameCount] = MEM_STRDUP(name);
+    return VARIABLE_NAMED_BASE + g_VariableTables.nameCount++;
 }
 
 int32_t Code_Variable_GetId(const char* name)
@@ -152,12 +170,12 @@ const char* Code_Variable_GetName(int32_t id)
     if (id < VARIABLE_NAMED_BASE)
         return Variable_BuiltIn_Name(id);
     int32_t i = id - VARIABLE_NAMED_BASE;
-    return i < g_NameCount ? g_Names[i] : "<unknown variable>";
+    return i < g_VariableTables.nameCount ? g_VariableTables.names[i] : "<unknown variable>";
 }
 
 int32_t Code_Variable_Count()
 {
-    return g_NameCount;
+    return g_VariableTables.nameCount;
 }
 
 // ---- access through an instance ----
@@ -205,29 +223,29 @@ bool Variable_SetValue(CInstance* instance, int32_t id, int32_t arrayIndex, SVal
 
 void Variable_InitGlobals()
 {
-    delete g_Globals;
-    g_Globals = new CVariableList();
+    delete g_GlobalVariables.globals;
+    g_GlobalVariables.globals = new CVariableList();
     SetDeclaredCount(0);
     SetDeclaredCount(DECLARED_INITIAL);
 }
 
 CVariableList* Variable_GlobalList()
 {
-    return g_Globals;
+    return g_GlobalVariables.globals;
 }
 
 bool Variable_GetGlobal(int32_t id, int32_t arrayIndex, SValue* result)
 {
-    if (!g_Globals)
-        g_Globals = new CVariableList();
-    return g_Globals->GetVar(id, arrayIndex, result);
+    if (!g_GlobalVariables.globals)
+        g_GlobalVariables.globals = new CVariableList();
+    return g_GlobalVariables.globals->GetVar(id, arrayIndex, result);
 }
 
 void Variable_SetGlobal(int32_t id, int32_t arrayIndex, SValue* value)
 {
-    if (!g_Globals)
-        g_Globals = new CVariableList();
-    g_Globals->SetVar(id, arrayIndex, value);
+    if (!g_GlobalVariables.globals)
+        g_GlobalVariables.globals = new CVariableList();
+    g_GlobalVariables.globals->SetVar(id, arrayIndex, value);
 }
 
 SVariableNode* Variable_DeclareGlobal(int32_t id)
@@ -235,28 +253,28 @@ SVariableNode* Variable_DeclareGlobal(int32_t id)
     if (id < VARIABLE_NAMED_BASE)
         return nullptr;
     int32_t i = id - VARIABLE_NAMED_BASE;
-    if (i >= g_DeclaredCount)
+    if (i >= g_GlobalVariables.declaredCount)
     {
-        int32_t n = g_DeclaredCount;
+        int32_t n = g_GlobalVariables.declaredCount;
         while (n <= i)
             n += DECLARED_STEP;
         SetDeclaredCount(n);
     }
-    g_Declared[i] = 1;
-    if (!g_Globals)
-        g_Globals = new CVariableList();
-    return g_Globals->FindOrAdd(id);
+    g_GlobalVariables.declared[i] = 1;
+    if (!g_GlobalVariables.globals)
+        g_GlobalVariables.globals = new CVariableList();
+    return g_GlobalVariables.globals->FindOrAdd(id);
 }
 
 bool Variable_GlobalIsDefined(int32_t id)
 {
     int32_t i = id - VARIABLE_NAMED_BASE;
-    return id >= VARIABLE_NAMED_BASE && i < g_DeclaredCount && g_Declared[i] != 0;
+    return id >= VARIABLE_NAMED_BASE && i < g_GlobalVariables.declaredCount && g_GlobalVariables.declared[i] != 0;
 }
 
 int32_t Variable_DeclaredFlagCount()
 {
-    return g_DeclaredCount;
+    return g_GlobalVariables.declaredCount;
 }
 
 void Variable_SetDeclaredFlags(const uint8_t* flags, int32_t n)
@@ -264,27 +282,27 @@ void Variable_SetDeclaredFlags(const uint8_t* flags, int32_t n)
     SetDeclaredCount(0);
     SetDeclaredCount(n);
     if (n > 0 && flags)
-        std::memcpy(g_Declared, flags, static_cast<size_t>(n));
+        std::memcpy(g_GlobalVariables.declared, flags, static_cast<size_t>(n));
 }
 
 void Variable_Free()
 {
     for (int32_t i = 0; i < VARIABLE_BUILTIN_MAX; ++i)
     {
-        MEM_FREE(g_BuiltIns[i].name);
-        g_BuiltIns[i] = SBuiltinVariable{};
+        MEM_FREE(g_VariableTables.builtIns[i].name);
+        g_VariableTables.builtIns[i] = SBuiltinVariable{};
     }
-    g_BuiltInCount = 0;
-    ++g_BuiltInGeneration;
-    delete g_Globals;
-    g_Globals = nullptr;
+    g_VariableTables.builtInCount = 0;
+    ++g_VariableTables.builtInGeneration;
+    delete g_GlobalVariables.globals;
+    g_GlobalVariables.globals = nullptr;
     SetDeclaredCount(0);
 }
 
 void Variable_DeclaredFlags_Construct()
 {
-    g_Declared = nullptr;
-    g_DeclaredCount = 0;
+    g_GlobalVariables.declared = nullptr;
+    g_GlobalVariables.declaredCount = 0;
 }
 
 void Variable_DeclaredFlags_Release()

@@ -6,6 +6,7 @@
 #include "builtins/Builtins.h"
 #include "core/Memory/MemoryManager.h"
 #include "core/Operator/MathEpsilon.h"
+#include "core/State/State.h"
 #include "core/Variable/Code_Variable.h"
 #include "runtime/Instance/CInstance.h"
 
@@ -38,7 +39,13 @@ SCompiledNameRef g_Fns[FN_Count] = {
 
 namespace
 {
-SValue g_NoSlot;  // what a read of a missing slot sees and a write lands in
+struct SGameCodeState
+{
+    SValue noSlot{};  // what a read of a missing slot sees and a write lands in
+
+    void Reset() { SValue_SetReal(&noSlot, 0); }
+};
+TLayerState<SGameCodeState> g_GameCode(EStateLayer::Game, "ohmling code");
 }  // namespace
 
 SValue* Global(int32_t slot)
@@ -47,8 +54,8 @@ SValue* Global(int32_t slot)
     if (globals == nullptr || slot < 0 || slot >= Compiled_GlobalSlotCount())
     {
         Compiled_Error("global variable slot %d does not exist", slot);
-        SValue_SetReal(&g_NoSlot, 0);
-        return &g_NoSlot;
+        SValue_SetReal(&g_GameCode.noSlot, 0);
+        return &g_GameCode.noSlot;
     }
     return &globals[slot];
 }
@@ -58,8 +65,8 @@ SValue* Slot(CInstance* self, int32_t slot)
     if (self == nullptr || self->GetSlots() == nullptr || slot < 0 || slot >= self->GetSlotCount())
     {
         Compiled_Error("instance variable slot %d does not exist", slot);
-        SValue_SetReal(&g_NoSlot, 0);
-        return &g_NoSlot;
+        SValue_SetReal(&g_GameCode.noSlot, 0);
+        return &g_GameCode.noSlot;
     }
     return &self->GetSlots()[slot];
 }

@@ -5,6 +5,7 @@
 
 #include "core/Console/Console.h"
 #include "core/File/LoadSave.h"
+#include "core/State/State.h"
 #include "graphics/Background/Background.h"
 #include "graphics/Image/Image_Download.h"
 
@@ -14,8 +15,10 @@ struct SBackgroundTable
 {
     std::vector<CBackground*> backgrounds;
     std::vector<std::string*> names;
+    // The backgrounds and their textures go, as at the run's end.
+    void Reset() { Background_FreeAll(); }
 };
-SBackgroundTable g_BackgroundTable;
+TLayerState<SBackgroundTable> g_BackgroundTable(EStateLayer::Graphics, "backgrounds");
 
 int32_t NewSlot()
 {

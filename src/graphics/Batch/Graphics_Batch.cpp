@@ -14,20 +14,25 @@
 
 using namespace gfx9;
 
-int32_t GR_BatchCount = 0;
-
 namespace
 {
-int32_t g_OpenKind = -1;
-STexture* g_OpenTexture = nullptr;
-int32_t g_OpenSize = 0;
-int32_t g_OpenLayout = 0;
-CVertexBuffer* g_OpenBuffer = nullptr;
-uint8_t* g_WriteBase = nullptr;
-CVertexBuffer* g_PoolHead = nullptr;
-CVertexBuffer* g_PoolTail = nullptr;
-uint64_t g_FrameCounter = 10;
-int32_t g_MinCapacity = 16384;
+// The open batch writes into the pool's vertex buffers, which are device
+// objects: all of it lives and goes with the device (GR_VertexBuffer_FreePool).
+struct SBatchState
+{
+    int32_t count = 0;  // batches drawn, for the debug overlay
+    int32_t openKind = -1;
+    STexture* openTexture = nullptr;
+    int32_t openSize = 0;
+    int32_t openLayout = 0;
+    CVertexBuffer* openBuffer = nullptr;
+    uint8_t* writeBase = nullptr;
+    CVertexBuffer* poolHead = nullptr;
+    CVertexBuffer* poolTail = nullptr;
+    uint64_t frameCounter = 10;
+    int32_t minCapacity = 16384;
+};
+SBatchState g_Batch;
 
 // Texture records tell the batcher before the device's targets are read or
 // changed and when a record goes.
@@ -87,7 +92,7 @@ void DrawFrom(CVertexBuffer* vb, int32_t kind, int32_t count)
                                           static_cast<uint32_t>(vb->stride));
     uint32_t type = (kind >= 1 && kind <= 6) ? static_cast<uint32_t>(kind) : PT_POINTLIST;
     g_DeviceState.device->DrawPrimitive(type, 0, static_cast<uint32_t>(prims));
-    ++GR_BatchCount;
+    ++g_Batch.count;
 }
 }  // namespace
 
@@ -189,7 +194,7 @@ void CVertexBuffer::Release()
 CVertexBuffer* GR_VertexBuffer_New(int32_t layout, int32_t count)
 {
     auto* vb = new CVertexBuffer;
-    int32_t capacity = count > g_MinCapacity ? count : g_MinCapacity;
+    int32_t capacity = count > g_Batch.minCapacity ? count : g_Batch.minCapacity;
     vb->layout = layout;
     vb->stride = GR_VertexStride(layout);
     vb->capacity = capacity;
@@ -201,96 +206,96 @@ CVertexBuffer* GR_VertexBuffer_New(int32_t layout, int32_t count)
     else if (!g_DeviceState.device ||
              g_DeviceState.device->CreateVertexBuffer(bytes, USAGE_WRITEONLY, fvf, POOL_DEFAULT, &vb->buffer) != OK)
         VertexBufferFatal();
-    vb->prev = g_PoolTail;
-    if (g_PoolTail)
-        g_PoolTail->next = vb;
+    vb->prev = g_Batch.poolTail;
+    if (g_Batch.poolTail)
+        g_Batch.poolTail->next = vb;
     else
-        g_PoolHead = vb;
-    g_PoolTail = vb;
+        g_Batch.poolHead = vb;
+    g_Batch.poolTail = vb;
     return vb;
 }
 
 CVertexBuffer* GR_VertexBuffer_Find(int32_t count, int32_t layout)
 {
-    for (CVertexBuffer* vb = g_PoolHead; vb; vb = vb->next)
-        if (vb->layout == layout && vb->capacity - vb->written >= count && vb->stamp + 3 < g_FrameCounter)
+    for (CVertexBuffer* vb = g_Batch.poolHead; vb; vb = vb->next)
+        if (vb->layout == layout && vb->capacity - vb->written >= count && vb->stamp + 3 < g_Batch.frameCounter)
             return vb;
     return GR_VertexBuffer_New(layout, count);
 }
 
 void* GR_Batch_Alloc(int32_t kind, STexture* texture, int32_t layout, int32_t count)
 {
-    bool extend = g_OpenKind >= 0 && kind == g_OpenKind && texture == g_OpenTexture && layout == g_OpenSize &&
-                  g_OpenKind != 3 && g_OpenKind != 5 && g_OpenKind != 6 && g_OpenBuffer &&
-                  g_OpenBuffer->written + count <= g_OpenBuffer->capacity &&
+    bool extend = g_Batch.openKind >= 0 && kind == g_Batch.openKind && texture == g_Batch.openTexture && layout == g_Batch.openSize &&
+                  g_Batch.openKind != 3 && g_Batch.openKind != 5 && g_Batch.openKind != 6 && g_Batch.openBuffer &&
+                  g_Batch.openBuffer->written + count <= g_Batch.openBuffer->capacity &&
                   g_RenderStateCache.renderDirty == 0 && g_RenderStateCache.samplerDirty == 0;
     if (!extend)
     {
         GR_Batch_Flush();
         // Only an open batch needs telling; the first one installs the listener.
         GR_Texture_SetListener(&kTextureListener);
-        g_OpenKind = kind;
-        g_OpenTexture = texture;
-        g_OpenLayout = FVFOf(layout);
-        g_OpenSize = GR_VertexStride(g_OpenLayout);
-        g_OpenBuffer = GR_VertexBuffer_Find(count, g_OpenLayout);
-        g_OpenBuffer->Lock();
-        g_WriteBase = g_OpenBuffer->lockPointer;
+        g_Batch.openKind = kind;
+        g_Batch.openTexture = texture;
+        g_Batch.openLayout = FVFOf(layout);
+        g_Batch.openSize = GR_VertexStride(g_Batch.openLayout);
+        g_Batch.openBuffer = GR_VertexBuffer_Find(count, g_Batch.openLayout);
+        g_Batch.openBuffer->Lock();
+        g_Batch.writeBase = g_Batch.openBuffer->lockPointer;
     }
-    uint8_t* p = g_WriteBase + static_cast<size_t>(g_OpenBuffer->written - g_OpenBuffer->first) * g_OpenSize;
-    g_OpenBuffer->written += count;
+    uint8_t* p = g_Batch.writeBase + static_cast<size_t>(g_Batch.openBuffer->written - g_Batch.openBuffer->first) * g_Batch.openSize;
+    g_Batch.openBuffer->written += count;
     return p;
 }
 
 void GR_Batch_ReturnVertices(int32_t count)
 {
-    if (g_OpenKind < 0 || !g_OpenBuffer || count <= 0)
+    if (g_Batch.openKind < 0 || !g_Batch.openBuffer || count <= 0)
         return;
-    int32_t kept = g_OpenBuffer->written - g_OpenBuffer->first;
-    g_OpenBuffer->written -= count < kept ? count : kept;
+    int32_t kept = g_Batch.openBuffer->written - g_Batch.openBuffer->first;
+    g_Batch.openBuffer->written -= count < kept ? count : kept;
 }
 
 void GR_Batch_Flush()
 {
-    if (g_OpenKind >= 0 && g_OpenBuffer)
+    if (g_Batch.openKind >= 0 && g_Batch.openBuffer)
     {
-        GR_Texture_Set(g_DeviceState.baseTextureStage, g_OpenTexture);
-        DrawFrom(g_OpenBuffer, g_OpenKind, g_OpenBuffer->written - g_OpenBuffer->first);
+        GR_Texture_Set(g_DeviceState.baseTextureStage, g_Batch.openTexture);
+        DrawFrom(g_Batch.openBuffer, g_Batch.openKind, g_Batch.openBuffer->written - g_Batch.openBuffer->first);
         if (g_DeviceState.oneBatchPerBuffer)
-            g_OpenBuffer->written = g_OpenBuffer->capacity;
+            g_Batch.openBuffer->written = g_Batch.openBuffer->capacity;
     }
-    g_OpenKind = -1;
-    g_OpenTexture = nullptr;
-    g_OpenSize = 0;
-    g_OpenBuffer = nullptr;
+    g_Batch.openKind = -1;
+    g_Batch.openTexture = nullptr;
+    g_Batch.openSize = 0;
+    g_Batch.openBuffer = nullptr;
     g_RenderStateCache.Flush();
 }
 
 void GR_Batch_Draw(int32_t kind, int32_t count)
 {
-    DrawFrom(g_OpenBuffer, kind, count);
+    DrawFrom(g_Batch.openBuffer, kind, count);
 }
 
 void GR_VertexBuffer_EndFrame()
 {
-    for (CVertexBuffer* vb = g_PoolHead; vb; vb = vb->next)
+    for (CVertexBuffer* vb = g_Batch.poolHead; vb; vb = vb->next)
     {
         if (vb->lockPointer && (vb->flags & VB_LOCKED))
             vb->Unlock();
         if (vb->flags & VB_LOCKED_THIS_FRAME)
         {
             vb->written = 0;
-            vb->stamp = g_FrameCounter;
+            vb->stamp = g_Batch.frameCounter;
             vb->flags &= ~VB_LOCKED_THIS_FRAME;
         }
     }
-    ++g_FrameCounter;
-    g_OpenBuffer = nullptr;
-    g_OpenKind = -1;
-    g_OpenTexture = nullptr;
-    g_OpenSize = 0;
+    ++g_Batch.frameCounter;
+    g_Batch.openBuffer = nullptr;
+    g_Batch.openKind = -1;
+    g_Batch.openTexture = nullptr;
+    g_Batch.openSize = 0;
     if (g_DeviceState.oneBatchPerBuffer)
-        g_MinCapacity = 4096;
+        g_Batch.minCapacity = 4096;
 }
 
 void GR_VertexBuffer_Submit(int32_t kind, int32_t count, int32_t, STexture* texture, CVertexBuffer* buffer)
@@ -311,29 +316,44 @@ bool GR_VertexBuffer_CanSubmit()
 
 void GR_Batch_ForgetTexture(STexture* texture)
 {
-    if (texture && g_OpenKind >= 0 && g_OpenTexture == texture)
-        g_OpenTexture = nullptr;
+    if (texture && g_Batch.openKind >= 0 && g_Batch.openTexture == texture)
+        g_Batch.openTexture = nullptr;
 }
 
 int32_t GR_Batch_OpenKind()
 {
-    return g_OpenKind;
+    return g_Batch.openKind;
 }
 
 STexture* GR_Batch_OpenTexture()
 {
-    return g_OpenTexture;
+    return g_Batch.openTexture;
+}
+
+int32_t GR_Batch_Count()
+{
+    return g_Batch.count;
+}
+
+void GR_Batch_CountDraw()
+{
+    ++g_Batch.count;
+}
+
+void GR_Batch_ResetCount()
+{
+    g_Batch.count = 0;
 }
 
 uint64_t GR_VertexBuffer_FrameCounter()
 {
-    return g_FrameCounter;
+    return g_Batch.frameCounter;
 }
 
 int32_t GR_VertexBuffer_PoolSize()
 {
     int32_t n = 0;
-    for (CVertexBuffer* vb = g_PoolHead; vb; vb = vb->next)
+    for (CVertexBuffer* vb = g_Batch.poolHead; vb; vb = vb->next)
         ++n;
     return n;
 }
@@ -341,7 +361,7 @@ int32_t GR_VertexBuffer_PoolSize()
 void GR_VertexBuffer_FreePool()
 {
     GR_Batch_Flush();
-    CVertexBuffer* vb = g_PoolHead;
+    CVertexBuffer* vb = g_Batch.poolHead;
     while (vb)
     {
         CVertexBuffer* next = vb->next;
@@ -350,7 +370,7 @@ void GR_VertexBuffer_FreePool()
         delete vb;
         vb = next;
     }
-    g_PoolHead = g_PoolTail = nullptr;
-    g_OpenBuffer = nullptr;
-    g_OpenKind = -1;
+    g_Batch.poolHead = g_Batch.poolTail = nullptr;
+    g_Batch.openBuffer = nullptr;
+    g_Batch.openKind = -1;
 }

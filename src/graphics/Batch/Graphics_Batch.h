@@ -53,7 +53,10 @@ enum : uint32_t
     VB_LOCKED_THIS_FRAME = 1u << 2,
 };
 
-extern int32_t GR_BatchCount;
+// Batches drawn since the debug overlay's frame began.
+int32_t GR_Batch_Count();
+void GR_Batch_CountDraw();
+void GR_Batch_ResetCount();
 
 void* GR_Batch_Alloc(int32_t kind, STexture* texture, int32_t layout, int32_t count);
 void GR_Batch_ReturnVertices(int32_t count);

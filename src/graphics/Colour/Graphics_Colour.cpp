@@ -11,7 +11,7 @@
 #include "graphics/Image/Image_Bitmap.h"
 #include "graphics/Texture/Graphics_DeviceTexture.h"
 
-SDrawColourState g_DrawColour;
+TLayerState<SDrawColourState> g_DrawColour(EStateLayer::Graphics, "draw colour");
 
 namespace
 {

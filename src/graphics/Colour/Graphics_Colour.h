@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/State/State.h"
+
 struct STexture;
 class TBitmap;
 
@@ -11,7 +13,7 @@ struct SDrawColourState
     uint32_t colour = 0xFF000000u;  // 0xAARRGGBB; its alpha byte is the draw alpha
     uint8_t alpha = 255;
 };
-extern SDrawColourState g_DrawColour;
+extern TLayerState<SDrawColourState> g_DrawColour;
 
 void GR_SetColour(uint32_t colour);  // 0xBBGGRR
 void GR_SetAlpha(double alpha);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "core/State/State.h"
 #include "graphics/Device/Graphics_Device.h"
 #include "graphics/Services/Graphics_DeviceNeighbours.h"
 
@@ -12,7 +13,7 @@ namespace
 {
 constexpr float kByteToUnit = 0.003921568859368563f;  // 1/255 in single precision
 
-SShaderLights g_ShaderLights;
+TLayerState<SShaderLights> g_ShaderLights(EStateLayer::Graphics, "shader lights");
 
 SColourValue ColourBytes(uint32_t colour, float alpha)
 {

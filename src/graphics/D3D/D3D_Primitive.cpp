@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/State/State.h"
 #include "graphics/Batch/Graphics_Batch.h"
 #include "graphics/Colour/Graphics_Colour.h"
 #include "graphics/Primitive/Graphics_Primitive.h"
@@ -18,8 +19,13 @@ struct SPrimitiveSink
     void* target = nullptr;
 };
 
-SD3DPrimitive g_D3DPrimitive;
-SPrimitiveSink g_Sink;
+// The primitive under construction and where it goes.
+struct SD3DPrimitiveState
+{
+    SD3DPrimitive primitive;
+    SPrimitiveSink sink;
+};
+TLayerState<SD3DPrimitiveState> g_D3DPrimitiveState(EStateLayer::Graphics, "3d primitive");
 
 int32_t CapacityOf(int32_t kind)
 {
@@ -61,7 +67,7 @@ uint32_t ExplicitColour(uint32_t colour, double alpha)
 
 void MapUV(float* u, float* v)
 {
-    const SD3DPrimitive& p = g_D3DPrimitive;
+    const SD3DPrimitive& p = g_D3DPrimitiveState.primitive;
     const STexturePageEntry* e = p.entry;
     if (!e)
         return;
@@ -71,13 +77,13 @@ void MapUV(float* u, float* v)
 
 void Write(int32_t at, const SVertexPNCT& vertex, bool drawColour)
 {
-    g_D3DPrimitive.vertices[at] = vertex;
-    g_D3DPrimitive.drawColour[at] = drawColour;
+    g_D3DPrimitiveState.primitive.vertices[at] = vertex;
+    g_D3DPrimitiveState.primitive.drawColour[at] = drawColour;
 }
 
 void Add(const SVertexPNCT& vertex, bool drawColour)
 {
-    SD3DPrimitive& p = g_D3DPrimitive;
+    SD3DPrimitive& p = g_D3DPrimitiveState.primitive;
     if (p.count >= p.capacity)
         D3D_PrimitiveWrap();
     if (p.count >= D3D_PRIMITIVE_VERTICES)
@@ -99,13 +105,13 @@ void AddVertex(float x, float y, float z, float nx, float ny, float nz, float u,
 
 SD3DPrimitive& D3D_Primitive()
 {
-    return g_D3DPrimitive;
+    return g_D3DPrimitiveState.primitive;
 }
 
 void D3D_SetPrimitiveSink(D3DPrimitiveSink sink, void* target)
 {
-    g_Sink.sink = sink;
-    g_Sink.target = sink ? target : nullptr;
+    g_D3DPrimitiveState.sink.sink = sink;
+    g_D3DPrimitiveState.sink.target = sink ? target : nullptr;
 }
 
 STexture* D3D_ResolveTexture(int64_t texture)
@@ -117,7 +123,7 @@ STexture* D3D_ResolveTexture(int64_t texture)
 
 void D3D_PrimitiveBegin(int32_t kind, int64_t texture)
 {
-    SD3DPrimitive& p = g_D3DPrimitive;
+    SD3DPrimitive& p = g_D3DPrimitiveState.primitive;
     p.count = 0;
     p.kind = kind;
     p.capacity = CapacityOf(kind);
@@ -174,7 +180,7 @@ void D3D_VertexNormalTextureColour(float x, float y, float z, float nx, float ny
 
 void D3D_AddVertexNormalTexture(float x, float y, float z, float nx, float ny, float nz, float u, float v)
 {
-    SD3DPrimitive& p = g_D3DPrimitive;
+    SD3DPrimitive& p = g_D3DPrimitiveState.primitive;
     if (p.count >= D3D_PRIMITIVE_VERTICES)
         return;
     MapUV(&u, &v);
@@ -183,12 +189,12 @@ void D3D_AddVertexNormalTexture(float x, float y, float z, float nx, float ny, f
 
 void D3D_PrimitiveEnd()
 {
-    const SD3DPrimitive& p = g_D3DPrimitive;
+    const SD3DPrimitive& p = g_D3DPrimitiveState.primitive;
     if (p.kind < 1 || p.kind > 6 || p.count <= 0)
         return;
-    if (g_Sink.sink)
+    if (g_D3DPrimitiveState.sink.sink)
     {
-        g_Sink.sink(g_Sink.target, p.kind, p.count, p.vertices, p.drawColour);
+        g_D3DPrimitiveState.sink.sink(g_D3DPrimitiveState.sink.target, p.kind, p.count, p.vertices, p.drawColour);
         return;
     }
     STexture* texture = Texture_Exists(p.texture) ? Texture_Get(p.texture) : nullptr;
@@ -198,7 +204,7 @@ void D3D_PrimitiveEnd()
 
 void D3D_PrimitiveWrap()
 {
-    SD3DPrimitive& p = g_D3DPrimitive;
+    SD3DPrimitive& p = g_D3DPrimitiveState.primitive;
     SVertexPNCT carry[3];
     bool carryMark[3];
     int32_t n = 0;

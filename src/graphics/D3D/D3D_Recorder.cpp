@@ -210,7 +210,7 @@ void CGraphicsRecorder::Replay(float x, float y, float z)
         device->SetFVF(FVF_PNCT);
         device->SetStreamSource(0, l.buffer, 0, sizeof(SVertexPNCT));
         device->DrawPrimitive(kTypes[k], 0, static_cast<uint32_t>(l.count / kPer[k]));
-        ++GR_BatchCount;
+        GR_Batch_CountDraw();
     }
     GR_SetRepeat(repeat);
     GR_D3D_SetMatrix(MATRIX_WORLD, saved);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/State/State.h"
 #include "graphics/Batch/Graphics_Batch.h"
 #include "graphics/Device/Graphics_Device.h"
 #include "graphics/Matrix/Graphics_Matrix.h"
@@ -26,15 +27,24 @@ struct SOverlaySaved
     bool orthographic = true;
 };
 
+// The taps seen and the device state kept across the overlay's drawing.
 struct SOverlayState
 {
-    SDebugOverlayHost host;
     STapMatcher taps;
-    STexture* font = nullptr;
-    bool fontMade = false;  // ours to free, not the built-in table's
     SOverlaySaved saved;
 };
-SOverlayState g_Overlay;
+TLayerState<SOverlayState> g_Overlay(EStateLayer::Graphics, "debug overlay");
+
+// Installed by the runner before main(): constant-initialised, never reset.
+SDebugOverlayHost g_OverlayHost;
+
+// The font texture lives with the device (DebugOverlay_Init, DebugOverlay_End).
+struct SOverlayFont
+{
+    STexture* texture = nullptr;
+    bool made = false;  // ours to free, not the built-in table's
+};
+SOverlayFont g_OverlayFont;
 
 uint32_t SwapRedBlue(uint32_t c)
 {
@@ -43,7 +53,7 @@ uint32_t SwapRedBlue(uint32_t c)
 
 uint32_t Flags()
 {
-    return g_Overlay.host.flags ? *g_Overlay.host.flags : 0;
+    return g_OverlayHost.flags ? *g_OverlayHost.flags : 0;
 }
 
 const uint8_t* Glyph(uint8_t c)
@@ -58,21 +68,21 @@ bool HasGlyph(uint8_t c)
 
 STexture* Font()
 {
-    if (!g_Overlay.font && g_DeviceState.device)
+    if (!g_OverlayFont.texture && g_DeviceState.device)
     {
-        g_Overlay.font = Texture_LoadBuiltIn(kDebugFontImage);
-        if (!g_Overlay.font)
+        g_OverlayFont.texture = Texture_LoadBuiltIn(kDebugFontImage);
+        if (!g_OverlayFont.texture)
         {
             // The program's image table leaves the font out: the same
             // picture the default font is drawn from.
             std::vector<uint32_t> pixels = BuiltinFont_Pixels();
             SImageInfo info{};
-            g_Overlay.font =
+            g_OverlayFont.texture =
                 GR_Texture_CreateFromPixels(pixels.data(), BUILTIN_FONT_WIDTH, BUILTIN_FONT_HEIGHT, &info);
         }
-        g_Overlay.fontMade = g_Overlay.font != nullptr;
+        g_OverlayFont.made = g_OverlayFont.texture != nullptr;
     }
-    return g_Overlay.font;
+    return g_OverlayFont.texture;
 }
 
 int32_t Format(char* out, const char* format, va_list args)
@@ -95,7 +105,7 @@ const uint32_t DEBUG_OVERLAY_FPS_TAPS[8] = {
 
 SDebugOverlayHost& DebugOverlay_Host()
 {
-    return g_Overlay.host;
+    return g_OverlayHost;
 }
 
 STapMatcher& DebugOverlay_Taps()
@@ -107,29 +117,29 @@ void DebugOverlay_Init()
 {
     g_Overlay.taps = STapMatcher{};
     // A font of an earlier device went with it: made again for this one.
-    g_Overlay.font = nullptr;
-    g_Overlay.fontMade = false;
+    g_OverlayFont.texture = nullptr;
+    g_OverlayFont.made = false;
     Font();
 }
 
 void DebugOverlay_End()
 {
-    if (g_Overlay.font && g_Overlay.fontMade)
-        GR_Texture_Free(g_Overlay.font);
-    g_Overlay.font = nullptr;
-    g_Overlay.fontMade = false;
+    if (g_OverlayFont.texture && g_OverlayFont.made)
+        GR_Texture_Free(g_OverlayFont.texture);
+    g_OverlayFont.texture = nullptr;
+    g_OverlayFont.made = false;
 }
 
 void DebugOverlay_BeginFrame()
 {
-    GR_TextureSwapCount = 0;
-    GR_BatchCount = 0;
+    GR_Texture_ResetSwapCount();
+    GR_Batch_ResetCount();
 }
 
 void DebugOverlay_EndFrame(const SOverlayBar* bars, int32_t count, uint64_t frameStart, int32_t rate)
 {
     // Read before the overlay's own drawing adds to them.
-    const int32_t swaps = GR_TextureSwapCount, batches = GR_BatchCount;
+    const int32_t swaps = GR_Texture_SwapCount(), batches = GR_Batch_Count();
     DebugOverlay_HandleInput();
     if (!g_DeviceState.device)
         return;
@@ -150,10 +160,10 @@ void DebugOverlay_BeginDraw()
     if (!g_DeviceState.device)
         return;
     SOverlaySaved& s = g_Overlay.saved;
-    s.cull = GR_CullValue;
-    s.zTest = GR_ZTestOn;
-    s.lighting = GR_LightingOn;
-    s.fog = GR_FogOn;
+    s.cull = g_RenderShadow.cullValue;
+    s.zTest = g_RenderShadow.zTestOn;
+    s.lighting = g_RenderShadow.lightingOn;
+    s.fog = g_RenderShadow.fogOn;
     GR_D3D_GetMatrix(MATRIX_VIEW, s.view);
     GR_D3D_GetMatrix(MATRIX_PROJECTION, s.projection);
     s.fogNear = g_DeviceState.fogNear;
@@ -321,7 +331,7 @@ void DebugOverlay_PrintfCentred(float y, float width, uint32_t colour, const cha
 
 void DebugOverlay_DrawTimingBars(const SOverlayBar* bars, int32_t count, uint64_t frameStart)
 {
-    if ((g_Overlay.host.paused && g_Overlay.host.paused()) || !g_DeviceState.device)
+    if ((g_OverlayHost.paused && g_OverlayHost.paused()) || !g_DeviceState.device)
         return;
     const float W = static_cast<float>(GR_GetScreenWidth());
     if (count > 0 && bars)
@@ -366,7 +376,7 @@ void DebugOverlay_DrawPanel()
         v[2] = {W, 100, 0, 0xC0000000u};
         v[3] = {W, 0, 0, 0xC0000000u};
     }
-    const SDebugOverlayHost& host = g_Overlay.host;
+    const SDebugOverlayHost& host = g_OverlayHost;
     const bool marker = host.objectDataMarker && host.objectDataMarker();
     DebugOverlay_PrintfCentred(40, W, 0xFFFFFFFFu, "Zudo Games Runner v%d.%d(%d)[%s]%c", 1, 2, 0, "r0",
                                marker ? '*' : ' ');
@@ -382,7 +392,7 @@ void DebugOverlay_DrawPanel()
 
 void DebugOverlay_HandleInput()
 {
-    const SDebugOverlayHost& host = g_Overlay.host;
+    const SDebugOverlayHost& host = g_OverlayHost;
     int32_t bw = 0, bh = 0;
     GR_D3D_GetBackBufferSize(&bw, &bh);
     int32_t cw = bw, ch = bh;

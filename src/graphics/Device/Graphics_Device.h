@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/State/State.h"
 #include "platform/gl/GfxDevice9.h"
 #include "platform/sdl/SDLShared.h"
 
@@ -95,10 +96,6 @@ struct SDeviceState
 };
 extern SDeviceState g_DeviceState;
 
-extern float GR_PrimitiveOffsetX, GR_PrimitiveOffsetY;
-extern bool GR_HalfPixelOffset;
-extern float GR_FrameTimeMs;
-extern int32_t GR_FramesPerSecond;
 
 // ---- Device and frame -----------------------------------------------------
 void GR_D3D_SetOptions(const SGraphicsOptions& options);
@@ -198,20 +195,21 @@ bool GR_D3D_GetPerspective();
 bool GR_D3D_GetHidden();
 
 // Stored copies (read by the 3D code and the tests).
+// What the run asked of the device; sent again whenever the device starts over.
 struct SRenderSettings
 {
-    int32_t blendSource, blendDestination;
-    uint32_t colourWriteMask;
-    bool culling, hidden, zWrite, lighting, smoothShading, alphaTest;
-    int32_t alphaRef, alphaFunc;
-    bool fogEnabled;
-    uint32_t fogColour;
-    float fogStart, fogEnd;
-    bool perspective, textureBlending;
-    bool interpolation[8];
-    bool repeat[8];
+    int32_t blendSource = 5, blendDestination = 6;
+    uint32_t colourWriteMask = 15;
+    bool culling = false, hidden = true, zWrite = true, lighting = false, smoothShading = false, alphaTest = false;
+    int32_t alphaRef = 0, alphaFunc = 5;
+    bool fogEnabled = false;
+    uint32_t fogColour = 0;
+    float fogStart = 0.0f, fogEnd = 1.0f;
+    bool perspective = true, textureBlending = true;
+    bool interpolation[8] = {true, true, true, true, true, true, true, true};
+    bool repeat[8] = {};
 };
-extern SRenderSettings g_RenderSettings;
+extern TLayerState<SRenderSettings> g_RenderSettings;
 
 // Device life.
 bool GR_D3D_Init(int32_t width, int32_t height, uint32_t flags);
@@ -235,9 +233,17 @@ uint32_t GR_D3D_MapShade(uint32_t v);
 uint32_t GR_D3D_MapFogMode(uint32_t v);
 uint32_t GR_D3D_MapCompare(uint32_t v);
 uint32_t GR_D3D_MapStencilOp(uint32_t v);
-// Mirrors of the last requested values.
-extern bool GR_ZTestOn, GR_FogOn, GR_LightingOn;
-extern uint32_t GR_CullValue;
+// What the device was last sent, with mirrors of the last requested values.
+struct SRenderShadow
+{
+    bool zTestOn = false, fogOn = false, lightingOn = false;
+    uint32_t cullValue = 0;
+    uint32_t render[gfx9::RS_COUNT] = {};
+    bool renderKnown[gfx9::RS_COUNT] = {};
+    uint32_t sampler[8][gfx9::SAMP_COUNT] = {};
+    bool samplerKnown[8][gfx9::SAMP_COUNT] = {};
+};
+extern SRenderShadow g_RenderShadow;
 
 // ---- Frame services -------------------------------------------------------
 enum

@@ -1,5 +1,6 @@
 // The render-state cache, the script-facing device settings, start-up of
 // the device and its reset.
+#include <bit>
 #include <cstring>
 #include <initializer_list>
 
@@ -17,42 +18,13 @@
 using namespace gfx9;
 
 CRenderStateCache g_RenderStateCache;
-SRenderSettings g_RenderSettings;
+TLayerState<SRenderSettings> g_RenderSettings(EStateLayer::Graphics, "render settings");
 
 namespace
 {
 uint32_t FloatBits(float f)
 {
-    uint32_t v;
-    std::memcpy(&v, &f, 4);
-    return v;
-}
-
-void InitSettings()
-{
-    SRenderSettings& s = g_RenderSettings;
-    s.blendSource = 5;
-    s.blendDestination = 6;
-    s.colourWriteMask = 15;
-    s.culling = false;
-    s.hidden = true;
-    s.zWrite = true;
-    s.lighting = false;
-    s.smoothShading = false;
-    s.alphaTest = false;
-    s.alphaRef = 0;
-    s.alphaFunc = 5;
-    s.fogEnabled = false;
-    s.fogColour = 0;
-    s.fogStart = 0.0f;
-    s.fogEnd = 1.0f;
-    s.perspective = true;
-    s.textureBlending = true;
-    for (int i = 0; i < 8; ++i)
-    {
-        s.interpolation[i] = true;
-        s.repeat[i] = false;
-    }
+    return std::bit_cast<uint32_t>(f);
 }
 
 void RequestFog()
@@ -65,9 +37,9 @@ void RequestFog()
 // ---- Cache ----------------------------------------------------------------
 void CRenderStateCache::Init()
 {
-    static const uint32_t kInitial[RS_CACHE_COUNT] = {
-        0, 0, 3, 1, 1, 0, 5, 6, 0, 4, 1, 5, 1, 0, 0, 0, 1, FloatBits(0.0f), FloatBits(1.0f), 0, 0, 0, 0, 3, 15, 0,
-        1, 1, 1, 8, 0, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    static constexpr uint32_t kInitial[RS_CACHE_COUNT] = {
+        0, 0, 3, 1, 1, 0, 5, 6, 0, 4, 1, 5, 1, 0, 0, 0, 1, std::bit_cast<uint32_t>(0.0f), std::bit_cast<uint32_t>(1.0f),
+        0, 0, 0, 0, 3, 15, 0, 1, 1, 1, 8, 0, 0xFFFFFFFFu, 0xFFFFFFFFu};
     renderDirty = 0;
     samplerDirty = 0;
     std::memcpy(applied, kInitial, sizeof applied);
@@ -156,7 +128,6 @@ void CRenderStateCache::ApplyAll()
 void RenderStateCache_Construct()
 {
     g_RenderStateCache.Init();
-    InitSettings();
 }
 
 // ---- Setters --------------------------------------------------------------
@@ -198,7 +169,7 @@ void GR_D3D_SetCulling(bool flag)
 void GR_D3D_SetHidden(bool flag)
 {
     g_RenderSettings.hidden = flag;
-    g_RenderStateCache.SetRenderState(1, (g_D3DEnabled && flag) ? 1 : 0);
+    g_RenderStateCache.SetRenderState(1, (D3D_GetEnabled() && flag) ? 1 : 0);
 }
 
 bool GR_D3D_GetHidden() { return g_RenderSettings.hidden; }

@@ -510,7 +510,7 @@ void GR_D3D_SetView(float x, float y, float w, float h, float angle)
     float a = -angle * 0.017453292f;
     Vec3 up{std::sin(a), std::cos(a), 0.0f};
     Matrix view, proj;
-    if (g_D3DEnabled && GR_D3D_GetPerspective())
+    if (D3D_GetEnabled() && GR_D3D_GetPerspective())
     {
         Vec3 eye{cx, cy, -w}, target{cx, cy, 0.0f};
         Matrix_LookAtLH(&view, &eye, &target, &up);

@@ -15,23 +15,28 @@
 
 using namespace gfx9;
 
-bool GR_HalfPixelOffset = true;
-float GR_PrimitiveOffsetX = 1.0f, GR_PrimitiveOffsetY = 1.0f;
-float GR_FrameTimeMs = 0.0f;
-int32_t GR_FramesPerSecond = 0;
-
 namespace
 {
-float g_Matrices[5][16] = {
-    {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
-    {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
-    {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
-const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+// The device's transforms, its font texture and its frame clock: they live
+// and start over with the device (GR_D3D_Start, GR_D3D_ReleaseDevice).
+struct SDeviceFrame
+{
+    bool halfPixelOffset = true;
+    float primitiveOffsetX = 1.0f, primitiveOffsetY = 1.0f;
+    float frameTimeMs = 0.0f;
+    int32_t framesPerSecond = 0;
+    float matrices[5][16] = {
+        {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+        {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+        {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+    STexture* fontTexture = nullptr;
+    std::chrono::steady_clock::time_point lastFrame;
+    double accumulated = 0.0;
+    int32_t frameCount = 0;
+};
+SDeviceFrame g_Frame;
 
-STexture* g_FontTexture = nullptr;
-std::chrono::steady_clock::time_point g_LastFrame;
-double g_Accumulated = 0.0;
-int32_t g_FrameCount = 0;
+const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 void Multiply(const float* a, const float* b, float* out)
 {
@@ -57,9 +62,9 @@ void ManualClear(uint32_t argb, float depth, uint32_t flags)
         depthSurface = nullptr;
 
     float world[16], view[16], proj[16];
-    std::memcpy(world, g_Matrices[MATRIX_WORLD], sizeof world);
-    std::memcpy(view, g_Matrices[MATRIX_VIEW], sizeof view);
-    std::memcpy(proj, g_Matrices[MATRIX_PROJECTION], sizeof proj);
+    std::memcpy(world, g_Frame.matrices[MATRIX_WORLD], sizeof world);
+    std::memcpy(view, g_Frame.matrices[MATRIX_VIEW], sizeof view);
+    std::memcpy(proj, g_Frame.matrices[MATRIX_PROJECTION], sizeof proj);
     g_RenderStateCache.Save();
     CShader* shader = Shader_GetRequested();
     Shader_Request(nullptr);
@@ -73,7 +78,7 @@ void ManualClear(uint32_t argb, float depth, uint32_t flags)
     g_RenderStateCache.SetRenderState(8, 0);
     g_RenderStateCache.SetRenderState(24, (flags & 1) ? 15 : 0);
     g_RenderStateCache.SetRenderState(4, (flags & 2) ? 1 : 0);
-    GR_HalfPixelOffset = false;
+    g_Frame.halfPixelOffset = false;
     GR_D3D_SetMatrix(MATRIX_WORLD, kIdentity);
     GR_D3D_SetMatrix(MATRIX_VIEW, kIdentity);
     GR_D3D_SetMatrix(MATRIX_PROJECTION, kIdentity);
@@ -109,20 +114,20 @@ void ManualClear(uint32_t argb, float depth, uint32_t flags)
     GR_D3D_SetMatrix(MATRIX_PROJECTION, proj);  // already carries its shift
     Shader_Request(shader);
     Shader_Apply();
-    GR_HalfPixelOffset = true;
+    g_Frame.halfPixelOffset = true;
 }
 }  // namespace
 
 const float* GR_D3D_Matrices()
 {
-    return &g_Matrices[0][0];
+    return &g_Frame.matrices[0][0];
 }
 
 void GR_D3D_GetMatrix(int32_t slot, float* out)
 {
     if (slot < 0 || slot > 4 || !out)
         return;
-    std::memcpy(out, g_Matrices[slot], sizeof g_Matrices[slot]);
+    std::memcpy(out, g_Frame.matrices[slot], sizeof g_Frame.matrices[slot]);
 }
 
 void GR_D3D_SetMatrix(int32_t slot, const float* matrix)
@@ -130,19 +135,19 @@ void GR_D3D_SetMatrix(int32_t slot, const float* matrix)
     if (!g_DeviceState.device || slot < 0 || slot > 2 || !matrix)
         return;
     GR_Batch_Flush();
-    float* m = g_Matrices[slot];
-    std::memcpy(m, matrix, sizeof g_Matrices[slot]);
-    if (slot == MATRIX_PROJECTION && GR_HalfPixelOffset)
+    float* m = g_Frame.matrices[slot];
+    std::memcpy(m, matrix, sizeof g_Frame.matrices[slot]);
+    if (slot == MATRIX_PROJECTION && g_Frame.halfPixelOffset)
     {
-        GR_PrimitiveOffsetX = GR_PrimitiveOffsetY = 1.0f;
+        g_Frame.primitiveOffsetX = g_Frame.primitiveOffsetY = 1.0f;
         if (g_DeviceState.viewportWidth > 0 && g_DeviceState.viewportHeight > 0)
         {
             m[12] -= 1.0f / static_cast<float>(g_DeviceState.viewportWidth);
             m[13] += 1.0f / static_cast<float>(g_DeviceState.viewportHeight);
         }
     }
-    Multiply(g_Matrices[MATRIX_WORLD], g_Matrices[MATRIX_VIEW], g_Matrices[MATRIX_WORLD_VIEW]);
-    Multiply(g_Matrices[MATRIX_WORLD_VIEW], g_Matrices[MATRIX_PROJECTION], g_Matrices[MATRIX_WORLD_VIEW_PROJECTION]);
+    Multiply(g_Frame.matrices[MATRIX_WORLD], g_Frame.matrices[MATRIX_VIEW], g_Frame.matrices[MATRIX_WORLD_VIEW]);
+    Multiply(g_Frame.matrices[MATRIX_WORLD_VIEW], g_Frame.matrices[MATRIX_PROJECTION], g_Frame.matrices[MATRIX_WORLD_VIEW_PROJECTION]);
     g_DeviceState.device->SetTransform(slot == MATRIX_VIEW         ? TS_VIEW
                                        : slot == MATRIX_PROJECTION ? TS_PROJECTION
                                                                    : TS_WORLD,
@@ -152,7 +157,7 @@ void GR_D3D_SetMatrix(int32_t slot, const float* matrix)
     else if (slot == MATRIX_PROJECTION)
         GR_D3D_UpdateFogRange();
     if (CShader* shader = Shader_GetApplied())
-        Shader_SetUniformMatrix(Shader_GetMatricesUniform(shader), 5, &g_Matrices[0][0]);
+        Shader_SetUniformMatrix(Shader_GetMatricesUniform(shader), 5, &g_Frame.matrices[0][0]);
 }
 
 int32_t GR_D3D_GetFogMode()
@@ -208,13 +213,13 @@ void GR_D3D_Start()
 {
     g_DeviceState.inScene = false;
     GR_Timing_Init();
-    g_LastFrame = std::chrono::steady_clock::now();
-    g_Accumulated = 0.0;
-    g_FrameCount = 0;
+    g_Frame.lastFrame = std::chrono::steady_clock::now();
+    g_Frame.accumulated = 0.0;
+    g_Frame.frameCount = 0;
     GR_D3D_ClearStateShadows();
-    if (g_FontTexture)
-        GR_Texture_Free(g_FontTexture);
-    g_FontTexture = nullptr;
+    if (g_Frame.fontTexture)
+        GR_Texture_Free(g_Frame.fontTexture);
+    g_Frame.fontTexture = nullptr;
     if (FILE* f = std::fopen("font.png", "rb"))
     {
         std::vector<uint8_t> data;
@@ -224,38 +229,38 @@ void GR_D3D_Start()
             data.insert(data.end(), buffer, buffer + n);
         std::fclose(f);
         SImageInfo info;
-        g_FontTexture = GR_Texture_LoadImage(data.data(), data.size(), &info, 0);
+        g_Frame.fontTexture = GR_Texture_LoadImage(data.data(), data.size(), &info, 0);
     }
 }
 
 void GR_D3D_UpdateFrameTiming()
 {
     auto now = std::chrono::steady_clock::now();
-    double ms = std::chrono::duration<double, std::milli>(now - g_LastFrame).count();
-    g_LastFrame = now;
-    GR_FrameTimeMs = static_cast<float>(ms);
-    g_Accumulated += ms;
-    ++g_FrameCount;
-    if (g_Accumulated > 1000.0)
+    double ms = std::chrono::duration<double, std::milli>(now - g_Frame.lastFrame).count();
+    g_Frame.lastFrame = now;
+    g_Frame.frameTimeMs = static_cast<float>(ms);
+    g_Frame.accumulated += ms;
+    ++g_Frame.frameCount;
+    if (g_Frame.accumulated > 1000.0)
     {
-        GR_FramesPerSecond = g_FrameCount;
-        g_FrameCount = 0;
-        g_Accumulated = 0.0;
+        g_Frame.framesPerSecond = g_Frame.frameCount;
+        g_Frame.frameCount = 0;
+        g_Frame.accumulated = 0.0;
     }
 }
 
 void GR_D3D_ReleaseDevice()
 {
     GR_RenderTarget_PopAll();
-    if (g_FontTexture)
-        GR_Texture_Free(g_FontTexture);
-    g_FontTexture = nullptr;
+    if (g_Frame.fontTexture)
+        GR_Texture_Free(g_Frame.fontTexture);
+    g_Frame.fontTexture = nullptr;
     if (g_DeviceState.device)
     {
         GR_VertexBuffer_FreePool();
         g_DeviceState.device->SetTexture(0, nullptr);
         // Records still alive lose their device objects before the device goes.
-        for (STexture* t = g_TextureList; t; t = t->next)
+        for (STexture* t = g_DeviceTextures.list; t; t = t->next)
         {
             if (t->surface)
                 t->surface->Release();

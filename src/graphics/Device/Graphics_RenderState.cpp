@@ -6,23 +6,19 @@
 
 using namespace gfx9;
 
-bool GR_ZTestOn = false, GR_FogOn = false, GR_LightingOn = false;
-uint32_t GR_CullValue = 0;
+// What the device holds, so it lives and goes with the device; a state not
+// known is always sent, whatever its value.
+SRenderShadow g_RenderShadow;
 
 namespace
 {
-// What the device holds; a state not known is always sent, whatever its value.
-uint32_t g_RenderShadow[RS_COUNT];
-bool g_RenderKnown[RS_COUNT];
-uint32_t g_SamplerShadow[8][SAMP_COUNT];
-bool g_SamplerKnown[8][SAMP_COUNT];
 
 void SetShadowed(uint32_t state, uint32_t value)
 {
-    if (state >= RS_COUNT || (g_RenderKnown[state] && g_RenderShadow[state] == value))
+    if (state >= RS_COUNT || (g_RenderShadow.renderKnown[state] && g_RenderShadow.render[state] == value))
         return;
-    g_RenderShadow[state] = value;
-    g_RenderKnown[state] = true;
+    g_RenderShadow.render[state] = value;
+    g_RenderShadow.renderKnown[state] = true;
     if (g_DeviceState.device)
         g_DeviceState.device->SetRenderState(state, value);
 }
@@ -88,10 +84,10 @@ void GR_D3D_ApplyRenderState(int32_t index, uint32_t value)
         return;
     switch (index)
     {
-    case 1: GR_ZTestOn = value != 0; break;
-    case 8: GR_CullValue = value; break;
-    case 13: GR_FogOn = value != 0; break;
-    case 21: GR_LightingOn = value != 0; break;
+    case 1: g_RenderShadow.zTestOn = value != 0; break;
+    case 8: g_RenderShadow.cullValue = value; break;
+    case 13: g_RenderShadow.fogOn = value != 0; break;
+    case 21: g_RenderShadow.lightingOn = value != 0; break;
     default: break;
     }
     const SStateMap& m = kStates[index];
@@ -115,10 +111,10 @@ void GR_D3D_ApplySamplerState(int32_t stage, int32_t kind, uint32_t value)
         state = kind == 2 ? SAMP_ADDRESSU : SAMP_ADDRESSV;
         v = value == 0 ? TADDRESS_WRAP : TADDRESS_CLAMP;
     }
-    if (g_SamplerKnown[stage][state] && g_SamplerShadow[stage][state] == v)
+    if (g_RenderShadow.samplerKnown[stage][state] && g_RenderShadow.sampler[stage][state] == v)
         return;
-    g_SamplerShadow[stage][state] = v;
-    g_SamplerKnown[stage][state] = true;
+    g_RenderShadow.sampler[stage][state] = v;
+    g_RenderShadow.samplerKnown[stage][state] = true;
     if (g_DeviceState.device)
         g_DeviceState.device->SetSamplerState(static_cast<uint32_t>(stage), state, v);
 }
@@ -132,13 +128,13 @@ void GR_D3D_SetRenderStateRaw(uint32_t state, uint32_t value)
 
 void GR_D3D_ClearStateShadows()
 {
-    std::memset(g_RenderKnown, 0, sizeof g_RenderKnown);
-    std::memset(g_SamplerKnown, 0, sizeof g_SamplerKnown);
+    std::memset(g_RenderShadow.renderKnown, 0, sizeof g_RenderShadow.renderKnown);
+    std::memset(g_RenderShadow.samplerKnown, 0, sizeof g_RenderShadow.samplerKnown);
 }
 
 void GR_D3D_ResetRenderStates()
 {
-    std::memset(g_RenderKnown, 0, sizeof g_RenderKnown);
+    std::memset(g_RenderShadow.renderKnown, 0, sizeof g_RenderShadow.renderKnown);
     static const uint32_t kDefaults[][2] = {
         {RS_LIGHTING, 1},
         {RS_ZENABLE, ZB_TRUE},

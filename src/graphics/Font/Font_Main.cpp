@@ -1,7 +1,9 @@
 // The font table. Fonts made at run time grow it by 5 slots at a time.
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "core/State/State.h"
 #include "core/Text/UTF8.h"
 #include "graphics/Font/Font.h"
 #include "graphics/Sprite/Sprite.h"
@@ -16,8 +18,10 @@ struct SFontTable
     std::vector<std::string*> names;
     int32_t count = 0;
     uint16_t codePoints[256] = {};
+    // The fonts and their textures go, as at the run's end.
+    void Reset();
 };
-SFontTable g_FontTable;
+TLayerState<SFontTable> g_FontTable(EStateLayer::Graphics, "fonts");
 
 void DeleteAll()
 {
@@ -70,6 +74,12 @@ std::string CharactersFromTable(int32_t sprite, int32_t first, bool lookUp)
     return out;
 }
 }  // namespace
+
+void SFontTable::Reset()
+{
+    Font_FreeAll();
+    std::fill(std::begin(codePoints), std::end(codePoints), uint16_t{0});
+}
 
 void Font_Init()
 {

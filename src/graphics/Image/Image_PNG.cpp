@@ -7,6 +7,7 @@
 
 #include "core/Console/Console.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/State/State.h"
 #include "graphics/Image/Image_Decode.h"
 
 namespace
@@ -28,7 +29,20 @@ struct SPNGCache
     uint8_t* pixels = nullptr;
     png_bytep* rows = nullptr;
 };
-SPNGCache* g_PNG = nullptr;
+void Destroy(SPNGCache* c);
+
+// The image PNG_Decode gave out, until PNG_Free.
+struct SPNGState
+{
+    SPNGCache* last = nullptr;
+    void Reset()
+    {
+        if (last)
+            Destroy(last);
+        last = nullptr;
+    }
+};
+TLayerState<SPNGState> g_PNG(EStateLayer::Graphics, "png decode");
 
 void PNG_ReadCallback(png_structp png, png_bytep out, png_size_t count)
 {
@@ -113,7 +127,7 @@ bool ReadPNG(SPNGCache* c, const uint8_t* data, size_t size)
 
 uint8_t* PNG_Decode(const void* data, size_t size, int32_t* width, int32_t* height, bool)
 {
-    if (!g_PNG)
+    if (!g_PNG.last)
     {
         auto* c = new SPNGCache();
         if (!data || !ReadPNG(c, static_cast<const uint8_t*>(data), size))
@@ -124,20 +138,17 @@ uint8_t* PNG_Decode(const void* data, size_t size, int32_t* width, int32_t* heig
             *width = *height = -1;
             return nullptr;
         }
-        g_PNG = c;
+        g_PNG.last = c;
     }
     // The image scale setting is 1 in this program: no halving.
-    *width = g_PNG->width;
-    *height = g_PNG->height;
-    return g_PNG->pixels;
+    *width = g_PNG.last->width;
+    *height = g_PNG.last->height;
+    return g_PNG.last->pixels;
 }
 
 void PNG_Free()
 {
-    if (!g_PNG)
-        return;
-    Destroy(g_PNG);
-    g_PNG = nullptr;
+    g_PNG.Reset();
 }
 
 void PNG_Downscale2x(int32_t* outWidth, int32_t* outHeight, uint8_t* dst, int32_t sw, int32_t sh, const uint8_t* src)

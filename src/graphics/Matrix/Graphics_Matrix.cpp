@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "core/State/State.h"
 #include "graphics/Batch/Graphics_Batch.h"
 #include "graphics/Device/Graphics_Device.h"
 #include "graphics/Services/Graphics_DeviceNeighbours.h"
@@ -14,8 +15,15 @@ constexpr double kDegToRad = 0.01745329238474369;  // pi/180 from single-precisi
 constexpr double kOrthoDegToRad = 3.1415927410125732 / 180.0;
 constexpr int kStackSize = 51;
 
-Matrix g_TransformStack[kStackSize];
-int32_t g_TransformTop = -1;
+// The transform stack and the 3D mode a run set.
+struct SMatrixState
+{
+    Matrix transformStack[kStackSize];
+    int32_t transformTop = -1;
+    bool d3dEnabled = false;
+    float d3dDepth = 0.0f;
+};
+TLayerState<SMatrixState> g_Matrix(EStateLayer::Graphics, "transforms");
 
 void AngleCS(float angle, float* c, float* s)
 {
@@ -95,9 +103,6 @@ void SetViewAndProjection(const Matrix& view, float zn, float zf, bool ortho, co
     GR_D3D_SetMatrix(MATRIX_PROJECTION, projection.m);
 }
 }  // namespace
-
-bool g_D3DEnabled = false;
-float g_D3DDepth = 0.0f;
 
 void Vec3::Normalize()
 {
@@ -209,15 +214,15 @@ void Matrix_OrthoLH(Matrix* out, float w, float h, float zn, float zf)
 
 bool D3D_GetEnabled()
 {
-    return g_D3DEnabled;
+    return g_Matrix.d3dEnabled;
 }
 
 bool D3D_SetEnabled(bool flag)
 {
-    if (flag == g_D3DEnabled)
+    if (flag == g_Matrix.d3dEnabled)
         return true;
     GR_Batch_Flush();
-    g_D3DEnabled = flag;
+    g_Matrix.d3dEnabled = flag;
     GR_D3D_SetPerspective(flag);
     GR_D3D_SetHidden(flag);
     return true;
@@ -230,15 +235,15 @@ void D3D_ClearDepth()
 
 void D3D_SetDepth(float depth)
 {
-    if (!g_D3DEnabled)
-        g_D3DDepth = 0.0f;
+    if (!g_Matrix.d3dEnabled)
+        g_Matrix.d3dDepth = 0.0f;
     else
-        g_D3DDepth = depth > 16000.0f ? 16000.0f : depth < -16000.0f ? -16000.0f : depth;
+        g_Matrix.d3dDepth = depth > 16000.0f ? 16000.0f : depth < -16000.0f ? -16000.0f : depth;
 }
 
 float D3D_GetDepth()
 {
-    return g_D3DDepth;
+    return g_Matrix.d3dDepth;
 }
 
 void D3D_SetProjection(float fx, float fy, float fz, float tx, float ty, float tz, float ux, float uy, float uz)
@@ -257,7 +262,7 @@ void D3D_SetProjectionExt(float fx, float fy, float fz, float tx, float ty, floa
     Matrix_LookAtLH(&view, &from, &to, &up);
     Matrix_PerspectiveFovLH(&proj, static_cast<float>(angle * kDegToRad), aspect, zn, zf);
     SetViewAndProjection(view, zn, zf, false, proj);
-    GR_SkipSpriteCulling = true;
+    Surface_SetSkipSpriteCulling(true);
 }
 
 void D3D_SetProjectionOrtho(float x, float y, float w, float h, float angle)
@@ -269,7 +274,7 @@ void D3D_SetProjectionOrtho(float x, float y, float w, float h, float angle)
     Matrix_LookAtLH(&view, &eye, &target, &up);
     Matrix_OrthoLH(&proj, w, -h, 1.0f, 32000.0f);
     SetViewAndProjection(view, 1.0f, 32000.0f, true, proj);
-    GR_SkipSpriteCulling = false;
+    Surface_SetSkipSpriteCulling(false);
 }
 
 void D3D_SetProjectionPerspective(float x, float y, float w, float h, float angle)
@@ -281,7 +286,7 @@ void D3D_SetProjectionPerspective(float x, float y, float w, float h, float angl
     Matrix_LookAtLH(&view, &eye, &target, &up);
     Matrix_PerspectiveLH(&proj, w / w, h / w, 1.0f, 32000.0f);
     SetViewAndProjection(view, 1.0f, 32000.0f, false, proj);
-    GR_SkipSpriteCulling = true;
+    Surface_SetSkipSpriteCulling(true);
 }
 
 void D3D_TransformSetIdentity()
@@ -305,45 +310,45 @@ void D3D_TransformAddRotationAxis(float x, float y, float z, float angle) { AddW
 
 void D3D_TransformStackClear()
 {
-    g_TransformTop = -1;
+    g_Matrix.transformTop = -1;
 }
 
 bool D3D_TransformStackEmpty()
 {
-    return g_TransformTop < 0;
+    return g_Matrix.transformTop < 0;
 }
 
 bool D3D_TransformStackPush()
 {
-    if (g_TransformTop >= kStackSize - 1)
+    if (g_Matrix.transformTop >= kStackSize - 1)
         return false;
-    ++g_TransformTop;
-    g_TransformStack[g_TransformTop] = World();
+    ++g_Matrix.transformTop;
+    g_Matrix.transformStack[g_Matrix.transformTop] = World();
     return true;
 }
 
 bool D3D_TransformStackPop()
 {
-    if (g_TransformTop < 0)
+    if (g_Matrix.transformTop < 0)
         return false;
-    SetWorld(g_TransformStack[g_TransformTop]);
-    --g_TransformTop;
+    SetWorld(g_Matrix.transformStack[g_Matrix.transformTop]);
+    --g_Matrix.transformTop;
     return true;
 }
 
 bool D3D_TransformStackTop()
 {
-    if (g_TransformTop < 0)
+    if (g_Matrix.transformTop < 0)
         return false;
-    SetWorld(g_TransformStack[g_TransformTop]);
+    SetWorld(g_Matrix.transformStack[g_Matrix.transformTop]);
     return true;
 }
 
 bool D3D_TransformStackDiscard()
 {
-    if (g_TransformTop < 0)
+    if (g_Matrix.transformTop < 0)
         return false;
-    --g_TransformTop;
+    --g_Matrix.transformTop;
     return true;
 }
 

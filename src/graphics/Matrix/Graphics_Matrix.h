@@ -27,8 +27,6 @@ void Matrix_PerspectiveLH(Matrix* out, float w, float h, float zn, float zf);
 void Matrix_OrthoLH(Matrix* out, float w, float h, float zn, float zf);
 
 // 3D state.
-extern bool g_D3DEnabled;
-extern float g_D3DDepth;
 bool D3D_GetEnabled();
 bool D3D_SetEnabled(bool flag);
 void D3D_ClearDepth();

@@ -11,7 +11,7 @@
 #include "graphics/Texture/Graphics_DeviceTexture.h"
 #include "graphics/Texture/Graphics_Texture.h"
 
-SPrimitiveState g_Primitive;
+TLayerState<SPrimitiveState> g_Primitive(EStateLayer::Graphics, "primitive");
 
 namespace
 {
@@ -28,7 +28,13 @@ enum
 // Lines and outlines land on the pixel they name.
 constexpr float kOffset = 1.0f;
 
-PrimitiveEntryResolver g_EntryResolver = nullptr;
+// How a texture handle above the texture ids names a page entry; installed
+// with the built-in functions.
+struct SPrimitiveHooks
+{
+    PrimitiveEntryResolver entryResolver = nullptr;
+};
+SPrimitiveHooks g_PrimitiveHooks;
 
 SVertexPC* Alloc(int32_t kind, int32_t count)
 {
@@ -98,9 +104,19 @@ void Tables()
 }
 }  // namespace
 
+void SPrimitiveState::Reset()
+{
+    kind = 0;
+    texture = -1;
+    entry = nullptr;
+    pageWidth = pageHeight = 1;
+    count = 0;
+    GR_Draw_Init();
+}
+
 void Draw_InitDefaults()
 {
-    g_DrawColour = SDrawColourState{};
+    static_cast<SDrawColourState&>(g_DrawColour) = SDrawColourState{};
     GR_Draw_Init();
 }
 
@@ -379,12 +395,12 @@ void GR_Draw_Healthbar(float x1, float y1, float x2, float y2, double amount, ui
 
 void Primitive_SetEntryResolver(PrimitiveEntryResolver resolver)
 {
-    g_EntryResolver = resolver;
+    g_PrimitiveHooks.entryResolver = resolver;
 }
 
 const STexturePageEntry* Primitive_ResolveEntry(int64_t handle)
 {
-    return g_EntryResolver ? g_EntryResolver(handle) : nullptr;
+    return g_PrimitiveHooks.entryResolver ? g_PrimitiveHooks.entryResolver(handle) : nullptr;
 }
 
 bool GR_Draw_PrimitiveBegin(int32_t kind, int64_t texture)
@@ -404,9 +420,9 @@ bool GR_Draw_PrimitiveBegin(int32_t kind, int64_t texture)
             return true;
         }
     }
-    else if (texture >= 16385 && g_EntryResolver)
+    else if (texture >= 16385 && g_PrimitiveHooks.entryResolver)
     {
-        const STexturePageEntry* e = g_EntryResolver(texture);
+        const STexturePageEntry* e = g_PrimitiveHooks.entryResolver(texture);
         STextureInfo* page = e ? Texture_Info(static_cast<int32_t>(e->tp)) : nullptr;
         if (page && page->texture)
         {

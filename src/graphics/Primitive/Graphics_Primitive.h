@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/State/State.h"
+
 struct STexture;
 struct STexturePageEntry;
 
@@ -25,8 +27,10 @@ struct SPrimitiveState
         uint32_t colour;
         float u, v;
     } vertices[PRIMITIVE_MAX_VERTICES];
+    // No primitive open, and the circle tables of the default precision.
+    void Reset();
 };
-extern SPrimitiveState g_Primitive;
+extern TLayerState<SPrimitiveState> g_Primitive;
 
 void GR_Draw_Init();
 void GR_Draw_Point(float x, float y);

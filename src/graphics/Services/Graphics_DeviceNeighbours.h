@@ -51,8 +51,10 @@ inline void GR_Timing_Pop()
 // The debug overlay.
 #include "graphics/DebugOverlay/DebugOverlay.h"
 // Sprites skip view culling while a script projection is in force.
-extern bool GR_SkipSpriteCulling;
+bool Surface_SkipsSpriteCulling();
+void Surface_SetSkipSpriteCulling(bool skip);
 // Corner ids for shaders (shader_enable_corner_id).
-extern bool GR_CornerIdEnabled;
+void GR_SetCornerIds(bool enabled);
+bool GR_CornerIds();
 // draw_texture_flush: every surface entry stops being in use.
 void Surface_MarkAllUnused();

@@ -5,6 +5,7 @@
 
 #include "core/Console/Console.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/State/State.h"
 #include "graphics/Colour/Graphics_Colour.h"
 #include "graphics/Device/Graphics_Device.h"
 #include "graphics/Matrix/Graphics_Matrix.h"
@@ -25,7 +26,7 @@ float Radians(float degrees)
 // Culling applies only to the screen outside 3D and surface drawing.
 bool CullingOn()
 {
-    return !GR_SkipSpriteCulling && !D3D_GetEnabled() && GR_RenderTarget_Depth() == 0;
+    return !Surface_SkipsSpriteCulling() && !D3D_GetEnabled() && GR_RenderTarget_Depth() == 0;
 }
 }  // namespace
 
@@ -36,7 +37,7 @@ struct SViewRectState
     bool stored = false;
     SCullRect rect{0, 0, 0, 0};
 };
-SViewRectState g_ViewRect;
+TLayerState<SViewRectState> g_ViewRect(EStateLayer::Graphics, "sprite view rectangle");
 }  // namespace
 
 void GR_SetViewRect(const SCullRect& rect)
@@ -329,7 +330,7 @@ void CSprite::DrawGeneral(int32_t frame, float left, float top, float w, float h
     if (m_FrameCount <= 0)
         return;
     int32_t f = Frame(frame);
-    if (!GR_SkipSpriteCulling && GR_RenderTarget_Depth() == 0)
+    if (!Surface_SkipsSpriteCulling() && GR_RenderTarget_Depth() == 0)
     {
         float r = static_cast<float>(m_BoundingRadius);
         SCullRect v = GR_ViewRect();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/Console/Console.h"
+#include "core/State/State.h"
 #include "graphics/Image/Image_Download.h"
 #include "graphics/Sprite/Sprite.h"
 
@@ -13,8 +14,10 @@ struct SSpriteTable
 {
     std::vector<CSprite*> sprites;
     std::vector<std::string*> names;
+    // The sprites and their textures go, as at the run's end.
+    void Reset() { Sprite_FreeAll(); }
 };
-SSpriteTable g_SpriteTable;
+TLayerState<SSpriteTable> g_SpriteTable(EStateLayer::Graphics, "sprites");
 
 void SetSlot(int32_t index, CSprite* s)
 {

@@ -12,18 +12,17 @@
 #include "graphics/Texture/Graphics_DeviceTexture.h"
 #include "graphics/Texture/Graphics_Texture.h"
 
-int32_t GR_SurfaceTargets[SURFACE_TARGET_SLOTS] = {-1, -1, -1, -1};
-bool GR_SkipSpriteCulling = false;
+TLayerState<SSurfaceTargets> g_SurfaceTargets(EStateLayer::Graphics, "surface targets");
 
 namespace
 {
-struct SSurfaceState
+// The surfaces' render targets are device textures: the table lives as long
+// as they do (Surface_FreeAll).
+struct SSurfaceTable
 {
     std::vector<SSurface> table;
-    int32_t viewportX = 0, viewportY = 0, viewportW = 0, viewportH = 0;
-    float viewX = 0, viewY = 0, viewW = 0, viewH = 0, viewAngle = 0;
 };
-SSurfaceState g_Surfaces;
+SSurfaceTable g_Surfaces;
 
 // Rotations reach the texture drawing in radians, through single-precision pi.
 constexpr float kDegToRad = 0.01745329238474369f;
@@ -36,6 +35,16 @@ SSurface* Find(int32_t id)
     return s.active == 1 ? &s : nullptr;
 }
 }  // namespace
+
+bool Surface_SkipsSpriteCulling()
+{
+    return g_SurfaceTargets.skipSpriteCulling;
+}
+
+void Surface_SetSkipSpriteCulling(bool skip)
+{
+    g_SurfaceTargets.skipSpriteCulling = skip;
+}
 
 int32_t Surface_Create(int32_t width, int32_t height)
 {
@@ -89,7 +98,7 @@ void Surface_Free(int32_t id)
     if (!s)
         return;
     GR_Batch_Flush();
-    for (int32_t target : GR_SurfaceTargets)
+    for (int32_t target : g_SurfaceTargets.slots)
         if (target == id)
         {
             // With nothing left to pop (the frame end pops every level) the
@@ -97,9 +106,9 @@ void Surface_Free(int32_t id)
             // taking its entry would count as bound.
             if (!Surface_ResetTarget())
             {
-                for (int32_t& slot : GR_SurfaceTargets)
+                for (int32_t& slot : g_SurfaceTargets.slots)
                     slot = -1;
-                GR_SkipSpriteCulling = false;
+                g_SurfaceTargets.skipSpriteCulling = false;
             }
             break;
         }
@@ -129,23 +138,23 @@ bool Surface_SetTargetExt(int32_t slot, int32_t id)
     SSurface* s = Find(id);
     if (!s)
         return false;
-    if (GR_SurfaceTargets[slot] == id)
+    if (g_SurfaceTargets.slots[slot] == id)
         return true;
     STexture* texture = Texture_Get(s->texture);
     if (!texture)
         return false;
-    if (slot == 0 && GR_SurfaceTargets[0] != -1)
+    if (slot == 0 && g_SurfaceTargets.slots[0] != -1)
         Surface_ResetTarget();
-    g_Surfaces.viewportX = g_DeviceState.viewportX;
-    g_Surfaces.viewportY = g_DeviceState.viewportY;
-    g_Surfaces.viewportW = g_DeviceState.viewportWidth;
-    g_Surfaces.viewportH = g_DeviceState.viewportHeight;
-    g_Surfaces.viewX = g_DeviceState.viewX;
-    g_Surfaces.viewY = g_DeviceState.viewY;
-    g_Surfaces.viewW = g_DeviceState.viewW;
-    g_Surfaces.viewH = g_DeviceState.viewH;
-    g_Surfaces.viewAngle = g_DeviceState.viewAngle;
-    if (GR_SurfaceTargets[0] == -1)
+    g_SurfaceTargets.viewportX = g_DeviceState.viewportX;
+    g_SurfaceTargets.viewportY = g_DeviceState.viewportY;
+    g_SurfaceTargets.viewportW = g_DeviceState.viewportWidth;
+    g_SurfaceTargets.viewportH = g_DeviceState.viewportHeight;
+    g_SurfaceTargets.viewX = g_DeviceState.viewX;
+    g_SurfaceTargets.viewY = g_DeviceState.viewY;
+    g_SurfaceTargets.viewW = g_DeviceState.viewW;
+    g_SurfaceTargets.viewH = g_DeviceState.viewH;
+    g_SurfaceTargets.viewAngle = g_DeviceState.viewAngle;
+    if (g_SurfaceTargets.slots[0] == -1)
         GR_RenderTarget_Push();
     if (!GR_RenderTarget_Set(slot, texture))
         return false;
@@ -154,8 +163,8 @@ bool Surface_SetTargetExt(int32_t slot, int32_t id)
         GR_D3D_SetView(0, 0, static_cast<float>(s->width), static_cast<float>(s->height), 0);
         GR_D3D_SetViewPort(0, 0, s->width, s->height);
     }
-    GR_SurfaceTargets[slot] = id;
-    GR_SkipSpriteCulling = true;
+    g_SurfaceTargets.slots[slot] = id;
+    g_SurfaceTargets.skipSpriteCulling = true;
     return true;
 }
 
@@ -171,11 +180,11 @@ bool Surface_ResetTarget()
     GR_Batch_Flush();
     if (!GR_RenderTarget_Pop())
         return false;
-    GR_D3D_SetViewPort(g_Surfaces.viewportX, g_Surfaces.viewportY, g_Surfaces.viewportW, g_Surfaces.viewportH);
-    GR_D3D_SetView(g_Surfaces.viewX, g_Surfaces.viewY, g_Surfaces.viewW, g_Surfaces.viewH, g_Surfaces.viewAngle);
-    for (int32_t& target : GR_SurfaceTargets)
+    GR_D3D_SetViewPort(g_SurfaceTargets.viewportX, g_SurfaceTargets.viewportY, g_SurfaceTargets.viewportW, g_SurfaceTargets.viewportH);
+    GR_D3D_SetView(g_SurfaceTargets.viewX, g_SurfaceTargets.viewY, g_SurfaceTargets.viewW, g_SurfaceTargets.viewH, g_SurfaceTargets.viewAngle);
+    for (int32_t& target : g_SurfaceTargets.slots)
         target = -1;
-    GR_SkipSpriteCulling = false;
+    g_SurfaceTargets.skipSpriteCulling = false;
     return true;
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/State/State.h"
+
 class TBitmap;
 
 struct SSurface
@@ -14,10 +16,17 @@ struct SSurface
 
 constexpr int32_t SURFACE_TARGET_SLOTS = 4;
 
-// The surface ids bound to render-target slots 0..3 by script (-1 none).
-extern int32_t GR_SurfaceTargets[SURFACE_TARGET_SLOTS];
-// Set while a surface is a render target: sprites are not culled to the view.
-extern bool GR_SkipSpriteCulling;
+// What a run bound as render targets, and the screen's view kept meanwhile.
+struct SSurfaceTargets
+{
+    // The surface ids bound to render-target slots 0..3 by script (-1 none).
+    int32_t slots[SURFACE_TARGET_SLOTS] = {-1, -1, -1, -1};
+    // Set while a surface is a render target: sprites are not culled to the view.
+    bool skipSpriteCulling = false;
+    int32_t viewportX = 0, viewportY = 0, viewportW = 0, viewportH = 0;
+    float viewX = 0, viewY = 0, viewW = 0, viewH = 0, viewAngle = 0;
+};
+extern TLayerState<SSurfaceTargets> g_SurfaceTargets;
 
 int32_t Surface_Create(int32_t width, int32_t height);  // -1 when no target can be made
 bool Surface_Exists(int32_t id);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Memory/MemoryManager.h"
+#include "core/State/State.h"
 #include "core/Text/TextUtil.h"
 #include "core/Text/UTF8.h"
 #include "graphics/Colour/Graphics_Colour.h"
@@ -19,13 +20,21 @@ namespace
 constexpr int32_t kNoWrap = 10000000;
 constexpr char16_t kCR = 13, kLF = 10, kSpace = 32;
 
+// The font and alignment a run set.
 struct STextState
 {
     int32_t font = -1;
     int32_t halign = 0, valign = 0;
-    CFontTQ* builtin = nullptr;
 };
-STextState g_Text;
+TLayerState<STextState> g_Text(EStateLayer::Graphics, "text");
+
+// The default font draws from a device texture: made once the device exists,
+// freed by Text_End.
+struct STextDefaultFont
+{
+    CFontTQ* font = nullptr;
+};
+STextDefaultFont g_DefaultFont;
 
 // A private copy: the "#" rewrite must not reach the caller's text.
 struct STextCopy
@@ -232,20 +241,20 @@ void TStringList::Append(const char16_t* line)
 
 void Text_CreateDefaultFont()
 {
-    if (g_Text.builtin)
+    if (g_DefaultFont.font)
         return;
     std::vector<uint32_t> pixels = BuiltinFont_Pixels();
     // Without a device the font still measures; it draws nothing.
     int32_t texture =
         Texture_CreateFromPixels(BUILTIN_FONT_WIDTH, BUILTIN_FONT_HEIGHT, pixels.data(), pixels.size() * 4);
-    g_Text.builtin = new CFontTQ();
-    g_Text.builtin->CFontTQ_Builtin(BuiltinFont_Records(), BUILTIN_FONT_FIRST, BUILTIN_FONT_COUNT, texture);
+    g_DefaultFont.font = new CFontTQ();
+    g_DefaultFont.font->CFontTQ_Builtin(BuiltinFont_Records(), BUILTIN_FONT_FIRST, BUILTIN_FONT_COUNT, texture);
 }
 
 void Text_End()
 {
-    delete g_Text.builtin;
-    g_Text.builtin = nullptr;
+    delete g_DefaultFont.font;
+    g_DefaultFont.font = nullptr;
 }
 
 CFontTQ* Text_ActiveFont()
@@ -253,7 +262,7 @@ CFontTQ* Text_ActiveFont()
     if (Font_Exists(g_Text.font))
         return Font_Data(g_Text.font);
     Text_CreateDefaultFont();
-    return g_Text.builtin;
+    return g_DefaultFont.font;
 }
 
 void Text_SetFont(int32_t font)

@@ -110,7 +110,7 @@ constexpr uint8_t kGlyphs[95][7] = {
 };
 constexpr uint8_t kBox[7] = {0x1F, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1F};
 
-std::array<uint8_t, 4 * BUILTIN_FONT_COUNT> MakeRecords()
+constexpr std::array<uint8_t, 4 * BUILTIN_FONT_COUNT> MakeRecords()
 {
     std::array<uint8_t, 4 * BUILTIN_FONT_COUNT> r{};
     for (int32_t i = 0; i < BUILTIN_FONT_COUNT; ++i)
@@ -122,7 +122,7 @@ std::array<uint8_t, 4 * BUILTIN_FONT_COUNT> MakeRecords()
     }
     return r;
 }
-const std::array<uint8_t, 4 * BUILTIN_FONT_COUNT> kRecords = MakeRecords();
+constexpr std::array<uint8_t, 4 * BUILTIN_FONT_COUNT> kRecords = MakeRecords();
 }  // namespace
 
 std::vector<uint32_t> BuiltinFont_Pixels()

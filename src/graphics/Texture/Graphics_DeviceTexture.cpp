@@ -10,13 +10,13 @@
 
 #include "core/Console/Console.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/State/State.h"
 #include "graphics/Device/Graphics_Device.h"
 #include "platform/gl/GLDxt.h"
 
 using namespace gfx9;
 
-STexture* g_TextureList = nullptr;
-int32_t GR_TextureSwapCount = 0;
+SDeviceTextures g_DeviceTextures;
 
 namespace
 {
@@ -25,18 +25,20 @@ struct SRenderTargetLevel
     ISurface* targets[4];
     ISurface* depth;
 };
-SRenderTargetLevel g_RTStack[RENDER_TARGET_STACK_SIZE];
-int32_t g_RTCount = 0;
-
-ITexture* g_LastBound = nullptr;
-const STextureListener* g_Listener = nullptr;
+// The targets a run pushed; each level holds the device's references.
+struct SRenderTargetStack
+{
+    SRenderTargetLevel levels[RENDER_TARGET_STACK_SIZE] = {};
+    int32_t count = 0;
+    void Reset();
+};
+TLayerState<SRenderTargetStack> g_RenderTargets(EStateLayer::Graphics, "render-target stack");
 
 void BeforeDeviceAccess()
 {
-    if (g_Listener)
-        g_Listener->beforeDeviceAccess();
+    if (g_DeviceTextures.listener)
+        g_DeviceTextures.listener->beforeDeviceAccess();
 }
-const uint8_t* g_BuiltInTable = nullptr;
 
 uint32_t SizeWord(int32_t width, int32_t height, int32_t levels)
 {
@@ -137,20 +139,20 @@ bool ReadDDS(const uint8_t* file, size_t size, SDDSImage* out)
 
 STexture::STexture(int32_t width, int32_t height, int32_t levels) : size(SizeWord(width, height, levels))
 {
-    next = g_TextureList;
-    g_TextureList = this;
+    next = g_DeviceTextures.list;
+    g_DeviceTextures.list = this;
 }
 
 STexture::STexture(ITexture* wrap, int32_t width, int32_t height, int32_t levels, int32_t kindIn)
     : kind(kindIn), size(SizeWord(width, height, levels)), texture(wrap)
 {
-    next = g_TextureList;
-    g_TextureList = this;
+    next = g_DeviceTextures.list;
+    g_DeviceTextures.list = this;
 }
 
 STexture::~STexture()
 {
-    for (STexture** p = &g_TextureList; *p; p = &(*p)->next)
+    for (STexture** p = &g_DeviceTextures.list; *p; p = &(*p)->next)
         if (*p == this)
         {
             *p = next;
@@ -504,10 +506,10 @@ void GR_Texture_Free(STexture* t)
 {
     if (!t)
         return;
-    if (g_Listener)
-        g_Listener->released(t);
-    if (t->texture == g_LastBound)
-        g_LastBound = nullptr;
+    if (g_DeviceTextures.listener)
+        g_DeviceTextures.listener->released(t);
+    if (t->texture == g_DeviceTextures.lastBound)
+        g_DeviceTextures.lastBound = nullptr;
     if (t->surface)
         t->surface->Release();
     if (t->depth)
@@ -549,10 +551,10 @@ void GR_Texture_Set(int32_t stage, STexture* t)
     if (t->flags & TEXFLAG_DIRTY_TARGET)
         GR_Texture_Resolve(t);
     g_DeviceState.device->SetTexture(static_cast<uint32_t>(stage), t->texture);
-    if (t->texture && t->texture != g_LastBound)
+    if (t->texture && t->texture != g_DeviceTextures.lastBound)
     {
-        ++GR_TextureSwapCount;
-        g_LastBound = t->texture;
+        ++g_DeviceTextures.swapCount;
+        g_DeviceTextures.lastBound = t->texture;
     }
 }
 
@@ -616,32 +618,43 @@ void GR_Texture_Copy(STexture* destination, int32_t x, int32_t y, STexture* sour
 
 void Texture_SetBuiltInTable(const SBuiltInImage* table)
 {
-    g_BuiltInTable = reinterpret_cast<const uint8_t*>(table);
+    g_DeviceTextures.builtInTable = reinterpret_cast<const uint8_t*>(table);
 }
 
 STexture* Texture_LoadBuiltIn(int32_t index)
 {
-    if (!g_BuiltInTable || index < 0 || static_cast<uint32_t>(index) >= ReadU32(g_BuiltInTable))
+    if (!g_DeviceTextures.builtInTable || index < 0 || static_cast<uint32_t>(index) >= ReadU32(g_DeviceTextures.builtInTable))
         return nullptr;
-    const uint8_t* entry = g_BuiltInTable + 4 + static_cast<size_t>(index) * 8;
+    const uint8_t* entry = g_DeviceTextures.builtInTable + 4 + static_cast<size_t>(index) * 8;
     SImageInfo info;
-    return GR_Texture_LoadImage(g_BuiltInTable + ReadU32(entry + 4), ReadU32(entry), &info, 0);
+    return GR_Texture_LoadImage(g_DeviceTextures.builtInTable + ReadU32(entry + 4), ReadU32(entry), &info, 0);
 }
 
-void RenderTargetStack_Construct()
+// The device gets back the targets it had before the first push.
+void SRenderTargetStack::Reset()
 {
-    std::memset(g_RTStack, 0, sizeof g_RTStack);
-    g_RTCount = 0;
+    GR_RenderTarget_PopAll();
+    count = 0;
+}
+
+int32_t GR_Texture_SwapCount()
+{
+    return g_DeviceTextures.swapCount;
+}
+
+void GR_Texture_ResetSwapCount()
+{
+    g_DeviceTextures.swapCount = 0;
 }
 
 void GR_Texture_SetListener(const STextureListener* listener)
 {
-    g_Listener = listener;
+    g_DeviceTextures.listener = listener;
 }
 
 int32_t GR_RenderTarget_Depth()
 {
-    return g_RTCount;
+    return g_RenderTargets.count;
 }
 
 bool GR_RenderTarget_Push()
@@ -649,12 +662,12 @@ bool GR_RenderTarget_Push()
     if (!g_DeviceState.device)
         return true;
     // A ninth level has nowhere to go; it is refused rather than written past the stack.
-    if (g_RTCount >= RENDER_TARGET_STACK_SIZE)
+    if (g_RenderTargets.count >= RENDER_TARGET_STACK_SIZE)
     {
         DebugConsole->Output("Render target stack is full\n");
         return false;
     }
-    SRenderTargetLevel& level = g_RTStack[g_RTCount];
+    SRenderTargetLevel& level = g_RenderTargets.levels[g_RenderTargets.count];
     for (int32_t i = 0; i < 4; ++i)
     {
         level.targets[i] = nullptr;
@@ -663,17 +676,17 @@ bool GR_RenderTarget_Push()
     }
     if (g_DeviceState.device->GetDepthStencilSurface(&level.depth) != OK)
         level.depth = nullptr;
-    ++g_RTCount;
+    ++g_RenderTargets.count;
     return true;
 }
 
 bool GR_RenderTarget_Pop()
 {
-    if (!g_DeviceState.device || g_RTCount <= 0)
+    if (!g_DeviceState.device || g_RenderTargets.count <= 0)
         return false;
     BeforeDeviceAccess();
-    --g_RTCount;
-    SRenderTargetLevel& level = g_RTStack[g_RTCount];
+    --g_RenderTargets.count;
+    SRenderTargetLevel& level = g_RenderTargets.levels[g_RenderTargets.count];
     // Every saved reference is released even when a bind fails.
     bool ok = true;
     for (int32_t i = 0; i < 4; ++i)
@@ -697,7 +710,7 @@ void GR_RenderTarget_PopAll()
 {
     if (!g_DeviceState.device)
         return;
-    while (g_RTCount > 0)
+    while (g_RenderTargets.count > 0)
         GR_RenderTarget_Pop();
 }
 

@@ -54,8 +54,21 @@ struct SImageInfo
     int32_t width, height, depth, mipLevels, kind, resourceType, imageFormat;
 };
 
-extern STexture* g_TextureList;
-extern int32_t GR_TextureSwapCount;
+struct STextureListener;
+
+// Every texture record, the texture last bound and who hears of device
+// access: they live as long as the device's textures do.
+struct SDeviceTextures
+{
+    STexture* list = nullptr;
+    int32_t swapCount = 0;  // binds that changed the texture, since the overlay's frame began
+    gfx9::ITexture* lastBound = nullptr;
+    const STextureListener* listener = nullptr;
+    const uint8_t* builtInTable = nullptr;  // the program's images, set at start-up
+};
+extern SDeviceTextures g_DeviceTextures;
+int32_t GR_Texture_SwapCount();
+void GR_Texture_ResetSwapCount();
 
 uint32_t GR_Texture_Format(int32_t kind);
 int32_t GR_Texture_RoundSize(int32_t size);
@@ -105,4 +118,3 @@ void GR_RenderTarget_PopAll();
 bool GR_RenderTarget_Set(int32_t slot, STexture* texture);
 int32_t GR_RenderTarget_Depth();
 // Static construction step of the stack.
-void RenderTargetStack_Construct();

@@ -10,6 +10,7 @@
 
 #include "core/Console/Console.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/State/State.h"
 #include "graphics/Image/Image_Bitmap.h"
 #include "graphics/Batch/Graphics_Batch.h"
 #include "graphics/Colour/Graphics_Colour.h"
@@ -17,13 +18,16 @@
 #include "graphics/Services/Graphics_DeviceNeighbours.h"
 #include "graphics/Texture/Graphics_DeviceTexture.h"
 
-STextureInfo** g_Textures = nullptr;
-int32_t g_TextureCount = 0;
+STextureTable g_TextureTable;
 
 namespace
 {
-int32_t* g_PageIds = nullptr;
-int32_t g_PageCount = 0;
+// How textured quads are drawn, as a run set it.
+struct STextureDrawState
+{
+    bool cornerIds = false;
+};
+TLayerState<STextureDrawState> g_TextureDraw(EStateLayer::Graphics, "texture drawing");
 
 uint32_t ReadU32(const uint8_t* p)
 {
@@ -70,14 +74,22 @@ uint32_t DrawAlphaColour()
 
 }  // namespace
 
-bool GR_CornerIdEnabled = false;
+void GR_SetCornerIds(bool enabled)
+{
+    g_TextureDraw.cornerIds = enabled;
+}
+
+bool GR_CornerIds()
+{
+    return g_TextureDraw.cornerIds;
+}
 
 namespace
 {
 // Marks corner n (0..3) in the lowest bits of red (high bit) and blue (low bit).
 uint32_t CornerId(uint32_t argb, int n)
 {
-    if (!GR_CornerIdEnabled)
+    if (!g_TextureDraw.cornerIds)
         return argb;
     argb &= ~0x00010001u;
     return argb | (static_cast<uint32_t>((n >> 1) & 1) << 16) | static_cast<uint32_t>(n & 1);
@@ -85,9 +97,9 @@ uint32_t CornerId(uint32_t argb, int n)
 
 STextureInfo* Valid(int32_t id)
 {
-    if (id < 0 || id >= g_TextureCount || !g_Textures[id] || !g_Textures[id]->used)
+    if (id < 0 || id >= g_TextureTable.count || !g_TextureTable.textures[id] || !g_TextureTable.textures[id]->used)
         return nullptr;
-    return g_Textures[id];
+    return g_TextureTable.textures[id];
 }
 
 STextureInfo* PageOf(const STexturePageEntry* e)
@@ -242,13 +254,13 @@ uint32_t Colour_ToARGB(uint32_t colour, double alpha)
 
 int32_t Texture_FindFreeSlot()
 {
-    for (int32_t i = 0; i < g_TextureCount; ++i)
-        if (!g_Textures[i]->used)
+    for (int32_t i = 0; i < g_TextureTable.count; ++i)
+        if (!g_TextureTable.textures[i]->used)
             return i;
-    g_Textures = static_cast<STextureInfo**>(
-        MemoryManager::ReAlloc(g_Textures, sizeof(STextureInfo*) * (g_TextureCount + 1), __FILE__, 64));
-    g_Textures[g_TextureCount] = static_cast<STextureInfo*>(MemoryManager::Alloc(sizeof(STextureInfo), __FILE__, 69, true));
-    return g_TextureCount++;
+    g_TextureTable.textures = static_cast<STextureInfo**>(
+        MemoryManager::ReAlloc(g_TextureTable.textures, sizeof(STextureInfo*) * (g_TextureTable.count + 1), __FILE__, 64));
+    g_TextureTable.textures[g_TextureTable.count] = static_cast<STextureInfo*>(MemoryManager::Alloc(sizeof(STextureInfo), __FILE__, 69, true));
+    return g_TextureTable.count++;
 }
 
 int32_t Texture_Create(int32_t width, int32_t height, bool renderTarget)
@@ -257,15 +269,15 @@ int32_t Texture_Create(int32_t width, int32_t height, bool renderTarget)
     if (!t)
         return -1;
     int32_t id = Texture_FindFreeSlot();
-    SetFromRecord(g_Textures[id], t, width, height);
-    g_Textures[id]->used = 1;
+    SetFromRecord(g_TextureTable.textures[id], t, width, height);
+    g_TextureTable.textures[id]->used = 1;
     return id;
 }
 
 int32_t Texture_Wrap(STexture* texture, int32_t width, int32_t height)
 {
     int32_t id = Texture_FindFreeSlot();
-    STextureInfo* info = g_Textures[id];
+    STextureInfo* info = g_TextureTable.textures[id];
     info->texture = texture;
     info->imageWidth = static_cast<int16_t>(width);
     info->imageHeight = static_cast<int16_t>(height);
@@ -284,8 +296,8 @@ int32_t Texture_CreateFromPixels(int32_t width, int32_t height, const void* data
     if (!t)
         return -1;
     int32_t id = Texture_FindFreeSlot();
-    SetFromRecord(g_Textures[id], t, width, height);
-    g_Textures[id]->used = 1;
+    SetFromRecord(g_TextureTable.textures[id], t, width, height);
+    g_TextureTable.textures[id]->used = 1;
     return id;
 }
 
@@ -309,7 +321,7 @@ int32_t Texture_CreateAlpha(int32_t width, int32_t height, const uint8_t* alpha)
     for (size_t i = 0; i < count; ++i)
         pixels[i] = (static_cast<uint32_t>(alpha[i]) << 24) | 0x00FFFFFFu;
     int32_t id = Texture_Create(width, height, false);
-    if (id >= 0 && !GR_Texture_Upload(g_Textures[id]->texture, 0, width, height, pixels))
+    if (id >= 0 && !GR_Texture_Upload(g_TextureTable.textures[id]->texture, 0, width, height, pixels))
     {
         Texture_Free(id);
         id = -1;
@@ -323,7 +335,7 @@ int32_t Texture_LoadPage(const void* data, size_t size, uint32_t)
     SImageInfo info{};
     STexture* t = GR_Texture_LoadImage(data, size, &info, TEXKIND_A8R8G8B8);
     int32_t id = Texture_FindFreeSlot();
-    STextureInfo* e = g_Textures[id];
+    STextureInfo* e = g_TextureTable.textures[id];
     e->texture = t;
     e->imageWidth = static_cast<int16_t>(info.width);
     e->imageHeight = static_cast<int16_t>(info.height);
@@ -345,18 +357,18 @@ void Texture_Free(int32_t id)
 
 void Texture_FreeTable()
 {
-    for (int32_t i = 0; i < g_TextureCount; ++i)
-        MEM_FREE(g_Textures[i]);
-    if (g_Textures)
-        MEM_FREE(g_Textures);
-    g_Textures = nullptr;
-    g_TextureCount = 0;
+    for (int32_t i = 0; i < g_TextureTable.count; ++i)
+        MEM_FREE(g_TextureTable.textures[i]);
+    if (g_TextureTable.textures)
+        MEM_FREE(g_TextureTable.textures);
+    g_TextureTable.textures = nullptr;
+    g_TextureTable.count = 0;
 }
 
 void Texture_FreeAll()
 {
-    for (int32_t i = 0; i < g_TextureCount; ++i)
-        if (g_Textures[i]->used)
+    for (int32_t i = 0; i < g_TextureTable.count; ++i)
+        if (g_TextureTable.textures[i]->used)
             Texture_Free(i);
     Texture_FreeTable();
     Texture_FreePages();
@@ -411,7 +423,7 @@ void Texture_SetPriority(int32_t id, int32_t priority)
 
 void Texture_Flush()
 {
-    for (STexture* t = g_TextureList; t; t = t->next)
+    for (STexture* t = g_DeviceTextures.list; t; t = t->next)
         GR_Texture_Flush(t);
     Surface_MarkAllUnused();
 }
@@ -479,7 +491,7 @@ bool Texture_LoadTXTR(const uint8_t* container, size_t length, size_t offset, si
                                           " pixels (page " + std::to_string(i) + " passes the limit)");
     }
     Texture_FreePages();
-    g_PageIds = static_cast<int32_t*>(MEM_ALLOC(sizeof(int32_t) * (count ? count : 1)));
+    g_TextureTable.pageIds = static_cast<int32_t*>(MEM_ALLOC(sizeof(int32_t) * (count ? count : 1)));
     for (uint32_t i = 0; i < count; ++i)
     {
         const uint8_t* data = nullptr;
@@ -490,34 +502,34 @@ bool Texture_LoadTXTR(const uint8_t* container, size_t length, size_t offset, si
             int32_t& id = shared[dataOffsets[i]];
             if (id >= 0)
             {
-                g_PageIds[i] = id;
-                g_PageCount = static_cast<int32_t>(i) + 1;
+                g_TextureTable.pageIds[i] = id;
+                g_TextureTable.pageCount = static_cast<int32_t>(i) + 1;
                 continue;
             }
             data = container + dataOffsets[i];
             // A page may run to the end of the game data but never past it.
             dataSize = length - dataOffsets[i];
             id = Texture_LoadPage(data, dataSize, flags[i] & 1);
-            g_PageIds[i] = id;
+            g_TextureTable.pageIds[i] = id;
         }
         else
         {
-            g_PageIds[i] = Texture_LoadPage(nullptr, 0, flags[i] & 1);
+            g_TextureTable.pageIds[i] = Texture_LoadPage(nullptr, 0, flags[i] & 1);
         }
-        g_PageCount = static_cast<int32_t>(i) + 1;
+        g_TextureTable.pageCount = static_cast<int32_t>(i) + 1;
     }
-    g_PageCount = static_cast<int32_t>(count);
+    g_TextureTable.pageCount = static_cast<int32_t>(count);
     return true;
 }
 
 int32_t Texture_PageCount()
 {
-    return g_PageCount;
+    return g_TextureTable.pageCount;
 }
 
 int32_t Texture_PageId(int32_t page)
 {
-    return (page >= 0 && page < g_PageCount) ? g_PageIds[page] : -1;
+    return (page >= 0 && page < g_TextureTable.pageCount) ? g_TextureTable.pageIds[page] : -1;
 }
 
 void Texture_RemapEntryPage(STexturePageEntry* entry)
@@ -525,20 +537,20 @@ void Texture_RemapEntryPage(STexturePageEntry* entry)
     if (!entry)
         return;
     int32_t page = static_cast<int16_t>(entry->tp);
-    if (page < 0 || page >= g_PageCount)
+    if (page < 0 || page >= g_TextureTable.pageCount)
     {
         DebugConsole->Output("what!!!!\n");
         return;
     }
-    entry->tp = static_cast<uint16_t>(g_PageIds[page] & 0xFFFF);
+    entry->tp = static_cast<uint16_t>(g_TextureTable.pageIds[page] & 0xFFFF);
 }
 
 void Texture_FreePages()
 {
-    if (g_PageIds)
-        MEM_FREE(g_PageIds);
-    g_PageIds = nullptr;
-    g_PageCount = 0;
+    if (g_TextureTable.pageIds)
+        MEM_FREE(g_TextureTable.pageIds);
+    g_TextureTable.pageIds = nullptr;
+    g_TextureTable.pageCount = 0;
 }
 
 // ---- Textured quads ----------------------------------------------------------

@@ -29,8 +29,16 @@ struct STexturePageEntry
 #pragma pack(pop)
 static_assert(sizeof(STexturePageEntry) == 22, "the game data's record size");
 
-extern STextureInfo** g_Textures;
-extern int32_t g_TextureCount;
+// The texture records and the game data's pages: device textures, so the
+// table lives as long as they do (Texture_FreeAll).
+struct STextureTable
+{
+    STextureInfo** textures = nullptr;
+    int32_t count = 0;
+    int32_t* pageIds = nullptr;
+    int32_t pageCount = 0;
+};
+extern STextureTable g_TextureTable;
 
 int32_t Texture_FindFreeSlot();
 int32_t Texture_Create(int32_t width, int32_t height, bool renderTarget);

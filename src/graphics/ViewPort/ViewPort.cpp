@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/State/State.h"
 #include "graphics/Device/Graphics_Device.h"
 
 namespace
@@ -11,7 +12,7 @@ struct SViewPortTable
     SViewPort ports[VIEWPORT_COUNT];
     int32_t activeCount = 0;
 };
-SViewPortTable g_ViewPorts;
+TLayerState<SViewPortTable> g_ViewPorts(EStateLayer::Graphics, "view ports");
 
 constexpr float kPi = 3.14159265358979f;
 

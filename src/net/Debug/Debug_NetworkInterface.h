@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/State/State.h"
 #include "net/Debug/Debug_Records.h"
 
 class zdServer;
@@ -43,9 +44,11 @@ struct SDebugState
     uint8_t bindAddress[4] = {127, 0, 0, 1};
     CInstance* scratch = nullptr;  // made on the first watch
     CDebugArrayTable arrays;       // of the connected client
-    SDebugHost host;
+    // Stops the server and frees what it made, as at the run's end.
+    void Reset();
 };
-extern SDebugState g_Debug;
+extern TLayerState<SDebugState> g_Debug;
+SDebugHost& Debug_Host();
 
 void Debug_Init();
 bool Debug_ServerExists();

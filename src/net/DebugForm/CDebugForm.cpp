@@ -8,6 +8,7 @@
 #include "core/Error/Code_Error.h"
 #include "core/Ini/IniFile.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/State/State.h"
 #include "core/Variable/Code_Variable.h"
 #include "net/DebugForm/DebugForm.h"
 #include "net/Services/Net_Services.h"
@@ -110,9 +111,20 @@ struct SDebugFormState
     std::unique_ptr<CDebugForm> form;
     std::vector<std::unique_ptr<CDebugForm>> closed;
     int32_t dispatching = 0;  // form events on the stack
+    // The form closes as at the run's end.
+    void Reset();
 };
-SDebugFormState g_Forms;
+TLayerState<SDebugFormState> g_Forms(EStateLayer::Net, "debug form");
 }  // namespace
+
+void SDebugFormState::Reset()
+{
+    if (form)
+        form->Close();
+    form.reset();
+    closed.clear();
+    dispatching = 0;
+}
 
 SDebugFormHost& DebugForm_Host()
 {

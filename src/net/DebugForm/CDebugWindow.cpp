@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/Ini/IniFile.h"
+#include "core/State/State.h"
 #include "core/Variable/CVariableList.h"
 #include "core/Variable/Code_Variable.h"
 #include "net/DebugForm/DebugForm.h"
@@ -39,7 +40,7 @@ struct SDebugWindowsState
 {
     int32_t instancesSelected = -1;
 };
-SDebugWindowsState g_Windows;
+TLayerState<SDebugWindowsState> g_Windows(EStateLayer::Net, "debug windows");
 
 const SDebugFormHost& Host()
 {

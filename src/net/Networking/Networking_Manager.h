@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/State/State.h"
 #include "platform/net/NetSocket.h"
 
 class zdSocket;
@@ -34,10 +35,17 @@ struct SNetworkState
     int32_t handshakeLimitMs = 5000;
     int32_t connectWaitMs = 20;
     uint8_t broadcastAddress[4] = {255, 255, 255, 255};
+    // Destroys what the slots hold, then starts over.
+    void Reset();
+};
+extern TLayerState<SNetworkState> g_Network;
+
+struct SNetworkHooks
+{
     // Runs other event 68 for every instance listening; installed above.
     void (*runEvent)() = nullptr;
 };
-extern SNetworkState g_Network;
+SNetworkHooks& Network_Hooks();
 
 // Destroys what the slots hold and clears them.
 void Network_Init();

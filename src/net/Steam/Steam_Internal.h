@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/State/State.h"
 #include "net/Steam/Steam_Library.h"
 
 struct SSteamState
@@ -11,8 +12,10 @@ struct SSteamState
     bool failed = false;
     bool loaded = false;
     int32_t appId = 0;
+    // Ends a started session, as at the run's end.
+    void Reset();
 };
-extern SSteamState g_Steam;
+extern TLayerState<SSteamState> g_Steam;
 
 // Sub-parts, started in this order by Steam_Init and ended by Steam_Shutdown.
 void SteamUserStats_Start();

@@ -13,34 +13,55 @@
 #include "net/Steam/Steam_Callbacks.h"
 #include "net/Steam/Steam_Internal.h"
 
-SSteamState g_Steam;
+TLayerState<SSteamState> g_Steam(EStateLayer::Net, "steam");
 
 namespace
 {
-std::vector<CSteamPending*> g_Pending;
+class CSteamFriendsCallbacks;
+class ScreenshotCallbacks;
+
+// What a started session made; Steam_Shutdown frees it.
+struct SSteamSession
+{
+    std::vector<CSteamPending*> pending;
+    CSteamFriendsCallbacks* overlay = nullptr;
+    ScreenshotCallbacks* screenshots = nullptr;
+};
+SSteamSession g_Session;
+
+// The library a test puts in place of the shared object.
+struct SSteamLibraryChoice
+{
+    ISteamLibrary* library = nullptr;
+};
+SSteamLibraryChoice g_LibraryChoice;
+}  // namespace
+
+void SSteamState::Reset()
+{
+    Steam_Shutdown();
+    *this = SSteamState{};
 }
 
 CSteamPending::CSteamPending()
 {
-    g_Pending.push_back(this);
+    g_Session.pending.push_back(this);
 }
 
 CSteamPending::~CSteamPending()
 {
-    std::erase(g_Pending, this);
+    std::erase(g_Session.pending, this);
 }
 
 void SteamPending_FreeAll()
 {
-    while (!g_Pending.empty()) delete g_Pending.back();
+    while (!g_Session.pending.empty()) delete g_Session.pending.back();
 }
 
 namespace
 {
 const char* const kOverlayDialogs[] = {"Friends",  "Community",         "Players",
                                        "Settings", "OfficialGameGroup", "Achievements"};
-
-ISteamLibrary* g_Library = nullptr;
 
 class CSteamFriendsCallbacks
 {
@@ -66,12 +87,6 @@ private:
     CCallback<ScreenshotCallbacks, ScreenshotRequested_t> m_Callback{this, &ScreenshotCallbacks::OnRequest};
 };
 
-struct SSteamObjects
-{
-    CSteamFriendsCallbacks* overlay = nullptr;
-    ScreenshotCallbacks* screenshots = nullptr;
-};
-SSteamObjects g_Objects;
 
 // The library's warnings as they stand; never used as a format.
 void Steam_WarningHook(int32_t, const char* text)
@@ -122,21 +137,21 @@ const char* StartLibrary(const std::string& folder)
     library.ClientSetWarningHook(Steam_WarningHook);
     SteamUserStats_Start();
     SteamRemoteStorage_Start();
-    g_Objects.screenshots = new ScreenshotCallbacks();
+    g_Session.screenshots = new ScreenshotCallbacks();
     library.ScreenshotsHook(true);
-    g_Objects.overlay = new CSteamFriendsCallbacks();
+    g_Session.overlay = new CSteamFriendsCallbacks();
     return nullptr;
 }
 }  // namespace
 
 void Steam_SetLibrary(ISteamLibrary* library)
 {
-    g_Library = library;
+    g_LibraryChoice.library = library;
 }
 
 ISteamLibrary& Steam_Library()
 {
-    return g_Library ? *g_Library : Steam_SharedLibrary();
+    return g_LibraryChoice.library ? *g_LibraryChoice.library : Steam_SharedLibrary();
 }
 
 void Steam_Init(int32_t appId, const char* executablePath)
@@ -192,9 +207,10 @@ void Steam_Shutdown()
     SteamUserStats_End();
     SteamRemoteStorage_End();
     SteamPending_FreeAll();
-    delete g_Objects.screenshots;
-    delete g_Objects.overlay;
-    g_Objects = SSteamObjects{};
+    delete g_Session.screenshots;
+    delete g_Session.overlay;
+    g_Session.screenshots = nullptr;
+    g_Session.overlay = nullptr;
     ISteamLibrary& library = Steam_Library();
     library.Shutdown();
     g_Steam.initialised = false;
@@ -237,7 +253,7 @@ double Steam_IsOverlayEnabled()
 
 double Steam_IsOverlayActivated()
 {
-    return g_Objects.overlay && g_Objects.overlay->overlayActive ? 1 : 0;
+    return g_Session.overlay && g_Session.overlay->overlayActive ? 1 : 0;
 }
 
 double Steam_IsUserLoggedOn()
@@ -253,9 +269,9 @@ double Steam_GetUserSteamId()
 // ---- screenshots ----
 double Steam_IsScreenshotRequested()
 {
-    if (!g_Objects.screenshots || !g_Objects.screenshots->requested)
+    if (!g_Session.screenshots || !g_Session.screenshots->requested)
         return 0;
-    g_Objects.screenshots->requested = false;
+    g_Session.screenshots->requested = false;
     return 1;
 }
 

@@ -30,8 +30,9 @@ struct SPublishState
     int32_t outstanding = 0;
     std::string file, preview, title, description;
     RemoteStorageCallbacks* publish = nullptr;
+    void Reset();
 };
-SPublishState g_Publish;
+TLayerState<SPublishState> g_Publish(EStateLayer::Net, "steam publishing");
 
 // One share; frees itself after its result. A share of a publish feeds the
 // publish chain, a plain one only reports.
@@ -119,10 +120,15 @@ void SteamRemoteStorage_Start()
     g_Publish.publish = new RemoteStorageCallbacks();
 }
 
+void SPublishState::Reset()
+{
+    delete publish;
+    *this = SPublishState{};
+}
+
 void SteamRemoteStorage_End()
 {
-    delete g_Publish.publish;
-    g_Publish = SPublishState{};
+    g_Publish.Reset();
 }
 
 double Steam_IsCloudEnabledForApp()

@@ -65,8 +65,9 @@ struct SStatsState
     UserStatCallbacks* callbacks = nullptr;
     std::vector<SBoard> boards;
     std::vector<SQueuedRequest> queue;  // newest first
+    void Reset();
 };
-SStatsState g_Stats;
+TLayerState<SStatsState> g_Stats(EStateLayer::Net, "steam stats");
 
 void UserStatCallbacks::OnStored(UserStatsStored_t* record)
 {
@@ -435,6 +436,13 @@ void SteamUserStats_End()
     delete g_Stats.callbacks;
     g_Stats.callbacks = nullptr;
     g_Stats.queue.clear();
+}
+
+// The callbacks leave the library, and the boards and flags start over.
+void SStatsState::Reset()
+{
+    SteamUserStats_End();
+    *this = SStatsState{};
 }
 
 void SteamUserStats_StoreStep()

@@ -3,19 +3,26 @@
 #include "core/Console/Console.h"
 #include "core/Time/Timer.h"
 
-STimingState g_Timing;
+TLayerState<STimingState> g_Timing(EStateLayer::Net, "frame timing");
 
 namespace
 {
+STimingHooks g_TimingHooks;
+
 // The first frames come while the game is still loading; they would only
 // drag the statistics down.
 constexpr int32_t kSettleFrames = 100;
 
 uint64_t Now()
 {
-    return g_Timing.clock ? g_Timing.clock() : Timer_GetTime();
+    return g_TimingHooks.clock ? g_TimingHooks.clock() : Timer_GetTime();
 }
 }  // namespace
+
+STimingHooks& Timing_Hooks()
+{
+    return g_TimingHooks;
+}
 
 void Timing_Init()
 {

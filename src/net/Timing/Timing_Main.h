@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/State/State.h"
+
 constexpr int32_t TIMING_MARKERS = 1024;
 constexpr int32_t TIMING_DEPTH = 20;
 
@@ -26,9 +28,14 @@ struct STimingState
     int32_t minimum = INT32_MAX, maximum = INT32_MIN, average = 30;
     float fpsReal = 0.0f;
     int32_t rate = 0;  // fpsReal cut to an integer
+};
+extern TLayerState<STimingState> g_Timing;
+
+struct STimingHooks
+{
     uint64_t (*clock)() = nullptr;  // null: the microsecond timer
 };
-extern STimingState g_Timing;
+STimingHooks& Timing_Hooks();
 
 void Timing_Init();
 void Timing_BeginFrame();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/File/LoadSave.h"
+#include "core/State/State.h"
 #include "platform/mci/Mci.h"
 #include "platform/mci/Mci_Mp3.h"
 
@@ -29,9 +30,15 @@ struct SMciState
     std::map<std::string, std::unique_ptr<CMciMp3>> devices;
     std::thread worker;
     bool quit = false;
-    std::atomic<void (*)(const char*)> observer{nullptr};
 
     ~SMciState() { StopWorker(); }
+    // A new run starts with every device closed.
+    void Reset()
+    {
+        StopWorker();
+        std::lock_guard<std::mutex> l(lock);
+        devices.clear();
+    }
     void StopWorker()
     {
         {
@@ -44,7 +51,9 @@ struct SMciState
         quit = false;
     }
 };
-SMciState g_Mci;
+TLayerState<SMciState> g_Mci(EStateLayer::Platform, "mci");
+
+void NotifyOpened(const char* realPath);
 
 void WorkerLoop()
 {
@@ -187,8 +196,7 @@ int32_t OpenMpeg(const std::vector<SToken>& tokens, std::string& answer)
     std::string real = SandboxPath(name);
     if (real.empty())
         return MCI::FILE_NOT_FOUND;
-    if (auto observer = g_Mci.observer.load())
-        observer(real.c_str());
+    NotifyOpened(real.c_str());
     auto device = std::make_unique<CMciMp3>();
     if (int32_t error = device->Open(real))
         return error;
@@ -342,32 +350,42 @@ public:
     }
 };
 
-CMciInterpreter g_Interpreter;
-IMci* g_Current = &g_Interpreter;
+// The interpreter, and what tests install in its place or to watch it.
+struct SMciHost
+{
+    CMciInterpreter interpreter;
+    IMci* current = &interpreter;
+    std::atomic<void (*)(const char*)> observer{nullptr};
+};
+constinit SMciHost g_MciHost;
+
+void NotifyOpened(const char* realPath)
+{
+    if (auto observer = g_MciHost.observer.load())
+        observer(realPath);
+}
 }  // namespace
 
 IMci& Mci()
 {
-    return *g_Current;
+    return *g_MciHost.current;
 }
 
 IMci* Mci_Install(IMci* mci)
 {
-    IMci* old = g_Current == &g_Interpreter ? nullptr : g_Current;
-    g_Current = mci ? mci : &g_Interpreter;
+    IMci* old = g_MciHost.current == &g_MciHost.interpreter ? nullptr : g_MciHost.current;
+    g_MciHost.current = mci ? mci : &g_MciHost.interpreter;
     return old;
 }
 
 void Mci_CloseAll()
 {
-    g_Mci.StopWorker();
-    std::lock_guard<std::mutex> l(g_Mci.lock);
-    g_Mci.devices.clear();
+    g_Mci.Reset();
 }
 
 void Mci_SetOpenObserver(void (*observer)(const char* realPath))
 {
-    g_Mci.observer = observer;
+    g_MciHost.observer = observer;
 }
 
 void Mci_ServiceNow()

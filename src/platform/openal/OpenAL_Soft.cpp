@@ -148,19 +148,24 @@ private:
     ALCcontext* m_Context = nullptr;
 };
 
-COpenALSoft g_Soft;
-IOpenAL* g_Current = &g_Soft;
+// The device lives as long as the process; tests install a fake in its place.
+struct SOpenALProcess
+{
+    COpenALSoft soft;
+    IOpenAL* current = &soft;
+};
+constinit SOpenALProcess g_OpenAL;
 }  // namespace
 
 IOpenAL& OpenAL()
 {
-    return *g_Current;
+    return *g_OpenAL.current;
 }
 
 IOpenAL* OpenAL_Install(IOpenAL* al)
 {
-    IOpenAL* old = g_Current == &g_Soft ? nullptr : g_Current;
-    g_Current = al ? al : &g_Soft;
+    IOpenAL* old = g_OpenAL.current == &g_OpenAL.soft ? nullptr : g_OpenAL.current;
+    g_OpenAL.current = al ? al : &g_OpenAL.soft;
     return old;
 }
 

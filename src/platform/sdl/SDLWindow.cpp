@@ -4,6 +4,7 @@
 #include "platform/sdl/SDLWindow_Internal.h"
 
 #include "core/Process/Process_Quit.h"
+#include "core/State/State.h"
 
 #include <SDL2/SDL.h>
 
@@ -26,10 +27,18 @@ struct SPlatformWindow
 
 namespace
 {
-bool g_VideoUp = false;
-// The window whose full screen holds a mode of its own, for the way out:
-// the X server keeps a mode after the program that set it is gone.
-SPlatformWindow* g_ModeWindow = nullptr;
+// The video subsystem lives as long as the process.
+struct SVideoProcess
+{
+    bool up = false;
+    // The window whose full screen holds a mode of its own, for the way out:
+    // the X server keeps a mode after the program that set it is gone.
+    SPlatformWindow* modeWindow = nullptr;
+    bool restoreAtExit = false;  // the exit handler is installed
+    char initReason[512] = {};
+    char createReason[512] = {};
+};
+constinit SVideoProcess g_Video;
 // A quit asked of the window or by a signal; a new run starts without it.
 struct SQuitFlags
 {
@@ -44,7 +53,7 @@ struct SQuitFlags
         signalled = 0;
     }
 };
-SQuitFlags g_Quit;
+TLayerState<SQuitFlags> g_Quit(EStateLayer::Platform, "quit");
 
 // Ctrl+C or a TERM from the session ends the game like closing its window,
 // also while code runs or a dialog waits.
@@ -93,8 +102,8 @@ bool HeadlessByChoice(const char* driver)
 
 bool PlatformVideo_Init(const char** why)
 {
-    static char reason[512];
-    if (g_VideoUp)
+    char (&reason)[512] = g_Video.initReason;
+    if (g_Video.up)
         return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     {
@@ -114,16 +123,16 @@ bool PlatformVideo_Init(const char** why)
             *why = reason;
         return false;
     }
-    g_VideoUp = true;
+    g_Video.up = true;
     PlatformSignals_InstallQuit();
     return true;
 }
 
 void PlatformVideo_Quit()
 {
-    if (g_VideoUp)
+    if (g_Video.up)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    g_VideoUp = false;
+    g_Video.up = false;
 }
 
 int32_t PlatformDisplay_Count()
@@ -190,7 +199,7 @@ bool PlatformDisplay_Mode(int32_t index, int32_t mode, SPlatformDisplayMode* out
 SPlatformWindow* PlatformWindow_Create(int32_t width, int32_t height, const char* caption,
                                        const SPlatformWindowStyle& style, const char** why)
 {
-    static char reason[512];
+    char (&reason)[512] = g_Video.createReason;
     if (!PlatformVideo_Init(why))
         return nullptr;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -356,7 +365,7 @@ bool PlatformWindow_SetFullscreen(SPlatformWindow* window, bool fullscreen)
     if (!fullscreen)
     {
         window->modeChanged = false;
-        g_ModeWindow = nullptr;
+        g_Video.modeWindow = nullptr;
     }
     Uint32 flags = !fullscreen ? 0 : window->modeChanged ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
     return SDL_SetWindowFullscreen(window->window, flags) == 0;
@@ -366,8 +375,8 @@ namespace
 {
 void RestoreModeAtExit()
 {
-    if (g_ModeWindow)
-        PlatformWindow_RestoreDisplayMode(g_ModeWindow);
+    if (g_Video.modeWindow)
+        PlatformWindow_RestoreDisplayMode(g_Video.modeWindow);
 }
 
 int32_t Bits(const SDL_DisplayMode& m)
@@ -428,9 +437,12 @@ bool PlatformWindow_SetDisplayMode(SPlatformWindow* window, int32_t w, int32_t h
     if (SDL_SetWindowDisplayMode(window->window, &chosen) != 0)
         return false;
     window->modeChanged = true;
-    static bool atExit = std::atexit(RestoreModeAtExit) == 0;
-    (void)atExit;
-    g_ModeWindow = window;
+    if (!g_Video.restoreAtExit)
+    {
+        std::atexit(RestoreModeAtExit);
+        g_Video.restoreAtExit = true;
+    }
+    g_Video.modeWindow = window;
     // Going from desktop full screen to a mode of its own needs a fresh start.
     if (SDL_GetWindowFlags(window->window) & SDL_WINDOW_FULLSCREEN)
         SDL_SetWindowFullscreen(window->window, 0);
@@ -463,7 +475,7 @@ bool PlatformWindow_RestoreDisplayMode(SPlatformWindow* window)
     if (!window || !window->modeChanged)
         return window && (SDL_GetWindowFlags(window->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     window->modeChanged = false;
-    g_ModeWindow = nullptr;
+    g_Video.modeWindow = nullptr;
     SDL_SetWindowFullscreen(window->window, window->wasFullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     return window->wasFullscreen;
 }
@@ -488,7 +500,7 @@ bool PlatformWindow_MakeCurrent(SPlatformWindow* window)
 
 bool PlatformEvents_Pump()
 {
-    if (g_VideoUp)
+    if (g_Video.up)
     {
         SDL_Event e;
         while (SDL_PollEvent(&e))
@@ -522,14 +534,14 @@ void PlatformEvents_ForgetPostedQuit()
 void Platform_ShowMessage(const char* caption, const char* text)
 {
     std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
-    if (g_VideoUp && !DriverIsHeadless(SDL_GetCurrentVideoDriver()))
+    if (g_Video.up && !DriverIsHeadless(SDL_GetCurrentVideoDriver()))
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption ? caption : "", text ? text : "", nullptr);
 }
 
 void PlatformMouse_GetGlobal(int32_t* x, int32_t* y)
 {
     int mx = 0, my = 0;
-    if (g_VideoUp)
+    if (g_Video.up)
         SDL_GetGlobalMouseState(&mx, &my);
     *x = mx;
     *y = my;
@@ -537,6 +549,6 @@ void PlatformMouse_GetGlobal(int32_t* x, int32_t* y)
 
 void PlatformMouse_WarpGlobal(int32_t x, int32_t y)
 {
-    if (g_VideoUp)
+    if (g_Video.up)
         SDL_WarpMouseGlobal(x, y);
 }

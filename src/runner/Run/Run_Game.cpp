@@ -5,6 +5,7 @@
 
 #include "core/Console/Console.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/State/State.h"
 #include "core/Process/Process_Quit.h"
 #include "scene/Particle/Particle_Effect.h"
 #include "scene/RoomDraw/Room_Draw.h"
@@ -30,14 +31,20 @@ void Run_RestartClock();
 
 namespace
 {
+void Carry_DeleteAll();
+
 // Copies of the persistent instances between the end of one room and the
-// start of the next. Plain data: the static tables decide its life.
+// start of the next. Plain data: the static tables build it and release it
+// at exit; a new run starts with none carried.
 struct SCarryList
 {
-    int32_t count;
-    int32_t capacity;
-    CInstance** items;
-} g_Carry;
+    int32_t count = 0;
+    int32_t capacity = 0;
+    CInstance** items = nullptr;
+
+    void Reset() { Carry_DeleteAll(); }
+};
+TLayerState<SCarryList> g_Carry(EStateLayer::Runner, "carried instances");
 
 void Carry_Grow(int32_t capacity)
 {

@@ -12,6 +12,7 @@
 #include "builtins/Services/Builtins_Services.h"
 #include "core/Console/Console.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/State/State.h"
 #include "core/Time/Timer.h"
 #include "scene/Particle/Particle.h"
 #include "net/Debug/Debug_NetworkInterface.h"
@@ -32,14 +33,19 @@
 
 namespace
 {
-int64_t g_FrameReference = 0;  // when the previous frame was due
-int64_t g_FpsBase = 0;
-int32_t g_FrameCounter = 0;
-int64_t g_StepTime = 0;
-int64_t g_DeltaTime = 0;
-bool g_WindowResized = false;
-bool g_Headless = false;
-bool g_Paced = true;
+// The frame loop's clock and counters and how it runs.
+struct SFrameLoopState
+{
+    int64_t frameReference = 0;  // when the previous frame was due
+    int64_t fpsBase = 0;
+    int32_t frameCounter = 0;
+    int64_t stepTime = 0;
+    int64_t deltaTime = 0;
+    bool windowResized = false;
+    bool headless = false;
+    bool paced = true;
+};
+TLayerState<SFrameLoopState> g_FrameLoop(EStateLayer::Runner, "frame loop");
 
 bool RequestSet()
 {
@@ -94,27 +100,27 @@ int64_t Run_ClockNow()
 
 int64_t Run_DeltaTime()
 {
-    return g_DeltaTime;
+    return g_FrameLoop.deltaTime;
 }
 
 void Run_SetWindowResized()
 {
-    g_WindowResized = true;
+    g_FrameLoop.windowResized = true;
 }
 
 void Run_SetHeadless(bool headless)
 {
-    g_Headless = headless;
+    g_FrameLoop.headless = headless;
 }
 
 bool Run_IsHeadless()
 {
-    return g_Headless;
+    return g_FrameLoop.headless;
 }
 
 void Run_SetPaced(bool paced)
 {
-    g_Paced = paced;
+    g_FrameLoop.paced = paced;
 }
 
 bool Run_IsRunning()
@@ -154,12 +160,12 @@ void Run_EnterMainLoop()
 {
     Run_RestartClock();
     int64_t now = Run_ClockNow();
-    g_FrameReference = now;
-    g_FpsBase = now;
-    g_StepTime = now;
+    g_FrameLoop.frameReference = now;
+    g_FrameLoop.fpsBase = now;
+    g_FrameLoop.stepTime = now;
     g_RunState.fps = 0;
-    g_FrameCounter = 0;
-    if (!g_Headless)
+    g_FrameLoop.frameCounter = 0;
+    if (!g_FrameLoop.headless)
         ProcessMessages();
     DebugConsole->Output("**********************************.\n");
     DebugConsole->Output("Entering main loop.\n");
@@ -176,43 +182,43 @@ int32_t Run_DoFrame()
         return 60;
     }
     int64_t now = Run_ClockNow();
-    if (now < g_FrameReference)
-        g_FrameReference = now;
+    if (now < g_FrameLoop.frameReference)
+        g_FrameLoop.frameReference = now;
     if (room->m_Speed <= 0)
         room->m_Speed = 1;
 
-    int64_t elapsed = now - g_FrameReference;
+    int64_t elapsed = now - g_FrameLoop.frameReference;
     double waitReal = 1000000.0 / static_cast<double>(room->m_Speed) - static_cast<double>(elapsed);
     if (waitReal < 0.0)
         waitReal = 0.0;
     int64_t wait = static_cast<int64_t>(waitReal);
     if (wait > 1000000)
         wait = 1000000;
-    if (g_Paced)
+    if (g_FrameLoop.paced)
         Timer_Wait(wait);
-    g_FrameReference = now + wait;
+    g_FrameLoop.frameReference = now + wait;
 
-    if (g_FrameReference < g_FpsBase)
-        g_FpsBase = g_FrameReference;
-    if (g_FrameReference / 1000000 > g_FpsBase / 1000000)
+    if (g_FrameLoop.frameReference < g_FrameLoop.fpsBase)
+        g_FrameLoop.fpsBase = g_FrameLoop.frameReference;
+    if (g_FrameLoop.frameReference / 1000000 > g_FrameLoop.fpsBase / 1000000)
     {
-        g_RunState.fps = g_FrameCounter;
-        g_FrameCounter = 0;
-        g_FpsBase = g_FrameReference;
+        g_RunState.fps = g_FrameLoop.frameCounter;
+        g_FrameLoop.frameCounter = 0;
+        g_FrameLoop.fpsBase = g_FrameLoop.frameReference;
     }
-    ++g_FrameCounter;
+    ++g_FrameLoop.frameCounter;
 
     Sound_Tick();
 
     if (!g_RunState.paused)
     {
-        if (!g_Headless)
+        if (!g_FrameLoop.headless)
         {
             GR_D3D_ResetIfRequested();
             GR_D3D_StartFrame();
         }
         Run_DoStep();
-        if (!g_Headless)
+        if (!g_FrameLoop.headless)
         {
             IO_DrawVirtualKeys();
             GR_D3D_EndFrame(g_RunState.newRoom < 0 && g_RunState.automaticDraw);
@@ -233,8 +239,8 @@ int32_t Run_DoFrame()
 void Run_DoStep()
 {
     int64_t now = Run_ClockNow();
-    g_DeltaTime = now - g_StepTime;
-    g_StepTime = now;
+    g_FrameLoop.deltaTime = now - g_FrameLoop.stepTime;
+    g_FrameLoop.stepTime = now;
 
     GameLoad_Perform();
 
@@ -251,9 +257,9 @@ void Run_DoStep()
         return;
 
     Timing_Push("Update", 0xFF0000FFu);
-    if (g_WindowResized)
+    if (g_FrameLoop.windowResized)
     {
-        g_WindowResized = false;
+        g_FrameLoop.windowResized = false;
         RemoveMarked();
         PerformEventAll(ev_draw, 65);
         RemoveMarked();
@@ -338,7 +344,7 @@ void Run_DoStep()
         room->RemoveMarked();
     if (g_RunState.automaticDraw)
     {
-        if (!g_Headless)
+        if (!g_FrameLoop.headless)
             Room_Draw();
         Run_ProcessDeferred();
     }
@@ -397,17 +403,17 @@ void Run_StepIfPaused()
 
 void Run_DebugStep()
 {
-    if (!g_Headless)
+    if (!g_FrameLoop.headless)
         ProcessMessages();
     Run_DoStep();
-    if (g_RunState.newRoom == ROOM_REQUEST_NONE && g_RunState.automaticDraw && !g_Headless)
+    if (g_RunState.newRoom == ROOM_REQUEST_NONE && g_RunState.automaticDraw && !g_FrameLoop.headless)
     {
         GR_D3D_EndFrame(true);
         GR_D3D_StartFrame();
     }
     if (!ActOnRequest(true))
         return;
-    if (!g_Headless)
+    if (!g_FrameLoop.headless)
         ProcessMessages();
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/Console/Console.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/State/State.h"
 #include "net/Debug/Debug_NetworkInterface.h"
 #include "runtime/Physics/Physics.h"
 #include "runner/Runner/Runner_CommandLine.h"
@@ -15,13 +16,31 @@ char g_CommandToken[COMMAND_TOKEN_SIZE];
 
 namespace
 {
-// What the last tokenizing and parsing found wrong.
+// What the options set below the runner: the engine and the log files.
+void ForgetOptionEffects()
+{
+    Code_SetExecuteThroughVM(true);
+    Console_SetLogFile(true, nullptr);
+    Console_SetLogFile(false, nullptr);
+}
+
+// What the last tokenizing and parsing found wrong. The command line and
+// token buffers stay plain arrays (the line is found in the program image by
+// its marker); a new run starts with both empty and the options undone.
 struct SCommandLineState
 {
     bool tokenCut = false;  // the last token was longer than the token buffer
     std::string error;      // empty when the command line can be used
+
+    void Reset()
+    {
+        *this = SCommandLineState{};
+        g_CommandLine[0] = '\0';
+        g_CommandToken[0] = '\0';
+        ForgetOptionEffects();
+    }
 };
-SCommandLineState g_CommandLineState;
+TLayerState<SCommandLineState> g_CommandLineState(EStateLayer::Runner, "command line");
 
 // Blank, control characters and every byte of 0x80 and above.
 bool IsSeparator(char c)
@@ -140,19 +159,9 @@ const char* GetNextCommandLineToken(const char* position, const char* /*text*/)
 
 void Runner_ResetCommandLineState()
 {
-    MemoryManager::Free(g_pGamePath);
-    MemoryManager::Free(g_Runner.inputFileName);
-    MemoryManager::Free(g_Runner.outputLogName);
-    MemoryManager::Free(g_Runner.debugLogName);
-    g_pGamePath = nullptr;
-    g_Runner = SRunnerFlags{};
-    Code_SetExecuteThroughVM(true);
-    g_ShowErrorDialog = true;
-    g_NoErrorsOnCommandLine = false;
-    g_DisplayOptions = SDisplayOptions{};
-    g_CommandLineState = SCommandLineState{};
-    Console_SetLogFile(true, nullptr);
-    Console_SetLogFile(false, nullptr);
+    g_RunFlags.Reset();
+    static_cast<SCommandLineState&>(g_CommandLineState) = SCommandLineState{};
+    ForgetOptionEffects();
 }
 
 const char* Runner_CommandLineError()

@@ -80,8 +80,8 @@ void InstallDebugFormHost()
     h.overlayFlags = &g_Runner.debugOverlayFlags;
     h.roomSpeed = [] { return g_RunState.fps; };
     h.fpsReal = [] { return g_Timing.fpsReal; };
-    h.textureSwaps = [] { return GR_TextureSwapCount; };
-    h.vertexBatches = [] { return GR_BatchCount; };
+    h.textureSwaps = GR_Texture_SwapCount;
+    h.vertexBatches = GR_Batch_Count;
     h.instanceCount = [] { return g_RunState.currentRoom ? g_RunState.currentRoom->m_Active.count : 0; };
     h.forEachActive = ForEachActive;
     h.instanceId = [](CInstance* inst) { return inst->id; };
@@ -145,23 +145,19 @@ void InstallOverlayHost()
     };
 }
 
-// The bars of the frame's markers, handed down to the overlay.
-struct SOverlayBars
-{
-    SOverlayBar bars[TIMING_MARKERS];
-};
-SOverlayBars g_Bars;
-
+// The bars of the frame's markers, handed down to the overlay, which draws
+// them before it returns.
 void FrameTimingEnd(int64_t lastPresent)
 {
     Timing_EndFrame(lastPresent);
     const int32_t n = g_Timing.used;
+    SOverlayBar bars[TIMING_MARKERS];
     for (int32_t i = 0; i < n; ++i)
     {
         const STimingMarker& m = g_Timing.markers[i];
-        g_Bars.bars[i] = SOverlayBar{m.start, m.end, m.colour};
+        bars[i] = SOverlayBar{m.start, m.end, m.colour};
     }
-    DebugOverlay_EndFrame(g_Bars.bars, n, g_Timing.frameStart, g_Timing.rate);
+    DebugOverlay_EndFrame(bars, n, g_Timing.frameStart, g_Timing.rate);
 }
 }  // namespace
 

@@ -7,7 +7,7 @@
 //                                    instance's variables
 //   SVMHost.pauseLoop                only while the remote debugger serves
 //   SDebugServerHooks.*              only while the remote debugger serves
-//   STimingState.clock               tests' clock; the microsecond timer else
+//   STimingHooks.clock               tests' clock; the microsecond timer else
 //   SGraphicsOptions.pumpMessages    an argument of device creation, not kept
 //   PhyWorldCallbacks.*              each physics world's own callbacks
 #include "runner/Runner/Runner_HookCheck.h"
@@ -119,8 +119,8 @@ std::vector<std::string> Runner_EmptyRequiredHooks()
     REQUIRE(SAudioHost, audio, roomSpeed)
     REQUIRE(SAudioHost, audio, newAudio)
     REQUIRE(SAudioHost, audio, noAudio)
-    REQUIRE(SNetworkState, g_Network, runEvent)
-    const SDebugHost& debug = g_Debug.host;
+    REQUIRE(SNetworkHooks, Network_Hooks(), runEvent)
+    const SDebugHost& debug = Debug_Host();
     REQUIRE(SDebugHost, debug, isPaused)
     REQUIRE(SDebugHost, debug, setPaused)
     REQUIRE(SDebugHost, debug, processMessages)

@@ -125,7 +125,7 @@ void InstallVMHost()
 // a quit ends its wait.
 void InstallDebugHost()
 {
-    SDebugHost& host = g_Debug.host;
+    SDebugHost& host = Debug_Host();
     host.isPaused = [] { return g_RunState.paused != 0; };
     host.setPaused = [](bool paused) { g_RunState.paused = paused ? 1 : 0; };
     host.processMessages = ProcessMessages;

@@ -10,7 +10,6 @@
 #include "core/Process/Process_Quit.h"
 #include "core/State/State.h"
 #include "platform/sdl/SDLWindow.h"
-#include "runtime/GameData/GameData.h"
 #include "runner/Run/Run_Main.h"
 #include "runner/Runner/Runner_CommandLine.h"
 #include "runner/Runner/Runner_MoveAtPath.h"
@@ -31,15 +30,9 @@ int RefuseCommandLine(const std::string& why)
 void Runner_ResetRunState()
 {
     State_ResetAll();
-    Runner_ResetCommandLineState();
-    g_CommandLine[0] = '\0';
     Code_Error_Reset();
-    GameData_Reset();
-    GameData_UseDefaultIdResolvers();
-    Runner_ForgetPaths();
     LoadSave_SetWorkingDirectory(nullptr);
     LoadSave_ClearDialogPicks();
-    g_RunnerStart = ERunnerStart::Started;
     // The last run's shutdown posted a quit for its window.
     PlatformEvents_ForgetPostedQuit();
     Process_ForgetQuit();
@@ -94,5 +87,5 @@ int Runner_Main(int argc, char** argv)
     Runner_Shutdown();
     // A game that never ran (no device, data that could not be loaded, no
     // room to start) must not look like a success to whoever started it.
-    return g_RunnerStart == ERunnerStart::Failed ? 1 : 0;
+    return g_RunnerStart.result == ERunnerStart::Failed ? 1 : 0;
 }

@@ -1,6 +1,8 @@
 // Program entry, start-up order and shutdown order.
 #pragma once
 
+#include "core/State/State.h"
+
 // The whole life of the process: builds the command line from argv the way
 // the original entry received it, runs the game, returns the exit status.
 // Each call starts from a fresh run state, so it can run twice in a process.
@@ -22,7 +24,11 @@ enum class ERunnerStart
     Failed,   // no game: the reason was shown; exit status 1
     Quit,     // a quit (window closed, Ctrl+C, TERM) came while loading
 };
-extern ERunnerStart g_RunnerStart;
+struct SRunnerStartState
+{
+    ERunnerStart result = ERunnerStart::Started;
+};
+extern TLayerState<SRunnerStartState> g_RunnerStart;
 void Runner_LateShutdown();
 void Runner_Shutdown();
 void ProcessMessages();

@@ -88,7 +88,7 @@ void StartFailed(const std::string& text)
         std::fprintf(stderr, "%s\n", text.c_str());
         OutputConsole->Output("%s\n", text.c_str());
     }
-    g_RunnerStart = ERunnerStart::Failed;
+    g_RunnerStart.result = ERunnerStart::Failed;
 }
 
 // A quit (closed window, Ctrl+C, TERM) ends a load that is still going.
@@ -97,7 +97,7 @@ bool QuitWhileLoading()
     if (!Window_QuitPending())
         return false;
     OutputConsole->Output("Quit while loading: the game was not started.\n");
-    g_RunnerStart = ERunnerStart::Quit;
+    g_RunnerStart.result = ERunnerStart::Quit;
     return true;
 }
 
@@ -115,7 +115,7 @@ std::string WhyNotStarted()
 }
 }  // namespace
 
-ERunnerStart g_RunnerStart = ERunnerStart::Started;
+TLayerState<SRunnerStartState> g_RunnerStart(EStateLayer::Runner, "start-up");
 
 bool Runner_Init()
 {
@@ -206,7 +206,7 @@ bool LoadAndStartGame()
 
 void Runner_Startup()
 {
-    g_RunnerStart = ERunnerStart::Started;
+    g_RunnerStart.result = ERunnerStart::Started;
     if (!RunnerLoadGame())
     {
         if (!QuitWhileLoading())

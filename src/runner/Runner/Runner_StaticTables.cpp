@@ -43,7 +43,7 @@ const SStaticTableStep g_Steps[] = {
     {"random generator", Random_StaticInit, nullptr},
     {"physics joint hash", Physics_JointTable_Construct, Physics_JointTable_Release},
     {"physics fixture hash", Physics_FixtureTable_Construct, Physics_FixtureTable_Release},
-    {"render-target stack", RenderTargetStack_Construct, nullptr},
+    {"render-target stack", nullptr, nullptr},
     {"external function table", nullptr, nullptr},
     {"view-frustum planes", nullptr, nullptr},
 };

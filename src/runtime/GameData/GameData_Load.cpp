@@ -13,6 +13,7 @@
 #include "script/Function/Function_Find.h"
 #include "core/Variable/Code_Variable.h"
 #include "core/Process/Process_Exit.h"
+#include "core/State/State.h"
 #include "graphics/Background/Background.h"
 #include "graphics/Font/Font.h"
 #include "graphics/Sprite/Sprite.h"
@@ -69,45 +70,58 @@ struct SHeader
     uint32_t roomOrderCount = 0;
 };
 
-std::vector<uint8_t> g_Bytes;
-CGameDataView g_View;
-std::vector<SGameDataChunk> g_Chunks;
-std::map<uint32_t, SGameDataList> g_Lists;
-SHeader g_Header;
-int32_t g_Generation = 800;
-SGameDataList g_Strings;
-// The STRG texts by index, pointing into g_Bytes ("" for an empty slot):
-// the table bytecode text operands index. Code objects made from the bytes
-// hold it, so reading the same STRG again keeps it where it is.
-std::vector<const char*> g_TextTable;
-SGameDataList g_Code;
-SGameDataList g_PageEntries;
-std::vector<int32_t> g_TextureIds;
-bool g_HeaderPassDone = false;  // the header pass ran over the kept bytes
-bool g_Failed = false;
-std::string g_LastError;
 int32_t FunctionIdOf(const char* name)
 {
     int32_t id = -1;
     return Code_Function_Find(name, &id) ? id : -1;
 }
 
-GameDataNameToId g_VariableId = Code_Variable_GetId;
-GameDataNameToId g_FunctionId = FunctionIdOf;
+// The kept container and everything read from it; a new run starts with
+// none, and with the default name resolvers.
+struct SGameDataState
+{
+    std::vector<uint8_t> bytes;
+    CGameDataView view;
+    std::vector<SGameDataChunk> chunks;
+    std::map<uint32_t, SGameDataList> lists;
+    SHeader header;
+    int32_t generation = 800;
+    SGameDataList strings;
+    // The STRG texts by index, pointing into bytes ("" for an empty slot):
+    // the table bytecode text operands index. Code objects made from the
+    // bytes hold it, so reading the same STRG again keeps it where it is.
+    std::vector<const char*> textTable;
+    SGameDataList code;
+    SGameDataList pageEntries;
+    std::vector<int32_t> textureIds;
+    bool headerPassDone = false;  // the header pass ran over the kept bytes
+    bool failed = false;
+    std::string lastError;
+    GameDataNameToId variableId = Code_Variable_GetId;
+    GameDataNameToId functionId = FunctionIdOf;
+    std::vector<uint8_t> debugBytes;
+    CGameDataView debugView;
+    SGameDataList debugInfo;
+    SGameDataList debugScripts;
+};
+TLayerState<SGameDataState> g_GameData(EStateLayer::World, "game data");
 
-SGameDataSoundHooks g_SoundHooks;  // installed once, kept by GameData_Reset
-
-std::vector<uint8_t> g_DebugBytes;
-CGameDataView g_DebugView;
-SGameDataList g_DebugInfo;
-SGameDataList g_DebugScripts;
+// Installed once at start-up by the layers above; no run forgets them.
+struct SGameDataHooks
+{
+    SGameDataSoundHooks sound;
+    // The built-in library sits above the game data: the runner installs
+    // its registration. Without it (tests, tools) no built-in is registered.
+    GameDataFunctionRegistration functionRegistration = nullptr;
+};
+constinit SGameDataHooks g_GameDataHooks;
 
 void RecordError(const std::string& text)
 {
-    if (g_Failed)
+    if (g_GameData.failed)
         return;
-    g_Failed = true;
-    g_LastError = text;
+    g_GameData.failed = true;
+    g_GameData.lastError = text;
     DebugConsole->Output("Game data error: %s\n", text.c_str());
 }
 
@@ -115,34 +129,34 @@ void ForgetReadState();
 
 void BytesReplaced()
 {
-    g_View = CGameDataView(g_Bytes.data(), g_Bytes.size());
+    g_GameData.view = CGameDataView(g_GameData.bytes.data(), g_GameData.bytes.size());
     // Everything read from the old bytes points into them.
     ForgetReadState();
-    std::vector<const char*>().swap(g_TextTable);
-    g_Header = SHeader{};
+    std::vector<const char*>().swap(g_GameData.textTable);
+    g_GameData.header = SHeader{};
 }
 
 // Makes the given bytes the kept container (copying them unless they are it).
 void Keep(const uint8_t* data, size_t length)
 {
-    if (data != nullptr && data == g_Bytes.data() && length == g_Bytes.size())
+    if (data != nullptr && data == g_GameData.bytes.data() && length == g_GameData.bytes.size())
         return;
     std::vector<uint8_t> copy;
     if (data != nullptr)
         copy.assign(data, data + length);
-    g_Bytes.swap(copy);
+    g_GameData.bytes.swap(copy);
     BytesReplaced();
 }
 
 void ForgetReadState()
 {
-    g_HeaderPassDone = false;
-    g_Chunks.clear();
-    g_Lists.clear();
-    g_Strings = {};
-    g_Code = {};
-    g_PageEntries = {};
-    g_TextureIds.clear();
+    g_GameData.headerPassDone = false;
+    g_GameData.chunks.clear();
+    g_GameData.lists.clear();
+    g_GameData.strings = {};
+    g_GameData.code = {};
+    g_GameData.pageEntries = {};
+    g_GameData.textureIds.clear();
 }
 
 bool Walk(const uint8_t* data, size_t length, std::vector<SGameDataChunk>& chunks, std::string& error)
@@ -246,7 +260,7 @@ bool ReadHeader(CGameDataView& view, uint32_t body, uint32_t size, bool headerPa
     if (orderCount > (size - orderAt - 4) / 4)
         return view.Fail("room order count %u does not fit in the chunk", orderCount);
 
-    SHeader h = g_Header;
+    SHeader h = g_GameData.header;
     h.version = v;
     h.gameId = view.I32(body + 20);
     h.lastInstanceId = view.I32(body + 12);
@@ -282,21 +296,17 @@ bool ReadHeader(CGameDataView& view, uint32_t body, uint32_t size, bool headerPa
         return view.Fail("%s", why.c_str());
     h.gameNameCopy = h.gameName ? h.gameName : "";
     h.loaded = true;
-    g_Header = h;
+    g_GameData.header = h;
     if (headerPass && (h.flags & 0x1000u) != 0)
         g_Runner.steam = true;
     return true;
 }
 
-// The built-in library sits above the game data: the runner installs its
-// registration. Without it (tests, tools) no built-in is registered.
-GameDataFunctionRegistration g_FunctionRegistration = nullptr;
-
 void RegisterBuiltinFunctions()
 {
     DebugConsole->Output("InitTQLFunctions\n");
-    if (g_FunctionRegistration)
-        g_FunctionRegistration(g_Runner.steam);
+    if (g_GameDataHooks.functionRegistration)
+        g_GameDataHooks.functionRegistration(g_Runner.steam);
 }
 
 bool Code_Load(CGameDataView& view, uint32_t body, uint32_t size)
@@ -314,7 +324,7 @@ bool Code_Load(CGameDataView& view, uint32_t body, uint32_t size)
     }
     if (view.Failed())
         return false;
-    g_Code = list;
+    g_GameData.code = list;
     return true;
 }
 
@@ -334,13 +344,13 @@ bool Strings_Load(CGameDataView& view, uint32_t body, uint32_t size)
     }
     if (view.Failed())
         return false;
-    g_Strings = list;
+    g_GameData.strings = list;
     std::vector<const char*> table(list.count, "");
     for (uint32_t i = 0; i < list.count; ++i)
         if (uint32_t e = list.At(i); e != 0)
             table[i] = reinterpret_cast<const char*>(view.Data() + e + 4);
-    if (table != g_TextTable)
-        g_TextTable.swap(table);
+    if (table != g_GameData.textTable)
+        g_GameData.textTable.swap(table);
     return true;
 }
 
@@ -351,7 +361,7 @@ bool ReferenceChains(CGameDataView& view, uint32_t body, uint32_t size, bool var
     const char* kind = variables ? "variable" : "function";
     const SGameDataChunk* code = GameData_FindChunk("CODE");
     uint64_t codeStart = code ? code->body : 0, codeEnd = code ? static_cast<uint64_t>(code->body) + code->size : 0;
-    GameDataNameToId resolve = variables ? g_VariableId : g_FunctionId;
+    GameDataNameToId resolve = variables ? g_GameData.variableId : g_GameData.functionId;
     std::unordered_set<uint64_t> visited;
     for (uint32_t r = 0; r + 12 <= size; r += 12)
     {
@@ -432,10 +442,10 @@ bool GEN8_Load(CGameDataView& view, uint32_t body, uint32_t size)
 {
     if (!ReadHeader(view, body, size, false))
         return false;
-    Run_SetLastInstanceId(g_Header.lastInstanceId);
-    Run_SetLastTileId(g_Header.lastTileId);
-    std::vector<int32_t> order(g_Header.roomOrderCount);
-    for (uint32_t i = 0; i < g_Header.roomOrderCount; ++i)
+    Run_SetLastInstanceId(g_GameData.header.lastInstanceId);
+    Run_SetLastTileId(g_GameData.header.lastTileId);
+    std::vector<int32_t> order(g_GameData.header.roomOrderCount);
+    for (uint32_t i = 0; i < g_GameData.header.roomOrderCount; ++i)
         order[i] = GameHeader_RoomOrder(i);
     if (!Room_LoadOrder(order.data(), static_cast<int32_t>(order.size())))
         return view.Fail("the room order could not be kept");
@@ -444,7 +454,7 @@ bool GEN8_Load(CGameDataView& view, uint32_t body, uint32_t size)
 
 bool GEN7_Load(CGameDataView& view, uint32_t body, uint32_t size)
 {
-    g_Generation = 700;
+    g_GameData.generation = 700;
     return GEN8_Load(view, body, size);
 }
 
@@ -462,7 +472,7 @@ bool Chunk_KeepList(CGameDataView& view, const SGameDataChunk& chunk)
     SGameDataList list = view.List(chunk.body, static_cast<uint64_t>(chunk.body) + chunk.size, "list");
     if (view.Failed())
         return false;
-    g_Lists[chunk.tag] = list;
+    g_GameData.lists[chunk.tag] = list;
     return true;
 }
 
@@ -471,11 +481,11 @@ bool TPAG_Load(CGameDataView& view, const SGameDataChunk& chunk)
     if (!Chunk_KeepList(view, chunk))
         return false;
     CGameDataContext context(view, "chunk TPAG");
-    SGameDataList list = g_Lists[chunk.tag];
+    SGameDataList list = g_GameData.lists[chunk.tag];
     for (uint32_t i = 0; i < list.count; ++i)
         if (list.At(i) != 0 && view.Bytes(list.At(i), 22, "texture-page entry") == nullptr)
             return false;
-    g_PageEntries = list;
+    g_GameData.pageEntries = list;
     return true;
 }
 
@@ -484,7 +494,7 @@ bool TXTR_Load(CGameDataView& view, const SGameDataChunk& chunk)
     if (!Chunk_KeepList(view, chunk))
         return false;
     CGameDataContext context(view, "chunk TXTR");
-    SGameDataList list = g_Lists[chunk.tag];
+    SGameDataList list = g_GameData.lists[chunk.tag];
     for (uint32_t i = 0; i < list.count; ++i)
     {
         uint32_t e = list.At(i);
@@ -509,19 +519,19 @@ bool TXTR_Load(CGameDataView& view, const SGameDataChunk& chunk)
     std::string why;
     if (!Texture_LoadTXTR(view.Data(), view.Length(), chunk.body, chunk.size, &why))
         return view.Fail("the texture pages could not be made: %s", why.c_str());
-    g_TextureIds.assign(list.count, -1);
+    g_GameData.textureIds.assign(list.count, -1);
     for (uint32_t i = 0; i < list.count; ++i)
-        g_TextureIds[i] = Texture_PageId(static_cast<int32_t>(i));
-    for (uint32_t i = 0; i < g_PageEntries.count; ++i)
+        g_GameData.textureIds[i] = Texture_PageId(static_cast<int32_t>(i));
+    for (uint32_t i = 0; i < g_GameData.pageEntries.count; ++i)
     {
-        uint32_t e = g_PageEntries.At(i);
+        uint32_t e = g_GameData.pageEntries.At(i);
         if (e == 0)
             continue;
         int16_t page = view.I16(static_cast<uint64_t>(e) + 20);
         if (page < 0 || static_cast<uint32_t>(page) >= list.count)
             DebugConsole->Output("what!!!!\n");
-        else if (g_TextureIds[static_cast<size_t>(page)] >= 0)
-            view.SetU16(static_cast<uint64_t>(e) + 20, static_cast<uint16_t>(g_TextureIds[static_cast<size_t>(page)]));
+        else if (g_GameData.textureIds[static_cast<size_t>(page)] >= 0)
+            view.SetU16(static_cast<uint64_t>(e) + 20, static_cast<uint16_t>(g_GameData.textureIds[static_cast<size_t>(page)]));
     }
     return !view.Failed();
 }
@@ -533,9 +543,9 @@ bool Code_PatchStrings(CGameDataView& view, uint32_t body, uint32_t size)
     if (!Code_Load(view, body, size))
         return false;
     CGameDataContext context(view, "chunk CODE");
-    for (uint32_t i = 0; i < g_Code.count; ++i)
+    for (uint32_t i = 0; i < g_GameData.code.count; ++i)
     {
-        uint32_t e = g_Code.At(i);
+        uint32_t e = g_GameData.code.At(i);
         if (e == 0)
             continue;
         uint32_t length = view.U32(static_cast<uint64_t>(e) + 4);
@@ -556,7 +566,7 @@ bool Code_PatchStrings(CGameDataView& view, uint32_t body, uint32_t size)
             if (type == 6)
             {
                 uint32_t index = view.U32(start + pos);
-                if (index >= g_Strings.count || g_Strings.At(index) == 0)
+                if (index >= g_GameData.strings.count || g_GameData.strings.At(index) == 0)
                     return view.Fail("code %u: text operand at %llu names string %u, which does not exist", i,
                                      static_cast<unsigned long long>(pos), index);
             }
@@ -641,26 +651,26 @@ const SChunkDispatch* FindDispatch(uint32_t tag)
 
 SGameDataSoundHooks& GameData_SoundHooks()
 {
-    return g_SoundHooks;
+    return g_GameDataHooks.sound;
 }
 
 const uint8_t* GameData_Container(size_t* length)
 {
     if (length)
-        *length = g_Bytes.size();
-    return g_Bytes.empty() ? nullptr : g_Bytes.data();
+        *length = g_GameData.bytes.size();
+    return g_GameData.bytes.empty() ? nullptr : g_GameData.bytes.data();
 }
 
 CGameDataView& GameData_View()
 {
-    return g_View;
+    return g_GameData.view;
 }
 
 void GameData_TakeContainer(std::vector<uint8_t>& bytes)
 {
     std::vector<uint8_t> taken;
     taken.swap(bytes);
-    g_Bytes.swap(taken);
+    g_GameData.bytes.swap(taken);
     BytesReplaced();
 }
 
@@ -668,14 +678,14 @@ void GameData_Reset()
 {
     Keep(nullptr, 0);
     ForgetReadState();
-    g_Header = SHeader{};
-    g_Generation = 800;
-    g_Failed = false;
-    g_LastError.clear();
-    g_DebugBytes.clear();
-    g_DebugView = CGameDataView();
-    g_DebugInfo = {};
-    g_DebugScripts = {};
+    g_GameData.header = SHeader{};
+    g_GameData.generation = 800;
+    g_GameData.failed = false;
+    g_GameData.lastError.clear();
+    g_GameData.debugBytes.clear();
+    g_GameData.debugView = CGameDataView();
+    g_GameData.debugInfo = {};
+    g_GameData.debugScripts = {};
 }
 
 int GameData_WalkChunks(const uint8_t* data, size_t length, SGameDataChunk* chunks, int maxChunks, std::string* error)
@@ -699,7 +709,7 @@ const SGameDataChunk* GameData_FindChunk(const char* tag)
         return nullptr;
     uint32_t t;
     std::memcpy(&t, tag, 4);
-    for (const SGameDataChunk& c : g_Chunks)
+    for (const SGameDataChunk& c : g_GameData.chunks)
         if (c.tag == t)
             return &c;
     return nullptr;
@@ -711,134 +721,134 @@ SGameDataList GameData_ChunkList(const char* tag)
         return {};
     uint32_t t;
     std::memcpy(&t, tag, 4);
-    auto it = g_Lists.find(t);
-    return it == g_Lists.end() ? SGameDataList{} : it->second;
+    auto it = g_GameData.lists.find(t);
+    return it == g_GameData.lists.end() ? SGameDataList{} : it->second;
 }
 
 bool GameData_LoadFailed()
 {
-    return g_Failed;
+    return g_GameData.failed;
 }
 
 const std::string& GameData_LastError()
 {
-    return g_LastError;
+    return g_GameData.lastError;
 }
 
 int32_t GameData_FormatVersion()
 {
-    return g_Header.version;
+    return g_GameData.header.version;
 }
 
 int32_t GameData_FormatGeneration()
 {
-    return g_Generation;
+    return g_GameData.generation;
 }
 
 uint32_t GameData_StringCount()
 {
-    return g_Strings.count;
+    return g_GameData.strings.count;
 }
 
 const char* GameData_String(uint32_t index)
 {
-    uint32_t e = g_Strings.At(index);
-    return e == 0 ? nullptr : reinterpret_cast<const char*>(g_View.Data() + e + 4);
+    uint32_t e = g_GameData.strings.At(index);
+    return e == 0 ? nullptr : reinterpret_cast<const char*>(g_GameData.view.Data() + e + 4);
 }
 
 const char* const* GameData_TextTable(int32_t* count)
 {
     if (count)
-        *count = static_cast<int32_t>(g_TextTable.size());
-    return g_TextTable.empty() ? nullptr : g_TextTable.data();
+        *count = static_cast<int32_t>(g_GameData.textTable.size());
+    return g_GameData.textTable.empty() ? nullptr : g_GameData.textTable.data();
 }
 
 uint32_t GameData_CodeCount()
 {
-    return g_Code.count;
+    return g_GameData.code.count;
 }
 
 const char* GameData_CodeName(uint32_t index)
 {
-    uint32_t e = g_Code.At(index);
-    return e == 0 ? nullptr : g_View.Text(g_View.U32(e));
+    uint32_t e = g_GameData.code.At(index);
+    return e == 0 ? nullptr : g_GameData.view.Text(g_GameData.view.U32(e));
 }
 
 const uint8_t* GameData_CodeBytes(uint32_t index, uint32_t* length)
 {
-    uint32_t e = g_Code.At(index);
-    uint32_t n = e == 0 ? 0 : g_View.U32(static_cast<uint64_t>(e) + 4);
+    uint32_t e = g_GameData.code.At(index);
+    uint32_t n = e == 0 ? 0 : g_GameData.view.U32(static_cast<uint64_t>(e) + 4);
     if (length)
         *length = n;
-    return e == 0 ? nullptr : g_View.Data() + e + 8;
+    return e == 0 ? nullptr : g_GameData.view.Data() + e + 8;
 }
 
 SGameDataList GameData_TexturePageEntries()
 {
-    return g_PageEntries;
+    return g_GameData.pageEntries;
 }
 
 uint32_t GameData_TexturePageCount()
 {
-    return static_cast<uint32_t>(g_TextureIds.size());
+    return static_cast<uint32_t>(g_GameData.textureIds.size());
 }
 
 int32_t GameData_TexturePageTexture(uint32_t page)
 {
-    return page < g_TextureIds.size() ? g_TextureIds[page] : -1;
+    return page < g_GameData.textureIds.size() ? g_GameData.textureIds[page] : -1;
 }
 
 SGameDataList GameData_DebugInfoList()
 {
-    return g_DebugInfo;
+    return g_GameData.debugInfo;
 }
 
 uint32_t GameData_DebugScriptCount()
 {
-    return g_DebugScripts.count;
+    return g_GameData.debugScripts.count;
 }
 
 const char* GameData_DebugScriptName(uint32_t index)
 {
-    uint32_t e = g_DebugScripts.At(index);
-    return e == 0 ? nullptr : g_DebugView.Text(g_DebugView.U32(e));
+    uint32_t e = g_GameData.debugScripts.At(index);
+    return e == 0 ? nullptr : g_GameData.debugView.Text(g_GameData.debugView.U32(e));
 }
 
 void GameData_SetFunctionRegistration(GameDataFunctionRegistration registration)
 {
-    g_FunctionRegistration = registration;
+    g_GameDataHooks.functionRegistration = registration;
 }
 
 void GameData_SetIdResolvers(GameDataNameToId variableId, GameDataNameToId functionId)
 {
-    g_VariableId = variableId;
-    g_FunctionId = functionId;
+    g_GameData.variableId = variableId;
+    g_GameData.functionId = functionId;
 }
 
 void GameData_UseDefaultIdResolvers()
 {
-    g_VariableId = Code_Variable_GetId;
-    g_FunctionId = FunctionIdOf;
+    g_GameData.variableId = Code_Variable_GetId;
+    g_GameData.functionId = FunctionIdOf;
 }
 
 void LoadGameHeader(const uint8_t* container, size_t length)
 {
     Keep(container, length);
     ForgetReadState();
-    g_Header = SHeader{};
-    g_Failed = false;
-    g_LastError.clear();
+    g_GameData.header = SHeader{};
+    g_GameData.failed = false;
+    g_GameData.lastError.clear();
     std::string why;
     // A container whose frame is broken is not read at all.
-    if (!Walk(g_Bytes.data(), g_Bytes.size(), g_Chunks, why))
+    if (!Walk(g_GameData.bytes.data(), g_GameData.bytes.size(), g_GameData.chunks, why))
     {
-        g_Chunks.clear();
+        g_GameData.chunks.clear();
         RecordError(why);
         return;
     }
-    CGameDataView& view = g_View;
+    CGameDataView& view = g_GameData.view;
     view.ClearError();
-    for (const SGameDataChunk& c : g_Chunks)
+    for (const SGameDataChunk& c : g_GameData.chunks)
     {
         if (c.size == 0)
             continue;
@@ -849,7 +859,7 @@ void LoadGameHeader(const uint8_t* container, size_t length)
             ok = ReadHeader(view, c.body, c.size, true);
             if (ok)
             {
-                g_Generation = 800;
+                g_GameData.generation = 800;
                 RegisterBuiltinFunctions();
             }
         }
@@ -875,7 +885,7 @@ void LoadGameHeader(const uint8_t* container, size_t length)
             return;
         }
     }
-    g_HeaderPassDone = true;
+    g_GameData.headerPassDone = true;
 }
 
 bool LoadGameChunks(const uint8_t* container, size_t length)
@@ -895,21 +905,21 @@ bool LoadGameChunks(const uint8_t* container, size_t length)
     Option_Init();
     Compiled_AllocGlobalSlots();  // once, when the compiled code declares globals
     Keep(container, length);
-    g_Failed = false;
-    g_LastError.clear();
+    g_GameData.failed = false;
+    g_GameData.lastError.clear();
     std::string why;
-    if (!Walk(g_Bytes.data(), g_Bytes.size(), g_Chunks, why))
+    if (!Walk(g_GameData.bytes.data(), g_GameData.bytes.size(), g_GameData.chunks, why))
     {
-        g_Chunks.clear();
+        g_GameData.chunks.clear();
         RecordError(why);
         return false;
     }
-    CGameDataView& view = g_View;
+    CGameDataView& view = g_GameData.view;
     view.ClearError();
     // Bytecode operands name strings: without a header pass over these
     // bytes, the string list is read here.
     const SGameDataChunk* strings = GameData_FindChunk("STRG");
-    if (!g_HeaderPassDone && strings != nullptr && strings->size != 0 &&
+    if (!g_GameData.headerPassDone && strings != nullptr && strings->size != 0 &&
         !Strings_Load(view, strings->body, strings->size))
     {
         RecordError(view.Error());
@@ -917,7 +927,7 @@ bool LoadGameChunks(const uint8_t* container, size_t length)
         return false;
     }
     bool result = true;
-    for (const SGameDataChunk& c : g_Chunks)
+    for (const SGameDataChunk& c : g_GameData.chunks)
     {
         if (Window_QuitPending())
         {
@@ -953,7 +963,7 @@ bool LoadGameChunks(const uint8_t* container, size_t length)
             return false;
         }
     }
-    if (!g_Header.loaded && result)
+    if (!g_GameData.header.loaded && result)
     {
         RecordError("the container has no header chunk (GEN8)");
         result = false;
@@ -972,26 +982,26 @@ bool LoadGameData()
 {
     DebugConsole->Output("LoadGameData()\n");
     bool ok = false;
-    if (g_Bytes.empty())
+    if (g_GameData.bytes.empty())
         RecordError("no game data was read");
-    else if (!g_Failed)
-        ok = LoadGameChunks(g_Bytes.data(), g_Bytes.size());
+    else if (!g_GameData.failed)
+        ok = LoadGameChunks(g_GameData.bytes.data(), g_GameData.bytes.size());
     if (!ok)
-        std::fprintf(stderr, "The game data cannot be loaded: %s\n", g_LastError.c_str());
+        std::fprintf(stderr, "The game data cannot be loaded: %s\n", g_GameData.lastError.c_str());
     return ok;
 }
 
 void LoadDebugChunks(const uint8_t* data, size_t length)
 {
-    g_DebugBytes.assign(data, data + (data ? length : 0));
-    g_DebugView = CGameDataView(g_DebugBytes.data(), g_DebugBytes.size());
-    g_DebugInfo = {};
-    g_DebugScripts = {};
+    g_GameData.debugBytes.assign(data, data + (data ? length : 0));
+    g_GameData.debugView = CGameDataView(g_GameData.debugBytes.data(), g_GameData.debugBytes.size());
+    g_GameData.debugInfo = {};
+    g_GameData.debugScripts = {};
     std::vector<SGameDataChunk> chunks;
     std::string why;
-    if (!Walk(g_DebugBytes.data(), g_DebugBytes.size(), chunks, why))
+    if (!Walk(g_GameData.debugBytes.data(), g_GameData.debugBytes.size(), chunks, why))
         return;
-    CGameDataView& view = g_DebugView;
+    CGameDataView& view = g_GameData.debugView;
     CGameDataContext context(view, "debug-information file");
     SGameDataList info, scripts;
     for (const SGameDataChunk& c : chunks)
@@ -1029,8 +1039,8 @@ void LoadDebugChunks(const uint8_t* data, size_t length)
             return;
         }
     }
-    g_DebugInfo = info;
-    g_DebugScripts = scripts;
+    g_GameData.debugInfo = info;
+    g_GameData.debugScripts = scripts;
 }
 
 bool GameData_CheckGameName(const char* name, std::string* why)
@@ -1066,25 +1076,25 @@ bool GameData_CheckGameName(const char* name, std::string* why)
     return true;
 }
 
-bool GameHeader_Loaded() { return g_Header.loaded; }
-const char* GameHeader_Title() { return g_Header.title; }
-const char* GameHeader_ConfigName() { return g_Header.configName; }
-const char* GameHeader_GameName() { return g_Header.gameName ? g_Header.gameNameCopy.c_str() : nullptr; }
-const char* GameHeader_DisplayName() { return g_Header.displayName; }
-uint32_t GameHeader_Flags() { return g_Header.flags; }
-int32_t GameHeader_Width() { return g_Header.width; }
-int32_t GameHeader_Height() { return g_Header.height; }
-uint8_t GameHeader_DebuggerDisabledByte() { return g_Header.debuggerByte; }
-int32_t GameHeader_GameId() { return g_Header.gameId; }
-int32_t GameHeader_LastInstanceId() { return g_Header.lastInstanceId; }
-int32_t GameHeader_LastTileId() { return g_Header.lastTileId; }
-uint64_t GameHeader_FeatureBits() { return g_Header.featureBits; }
-int32_t GameHeader_SteamAppId() { return g_Header.steamAppId; }
-uint32_t GameHeader_RoomOrderCount() { return g_Header.roomOrderCount; }
+bool GameHeader_Loaded() { return g_GameData.header.loaded; }
+const char* GameHeader_Title() { return g_GameData.header.title; }
+const char* GameHeader_ConfigName() { return g_GameData.header.configName; }
+const char* GameHeader_GameName() { return g_GameData.header.gameName ? g_GameData.header.gameNameCopy.c_str() : nullptr; }
+const char* GameHeader_DisplayName() { return g_GameData.header.displayName; }
+uint32_t GameHeader_Flags() { return g_GameData.header.flags; }
+int32_t GameHeader_Width() { return g_GameData.header.width; }
+int32_t GameHeader_Height() { return g_GameData.header.height; }
+uint8_t GameHeader_DebuggerDisabledByte() { return g_GameData.header.debuggerByte; }
+int32_t GameHeader_GameId() { return g_GameData.header.gameId; }
+int32_t GameHeader_LastInstanceId() { return g_GameData.header.lastInstanceId; }
+int32_t GameHeader_LastTileId() { return g_GameData.header.lastTileId; }
+uint64_t GameHeader_FeatureBits() { return g_GameData.header.featureBits; }
+int32_t GameHeader_SteamAppId() { return g_GameData.header.steamAppId; }
+uint32_t GameHeader_RoomOrderCount() { return g_GameData.header.roomOrderCount; }
 
 int32_t GameHeader_RoomOrder(uint32_t index)
 {
-    if (index >= g_Header.roomOrderCount)
+    if (index >= g_GameData.header.roomOrderCount)
         return -1;
-    return g_View.I32(static_cast<uint64_t>(g_Header.roomOrderOffset) + 4ull * index);
+    return g_GameData.view.I32(static_cast<uint64_t>(g_GameData.header.roomOrderOffset) + 4ull * index);
 }

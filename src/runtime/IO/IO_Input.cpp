@@ -9,7 +9,7 @@
 #include "platform/sdl/SDLInput.h"
 #include "platform/sdl/SDLWindow.h"
 
-SInputState g_Input;
+TLayerState<SInputState> g_Input(EStateLayer::World, "input");
 
 namespace
 {
@@ -84,15 +84,18 @@ void IO_SetInputFile(const char* name, bool record, bool playback)
     g_Input.playbackAsked = playback;
 }
 
+void SInputState::Reset()
+{
+    live = SInputCopy{};
+    pending = SInputCopy{};
+    cursorX = cursorY = 0;
+    firstStep = true;
+    IO_ResetKeyMap();
+}
+
 void IO_Reset()
 {
-    // No input at all, mouse position included; only the record or playback
-    // asked before start stays.
-    g_Input.live = SInputCopy{};
-    g_Input.pending = SInputCopy{};
-    g_Input.cursorX = g_Input.cursorY = 0;
-    g_Input.firstStep = true;
-    IO_ResetKeyMap();
+    g_Input.Reset();
 }
 
 void IO_Init()
@@ -339,7 +342,7 @@ void IO_SetLastChar(int32_t character)
 
 const char* IO_GetKeyboardString()
 {
-    static char utf8[IO_STRING_SLOTS * 3 + 1];
+    char* utf8 = g_Input.keyboardUtf8;
     size_t o = 0;
     for (int32_t i = 0; i < IO_STRING_SLOTS - 1 && Live().string[i]; ++i)
     {

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/State/State.h"
+
 #include "runtime/IO/IO_Main.h"
 
 struct SInputCopy
@@ -37,9 +39,14 @@ struct SInputState
     bool recordAsked = false, playbackAsked = false;
     std::FILE* file = nullptr;
     bool recording = false, playing = false;
+    char keyboardUtf8[IO_STRING_SLOTS * 3 + 1] = {};  // keyboard_string as last read
+
+    // No input at all, mouse position included; only the record or playback
+    // asked before start stays.
+    void Reset();
 };
 
-extern SInputState g_Input;
+extern TLayerState<SInputState> g_Input;
 
 void IO_OpenInputFile();
 void IO_CloseInputFile();

@@ -8,6 +8,7 @@
 #include "core/Buffer/IBuffer.h"
 #include "core/Ini/IniFile.h"
 #include "core/Operator/IntConvert.h"
+#include "core/State/State.h"
 #include "core/Value/SValue_Serialise.h"
 #include "graphics/Batch/Graphics_Batch.h"
 #include "graphics/Device/Graphics_Device.h"
@@ -24,8 +25,16 @@ struct SVirtualKeyState
     uint8_t touchedBefore[IO_VIRTUAL_KEYS] = {};  // the set of the previous step
     std::string texture;
     bool hasTexture = false;
+
+    // None in use; each key keeps its own index.
+    void Reset()
+    {
+        *this = SVirtualKeyState{};
+        for (int32_t i = 0; i < IO_VIRTUAL_KEYS; ++i)
+            keys[i].index = static_cast<int16_t>(i);
+    }
 };
-SVirtualKeyState g_Virtual;
+TLayerState<SVirtualKeyState> g_Virtual(EStateLayer::World, "virtual keys");
 
 bool StartsWith(const char* s, const char* prefix)
 {
@@ -138,9 +147,7 @@ void IO_InitVirtualKeys()
 
 void IO_ResetVirtualKeys()
 {
-    g_Virtual = SVirtualKeyState{};
-    for (int32_t i = 0; i < IO_VIRTUAL_KEYS; ++i)
-        g_Virtual.keys[i].index = static_cast<int16_t>(i);
+    g_Virtual.Reset();
 }
 
 STouch* IO_GetTouch(int32_t index)

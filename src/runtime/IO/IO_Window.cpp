@@ -10,7 +10,7 @@
 
 namespace
 {
-SIOWindowHooks g_WindowHooks;
+constinit SIOWindowHooks g_WindowHooks;  // installed at start-up
 }  // namespace
 
 SIOWindowHooks& IO_WindowHooks()

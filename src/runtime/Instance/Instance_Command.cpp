@@ -16,14 +16,6 @@ namespace
 {
 constexpr double kPi = static_cast<double>(3.14159274f);
 
-// The message text followed by the number in decimal.
-const char* Message_AppendInt(const char* text, int32_t n)
-{
-    static char buffer[256];
-    std::snprintf(buffer, sizeof buffer, "%s%d", text, n);
-    return buffer;
-}
-
 bool Usable(const CInstance* inst)
 {
     return inst && !inst->marked && !inst->deactivated;
@@ -63,9 +55,12 @@ CInstance* FindInTarget(int32_t obj, Visit visit)
     return nullptr;
 }
 
+// The message text followed by the number in decimal.
 void ReportError(const char* text, int32_t n, bool fatal)
 {
-    Code_Error_ShowRuntime(Message_AppendInt(text, n), fatal);
+    char message[256];
+    std::snprintf(message, sizeof message, "%s%d", text, n);
+    Code_Error_ShowRuntime(message, fatal);
 }
 
 // Runs a test with self moved to (x, y), then puts self back.

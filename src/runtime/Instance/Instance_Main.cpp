@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/Memory/MemoryManager.h"
+#include "core/State/State.h"
 #include "runtime/Instance/Instance_Variables.h"
 #include "runtime/Object/CObject.h"
 #include "runtime/Object/Object_Main.h"
@@ -16,23 +17,53 @@ namespace
 constexpr int kIdBuckets = 512;
 constexpr int32_t kDeferredCapacity = 32;
 
-uint64_t g_PassStamp = 0;
-CIndexHash<CInstance>* g_IdTable = nullptr;
-CInstance* g_FirstLive = nullptr;
+// What a run leaves behind: its instances and the running lists. Every
+// instance is on the live list, so the reset deletes them all, wherever
+// they are; each takes itself off its lists, the id table and the
+// deferred changes as it goes.
+struct SInstanceState
+{
+    uint64_t passStamp = 0;
+    CInstance* firstLive = nullptr;
+    InstanceList ownActive;
+    InstanceList ownDeactivated;
+    InstanceList* active = &ownActive;
+    InstanceList* deactivated = &ownDeactivated;
+    bool activationChanged = false;
 
-InstanceList g_OwnActive;
-InstanceList g_OwnDeactivated;
-InstanceList* g_Active = &g_OwnActive;
-InstanceList* g_Deactivated = &g_OwnDeactivated;
+    void Reset()
+    {
+        while (firstLive)
+            delete firstLive;
+        passStamp = 0;
+        ownActive = InstanceList{};
+        ownDeactivated = InstanceList{};
+        active = &ownActive;
+        deactivated = &ownDeactivated;
+        activationChanged = false;
+    }
+};
+TLayerState<SInstanceState> g_Instances(EStateLayer::World, "instances");
 
-SInstanceArray g_ObjectChanges;
-SInstanceArray g_DepthChanges;
-SInstanceArray g_Activations;
-bool g_ActivationChanged = false;
+// The id table and the deferred-change lists: built before main and
+// released after it by the static tables, so no run makes them again.
+struct SInstanceTables
+{
+    CIndexHash<CInstance>* idTable = nullptr;
+    SInstanceArray objectChanges;
+    SInstanceArray depthChanges;
+    SInstanceArray activations;
+};
+constinit SInstanceTables g_InstanceTables;
 
-InstanceSpriteInfoProc g_SpriteInfo = nullptr;
-const SInstancePreciseProcs* g_Precise = nullptr;
-const SInstancePathProcs* g_PathProcs = nullptr;
+// Installed once at start-up.
+struct SInstanceHooks
+{
+    InstanceSpriteInfoProc spriteInfo = nullptr;
+    const SInstancePreciseProcs* precise = nullptr;
+    const SInstancePathProcs* pathProcs = nullptr;
+};
+constinit SInstanceHooks g_InstanceHooks;
 
 void ArrayConstruct(SInstanceArray* list)
 {
@@ -109,7 +140,7 @@ struct SInstancePool
     SInstanceSlab* spare = nullptr;  // slabs with a free or fresh cell
     int64_t marked = 0;
 };
-SInstancePool g_Pool;
+constinit SInstancePool g_Pool;  // the cells of every instance: as long as the process
 
 SInstanceSlab*& CellSlab(void* cell)
 {
@@ -215,25 +246,25 @@ void Instance_CountMarked(int32_t delta)
 
 uint64_t Run_GetPassStamp()
 {
-    return g_PassStamp;
+    return g_Instances.passStamp;
 }
 
 uint64_t Run_TakePassValue()
 {
-    return g_PassStamp++;
+    return g_Instances.passStamp++;
 }
 
 void Run_SetPassStamp(uint64_t value)
 {
-    g_PassStamp = value;
+    g_Instances.passStamp = value;
 }
 
 // ---- id table ----
 
 void InstanceHash_Construct()
 {
-    if (!g_IdTable)
-        g_IdTable = new CIndexHash<CInstance>(kIdBuckets, CIndexHash<CInstance>::kGrowing);
+    if (!g_InstanceTables.idTable)
+        g_InstanceTables.idTable = new CIndexHash<CInstance>(kIdBuckets, CIndexHash<CInstance>::kGrowing);
     Instance_InstallVariableAccess();
     InstallExecHost();
 }
@@ -241,34 +272,34 @@ void InstanceHash_Construct()
 void InstanceHash_Release()
 {
     Instance_FreeAll();
-    delete g_IdTable;
-    g_IdTable = nullptr;
+    delete g_InstanceTables.idTable;
+    g_InstanceTables.idTable = nullptr;
 }
 
-void Instance_ObjectChanges_Construct() { ArrayConstruct(&g_ObjectChanges); }
-void Instance_ObjectChanges_Release() { ArrayRelease(&g_ObjectChanges); }
-void Instance_DepthChanges_Construct() { ArrayConstruct(&g_DepthChanges); }
-void Instance_DepthChanges_Release() { ArrayRelease(&g_DepthChanges); }
-void Instance_Activations_Construct() { ArrayConstruct(&g_Activations); }
-void Instance_Activations_Release() { ArrayRelease(&g_Activations); }
+void Instance_ObjectChanges_Construct() { ArrayConstruct(&g_InstanceTables.objectChanges); }
+void Instance_ObjectChanges_Release() { ArrayRelease(&g_InstanceTables.objectChanges); }
+void Instance_DepthChanges_Construct() { ArrayConstruct(&g_InstanceTables.depthChanges); }
+void Instance_DepthChanges_Release() { ArrayRelease(&g_InstanceTables.depthChanges); }
+void Instance_Activations_Construct() { ArrayConstruct(&g_InstanceTables.activations); }
+void Instance_Activations_Release() { ArrayRelease(&g_InstanceTables.activations); }
 
 CIndexHash<CInstance>* Instance_IdTable()
 {
-    return g_IdTable;
+    return g_InstanceTables.idTable;
 }
 
 CInstance* Instance_Find(int32_t id)
 {
-    return g_IdTable ? g_IdTable->Find(id) : nullptr;
+    return g_InstanceTables.idTable ? g_InstanceTables.idTable->Find(id) : nullptr;
 }
 
 void Instance_AddToIdTable(CInstance* instance)
 {
-    if (!g_IdTable)
-        g_IdTable = new CIndexHash<CInstance>(kIdBuckets, CIndexHash<CInstance>::kGrowing);
+    if (!g_InstanceTables.idTable)
+        g_InstanceTables.idTable = new CIndexHash<CInstance>(kIdBuckets, CIndexHash<CInstance>::kGrowing);
     if (instance->in_id_table)
         return;
-    g_IdTable->Insert(instance->id, instance);
+    g_InstanceTables.idTable->Insert(instance->id, instance);
     instance->in_id_table = true;
 }
 
@@ -276,21 +307,21 @@ void Instance_RemoveFromIdTable(CInstance* instance)
 {
     if (!instance->in_id_table)
         return;
-    if (g_IdTable)
-        g_IdTable->DeleteValue(instance->id, instance);
+    if (g_InstanceTables.idTable)
+        g_InstanceTables.idTable->DeleteValue(instance->id, instance);
     instance->in_id_table = false;
 }
 
 void Instance_FreeAll()
 {
-    if (!g_IdTable)
+    if (!g_InstanceTables.idTable)
         return;
     // Each instance leaves its room list, object lists and the table as it
     // goes, so a room freed later finds none of them again. Only its own
     // node goes, so the next one is taken first and the walk stays linear.
-    for (auto* node = g_IdTable->First(); node;)
+    for (auto* node = g_InstanceTables.idTable->First(); node;)
     {
-        auto* next = g_IdTable->Next(node);
+        auto* next = g_InstanceTables.idTable->Next(node);
         delete node->value;
         node = next;
     }
@@ -305,24 +336,24 @@ void Instance_DeleteAll()
 
 CInstance* Instance_FirstLive()
 {
-    return g_FirstLive;
+    return g_Instances.firstLive;
 }
 
 void Instance_LinkLive(CInstance* instance)
 {
     instance->m_pPrevLive = nullptr;
-    instance->m_pNextLive = g_FirstLive;
-    if (g_FirstLive)
-        g_FirstLive->m_pPrevLive = instance;
-    g_FirstLive = instance;
+    instance->m_pNextLive = g_Instances.firstLive;
+    if (g_Instances.firstLive)
+        g_Instances.firstLive->m_pPrevLive = instance;
+    g_Instances.firstLive = instance;
 }
 
 void Instance_UnlinkLive(CInstance* instance)
 {
     if (instance->m_pPrevLive)
         instance->m_pPrevLive->m_pNextLive = instance->m_pNextLive;
-    else if (g_FirstLive == instance)
-        g_FirstLive = instance->m_pNextLive;
+    else if (g_Instances.firstLive == instance)
+        g_Instances.firstLive = instance->m_pNextLive;
     if (instance->m_pNextLive)
         instance->m_pNextLive->m_pPrevLive = instance->m_pPrevLive;
     instance->m_pNextLive = instance->m_pPrevLive = nullptr;
@@ -332,18 +363,18 @@ void Instance_UnlinkLive(CInstance* instance)
 
 void Instance_SetRunningLists(InstanceList* active, InstanceList* deactivated)
 {
-    g_Active = active ? active : &g_OwnActive;
-    g_Deactivated = deactivated ? deactivated : &g_OwnDeactivated;
+    g_Instances.active = active ? active : &g_Instances.ownActive;
+    g_Instances.deactivated = deactivated ? deactivated : &g_Instances.ownDeactivated;
 }
 
 InstanceList* Instance_ActiveList()
 {
-    return g_Active;
+    return g_Instances.active;
 }
 
 InstanceList* Instance_DeactivatedList()
 {
-    return g_Deactivated;
+    return g_Instances.deactivated;
 }
 
 CInstance* Instance_CreateWithId(float x, float y, int32_t id, int32_t objectIndex, bool addToLists)
@@ -358,10 +389,10 @@ CInstance* Instance_Create(float x, float y, int32_t objectIndex)
     // In a running room the room makes it, with what the room gives each
     // of its instances (a body in its physics world).
     CRoom* room = g_RunState.currentRoom;
-    if (room != nullptr && g_Active == &room->m_Active)
+    if (room != nullptr && g_Instances.active == &room->m_Active)
         return room->AddInstance(x, y, objectIndex);
     CInstance* inst = new CInstance(x, y, Run_NextInstanceId(), objectIndex, true);
-    g_Active->InsertByDepth(inst);
+    g_Instances.active->InsertByDepth(inst);
     Instance_AddToIdTable(inst);
     return inst;
 }
@@ -515,17 +546,17 @@ bool InstanceList_RemoveItem(SInstanceArray* list, CInstance* instance)
 
 SInstanceArray* Instance_ObjectChanges()
 {
-    return &g_ObjectChanges;
+    return &g_InstanceTables.objectChanges;
 }
 
 SInstanceArray* Instance_DepthChanges()
 {
-    return &g_DepthChanges;
+    return &g_InstanceTables.depthChanges;
 }
 
 SInstanceArray* Instance_Activations()
 {
-    return &g_Activations;
+    return &g_InstanceTables.activations;
 }
 
 void Instance_SetDeactivated(CInstance* instance, bool deactivated)
@@ -533,87 +564,87 @@ void Instance_SetDeactivated(CInstance* instance, bool deactivated)
     if (instance->deactivated == deactivated)
         return;
     instance->deactivated = deactivated;
-    InstanceList_AddUnique(&g_Activations, instance);
-    g_ActivationChanged = true;
+    InstanceList_AddUnique(&g_InstanceTables.activations, instance);
+    g_Instances.activationChanged = true;
 }
 
 bool Instance_ActivationChanged()
 {
-    return g_ActivationChanged;
+    return g_Instances.activationChanged;
 }
 
 void Instance_ProcessDeferred()
 {
-    if (g_ObjectChanges.count > 0)
+    if (g_InstanceTables.objectChanges.count > 0)
     {
         // Applying a change never adds to this list, but take each entry
         // off before applying it so the list stays consistent.
-        while (g_ObjectChanges.count > 0)
+        while (g_InstanceTables.objectChanges.count > 0)
         {
-            CInstance* inst = g_ObjectChanges.items[0];
-            InstanceList_RemoveItem(&g_ObjectChanges, inst);
+            CInstance* inst = g_InstanceTables.objectChanges.items[0];
+            InstanceList_RemoveItem(&g_InstanceTables.objectChanges, inst);
             inst->ApplyObjectChange();
         }
     }
-    if (g_DepthChanges.count > 0)
+    if (g_InstanceTables.depthChanges.count > 0)
     {
-        for (int32_t i = 0; i < g_DepthChanges.count; ++i)
+        for (int32_t i = 0; i < g_InstanceTables.depthChanges.count; ++i)
         {
-            CInstance* inst = g_DepthChanges.items[i];
-            if (!inst->deactivated && inst->m_pList == g_Active)
-                g_Active->Remove(inst);
+            CInstance* inst = g_InstanceTables.depthChanges.items[i];
+            if (!inst->deactivated && inst->m_pList == g_Instances.active)
+                g_Instances.active->Remove(inst);
             else
-                g_DepthChanges.items[i] = nullptr;
+                g_InstanceTables.depthChanges.items[i] = nullptr;
         }
-        for (int32_t i = 0; i < g_DepthChanges.count; ++i)
-            if (g_DepthChanges.items[i])
-                g_Active->InsertByDepth(g_DepthChanges.items[i]);
-        g_DepthChanges.count = 0;
+        for (int32_t i = 0; i < g_InstanceTables.depthChanges.count; ++i)
+            if (g_InstanceTables.depthChanges.items[i])
+                g_Instances.active->InsertByDepth(g_InstanceTables.depthChanges.items[i]);
+        g_InstanceTables.depthChanges.count = 0;
     }
-    if (g_ActivationChanged)
+    if (g_Instances.activationChanged)
     {
-        Instance_UpdateActive(g_Active, g_Deactivated);
-        g_Activations.count = 0;
-        g_ActivationChanged = false;
+        Instance_UpdateActive(g_Instances.active, g_Instances.deactivated);
+        g_InstanceTables.activations.count = 0;
+        g_Instances.activationChanged = false;
     }
 }
 
 void Run_ClearDeferredChanges()
 {
-    g_ObjectChanges.count = 0;
-    g_DepthChanges.count = 0;
+    g_InstanceTables.objectChanges.count = 0;
+    g_InstanceTables.depthChanges.count = 0;
 }
 
 // ---- sprite data ----
 
 void Instance_SetSpriteInfoProc(InstanceSpriteInfoProc proc)
 {
-    g_SpriteInfo = proc;
+    g_InstanceHooks.spriteInfo = proc;
 }
 
 void Instance_SetPreciseProcs(const SInstancePreciseProcs* procs)
 {
-    g_Precise = procs;
+    g_InstanceHooks.precise = procs;
 }
 
 bool Instance_GetSpriteInfo(int32_t sprite, SInstanceSpriteInfo* out)
 {
-    if (!g_SpriteInfo || sprite < 0)
+    if (!g_InstanceHooks.spriteInfo || sprite < 0)
         return false;
-    return g_SpriteInfo(sprite, out);
+    return g_InstanceHooks.spriteInfo(sprite, out);
 }
 
 const SInstancePreciseProcs* Instance_GetPreciseProcs()
 {
-    return g_Precise;
+    return g_InstanceHooks.precise;
 }
 
 void Instance_SetPathProcs(const SInstancePathProcs* procs)
 {
-    g_PathProcs = procs;
+    g_InstanceHooks.pathProcs = procs;
 }
 
 const SInstancePathProcs* Instance_GetPathProcs()
 {
-    return g_PathProcs;
+    return g_InstanceHooks.pathProcs;
 }

@@ -13,7 +13,7 @@
 
 namespace
 {
-SVariableHooks g_Hooks;
+constinit SVariableHooks g_Hooks;  // installed at start-up
 
 bool Usable(const CInstance* inst)
 {

@@ -1,4 +1,5 @@
 #include "runtime/Motion/Motion_Grid.h"
+#include "core/State/State.h"
 
 #include <algorithm>
 #include <vector>
@@ -65,8 +66,10 @@ struct SGridTable
 {
     std::vector<CGrid*> grids;
     SGridQueue queue;
+
+    void Reset() { MPGrid_FreeAll(); }
 };
-SGridTable g_Grids;
+TLayerState<SGridTable> g_Grids(EStateLayer::World, "motion grids");
 
 // A room coordinate range as a cell range, cut to 0..count-1 (empty when
 // first > last).

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "runtime/Instance/CInstance.h"
+#include "core/State/State.h"
 #include "runtime/Instance/Instance_Command.h"
 #include "runtime/Motion/Motion.h"
 #include "runtime/Path/CPath.h"
@@ -10,7 +11,7 @@ namespace
 constexpr double kPi = 3.14159274f;
 constexpr double kDegToRad = kPi / 180.0;
 
-SPotentialSettings g_Settings;
+TLayerState<SPotentialSettings> g_Settings(EStateLayer::World, "potential settings");
 
 // A step of the given length along a direction in degrees.
 void StepAlong(const CInstance* instance, float direction, float distance, float* x, float* y)

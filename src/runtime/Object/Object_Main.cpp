@@ -6,6 +6,7 @@
 #include "core/Console/Console.h"
 #include "core/Error/Code_Error.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/State/State.h"
 #include "runtime/Event/Event_Main.h"
 #include "runtime/GameData/GameData.h"
 #include "core/GameData/GameData_View.h"
@@ -14,10 +15,16 @@
 namespace
 {
 constexpr int kObjectBuckets = 512;
-CIndexHash<CObject>* g_Objects = nullptr;
-int32_t g_ObjectCount = 0;
-uint32_t g_SpriteMarker = 0;
+// The objects of the loaded game or made by code; a new run has none.
+struct SObjectState
+{
+    CIndexHash<CObject>* table = nullptr;
+    int32_t count = 0;
+    uint32_t spriteMarker = 0;
 
+    void Reset();
+};
+TLayerState<SObjectState> g_Objects(EStateLayer::World, "objects");
 
 // Instances and child objects must never keep pointing at an object that is
 // going away: its instances lose their object (their list nodes go with
@@ -32,7 +39,7 @@ void DetachObject(CObject* dead)
         if (inst->previous_object == dead)
             inst->previous_object = nullptr;
     }
-    for (auto* n = g_Objects->First(); n; n = g_Objects->Next(n))
+    for (auto* n = g_Objects.table->First(); n; n = g_Objects.table->Next(n))
         if (n->value->m_pParent == dead)
             n->value->m_pParent = nullptr;
 }
@@ -40,29 +47,29 @@ void DetachObject(CObject* dead)
 
 CIndexHash<CObject>* Object_Table()
 {
-    return g_Objects;
+    return g_Objects.table;
 }
 
 int32_t Object_Count()
 {
-    return g_ObjectCount;
+    return g_Objects.count;
 }
 
 void Object_SetSpriteMarker(uint32_t bits)
 {
-    g_SpriteMarker |= bits;
+    g_Objects.spriteMarker |= bits;
 }
 
 uint32_t Object_SpriteMarker()
 {
-    return g_SpriteMarker;
+    return g_Objects.spriteMarker;
 }
 
 void Object_Init()
 {
     Object_Free();
-    g_Objects = new CIndexHash<CObject>(kObjectBuckets);
-    g_ObjectCount = 0;
+    g_Objects.table = new CIndexHash<CObject>(kObjectBuckets);
+    g_Objects.count = 0;
 }
 
 bool Object_Load(CGameDataView& view, uint32_t body, uint32_t size)
@@ -73,12 +80,12 @@ bool Object_Load(CGameDataView& view, uint32_t body, uint32_t size)
 bool Object_LoadVersion(CGameDataView& view, uint32_t chunkOffset, uint32_t chunkSize, int32_t formatVersion)
 {
     CGameDataContext context(view, "chunk OBJT");
-    if (!g_Objects)
+    if (!g_Objects.table)
         Object_Init();
     SGameDataList list = view.List(chunkOffset, static_cast<uint64_t>(chunkOffset) + chunkSize, "object list");
     if (view.Failed())
         return false;
-    g_ObjectCount = static_cast<int32_t>(list.count);
+    g_Objects.count = static_cast<int32_t>(list.count);
     for (uint32_t i = 0; i < list.count; ++i)
     {
         uint32_t record = list.At(i);
@@ -90,7 +97,7 @@ bool Object_LoadVersion(CGameDataView& view, uint32_t chunkOffset, uint32_t chun
             delete object;
             return false;
         }
-        g_Objects->Insert(static_cast<int32_t>(i), object);
+        g_Objects.table->Insert(static_cast<int32_t>(i), object);
     }
     Object_LinkParents();
     return true;
@@ -98,10 +105,10 @@ bool Object_LoadVersion(CGameDataView& view, uint32_t chunkOffset, uint32_t chun
 
 bool Object_Prepare()
 {
-    DebugConsole->Output("Preparing %d objects:\n", g_ObjectCount);
-    if (g_Objects)
+    DebugConsole->Output("Preparing %d objects:\n", g_Objects.count);
+    if (g_Objects.table)
     {
-        for (auto* n = g_Objects->First(); n; n = g_Objects->Next(n))
+        for (auto* n = g_Objects.table->First(); n; n = g_Objects.table->Next(n))
         {
             CObject* object = n->value;
             DebugConsole->Output("\tObjects %d: %s\n", object->m_Index, object->m_Name ? object->m_Name : "");
@@ -122,7 +129,7 @@ namespace
 bool ClosesCycle(const CObject* object, const CObject* parent)
 {
     int32_t steps = 0;
-    for (const CObject* o = parent; o && steps <= g_Objects->Count(); o = o->m_pParent, ++steps)
+    for (const CObject* o = parent; o && steps <= g_Objects.table->Count(); o = o->m_pParent, ++steps)
         if (o == object)
             return true;
     return false;
@@ -131,15 +138,15 @@ bool ClosesCycle(const CObject* object, const CObject* parent)
 
 void Object_LinkParents()
 {
-    if (!g_Objects)
+    if (!g_Objects.table)
         return;
-    for (auto* n = g_Objects->First(); n; n = g_Objects->Next(n))
+    for (auto* n = g_Objects.table->First(); n; n = g_Objects.table->Next(n))
     {
         CObject* object = n->value;
         int32_t parent = object->m_ParentIndex;
         if (parent < 0 || parent > 99999)
             continue;
-        CObject* p = g_Objects->Find(parent);
+        CObject* p = g_Objects.table->Find(parent);
         if (!p || p == object->m_pParent)
             continue;
         // Broken data: a parent that would close a cycle is refused, as a
@@ -164,7 +171,7 @@ bool Object_Exists(int32_t index)
 
 CObject* Object_Get(int32_t index)
 {
-    return g_Objects ? g_Objects->Find(index) : nullptr;
+    return g_Objects.table ? g_Objects.table->Find(index) : nullptr;
 }
 
 const char* Object_Name(int32_t index)
@@ -177,9 +184,9 @@ const char* Object_Name(int32_t index)
 
 int32_t Object_Find(const char* name)
 {
-    if (!g_Objects || !name)
+    if (!g_Objects.table || !name)
         return -1;
-    for (auto* n = g_Objects->First(); n; n = g_Objects->Next(n))
+    for (auto* n = g_Objects.table->First(); n; n = g_Objects.table->Next(n))
         if (n->value->m_Name && std::strcmp(n->value->m_Name, name) == 0)
             return n->value->m_Index;
     return -1;
@@ -187,15 +194,15 @@ int32_t Object_Find(const char* name)
 
 int32_t Object_Add()
 {
-    if (!g_Objects)
+    if (!g_Objects.table)
         Object_Init();
-    int32_t index = g_ObjectCount;
+    int32_t index = g_Objects.count;
     CObject* object = new CObject(index);
     char name[32];
     std::snprintf(name, sizeof name, "__newobject%d", index);
     object->SetName(name);
-    g_Objects->Insert(index, object);
-    ++g_ObjectCount;
+    g_Objects.table->Insert(index, object);
+    ++g_Objects.count;
     return index;
 }
 
@@ -205,7 +212,7 @@ bool Object_Delete(int32_t index)
     if (!object)
         return true;
     DetachObject(object);
-    g_Objects->Delete(index, CIndexHash<CObject>::kLeave);
+    g_Objects.table->Delete(index, CIndexHash<CObject>::kLeave);
     delete object;
     Event_NoteTablesChanged();  // its events are gone
     Object_RebuildInstanceLists();
@@ -228,11 +235,11 @@ void Object_SetParent(int32_t index, int32_t parent)
 
 void Object_RebuildInstanceLists()
 {
-    if (!g_Objects)
+    if (!g_Objects.table)
         return;
-    for (auto* n = g_Objects->First(); n; n = g_Objects->Next(n))
+    for (auto* n = g_Objects.table->First(); n; n = g_Objects.table->Next(n))
         n->value->m_AllInstances.Clear();
-    for (auto* n = g_Objects->First(); n; n = g_Objects->Next(n))
+    for (auto* n = g_Objects.table->First(); n; n = g_Objects.table->Next(n))
     {
         CObject* object = n->value;
         for (SLinkedListNode* node = object->m_Instances.first; node; node = node->next)
@@ -249,7 +256,7 @@ void Object_RebuildInstanceLists()
 
 void Object_Free()
 {
-    if (!g_Objects)
+    if (!g_Objects.table)
         return;
     // Instances outlive the table at shutdown; none may keep a dangling object.
     for (CInstance* inst = Instance_FirstLive(); inst; inst = inst->m_pNextLive)
@@ -257,15 +264,21 @@ void Object_Free()
         inst->object = nullptr;
         inst->previous_object = nullptr;
     }
-    g_Objects->Clear(CIndexHash<CObject>::kDelete);
-    delete g_Objects;
-    g_Objects = nullptr;
-    g_ObjectCount = 0;
+    g_Objects.table->Clear(CIndexHash<CObject>::kDelete);
+    delete g_Objects.table;
+    g_Objects.table = nullptr;
+    g_Objects.count = 0;
 }
 
 void Object_DeleteAll()
 {
     Object_Free();
+}
+
+void SObjectState::Reset()
+{
+    Object_Free();
+    spriteMarker = 0;
 }
 
 void Object_ShutdownHook() {}

@@ -7,7 +7,7 @@
 #include "runtime/GameData/GameData.h"
 #include "runtime/Run/Run_Flags.h"
 
-SGameOptions GameOptions;
+TLayerState<SGameOptions> GameOptions(EStateLayer::World, "game options");
 
 namespace
 {
@@ -70,12 +70,18 @@ void Option_FreeConstants()
     GameOptions.constantCount = 0;
 }
 
+void SGameOptions::Reset()
+{
+    Option_FreeConstants();
+    *this = SGameOptions{};
+}
+
 void Option_Init()
 {
     Option_FreeConstants();
     bool newAudio = GameOptions.newAudio;      // kept from before
     bool option136 = GameOptions.option136;    // kept from before
-    GameOptions = SGameOptions{};
+    static_cast<SGameOptions&>(GameOptions) = SGameOptions{};
     GameOptions.newAudio = newAudio;
     GameOptions.option136 = option136;
     if (!g_NoErrorsOnCommandLine)

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/State/State.h"
+
 class CGameDataView;
 
 // Every field of the record is kept, read by the runner or not, so that the
@@ -49,8 +51,11 @@ struct SGameOptions
     char** constantValues = nullptr;
     int32_t versionMajor = 0;  // "VersionMajor" and "VersionMinor" as integers
     int32_t versionMinor = 0;
+
+    // Every default, the constants freed.
+    void Reset();
 };
-extern SGameOptions GameOptions;
+extern TLayerState<SGameOptions> GameOptions;
 
 // Size of the fixed part of the OPTN body; the constants follow it.
 constexpr uint32_t OPTN_FIXED_SIZE = 144;

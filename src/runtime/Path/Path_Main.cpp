@@ -1,4 +1,5 @@
 #include "runtime/Path/Path_Main.h"
+#include "core/State/State.h"
 
 #include <string>
 #include <vector>
@@ -14,8 +15,10 @@ struct SPathTable
 {
     std::vector<CPath*> paths;
     std::vector<char*> names;  // memory-manager texts, null for none
+
+    void Reset() { Path_Clear(); }
 };
-SPathTable g_Paths;
+TLayerState<SPathTable> g_Paths(EStateLayer::World, "paths");
 
 void SetName(int32_t index, const char* name)
 {

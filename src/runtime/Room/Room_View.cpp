@@ -1,5 +1,6 @@
 // Sizing the game screen from the room, and views following their targets.
 #include "graphics/Device/Graphics_Device.h"
+#include "core/State/State.h"
 #include "graphics/ViewPort/ViewPort.h"
 #include "runtime/Room/Room_View.h"
 
@@ -12,8 +13,13 @@
 
 namespace
 {
-float g_PortScaleX = 1.0f;
-float g_PortScaleY = 1.0f;
+// The last view's port scale, as the room drawing set it.
+struct SPortScale
+{
+    float x = 1.0f;
+    float y = 1.0f;
+};
+TLayerState<SPortScale> g_PortScale(EStateLayer::World, "port scale");
 
 CInstance* FollowTarget(int32_t object)
 {
@@ -156,17 +162,17 @@ void Room_UpdateViews()
     GR_D3D_GetBackBufferSize(&bw, &bh);
     // An empty union would divide by zero; keep the last scale then.
     if (any && right > left)
-        g_PortScaleX = static_cast<float>(bw) / static_cast<float>(right - left);
+        g_PortScale.x = static_cast<float>(bw) / static_cast<float>(right - left);
     if (any && bottom > top)
-        g_PortScaleY = static_cast<float>(bh) / static_cast<float>(bottom - top);
+        g_PortScale.y = static_cast<float>(bh) / static_cast<float>(bottom - top);
 }
 
 float Room_PortScaleX()
 {
-    return g_PortScaleX;
+    return g_PortScale.x;
 }
 
 float Room_PortScaleY()
 {
-    return g_PortScaleY;
+    return g_PortScale.y;
 }

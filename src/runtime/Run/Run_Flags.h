@@ -3,8 +3,7 @@
 #pragma once
 #include <cstdint>
 
-// Heap text (memory manager) naming the game-data file; null until set.
-extern char* g_pGamePath;
+#include "core/State/State.h"
 
 // Runner flags set by ParseCommandLine.
 struct SRunnerFlags
@@ -28,11 +27,6 @@ struct SRunnerFlags
     bool debugLog = false;
     char* debugLogName = nullptr;
 };
-extern SRunnerFlags g_Runner;
-
-// The show-error-dialog flag; "-noerrors" clears it for the whole run.
-extern bool g_ShowErrorDialog;
-extern bool g_NoErrorsOnCommandLine;
 
 // Display-mode request of the game options (set by the options reader).
 struct SDisplayOptions
@@ -42,4 +36,25 @@ struct SDisplayOptions
     int resolutionCode = 0;
     int frequencyCode = 0;
 };
-extern SDisplayOptions g_DisplayOptions;
+
+// What the command line and the options of a run set; a new run starts
+// from the defaults, its texts freed.
+struct SRunFlagsState
+{
+    char* gamePath = nullptr;  // heap text (memory manager) naming the game-data file
+    SRunnerFlags runner;
+    SDisplayOptions display;
+    // The show-error-dialog flag; "-noerrors" clears it for the whole run.
+    bool showErrorDialog = true;
+    bool noErrorsOnCommandLine = false;
+
+    void Reset();
+};
+extern TLayerState<SRunFlagsState> g_RunFlags;
+
+// The flags by the names the engine reads them through.
+extern char*& g_pGamePath;
+extern SRunnerFlags& g_Runner;
+extern SDisplayOptions& g_DisplayOptions;
+extern bool& g_ShowErrorDialog;
+extern bool& g_NoErrorsOnCommandLine;

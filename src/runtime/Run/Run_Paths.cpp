@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runtime/GameData/GameData.h"
+#include "core/State/State.h"
 #include "runtime/Run/Run_Flags.h"
 #include "runtime/Run/Run_Paths.h"
 
@@ -18,12 +19,12 @@ struct SRunnerPaths
     std::string program;
     std::string save;
 };
-SRunnerPaths g_Paths;
+TLayerState<SRunnerPaths> g_Paths(EStateLayer::World, "runner paths");
 }  // namespace
 
 void Runner_ForgetPaths()
 {
-    g_Paths = SRunnerPaths{};
+    static_cast<SRunnerPaths&>(g_Paths) = SRunnerPaths{};
 }
 
 const char* GetExecutablePath()

@@ -6,7 +6,7 @@
 #include "runtime/Instance/Instance_Main.h"
 #include "runtime/Room/CRoom.h"
 
-RunState g_RunState;
+TLayerState<RunState> g_RunState(EStateLayer::World, "run state");
 
 void SRoomArray::SetLength(int32_t n)
 {
@@ -69,6 +69,16 @@ void Run_InitGlobals()
     s.automaticDraw = true;
     s.argumentRelative = 0;
     s.fps = 0;
+}
+
+void RunState::Reset()
+{
+    currentRoom = nullptr;
+    runningRooms.SetLength(0);
+    MEM_FREE(scoreCaption);
+    MEM_FREE(livesCaption);
+    MEM_FREE(healthCaption);
+    *this = RunState{};
 }
 
 void Run_SetCurrentRoom(CRoom* room) { g_RunState.currentRoom = room; }

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/State/State.h"
+
 class CRoom;
 
 // Room requests held in RunState::newRoom; 0 and above name a room index.
@@ -53,9 +55,12 @@ struct RunState
     int32_t lastInstanceId;
     int32_t lastTileId;
     uint8_t argumentRelative;  // argument_relative: set by action_set_relative, kept for one event's code
+
+    // A new run starts from nothing: no running rooms, no captions, all zero.
+    void Reset();
 };
 
-extern RunState g_RunState;
+extern TLayerState<RunState> g_RunState;
 
 // Defaults, set once before the game data is read.
 void Run_InitGlobals();

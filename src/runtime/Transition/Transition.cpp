@@ -1,4 +1,5 @@
 #include "runtime/Transition/Transition.h"
+#include "core/State/State.h"
 
 #include <string>
 #include <vector>
@@ -15,7 +16,7 @@ struct STransitions
     std::vector<bool> named;
     int32_t steps = 80;
 };
-STransitions g_Transitions;
+TLayerState<STransitions> g_Transitions(EStateLayer::World, "transitions");
 }  // namespace
 
 void Transition_Set(int32_t kind, const char* name, int32_t functionId)
@@ -81,5 +82,5 @@ const char* Transition_NameOf(int32_t kind)
 
 void Transition_Free()
 {
-    g_Transitions = STransitions{};
+    static_cast<STransitions&>(g_Transitions) = STransitions{};
 }

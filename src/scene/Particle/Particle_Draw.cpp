@@ -115,15 +115,15 @@ STexture* Particle_ShapeTexture(int32_t shape)
 {
     if (shape < 0 || shape >= PT_SHAPE_COUNT)
         return nullptr;
-    return g_Particles.shapes[shape];
+    return g_ParticleShapes.textures[shape];
 }
 
 void Particle_CreateShapeTextures()
 {
     for (int32_t n = 0; n < PT_SHAPE_COUNT; ++n)
     {
-        GR_Texture_Free(g_Particles.shapes[n]);
-        g_Particles.shapes[n] = Texture_LoadBuiltIn(n + 1);
+        GR_Texture_Free(g_ParticleShapes.textures[n]);
+        g_ParticleShapes.textures[n] = Texture_LoadBuiltIn(n + 1);
     }
 }
 

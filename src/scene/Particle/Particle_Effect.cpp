@@ -4,6 +4,7 @@
 
 #include "core/Operator/IntConvert.h"
 #include "core/Random/Random.h"
+#include "core/State/State.h"
 #include "scene/Particle/Particle.h"
 #include "scene/Particle/Particle_Effect.h"
 #include "runtime/Room/CRoom.h"
@@ -35,7 +36,7 @@ struct SEffectState
     bool typesExist = false;
     int32_t types[kTypeCount] = {};
 };
-SEffectState g_Effects;
+TLayerState<SEffectState> g_Effects(EStateLayer::Scene, "particle effects");
 
 struct SRoomSize
 {
@@ -314,5 +315,5 @@ int32_t Effect_Type(int32_t n)
 
 void Effect_Reset()
 {
-    g_Effects = SEffectState{};
+    static_cast<SEffectState&>(g_Effects) = SEffectState{};
 }

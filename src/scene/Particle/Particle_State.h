@@ -2,17 +2,27 @@
 #pragma once
 #include <cstdint>
 
+#include "core/State/State.h"
 #include "scene/Particle/Particle.h"
 
+// The types and systems a run made.
 struct SParticleTables
 {
-    SParticleType** types;
-    int32_t typeCount;
-    SParticleSystem** systems;
-    int32_t systemCount;
-    STexture* shapes[PT_SHAPE_COUNT];
+    SParticleType** types = nullptr;
+    int32_t typeCount = 0;
+    SParticleSystem** systems = nullptr;
+    int32_t systemCount = 0;
+    void Reset();
 };
-extern SParticleTables g_Particles;
+extern TLayerState<SParticleTables> g_Particles;
+
+// The shape images: device textures, made once the device exists and freed
+// by Particle_End.
+struct SParticleShapes
+{
+    STexture* textures[PT_SHAPE_COUNT] = {};
+};
+extern SParticleShapes g_ParticleShapes;
 
 // The record a particle's type index names, in use or not (particles of a
 // destroyed type follow its record); null outside the table.

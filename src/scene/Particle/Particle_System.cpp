@@ -478,7 +478,7 @@ void Particle_End()
     ParticleType_DeleteAll();
     ParticleSystem_DestroyAll();
     Effect_Reset();
-    for (STexture*& texture : g_Particles.shapes)
+    for (STexture*& texture : g_ParticleShapes.textures)
     {
         GR_Texture_Free(texture);
         texture = nullptr;

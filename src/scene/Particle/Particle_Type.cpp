@@ -11,7 +11,14 @@
 #include "graphics/Colour/Graphics_Colour.h"
 #include "scene/Particle/Particle_State.h"
 
-SParticleTables g_Particles = {};
+TLayerState<SParticleTables> g_Particles(EStateLayer::Scene, "particles");
+SParticleShapes g_ParticleShapes;
+
+void SParticleTables::Reset()
+{
+    ParticleType_DeleteAll();
+    ParticleSystem_DestroyAll();
+}
 
 int32_t ParticleType_Create()
 {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/Operator/IntConvert.h"
+#include "core/State/State.h"
 #include "graphics/Background/Background.h"
 #include "graphics/Batch/Graphics_Batch.h"
 #include "graphics/Colour/Graphics_Colour.h"
@@ -34,12 +35,20 @@ constexpr float kInstanceDepthLimit = 11000.0f;
 
 const SRoomDrawParticles kParticleModule = {Particle_HighestDepth, Particle_NextDepth, Particle_DrawAtDepth};
 
+// The GUI layer's size a run set.
 struct SRoomDrawState
 {
     int32_t guiWidth = -1, guiHeight = -1;
+};
+TLayerState<SRoomDrawState> g_RoomDraw(EStateLayer::Scene, "room drawing");
+
+// Where the particle depths come from: the particle module, or a stand-in a
+// test installs.
+struct SRoomDrawSources
+{
     const SRoomDrawParticles* particles = &kParticleModule;
 };
-SRoomDrawState g_RoomDraw;
+SRoomDrawSources g_RoomDrawSources;
 
 bool Drawable(const CInstance* inst)
 {
@@ -146,7 +155,7 @@ void DrawViews(CRoom* room, int32_t screenW, int32_t screenH)
             GR_Batch_Flush();
             if (Surface_Exists(v->surfaceId))
             {
-                if (GR_SurfaceTargets[0] != -1)
+                if (g_SurfaceTargets.slots[0] != -1)
                     GR_RenderTarget_Pop();
                 STexture* texture = Texture_Get(Surface_GetTexture(v->surfaceId));
                 GR_RenderTarget_Push();
@@ -208,7 +217,7 @@ int32_t Display_GetGUIHeight()
 
 void Room_SetParticleSource(const SRoomDrawParticles* source)
 {
-    g_RoomDraw.particles = source ? source : &kParticleModule;
+    g_RoomDrawSources.particles = source ? source : &kParticleModule;
 }
 
 void Room_DrawInstancesTiles(const SCullRect& rect)
@@ -216,7 +225,7 @@ void Room_DrawInstancesTiles(const SCullRect& rect)
     CRoom* room = g_RunState.currentRoom;
     if (!room)
         return;
-    const SRoomDrawParticles& p = *g_RoomDraw.particles;
+    const SRoomDrawParticles& p = *g_RoomDrawSources.particles;
     CInstance* inst = room->m_Active.first;
     int32_t tile = 0;
     float d = p.highestDepth();
@@ -260,7 +269,7 @@ void Room_DrawInstancesParticles(const SCullRect&)
     CRoom* room = g_RunState.currentRoom;
     if (!room)
         return;
-    const SRoomDrawParticles& p = *g_RoomDraw.particles;
+    const SRoomDrawParticles& p = *g_RoomDrawSources.particles;
     CInstance* inst = NextDrawable(room->m_Active.first);
     float d = p.highestDepth();
     while (d > kNoParticles)
@@ -318,7 +327,7 @@ void Room_DrawView(const SCullRect& rect)
     DrawLayers(room, rect, false);
     bool tiles = room->m_Tiles && room->m_TileCount > 0;
     bool instances = room->m_Active.count > 0;
-    bool particles = g_RoomDraw.particles->highestDepth() > kNoParticles;
+    bool particles = g_RoomDrawSources.particles->highestDepth() > kNoParticles;
     if (tiles || !instances)
         Room_DrawInstancesTiles(rect);
     else if (particles)

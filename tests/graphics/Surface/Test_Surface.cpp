@@ -35,7 +35,7 @@ protected:
     {
         if (!m_Started)
             return;
-        if (GR_SurfaceTargets[0] != -1)
+        if (g_SurfaceTargets.slots[0] != -1)
             Surface_ResetTarget();
         Surface_FreeAll();
         if (g_DeviceState.inFrame)
@@ -85,17 +85,17 @@ TEST_F(Surface, BindingPushesOnceAndResetRestoresViewport)
     EXPECT_EQ(GR_RenderTarget_Depth(), depth + 1);
     EXPECT_EQ(g_DeviceState.viewportWidth, 64);
     EXPECT_EQ(g_DeviceState.viewportHeight, 32);
-    EXPECT_TRUE(GR_SkipSpriteCulling);
+    EXPECT_TRUE(g_SurfaceTargets.skipSpriteCulling);
     ASSERT_TRUE(Surface_SetTarget(a));
     EXPECT_EQ(GR_RenderTarget_Depth(), depth + 1);
     // Another surface on slot 0 resets the first: still one level.
     ASSERT_TRUE(Surface_SetTarget(b));
     EXPECT_EQ(GR_RenderTarget_Depth(), depth + 1);
-    EXPECT_EQ(GR_SurfaceTargets[0], b);
+    EXPECT_EQ(g_SurfaceTargets.slots[0], b);
     ASSERT_TRUE(Surface_ResetTarget());
     EXPECT_EQ(GR_RenderTarget_Depth(), depth);
-    EXPECT_EQ(GR_SurfaceTargets[0], -1);
-    EXPECT_FALSE(GR_SkipSpriteCulling);
+    EXPECT_EQ(g_SurfaceTargets.slots[0], -1);
+    EXPECT_FALSE(g_SurfaceTargets.skipSpriteCulling);
     EXPECT_EQ(g_DeviceState.viewportX, 10);
     EXPECT_EQ(g_DeviceState.viewportY, 20);
     EXPECT_EQ(g_DeviceState.viewportWidth, 300);
@@ -111,7 +111,7 @@ TEST_F(Surface, FreeingABoundSurfaceResetsTheTargets)
     int32_t depth = GR_RenderTarget_Depth();
     ASSERT_TRUE(Surface_SetTarget(a));
     Surface_Free(a);
-    EXPECT_EQ(GR_SurfaceTargets[0], -1);
+    EXPECT_EQ(g_SurfaceTargets.slots[0], -1);
     EXPECT_EQ(GR_RenderTarget_Depth(), depth);
 }
 
@@ -160,7 +160,7 @@ TEST_F(Surface, DeviceResetLosesEverySurface)
     ASSERT_TRUE(GR_D3D_Reset());
     EXPECT_FALSE(Surface_Exists(a));
     EXPECT_FALSE(Surface_Exists(b));
-    EXPECT_EQ(GR_SurfaceTargets[0], -1);
+    EXPECT_EQ(g_SurfaceTargets.slots[0], -1);
     EXPECT_EQ(Surface_Create(8, 8), 0);
     gfxtest::BeginFrame(kBlack);
 }

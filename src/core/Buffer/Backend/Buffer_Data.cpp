@@ -12,7 +12,20 @@
 #include "core/Memory/MemoryManager.h"
 #include "core/Text/Base64.h"
 
-SBufferTable g_Buffers;
+TLayerState<SBufferTable> g_Buffers(EStateLayer::Core, "buffers");
+
+void SBufferTable::Reset()
+{
+    for (int32_t i = 0; i < length; ++i)
+    {
+        IBuffer* buffer = items[i];
+        items[i] = nullptr;
+        delete buffer;
+    }
+    MEM_FREE(items);
+    items = nullptr;
+    length = 0;
+}
 
 namespace
 {

@@ -79,8 +79,8 @@ void Debug_WriteObjects(CDebugReply* reply)
     Tag(reply, "_JBO");
     int32_t count = reply->Placeholder();
     SObjectCount walk{reply, 0};
-    if (g_Debug.host.forEachObject)
-        g_Debug.host.forEachObject(
+    if (Debug_Host().forEachObject)
+        Debug_Host().forEachObject(
             [](const SDebugObject& object, void* user) {
                 auto* w = static_cast<SObjectCount*>(user);
                 WriteObject(object, w->reply);
@@ -131,13 +131,13 @@ void Debug_WriteNames(CDebugReply* reply)
 
     // Loaded bytecode's text operands are indices into the game data's
     // string table (table 0), so each string's operand value is its index.
-    uint32_t strings = g_Debug.host.stringCount ? g_Debug.host.stringCount() : 0;
+    uint32_t strings = Debug_Host().stringCount ? Debug_Host().stringCount() : 0;
     reply->U32(0);
     reply->U32(strings);
     for (uint32_t i = 0; i < strings; ++i)
     {
         reply->U32(i);
-        Debug_WriteString(reply, g_Debug.host.string ? g_Debug.host.string(i) : nullptr);
+        Debug_WriteString(reply, Debug_Host().string ? Debug_Host().string(i) : nullptr);
     }
 }
 

@@ -14,8 +14,26 @@
 #include "script/Exec/Code_Execute.h"
 #include "script/VM/VM.h"
 
+TLayerState<SDebugState> g_Debug(EStateLayer::Net, "debugger");
+
+namespace
+{
 // Constant-initialised, so hooks installed before main() are never overwritten.
-constinit SDebugState g_Debug;
+constinit SDebugHost g_DebugHost;
+}  // namespace
+
+SDebugHost& Debug_Host()
+{
+    return g_DebugHost;
+}
+
+void SDebugState::Reset()
+{
+    Debug_StopServer();
+    paused = false;
+    const uint8_t loopback[4] = {127, 0, 0, 1};
+    std::memcpy(bindAddress, loopback, sizeof bindAddress);
+}
 
 namespace
 {
@@ -211,8 +229,8 @@ void Debug_StopServer()
     MEM_FREE(g_Debug.consoleText);
     g_Debug.consoleText = nullptr;
     g_Debug.arrays.Clear();
-    if (g_Debug.scratch && g_Debug.host.freeScratchInstance)
-        g_Debug.host.freeScratchInstance(g_Debug.scratch);
+    if (g_Debug.scratch && g_DebugHost.freeScratchInstance)
+        g_DebugHost.freeScratchInstance(g_Debug.scratch);
     g_Debug.scratch = nullptr;
     g_Debug.consoleUsed = 0;
     VM_Host().pauseLoop = nullptr;
@@ -230,14 +248,14 @@ void Debug_Poll()
 
 bool Debug_IsPaused()
 {
-    return g_Debug.host.isPaused ? g_Debug.host.isPaused() : g_Debug.paused;
+    return g_DebugHost.isPaused ? g_DebugHost.isPaused() : g_Debug.paused;
 }
 
 void Debug_SetPaused(bool paused)
 {
     g_Debug.paused = paused;
-    if (g_Debug.host.setPaused)
-        g_Debug.host.setPaused(paused);
+    if (g_DebugHost.setPaused)
+        g_DebugHost.setPaused(paused);
     SVMStepState step = VM_GetStepState();
     step.lineMode = false;
     step.code = nullptr;
@@ -255,27 +273,27 @@ void Debug_Step(bool lineMode)
     }
     VM_StepLine();
     g_Debug.paused = false;
-    if (g_Debug.host.setPaused)
-        g_Debug.host.setPaused(false);
+    if (g_DebugHost.setPaused)
+        g_DebugHost.setPaused(false);
 }
 
 bool Debug_PauseLoop()
 {
     VM_RequestBreak(false);
     g_Debug.paused = true;
-    if (g_Debug.host.setPaused)
-        g_Debug.host.setPaused(true);
+    if (g_DebugHost.setPaused)
+        g_DebugHost.setPaused(true);
     while (g_Debug.server)
     {
-        if (g_Debug.host.processMessages)
-            g_Debug.host.processMessages();
+        if (g_DebugHost.processMessages)
+            g_DebugHost.processMessages();
         g_Debug.server->Process();
         if (VM_BreakRequested())
             return true;
         if (!Debug_IsPaused())
             return false;
         // A closed window or Ctrl+C ends the wait, so the game can end.
-        if (g_Debug.host.quitRequested && g_Debug.host.quitRequested())
+        if (g_DebugHost.quitRequested && g_DebugHost.quitRequested())
         {
             Debug_SetPaused(false);
             return false;
@@ -303,8 +321,8 @@ bool Debug_SetBreakpoint(int32_t codeId, int32_t offset, bool set)
 
 void Debug_EvaluateExpression(const char* text, SValue* result)
 {
-    if (g_Debug.scratch == nullptr && g_Debug.host.makeScratchInstance)
-        g_Debug.scratch = g_Debug.host.makeScratchInstance();
+    if (g_Debug.scratch == nullptr && g_DebugHost.makeScratchInstance)
+        g_Debug.scratch = g_DebugHost.makeScratchInstance();
     SValue_SetReal(result, 0);
     // No dialog, no console line, no stop in the debugger while it runs.
     SErrorHost& errors = Code_Error_Host();

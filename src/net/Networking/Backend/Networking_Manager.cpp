@@ -6,7 +6,17 @@
 #include "net/Networking/zdServer.h"
 #include "net/Networking/zdSocket.h"
 
-SNetworkState g_Network;
+TLayerState<SNetworkState> g_Network(EStateLayer::Net, "networking");
+
+namespace
+{
+SNetworkHooks g_NetworkHooks;
+}  // namespace
+
+SNetworkHooks& Network_Hooks()
+{
+    return g_NetworkHooks;
+}
 
 namespace
 {
@@ -55,8 +65,8 @@ void RunEvent(int32_t map)
 {
     int32_t saved = g_Network.asyncLoad;
     g_Network.asyncLoad = map;
-    if (g_Network.runEvent)
-        g_Network.runEvent();
+    if (g_NetworkHooks.runEvent)
+        g_NetworkHooks.runEvent();
     g_Network.asyncLoad = saved;
 }
 }  // namespace
@@ -190,6 +200,12 @@ void Network_PollServers()
     for (int32_t i = 0; i < NETWORK_SLOTS; ++i)
         if (g_Network.slots[i].inUse && !g_Network.slots[i].doomed && g_Network.slots[i].server)
             g_Network.slots[i].server->Process();
+}
+
+void SNetworkState::Reset()
+{
+    Network_End();
+    *this = SNetworkState{};
 }
 
 void Network_End()

@@ -1,4 +1,5 @@
 #include "runtime/Highscore/Highscore.h"
+#include "core/State/State.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,7 +31,7 @@ struct SScoreTable
     int32_t lastAdded = 0;
     std::unique_ptr<CScoreForm> form;
 };
-SScoreTable g_Scores;
+TLayerState<SScoreTable> g_Scores(EStateLayer::World, "high scores");
 
 SScoreEntry* Entry(int32_t n)
 {

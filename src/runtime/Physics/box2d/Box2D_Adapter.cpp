@@ -1,5 +1,6 @@
 // The one place that includes the physics library (Box2D 2.4).
 #include "runtime/Physics/box2d/Box2D_Adapter.h"
+#include "core/State/State.h"
 
 #include <box2d/box2d.h>
 
@@ -10,7 +11,12 @@ static_assert(sizeof(PhyVec) == sizeof(b2Vec2));
 
 namespace
 {
-PhyAssertProc g_AssertProc = nullptr;
+// The handler the command line chose for the library's assertions.
+struct SPhyAssertState
+{
+    PhyAssertProc proc = nullptr;
+};
+TLayerState<SPhyAssertState> g_Assert(EStateLayer::World, "physics assertions");
 
 bool Finite(float v)
 {
@@ -235,13 +241,13 @@ void CListener::SayGoodbye(b2Joint* joint)
 // ---- assertions ----
 void Phy_SetAssertHandler(PhyAssertProc proc)
 {
-    g_AssertProc = proc;
+    g_Assert.proc = proc;
 }
 
 bool Phy_Refuse(const wchar_t* condition)
 {
-    if (g_AssertProc)
-        g_AssertProc(condition, "");
+    if (g_Assert.proc)
+        g_Assert.proc(condition, "");
     return false;
 }
 
@@ -401,10 +407,10 @@ bool PhyShape_Check(const PhyShape& shape)
     b2PolygonShape polygon;
     b2EdgeShape edge;
     const b2Shape* out = nullptr;
-    PhyAssertProc saved = g_AssertProc;
-    g_AssertProc = nullptr;
+    PhyAssertProc saved = g_Assert.proc;
+    g_Assert.proc = nullptr;
     bool ok = BuildShape(shape, circle, polygon, edge, &out);
-    g_AssertProc = saved;
+    g_Assert.proc = saved;
     return ok;
 }
 

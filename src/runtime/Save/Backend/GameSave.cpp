@@ -1,4 +1,5 @@
 #include "runtime/Save/GameSave.h"
+#include "core/State/State.h"
 
 #include <memory>
 #include <unordered_set>
@@ -31,8 +32,10 @@ struct SLoadQueue
 {
     int32_t queued = -1;
     int32_t owned = -1;
+
+    void Reset() { GameLoad_ClearQueue(); }
 };
-SLoadQueue g_LoadQueue;
+TLayerState<SLoadQueue> g_LoadQueue(EStateLayer::World, "load queue");
 
 // A caption read from a save: owned, null stays null.
 struct SText
@@ -378,7 +381,7 @@ bool GameLoad_Perform()
         return false;
     const int32_t index = g_LoadQueue.queued;
     const int32_t owned = g_LoadQueue.owned;
-    g_LoadQueue = SLoadQueue{};
+    static_cast<SLoadQueue&>(g_LoadQueue) = SLoadQueue{};
     IBuffer* source = Buffer_Get(index);
     bool ok = false;
     if (source == nullptr)
@@ -401,5 +404,5 @@ void GameLoad_ClearQueue()
 {
     if (g_LoadQueue.owned >= 0)
         Buffer_Delete(g_LoadQueue.owned);
-    g_LoadQueue = SLoadQueue{};
+    static_cast<SLoadQueue&>(g_LoadQueue) = SLoadQueue{};
 }

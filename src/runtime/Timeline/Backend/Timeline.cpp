@@ -1,4 +1,5 @@
 #include "runtime/Timeline/Timeline.h"
+#include "core/State/State.h"
 
 #include <cmath>
 #include <memory>
@@ -15,7 +16,7 @@ struct STimeLineTable
     std::vector<std::unique_ptr<CTimeLine>> items;
     std::vector<std::string> names;
 };
-STimeLineTable g_TimeLines;
+TLayerState<STimeLineTable> g_TimeLines(EStateLayer::World, "timelines");
 
 constexpr uint32_t kMomentBytes = 8;
 
