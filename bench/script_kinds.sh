@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# TQL programs of each kind a game's scripts run (text building, array fill
+# and sum, nested loops of locals with + * mod, script calls with three
+# arguments, text-key maps) as whole processes beside their Lua 5.4 twins.
+# Each program is the Create event of a one-room game that then calls
+# game_end(); the engine's figure is the process's user+sys CPU less that of
+# the same game with an empty Create event, Lua's the same less an empty
+# script. Runs alternate; the best of the rounds is kept on each side.
+# BEFORE=build-dir adds a second engine build, alternated with the first.
+#   bench/script_kinds.sh [rounds]   (BUILD=build-dir, BEFORE=build-dir,
+#                                     KINDS="strings array nested calls map")
+set -euo pipefail
+
+. "$(dirname "$0")/lib.sh"
+rounds=${1:-5}
+kinds=${KINDS:-"strings array nested calls map"}
+builds=("$build")
+if [ -n "${BEFORE:-}" ]; then builds=("$(cd "$BEFORE" && pwd)" "$build"); fi
+for b in "${builds[@]}"; do
+  bench_require script_kinds "$b/src/programs/tessary" "$b/tools/gamedata/gamedata-pack"
+done
+command -v lua5.4 > /dev/null || { echo "script_kinds: lua5.4 is missing (tools/install-deps)" >&2; exit 1; }
+export SDL_VIDEODRIVER=offscreen
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Each kind: the TQL program (its result in r) and its Lua twin (prints r).
+declare -A tql lua
+tql[strings]='var i, s, t, r; r = 0;
+for (i = 0; i < 300000; i += 1) {
+  s = "item" + string(i) + "_x"; t = string_upper(s);
+  r += string_length(t) + string_pos("_", t);
+  r += string_length(string_replace_all(t, "ITEM", "it"));
+  if (string_char_at(t, 1) == "I") r += 1;
+  r += string_length(string_copy(s, 2, 3));
+}'
+lua[strings]='local r = 0
+for i = 0, 299999 do
+  local s = "item" .. tostring(i) .. "_x" local t = string.upper(s)
+  r = r + #t + (string.find(t, "_", 1, true) or 0)
+  r = r + #(string.gsub(t, "ITEM", "it"))
+  if string.sub(t, 1, 1) == "I" then r = r + 1 end
+  r = r + #string.sub(s, 2, 4)
+end
+print(r)'
+tql[array]='var a, i, r; a = 0;
+for (i = 0; i < 1000000; i += 1) a[i] = i * 3;
+r = 0; for (i = 0; i < 1000000; i += 1) r += a[i];'
+lua[array]='local a = {}
+for i = 0, 999999 do a[i + 1] = i * 3 end
+local r = 0 for i = 0, 999999 do r = r + a[i + 1] end
+print(r)'
+tql[nested]='var i, j, r, t; r = 0;
+for (i = 0; i < 4000; i += 1) for (j = 0; j < 5000; j += 1) { t = i * j + j; r = (r + t mod 7) mod 1000003 }'
+lua[nested]='local r = 0
+for i = 0, 3999 do for j = 0, 4999 do local t = i * j + j r = (r + t % 7) % 1000003 end end
+print(r)'
+tql[calls]='var i, r; r = 0;
+for (i = 0; i < 5000000; i += 1) { r = mix3(r, i, 2) mod 1000000; r += clamp3(i, 10, 20) }'
+lua[calls]='local function mix3(a, b, c) return a + b * c end
+local function clamp3(v, lo, hi) if v < lo then return lo end if v > hi then return hi end return v end
+local r = 0
+for i = 0, 4999999 do r = mix3(r, i, 2) % 1000000 r = r + clamp3(i, 10, 20) end
+print(r)'
+tql[map]='var m, i, r; m = ds_map_create();
+for (i = 0; i < 100000; i += 1) ds_map_add(m, "k" + string(i), i);
+r = 0; for (i = 0; i < 300000; i += 1) r += ds_map_find_value(m, "k" + string(i mod 100000));
+ds_map_destroy(m);'
+lua[map]='local m = {}
+for i = 0, 99999 do m["k" .. i] = i end
+local r = 0 for i = 0, 299999 do r = r + m["k" .. (i % 100000)] end
+print(r)'
+for k in $kinds; do
+  [ -n "${tql[$k]:-}" ] || { echo "script_kinds: no kind $k (strings array nested calls map)" >&2; exit 1; }
+done
+
+# cpu <out> <program>...: user+sys seconds of the process and what it waited
+# for, its stdout to <out>.
+cat > "$work/cpu.py" <<'PY'
+import resource, subprocess, sys
+before = resource.getrusage(resource.RUSAGE_CHILDREN)
+with open(sys.argv[1], "w") as out:
+    subprocess.run(sys.argv[2:], stdout=out, stderr=subprocess.DEVNULL)
+after = resource.getrusage(resource.RUSAGE_CHILDREN)
+print("%.4f" % (after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime))
+PY
+cpu() { python3 "$work/cpu.py" "$@"; }
+
+game() {  # game <build> <file> <create-source>
+  mkdir -p "$2.d"
+  python3 - "$3" "$2.d/game.json" <<'PY'
+import json, sys
+create, out = sys.argv[1], sys.argv[2]
+run = {"name": "obj_run", "events": {"0": [{"number": 0, "source": create}]}}
+scripts = [{"name": "mix3", "source": "return argument0 + argument1 * argument2"},
+           {"name": "clamp3", "source": "if (argument0 < argument1) return argument1; "
+                                        "if (argument0 > argument2) return argument2; return argument0"}]
+room = {"name": "room_bench", "caption": "", "width": 64, "height": 64, "speed": 60,
+        "instances": [{"x": 0, "y": 0, "object": 0, "id": 100001}]}
+g = {"general": {"gameName": "script_kinds", "width": 64, "height": 64, "lastInstanceId": 100001, "roomOrder": [0]},
+     "objects": [run], "scripts": scripts, "rooms": [room]}
+json.dump(g, open(out, "w"))
+PY
+  "$1/tools/gamedata/gamedata-pack" "$2.d" "$2" > /dev/null
+}
+
+engine_run() {  # engine_run <build> <game> -> CPU seconds; the result to $work/result
+  : > "$work/out.txt"
+  cpu /dev/null "$1/src/programs/tessary" -game "$2" -noaudio -output "$work/out.txt"
+  sed -n 's/.*result=\(.*\)/\1/p' "$work/out.txt" | tail -1 > "$work/result"
+}
+lua_run() {  # lua_run <file> -> CPU seconds; the result to $work/result
+  cpu "$work/result" lua5.4 "$1"
+}
+
+for i in "${!builds[@]}"; do
+  game "${builds[$i]}" "$work/empty$i.win" 'game_end();'
+  for k in $kinds; do
+    game "${builds[$i]}" "$work/$k$i.win" "${tql[$k]}
+show_debug_message(\"result=\" + string(r)); game_end();"
+  done
+done
+echo 'local r = 0' > "$work/empty.lua"
+for k in $kinds; do printf '%s\n' "${lua[$k]}" > "$work/$k.lua"; done
+
+# Each round runs every empty program and every kind once on each side.
+for _ in $(seq "$rounds"); do
+  lua_run "$work/empty.lua" >> "$work/lua.empty"
+  for i in "${!builds[@]}"; do engine_run "${builds[$i]}" "$work/empty$i.win" >> "$work/e$i.empty"; done
+  for k in $kinds; do
+    lua_run "$work/$k.lua" >> "$work/lua.$k"
+    want=$(cat "$work/result")
+    for i in "${!builds[@]}"; do
+      engine_run "${builds[$i]}" "$work/$k$i.win" >> "$work/e$i.$k"
+      got=$(cat "$work/result")
+      # The engine prints whole numbers as reals; compare as numbers.
+      if ! awk -v a="$got" -v b="$want" 'BEGIN { exit !(a != "" && a + 0 == b + 0) }'; then
+        echo "script_kinds: $k on ${builds[$i]} gave '$got', Lua $want" >&2
+        exit 1
+      fi
+    done
+  done
+done
+
+le=$(best < "$work/lua.empty")
+if [ ${#builds[@]} -eq 2 ]; then
+  printf '%-8s %10s %10s %10s %8s %8s\n' kind before_s engine_s lua_s before engine
+  printf '%-8s %10s %10s %10s %8s %8s\n' empty "$(best < "$work/e0.empty")" "$(best < "$work/e1.empty")" "$le" "" ""
+else
+  printf '%-8s %10s %10s %8s\n' kind engine_s lua_s ratio
+  printf '%-8s %10s %10s %8s\n' empty "$(best < "$work/e0.empty")" "$le" ""
+fi
+for k in $kinds; do
+  l=$(best < "$work/lua.$k")
+  cols=()
+  for i in "${!builds[@]}"; do
+    cols+=("$(awk -v t="$(best < "$work/e$i.$k")" -v z="$(best < "$work/e$i.empty")" 'BEGIN { print t - z }')")
+  done
+  awk -v k="$k" -v l="$l" -v z="$le" -v cs="${cols[*]}" 'BEGIN {
+    n = split(cs, c, " "); l -= z
+    printf "%-8s", k
+    for (i = 1; i <= n; i++) printf " %10.3f", c[i]
+    printf " %10.3f", l
+    for (i = 1; i <= n; i++) printf " %7.2fx", (l > 0 ? c[i] / l : 0)
+    printf "\n" }'
+done
