@@ -16,9 +16,9 @@ std::vector<std::string> Tokens(const std::string& line)
     for (;;)
     {
         pos = GetNextCommandLineToken(pos, line.c_str());
-        if (g_CommandToken[0] == '\0' && (pos == nullptr || *pos == '\0'))
+        if (Runner_CommandToken()[0] == '\0' && (pos == nullptr || *pos == '\0'))
             break;
-        out.emplace_back(g_CommandToken);
+        out.emplace_back(Runner_CommandToken());
     }
     return out;
 }
@@ -45,7 +45,7 @@ TEST(CommandLineTokens, LongTokenIsCut)
 {
     std::string line(5000, 'x');
     GetNextCommandLineToken(line.c_str(), line.c_str());
-    EXPECT_EQ(std::string(g_CommandToken).size(), COMMAND_TOKEN_SIZE - 1);
+    EXPECT_EQ(std::string(Runner_CommandToken()).size(), COMMAND_TOKEN_SIZE - 1);
 }
 
 class ParseCommandLineTest : public ::testing::Test

@@ -12,7 +12,6 @@
 
 // The marker lets a packaging tool find the buffer in the program image.
 char g_CommandLine[COMMAND_LINE_SIZE] = "zudogames_command_line_array_starts_here_No_Really!!__It DOES!!";
-char g_CommandToken[COMMAND_TOKEN_SIZE];
 
 namespace
 {
@@ -24,11 +23,12 @@ void ForgetOptionEffects()
     Console_SetLogFile(false, nullptr);
 }
 
-// What the last tokenizing and parsing found wrong. The command line and
-// token buffers stay plain arrays (the line is found in the program image by
-// its marker); a new run starts with both empty and the options undone.
+// The last token and what the last tokenizing and parsing found wrong. The
+// command line stays a plain array (it is found in the program image by its
+// marker); a new run starts with it empty and the options undone.
 struct SCommandLineState
 {
+    char token[COMMAND_TOKEN_SIZE] = "";
     bool tokenCut = false;  // the last token was longer than the token buffer
     std::string error;      // empty when the command line can be used
 
@@ -36,7 +36,6 @@ struct SCommandLineState
     {
         *this = SCommandLineState{};
         g_CommandLine[0] = '\0';
-        g_CommandToken[0] = '\0';
         ForgetOptionEffects();
     }
 };
@@ -128,7 +127,7 @@ bool Runner_BuildCommandLine(int argc, char** argv, char* out, size_t outSize, s
 
 const char* GetNextCommandLineToken(const char* position, const char* /*text*/)
 {
-    g_CommandToken[0] = '\0';
+    g_CommandLineState.token[0] = '\0';
     g_CommandLineState.tokenCut = false;
     if (position == nullptr || *position == '\0')
         return position;
@@ -148,13 +147,18 @@ const char* GetNextCommandLineToken(const char* position, const char* /*text*/)
         if (!inQuotes && IsSeparator(c))
             break;
         if (n < COMMAND_TOKEN_SIZE - 1)
-            g_CommandToken[n++] = c;
+            g_CommandLineState.token[n++] = c;
         else
             g_CommandLineState.tokenCut = true;
         ++position;
     }
-    g_CommandToken[n] = '\0';
+    g_CommandLineState.token[n] = '\0';
     return position;
+}
+
+const char* Runner_CommandToken()
+{
+    return g_CommandLineState.token;
 }
 
 void Runner_ResetCommandLineState()
@@ -194,19 +198,19 @@ void ParseCommandLine(const char* text)
         pos = GetNextCommandLineToken(pos, text);
         std::string& error = g_CommandLineState.error;
         if (g_CommandLineState.tokenCut)
-            error = std::string(option) + ": the file name " + Shown(g_CommandToken) + " is longer than " +
+            error = std::string(option) + ": the file name " + Shown(g_CommandLineState.token) + " is longer than " +
                     std::to_string(COMMAND_TOKEN_SIZE - 1) + " characters";
-        else if (g_CommandToken[0] == '\0')
+        else if (g_CommandLineState.token[0] == '\0')
             error = std::string(option) + " needs a file name after it";
-        else if (IsOption(g_CommandToken))
-            error = std::string(option) + " needs a file name, but is followed by the option " + g_CommandToken +
-                    " (write ./" + g_CommandToken + " for a file of that name)";
-        return error.empty() ? g_CommandToken : nullptr;
+        else if (IsOption(g_CommandLineState.token))
+            error = std::string(option) + " needs a file name, but is followed by the option " + g_CommandLineState.token +
+                    " (write ./" + g_CommandLineState.token + " for a file of that name)";
+        return error.empty() ? g_CommandLineState.token : nullptr;
     };
     while (pos != nullptr && *pos != '\0' && g_CommandLineState.error.empty())
     {
         pos = GetNextCommandLineToken(pos, text);
-        const char* t = g_CommandToken;
+        const char* t = g_CommandLineState.token;
         if (std::strcmp(t, "-debug") == 0)
         {
             if (g_pGamePath == nullptr)

@@ -11,7 +11,6 @@ constexpr size_t COMMAND_LINE_SIZE = 8192;
 constexpr size_t COMMAND_TOKEN_SIZE = 4096;
 
 extern char g_CommandLine[COMMAND_LINE_SIZE];
-extern char g_CommandToken[COMMAND_TOKEN_SIZE];
 
 // Joins argv into one command line; arguments holding separators or bytes
 // of 0x80 and above are quoted so that the tokenizer gives them back whole.
@@ -20,6 +19,8 @@ extern char g_CommandToken[COMMAND_TOKEN_SIZE];
 bool Runner_BuildCommandLine(int argc, char** argv, char* out, size_t outSize, std::string* error = nullptr);
 
 const char* GetNextCommandLineToken(const char* position, const char* text = nullptr);
+// The token the last call read (empty when none was left).
+const char* Runner_CommandToken();
 void ParseCommandLine(const char* text);
 // Why the parsed command line cannot be used (a file option whose name was
 // cut, is missing or is another option); null when it can.

@@ -7,6 +7,7 @@
 #include "core/Memory/MemoryManager.h"
 #include "graphics/Primitive/Graphics_Primitive.h"
 #include "runtime/Instance/CInstance.h"
+#include "runtime/Motion/Motion.h"
 #include "runtime/Path/CPath.h"
 
 namespace
@@ -62,14 +63,21 @@ struct SGridQueue
     }
 };
 
-struct SGridTable
+// The motion module's run state: the grids, the search queue and the
+// potential-field settings.
+struct SMotionState
 {
     std::vector<CGrid*> grids;
     SGridQueue queue;
+    SPotentialSettings potential;
 
-    void Reset() { MPGrid_FreeAll(); }
+    void Reset()
+    {
+        MPGrid_FreeAll();
+        potential = SPotentialSettings{};
+    }
 };
-TLayerState<SGridTable> g_Grids(EStateLayer::World, "motion grids");
+TLayerState<SMotionState> g_Motion(EStateLayer::World, "motion");
 
 // A room coordinate range as a cell range, cut to 0..count-1 (empty when
 // first > last).
@@ -187,7 +195,7 @@ bool CGrid::FindPath(CPath* path, int32_t xstart, int32_t ystart, int32_t xgoal,
 {
     if (!path)
         return false;
-    SGridQueue& queue = g_Grids.queue;
+    SGridQueue& queue = g_Motion.queue;
     queue.Clear();
     int32_t sc, sr, gc, gr;
     if (!CellOf(xstart, ystart, &sc, &sr) || At(sc, sr) == -1 || !CellOf(xgoal, ygoal, &gc, &gr) || At(gc, gr) == -1)
@@ -291,7 +299,7 @@ int32_t MPGrid_Create(int32_t left, int32_t top, int32_t columns, int32_t rows, 
         static_cast<int64_t>(columns) * rows > GRID_MAX_CELLS)
         return -1;
     CGrid* grid = new CGrid(left, top, columns, rows, cellWidth, cellHeight);
-    std::vector<CGrid*>& grids = g_Grids.grids;
+    std::vector<CGrid*>& grids = g_Motion.grids;
     for (size_t i = 0; i < grids.size(); ++i)
         if (!grids[i])
         {
@@ -304,9 +312,9 @@ int32_t MPGrid_Create(int32_t left, int32_t top, int32_t columns, int32_t rows, 
 
 CGrid* MPGrid_Get(int32_t index)
 {
-    if (index < 0 || static_cast<size_t>(index) >= g_Grids.grids.size())
+    if (index < 0 || static_cast<size_t>(index) >= g_Motion.grids.size())
         return nullptr;
-    return g_Grids.grids[index];
+    return g_Motion.grids[index];
 }
 
 void MPGrid_Destroy(int32_t index)
@@ -314,7 +322,7 @@ void MPGrid_Destroy(int32_t index)
     if (CGrid* grid = MPGrid_Get(index))
     {
         delete grid;
-        g_Grids.grids[index] = nullptr;
+        g_Motion.grids[index] = nullptr;
     }
 }
 
@@ -368,11 +376,16 @@ void MPGrid_Draw(int32_t index)
         grid->Draw();
 }
 
+SPotentialSettings& Motion_Settings()
+{
+    return g_Motion.potential;
+}
+
 void MPGrid_FreeAll()
 {
-    for (CGrid* grid : g_Grids.grids)
+    for (CGrid* grid : g_Motion.grids)
         delete grid;
-    g_Grids.grids.clear();
-    g_Grids.grids.shrink_to_fit();
-    g_Grids.queue.Free();
+    g_Motion.grids.clear();
+    g_Motion.grids.shrink_to_fit();
+    g_Motion.queue.Free();
 }

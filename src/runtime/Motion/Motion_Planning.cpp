@@ -1,7 +1,6 @@
 #include <cmath>
 
 #include "runtime/Instance/CInstance.h"
-#include "core/State/State.h"
 #include "runtime/Instance/Instance_Command.h"
 #include "runtime/Motion/Motion.h"
 #include "runtime/Path/CPath.h"
@@ -10,8 +9,6 @@ namespace
 {
 constexpr double kPi = 3.14159274f;
 constexpr double kDegToRad = kPi / 180.0;
-
-TLayerState<SPotentialSettings> g_Settings(EStateLayer::World, "potential settings");
 
 // A step of the given length along a direction in degrees.
 void StepAlong(const CInstance* instance, float direction, float distance, float* x, float* y)
@@ -85,18 +82,14 @@ float Motion_AngleDifference(float a, float b)
     return d > 180.0f ? 360.0f - d : d;
 }
 
-SPotentialSettings& Motion_Settings()
-{
-    return g_Settings;
-}
-
 void Motion_PotentialSettings(float maxRotation, float rotationStep, float lookAhead, bool onSpot)
 {
     // Below 1 the direction search would never end.
-    g_Settings.maxRotation = maxRotation < 1.0f ? 1.0f : maxRotation;
-    g_Settings.rotationStep = rotationStep < 1.0f ? 1.0f : rotationStep;
-    g_Settings.lookAhead = lookAhead < 1.0f ? 1.0f : lookAhead;
-    g_Settings.rotateOnSpot = onSpot;
+    SPotentialSettings& settings = Motion_Settings();
+    settings.maxRotation = maxRotation < 1.0f ? 1.0f : maxRotation;
+    settings.rotationStep = rotationStep < 1.0f ? 1.0f : rotationStep;
+    settings.lookAhead = lookAhead < 1.0f ? 1.0f : lookAhead;
+    settings.rotateOnSpot = onSpot;
 }
 
 bool Motion_LinearStep(CInstance* instance, float x, float y, float stepSize, int32_t obj, bool checkAll)
@@ -145,10 +138,10 @@ bool Motion_LinearPath(CInstance* instance, CPath* path, float x, float y, float
 
 bool Motion_PotentialTryDirection(float direction, CInstance* instance, float stepSize, int32_t obj, bool checkAll)
 {
-    if (Motion_AngleDifference(direction, instance->direction) > g_Settings.maxRotation)
+    if (Motion_AngleDifference(direction, instance->direction) > Motion_Settings().maxRotation)
         return false;
     float ax, ay;
-    StepAlong(instance, direction, stepSize * g_Settings.lookAhead, &ax, &ay);
+    StepAlong(instance, direction, stepSize * Motion_Settings().lookAhead, &ax, &ay);
     if (!Motion_PlaceOk(instance, ax, ay, obj, checkAll))
         return false;
     float sx, sy;
@@ -171,14 +164,14 @@ bool Motion_PotentialStep(CInstance* instance, float x, float y, float stepSize,
         return true;
     }
     float goal = Motion_PointDirection(instance->x, instance->y, x, y);
-    for (float m = 0.0f; m < 180.0f; m += g_Settings.rotationStep)
+    for (float m = 0.0f; m < 180.0f; m += Motion_Settings().rotationStep)
     {
         if (Motion_PotentialTryDirection(goal - m, instance, stepSize, obj, checkAll) ||
             Motion_PotentialTryDirection(goal + m, instance, stepSize, obj, checkAll))
             return false;
     }
-    if (g_Settings.rotateOnSpot)
-        instance->SetDirection(instance->direction + g_Settings.maxRotation);
+    if (Motion_Settings().rotateOnSpot)
+        instance->SetDirection(instance->direction + Motion_Settings().maxRotation);
     return false;
 }
 
@@ -195,7 +188,7 @@ bool Motion_PotentialPath(CInstance* instance, CPath* path, float x, float y, fl
     double limit = DistanceTo(instance, x, y) * static_cast<double>(factor);
     // A boxed-in instance never lengthens the path; once it has turned a
     // whole circle without moving, the search repeats itself and ends.
-    const int32_t stuckLimit = static_cast<int32_t>(std::ceil(360.0f / g_Settings.maxRotation)) + 1;
+    const int32_t stuckLimit = static_cast<int32_t>(std::ceil(360.0f / Motion_Settings().maxRotation)) + 1;
     int32_t stuck = 0;
     for (;;)
     {
@@ -210,7 +203,7 @@ bool Motion_PotentialPath(CInstance* instance, CPath* path, float x, float y, fl
         if (path->GetLength() > limit)
             break;
         stuck = (instance->x == px && instance->y == py) ? stuck + 1 : 0;
-        if (stuck > stuckLimit || (stuck > 0 && !g_Settings.rotateOnSpot))
+        if (stuck > stuckLimit || (stuck > 0 && !Motion_Settings().rotateOnSpot))
             break;
     }
     saved.Restore();

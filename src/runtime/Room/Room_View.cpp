@@ -1,6 +1,5 @@
 // Sizing the game screen from the room, and views following their targets.
 #include "graphics/Device/Graphics_Device.h"
-#include "core/State/State.h"
 #include "graphics/ViewPort/ViewPort.h"
 #include "runtime/Room/Room_View.h"
 
@@ -13,14 +12,6 @@
 
 namespace
 {
-// The last view's port scale, as the room drawing set it.
-struct SPortScale
-{
-    float x = 1.0f;
-    float y = 1.0f;
-};
-TLayerState<SPortScale> g_PortScale(EStateLayer::World, "port scale");
-
 CInstance* FollowTarget(int32_t object)
 {
     if (object >= INSTANCE_ID_BASE)
@@ -162,17 +153,17 @@ void Room_UpdateViews()
     GR_D3D_GetBackBufferSize(&bw, &bh);
     // An empty union would divide by zero; keep the last scale then.
     if (any && right > left)
-        g_PortScale.x = static_cast<float>(bw) / static_cast<float>(right - left);
+        g_RunState.portScaleX = static_cast<float>(bw) / static_cast<float>(right - left);
     if (any && bottom > top)
-        g_PortScale.y = static_cast<float>(bh) / static_cast<float>(bottom - top);
+        g_RunState.portScaleY = static_cast<float>(bh) / static_cast<float>(bottom - top);
 }
 
 float Room_PortScaleX()
 {
-    return g_PortScale.x;
+    return g_RunState.portScaleX;
 }
 
 float Room_PortScaleY()
 {
-    return g_PortScale.y;
+    return g_RunState.portScaleY;
 }

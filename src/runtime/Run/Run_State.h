@@ -55,6 +55,8 @@ struct RunState
     int32_t lastInstanceId;
     int32_t lastTileId;
     uint8_t argumentRelative;  // argument_relative: set by action_set_relative, kept for one event's code
+    float portScaleX = 1.0f;   // the last view's port scale, as the room drawing set it
+    float portScaleY = 1.0f;
 
     // A new run starts from nothing: no running rooms, no captions, all zero.
     void Reset();
