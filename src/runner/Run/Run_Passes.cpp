@@ -44,10 +44,11 @@ void ForListed(int32_t type, int32_t subtype, uint64_t pass, bool perObject, Fn 
 }
 
 // Every own instance of each listed object runs the event the object finds
-// for (type, subtype): found once per object, and found again per instance
-// only when an event came, went or moved (the tables' generation changed)
-// or the instance changed object meanwhile. The walk fetches the next node
-// and instance while the current event runs.
+// for (type, subtype): found once per object and run for the instances in
+// one go while nothing changes; found again per instance only when an event
+// came, went or moved (the tables' generation changed) or the instance
+// changed object meanwhile. The walk fetches the next node and instance
+// while the current event runs.
 void Visit(int32_t type, int32_t subtype, uint64_t pass)
 {
     const SObjectList* list = ObjectLists_Get(type, subtype);
@@ -67,6 +68,13 @@ void Visit(int32_t type, int32_t subtype, uint64_t pass)
             __builtin_prefetch(n->next);
         while (n != nullptr)
         {
+            if (event != nullptr && generation == Event_TablesGeneration())
+            {
+                // One instance that stopped the run goes the single way.
+                n = PerformFoundEventOnList(event, found, type, subtype, index, n, pass, generation);
+                if (n == nullptr)
+                    break;
+            }
             SLinkedListNode* next = n->next;
             if (next != nullptr)
             {

@@ -6,6 +6,7 @@
 #include "runtime/Instance/Instance_Main.h"
 #include "runtime/Object/Object_Main.h"
 #include "runtime/Run/Run_State.h"
+#include "script/Exec/Code_Execute.h"
 
 namespace
 {
@@ -108,6 +109,75 @@ bool PerformFoundEvent(CInstance* self, CInstance* other, CEvent* event, int32_t
     }
     --g_Depth;
     return true;
+}
+
+namespace
+{
+struct SListWalk
+{
+    SExecEach each;
+    SLinkedListNode* node;  // the next to look at
+    SLinkedListNode* stoppedAt;
+    uint64_t pass;
+    uint32_t generation;
+    int32_t objectIndex;
+    int32_t type, subtype, foundObject;
+};
+
+// The next instance to run, the node after it read before it runs (as the
+// passes do) and the lines a small event touches of the one after that
+// fetched meanwhile.
+CInstance* NextOnList(SExecEach* each)
+{
+    SListWalk* walk = reinterpret_cast<SListWalk*>(each);
+    for (SLinkedListNode* n = walk->node; n != nullptr;)
+    {
+        SLinkedListNode* next = n->next;
+        if (next != nullptr)
+        {
+            __builtin_prefetch(next->next);
+            __builtin_prefetch(next->value);
+            __builtin_prefetch(reinterpret_cast<const char*>(next->value) + 64);
+        }
+        CInstance* inst = n->value;
+        if (inst != nullptr && inst->IsActiveFor(walk->pass))
+        {
+            if (inst->object_index != walk->objectIndex || walk->generation != g_TablesGeneration ||
+                RequestPending())
+            {
+                walk->stoppedAt = n;
+                walk->node = nullptr;
+                return nullptr;
+            }
+            walk->node = next;
+            // What PerformFoundEvent and CEvent::Execute set for each run.
+            g_EventType = walk->type;
+            g_EventNumber = walk->subtype;
+            g_EventObject = walk->foundObject;
+            g_RunState.argumentRelative = 0;
+            return inst;
+        }
+        n = next;
+    }
+    walk->node = nullptr;
+    return nullptr;
+}
+}  // namespace
+
+SLinkedListNode* PerformFoundEventOnList(CEvent* event, int32_t foundObject, int32_t type, int32_t subtype,
+                                         int32_t objectIndex, SLinkedListNode* node, uint64_t pass,
+                                         uint32_t generation)
+{
+    if (g_Depth + 1 > EVENT_MAX_DISPATCH_DEPTH || generation != g_TablesGeneration || RequestPending())
+        return node;
+    SListWalk walk{{&NextOnList}, node, nullptr, pass, generation, objectIndex, type, subtype, foundObject};
+    ++g_Depth;
+    {
+        SSavedEvent saved;
+        event->ExecuteEach(&walk.each);
+    }
+    --g_Depth;
+    return walk.stoppedAt;
 }
 
 uint32_t Event_TablesGeneration()

@@ -22,6 +22,15 @@ constexpr int32_t EVENT_MAX_DISPATCH_DEPTH = 32;
 bool PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype);
 // PerformEvent with the event FindEventInherited found (in foundObject).
 bool PerformFoundEvent(CInstance* self, CInstance* other, CEvent* event, int32_t foundObject, int32_t type, int32_t subtype);
+// PerformFoundEvent for each instance of an object's own list from node on
+// that is active for the pass, as the passes visit them, in one run of the
+// code while nothing changes: the walk stops at an instance whose object
+// index is no longer objectIndex, once the tables' generation is no longer
+// generation or a room request is pending, and gives back the node it
+// stopped at (null at the list's end) for the caller to go on from.
+SLinkedListNode* PerformFoundEventOnList(CEvent* event, int32_t foundObject, int32_t type, int32_t subtype,
+                                         int32_t objectIndex, SLinkedListNode* node, uint64_t pass,
+                                         uint32_t generation);
 // Changes whenever an event may have come or gone or moved between objects
 // (the event lists rebuilt, an object deleted): a pass keeps an object's
 // found event only while this stays the same.

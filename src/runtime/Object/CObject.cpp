@@ -495,3 +495,13 @@ bool CEvent::Execute(CInstance* self, CInstance* other)
     g_RunState.argumentRelative = relative;
     return ok != 0;
 }
+
+void CEvent::ExecuteEach(SExecEach* each)
+{
+    const uint8_t relative = g_RunState.argumentRelative;
+    ++m_Runs;
+    Code_ExecuteEach(code, each);
+    if (--m_Runs == 0 && m_Cleared)
+        Release();
+    g_RunState.argumentRelative = relative;
+}

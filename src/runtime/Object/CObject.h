@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class CInstance;
+struct SExecEach;
 class CCode;
 class CGameDataView;
 
@@ -80,6 +81,9 @@ public:
     bool Compile();
     // Runs the code for (self, other) through the execution entry.
     bool Execute(CInstance* self, CInstance* other);
+    // Execute for each instance the walk gives (self and other the same);
+    // the walk's next sets what each run starts from (the relative flag 0).
+    void ExecuteEach(SExecEach* each);
     // Removes the event: it no longer runs; its code and text go once no run
     // of it is in progress.
     void Clear();

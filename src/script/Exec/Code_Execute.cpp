@@ -194,6 +194,34 @@ uint8_t Code_Execute(CInstance* self, CInstance* other, CCode* code, SValue* res
     return RunTree(self, other, code, result);
 }
 
+void Code_ExecuteEach(CCode* code, SExecEach* each)
+{
+    if (code != nullptr && g_Execute.throughVM && (code->m_Kind == CODE_PROGRAM || code->m_Kind == CODE_EXPRESSION))
+    {
+        if (code->m_pCompiledEntry && code->m_pCompiledEntry->function)
+        {
+            CompiledEventProc event = code->m_pCompiledEntry->Event();
+            while (CInstance* self = each->next(each))
+            {
+                g_CompileErrorOccurred = false;
+                event(self, self);
+            }
+            return;
+        }
+        if (code->m_pCode)
+        {
+            VM_ExecEach(code->m_pName, code->m_pCode, code->m_pDebugInfo, code->m_pVMText, each);
+            return;
+        }
+    }
+    while (CInstance* self = each->next(each))
+    {
+        SValue result = SValue_MakeReal(0.0);
+        Code_ExecuteReport(self, self, code, &result);
+        SValue_Free(&result);
+    }
+}
+
 bool Code_Exec_Overflowed()
 {
     return g_Execute.overflowed;

@@ -28,6 +28,17 @@ uint8_t Code_Execute(CInstance* self, CInstance* other, CCode* code, SValue* res
 uint8_t Code_ExecuteReport(CInstance* self, CInstance* other, CCode* code, SValue* result);
 // On failure result becomes the text "ERROR".
 uint8_t Code_ExecuteOrError(CInstance* self, CInstance* other, CCode* code, SValue* result);
+// The instances one code runs for in turn, each as self and other (an
+// event's pass over an object's instances): next gives the next one, or
+// null when there is none left.
+struct SExecEach
+{
+    CInstance* (*next)(SExecEach* each);
+};
+// Runs the code for every instance the walk gives, as Code_ExecuteReport
+// would for each in turn (the result left alone). Bytecode runs them all in
+// one VM run that takes the next instance where the last one's run ended.
+void Code_ExecuteEach(CCode* code, SExecEach* each);
 // True while a tree run that overflowed unwinds: the "Stack overflow..."
 // box was its report, and callers add nothing to the error.
 bool Code_Exec_Overflowed();
@@ -63,6 +74,8 @@ void Code_Exec_FreeLocals(SCodeExecContext* context);
 // ---- engines behind the entry (built by the VM and the tree interpreter) ----
 void VM_Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code, SValue* result, VMBuffer* debug,
              const char* source);
+// VM_Exec for every instance of the walk in turn, with no result.
+void VM_ExecEach(const char* name, VMBuffer* code, VMBuffer* debug, const char* source, SExecEach* each);
 // Result codes: 0 normal, -1 error (recorded), -2 exit/return, -3 break, -4 continue.
 int32_t Code_Exec_Program(SCodeExecContext* context, SCodeNode* node, SValue* result);
 int32_t Code_Exec_Expression(SCodeExecContext* context, SCodeNode* node, SValue* result);

@@ -120,6 +120,11 @@ struct SVMRun
     SCallStack calls;
     bool stop;
     bool exited;
+    // A run over the instances of a walk (VM_ExecEach): the walk, whether it
+    // gave its last instance, and the argument count to restore after each.
+    SExecEach* each;
+    bool eachDone;
+    int32_t eachArgumentCount;
 };
 
 SVMHost g_Host;
@@ -1147,7 +1152,33 @@ edge:
 end:
     VM_SAVE(run->size, run->size);
     if (run->calls.empty())
-        return;
+    {
+        // A run over a walk goes on with the next instance here when this one
+        // left nothing behind; otherwise VM_ExecEach clears up and goes on.
+        if (run->each == nullptr || sp != 0)
+            return;
+        if (run->locals != nullptr)
+        {
+            VM_FreeLocals();
+            run->locals = nullptr;
+        }
+        g_ArgumentCount = run->eachArgumentCount;
+        CInstance* next = run->each->next(run->each);
+        if (next == nullptr)
+        {
+            run->eachDone = true;
+            return;
+        }
+        g_CompileErrorOccurred = false;
+        run->self = next;
+        run->other = next;
+        run->pc = 0;
+        run->at = 0;
+        run->exited = false;
+        VM_DecodeCheckEpoch();
+        VM_LOAD();
+        VM_NEXT();
+    }
     Return(run, SValue_MakeReal(0));
     VM_LOAD();
     VM_NEXT();
@@ -2138,6 +2169,78 @@ int32_t VM_Verify(VMBuffer* code)
     code->m_Verified = bad < 0 ? 1 : -1;
     code->m_BadOffset = bad;
     return bad;
+}
+
+void VM_ExecEach(const char* name, VMBuffer* code, VMBuffer* debug, const char* source, SExecEach* each)
+{
+    // What would end every one of the runs before it starts ends each of
+    // them alone, as VM_Exec says it.
+    bool unverified = code != nullptr && code->m_pData != nullptr && code->m_Verified <= 0 && VM_Verify(code) >= 0;
+    if (code == nullptr || code->m_pData == nullptr || unverified || g_Host.trace ||
+        g_NestedRuns >= VM_MAX_NESTED_RUNS)
+    {
+        while (CInstance* self = each->next(each))
+        {
+            g_CompileErrorOccurred = false;
+            VM_Exec(name, self, self, code, nullptr, debug, source);
+        }
+        return;
+    }
+    InstallErrorHooks();
+    SVMRun run{};
+    run.each = each;
+    ++g_NestedRuns;
+    run.eachArgumentCount = g_ArgumentCount;
+    SVMRun* outer = g_pRun;
+    g_pRun = &run;
+    SRunStorage& storage = g_RunStorage.levels[g_NestedRuns - 1];
+    if (storage.slots == nullptr)
+    {
+        storage.capacity = kBlockSlots;
+        storage.slots = static_cast<SVMSlot*>(MEM_ALLOC_NOCLEAR(sizeof(SVMSlot) * storage.capacity));
+    }
+    run.capacity = storage.capacity;
+    run.slots = storage.slots;
+    run.calls.Adopt(storage.frames, storage.frameCapacity);
+    while (!run.eachDone)
+    {
+        CInstance* self = each->next(each);
+        if (self == nullptr)
+            break;
+        g_CompileErrorOccurred = false;
+        run.self = self;
+        run.other = self;
+        SwitchTo(&run, code, debug, source, name);
+        run.pc = run.at = run.sp = run.base = 0;
+        run.locals = nullptr;
+        run.stop = run.exited = false;
+        VM_DecodeCheckEpoch();
+
+        Execute(&run);
+
+        while (!run.calls.empty())
+            Return(&run, SValue_MakeReal(0));
+        g_ArgumentCount = run.eachArgumentCount;
+        Drop(&run, 0);
+        if (run.locals)
+            VM_FreeLocals();
+        run.locals = nullptr;
+    }
+    storage.slots = run.slots;
+    storage.capacity = run.capacity;
+    if (storage.capacity > kKeptSlots)
+    {
+        MEM_FREE(storage.slots);
+        storage.slots = nullptr;
+    }
+    storage.frames = run.calls.Release(&storage.frameCapacity);
+    if (storage.frameCapacity > kKeptFrames)
+    {
+        delete[] storage.frames;
+        storage.frames = nullptr;
+    }
+    g_pRun = outer;
+    --g_NestedRuns;
 }
 
 void VM_Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code, SValue* result, VMBuffer* debug,
