@@ -10,6 +10,7 @@
 #include "SourceGameSupport.h"
 #include "builtins/Builtins.h"
 #include "core/Error/Code_Error.h"
+#include "core/Time/Timer.h"
 #include "runtime/Run/Run_State.h"
 #include "runner/Runner/Runner_HookCheck.h"
 #include "runner/Runner/Runner_Main.h"
@@ -55,7 +56,9 @@ TEST(RunnerHooks, StartedOnAGameTheRunnerLeavesNoRequiredHookEmpty)
 }
 
 // Each kind of entry the check reads: a function in a hook struct, one the
-// runner installs for the error report. Each hook is set, then emptied: only
+// runner installs for the error report, one kept inside its module and read
+// through the module's query (the timer's pump stands in for nothing when
+// emptied). Each hook is set, then emptied: only
 // the emptied one is added to the list and named on the console (the test
 // runs alone too, where nothing else has installed the hooks).
 TEST(RunnerHooks, AnEmptyRequiredHookIsNamedOnTheConsole)
@@ -69,11 +72,14 @@ TEST(RunnerHooks, AnEmptyRequiredHookIsNamedOnTheConsole)
     static SErrorContextHooks context;
     builtins = Builtins_Hooks();
     context = Code_Error_Hooks();
+    const TimerPumpProc pump = Timer_SetPump(nullptr);
+    Timer_SetPump(pump);
     const SCase cases[] = {
         {"SBuiltinsHooks.processMessages",
          [](bool on) { Builtins_Hooks().processMessages = on ? +[] {} : nullptr; }},
         {"SErrorContextHooks.timelineName",
          [](bool on) { Code_Error_Hooks().timelineName = on ? +[](int32_t) { return "t"; } : nullptr; }},
+        {"STimerHooks.pump", [](bool on) { Timer_SetPump(on ? +[] {} : nullptr); }},
     };
     auto has = [](const std::vector<std::string>& names, const char* name) {
         return std::find(names.begin(), names.end(), name) != names.end();
@@ -95,5 +101,6 @@ TEST(RunnerHooks, AnEmptyRequiredHookIsNamedOnTheConsole)
     }
     Builtins_Hooks() = builtins;
     Code_Error_Hooks() = context;
+    Timer_SetPump(pump);
 }
 }  // namespace

@@ -738,6 +738,16 @@ void File_CreatePathDirectory(const char* realPath)
     Support_CreateDirectoryTree(copy.data());
 }
 
+bool LoadSave_HasProgramFolderFinder()
+{
+    return g_LoadSaveHost.findProgramDirectory != nullptr;
+}
+
+bool LoadSave_HasSaveFolderFinder()
+{
+    return g_LoadSaveHost.findSaveDirectory != nullptr;
+}
+
 void LoadSave_SetOpenFileDialogHook(LoadSaveOpenFileDialogProc proc)
 {
     g_LoadSaveHost.openFileDialog = proc;

@@ -26,6 +26,9 @@ void LoadSave_SetProgramDirectory(const char* dir);
 void LoadSave_SetSaveDirectory(const char* dir);
 using LoadSaveFolderProc = const char* (*)();
 void LoadSave_SetFolderFinders(LoadSaveFolderProc programDirectory, LoadSaveFolderProc saveDirectory);
+// Which finders are installed (the wiring check reads them).
+bool LoadSave_HasProgramFolderFinder();
+bool LoadSave_HasSaveFolderFinder();
 const char* LoadSave_GetWorkingDirectory();  // "" when unset
 std::string LoadSave_ProgramDirectory();     // ends with '/', "" when unknown
 std::string LoadSave_SaveDirectory();        // ends with '/', "" when unknown

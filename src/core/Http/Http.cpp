@@ -160,6 +160,11 @@ int32_t Http_TakeId()
     return g_Http.nextId++;
 }
 
+bool Http_HasTransport()
+{
+    return g_HttpHost.transport != nullptr;
+}
+
 void Http_SetTransport(HttpTransportProc proc)
 {
     g_HttpHost.transport = proc;

@@ -70,6 +70,7 @@ int32_t Http_TakeId();
 // (with errorText set) when the transfer failed.
 using HttpTransportProc = bool (*)(HTTP_REQ_CONTEXT* request);
 void Http_SetTransport(HttpTransportProc proc);
+bool Http_HasTransport();
 // True once shutdown asks running transfers to give up.
 bool Http_Aborting();
 

@@ -70,6 +70,11 @@ TimerPumpProc Timer_SetPump(TimerPumpProc proc)
     return previous;
 }
 
+bool Timer_HasPump()
+{
+    return g_TimerHooks.pump != PumpNothing;
+}
+
 TimerSleepProc Timer_SetSleeper(TimerSleepProc proc)
 {
     TimerSleepProc previous = g_TimerHooks.sleep;

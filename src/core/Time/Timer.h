@@ -18,6 +18,8 @@ void Timer_Wait(int64_t microseconds);
 // window's at start-up. Null: nothing. Returns the previous.
 using TimerPumpProc = void (*)();
 TimerPumpProc Timer_SetPump(TimerPumpProc proc);
+// False while the do-nothing pump stands in (the wiring check reads it).
+bool Timer_HasPump();
 // The plain sleep used by Timer_Sleep (tests watch it); returns the previous.
 using TimerSleepProc = void (*)(uint32_t milliseconds);
 TimerSleepProc Timer_SetSleeper(TimerSleepProc proc);

@@ -393,6 +393,11 @@ void GR_Draw_Healthbar(float x1, float y1, float x2, float y2, double amount, ui
         GR_Draw_RectangleColour(x1, y1, x2, y2, 0, 0, 0, 0, true);
 }
 
+bool Primitive_HasEntryResolver()
+{
+    return g_PrimitiveHooks.entryResolver != nullptr;
+}
+
 void Primitive_SetEntryResolver(PrimitiveEntryResolver resolver)
 {
     g_PrimitiveHooks.entryResolver = resolver;

@@ -73,6 +73,7 @@ void GR_Draw_PrimitiveEnd();
 // Page-entry handles are checked by the layer that hands them to scripts.
 using PrimitiveEntryResolver = const STexturePageEntry* (*)(int64_t handle);
 void Primitive_SetEntryResolver(PrimitiveEntryResolver resolver);
+bool Primitive_HasEntryResolver();
 // The entry a handle names through the installed resolver; null when none.
 const STexturePageEntry* Primitive_ResolveEntry(int64_t handle);
 

@@ -1,22 +1,48 @@
 // Every function-pointer hook of the engine, listed once in layer order.
-// Optional ones are empty in an ordinary run and say so here:
+// Runner_Hooks.cpp installs the required ones, before main() or at each run
+// (Runner_InstallRunHooks), except where the owner of the answer does:
+//   SVariableHost.*, SVariableHooks.*, SExecHost.*, SWithHost.gather
+//                                    the instance-id table's static-table
+//                                    step (Instance_InstallVariableAccess)
+//   SNetworkHooks.runEvent, SPrimitiveHooks.entryResolver
+//                                    the built-in groups' registration
+// Optional ones are empty (or keep their stand-in) in an ordinary run:
 //   SErrorContextHooks.shaderName    set only while a shader compiles
 //   SErrorContextHooks.vmFrame, vmCaller, vmLocals
 //                                    the VM sets them before its first run
 //   SErrorContextHooks.selfVariables the error dump then leaves out the self
 //                                    instance's variables
+//   SLoadSaveHost.openFileDialog     nothing in the program asks for a game
+//                                    file; LoadSave_AskGameFile answers none
+//   STimerHooks.sleep                the thread's sleep; tests put a clock
 //   SVMHost.pauseLoop                only while the remote debugger serves
 //   SDebugServerHooks.*              only while the remote debugger serves
 //   STimingHooks.clock               tests' clock; the microsecond timer else
+//   SOperatorHooks.errorSink         the compiler's error record; tests
+//                                    collect errors in its place
+//   SInstanceHooks.spriteInfo        the world's own: set when the game
+//                                    data's sprites are read, after the check
 //   SGraphicsOptions.pumpMessages    an argument of device creation, not kept
 //   PhyWorldCallbacks.*              each physics world's own callbacks
+//   SDialogsModuleHost.*, SHttpModuleHost.*
+//                                    the platform's own, handed to the module
+//                                    it opens; no layer installs them
+//   SExitHost.catcher, SMciHost.observer, SPostHost.backend
+//                                    tests only: an exit caught, the MCI
+//                                    commands watched, a post service
+// SWithHost.gather is required but not read here: the script layer offers
+// no query for it yet.
 #include "runner/Runner/Runner_HookCheck.h"
 
 #include "audio/Services/Audio_Services.h"
 #include "builtins/Builtins.h"
 #include "core/Console/Console.h"
 #include "core/Error/Code_Error.h"
+#include "core/File/LoadSave.h"
+#include "core/Http/Http.h"
+#include "core/Time/Timer.h"
 #include "core/Variable/Code_Variable.h"
+#include "graphics/Primitive/Graphics_Primitive.h"
 #include "graphics/Services/Graphics_DeviceNeighbours.h"
 #include "net/Debug/Debug_NetworkInterface.h"
 #include "net/DebugForm/DebugForm.h"
@@ -34,6 +60,10 @@ namespace
 #define REQUIRE(structName, object, field) \
     if ((object).field == nullptr)         \
         empty.push_back(#structName "." #field);
+// A hook kept inside its module, read through the module's query.
+#define REQUIRE_SET(name, installed) \
+    if (!(installed))                \
+        empty.push_back(name);
 }  // namespace
 
 std::vector<std::string> Runner_EmptyRequiredHooks()
@@ -59,6 +89,10 @@ std::vector<std::string> Runner_EmptyRequiredHooks()
     REQUIRE(SVariableHost, variables, getSlotOnTarget)
     REQUIRE(SVariableHost, variables, setSlotOnTarget)
     REQUIRE(SVariableHost, variables, unsetReadsFail)
+    REQUIRE_SET("SLoadSaveHost.findProgramDirectory", LoadSave_HasProgramFolderFinder())
+    REQUIRE_SET("SLoadSaveHost.findSaveDirectory", LoadSave_HasSaveFolderFinder())
+    REQUIRE_SET("SHttpHost.transport", Http_HasTransport())
+    REQUIRE_SET("STimerHooks.pump", Timer_HasPump())
     // script
     const SCodeSource& code = Code_Source();
     REQUIRE(SCodeSource, code, present)
@@ -84,6 +118,7 @@ std::vector<std::string> Runner_EmptyRequiredHooks()
     REQUIRE(SFrameTimingHooks, timing, reportFPS)
     REQUIRE(SFrameTimingHooks, timing, push)
     REQUIRE(SFrameTimingHooks, timing, pop)
+    REQUIRE_SET("SPrimitiveHooks.entryResolver", Primitive_HasEntryResolver())
     const SDebugOverlayHost& overlay = DebugOverlay_Host();
     REQUIRE(SDebugOverlayHost, overlay, flags)
     REQUIRE(SDebugOverlayHost, overlay, paused)
@@ -109,6 +144,7 @@ std::vector<std::string> Runner_EmptyRequiredHooks()
     REQUIRE(SGameDataSoundHooks, sound, prepareSounds)
     REQUIRE(SGameDataSoundHooks, sound, prepareAudio)
     REQUIRE(SIOWindowHooks, IO_WindowHooks(), lostFocusToOtherProgram)
+    REQUIRE_SET("SGameDataHooks.functionRegistration", GameData_HasFunctionRegistration())
     // builtins, audio, net
     const SBuiltinsHooks& builtins = Builtins_Hooks();
     REQUIRE(SBuiltinsHooks, builtins, deltaTime)

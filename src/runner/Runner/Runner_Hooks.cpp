@@ -1,5 +1,7 @@
 // Hooks through which the layers below reach the program around them,
-// installed before main(). Linked whole into every engine program (see
+// installed before main(), and those each run installs again
+// (Runner_InstallRunHooks); Runner_HookCheck.cpp lists every hook and checks
+// the required ones after start-up. Linked whole into every engine program (see
 // tq_subsystem), so each engine program has them even where nothing names this file.
 #include <chrono>
 #include <thread>
@@ -7,6 +9,7 @@
 #include "audio/Audio/Audio_Main.h"
 #include "audio/Services/Audio_Services.h"
 #include "audio/Sound/Sound_Main.h"
+#include "builtins/Builtins.h"
 #include "builtins/Services/Builtins_Services.h"
 #include "core/Error/Code_Error.h"
 #include "core/File/Function_File.h"
@@ -39,6 +42,7 @@
 #include "runtime/Run/Run_State.h"
 #include "runner/Runner/Runner_CommandLine.h"
 #include "runner/Runner/Runner_DebugHooks.h"
+#include "runner/Runner/Runner_HookCheck.h"
 #include "runner/Runner/Runner_Main.h"
 #include "runner/Runner/Runner_RemoteDebugHost.h"
 #include "runtime/Run/Run_Paths.h"
@@ -209,3 +213,13 @@ struct SRunnerHooks
 };
 SRunnerHooks g_RunnerHooks;
 }  // namespace
+
+void Runner_InstallRunHooks()
+{
+    GameData_SetFunctionRegistration(InitTQLFunctions);
+    SBuiltinsHooks& builtins = Builtins_Hooks();
+    builtins.deltaTime = Run_DeltaTime;
+    builtins.mouseX = IO_MouseRoomX;
+    builtins.mouseY = IO_MouseRoomY;
+    builtins.processMessages = ProcessMessages;
+}

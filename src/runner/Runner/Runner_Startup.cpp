@@ -130,11 +130,7 @@ bool Runner_Init()
     Particle_Init();
     RunState_InitDefaults();
     Variable_BuiltIn_Init();
-    GameData_SetFunctionRegistration(InitTQLFunctions);
-    Builtins_Hooks().deltaTime = Run_DeltaTime;
-    Builtins_Hooks().mouseX = IO_MouseRoomX;
-    Builtins_Hooks().mouseY = IO_MouseRoomY;
-    Builtins_Hooks().processMessages = ProcessMessages;
+    Runner_InstallRunHooks();
     Path_Init();
     TimeLine_Init();
     Score_Init();

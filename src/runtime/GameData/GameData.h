@@ -105,6 +105,7 @@ const char* GameData_DebugScriptName(uint32_t index);
 // Steam flag); installed by the runner.
 using GameDataFunctionRegistration = void (*)(bool steam);
 void GameData_SetFunctionRegistration(GameDataFunctionRegistration registration);
+bool GameData_HasFunctionRegistration();
 
 // Resolvers of VARI and FUNC names to ids: by default the variable table and
 // the function lookup. A null resolver checks the references but keeps their

@@ -814,6 +814,11 @@ const char* GameData_DebugScriptName(uint32_t index)
     return e == 0 ? nullptr : g_GameData.debugView.Text(g_GameData.debugView.U32(e));
 }
 
+bool GameData_HasFunctionRegistration()
+{
+    return g_GameDataHooks.functionRegistration != nullptr;
+}
+
 void GameData_SetFunctionRegistration(GameDataFunctionRegistration registration)
 {
     g_GameDataHooks.functionRegistration = registration;
