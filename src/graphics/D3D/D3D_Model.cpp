@@ -10,6 +10,8 @@
 
 namespace
 {
+// Not registered: a model's recordings hold device vertex buffers, which a
+// reset at the start of the next run could not release safely.
 struct SModelTable
 {
     C3DModel** models = nullptr;

@@ -16,6 +16,7 @@
 
 namespace
 {
+// The library is opened once and kept for the process: not registered.
 struct SFreeTypeState
 {
     FT_Library library = nullptr;

@@ -18,6 +18,8 @@
 
 namespace
 {
+// Not registered: the shaders hold device programs; the next game data's
+// shaders replace them (Shader_Load).
 struct SShaderState
 {
     std::vector<CShader*> table;

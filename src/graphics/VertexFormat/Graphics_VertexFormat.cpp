@@ -9,6 +9,7 @@
 
 namespace
 {
+// Not registered: each format holds its device vertex declaration.
 struct SVertexFormatTable
 {
     std::vector<CVertexFormat*> formats;

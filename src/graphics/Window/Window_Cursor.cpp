@@ -4,6 +4,7 @@
 
 namespace
 {
+// Set when the window is made (Window_CreateMain), so it is not registered.
 struct SWindowCursor
 {
     int32_t value = 0;

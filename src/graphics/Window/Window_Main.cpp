@@ -11,6 +11,8 @@
 
 namespace
 {
+// Not registered: the window comes and goes with Window_CreateMain and
+// Window_DestroyMain, which set what a run starts from.
 struct SMainWindow
 {
     SPlatformWindow* window = nullptr;
