@@ -10,9 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "core/Process/Process_Quit.h"
 #include "core/State/State.h"
-#include "platform/sdl/SDLWindow.h"
 
 namespace
 {
@@ -46,10 +44,8 @@ class LayerReset : public ::testing::EmptyTestEventListener
     void OnTestSuiteEnd(const ::testing::TestSuite&) override { m_Env.Restore(); }
     void OnTestStart(const ::testing::TestInfo&) override
     {
-        // Every layer's registered state, then what is not yet registered.
+        // Every layer's registered state; the quits of core and platform too.
         State_ResetAll();
-        Process_ForgetQuit();               // core
-        PlatformEvents_ForgetPostedQuit();  // platform
     }
     SDisplayEnv m_Env;
 };

@@ -4,10 +4,7 @@
 #include <string>
 
 #include "core/Console/Console.h"
-#include "core/Error/Code_Error.h"
-#include "core/File/LoadSave.h"
 #include "core/Memory/MemoryManager.h"
-#include "core/Process/Process_Quit.h"
 #include "core/State/State.h"
 #include "platform/sdl/SDLWindow.h"
 #include "runner/Run/Run_Main.h"
@@ -27,15 +24,12 @@ int RefuseCommandLine(const std::string& why)
 }
 }  // namespace
 
+// The errors, the working folder and dialog picks, and the quit the last
+// run's shutdown posted for its window (core and platform "quit") all reset
+// with their layers.
 void Runner_ResetRunState()
 {
     State_ResetAll();
-    Code_Error_Reset();
-    LoadSave_SetWorkingDirectory(nullptr);
-    LoadSave_ClearDialogPicks();
-    // The last run's shutdown posted a quit for its window.
-    PlatformEvents_ForgetPostedQuit();
-    Process_ForgetQuit();
 }
 
 int Runner_Main(int argc, char** argv)
