@@ -12,6 +12,8 @@
 #include "platform/gl/GfxDevice9.h"
 #include "platform/sdl/SDLWindow.h"
 
+#include <epoxy/gl.h>
+
 namespace
 {
 void ForgetDisplays()
@@ -78,6 +80,103 @@ TEST(PlatformWindow, OffscreenDriverGivesAnOpenGL33Device)
     delete g;
     PlatformWindow_Destroy(w);
 }
+// The window shows what the present source holds, top row first, whether
+// the frame is one clear (presented as a clear of the window) or anything
+// drawn or copied over it after the clear (presented as a copy).
+TEST(PlatformWindow, PresentGivesTheWindowTheSourcesPixels)
+{
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (!driver || std::strcmp(driver, "offscreen") != 0)
+        GTEST_SKIP() << "needs SDL_VIDEODRIVER=offscreen (set by CTest)";
+    const char* why = nullptr;
+    SPlatformWindow* w = PlatformWindow_Create(64, 32, "t", SPlatformWindowStyle{}, &why);
+    if (!w)
+        GTEST_SKIP() << "no GL context on this machine: " << (why ? why : "");
+    gfx9::IGraphics* g = gfx9::Graphics_CreateGL(&why);
+    ASSERT_NE(g, nullptr);
+    gfx9::SPresentParams params;
+    params.BackBufferWidth = 64;
+    params.BackBufferHeight = 32;
+    gfx9::IDevice* device = nullptr;
+    ASSERT_EQ(g->CreateDevice(0, w, 0, &params, &device), gfx9::OK);
+    gfx9::ISurface* back = nullptr;
+    ASSERT_EQ(device->GetRenderTarget(0, &back), gfx9::OK);
+    gfx9::ISurface* other = nullptr;
+    ASSERT_EQ(device->CreateRenderTarget(64, 32, gfx9::FMT_A8R8G8B8, 0, &other), gfx9::OK);
+
+    const uint32_t base = 0xFF204060u, over = 0xFFC08010u;
+    enum class EThen { Nothing, ClearPart, Draw, Copy, ClearAgain };
+    struct
+    {
+        EThen then;
+        uint32_t topLeft;  // pixel (1, 1); (40, 20) always keeps its colour
+    } cases[] = {{EThen::Nothing, base},
+                 {EThen::ClearPart, over},
+                 {EThen::Draw, over},
+                 {EThen::Copy, over},
+                 {EThen::ClearAgain, over}};
+    for (const auto& c : cases)
+    {
+        device->SetRenderTarget(0, other);
+        device->Clear(gfx9::CLEAR_TARGET, over, 1.0f, 0);
+        device->SetRenderTarget(0, back);
+        device->Clear(gfx9::CLEAR_TARGET, base, 1.0f, 0);
+        uint32_t keep = base;
+        switch (c.then)
+        {
+        case EThen::Nothing:
+            break;
+        case EThen::ClearPart:
+        {
+            gfx9::SViewport v;
+            v.Width = 8;
+            v.Height = 8;
+            device->SetViewport(v);
+            device->Clear(gfx9::CLEAR_TARGET, over, 1.0f, 0);
+            v.Width = 64;
+            v.Height = 32;
+            device->SetViewport(v);
+            break;
+        }
+        case EThen::Draw:
+        {
+            struct
+            {
+                float x, y, z, rhw;
+                uint32_t argb;
+            } tri[3] = {{0, 0, 0, 1, over}, {8, 0, 0, 1, over}, {0, 8, 0, 1, over}};
+            device->SetFVF(gfx9::FVF_XYZRHW | gfx9::FVF_DIFFUSE);
+            device->DrawPrimitiveUP(gfx9::PT_TRIANGLELIST, 1, tri, sizeof tri[0]);
+            break;
+        }
+        case EThen::Copy:
+        {
+            gfx9::SRect r{0, 0, 8, 8};
+            device->StretchRect(other, &r, back, &r, gfx9::TEXF_POINT);
+            break;
+        }
+        case EThen::ClearAgain:
+            device->Clear(gfx9::CLEAR_TARGET, over, 1.0f, 0);
+            keep = over;
+            break;
+        }
+        ASSERT_EQ(device->Present(), gfx9::OK);
+        // The window's row 0 is its bottom row.
+        uint32_t px[2] = {};
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        glReadPixels(1, 32 - 1 - 1, 1, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &px[0]);
+        glReadPixels(40, 32 - 1 - 20, 1, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &px[1]);
+        EXPECT_EQ(px[0], c.topLeft) << "case " << static_cast<int>(c.then);
+        EXPECT_EQ(px[1], keep) << "case " << static_cast<int>(c.then);
+    }
+    other->Release();
+    back->Release();
+    delete device;
+    delete g;
+    PlatformWindow_Destroy(w);
+}
+
 // The last run's shutdown posts a quit for its window; the next run must
 // not take it as its own.
 TEST(PlatformWindow, ANewRunStartsWithoutTheLastRunsQuit)

@@ -179,7 +179,19 @@ int32_t CGLDevice::Present()
     int32_t dw = 0, dh = 0;
     PlatformWindow_GetDrawableSize(m_Window, &dw, &dh);
     CGLSurface* source = m_PresentSource ? m_PresentSource : m_BackBuffer;
-    if (source && dw > 0 && dh > 0)
+    uint32_t argb = 0;
+    if (source && dw > 0 && dh > 0 && source->Solid(&argb))
+    {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glDrawBuffer(GL_BACK);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
+                     (argb >> 24) / 255.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ApplyColourMask();
+        m_FboDirty = true;
+    }
+    else if (source && dw > 0 && dh > 0)
     {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_ReadFbo);
         source->Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
@@ -229,6 +241,17 @@ int32_t CGLDevice::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stenci
         glClear(mask);
         glDisable(GL_SCISSOR_TEST);
     }
+    if (mask & GL_COLOR_BUFFER_BIT)
+        for (CGLSurface* t : m_Targets)
+        {
+            if (!t)
+                continue;
+            if (m_Viewport.X == 0 && m_Viewport.Y == 0 && m_Viewport.Width >= t->Width() &&
+                m_Viewport.Height >= t->Height())
+                t->MarkSolid(argb);
+            else
+                t->MarkDrawn();
+        }
     ApplyColourMask();
     glDepthMask(m_RS[RS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
     glStencilMask(m_RS[RS_STENCILWRITEMASK]);

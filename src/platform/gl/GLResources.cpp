@@ -95,6 +95,7 @@ int32_t CGLDevice::StretchRect(ISurface* source, const SRect* sourceRect, ISurfa
     bool sameSize = (sr.right - sr.left) == (dr.right - dr.left) && (sr.bottom - sr.top) == (dr.bottom - dr.top);
     glBlitFramebuffer(sr.left, sr.top, sr.right, sr.bottom, dr.left, dr.top, dr.right, dr.bottom, GL_COLOR_BUFFER_BIT,
                       (filter == TEXF_LINEAR && !sameSize) ? GL_LINEAR : GL_NEAREST);
+    d->MarkDrawn();
     m_FboDirty = true;
     return OK;
 }

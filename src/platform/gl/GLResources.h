@@ -46,6 +46,23 @@ public:
     CGLTexture* Owner() const { return m_Owner; }
     bool HasStencil() const { return m_Depth && m_Format != FMT_D16 && m_Format != FMT_D32; }
     uint32_t Samples() const { return m_Samples; }
+    // Every pixel has held one colour since a clear of the whole surface:
+    // Present then clears the window instead of copying, which spares a
+    // software renderer compiling the copy's shader for a blank frame.
+    // Only renderbuffers are followed; clears, draws and copies into them
+    // are all the device's.
+    bool Solid(uint32_t* argb) const
+    {
+        if (m_Solid && argb)
+            *argb = m_SolidArgb;
+        return m_Solid;
+    }
+    void MarkSolid(uint32_t argb)
+    {
+        m_Solid = !m_Owner && !m_Depth;
+        m_SolidArgb = argb;
+    }
+    void MarkDrawn() { m_Solid = false; }
     ~CGLSurface() override
     {
         if (m_Renderbuffer)
@@ -59,7 +76,9 @@ private:
     uint32_t m_Refs = 1;
     uint32_t m_Width, m_Height, m_Format;
     uint32_t m_Samples = 0;
+    uint32_t m_SolidArgb = 0;
     bool m_Depth = false;
+    bool m_Solid = false;
 };
 
 class CGLTexture final : public ITexture

@@ -395,6 +395,9 @@ bool CGLDevice::PrepareDraw(const uint8_t* vertices, uint32_t count, uint32_t st
 {
     if (!BindTargets())
         return false;
+    for (CGLSurface* t : m_Targets)
+        if (t)
+            t->MarkDrawn();
     if (m_MatricesDirty)
     {
         float wv[16];
