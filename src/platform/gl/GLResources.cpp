@@ -168,22 +168,7 @@ int32_t CGLDevice::MakeRenderbuffer(uint32_t width, uint32_t height, uint32_t fo
     *out = nullptr;
     if (width == 0 || height == 0 || width > 8192 || height > 8192 || samples > m_Caps.MaxSamples)
         return ERR_INVALIDCALL;
-    while (glGetError() != GL_NO_ERROR)
-    {
-    }
-    GLuint rb = 0;
-    glGenRenderbuffers(1, &rb);
-    glBindRenderbuffer(GL_RENDERBUFFER, rb);
-    if (samples > 1)
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, internal, width, height);
-    else
-        glRenderbufferStorage(GL_RENDERBUFFER, internal, width, height);
-    if (glGetError() != GL_NO_ERROR)
-    {
-        glDeleteRenderbuffers(1, &rb);
-        return ERR_OUTOFVIDEOMEMORY;
-    }
-    *out = new CGLSurface(rb, width, height, format, samples > 1 ? samples : 0, depth);
+    *out = new CGLSurface(internal, width, height, format, samples > 1 ? samples : 0, depth);
     return OK;
 }
 }  // namespace gfx9

@@ -25,8 +25,11 @@ public:
         : m_Owner(owner), m_Texture(texture), m_Width(w), m_Height(h), m_Format(format)
     {
     }
-    CGLSurface(GLuint renderbuffer, uint32_t w, uint32_t h, uint32_t format, uint32_t samples, bool depth)
-        : m_Renderbuffer(renderbuffer), m_Width(w), m_Height(h), m_Format(format), m_Samples(samples), m_Depth(depth)
+    // A renderbuffer gets its storage when first attached: a software
+    // renderer clears every new buffer's memory, and the back buffer and
+    // its depth stay unused while the screen is presented directly.
+    CGLSurface(GLenum internal, uint32_t w, uint32_t h, uint32_t format, uint32_t samples, bool depth)
+        : m_Internal(internal), m_Width(w), m_Height(h), m_Format(format), m_Samples(samples), m_Depth(depth)
     {
     }
     uint32_t AddRef() override;
@@ -35,13 +38,7 @@ public:
     uint32_t Height() const override { return m_Height; }
     uint32_t Format() const override { return m_Format; }
 
-    void Attach(GLenum target, GLenum attachment) const
-    {
-        if (m_Texture)
-            glFramebufferTexture2D(target, attachment, GL_TEXTURE_2D, m_Texture, 0);
-        else
-            glFramebufferRenderbuffer(target, attachment, GL_RENDERBUFFER, m_Renderbuffer);
-    }
+    void Attach(GLenum target, GLenum attachment);
     bool IsDepth() const { return m_Depth; }
     CGLTexture* Owner() const { return m_Owner; }
     bool HasStencil() const { return m_Depth && m_Format != FMT_D16 && m_Format != FMT_D32; }
@@ -73,6 +70,7 @@ private:
     CGLTexture* m_Owner = nullptr;  // a texture level shares its texture's count
     GLuint m_Texture = 0;
     GLuint m_Renderbuffer = 0;
+    GLenum m_Internal = 0;
     uint32_t m_Refs = 1;
     uint32_t m_Width, m_Height, m_Format;
     uint32_t m_Samples = 0;
@@ -137,15 +135,29 @@ public:
         }
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        // A render target's storage waits for its first use (see Stored):
+        // the screen's texture is only ever a copy's destination.
+        m_Stored = !(m_Usage & USAGE_RENDERTARGET) || Compressed() || !m_Copy.empty();
         if (Compressed())
             UploadBlocks(true);
-        else
+        else if (m_Stored)
             glTexImage2D(GL_TEXTURE_2D, 0, m_Info.internal, m_Width, m_Height, 0, m_Info.format, m_Info.type,
                          m_Copy.empty() ? nullptr : m_Copy.data());
         if (glGetError() != GL_NO_ERROR)
             return false;
         m_Surface = new CGLSurface(this, m_Name, m_Width, m_Height, m_Format);
         return true;
+    }
+    // The texture's name, its storage made first if it has none yet.
+    GLuint Stored()
+    {
+        if (m_Name && !m_Stored)
+        {
+            m_Stored = true;
+            BindForUpload(m_Name);
+            glTexImage2D(GL_TEXTURE_2D, 0, m_Info.internal, m_Width, m_Height, 0, m_Info.format, m_Info.type, nullptr);
+        }
+        return m_Name;
     }
     uint32_t AddRef() override { return ++m_Refs; }
     uint32_t Release() override
@@ -331,13 +343,13 @@ public:
         if (m_Name && src.size() == static_cast<size_t>(m_Width) * m_Height * m_Info.bytes)
         {
             m_Opaque = other.m_Opaque || m_Info.alphaOne || m_Info.redOnly;
-            BindForUpload(m_Name);
+            BindForUpload(Stored());
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_Width, m_Height, m_Info.format, m_Info.type, src.data());
         }
     }
-    GLuint Name() const { return m_Name; }
+    GLuint Name() { return Stored(); }
     uint32_t Usage() const { return m_Usage; }
     uint32_t m_Refs = 1;
 
@@ -359,7 +371,34 @@ private:
     SRect m_LockRect;
     uint32_t m_Priority = 0;
     bool m_Opaque;
+    bool m_Stored = true;
 };
+
+inline void CGLSurface::Attach(GLenum target, GLenum attachment)
+{
+    if (m_Owner)
+    {
+        glFramebufferTexture2D(target, attachment, GL_TEXTURE_2D, m_Owner->Stored(), 0);
+        return;
+    }
+    if (m_Texture)
+    {
+        glFramebufferTexture2D(target, attachment, GL_TEXTURE_2D, m_Texture, 0);
+        return;
+    }
+    if (!m_Renderbuffer)
+    {
+        glGenRenderbuffers(1, &m_Renderbuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffer);
+        if (m_Samples > 1)
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, static_cast<GLsizei>(m_Samples), m_Internal,
+                                             static_cast<GLsizei>(m_Width), static_cast<GLsizei>(m_Height));
+        else
+            glRenderbufferStorage(GL_RENDERBUFFER, m_Internal, static_cast<GLsizei>(m_Width),
+                                  static_cast<GLsizei>(m_Height));
+    }
+    glFramebufferRenderbuffer(target, attachment, GL_RENDERBUFFER, m_Renderbuffer);
+}
 
 // A vertex declaration: its elements, checked when it was made.
 class CGLVertexDeclaration final : public IVertexDeclaration
