@@ -11,6 +11,7 @@
 #include "core/DataStructures/DS_Common.h"
 #include "core/DataStructures/DS_Tables.h"
 #include "core/DataStructures/Hash.h"
+#include "core/Memory/MemoryManager.h"
 
 namespace
 {
@@ -33,6 +34,12 @@ std::string Show(const SValue* v)
     char text[64];
     std::snprintf(text, sizeof text, "%g", v->real);
     return text;
+}
+
+std::string Real(double r)
+{
+    Val v(r);
+    return Show(&v);
 }
 
 std::string ValueOf(const CDS_Map& m, const SValue* key)
@@ -125,6 +132,80 @@ TEST_F(DSMap, AddReplaceDelete)
     EXPECT_FALSE(m.Delete(&a));
     EXPECT_EQ(m.Size(), 1);
     EXPECT_EQ(m.FindElement(&a), nullptr);
+}
+
+// Far more keys than buckets: lookups go through the index, which must
+// agree with the buckets through adds, deletes, re-adds, colliding CRCs and
+// keys read twice (the first read is the one found), for any bucket count.
+TEST_F(DSMap, ManyKeysPerBucketFindWhatTheBucketsHold)
+{
+    for (int32_t buckets : {1, 8, 4096})
+    {
+        CDS_Map m;
+        m.InitSized(buckets);
+        std::vector<std::string> keys;
+        for (int32_t i = 0; i < 20000; ++i)
+            keys.push_back("k" + std::to_string(i));
+        keys.push_back("plumless");
+        keys.push_back("buckeroo");
+        for (size_t i = 0; i < keys.size(); ++i)
+        {
+            Val k(keys[i].c_str()), v(static_cast<double>(i));
+            ASSERT_TRUE(m.Add(&k, &v));
+        }
+        Val real(2.5), realValue(-1.0);
+        ASSERT_TRUE(m.Add(&real, &realValue));
+        // Every third key goes, then every sixth comes back with a new value.
+        for (size_t i = 0; i < keys.size(); i += 3)
+        {
+            Val k(keys[i].c_str());
+            ASSERT_TRUE(m.Delete(&k)) << keys[i];
+        }
+        for (size_t i = 0; i < keys.size(); i += 6)
+        {
+            Val k(keys[i].c_str()), v(static_cast<double>(i) + 0.5);
+            ASSERT_FALSE(m.Replace(&k, &v));
+        }
+        for (size_t i = 0; i < keys.size(); ++i)
+        {
+            Val k(keys[i].c_str());
+            std::string want = i % 6 == 0 ? Real(i + 0.5) : i % 3 == 0 ? "none" : Real(i);
+            ASSERT_EQ(ValueOf(m, &k), want) << buckets << " " << keys[i];
+        }
+        EXPECT_EQ(ValueOf(m, &real), "-1");
+        Val absent("k20000");
+        EXPECT_FALSE(m.Exists(&absent));
+
+        // The same keys read twice: lookups find the first, and after it
+        // is deleted the second.
+        CDS_Map first, second;
+        for (int32_t i = 0; i < 3000; ++i)
+        {
+            Val k(keys[i].c_str()), v1(static_cast<double>(i)), v2(static_cast<double>(-i));
+            first.Add(&k, &v1);
+            second.Add(&k, &v2);
+        }
+        char* a = first.Write();
+        char* b = second.Write();
+        std::string both = std::string(a) + "," + b;
+        MEM_FREE(a);
+        MEM_FREE(b);
+        ASSERT_TRUE(m.Read(both.c_str()));
+        EXPECT_EQ(m.Size(), 6000);
+        for (int32_t i = 0; i < 3000; i += 7)
+        {
+            Val k(keys[i].c_str());
+            ASSERT_EQ(ValueOf(m, &k), Real(i)) << buckets << " " << keys[i];
+            ASSERT_TRUE(m.Delete(&k));
+            ASSERT_EQ(ValueOf(m, &k), Real(-i)) << buckets << " " << keys[i];
+        }
+        m.Clear();
+        Val k0("k1");
+        EXPECT_FALSE(m.Exists(&k0));
+        Val v0(7.0);
+        EXPECT_TRUE(m.Add(&k0, &v0));
+        EXPECT_EQ(ValueOf(m, &k0), "7");
+    }
 }
 
 TEST_F(DSMap, WalkFollowsBucketsNotInsertion)

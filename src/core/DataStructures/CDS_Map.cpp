@@ -60,6 +60,7 @@ CDS_Map::CDS_Map() : m_pHash(new Hash<CDS_MapElement>(DS_MAP_DEFAULT_BUCKETS)) {
 CDS_Map::~CDS_Map()
 {
     Clear();
+    IndexDrop();
     delete m_pHash;
 }
 
@@ -71,11 +72,91 @@ void CDS_Map::InitSized(int32_t n)
     if (n > DS_MAP_MAX_BUCKETS)
         n = DS_MAP_MAX_BUCKETS;
     delete m_pHash;
+    IndexDrop();
     m_pHash = new Hash<CDS_MapElement>(n);
+}
+
+void CDS_Map::IndexDrop()
+{
+    MEM_FREE(m_pIndex);
+    m_pIndex = nullptr;
+    m_IndexMask = 0;
+    m_IndexShift = 32;
+}
+
+void CDS_Map::IndexAdd(HashNode<CDS_MapElement>* node)
+{
+    uint32_t i = IndexHome(node->hash);
+    while (m_pIndex[i].node != nullptr)
+        i = (i + 1) & m_IndexMask;
+    m_pIndex[i] = SIndexEntry{node->hash, node};
+}
+
+void CDS_Map::IndexRemove(const HashNode<CDS_MapElement>* node)
+{
+    uint32_t i = IndexHome(node->hash);
+    while (m_pIndex[i].node != node)
+    {
+        if (m_pIndex[i].node == nullptr)
+            return;
+        i = (i + 1) & m_IndexMask;
+    }
+    // Later entries of the run move back into the hole unless their home
+    // lies after it; entries of one home keep their order.
+    for (uint32_t j = (i + 1) & m_IndexMask; m_pIndex[j].node != nullptr; j = (j + 1) & m_IndexMask)
+    {
+        uint32_t home = IndexHome(m_pIndex[j].hash);
+        bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+        if (!stays)
+        {
+            m_pIndex[i] = m_pIndex[j];
+            i = j;
+        }
+    }
+    m_pIndex[i] = SIndexEntry{0, nullptr};
+}
+
+void CDS_Map::IndexRebuild()
+{
+    uint32_t entries = 64, shift = 26;
+    while (entries < 2u * static_cast<uint32_t>(m_pHash->Count()) && entries < (1u << 30))
+    {
+        entries <<= 1;
+        --shift;
+    }
+    MEM_FREE(m_pIndex);
+    m_pIndex = static_cast<SIndexEntry*>(MEM_ALLOC(sizeof(SIndexEntry) * entries));
+    m_IndexMask = entries - 1;
+    m_IndexShift = shift;
+    // Bucket by bucket, each in insertion order.
+    for (int32_t b = 0; b <= m_pHash->Mask(); ++b)
+        for (HashNode<CDS_MapElement>* n = m_pHash->BucketAt(b); n != nullptr; n = n->next)
+            IndexAdd(n);
+}
+
+void CDS_Map::InsertElement(uint32_t hash, CDS_MapElement* e)
+{
+    HashNode<CDS_MapElement>* node = m_pHash->Insert(hash, e);
+    uint32_t count = static_cast<uint32_t>(m_pHash->Count());
+    if (m_pIndex != nullptr && 2 * count <= m_IndexMask + 1)
+        IndexAdd(node);
+    else if (m_pIndex != nullptr || (count > 2 * static_cast<uint32_t>(m_pHash->Mask() + 1) && count >= 16))
+        IndexRebuild();
 }
 
 HashNode<CDS_MapElement>* CDS_Map::FindNode(const SValue* key, uint32_t hash) const
 {
+    if (m_pIndex != nullptr)
+    {
+        for (uint32_t i = IndexHome(hash);; i = (i + 1) & m_IndexMask)
+        {
+            const SIndexEntry& entry = m_pIndex[i];
+            if (entry.node == nullptr)
+                return nullptr;
+            if (entry.hash == hash && DS_MapKeysEqual(&entry.node->element->key, key))
+                return entry.node;
+        }
+    }
     for (HashNode<CDS_MapElement>* n = m_pHash->BucketFirst(hash); n != nullptr; n = n->next)
         if (n->hash == hash && DS_MapKeysEqual(&n->element->key, key))
             return n;
@@ -93,7 +174,7 @@ void CDS_Map::InsertUnchecked(const SValue* key, const SValue* value)
     auto* e = new CDS_MapElement();
     SValue_Copy(&e->key, key);
     SValue_Copy(&e->value, value);
-    m_pHash->Insert(DS_MapKeyHash(&e->key), e);
+    InsertElement(DS_MapKeyHash(&e->key), e);
 }
 
 bool CDS_Map::Add(const SValue* key, const SValue* value)
@@ -120,6 +201,8 @@ bool CDS_Map::Delete(const SValue* key)
     HashNode<CDS_MapElement>* n = FindNode(key, DS_MapKeyHash(key));
     if (n == nullptr)
         return false;
+    if (m_pIndex != nullptr)
+        IndexRemove(n);
     m_pHash->DeleteNode(n);
     return true;
 }
@@ -171,6 +254,7 @@ void CDS_Map::Clear()
             if (DS_IsNestingMark(&n->element->value))
                 DS_DestroyNested(&n->element->value);
     m_pHash->Clear();
+    IndexDrop();
     m_Busy = false;
 }
 

@@ -65,9 +65,30 @@ public:
 
 private:
     HashNode<CDS_MapElement>* FindNode(const SValue* key, uint32_t hash) const;
+    // Adds the element at the tail of its bucket, and to the index.
+    void InsertElement(uint32_t hash, CDS_MapElement* e);
+    // The index: every node by its hash, open addressing with linear probes,
+    // so a map far larger than its bucket count (4096 by default, which
+    // fixes the walk order) still finds a key without walking a long bucket.
+    // Nodes of one hash stay in insertion order along their probe run, so
+    // the first node found is the first of the bucket. Made once the
+    // buckets hold more than two nodes each on average.
+    struct SIndexEntry
+    {
+        uint32_t hash;
+        HashNode<CDS_MapElement>* node;
+    };
+    uint32_t IndexHome(uint32_t hash) const { return (hash * 0x9E3779B1u) >> m_IndexShift; }
+    void IndexAdd(HashNode<CDS_MapElement>* node);
+    void IndexRemove(const HashNode<CDS_MapElement>* node);
+    void IndexRebuild();
+    void IndexDrop();
 
     Hash<CDS_MapElement>* m_pHash;
     bool m_Busy = false;
+    SIndexEntry* m_pIndex = nullptr;
+    uint32_t m_IndexMask = 0;  // entries - 1
+    uint32_t m_IndexShift = 32;
 };
 
 // The hash of a key: CRC-32 of a text's bytes (kind word exactly 1) or of

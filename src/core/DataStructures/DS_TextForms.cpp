@@ -453,12 +453,13 @@ bool CDS_Map::Read(const char* text)
             ++p;  // the ','
     }
     m_pHash->Clear();  // nested structures stay alive
+    IndexDrop();
     for (auto& element : read)
     {
         auto* e = new CDS_MapElement();
         DS_MoveValue(&e->key, &element.first);
         DS_MoveValue(&e->value, &element.second);
-        m_pHash->Insert(DS_MapKeyHash(&e->key), e);
+        InsertElement(DS_MapKeyHash(&e->key), e);
     }
     return true;
 }
