@@ -177,6 +177,113 @@ TEST(PlatformWindow, PresentGivesTheWindowTheSourcesPixels)
     PlatformWindow_Destroy(w);
 }
 
+// A clear of a buffer that has no storage yet waits on it; whatever first
+// uses the buffer (a draw with depth or stencil tests, a partial clear, a
+// copy, a read) sees the cleared contents.
+TEST(PlatformWindow, ClearsOfBuffersNotYetMadeReachTheirFirstUse)
+{
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (!driver || std::strcmp(driver, "offscreen") != 0)
+        GTEST_SKIP() << "needs SDL_VIDEODRIVER=offscreen (set by CTest)";
+    const char* why = nullptr;
+    SPlatformWindow* w = PlatformWindow_Create(64, 32, "t", SPlatformWindowStyle{}, &why);
+    if (!w)
+        GTEST_SKIP() << "no GL context on this machine: " << (why ? why : "");
+    gfx9::IGraphics* g = gfx9::Graphics_CreateGL(&why);
+    ASSERT_NE(g, nullptr);
+    gfx9::SPresentParams params;
+    params.BackBufferWidth = 64;
+    params.BackBufferHeight = 32;
+    gfx9::IDevice* device = nullptr;
+    ASSERT_EQ(g->CreateDevice(0, w, 0, &params, &device), gfx9::OK);
+
+    const uint32_t a = 0xFF204060u, b = 0xFFC08010u, c = 0xFF10E0A0u;
+    struct SVertex
+    {
+        float x, y, z, rhw;
+        uint32_t argb;
+    };
+    // A triangle over the top-left corner, pixel (1, 1), at depth z.
+    auto corner = [&](float z, uint32_t argb) {
+        SVertex tri[3] = {{0, 0, z, 1, argb}, {16, 0, z, 1, argb}, {0, 16, z, 1, argb}};
+        device->SetFVF(gfx9::FVF_XYZRHW | gfx9::FVF_DIFFUSE);
+        device->DrawPrimitiveUP(gfx9::PT_TRIANGLELIST, 1, tri, sizeof tri[0]);
+    };
+    enum class EThen { Read, ClearPart, ClearAgain, Copy, DepthNear, DepthFar, StencilEqual, StencilOther };
+    struct
+    {
+        EThen then;
+        uint32_t topLeft, rest;  // pixels (1, 1) and (40, 20) of what is read
+    } cases[] = {{EThen::Read, a, a},         {EThen::ClearPart, b, a},  {EThen::ClearAgain, b, b},
+                 {EThen::Copy, a, b},         {EThen::DepthNear, c, a},  {EThen::DepthFar, a, a},
+                 {EThen::StencilEqual, c, a}, {EThen::StencilOther, a, a}};
+    for (const auto& k : cases)
+    {
+        gfx9::ISurface *colour = nullptr, *depth = nullptr, *other = nullptr;
+        ASSERT_EQ(device->CreateRenderTarget(64, 32, gfx9::FMT_A8R8G8B8, 0, &colour), gfx9::OK);
+        ASSERT_EQ(device->CreateDepthStencilSurface(64, 32, gfx9::FMT_D24S8, 0, &depth), gfx9::OK);
+        ASSERT_EQ(device->CreateRenderTarget(64, 32, gfx9::FMT_A8R8G8B8, 0, &other), gfx9::OK);
+        device->SetRenderTarget(0, colour);
+        device->SetDepthStencilSurface(depth);
+        device->Clear(gfx9::CLEAR_TARGET | gfx9::CLEAR_ZBUFFER | gfx9::CLEAR_STENCIL, a, 0.5f, 3);
+        gfx9::ISurface* read = colour;
+        switch (k.then)
+        {
+        case EThen::Read:
+            break;
+        case EThen::ClearPart:
+        {
+            gfx9::SViewport v;
+            v.Width = 8;
+            v.Height = 8;
+            device->SetViewport(v);
+            device->Clear(gfx9::CLEAR_TARGET, b, 1.0f, 0);
+            break;
+        }
+        case EThen::ClearAgain:
+            device->Clear(gfx9::CLEAR_TARGET, b, 1.0f, 0);
+            break;
+        case EThen::Copy:
+        {
+            device->SetRenderTarget(0, other);
+            device->Clear(gfx9::CLEAR_TARGET, b, 1.0f, 0);
+            gfx9::SRect r{0, 0, 8, 8};
+            device->StretchRect(colour, &r, other, &r, gfx9::TEXF_POINT);
+            read = other;
+            break;
+        }
+        case EThen::DepthNear:
+        case EThen::DepthFar:
+            device->SetRenderState(gfx9::RS_ZENABLE, 1);
+            device->SetRenderState(gfx9::RS_ZFUNC, gfx9::CMP_LESS);
+            corner(k.then == EThen::DepthNear ? 0.25f : 0.75f, c);
+            device->SetRenderState(gfx9::RS_ZENABLE, 0);
+            break;
+        case EThen::StencilEqual:
+        case EThen::StencilOther:
+            device->SetRenderState(gfx9::RS_STENCILENABLE, 1);
+            device->SetRenderState(gfx9::RS_STENCILFUNC, gfx9::CMP_EQUAL);
+            device->SetRenderState(gfx9::RS_STENCILREF, k.then == EThen::StencilEqual ? 3u : 2u);
+            corner(0.0f, c);
+            device->SetRenderState(gfx9::RS_STENCILENABLE, 0);
+            break;
+        }
+        uint32_t px[2] = {};
+        EXPECT_EQ(device->ReadSurface(read, gfx9::SRect{1, 1, 2, 2}, &px[0], 4), gfx9::OK);
+        EXPECT_EQ(device->ReadSurface(read, gfx9::SRect{40, 20, 41, 21}, &px[1], 4), gfx9::OK);
+        EXPECT_EQ(px[0], k.topLeft) << "case " << static_cast<int>(k.then);
+        EXPECT_EQ(px[1], k.rest) << "case " << static_cast<int>(k.then);
+        device->SetRenderTarget(0, nullptr);
+        device->SetDepthStencilSurface(nullptr);
+        colour->Release();
+        depth->Release();
+        other->Release();
+    }
+    delete device;
+    delete g;
+    PlatformWindow_Destroy(w);
+}
+
 // The last run's shutdown posts a quit for its window; the next run must
 // not take it as its own.
 TEST(PlatformWindow, ANewRunStartsWithoutTheLastRunsQuit)

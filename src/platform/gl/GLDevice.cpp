@@ -194,7 +194,7 @@ int32_t CGLDevice::Present()
     else if (source && dw > 0 && dh > 0)
     {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_ReadFbo);
-        source->Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+        Attach(source, GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
         glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
         glReadBuffer(GL_COLOR_ATTACHMENT0);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -212,6 +212,8 @@ int32_t CGLDevice::Present()
 int32_t CGLDevice::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil)
 {
     FlushRun();
+    if (ClearLater(flags, argb, z, stencil))
+        return OK;
     if (!BindTargets())
         return ERR_INVALIDCALL;
     GLbitfield mask = 0;
@@ -742,7 +744,7 @@ bool CGLDevice::BindTargets()
         GLenum att = GL_COLOR_ATTACHMENT0 + i;
         if (m_Targets[i])
         {
-            m_Targets[i]->Attach(GL_FRAMEBUFFER, att);
+            Attach(m_Targets[i], GL_FRAMEBUFFER, att);
             buffers[i] = att;
             count = static_cast<int>(i) + 1;
         }
@@ -759,7 +761,7 @@ bool CGLDevice::BindTargets()
             !m_Targets[0] || (m_Depth->Width() >= m_Targets[0]->Width() && m_Depth->Height() >= m_Targets[0]->Height());
         bool samplesOk = !m_Targets[0] || m_Depth->Samples() == m_Targets[0]->Samples();
         if (sizeOk && samplesOk)
-            m_Depth->Attach(GL_FRAMEBUFFER, m_Depth->HasStencil() ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT);
+            Attach(m_Depth, GL_FRAMEBUFFER, m_Depth->HasStencil() ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT);
     }
     glDrawBuffers(count > 0 ? count : 1, buffers);
     m_FboComplete = count > 0 && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;

@@ -186,6 +186,13 @@ private:
 
     bool BindTargets();
 
+    // Every surface is attached through here: a renderbuffer's first
+    // attachment makes its storage and applies the clears that waited.
+    void Attach(CGLSurface* surface, GLenum target, GLenum attachment);
+    // A clear that covers surfaces which have no storage yet is kept on
+    // them instead (a blank first frame then never makes its buffers).
+    bool ClearLater(uint32_t flags, uint32_t argb, float z, uint32_t stencil);
+
     SProgram* ProgramFor(uint32_t key);
 
     bool PrepareDraw(const uint8_t* vertices, uint32_t count, uint32_t stride);

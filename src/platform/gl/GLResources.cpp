@@ -75,6 +75,94 @@ int32_t CGLDevice::CreateDepthStencilSurface(uint32_t width, uint32_t height, ui
     return MakeRenderbuffer(width, height, format, internal, multisample, true, out);
 }
 
+bool CGLDevice::ClearLater(uint32_t flags, uint32_t argb, float z, uint32_t stencil)
+{
+    CGLSurface* target = m_Targets[0];
+    if (!target || m_Targets[1] || m_Targets[2] || m_Targets[3] || !target->Unstored() || m_Viewport.X != 0 ||
+        m_Viewport.Y != 0 || m_Viewport.Width < target->Width() || m_Viewport.Height < target->Height())
+        return false;
+    // The depth surface takes part as BindTargets would attach it.
+    CGLSurface* depth = m_Depth;
+    if (depth && (depth->Width() < target->Width() || depth->Height() < target->Height() ||
+                  depth->Samples() != target->Samples()))
+        depth = nullptr;
+    bool clearsDepth = depth && (flags & CLEAR_ZBUFFER);
+    bool clearsStencil = depth && (flags & CLEAR_STENCIL) && depth->HasStencil();
+    // A larger depth surface would be cleared only where the target is.
+    if ((clearsDepth || clearsStencil) &&
+        (!depth->Unstored() || depth->Width() != target->Width() || depth->Height() != target->Height()))
+        return false;
+    if (flags & CLEAR_TARGET)
+    {
+        target->Pending().colour = true;
+        target->Pending().argb = argb;
+        target->MarkSolid(argb);
+    }
+    if (clearsDepth)
+    {
+        depth->Pending().depth = true;
+        depth->Pending().z = z;
+    }
+    if (clearsStencil)
+    {
+        depth->Pending().stencil = true;
+        depth->Pending().stencilValue = stencil;
+    }
+    return true;
+}
+
+void CGLDevice::Attach(CGLSurface* surface, GLenum target, GLenum attachment)
+{
+    if (!surface->Attach(target, attachment))
+        return;
+    CGLSurface::SPendingClear p = surface->Pending();
+    surface->Pending() = CGLSurface::SPendingClear{};
+    if (!p.colour && !p.depth && !p.stencil)
+        return;
+    // Cleared through a framebuffer of its own; the bound ones stay as they are.
+    GLint draw = 0, read = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+    GLbitfield mask = 0;
+    if (surface->IsDepth())
+    {
+        surface->Attach(GL_DRAW_FRAMEBUFFER,
+                        surface->HasStencil() ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT);
+        glDrawBuffer(GL_NONE);
+        if (p.depth)
+        {
+            mask |= GL_DEPTH_BUFFER_BIT;
+            glDepthMask(GL_TRUE);
+            glClearDepth(p.z);
+        }
+        if (p.stencil)
+        {
+            mask |= GL_STENCIL_BUFFER_BIT;
+            glStencilMask(0xFFFFFFFFu);
+            glClearStencil(static_cast<GLint>(p.stencilValue));
+        }
+    }
+    else
+    {
+        surface->Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+        glDrawBuffer(GL_COLOR_ATTACHMENT0);
+        mask |= GL_COLOR_BUFFER_BIT;
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(((p.argb >> 16) & 0xFF) / 255.0f, ((p.argb >> 8) & 0xFF) / 255.0f, (p.argb & 0xFF) / 255.0f,
+                     (p.argb >> 24) / 255.0f);
+    }
+    glClear(mask);
+    ApplyColourMask();
+    glDepthMask(m_RS[RS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+    glStencilMask(m_RS[RS_STENCILWRITEMASK]);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+    glDeleteFramebuffers(1, &fbo);
+}
+
 int32_t CGLDevice::StretchRect(ISurface* source, const SRect* sourceRect, ISurface* dest, const SRect* destRect,
                                uint32_t filter)
 {
@@ -87,10 +175,10 @@ int32_t CGLDevice::StretchRect(ISurface* source, const SRect* sourceRect, ISurfa
     SRect sr = sourceRect ? *sourceRect : SRect{0, 0, (int32_t)s->Width(), (int32_t)s->Height()};
     SRect dr = destRect ? *destRect : SRect{0, 0, (int32_t)d->Width(), (int32_t)d->Height()};
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_ReadFbo);
-    s->Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    Attach(s, GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_BlitFbo);
-    d->Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    Attach(d, GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     bool sameSize = (sr.right - sr.left) == (dr.right - dr.left) && (sr.bottom - sr.top) == (dr.bottom - dr.top);
     glBlitFramebuffer(sr.left, sr.top, sr.right, sr.bottom, dr.left, dr.top, dr.right, dr.bottom, GL_COLOR_BUFFER_BIT,
@@ -126,7 +214,7 @@ int32_t CGLDevice::ReadSurface(ISurface* surface, const SRect& r, void* out, int
     glFinish();
     GLuint resolved = 0;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_ReadFbo);
-    s->Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    Attach(s, GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     if (s->Samples() > 0)
     {

@@ -38,7 +38,18 @@ public:
     uint32_t Height() const override { return m_Height; }
     uint32_t Format() const override { return m_Format; }
 
-    void Attach(GLenum target, GLenum attachment);
+    // Attaches to the bound framebuffer; true when the storage was made by
+    // this call (the device then applies a pending clear: CGLDevice::Attach).
+    bool Attach(GLenum target, GLenum attachment);
+    // A renderbuffer with no storage yet: whole clears of it wait here.
+    bool Unstored() const { return !m_Owner && !m_Texture && !m_Renderbuffer; }
+    struct SPendingClear
+    {
+        bool colour = false, depth = false, stencil = false;
+        uint32_t argb = 0, stencilValue = 0;
+        float z = 1.0f;
+    };
+    SPendingClear& Pending() { return m_Pending; }
     bool IsDepth() const { return m_Depth; }
     CGLTexture* Owner() const { return m_Owner; }
     bool HasStencil() const { return m_Depth && m_Format != FMT_D16 && m_Format != FMT_D32; }
@@ -71,6 +82,7 @@ private:
     GLuint m_Texture = 0;
     GLuint m_Renderbuffer = 0;
     GLenum m_Internal = 0;
+    SPendingClear m_Pending;
     uint32_t m_Refs = 1;
     uint32_t m_Width, m_Height, m_Format;
     uint32_t m_Samples = 0;
@@ -374,19 +386,20 @@ private:
     bool m_Stored = true;
 };
 
-inline void CGLSurface::Attach(GLenum target, GLenum attachment)
+inline bool CGLSurface::Attach(GLenum target, GLenum attachment)
 {
     if (m_Owner)
     {
         glFramebufferTexture2D(target, attachment, GL_TEXTURE_2D, m_Owner->Stored(), 0);
-        return;
+        return false;
     }
     if (m_Texture)
     {
         glFramebufferTexture2D(target, attachment, GL_TEXTURE_2D, m_Texture, 0);
-        return;
+        return false;
     }
-    if (!m_Renderbuffer)
+    bool fresh = !m_Renderbuffer;
+    if (fresh)
     {
         glGenRenderbuffers(1, &m_Renderbuffer);
         glBindRenderbuffer(GL_RENDERBUFFER, m_Renderbuffer);
@@ -398,6 +411,7 @@ inline void CGLSurface::Attach(GLenum target, GLenum attachment)
                                   static_cast<GLsizei>(m_Height));
     }
     glFramebufferRenderbuffer(target, attachment, GL_RENDERBUFFER, m_Renderbuffer);
+    return fresh;
 }
 
 // A vertex declaration: its elements, checked when it was made.
