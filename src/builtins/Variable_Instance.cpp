@@ -1,6 +1,8 @@
 // The per-instance built-in variables (ids 0 to 82): position and motion,
 // identity, alarms, flags, depth, the bounding box, the image, paths and
 // timelines, a few run-wide values, and the physics body.
+#include <cstddef>
+
 #include "builtins/Builtins.h"
 #include "builtins/Variable_BuiltIn.h"
 #include "builtins/Variable_Physics.h"
@@ -402,10 +404,62 @@ const SVariableEntry kInstanceVariables[] = {
     {"webgl_enabled", GV_WebGLEnabled, nullptr},
 };
 static_assert(sizeof kInstanceVariables / sizeof kInstanceVariables[0] == 83, "ids 0 to 82");
+
+// The variables above whose getter is a FIELD_GETTER and whose setter, where
+// set is on, a FLOAT_SETTER or (x and y) SetPosition, which marks the box.
+struct SFieldVariable
+{
+    const char* name;
+    SBuiltinField field;
+};
+#define FIELD_OF(field) static_cast<int16_t>(offsetof(CInstance, field))
+#define FLOAT_FIELD(name, set) {#name, {BUILTIN_FIELD_FLOAT, set, FIELD_OF(name), -1}}
+#define INT_FIELD(name) {#name, {BUILTIN_FIELD_INT32, false, FIELD_OF(name), -1}}
+const SFieldVariable kFieldVariables[] = {
+    {"x", {BUILTIN_FIELD_FLOAT, true, FIELD_OF(x), FIELD_OF(bbox_dirty)}},
+    {"y", {BUILTIN_FIELD_FLOAT, true, FIELD_OF(y), FIELD_OF(bbox_dirty)}},
+    FLOAT_FIELD(xprevious, true),
+    FLOAT_FIELD(yprevious, true),
+    FLOAT_FIELD(xstart, true),
+    FLOAT_FIELD(ystart, true),
+    FLOAT_FIELD(hspeed, false),
+    FLOAT_FIELD(vspeed, false),
+    FLOAT_FIELD(direction, false),
+    FLOAT_FIELD(speed, false),
+    FLOAT_FIELD(friction, true),
+    FLOAT_FIELD(gravity, true),
+    FLOAT_FIELD(gravity_direction, true),
+    INT_FIELD(object_index),
+    INT_FIELD(id),
+    FLOAT_FIELD(depth, false),
+    INT_FIELD(sprite_index),
+    FLOAT_FIELD(image_index, true),
+    FLOAT_FIELD(image_xscale, false),
+    FLOAT_FIELD(image_yscale, false),
+    FLOAT_FIELD(image_angle, false),
+    FLOAT_FIELD(image_alpha, true),
+    FLOAT_FIELD(image_speed, true),
+    INT_FIELD(mask_index),
+    INT_FIELD(path_index),
+    FLOAT_FIELD(path_position, false),
+    FLOAT_FIELD(path_positionprevious, false),
+    FLOAT_FIELD(path_speed, false),
+    FLOAT_FIELD(path_scale, true),
+    FLOAT_FIELD(path_orientation, true),
+    INT_FIELD(path_endaction),
+    INT_FIELD(timeline_index),
+    FLOAT_FIELD(timeline_position, true),
+    FLOAT_FIELD(timeline_speed, true),
+};
+#undef INT_FIELD
+#undef FLOAT_FIELD
+#undef FIELD_OF
 }  // namespace
 
 void Variable_BuiltIn_InitInstance()
 {
     for (const SVariableEntry& e : kInstanceVariables)
         Variable_BuiltIn_Add(e.name, e.getter, e.setter);
+    for (const SFieldVariable& f : kFieldVariables)
+        Variable_BuiltIn_SetField(Variable_BuiltIn_Find(f.name), f.field);
 }

@@ -97,6 +97,15 @@ void Variable_BuiltIn_Add(const char* name, BuiltinVariableGetProc getter, Built
     e.getter = getter;
     e.setter = setter;
     e.canSet = setter != nullptr;
+    e.field = SBuiltinField{BUILTIN_FIELD_NONE, false, -1, -1};
+}
+
+void Variable_BuiltIn_SetField(int32_t index, SBuiltinField field)
+{
+    if (index < 0 || index >= g_VariableTables.builtInCount)
+        return;
+    g_VariableTables.builtIns[index].field = field;
+    ++g_VariableTables.builtInGeneration;
 }
 
 int32_t Variable_BuiltIn_Find(const char* name)

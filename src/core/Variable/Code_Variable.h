@@ -28,15 +28,36 @@ constexpr int32_t TARGET_INSTANCE_BASE = 100000;  // ids of instances
 using BuiltinVariableGetProc = bool (*)(CInstance* self, int32_t arrayIndex, SValue* value);
 using BuiltinVariableSetProc = bool (*)(CInstance* self, int32_t arrayIndex, SValue* value);
 
+// A built-in that is one number field of the instance: the getter reads it
+// as a real and, where set is on, the setter stores it as a float and sets
+// the flag at dirty (an offset, -1 none) when the value changed. The VM
+// reads and writes such a field in place instead of calling.
+enum EBuiltinField : uint8_t
+{
+    BUILTIN_FIELD_NONE,
+    BUILTIN_FIELD_FLOAT,
+    BUILTIN_FIELD_INT32,
+};
+struct SBuiltinField
+{
+    uint8_t type;  // EBuiltinField
+    bool set;      // float fields only
+    int16_t offset;
+    int16_t dirty;
+};
+
 struct SBuiltinVariable
 {
     char* name;  // memory-manager copy
     BuiltinVariableGetProc getter;
     BuiltinVariableSetProc setter;  // null: read-only
     bool canSet;
+    SBuiltinField field;  // none unless Variable_BuiltIn_SetField says
 };
 
 void Variable_BuiltIn_Add(const char* name, BuiltinVariableGetProc getter, BuiltinVariableSetProc setter);
+// Says that the variable's getter and setter are the field's plain access.
+void Variable_BuiltIn_SetField(int32_t index, SBuiltinField field);
 int32_t Variable_BuiltIn_Find(const char* name);  // -1 when none
 const char* Variable_BuiltIn_Name(int32_t index);  // "<unknown built-in variable>" outside
 int32_t Variable_BuiltIn_Count();

@@ -5,6 +5,7 @@
 // breakpoints and debugger steps stop on instructions inside them.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <ostream>
@@ -1048,6 +1049,87 @@ TEST_F(DecodedSelfTest, SelfVariablesGiveWhatTheGeneralPathGives)
         SOutcome decoded = RunAs(text, EPath::Decoded);
         EXPECT_TRUE(decoded.error) << text;
         EXPECT_EQ(decoded, RunAs(text, EPath::General)) << text;
+    }
+}
+
+// Built-ins that are fields of the instance: read and written in place by
+// the decoded loop, through the getter and setter on the general path.
+bool GetDecX(CInstance* self, int32_t, SValue* value)
+{
+    SValue_SetReal(value, self->x);
+    return true;
+}
+bool SetDecX(CInstance* self, int32_t, SValue* value)
+{
+    self->SetPosition(static_cast<float>(value->real), self->y);
+    return true;
+}
+bool GetDecAlpha(CInstance* self, int32_t, SValue* value)
+{
+    SValue_SetReal(value, self->image_alpha);
+    return true;
+}
+bool SetDecAlpha(CInstance* self, int32_t, SValue* value)
+{
+    self->image_alpha = static_cast<float>(value->real);
+    return true;
+}
+bool GetDecId(CInstance* self, int32_t, SValue* value)
+{
+    SValue_SetReal(value, self->id);
+    return true;
+}
+
+TEST_F(DecodedSelfTest, FieldBuiltInsGiveWhatTheirGettersAndSettersGive)
+{
+    if (Variable_BuiltIn_Find("dec_fx") < 0)
+    {
+        auto field = [](int16_t offset, bool set, int16_t dirty) {
+            return SBuiltinField{BUILTIN_FIELD_FLOAT, set, offset, dirty};
+        };
+        Variable_BuiltIn_Add("dec_fx", GetDecX, SetDecX);
+        Variable_BuiltIn_SetField(Variable_BuiltIn_Find("dec_fx"),
+                                  field(offsetof(CInstance, x), true, offsetof(CInstance, bbox_dirty)));
+        Variable_BuiltIn_Add("dec_fa", GetDecAlpha, SetDecAlpha);
+        Variable_BuiltIn_SetField(Variable_BuiltIn_Find("dec_fa"), field(offsetof(CInstance, image_alpha), true, -1));
+        Variable_BuiltIn_Add("dec_fro", GetDecAlpha, nullptr);
+        Variable_BuiltIn_SetField(Variable_BuiltIn_Find("dec_fro"), field(offsetof(CInstance, image_alpha), true, -1));
+        Variable_BuiltIn_Add("dec_fid", GetDecId, nullptr);
+        Variable_BuiltIn_SetField(Variable_BuiltIn_Find("dec_fid"),
+                                  {BUILTIN_FIELD_INT32, false, static_cast<int16_t>(offsetof(CInstance, id)), -1});
+    }
+    // The value, and the fields and flag the setters leave.
+    auto run = [&](const char* text, EPath path) {
+        m_Self->x = 3;
+        m_Self->y = 0;
+        m_Self->image_alpha = 1;
+        m_Self->bbox_dirty = false;
+        SOutcome out = RunAs(text, path);
+        out.result += " x " + Show(SValue_MakeReal(m_Self->x)) + " alpha " +
+                      Show(SValue_MakeReal(m_Self->image_alpha)) + " dirty " + std::to_string(m_Self->bbox_dirty);
+        return out;
+    };
+    const SCase cases[] = {
+        {"dec_fx += 1; if (dec_fx > 3) dec_fx = 0; return dec_fx", "0 writes 0 x 0 alpha 1 dirty 1"},
+        {"dec_fx = 3; return dec_fx", "3 writes 0 x 3 alpha 1 dirty 0"},
+        {"dec_fx = dec_fx; return dec_fx", "3 writes 0 x 3 alpha 1 dirty 0"},
+        {"dec_fx = 0.1; return dec_fx", "0.10000000149011612 writes 0 x 0.10000000149011612 alpha 1 dirty 1"},
+        {"dec_fa -= 0.25; dec_fa *= 2; return dec_fa", "1.5 writes 0 x 3 alpha 1.5 dirty 0"},
+        {"var i; i = 2; dec_fa = i; return dec_fa + dec_fid", "100003 writes 0 x 3 alpha 2 dirty 0"},
+        {"return dec_fro + dec_fx", "4 writes 0 x 3 alpha 1 dirty 0"},
+        {"var m; m = 1000000000; dec_fx = m * m * m * m * m; return dec_fx > m", "1 writes 0 x inf alpha 1 dirty 1"},
+    };
+    for (const SCase& c : cases)
+    {
+        SOutcome decoded = run(c.text, EPath::Decoded);
+        EXPECT_EQ(decoded, run(c.text, EPath::General)) << c.text;
+        EXPECT_EQ(decoded.result, c.result) << c.text;
+        EXPECT_FALSE(decoded.error) << c.text;
+    }
+    for (const char* text : {"dec_fro = 1", "dec_fid = 1", "dec_fx = \"t\""})
+    {
+        SOutcome decoded = run(text, EPath::Decoded);
+        EXPECT_EQ(decoded, run(text, EPath::General)) << text;
     }
 }
 

@@ -1680,6 +1680,28 @@ pushBuiltin:
     const SBuiltinVariable* entry = g_VMBuiltinEntries[ip->a];
     if (entry == nullptr || entry->getter == nullptr)
         goto general;
+    if (entry->field.type != BUILTIN_FIELD_NONE && run->self != nullptr)
+    {
+        // The getter's read of the field, in place.
+        const char* at = reinterpret_cast<const char*>(run->self) + entry->field.offset;
+        double number;
+        if (entry->field.type == BUILTIN_FIELD_FLOAT)
+        {
+            float f;
+            std::memcpy(&f, at, 4);
+            number = f;
+        }
+        else
+        {
+            int32_t i;
+            std::memcpy(&i, at, 4);
+            number = i;
+        }
+        g_ArrayIndexError.failed = 0;
+        VM_PUSH_REAL(number);
+        ip += ip->words;
+        VM_NEXT();
+    }
     VM_SAVE(VM_AT(ip) + 4 * ip->words, VM_AT(ip));
     SValue value = SValue_MakeReal(0);
     g_ArrayIndexError.failed = 0;
@@ -1708,6 +1730,23 @@ popBuiltin:
     if (top->type != static_cast<uint32_t>(ip->b) || !Number(top, &number, &isValue, &isInt) || entry == nullptr)
         goto general;
     --sp;
+    if (entry->field.set && entry->canSet && entry->setter && run->self != nullptr)
+    {
+        // The setter's store, in place; one that marks a flag on a change
+        // calls the setter for an unchanged value, which may still mark it.
+        char* at = reinterpret_cast<char*>(run->self) + entry->field.offset;
+        float f = static_cast<float>(number), old;
+        std::memcpy(&old, at, 4);
+        if (entry->field.dirty < 0 || f != old)
+        {
+            std::memcpy(at, &f, 4);
+            if (entry->field.dirty >= 0)
+                *reinterpret_cast<bool*>(reinterpret_cast<char*>(run->self) + entry->field.dirty) = true;
+            g_ArrayIndexError.failed = 0;
+            ip += ip->words;
+            VM_NEXT();
+        }
+    }
     VM_SAVE(VM_AT(ip) + 4 * ip->words, VM_AT(ip));
     SValue value = SValue_MakeReal(number);
     g_ArrayIndexError.failed = 0;

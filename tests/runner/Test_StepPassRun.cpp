@@ -1,0 +1,188 @@
+// The step pass runs an object's bytecode event for all its instances in one
+// VM run. Each case runs the same event once through that pass and once one
+// instance at a time through PerformInstanceEvent, from the same start, and
+// both must log the same, leave the instances the same and leave the event
+// values as they found them.
+#include <string>
+#include <vector>
+
+#include "../runtime/Test_InstanceWorld.h"
+#include "../script/ScriptTestSupport.h"
+#include "core/Function/Code_Function.h"
+#include "core/Variable/CVariableList.h"
+#include "core/Variable/Code_Variable.h"
+#include "runner/Run/Run_Main.h"
+#include "script/Function/Function_Find.h"
+
+namespace
+{
+using Lines = std::vector<std::string>;
+Lines g_PassLog;
+int32_t g_PassObject = -1;
+
+// pass_log(...): the values with the running event and what it runs under.
+void F_PassLog(SValue*, CInstance* self, CInstance* other, int32_t argc, SValue* args)
+{
+    g_PassLog.push_back(std::to_string(self ? self->id : -1) + (other == self ? "" : " other?") + " [" +
+                        std::to_string(Event_CurrentType()) + "," + std::to_string(Event_CurrentNumber()) + "," +
+                        std::to_string(Event_CurrentObject()) + " depth " + std::to_string(Event_DispatchDepth()) +
+                        " rel " + std::to_string(g_RunState.argumentRelative) + "] " +
+                        scripttest::ShowJoined(argc, args));
+}
+// pass_make(): a new instance of the object at (9, 0).
+void F_PassMake(SValue*, CInstance*, CInstance*, int32_t, SValue*)
+{
+    Command_CreateInstance(g_PassObject, 9, 0);
+}
+// pass_destroy(n): destroys the nth instance made (from 0).
+void F_PassDestroy(SValue*, CInstance*, CInstance*, int32_t, SValue* args)
+{
+    if (CInstance* inst = Instance_Find(100001 + static_cast<int32_t>(args[0].real)))
+        Command_DestroyInstance(inst);
+}
+void F_PassGoto(SValue*, CInstance*, CInstance*, int32_t, SValue*)
+{
+    g_RunState.newRoom = 1;
+}
+void F_PassClear(SValue*, CInstance*, CInstance*, int32_t, SValue*)
+{
+    Object_Get(g_PassObject)->GetEvent(ev_step, ev_step_normal)->Clear();
+    ObjectLists_Build();
+}
+void F_PassRelative(SValue*, CInstance*, CInstance*, int32_t, SValue*)
+{
+    g_RunState.argumentRelative = 1;
+}
+
+// px: the instance's x as a field built-in, as the built-in x is.
+bool GetPx(CInstance* self, int32_t, SValue* value)
+{
+    SValue_SetReal(value, self->x);
+    return true;
+}
+bool SetPx(CInstance* self, int32_t, SValue* value)
+{
+    self->SetPosition(static_cast<float>(value->real), self->y);
+    return true;
+}
+
+struct SPassCase
+{
+    const char* text;
+    Lines expected;  // the log of the first pass; empty: not checked
+};
+
+class StepPassRun : public testworld::World
+{
+protected:
+    void SetUp() override
+    {
+        World::SetUp();
+        Compiled_SetGameCode(nullptr);
+        const struct
+        {
+            const char* name;
+            BuiltinFunctionProc proc;
+            int32_t args;
+        } functions[] = {{"pass_log", F_PassLog, -1},       {"pass_make", F_PassMake, 0},
+                         {"pass_destroy", F_PassDestroy, 1}, {"pass_goto", F_PassGoto, 0},
+                         {"pass_clear", F_PassClear, 0},     {"pass_rel", F_PassRelative, 0}};
+        int32_t id;
+        for (const auto& f : functions)
+            if (!Code_Function_Find(f.name, &id))
+                Code_Function_Add(f.name, f.proc, f.args);
+        if (Variable_BuiltIn_Find("px") < 0)
+        {
+            Variable_BuiltIn_Add("px", GetPx, SetPx);
+            Variable_BuiltIn_SetField(Variable_BuiltIn_Find("px"),
+                                      {BUILTIN_FIELD_FLOAT, true, static_cast<int16_t>(offsetof(CInstance, x)),
+                                       static_cast<int16_t>(offsetof(CInstance, bbox_dirty))});
+        }
+    }
+
+    // Two passes over four instances at x 0..3 (a fifth object's instance
+    // between them in the room list); the log and each instance after.
+    Lines Run(const char* text, bool onePass, Lines* firstPass)
+    {
+        g_PassLog.clear();
+        g_RunState.newRoom = ROOM_REQUEST_NONE;
+        g_RunState.argumentRelative = 0;
+        g_RunState.lastInstanceId = 100000;
+        g_PassObject = MakeObject();
+        CEvent* e = Object_Get(g_PassObject)->EnsureEvent(ev_step, ev_step_normal);
+        e->text = MEM_STRDUP(text);
+        e->code = new CCode(text, false);
+        EXPECT_TRUE(e->code->Compile("pass")) << text;
+        ObjectLists_Build();
+        std::vector<CInstance*> made;
+        for (int32_t i = 0; i < 4; ++i)
+            made.push_back(Command_CreateInstance(g_PassObject, static_cast<float>(i), 0));
+        for (CInstance* inst : made)
+            inst->bbox_dirty = false;
+        Event_SetCurrent(7, 8, 9);
+        for (int32_t pass = 0; pass < 2; ++pass)
+        {
+            if (onePass)
+                HandleStepEvents(ev_step_normal);
+            else
+                StepPass(ev_step_normal);
+            if (pass == 0)
+                *firstPass = g_PassLog;
+        }
+        Lines out = g_PassLog;
+        out.push_back("after [" + std::to_string(Event_CurrentType()) + "," + std::to_string(Event_CurrentNumber()) +
+                      "," + std::to_string(Event_CurrentObject()) + " depth " +
+                      std::to_string(Event_DispatchDepth()) + " rel " +
+                      std::to_string(g_RunState.argumentRelative) + "]");
+        int32_t v = Code_Variable_Add("v");
+        for (CInstance* inst = Instance_ActiveList()->first; inst; inst = inst->m_pNext)
+        {
+            SValue value = SValue_MakeReal(-1);
+            if (CVariableList* list = inst->GetVariables(); list && list->Find(v))
+                list->GetVar(v, -1, &value);
+            out.push_back(std::to_string(inst->id) + " x " + std::to_string(inst->x) + " dirty " +
+                          std::to_string(inst->bbox_dirty) + " marked " + std::to_string(bool(inst->marked)) +
+                          " v " + scripttest::Show(value));
+            SValue_Free(&value);
+        }
+        Instance_DeleteList(Instance_ActiveList());
+        Run_ClearDeferredChanges();
+        ObjectLists_Free();
+        Object_Free();
+        Object_Init();
+        g_RunState.newRoom = ROOM_REQUEST_NONE;
+        g_RunState.argumentRelative = 0;
+        return out;
+    }
+};
+
+TEST_F(StepPassRun, OneRunForAllInstancesDoesWhatOneRunEachDoes)
+{
+    const std::string t = " [3,0,0 depth 1 rel 0] ";
+    const SPassCase cases[] = {
+        {"px += 1; if (px > 2) px = 0; pass_log(px)",
+         {"100001" + t + "1", "100002" + t + "2", "100003" + t + "0", "100004" + t + "0"}},
+        {"if (px == 0) v = 10; else v = px; v += 1; pass_log(v)", {}},
+        {"var k; k = px * 2; pass_log(k); var j; if (px == 1) j = k; else j = -1; pass_log(j)", {}},
+        {"if (px == 1) exit; pass_log(px)", {"100001" + t + "0", "100003" + t + "2", "100004" + t + "3"}},
+        {"with (self) px += 10; pass_log(px)", {}},
+        {"pass_log(px); if (px == 0) pass_make()",
+         {"100001" + t + "0", "100002" + t + "1", "100003" + t + "2", "100004" + t + "3"}},
+        {"pass_log(px); if (px == 0) pass_destroy(2)", {"100001" + t + "0", "100002" + t + "1", "100004" + t + "3"}},
+        {"pass_log(px); if (px == 1) pass_goto()", {"100001" + t + "0", "100002" + t + "1"}},
+        {"pass_log(px); if (px == 1) pass_clear()", {"100001" + t + "0", "100002" + t + "1"}},
+        {"pass_log(px); pass_rel(); px = px", {}},
+        {"px = px; px = px + 0.1; pass_log(px)", {}},
+    };
+    for (const SPassCase& c : cases)
+    {
+        Lines firstOne, firstEach;
+        Lines one = Run(c.text, true, &firstOne);
+        Lines each = Run(c.text, false, &firstEach);
+        EXPECT_EQ(one, each) << c.text;
+        if (!c.expected.empty())
+            EXPECT_EQ(firstOne, c.expected) << c.text;
+        EXPECT_FALSE(g_ErrorOccurred) << c.text;
+    }
+}
+}  // namespace
