@@ -241,8 +241,6 @@ void Runner_Startup()
     ProcessMessages();
     DebugConsole->Output("Start Frame\n");
     GR_D3D_StartFrame();
-    DebugConsole->Output("Part Create Textures\n");
-    Particle_CreateShapeTextures();
     DebugConsole->Output("Debug Init Remote Interface\n");
     Debug_Init();
     DebugConsole->Output("VM Init\n");

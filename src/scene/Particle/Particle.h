@@ -206,10 +206,12 @@ void Particle_UpdateAll();
 float Particle_HighestDepth();
 float Particle_NextDepth(float depth);
 void Particle_DrawAtDepth(float depth);
+// Makes every shape's texture now (each is otherwise made when first drawn).
 void Particle_CreateShapeTextures();
 // The built-in image table the shape textures are made from (entries 1..14).
 const SBuiltInImage* Particle_BuiltInImageTable();
-// Shape n's texture; null when it is missing or n is outside 0..13.
+// Shape n's texture, made at its first use; null when it can't be made or n
+// is outside 0..13.
 STexture* Particle_ShapeTexture(int32_t shape);
 void Particle_Init();
 void Particle_End();

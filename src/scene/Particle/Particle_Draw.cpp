@@ -115,7 +115,11 @@ STexture* Particle_ShapeTexture(int32_t shape)
 {
     if (shape < 0 || shape >= PT_SHAPE_COUNT)
         return nullptr;
-    return g_ParticleShapes.textures[shape];
+    // Made at first use: a game without shape particles never pays for them.
+    STexture*& texture = g_ParticleShapes.textures[shape];
+    if (!texture)
+        texture = Texture_LoadBuiltIn(shape + 1);
+    return texture;
 }
 
 void Particle_CreateShapeTextures()

@@ -16,7 +16,7 @@ struct SParticleTables
 };
 extern TLayerState<SParticleTables> g_Particles;
 
-// The shape images: device textures, made once the device exists and freed
+// The shape images: device textures, each made when first drawn and freed
 // by Particle_End.
 struct SParticleShapes
 {

@@ -35,8 +35,8 @@ protected:
             GTEST_SKIP() << "No OpenGL 3.3 context: " << why;
         ParticleFixture::SetUp();
         Draw_InitDefaults();
+        // The shape textures are made by the first draw or look-up, as in a run.
         Texture_SetBuiltInTable(Particle_BuiltInImageTable());
-        Particle_CreateShapeTextures();
         gfxtest::BeginFrame(0xFF000000u);
         m_Started = true;
     }
