@@ -113,10 +113,15 @@ bool PerformFoundEvent(CInstance* self, CInstance* other, CEvent* event, int32_t
 
 namespace
 {
+// Nodes the walk looks ahead: the instance lines of a node this far on are
+// fetched while the instances before it run.
+constexpr int32_t kWalkAhead = 8;
+
 struct SListWalk
 {
     SExecEach each;
-    SLinkedListNode* node;  // the next to look at
+    SLinkedListNode* node;   // the next to look at
+    SLinkedListNode* ahead;  // kWalkAhead nodes on, or null
     SLinkedListNode* stoppedAt;
     uint64_t pass;
     uint32_t generation;
@@ -124,26 +129,40 @@ struct SListWalk
     int32_t type, subtype, foundObject;
 };
 
+void FetchAhead(SLinkedListNode* node)
+{
+    __builtin_prefetch(node->next);
+    __builtin_prefetch(node->value);
+    __builtin_prefetch(reinterpret_cast<const char*>(node->value) + 64);
+}
+
 // The next instance to run, the node after it read before it runs (as the
-// passes do) and the lines a small event touches of the one after that
-// fetched meanwhile.
+// passes do). The nodes ahead are followed only while nothing changed, so
+// they are still the list's.
 CInstance* NextOnList(SExecEach* each)
 {
     SListWalk* walk = reinterpret_cast<SListWalk*>(each);
-    for (SLinkedListNode* n = walk->node; n != nullptr;)
+    SLinkedListNode* n = walk->node;
+    if (n != nullptr && (walk->generation != g_TablesGeneration || RequestPending()))
     {
-        SLinkedListNode* next = n->next;
-        if (next != nullptr)
+        walk->stoppedAt = n;
+        walk->node = nullptr;
+        return nullptr;
+    }
+    while (n != nullptr)
+    {
+        if (SLinkedListNode* ahead = walk->ahead)
         {
-            __builtin_prefetch(next->next);
-            __builtin_prefetch(next->value);
-            __builtin_prefetch(reinterpret_cast<const char*>(next->value) + 64);
+            ahead = ahead->next;
+            walk->ahead = ahead;
+            if (ahead != nullptr)
+                FetchAhead(ahead);
         }
+        SLinkedListNode* next = n->next;
         CInstance* inst = n->value;
         if (inst != nullptr && inst->IsActiveFor(walk->pass))
         {
-            if (inst->object_index != walk->objectIndex || walk->generation != g_TablesGeneration ||
-                RequestPending())
+            if (inst->object_index != walk->objectIndex)
             {
                 walk->stoppedAt = n;
                 walk->node = nullptr;
@@ -170,7 +189,12 @@ SLinkedListNode* PerformFoundEventOnList(CEvent* event, int32_t foundObject, int
 {
     if (g_Depth + 1 > EVENT_MAX_DISPATCH_DEPTH || generation != g_TablesGeneration || RequestPending())
         return node;
-    SListWalk walk{{&NextOnList}, node, nullptr, pass, generation, objectIndex, type, subtype, foundObject};
+    SListWalk walk{{&NextOnList}, node, node, nullptr, pass, generation, objectIndex, type, subtype, foundObject};
+    for (int32_t k = 0; k < kWalkAhead && walk.ahead != nullptr; ++k)
+    {
+        FetchAhead(walk.ahead);
+        walk.ahead = walk.ahead->next;
+    }
     ++g_Depth;
     {
         SSavedEvent saved;

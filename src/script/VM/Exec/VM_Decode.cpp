@@ -243,6 +243,19 @@ bool IsPopLocalValue(const SVMOp& op)
     return op.kind == VMOP_POP_LOCAL && op.b == static_cast<int32_t>(VM_TYPE_VALUE);
 }
 
+// A built-in that is a field of the instance (read in place), and one that
+// is also stored in place.
+bool IsField(int32_t id)
+{
+    const SBuiltinVariable* entry = id >= 0 && id < VARIABLE_BUILTIN_MAX ? g_VMBuiltinEntries[id] : nullptr;
+    return entry != nullptr && entry->getter != nullptr && entry->field.type != BUILTIN_FIELD_NONE;
+}
+bool IsStoredField(int32_t id)
+{
+    const SBuiltinVariable* entry = id >= 0 && id < VARIABLE_BUILTIN_MAX ? g_VMBuiltinEntries[id] : nullptr;
+    return entry != nullptr && entry->field.set && entry->canSet && entry->setter != nullptr;
+}
+
 constexpr int32_t kInt = static_cast<int32_t>(VM_TYPE_INT);
 constexpr int32_t kValue = static_cast<int32_t>(VM_TYPE_VALUE);
 
@@ -303,6 +316,39 @@ void Fuse(SVMOp* ops, int32_t i)
             op.words = static_cast<uint8_t>(op.words + third.words);
         }
         return;
+    }
+    if (op.kind == VMOP_PUSH_BUILTIN && second.kind == VMOP_PUSH_INT && IsField(op.a))
+    {
+        // a field of self, a constant, arithmetic (stored to a field) or a
+        // comparison and branch
+        int32_t m = i + op.words + second.words;
+        const SVMOp& third = ops[m];
+        const SVMOp& fourth = ops[m + (third.kind == VMOP_END ? 0 : third.words)];
+        bool onIntValue = third.b == kInt && third.c == kValue;
+        bool modK = third.kind == VMOP_MOD && second.a != 0;
+        if ((third.kind == VMOP_ADD || third.kind == VMOP_SUB || third.kind == VMOP_MUL || modK) && onIntValue)
+        {
+            op.extra = ArithOf(third);
+            op.b = second.a;
+            op.words = static_cast<uint8_t>(op.words + second.words + third.words);
+            op.kind = VMOP_FIELD_ARITHK;
+            if (fourth.kind == VMOP_POP_BUILTIN && fourth.b == kValue && fourth.words == 2 && IsStoredField(fourth.a))
+            {
+                op.kind = VMOP_FIELD_ARITHK_POP;
+                op.c = fourth.a;
+                op.words = static_cast<uint8_t>(op.words + fourth.words);
+            }
+            return;
+        }
+        if (third.kind == VMOP_CMP && onIntValue && IsBranchOnBool(fourth))
+        {
+            op.kind = VMOP_FIELD_CMPK_BRANCH;
+            op.b = second.a;
+            op.c = fourth.a;
+            op.extra = static_cast<uint16_t>(third.a | ((fourth.kind == VMOP_BT) << 8));
+            op.words = static_cast<uint8_t>(op.words + second.words + third.words + fourth.words);
+            return;
+        }
     }
     if ((local || op.kind == VMOP_PUSH_ARGUMENT) && second.kind == VMOP_PUSH_INT)
     {
@@ -428,7 +474,9 @@ void SetMagic(SVMOp* op)
     case VMOP_ARITHK_POP_LOCAL: op->magic = VM_ModMagic(op->a); break;
     case VMOP_LOCAL_ARITHK:
     case VMOP_ARGUMENT_ARITHK:
-    case VMOP_LOCAL_ARITHK_POP: op->magic = VM_ModMagic(op->b); break;
+    case VMOP_LOCAL_ARITHK_POP:
+    case VMOP_FIELD_ARITHK:
+    case VMOP_FIELD_ARITHK_POP: op->magic = VM_ModMagic(op->b); break;
     default: break;
     }
 }

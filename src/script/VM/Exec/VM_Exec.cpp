@@ -913,6 +913,37 @@ inline bool DifferenceK(const SVMSlot* left, int32_t k, double* h)
     return true;
 }
 
+// A field built-in's value as its getter gives it.
+__attribute__((always_inline)) inline double FieldValue(const CInstance* self, SBuiltinField field)
+{
+    const char* at = reinterpret_cast<const char*>(self) + field.offset;
+    if (field.type == BUILTIN_FIELD_FLOAT)
+    {
+        float f;
+        std::memcpy(&f, at, 4);
+        return f;
+    }
+    int32_t i;
+    std::memcpy(&i, at, 4);
+    return i;
+}
+
+// The setter's store of a stored field; false, with nothing stored, for a
+// value that leaves a field that marks a flag unchanged (its setter may
+// still mark it).
+__attribute__((always_inline)) inline bool StoreField(CInstance* self, SBuiltinField field, double number)
+{
+    char* at = reinterpret_cast<char*>(self) + field.offset;
+    float f = static_cast<float>(number), old;
+    std::memcpy(&old, at, 4);
+    if (field.dirty >= 0 && f == old)
+        return false;
+    std::memcpy(at, &f, 4);
+    if (field.dirty >= 0)
+        *reinterpret_cast<bool*>(reinterpret_cast<char*>(self) + field.dirty) = true;
+    return true;
+}
+
 bool Step(SVMRun* run, uint32_t word, const uint8_t* operand);
 
 // A break word: the instruction it stands for runs once with the saved word
@@ -1083,7 +1114,7 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         &&mod,        &&modK,      &&conv,       &&pushReal,  &&pushBuiltin, &&popBuiltin,   &&pushSelf,
         &&popSelf,    &&localLocalArith, &&localLocalArithPop, &&localLocalCompareBranch, &&arithLocal,
         &&arithLocalPop, &&pushText, &&general,   &&concatText, &&arithKPopLocal, &&pushElement, &&popElement,
-        &&localStepLoop,
+        &&localStepLoop, &&fieldArithK, &&fieldArithKPop, &&fieldCompareKBranch,
     };
     const SVMOp* ops;
     const SVMOp* ip;
@@ -1175,7 +1206,8 @@ end:
         run->pc = 0;
         run->at = 0;
         run->exited = false;
-        VM_DecodeCheckEpoch();
+        // The built-in table is filled before any event runs: the epoch this
+        // run started with still holds.
         VM_LOAD();
         VM_NEXT();
     }
@@ -1627,12 +1659,42 @@ ret:
         ip = cond ? ops + ip->c : ip + ip->words;                                          \
         goto branched;                                                                     \
     }
+    // A built-in of self that is a field, read in place (the op was fused
+    // only for one); without self the push runs the general way.
+#define VM_READ_FIELD(value)                                                \
+    do                                                                      \
+    {                                                                       \
+        if (run->self == nullptr)                                           \
+            goto general;                                                   \
+        value = FieldValue(run->self, g_VMBuiltinEntries[ip->a]->field);    \
+    } while (0)
     VM_SOURCE_ARITHK(localArithK, VM_READ_LOCAL)
     VM_SOURCE_ARITHK(argumentArithK, VM_READ_ARGUMENT)
+    VM_SOURCE_ARITHK(fieldArithK, VM_READ_FIELD)
     VM_SOURCE_CMPK_BRANCH(localCompareKBranch, VM_READ_LOCAL)
     VM_SOURCE_CMPK_BRANCH(argumentCompareKBranch, VM_READ_ARGUMENT)
+    VM_SOURCE_CMPK_BRANCH(fieldCompareKBranch, VM_READ_FIELD)
 #undef VM_SOURCE_ARITHK
 #undef VM_SOURCE_CMPK_BRANCH
+
+fieldArithKPop:
+{
+    double value;
+    VM_READ_FIELD(value);
+    value = ArithK(ip->extra, value, ip->b, ip->magic);
+    g_ArrayIndexError.failed = 0;
+    if (!StoreField(run->self, g_VMBuiltinEntries[ip->c]->field, value))
+    {
+        // An unchanged value of a field that marks a flag: the pop's own op
+        // calls the setter.
+        VM_PUSH_REAL(value);
+        ip += ip->words - 2;
+        VM_NEXT();
+    }
+    ip += ip->words;
+    VM_NEXT();
+}
+#undef VM_READ_FIELD
 
 localArithKPop:
 {
@@ -1683,20 +1745,7 @@ pushBuiltin:
     if (entry->field.type != BUILTIN_FIELD_NONE && run->self != nullptr)
     {
         // The getter's read of the field, in place.
-        const char* at = reinterpret_cast<const char*>(run->self) + entry->field.offset;
-        double number;
-        if (entry->field.type == BUILTIN_FIELD_FLOAT)
-        {
-            float f;
-            std::memcpy(&f, at, 4);
-            number = f;
-        }
-        else
-        {
-            int32_t i;
-            std::memcpy(&i, at, 4);
-            number = i;
-        }
+        double number = FieldValue(run->self, entry->field);
         g_ArrayIndexError.failed = 0;
         VM_PUSH_REAL(number);
         ip += ip->words;
@@ -1732,16 +1781,10 @@ popBuiltin:
     --sp;
     if (entry->field.set && entry->canSet && entry->setter && run->self != nullptr)
     {
-        // The setter's store, in place; one that marks a flag on a change
-        // calls the setter for an unchanged value, which may still mark it.
-        char* at = reinterpret_cast<char*>(run->self) + entry->field.offset;
-        float f = static_cast<float>(number), old;
-        std::memcpy(&old, at, 4);
-        if (entry->field.dirty < 0 || f != old)
+        // The setter's store, in place; an unchanged value of a field that
+        // marks a flag calls the setter below.
+        if (StoreField(run->self, entry->field, number))
         {
-            std::memcpy(at, &f, 4);
-            if (entry->field.dirty >= 0)
-                *reinterpret_cast<bool*>(reinterpret_cast<char*>(run->self) + entry->field.dirty) = true;
             g_ArrayIndexError.failed = 0;
             ip += ip->words;
             VM_NEXT();

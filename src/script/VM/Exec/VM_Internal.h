@@ -120,6 +120,13 @@ enum EVMOpKind : uint16_t
     // after it and the VMOP_LOCAL_CMPK_BRANCH on the same local that b goes
     // to (a loop's step, branch back and test) run as one.
     VMOP_LOCAL_STEP_LOOP,  // a: local id, b: constant, c: the test op, extra: arithmetic
+    // The local forms with an integer constant on a built-in variable of
+    // self that is a field of the instance (a: its id), read in place; the
+    // stored form (c: the built-in stored to, also a field) ends in a pop of
+    // two words.
+    VMOP_FIELD_ARITHK,
+    VMOP_FIELD_ARITHK_POP,
+    VMOP_FIELD_CMPK_BRANCH,
     VMOP_COUNT
 };
 
