@@ -79,9 +79,21 @@ int32_t Instance_WithTargets(int32_t target, CInstance*** block)
     CObject* object = Object_Get(target);
     if (object == nullptr)
         return 0;
+    // The instances some nodes on are fetched while the earlier are looked at:
+    // the walk waits on each node then, not on each instance as well.
+    SLinkedListNode* ahead = object->m_AllInstances.first;
+    for (int32_t k = 0; k < 8 && ahead; ++k, ahead = ahead->next)
+        __builtin_prefetch(ahead->value);
     for (SLinkedListNode* node = object->m_AllInstances.first; node; node = node->next)
+    {
+        if (ahead)
+        {
+            __builtin_prefetch(ahead->value);
+            ahead = ahead->next;
+        }
         if (IsLive(node->value))
             found.Add(node->value);
+    }
     // Instances that changed to this object during the running pass are
     // not in its lists yet; one that came from a descendant still is, and
     // is visited once.

@@ -1080,7 +1080,7 @@ bool GetDecId(CInstance* self, int32_t, SValue* value)
     return true;
 }
 
-TEST_F(DecodedSelfTest, FieldBuiltInsGiveWhatTheirGettersAndSettersGive)
+void AddFieldBuiltIns()
 {
     if (Variable_BuiltIn_Find("dec_fx") < 0)
     {
@@ -1098,6 +1098,11 @@ TEST_F(DecodedSelfTest, FieldBuiltInsGiveWhatTheirGettersAndSettersGive)
         Variable_BuiltIn_SetField(Variable_BuiltIn_Find("dec_fid"),
                                   {BUILTIN_FIELD_INT32, false, static_cast<int16_t>(offsetof(CInstance, id)), -1});
     }
+}
+
+TEST_F(DecodedSelfTest, FieldBuiltInsGiveWhatTheirGettersAndSettersGive)
+{
+    AddFieldBuiltIns();
     // The value, and the fields and flag the setters leave.
     auto run = [&](const char* text, EPath path) {
         m_Self->x = 3;
@@ -1134,6 +1139,39 @@ TEST_F(DecodedSelfTest, FieldBuiltInsGiveWhatTheirGettersAndSettersGive)
     {
         SOutcome decoded = run(text, EPath::Decoded);
         EXPECT_EQ(decoded, run(text, EPath::General)) << text;
+    }
+}
+
+// With blocks over several instances: each goes on to its next instance in
+// the decoded loop and ends the general way.
+TEST_F(DecodedSelfTest, WithBlocksGiveWhatTheGeneralPathGives)
+{
+    AddFieldBuiltIns();
+    std::vector<CInstance*> all{m_Self};
+    for (int32_t i = 1; i < 4; ++i)
+        all.push_back(Instance_Create(0, 0, m_Self->object_index));
+    auto run = [&](const char* text, EPath path) {
+        for (size_t i = 0; i < all.size(); ++i)
+            all[i]->x = static_cast<float>(i);
+        SOutcome out = RunAs(text, path);
+        for (CInstance* inst : all)
+            out.result += " " + Show(SValue_MakeReal(inst->x));
+        return out;
+    };
+    const SCase cases[] = {
+        {"with (all) dec_fx += 1; return dec_fx", "1 writes 0 1 2 3 4"},
+        {"var s; s = 0; with (all) { s += dec_fx; dec_fx = s; } return s", "6 writes 0 0 1 3 6"},
+        {"var n; n = 0; with (all) with (all) n += 1; return n", "16 writes 0 0 1 2 3"},
+        {"with (12345) dec_fx = 9; return dec_fx", "0 writes 0 0 1 2 3"},
+        {"with (all) { if (dec_fx > 1) break; dec_fx = 7; } return dec_fx", "7 writes 0 7 7 2 3"},
+        {"with (all) { if (dec_fx == 2) continue; dec_fx *= 10; } return dec_fid", "100001 writes 0 0 10 2 30"},
+    };
+    for (const SCase& c : cases)
+    {
+        SOutcome decoded = run(c.text, EPath::Decoded);
+        EXPECT_EQ(decoded, run(c.text, EPath::General)) << c.text;
+        EXPECT_EQ(decoded.result, c.result) << c.text;
+        EXPECT_FALSE(decoded.error) << c.text;
     }
 }
 

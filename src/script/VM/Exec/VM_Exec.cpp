@@ -1115,6 +1115,7 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         &&popSelf,    &&localLocalArith, &&localLocalArithPop, &&localLocalCompareBranch, &&arithLocal,
         &&arithLocalPop, &&pushText, &&general,   &&concatText, &&arithKPopLocal, &&pushElement, &&popElement,
         &&localStepLoop, &&fieldArithK, &&fieldArithKPop, &&fieldCompareKBranch,
+        &&popEnv,
     };
     const SVMOp* ops;
     const SVMOp* ip;
@@ -1576,6 +1577,23 @@ localStepLoop:
     from = ip;
     ip = cond ? ops + ip->c : ip + ip->words;
     goto branched;
+}
+
+    // The next instance of a with block branches back into its body, as the
+    // general way's branch does; after the last the block ends.
+popEnv:
+{
+    if (sp - base < 1 || slots[sp - 1].type != VM_SLOT_ENV)
+        goto general;
+    if (Compiled_WithNext(static_cast<SWithIterator*>(slots[sp - 1].env), &run->self))
+    {
+        from = ip;
+        ip = ops + ip->a;
+        goto branched;
+    }
+    ReleaseEnv(&slots[--sp], run);
+    ip += ip->words;
+    VM_NEXT();
 }
 
 popz:

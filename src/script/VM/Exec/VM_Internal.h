@@ -127,6 +127,9 @@ enum EVMOpKind : uint16_t
     VMOP_FIELD_ARITHK,
     VMOP_FIELD_ARITHK_POP,
     VMOP_FIELD_CMPK_BRANCH,
+    // The end of a with block's body: on to its next instance (a: the
+    // body's op), or the block's end the general way.
+    VMOP_POPENV,
     VMOP_COUNT
 };
 
