@@ -7,6 +7,7 @@
 namespace
 {
 using Clock = std::chrono::steady_clock;
+// The process's clock origin, set again as the frame loop starts (Timer_Init).
 Clock::time_point g_Start = Clock::now();
 
 // Until the runner installs the window's pump there is nothing to pump.

@@ -16,6 +16,7 @@ constexpr int32_t kIndexMask = 0x0FFF;
 // Games that do not ask for pads in their header are never polled.
 constexpr uint64_t GAMEPAD_FEATURE_BIT = 4;
 
+// Not registered: Gamepad_Init fills it afresh at each start-up.
 struct SGamepads
 {
     bool supported = false;

@@ -84,7 +84,7 @@ void IO_SetInputFile(const char* name, bool record, bool playback)
     g_Input.playbackAsked = playback;
 }
 
-void SInputState::Reset()
+void SInputState::ResetInput()
 {
     live = SInputCopy{};
     pending = SInputCopy{};
@@ -95,7 +95,7 @@ void SInputState::Reset()
 
 void IO_Reset()
 {
-    g_Input.Reset();
+    g_Input.ResetInput();
 }
 
 void IO_Init()

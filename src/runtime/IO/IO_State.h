@@ -2,10 +2,12 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "core/State/State.h"
 
 #include "runtime/IO/IO_Main.h"
+#include "runtime/IO/IO_VirtualKeys.h"
 
 struct SInputCopy
 {
@@ -27,6 +29,24 @@ struct SInputCopy
     int32_t mouseX = 0, mouseY = 0;
 };
 
+// The on-screen keys and the touches on them.
+struct SVirtualKeyState
+{
+    SVirtualKey keys[IO_VIRTUAL_KEYS] = {};
+    STouch touches[IO_TOUCHES] = {};
+    uint8_t touchedBefore[IO_VIRTUAL_KEYS] = {};  // the set of the previous step
+    std::string texture;
+    bool hasTexture = false;
+
+    // None in use; each key keeps its own index.
+    void Reset()
+    {
+        *this = SVirtualKeyState{};
+        for (int32_t i = 0; i < IO_VIRTUAL_KEYS; ++i)
+            keys[i].index = static_cast<int16_t>(i);
+    }
+};
+
 struct SInputState
 {
     SInputCopy live;
@@ -40,10 +60,17 @@ struct SInputState
     std::FILE* file = nullptr;
     bool recording = false, playing = false;
     char keyboardUtf8[IO_STRING_SLOTS * 3 + 1] = {};  // keyboard_string as last read
+    SVirtualKeyState virtualKeys;
 
     // No input at all, mouse position included; only the record or playback
-    // asked before start stays.
-    void Reset();
+    // asked before start stays. IO_Reset.
+    void ResetInput();
+    // A new run: no input and no virtual keys.
+    void Reset()
+    {
+        ResetInput();
+        virtualKeys.Reset();
+    }
 };
 
 extern TLayerState<SInputState> g_Input;

@@ -8,7 +8,6 @@
 #include "core/Buffer/IBuffer.h"
 #include "core/Ini/IniFile.h"
 #include "core/Operator/IntConvert.h"
-#include "core/State/State.h"
 #include "core/Value/SValue_Serialise.h"
 #include "graphics/Batch/Graphics_Batch.h"
 #include "graphics/Device/Graphics_Device.h"
@@ -18,24 +17,6 @@
 
 namespace
 {
-struct SVirtualKeyState
-{
-    SVirtualKey keys[IO_VIRTUAL_KEYS] = {};
-    STouch touches[IO_TOUCHES] = {};
-    uint8_t touchedBefore[IO_VIRTUAL_KEYS] = {};  // the set of the previous step
-    std::string texture;
-    bool hasTexture = false;
-
-    // None in use; each key keeps its own index.
-    void Reset()
-    {
-        *this = SVirtualKeyState{};
-        for (int32_t i = 0; i < IO_VIRTUAL_KEYS; ++i)
-            keys[i].index = static_cast<int16_t>(i);
-    }
-};
-TLayerState<SVirtualKeyState> g_Virtual(EStateLayer::World, "virtual keys");
-
 bool StartsWith(const char* s, const char* prefix)
 {
     return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
@@ -79,8 +60,8 @@ void IO_LoadVirtualButtons(const IniFile* ini)
     const int32_t count = ini->ReadInt("IO_VIRTUAL_BUTTONS", "NUM_BUTTONS", 0);
     if (const char* texture = ini->ReadString("IO_VIRTUAL_BUTTONS", "TEXTURE", nullptr))
     {
-        g_Virtual.texture = texture;
-        g_Virtual.hasTexture = true;
+        g_Input.virtualKeys.texture = texture;
+        g_Input.virtualKeys.hasTexture = true;
     }
     for (int32_t n = 0; n < count; ++n)
     {
@@ -89,7 +70,7 @@ void IO_LoadVirtualButtons(const IniFile* ini)
             break;  // no record is left for this or any later button
         char section[32];
         std::snprintf(section, sizeof section, "IO_BUTTON_%d", n);
-        SVirtualKey& k = g_Virtual.keys[free];
+        SVirtualKey& k = g_Input.virtualKeys.keys[free];
         k.x = ini->ReadInt(section, "X", 0);
         k.y = ini->ReadInt(section, "Y", 0);
         k.w = ini->ReadInt(section, "W", 0);
@@ -109,20 +90,20 @@ void IO_LoadVirtualButtons(const IniFile* ini)
 
 const char* IO_VirtualButtonTexture()
 {
-    return g_Virtual.hasTexture ? g_Virtual.texture.c_str() : nullptr;
+    return g_Input.virtualKeys.hasTexture ? g_Input.virtualKeys.texture.c_str() : nullptr;
 }
 
 int32_t IO_FindFreeVirtualKey()
 {
     for (int32_t i = 0; i < IO_VIRTUAL_KEYS; ++i)
-        if (!(g_Virtual.keys[i].flags & VIRTUAL_KEY_IN_USE))
+        if (!(g_Input.virtualKeys.keys[i].flags & VIRTUAL_KEY_IN_USE))
             return i;
     return -1;
 }
 
 SVirtualKey* IO_GetVirtualKey(int32_t index)
 {
-    return index >= 0 && index < IO_VIRTUAL_KEYS ? &g_Virtual.keys[index] : nullptr;
+    return index >= 0 && index < IO_VIRTUAL_KEYS ? &g_Input.virtualKeys.keys[index] : nullptr;
 }
 
 void IO_DeleteVirtualKey(int32_t index)
@@ -133,26 +114,26 @@ void IO_DeleteVirtualKey(int32_t index)
 
 void IO_ClearVirtualKeys()
 {
-    for (SVirtualKey& k : g_Virtual.keys)
+    for (SVirtualKey& k : g_Input.virtualKeys.keys)
         k.flags = 0;
 }
 
 void IO_InitVirtualKeys()
 {
-    for (STouch& t : g_Virtual.touches)
+    for (STouch& t : g_Input.virtualKeys.touches)
         t = STouch{};
     for (int32_t i = 0; i < IO_VIRTUAL_KEYS; ++i)
-        g_Virtual.keys[i].index = static_cast<int16_t>(i);
+        g_Input.virtualKeys.keys[i].index = static_cast<int16_t>(i);
 }
 
 void IO_ResetVirtualKeys()
 {
-    g_Virtual.Reset();
+    g_Input.virtualKeys.Reset();
 }
 
 STouch* IO_GetTouch(int32_t index)
 {
-    return index >= 0 && index < IO_TOUCHES ? &g_Virtual.touches[index] : nullptr;
+    return index >= 0 && index < IO_TOUCHES ? &g_Input.virtualKeys.touches[index] : nullptr;
 }
 
 void IO_UpdateVirtualKeys()
@@ -161,7 +142,7 @@ void IO_UpdateVirtualKeys()
     int32_t guiW, guiH;
     GuiSize(&guiW, &guiH);
     const int32_t winW = g_DeviceState.windowClientWidth, winH = g_DeviceState.windowClientHeight;
-    for (STouch& t : g_Virtual.touches)
+    for (STouch& t : g_Input.virtualKeys.touches)
     {
         if (!(t.flags & TOUCH_NEW))
             continue;
@@ -169,7 +150,7 @@ void IO_UpdateVirtualKeys()
         const int64_t gy = winH > 0 ? static_cast<int64_t>(guiH) * t.y / winH : t.y;
         for (int32_t i = 0; i < IO_VIRTUAL_KEYS; ++i)
         {
-            const SVirtualKey& k = g_Virtual.keys[i];
+            const SVirtualKey& k = g_Input.virtualKeys.keys[i];
             if ((k.flags & VIRTUAL_KEY_IN_USE) && gx >= k.x && gx < k.right && gy >= k.y && gy < k.bottom)
                 touched[i] = 1;
         }
@@ -178,10 +159,10 @@ void IO_UpdateVirtualKeys()
     SInputCopy& live = g_Input.live;
     for (int32_t i = 0; i < IO_VIRTUAL_KEYS; ++i)
     {
-        const SVirtualKey& k = g_Virtual.keys[i];
+        const SVirtualKey& k = g_Input.virtualKeys.keys[i];
         if (!(k.flags & VIRTUAL_KEY_IN_USE))
             continue;
-        const bool now = touched[i] != 0, changed = touched[i] != g_Virtual.touchedBefore[i];
+        const bool now = touched[i] != 0, changed = touched[i] != g_Input.virtualKeys.touchedBefore[i];
         uint8_t *down, *pressed, *released;
         if (k.key > 0 && k.key < IO_KEY_COUNT)
         {
@@ -204,13 +185,13 @@ void IO_UpdateVirtualKeys()
         else if (changed)
             *released = 1;
     }
-    std::memcpy(g_Virtual.touchedBefore, touched, sizeof touched);
+    std::memcpy(g_Input.virtualKeys.touchedBefore, touched, sizeof touched);
 }
 
 void IO_DrawVirtualKeys()
 {
     bool any = false;
-    for (const SVirtualKey& k : g_Virtual.keys)
+    for (const SVirtualKey& k : g_Input.virtualKeys.keys)
         any = any || (k.flags & VIRTUAL_KEY_SHOWN);
     if (!any || !g_DeviceState.device)
         return;
@@ -219,7 +200,7 @@ void IO_DrawVirtualKeys()
     const float sx = guiW > 0 ? static_cast<float>(g_DeviceState.windowClientWidth) / static_cast<float>(guiW) : 1.0f;
     const float sy = guiH > 0 ? static_cast<float>(g_DeviceState.windowClientHeight) / static_cast<float>(guiH) : 1.0f;
     DebugOverlay_BeginDraw();
-    for (const SVirtualKey& k : g_Virtual.keys)
+    for (const SVirtualKey& k : g_Input.virtualKeys.keys)
     {
         if (!(k.flags & VIRTUAL_KEY_SHOWN))
             continue;
