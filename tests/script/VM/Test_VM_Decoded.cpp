@@ -360,6 +360,14 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         // a text constant joined to a value
         {"var s; s = \"a\"; return s + \"b\" + \"c\"", "\"abc\""},
         {"return dec_show(1) + \"x\" + dec_show(2) + \"\"", "\"1x2\""},
+        // texts read from locals are copies; joins grow the left text in
+        // place, a text joined to itself included
+        {"var s, t; s = \"h\u00e9llo\"; t = s; s += \"!\"; return dec_show(s, t)", "\"\"h\u00e9llo!\",\"h\u00e9llo\"\""},
+        {"var s; s = \"ab\"; s = s + s; return s + s", "\"abababab\""},
+        {"var s, i; s = \"\"; for (i = 0; i < 5; i += 1) s += \"\u00e9\"; return s", "\"\u00e9\u00e9\u00e9\u00e9\u00e9\""},
+        {"var s, i; s = \"\"; for (i = 0; i < 3; i += 1) s = s + dec_show(i) + \"-\"; return s", "\"0-1-2-\""},
+        {"var s; s = \"b\"; return \"a\" + s + \"\"", "\"ab\""},
+        {"var s; s = \"\"; return s + s", "\"\""},
         {"var s; s = \"\"; s += \"t\"; return s", "\"t\""},
         // constants made values (call arguments), conversions of numbers and flags
         {"return dec_show(1, 2.5, -3, 70000, 0.1)", "\"1,2.5,-3,70000,0.10000000000000001\""},
@@ -742,6 +750,7 @@ protected:
             {"dec_clamp", "if (argument0 < argument1) return argument1; if (argument0 > argument2) return argument2; return argument0"},
             {"dec_pair", "var s, t; s = argument0 - argument1; t = 2; t = t * argument0; return dec_show(s, t, 10 / argument1, argument1 mod argument0)"},
             {"dec_join", "var t; t = argument0 + argument1; return t"},
+            {"dec_four", "return dec_join(argument0, argument1) + dec_join(argument2, argument3)"},
         });
     }
 };
@@ -777,6 +786,11 @@ TEST_F(DecodedScriptTest, ArgumentFormsAndCallsGiveWhatTheGeneralPathGives)
         {"return dec_join(\"a\", \"b\")", "\"ab\""},
         {"return dec_join(1.5, 2)", "3.5"},
         {"var s, i; s = 0; for (i = 0; i < 100; i += 1) s = dec_mix(s, i, 2) mod 1000; return s", "900"},
+        // texts through calls of fewer and more arguments than the caller's
+        {"return dec_four(\"a\", \"\u00df\", \"c\", dec_join(\"d\", \"e\"))", "\"a\u00dfcde\""},
+        {"return dec_four(1, 2, 3, 4)", "10"},
+        {"return dec_join(dec_four(\"a\", \"b\", \"c\", \"d\"), dec_join(\"e\", \"\"))", "\"abcde\""},
+        {"return dec_show(dec_four(0.5, 0.25, -1, 0.25), dec_inuse_in(\"x\", \"y\"), dec_join(-0, -0))", "\"0,2,-0\""},
     };
     SValue_SetReal(&g_Arguments[0], 2.5);
     Code_ArgumentWritten(0);
@@ -1029,6 +1043,12 @@ TEST_F(DecodedSelfTest, SelfVariablesGiveWhatTheGeneralPathGives)
         {"return nv + 1", "1 writes 0"},
         {"globalvar gw; gw = 3; self.gw = 4; return dec_show(gw, self.gw)", "\"3,4\" writes 0"},
         {"var i; i = 2.5; v = i; dec_var = i; return v + dec_var", "5 writes 1"},
+        {"v = 5; v -= 2; self.v *= 3; if (v > 8) v = v mod 4; if (self.v <= 1) return -v; return v", "-1 writes 0"},
+        {"v = 7; w = v + 1; self.w = self.v - 10; return dec_show(v, w, v * 2)", "\"7,-3,14\" writes 0"},
+        {"v = 1; w[0] = 2; w = v + 1; x2 = v * 4; return dec_show(w, x2)", "\"2,4\" writes 0"},
+        {"v = \"t\"; w = 1; w += 1; if (w != 2) return 0; return v", "\"t\" writes 0"},
+        {"globalvar gv; gv = 3; gv += 1; self.gv = 10; self.gv += 1; if (gv > 3) return dec_show(gv, self.gv)",
+         "\"4,11\" writes 0"},
     };
     for (const SCase& c : cases)
     {

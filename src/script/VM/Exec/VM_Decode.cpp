@@ -357,6 +357,41 @@ void Fuse(SVMOp* ops, int32_t i)
             return;
         }
     }
+    if (op.kind == VMOP_PUSH_SELF && second.kind == VMOP_PUSH_INT)
+    {
+        // a variable of self, a constant, arithmetic (stored to one) or a
+        // comparison and branch
+        int32_t m = i + op.words + second.words;
+        const SVMOp& third = ops[m];
+        const SVMOp& fourth = ops[m + (third.kind == VMOP_END ? 0 : third.words)];
+        bool onIntValue = third.b == kInt && third.c == kValue;
+        bool modK = third.kind == VMOP_MOD && second.a != 0;
+        uint16_t unqualified = op.b == kUnqualifiedInstance ? VM_SELF_UNQUALIFIED : 0;
+        if ((third.kind == VMOP_ADD || third.kind == VMOP_SUB || third.kind == VMOP_MUL || modK) && onIntValue)
+        {
+            op.extra = ArithOf(third) | unqualified;
+            op.b = second.a;
+            op.words = static_cast<uint8_t>(op.words + second.words + third.words);
+            op.kind = VMOP_SELF_ARITHK;
+            if (fourth.kind == VMOP_POP_SELF && fourth.b == kValue && fourth.words == 2)
+            {
+                op.kind = VMOP_SELF_ARITHK_POP;
+                op.c = fourth.a;
+                op.extra |= fourth.c == kUnqualifiedInstance ? VM_SELF_UNQUALIFIED_C : 0;
+                op.words = static_cast<uint8_t>(op.words + fourth.words);
+            }
+            return;
+        }
+        if (third.kind == VMOP_CMP && onIntValue && IsBranchOnBool(fourth))
+        {
+            op.kind = VMOP_SELF_CMPK_BRANCH;
+            op.b = second.a;
+            op.c = fourth.a;
+            op.extra = static_cast<uint16_t>(third.a | ((fourth.kind == VMOP_BT) << 8) | unqualified);
+            op.words = static_cast<uint8_t>(op.words + second.words + third.words + fourth.words);
+            return;
+        }
+    }
     if ((local || op.kind == VMOP_PUSH_ARGUMENT) && second.kind == VMOP_PUSH_INT)
     {
         // a local or an argument, a constant, arithmetic or comparison on .i.v
@@ -483,7 +518,9 @@ void SetMagic(SVMOp* op)
     case VMOP_ARGUMENT_ARITHK:
     case VMOP_LOCAL_ARITHK_POP:
     case VMOP_FIELD_ARITHK:
-    case VMOP_FIELD_ARITHK_POP: op->magic = VM_ModMagic(op->b); break;
+    case VMOP_FIELD_ARITHK_POP:
+    case VMOP_SELF_ARITHK:
+    case VMOP_SELF_ARITHK_POP: op->magic = VM_ModMagic(op->b); break;
     default: break;
     }
 }

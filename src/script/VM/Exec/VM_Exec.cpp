@@ -1115,7 +1115,7 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         &&popSelf,    &&localLocalArith, &&localLocalArithPop, &&localLocalCompareBranch, &&arithLocal,
         &&arithLocalPop, &&pushText, &&general,   &&concatText, &&arithKPopLocal, &&pushElement, &&popElement,
         &&localStepLoop, &&fieldArithK, &&fieldArithKPop, &&fieldCompareKBranch,
-        &&popEnv,
+        &&popEnv, &&selfArithK, &&selfArithKPop, &&selfCompareKBranch,
     };
     const SVMOp* ops;
     const SVMOp* ip;
@@ -1713,6 +1713,60 @@ fieldArithKPop:
     VM_NEXT();
 }
 #undef VM_READ_FIELD
+
+    // A variable of self holding a number, or the push the general way.
+#define VM_READ_SELF(node)                                                                            \
+    do                                                                                                \
+    {                                                                                                 \
+        node = SelfNode(run->self, ip->a, (ip->extra & VM_SELF_UNQUALIFIED) ? -6 : -1);              \
+        if (node == nullptr || !SValue_IsReal(&node->value))                                          \
+            goto general;                                                                             \
+    } while (0)
+selfArithK:
+{
+    SVariableNode* node;
+    VM_READ_SELF(node);
+    g_ArrayIndexError.failed = 0;
+    VM_PUSH_REAL(ArithK(ip->extra & VM_SOURCE_DETAIL, node->value.real, ip->b, ip->magic));
+    ip += ip->words;
+    VM_NEXT();
+}
+
+selfArithKPop:
+{
+    SVariableNode* node;
+    VM_READ_SELF(node);
+    double value = ArithK(ip->extra & VM_SOURCE_DETAIL, node->value.real, ip->b, ip->magic);
+    bool sameTarget = ip->c == ip->a && ((ip->extra & VM_SELF_UNQUALIFIED) != 0) ==
+                                            ((ip->extra & VM_SELF_UNQUALIFIED_C) != 0);
+    if (!sameTarget)
+        node = SelfNode(run->self, ip->c, (ip->extra & VM_SELF_UNQUALIFIED_C) ? -6 : -1);
+    g_ArrayIndexError.failed = 0;
+    if (node == nullptr || SValue_IsArray(&node->value))
+    {
+        // A new variable or an array: the pop's own op stores it.
+        VM_PUSH_REAL(value);
+        ip += ip->words - 2;
+        VM_NEXT();
+    }
+    if (!SValue_IsReal(&node->value))
+        SValue_Free(&node->value);
+    node->value = SValue_MakeReal(value);
+    ip += ip->words;
+    VM_NEXT();
+}
+
+selfCompareKBranch:
+{
+    SVariableNode* node;
+    VM_READ_SELF(node);
+    g_ArrayIndexError.failed = 0;
+    cond = Compare(ip->extra & 0xFF, node->value.real - ip->b) == ((ip->extra & 0x100) != 0);
+    from = ip;
+    ip = cond ? ops + ip->c : ip + ip->words;
+    goto branched;
+}
+#undef VM_READ_SELF
 
 localArithKPop:
 {

@@ -130,6 +130,13 @@ enum EVMOpKind : uint16_t
     // The end of a with block's body: on to its next instance (a: the
     // body's op), or the block's end the general way.
     VMOP_POPENV,
+    // The local forms with an integer constant on a variable of self's own
+    // list (a: its id; VM_SELF_UNQUALIFIED in extra when written without
+    // "self."); the stored form stores to c (VM_SELF_UNQUALIFIED_C) with a
+    // pop of two words.
+    VMOP_SELF_ARITHK,
+    VMOP_SELF_ARITHK_POP,
+    VMOP_SELF_CMPK_BRANCH,
     VMOP_COUNT
 };
 
@@ -223,6 +230,9 @@ inline SValue VM_LoadValue(const SValue* from)
 constexpr uint16_t VM_SOURCE_ARGUMENT_A = 1 << 12;
 constexpr uint16_t VM_SOURCE_ARGUMENT_B = 1 << 13;
 constexpr uint16_t VM_SOURCE_DETAIL = 0xFFF;
+// In the extra of the fused ops on self's own variables.
+constexpr uint16_t VM_SELF_UNQUALIFIED = 1 << 12;
+constexpr uint16_t VM_SELF_UNQUALIFIED_C = 1 << 13;
 
 struct SVMOp
 {
