@@ -285,38 +285,6 @@ void PushValue(SVMRun* run, const SValue& value)
     slot->v = value;
 }
 
-// Argument blocks are copied on every script call and return; they are too
-// small for the string instructions a block copy becomes, whose start-up
-// costs more than the copy, so the moves stay plain.
-#if defined(__GNUC__) && !defined(__clang__)
-#define VM_PLAIN_MOVES __attribute__((noinline, optimize("no-tree-loop-distribute-patterns")))
-#else
-#define VM_PLAIN_MOVES __attribute__((noinline))
-#endif
-VM_PLAIN_MOVES void CopyArguments(SValue* to, const SValue* from, int32_t count)
-{
-    for (int32_t i = 0; i < count; ++i)
-        to[i] = from[i];
-}
-VM_PLAIN_MOVES void ClearArguments(SValue* to, int32_t count)
-{
-    for (int32_t i = 0; i < count; ++i)
-        to[i] = SValue_MakeReal(0);
-}
-
-// The usual one or two arguments move inline.
-inline void MoveArguments(SValue* to, const SValue* from, int32_t count)
-{
-    if (count > 2)
-        CopyArguments(to, from, count);
-    else if (count > 0)
-    {
-        to[0] = from[0];
-        if (count == 2)
-            to[1] = from[1];
-    }
-}
-
 void SwitchTo(SVMRun* run, VMBuffer* code, VMBuffer* debug, const char* source, const char* name)
 {
     run->buffer = code;
@@ -340,14 +308,17 @@ __attribute__((always_inline)) inline void Return(SVMRun* run, const SValue& val
         VM_FreeLocals();
     run->locals = frame.locals;
     g_ArgumentCount = frame.argumentCount;
-    int32_t inUse = g_ArgumentsInUse;
-    for (int32_t i = 0; i < inUse; ++i)
-        if (!SValue_IsReal(&g_Arguments[i]))
+    // The callee's arguments go and the caller's come back in one pass; the
+    // slots past them read 0 again.
+    int32_t inUse = g_ArgumentsInUse, saved = frame.savedCount;
+    int32_t touched = inUse > saved ? inUse : saved;
+    for (int32_t i = 0; i < touched; ++i)
+    {
+        if (i < inUse && !SValue_IsReal(&g_Arguments[i]))
             SValue_Free(&g_Arguments[i]);
-    MoveArguments(g_Arguments, frame.saved, frame.savedCount);
-    if (inUse > frame.savedCount)
-        ClearArguments(g_Arguments + frame.savedCount, inUse - frame.savedCount);
-    g_ArgumentsInUse = frame.savedCount;
+        g_Arguments[i] = i < saved ? frame.saved[i] : SValue_MakeReal(0);
+    }
+    g_ArgumentsInUse = saved;
     run->base = frame.previousBase;
     run->calls.pop_back();
     PushValue(run, value);
@@ -614,11 +585,16 @@ __attribute__((always_inline)) inline void EnterScript(SVMRun* run, const CScrip
     frame.locals = run->locals;
     int32_t inUse = g_ArgumentsInUse;
     frame.savedCount = inUse;
-    MoveArguments(frame.saved, g_Arguments, inUse);
-    for (int32_t k = 0; k < argc; ++k)
-        g_Arguments[k] = VM_LoadValue(&run->slots[run->sp - 1 - k].v);
-    if (inUse > argc)
-        ClearArguments(g_Arguments + argc, inUse - argc);
+    // The caller's slots in use are kept and the new arguments (first on
+    // top) take their place in one pass; slots past them read 0.
+    int32_t touched = inUse > argc ? inUse : argc;
+    const SVMSlot* top = &run->slots[run->sp - 1];
+    for (int32_t k = 0; k < touched; ++k)
+    {
+        if (k < inUse)
+            frame.saved[k] = g_Arguments[k];
+        g_Arguments[k] = k < argc ? VM_LoadValue(&top[-k].v) : SValue_MakeReal(0);
+    }
     g_ArgumentsInUse = argc;
     g_ArgumentCount = argc;
     run->sp = begin;
@@ -1240,9 +1216,22 @@ pushDouble:
 pushLocal:
 {
     SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;
-    if (node == nullptr || !SValue_IsReal(&node->value))
+    if (node == nullptr)
         goto general;
     g_ArrayIndexError.failed = 0;
+    if (!SValue_IsReal(&node->value))
+    {
+        // A text is copied as the general read copies it; arrays go there.
+        if (!SValue_IsString(&node->value))
+            goto general;
+        slots[sp].type = VM_TYPE_VALUE;
+        slots[sp].v.kind = node->value.kind;
+        slots[sp].v.str = VM_StrDup(node->value.str);
+        slots[sp].v.real = 0.0;
+        ++sp;
+        ip += ip->words;
+        VM_NEXT();
+    }
     VM_PUSH_REAL(node->value.real);
     ip += ip->words;
     VM_NEXT();
@@ -2079,10 +2068,7 @@ concatText:
     SVMSlot* left = &slots[sp - 1];
     if (left->type != VM_TYPE_VALUE || !SValue_IsString(&left->v))
         goto general;
-    const char* text = run->buffer->m_ppTexts[ip->a];
-    char* joined = VM_StrConcat(left->v.str ? left->v.str : "", text ? text : "");
-    MEM_FREE(left->v.str);
-    left->v = SValue_MakeStringOwned(joined);
+    left->v = SValue_MakeStringOwned(VM_AppendText(left->v.str, run->buffer->m_ppTexts[ip->a]));
     ip += ip->words;
     VM_NEXT();
 }

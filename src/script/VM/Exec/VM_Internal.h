@@ -29,6 +29,9 @@ constexpr uint32_t VM_SLOT_ENV = 7;
 
 // Releases what the slot owns.
 void VM_ReleaseSlot(SVMSlot* slot);
+// The owned text (null = "") with right appended, grown in place where the
+// block allows: a joined text is not copied again for each part added.
+char* VM_AppendText(char* owned, const char* right);
 
 // The value operations: right operand at top, left at top - 1 (two-type
 // ones). Each checks its slot types against t1 and t2 and returns the new

@@ -214,6 +214,26 @@ int64_t Shift64(uint32_t opcode, int64_t value, int64_t count)
 }
 }  // namespace
 
+char* VM_AppendText(char* owned, const char* right)
+{
+    if (right == nullptr)
+        right = "";
+    // A block of the C runtime's own cannot grow here, and a right side
+    // inside the block would move with it.
+    size_t size = MemoryManager::IsManaged(owned) ? MemoryManager::GetSize(owned) : 0;
+    if (size == 0 || (right >= owned && right < owned + size))
+    {
+        char* joined = VM_StrConcat(owned ? owned : "", right);
+        MEM_FREE(owned);
+        return joined;
+    }
+    size_t left = std::strlen(owned), length = std::strlen(right);
+    if (left + length + 1 > size)
+        owned = static_cast<char*>(MEM_REALLOC(owned, left + length + 1));
+    std::memcpy(owned + left, right, length + 1);
+    return owned;
+}
+
 void VM_ReleaseSlot(SVMSlot* slot)
 {
     if (slot->type == VM_TYPE_STRING)
@@ -250,7 +270,12 @@ int32_t VM_DoArith(uint32_t opcode, uint32_t t1, uint32_t t2, SVMSlot* top)
     if (text)
     {
         if (opcode == VM_ADD && l.type == VM_TYPE_STRING && r.type == VM_TYPE_STRING)
-            PutText(leftSlot, VM_StrConcat(l.s, r.s), asValue);
+        {
+            // The left text grows in place, taken from its operand.
+            char* joined = VM_AppendText(l.owned, r.s);
+            l.owned = nullptr;
+            PutText(leftSlot, joined, asValue);
+        }
         else if (opcode == VM_MUL && r.type == VM_TYPE_STRING &&
                  (l.type == VM_TYPE_DOUBLE || l.type == VM_TYPE_INT))
             PutText(leftSlot, Repeat(r.s, AsDouble(l)), asValue);
