@@ -35,20 +35,14 @@ constexpr float kInstanceDepthLimit = 11000.0f;
 
 const SRoomDrawParticles kParticleModule = {Particle_HighestDepth, Particle_NextDepth, Particle_DrawAtDepth};
 
-// The GUI layer's size a run set.
+// The GUI layer's size a run set, and where the particle depths come from:
+// the particle module, or a stand-in a test installs.
 struct SRoomDrawState
 {
     int32_t guiWidth = -1, guiHeight = -1;
-};
-TLayerState<SRoomDrawState> g_RoomDraw(EStateLayer::Scene, "room drawing");
-
-// Where the particle depths come from: the particle module, or a stand-in a
-// test installs.
-struct SRoomDrawSources
-{
     const SRoomDrawParticles* particles = &kParticleModule;
 };
-SRoomDrawSources g_RoomDrawSources;
+TLayerState<SRoomDrawState> g_RoomDraw(EStateLayer::Scene, "room drawing");
 
 bool Drawable(const CInstance* inst)
 {
@@ -217,7 +211,7 @@ int32_t Display_GetGUIHeight()
 
 void Room_SetParticleSource(const SRoomDrawParticles* source)
 {
-    g_RoomDrawSources.particles = source ? source : &kParticleModule;
+    g_RoomDraw.particles = source ? source : &kParticleModule;
 }
 
 void Room_DrawInstancesTiles(const SCullRect& rect)
@@ -225,7 +219,7 @@ void Room_DrawInstancesTiles(const SCullRect& rect)
     CRoom* room = g_RunState.currentRoom;
     if (!room)
         return;
-    const SRoomDrawParticles& p = *g_RoomDrawSources.particles;
+    const SRoomDrawParticles& p = *g_RoomDraw.particles;
     CInstance* inst = room->m_Active.first;
     int32_t tile = 0;
     float d = p.highestDepth();
@@ -269,7 +263,7 @@ void Room_DrawInstancesParticles(const SCullRect&)
     CRoom* room = g_RunState.currentRoom;
     if (!room)
         return;
-    const SRoomDrawParticles& p = *g_RoomDrawSources.particles;
+    const SRoomDrawParticles& p = *g_RoomDraw.particles;
     CInstance* inst = NextDrawable(room->m_Active.first);
     float d = p.highestDepth();
     while (d > kNoParticles)
@@ -327,7 +321,7 @@ void Room_DrawView(const SCullRect& rect)
     DrawLayers(room, rect, false);
     bool tiles = room->m_Tiles && room->m_TileCount > 0;
     bool instances = room->m_Active.count > 0;
-    bool particles = g_RoomDrawSources.particles->highestDepth() > kNoParticles;
+    bool particles = g_RoomDraw.particles->highestDepth() > kNoParticles;
     if (tiles || !instances)
         Room_DrawInstancesTiles(rect);
     else if (particles)
