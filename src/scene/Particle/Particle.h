@@ -66,6 +66,11 @@ struct SParticle
     float size;
     int32_t startFrame;
     int32_t wiggleSeed;
+    // The cosine and sine of the last direction the step moved along (in
+    // degrees, bit for bit): a particle whose direction stays put reuses
+    // them. Both zero means none yet.
+    double trigDegrees;
+    double trigCos, trigSin;
 };
 
 struct SParticleEmitter
@@ -126,7 +131,7 @@ struct SParticleSystem
 {
     uint8_t inUse;
     int32_t particleCapacity;
-    SParticle** particles;  // live particles first, oldest first
+    SParticle* particles;  // capacity slots in one block; live particles first, oldest first
     int32_t particleCount;
     SParticleObjectList<SParticleEmitter> emitters;
     SParticleObjectList<SParticleAttractor> attractors;

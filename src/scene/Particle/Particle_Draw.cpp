@@ -65,7 +65,7 @@ void DrawRange(const SParticleSystem* s, int32_t first, int32_t last, int32_t st
     bool additive = false;
     for (int32_t i = first; i != last; i += stepBy)
     {
-        const SParticle* p = s->particles[i];
+        const SParticle* p = &s->particles[i];
         const SParticleType* t = ParticleType_Record(p->type);
         // A particle that cannot be drawn is left out; the rest still are.
         if (!t || p->life <= 0)

@@ -355,7 +355,7 @@ void ParticleSystem_ApplyDeflectors(int32_t system)
             continue;
         for (int32_t i = 0; i < s->particleCount; ++i)
         {
-            SParticle* p = s->particles[i];
+            SParticle* p = &s->particles[i];
             if (!InBox(d, p))
                 continue;
             if (d->kind == 1)
@@ -389,7 +389,7 @@ void ParticleSystem_ApplyDestroyers(int32_t system)
             continue;
         for (int32_t i = 0; i < s->particleCount; ++i)
         {
-            SParticle* p = s->particles[i];
+            SParticle* p = &s->particles[i];
             if (InBox(d, p) && InShape(d, p, d->shape))
                 p->alive = 0;
         }
@@ -409,7 +409,7 @@ void ParticleSystem_ApplyChangers(int32_t system)
             continue;
         for (int32_t i = 0; i < s->particleCount; ++i)
         {
-            SParticle* p = s->particles[i];
+            SParticle* p = &s->particles[i];
             if (p->type != c->fromType || !InBox(c, p) || !InShape(c, p, c->shape))
                 continue;
             if (!ParticleType_Exists(c->toType))

@@ -30,8 +30,6 @@ void ResetFields(SParticleSystem* s)
 
 void FreeParticles(SParticleSystem* s)
 {
-    for (int32_t i = 0; i < s->particleCapacity; ++i)
-        MEM_FREE(s->particles[i]);
     MEM_FREE(s->particles);
     s->particles = nullptr;
     s->particleCapacity = 0;
@@ -43,11 +41,8 @@ SParticle* AppendParticle(SParticleSystem* s)
 {
     if (s->particleCount >= s->particleCapacity)
         ParticleSystem_Reserve(s, static_cast<int64_t>(s->particleCount) + 100);
-    SParticle*& slot = s->particles[s->particleCount];
-    if (slot)
-        std::memset(slot, 0, sizeof(SParticle));
-    else
-        slot = static_cast<SParticle*>(MEM_ALLOC(sizeof(SParticle)));
+    SParticle* slot = &s->particles[s->particleCount];
+    std::memset(slot, 0, sizeof(SParticle));
     ++s->particleCount;
     return slot;
 }
@@ -75,7 +70,8 @@ void Age(int32_t index, SParticleSystem* s)
     const int32_t born = s->particleCount;
     for (int32_t i = 0; i < s->particleCount; ++i)
     {
-        SParticle* p = s->particles[i];
+        // Spawning may move the block: p is not used after it.
+        SParticle* p = &s->particles[i];
         ++p->age;
         const SParticleType* t = ParticleType_Record(p->type);
         bool spawns = i < born && t != nullptr;
@@ -115,13 +111,30 @@ struct STypeOfRun
     }
 };
 
+// cos and sin of `degrees` as radians, taken from the particle when it
+// moved along the same direction last.
+inline void DirectionCosSin(SParticle* p, double degrees, double* c, double* s)
+{
+    if (std::memcmp(&degrees, &p->trigDegrees, sizeof degrees) == 0 && (p->trigCos != 0.0 || p->trigSin != 0.0))
+    {
+        *c = p->trigCos;
+        *s = p->trigSin;
+        return;
+    }
+    *c = std::cos(degrees * kDegrees);
+    *s = std::sin(degrees * kDegrees);
+    p->trigDegrees = degrees;
+    p->trigCos = *c;
+    p->trigSin = *s;
+}
+
 void Move(SParticleSystem* s)
 {
     const bool attractors = s->attractors.count > 0;
     STypeOfRun run;
     for (int32_t i = 0; i < s->particleCount; ++i)
     {
-        SParticle* p = s->particles[i];
+        SParticle* p = &s->particles[i];
         const SParticleType* t = run.Of(p->type);
         if (!t)
             continue;
@@ -135,8 +148,10 @@ void Move(SParticleSystem* s)
         double sx = 0.0, sy = 0.0;
         if (t->gravityAmount != 0.0f || attractors)
         {
-            double vx = p->speed * std::cos(p->direction * kDegrees);
-            double vy = -p->speed * std::sin(p->direction * kDegrees);
+            double c, sn;
+            DirectionCosSin(p, p->direction, &c, &sn);
+            double vx = p->speed * c;
+            double vy = -p->speed * sn;
             if (t->gravityAmount != 0.0f)
             {
                 vx += run.gravityX;
@@ -169,8 +184,10 @@ void Move(SParticleSystem* s)
         float u = static_cast<float>(((age + 4 * seed) % 20 + 20) % 20) / 5.0f;
         double direction = p->direction + t->directionWiggle * Particle_Wave(m);
         double speed = p->speed + t->speedWiggle * Particle_Wave(u);
-        p->x = static_cast<float>(p->x + std::cos(direction * kDegrees) * speed + sx);
-        p->y = static_cast<float>(p->y - std::sin(direction * kDegrees) * speed + sy);
+        double c, sn;
+        DirectionCosSin(p, direction, &c, &sn);
+        p->x = static_cast<float>(p->x + c * speed + sx);
+        p->y = static_cast<float>(p->y - sn * speed + sy);
     }
 }
 
@@ -179,7 +196,7 @@ void Looks(SParticleSystem* s)
     STypeOfRun run;
     for (int32_t i = 0; i < s->particleCount; ++i)
     {
-        SParticle* p = s->particles[i];
+        SParticle* p = &s->particles[i];
         const SParticleType* t = run.Of(p->type);
         if (!t)
             continue;
@@ -323,9 +340,7 @@ void ParticleSystem_Reserve(SParticleSystem* s, int64_t needed)
         needed = INT32_MAX;
     if (needed <= s->particleCapacity)
         return;
-    s->particles = static_cast<SParticle**>(MEM_REALLOC(s->particles, sizeof(SParticle*) * static_cast<size_t>(needed)));
-    for (int64_t i = s->particleCapacity; i < needed; ++i)
-        s->particles[i] = nullptr;
+    s->particles = static_cast<SParticle*>(MEM_REALLOC(s->particles, sizeof(SParticle) * static_cast<size_t>(needed)));
     s->particleCapacity = static_cast<int32_t>(needed);
 }
 
@@ -334,10 +349,10 @@ void ParticleSystem_Compact(SParticleSystem* s)
     int32_t kept = 0;
     for (int32_t i = 0; i < s->particleCount; ++i)
     {
-        if (!s->particles[i]->alive)
+        if (!s->particles[i].alive)
             continue;
         if (kept != i)
-            *s->particles[kept] = *s->particles[i];
+            s->particles[kept] = s->particles[i];
         ++kept;
     }
     s->particleCount = kept;
@@ -379,7 +394,7 @@ void ParticleSystem_CreateParticlesColour(int32_t index, float x, float y, int32
         return;
     SParticleSystem* s = ParticleSystem_Get(index);
     for (int32_t i = first; i < s->particleCount; ++i)
-        s->particles[i]->colour = colour;
+        s->particles[i].colour = colour;
 }
 
 void ParticleSystem_ClearParticles(int32_t index)

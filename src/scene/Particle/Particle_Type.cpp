@@ -380,7 +380,10 @@ void Particle_VectorToMotion(float vx, float vy, float* direction, float* speed)
         float c = std::atan2(vy, vx) * 180.0f / 3.14159265f;
         d = c <= 0.0f ? -c : 360.0f - c;
     }
-    d -= std::floor(d / 360.0f) * 360.0f;
+    // Inside (0, 360) the wrap takes away nothing; it only turns 360 into 0
+    // and -0 into 0.
+    if (!(d > 0.0f && d < 360.0f))
+        d -= std::floor(d / 360.0f) * 360.0f;
     *direction = d;
     *speed = std::sqrt(vx * vx + vy * vy);
 }

@@ -49,8 +49,8 @@ protected:
         *system = ParticleSystem_Create();
         *type = ParticleType_Create();
         ParticleSystem_CreateParticles(*system, x, y, *type, 1);
-        return ParticleSystem_Get(*system)->particles[0];
+        return &ParticleSystem_Get(*system)->particles[0];
     }
-    static SParticle* At(int32_t system, int32_t i) { return ParticleSystem_Get(system)->particles[i]; }
+    static SParticle* At(int32_t system, int32_t i) { return &ParticleSystem_Get(system)->particles[i]; }
 };
 }  // namespace particletest

@@ -130,7 +130,7 @@ TEST_F(ParticleDraw, RotatedSquare)
     int32_t t = 0;
     int32_t s = Particle(2, 200, 200, 0.5f, 0xFFFFFF, &t);
     ParticleType_Orientation(t, 45, 45, 0, 0, false);
-    ParticleSystem_Get(s)->particles[0]->orientation = 45;
+    ParticleSystem_Get(s)->particles[0].orientation = 45;
     ParticleSystem_Draw(s);
     std::vector<uint32_t> screen = gfxtest::ReadScreen();
     struct Probe

@@ -100,14 +100,14 @@ TEST_F(ParticleEffect, ExplosionLivesAndSpeedsFollowTheTimeScale)
         ASSERT_EQ(s->particleCount, 21);
         for (int32_t i = 0; i < 20; ++i)
         {
-            const SParticle* p = s->particles[i];
+            const SParticle* p = &s->particles[i];
             EXPECT_GE(p->life, c.lifeMin) << c.roomSpeed;
             EXPECT_LE(p->life, c.lifeMax) << c.roomSpeed;
             EXPECT_FLOAT_EQ(p->speed, c.speed) << c.roomSpeed;
             EXPECT_EQ(p->colour, 0x00FF00u);
             EXPECT_EQ(p->x, 100);
         }
-        const SParticle* smoke = s->particles[20];
+        const SParticle* smoke = &s->particles[20];
         EXPECT_EQ(smoke->colour, 0u) << "the smoke is black";
         EXPECT_EQ(smoke->type, Effect_Type(1));
     }
@@ -120,7 +120,7 @@ TEST_F(ParticleEffect, RainFallsFromAboveTheRoomWhateverThePoint)
     ASSERT_EQ(s->particleCount, 9);
     for (int32_t i = 0; i < 9; ++i)
     {
-        const SParticle* p = s->particles[i];
+        const SParticle* p = &s->particles[i];
         EXPECT_GE(p->y, -30.0f);
         EXPECT_LT(p->y, -10.0f);
         EXPECT_GE(p->x, 0.0f);
@@ -149,7 +149,7 @@ TEST_F(ParticleEffect, SmokeAndSnowPlacement)
     Effect_Create(true, EF_SMOKE, 100, 100, 0, 0);
     for (int32_t i = 0; i < Lower()->particleCount; ++i)
     {
-        const SParticle* p = Lower()->particles[i];
+        const SParticle* p = &Lower()->particles[i];
         EXPECT_GE(p->x, 95.0f);
         EXPECT_LT(p->x, 105.0f);
         EXPECT_GE(p->y, 95.0f);
@@ -159,7 +159,7 @@ TEST_F(ParticleEffect, SmokeAndSnowPlacement)
     Effect_Create(true, EF_SNOW, 0, 0, 2, 0);
     for (int32_t i = 0; i < Lower()->particleCount; ++i)
     {
-        const SParticle* p = Lower()->particles[i];
+        const SParticle* p = &Lower()->particles[i];
         EXPECT_GE(p->x, -60.0f);
         EXPECT_LT(p->x, 900.0f);
         EXPECT_EQ(p->life, 300);
@@ -169,7 +169,7 @@ TEST_F(ParticleEffect, SmokeAndSnowPlacement)
 TEST_F(ParticleEffect, SmallStarStartsAtItsMinimumAndShrinks)
 {
     Effect_Create(false, EF_STAR, 0, 0, 0, 0xFFFFFF);
-    SParticle* p = Upper()->particles[0];
+    SParticle* p = &Upper()->particles[0];
     EXPECT_FLOAT_EQ(p->size, 0.4f);
     Particle_UpdateAll();
     EXPECT_FLOAT_EQ(p->size, 0.38f);

@@ -239,6 +239,29 @@ TEST_F(ParticleSystem, WigglesMoveWithoutChangingStoredMotion)
     EXPECT_NEAR(p->y, -std::sin(direction) * speed, 1e-4);
 }
 
+// A particle moves along its direction of the moment: from its first step
+// (a new particle's direction is 0), after anything turns it, and when it
+// comes back to a direction it had before.
+TEST_F(ParticleSystem, ATurnedParticleMovesAlongItsNewDirection)
+{
+    int32_t s = 0, t = 0;
+    One(&s, &t, 100, 100);
+    ParticleType_Speed(t, 1, 1, 0, 0);
+    At(s, 0)->speed = 1;
+    const float turns[] = {0, 0, 90, 90, 180, 0, 270, 90};
+    for (float d : turns)
+    {
+        SParticle* p = At(s, 0);
+        p->direction = d;
+        float x = p->x, y = p->y;
+        ParticleSystem_Update(s);
+        p = At(s, 0);
+        const double a = d * 3.141592653589793 / 180.0;
+        EXPECT_NEAR(p->x - x, std::cos(a), 1e-4) << "direction " << d;
+        EXPECT_NEAR(p->y - y, -std::sin(a), 1e-4) << "direction " << d;
+    }
+}
+
 TEST_F(ParticleSystem, AttractorsByKindAndAdditiveFlag)
 {
     struct Case
