@@ -8,6 +8,7 @@
 
 #include "../builtins/MathTestSupport.h"
 #include "XvfbServer.h"
+#include "graphics/Device/Graphics_Device.h"
 #include "platform/dialogs/Dialogs.h"
 
 namespace
@@ -85,6 +86,7 @@ TEST_F(DialogOnX, GetStringReturnsTheTypedPolishText)
     builtinstest::RegisteredTable table;
     SSeen seen;
     Dialog_SetShownHook(OnShown, &seen);
+    const bool noWindow = g_DeviceState.window == nullptr;
     mathtest::Result r = mathtest::CallArgs("get_string", {"Nazwa obwodu:", "stary#tekst"});
     if (seen.typist > 0)
     {
@@ -97,5 +99,11 @@ TEST_F(DialogOnX, GetStringReturnsTheTypedPolishText)
     EXPECT_TRUE(seen.hasCancel);
     EXPECT_EQ(r.kind, VALUE_STRING);
     EXPECT_EQ(r.text, kTyped);
+    // Shown before any game had a window: the window a game of this process
+    // makes later is still shown on its first frame.
+    if (noWindow)
+    {
+        EXPECT_TRUE(g_DeviceState.showPending);
+    }
 }
 }  // namespace

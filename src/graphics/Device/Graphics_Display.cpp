@@ -357,7 +357,10 @@ bool GR_D3D_EndFrame(bool present)
 
 void GR_D3D_ShowWindow()
 {
-    if (!g_DeviceState.showPending)
+    // A dialog shown before the device has a window (no game running yet)
+    // leaves the showing to the window's first frame: clearing the flag then
+    // would keep the window hidden for good.
+    if (!g_DeviceState.showPending || !g_DeviceState.window)
         return;
     for (int i = 0; i < 10; ++i)
     {
