@@ -27,7 +27,7 @@ s = "VARS key=" + string(keyboard_key) + " lastkey=" + string(keyboard_lastkey)
   + " fps=" + string(fps_real > 0);
 if (s != global.last) { show_debug_message(s); global.last = s; }
 global.steps += 1;
-if (keyboard_lastkey == vk_escape || global.steps > 900) game_end();
+if (keyboard_lastkey == vk_escape || global.steps > 1800) game_end();
 )";
 
 void WriteGame(const std::string& path)
@@ -43,24 +43,32 @@ void WriteGame(const std::string& path)
     WriteSourceGame(path, g);
 }
 
-// Holds a, types bc, holds the right button, then escape.
+// Holds a, types bc, holds the right button, then escape. Each step waits
+// until the game has printed what it did, so a slow machine only takes
+// longer; the server repeats no keys (-ardelay), so a held a stays one a.
 const char* kDrive = R"(
-"$1" -game "$2" -noaudio > "$3" 2>&1 &
+log="$3"
+"$1" -game "$2" -noaudio > "$log" 2>&1 &
 pid=$!
+seen() {
+  end=$(($(date +%s) + 30))
+  while [ $(date +%s) -lt $end ]; do grep -qF -- "$1" "$log" && return 0; sleep 0.1; done
+  echo "never printed: $1"; kill $pid; exit 3
+}
 w=$(timeout 20 xdotool search --sync --onlyvisible --pid $pid | head -1)
 [ -n "$w" ] || { echo "no window"; kill $pid; exit 3; }
-sleep 0.5
+seen "fps=1"
 xdotool mousemove --window "$w" 50 40
 xdotool keydown --window "$w" a
-sleep 0.4
+seen "key=65 lastkey=65"
 xdotool keyup --window "$w" a
-sleep 0.4
+seen "key=0 lastkey=65"
 xdotool type --window "$w" --delay 150 bc
-sleep 0.4
+seen "string=[abc]"
 xdotool mousedown --window "$w" 3
-sleep 0.4
+seen "button=2 lastbutton=2"
 xdotool mouseup --window "$w" 3
-sleep 0.4
+seen "button=0 lastbutton=2"
 xdotool key --window "$w" Escape
 wait $pid
 echo "game exit status $?"
@@ -103,8 +111,8 @@ TEST(InputVariablesOnX, KeyboardMouseAndWindowVariablesReadWhatTheUserDid)
     TempDir dir;
     const std::string game = dir / "probe.win", log = dir / "game.log";
     WriteGame(game);
-    RunResult run = RunProgram({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "sh", "-c", kDrive, "drive",
-                                tessary, game, log},
+    RunResult run = RunProgram({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1024x768x24 -ardelay 30000", "sh", "-c",
+                                kDrive, "drive", tessary, game, log},
                                dir.Path(),
                                {"ALSOFT_DRIVERS=null", "SDL_VIDEODRIVER=x11", "XDG_DATA_HOME=" + dir.Path(),
                                 "LSAN_OPTIONS=suppressions=" TQ_LSAN_SUPPRESSIONS},

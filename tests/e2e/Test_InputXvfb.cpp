@@ -68,13 +68,15 @@ TEST(InputOnX, KeysAndClicksReachTheStepStateAndClosingEndsTheGame)
     const std::string game = dir / "minimal.win", rec = dir / "input.rec";
     ASSERT_EQ(RunProgram({pack, FixturePath("minimal"), game}).exitStatus, 0);
 
-    RunResult run = RunProgram({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "sh", "-c", kDrive, "drive",
-                                tessary, game, rec, std::string(TQ_FIXTURES_DIR) + "/../support/close_window.py"},
-                               dir.Path(),
-                               {"ALSOFT_DRIVERS=null", "SDL_VIDEODRIVER=x11",
-                                // X11 brings in D-Bus, whose process-lifetime allocations the sanitizer build would report
-                                "LSAN_OPTIONS=suppressions=" TQ_LSAN_SUPPRESSIONS},
-                               90);
+    // No key repeats (-ardelay): on a slow machine the held a stays one press.
+    RunResult run =
+        RunProgram({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1024x768x24 -ardelay 30000", "sh", "-c", kDrive,
+                    "drive", tessary, game, rec, std::string(TQ_FIXTURES_DIR) + "/../support/close_window.py"},
+                   dir.Path(),
+                   {"ALSOFT_DRIVERS=null", "SDL_VIDEODRIVER=x11",
+                    // X11 brings in D-Bus, whose process-lifetime allocations the sanitizer build would report
+                    "LSAN_OPTIONS=suppressions=" TQ_LSAN_SUPPRESSIONS},
+                   90);
     ASSERT_EQ(run.exitStatus, 0) << run.output;
     EXPECT_NE(run.output.find("Entering main loop."), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("game exit status 0"), std::string::npos) << run.output;

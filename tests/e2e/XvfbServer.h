@@ -42,8 +42,9 @@ public:
             dup2(null, 1);
             dup2(null, 2);
             std::string fd = std::to_string(fds[1]);
-            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-                  "tcp", "-terminate", static_cast<char*>(nullptr));
+            // No key repeats: a key a slow test holds is one press.
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-ardelay", "30000",
+                  "-nolisten", "tcp", "-terminate", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
