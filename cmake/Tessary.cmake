@@ -65,12 +65,7 @@ function(tq_test_folder label dir)
     DISCOVERY_TIMEOUT 60)
   # The same program run whole as one process: every test must pass after
   # the ones before it, not only alone.
-  # TQ_WHOLE_SKIP_<label> names the tests still left out of that run.
-  set(skip "")
-  if(DEFINED TQ_WHOLE_SKIP_${label})
-    set(skip "--gtest_filter=-${TQ_WHOLE_SKIP_${label}}")
-  endif()
-  add_test(NAME whole.${target} COMMAND ${target} --gtest_brief=1 ${skip})
+  add_test(NAME whole.${target} COMMAND ${target} --gtest_brief=1)
   # The longest tests of all: started first.
   set_tests_properties(whole.${target} PROPERTIES LABELS "whole;${label}" TIMEOUT 1500 COST 1000)
 endfunction()
