@@ -1147,6 +1147,8 @@ TEST_F(DecodedSelfTest, FieldBuiltInsGiveWhatTheirGettersAndSettersGive)
         {"dec_fa = dec_fx * 2; dec_fx = dec_fx mod 2; return dec_fx - 5", "-4 writes 0 x 1 alpha 6 dirty 1"},
         {"if (dec_fid > 100000) dec_fx = 7; if (dec_fx <= 3) return 0; return dec_fx", "7 writes 0 x 7 alpha 1 dirty 1"},
         {"dec_fa = dec_fid - 100001; dec_fa += 1; return dec_fa", "1 writes 0 x 3 alpha 1 dirty 0"},
+        {"dec_fx += dec_fa; dec_fa = dec_fx * dec_fx; dec_fx = dec_fx - dec_fro; return dec_fx", "-12 writes 0 x -12 alpha 16 dirty 1"},
+        {"dec_fx = dec_fx * dec_fa; dec_fa = dec_fx - dec_fid; return dec_fa", "-99998 writes 0 x 3 alpha -99998 dirty 0"},
     };
     for (const SCase& c : cases)
     {

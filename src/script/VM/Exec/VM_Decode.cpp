@@ -324,6 +324,24 @@ void Fuse(SVMOp* ops, int32_t i)
         }
         return;
     }
+    if (op.kind == VMOP_PUSH_BUILTIN && second.kind == VMOP_PUSH_BUILTIN && IsField(op.a) && IsField(second.a))
+    {
+        // two fields of self, arithmetic on them stored to a field
+        int32_t m = i + op.words + second.words;
+        const SVMOp& third = ops[m];
+        const SVMOp& fourth = ops[m + (third.kind == VMOP_END ? 0 : third.words)];
+        if ((third.kind == VMOP_ADD || third.kind == VMOP_SUB || third.kind == VMOP_MUL) && third.b == kValue &&
+            third.c == kValue && fourth.kind == VMOP_POP_BUILTIN && fourth.b == kValue && fourth.words == 2 &&
+            IsStoredField(fourth.a))
+        {
+            op.kind = VMOP_FIELD_FIELD_ARITH_POP;
+            op.extra = ArithOf(third);
+            op.b = second.a;
+            op.c = fourth.a;
+            op.words = static_cast<uint8_t>(op.words + second.words + third.words + fourth.words);
+            return;
+        }
+    }
     if (op.kind == VMOP_PUSH_BUILTIN && second.kind == VMOP_PUSH_INT && IsField(op.a))
     {
         // a field of self, a constant, arithmetic (stored to a field) or a

@@ -1092,6 +1092,7 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         &&arithLocalPop, &&pushText, &&general,   &&concatText, &&arithKPopLocal, &&pushElement, &&popElement,
         &&localStepLoop, &&fieldArithK, &&fieldArithKPop, &&fieldCompareKBranch,
         &&popEnv, &&selfArithK, &&selfArithKPop, &&selfCompareKBranch,
+        &&fieldFieldArithPop,
     };
     const SVMOp* ops;
     const SVMOp* ip;
@@ -1694,6 +1695,23 @@ fieldArithKPop:
     {
         // An unchanged value of a field that marks a flag: the pop's own op
         // calls the setter.
+        VM_PUSH_REAL(value);
+        ip += ip->words - 2;
+        VM_NEXT();
+    }
+    ip += ip->words;
+    VM_NEXT();
+}
+
+fieldFieldArithPop:
+{
+    double left, right;
+    VM_READ_FIELD(left);
+    right = FieldValue(run->self, g_VMBuiltinEntries[ip->b]->field);
+    double value = Arith(ip->extra, left, right);
+    g_ArrayIndexError.failed = 0;
+    if (!StoreField(run->self, g_VMBuiltinEntries[ip->c]->field, value))
+    {
         VM_PUSH_REAL(value);
         ip += ip->words - 2;
         VM_NEXT();

@@ -140,6 +140,9 @@ enum EVMOpKind : uint16_t
     VMOP_SELF_ARITHK,
     VMOP_SELF_ARITHK_POP,
     VMOP_SELF_CMPK_BRANCH,
+    // Two field built-ins of self (a, b), their addition, subtraction or
+    // multiplication (extra) stored to a field (c) with a pop of two words.
+    VMOP_FIELD_FIELD_ARITH_POP,
     VMOP_COUNT
 };
 
