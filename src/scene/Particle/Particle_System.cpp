@@ -346,14 +346,21 @@ void ParticleSystem_Reserve(SParticleSystem* s, int64_t needed)
 
 void ParticleSystem_Compact(SParticleSystem* s)
 {
-    int32_t kept = 0;
-    for (int32_t i = 0; i < s->particleCount; ++i)
+    // Each run of live particles moves down in one piece.
+    SParticle* all = s->particles;
+    const int32_t count = s->particleCount;
+    int32_t kept = 0, i = 0;
+    while (i < count)
     {
-        if (!s->particles[i].alive)
-            continue;
-        if (kept != i)
-            s->particles[kept] = s->particles[i];
-        ++kept;
+        while (i < count && !all[i].alive)
+            ++i;
+        int32_t end = i;
+        while (end < count && all[end].alive)
+            ++end;
+        if (end > i && kept != i)
+            std::memmove(&all[kept], &all[i], sizeof(SParticle) * static_cast<size_t>(end - i));
+        kept += end - i;
+        i = end;
     }
     s->particleCount = kept;
 }
