@@ -1,6 +1,7 @@
 // The text built-ins of the "Math.." group. Texts are UTF-8; characters are
 // the 16-bit codes the core's UTF-8 routines read, and positions given by
 // scripts are one-based. Numbers print and parse in the "C" locale.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -97,6 +98,15 @@ bool IsDigit(uint16_t c)
     return c >= '0' && c <= '9';
 }
 
+// Bytes below 128 only, from begin up to end.
+bool IsAscii(const char* begin, const char* end)
+{
+    for (const char* p = begin; p < end; ++p)
+        if (static_cast<unsigned char>(*p) >= 0x80)
+            return false;
+    return true;
+}
+
 // Maps the 26 ASCII letters only, whatever the locale.
 template <typename Map>
 std::string MapChars(const char* text, Map map)
@@ -109,6 +119,28 @@ std::string MapChars(const char* text, Map map)
             out += Encode(map(code));
     }
     return out;
+}
+
+// The result of MapChars: an ASCII text maps byte for byte straight into
+// the result's block, anything else character by character.
+template <typename Map>
+void Result_Mapped(SValue* result, const char* text, Map map)
+{
+    size_t length = std::strlen(text);
+    char* block = static_cast<char*>(MEM_ALLOC_NOCLEAR(length + 1));
+    for (size_t i = 0; i < length; ++i)
+    {
+        unsigned char byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x80)
+        {
+            MEM_FREE(block);
+            Result_Text(result, MapChars(text, map));
+            return;
+        }
+        block[i] = static_cast<char>(map(byte));
+    }
+    block[length] = '\0';
+    SValue_SetStringOwned(result, block);
 }
 }  // namespace
 
@@ -138,6 +170,17 @@ int32_t String_Pos(const char* needle, const char* text)
 {
     if (!needle || !text || !*needle || !*text)
         return -1;
+    // An ASCII needle found at the end of an ASCII stretch: there a byte
+    // match is a character match, no earlier one exists, and the offset is
+    // the position. Anything else walks character by character.
+    size_t needleLength = std::strlen(needle);
+    if (IsAscii(needle, needle + needleLength))
+    {
+        const char* found = std::strstr(text, needle);
+        const char* end = found ? found : text + std::strlen(text);
+        if (end - text < INT32_MAX && IsAscii(text, end))
+            return found ? static_cast<int32_t>(found - text) : -1;
+    }
     int32_t count = UTF8_Length(needle);
     int32_t position = 0;
     for (const char* p = text; *p; ++position)
@@ -485,14 +528,14 @@ void F_StringRepeat(FUNCTION_ARGS)
 
 void F_StringLower(FUNCTION_ARGS)
 {
-    Result_Text(result, MapChars(TextArg(args, argc, 0),
-                                 [](uint16_t c) { return static_cast<uint16_t>(c >= 'A' && c <= 'Z' ? c + 32 : c); }));
+    Result_Mapped(result, TextArg(args, argc, 0),
+                  [](uint16_t c) { return static_cast<uint16_t>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
 }
 
 void F_StringUpper(FUNCTION_ARGS)
 {
-    Result_Text(result, MapChars(TextArg(args, argc, 0),
-                                 [](uint16_t c) { return static_cast<uint16_t>(c >= 'a' && c <= 'z' ? c - 32 : c); }));
+    Result_Mapped(result, TextArg(args, argc, 0),
+                  [](uint16_t c) { return static_cast<uint16_t>(c >= 'a' && c <= 'z' ? c - 32 : c); });
 }
 
 void F_StringLetters(FUNCTION_ARGS)

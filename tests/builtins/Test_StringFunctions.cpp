@@ -85,6 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"string_upper", {"stra\xC3\x9F" "e"}, "STRA\xC3\x9F" "E"},
         TextCase{"string_lower", {"\xC3\x89T\xC3\x89 ABC"}, "\xC3\x89t\xC3\x89 abc"},
         TextCase{"string_lower", {Missing()}, ""},
+        TextCase{"string_upper", {"Hello, World 42!"}, "HELLO, WORLD 42!"},
+        TextCase{"string_lower", {"MiXeD-ASCII_z@[`{"}, "mixed-ascii_z@[`{"},
+        TextCase{"string_upper", {"abc\xC3\xA9z"}, "ABC\xC3\xA9Z"}, TextCase{"string_upper", {""}, ""},
         TextCase{"string_letters", {"a1-b2"}, "ab"}, TextCase{"string_digits", {"a1-b2"}, "12"},
         TextCase{"string_lettersdigits", {"a1-\xC3\xA9_b2"}, "a1b2"}));
 
@@ -124,6 +127,12 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"string_pos", {"lo", "hello"}, 4}, NumberCase{"string_pos", {"", "hello"}, 0},
         NumberCase{"string_pos", {"x", ""}, 0}, NumberCase{"string_pos", {"l", "\xC3\xA9\xC3\xA9l"}, 3},
         NumberCase{"string_pos", {"lox", "hello"}, 0},
+        // ASCII texts found by their bytes; a character before or in the
+        // needle past ASCII counts as one
+        NumberCase{"string_pos", {"he", "hello"}, 1}, NumberCase{"string_pos", {"z", "hello"}, 0},
+        NumberCase{"string_pos", {"z", "h\xC3\xA9llo"}, 0}, NumberCase{"string_pos", {"lo", "h\xC3\xA9llo"}, 4},
+        NumberCase{"string_pos", {"\xC3\xA9l", "h\xC3\xA9llo"}, 2}, NumberCase{"string_pos", {"hello!", "hello"}, 0},
+        NumberCase{"string_pos", {"aab", "aaab"}, 2},
         NumberCase{"string_count", {"aa", "aaaa"}, 3}, NumberCase{"string_count", {"", "aaaa"}, 0},
         NumberCase{"string_count", {"b", "abcb"}, 2}));
 

@@ -1,5 +1,6 @@
 // The text forms of values: string() and the debug dump.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "core/Console/Console.h"
@@ -174,6 +175,49 @@ void Dump(tagIConsole* console, const SValue* v, NestPath* path)
 
 char* SValue_ToNewText(const SValue* v)
 {
+    // A number or a text takes a block of its own length; a whole number is
+    // written without the formatter, as "%d" writes it.
+    if (v->kind == VALUE_STRING)
+    {
+        const char* text = v->str ? v->str : "";
+        size_t length = std::strlen(text);
+        char* block = static_cast<char*>(MEM_ALLOC_NOCLEAR(length + 1));
+        std::memcpy(block, text, length + 1);
+        return block;
+    }
+    if (v->kind == VALUE_REAL)
+    {
+        char number[400];
+        size_t length;
+        if (IsWholeInt32(v->real))
+        {
+            int64_t whole = static_cast<int64_t>(v->real);
+            uint64_t magnitude = whole < 0 ? static_cast<uint64_t>(-whole) : static_cast<uint64_t>(whole);
+            char digits[16];
+            char* d = digits + sizeof digits;
+            do
+            {
+                *--d = static_cast<char>('0' + magnitude % 10);
+                magnitude /= 10;
+            } while (magnitude != 0);
+            if (whole < 0)
+                *--d = '-';
+            length = static_cast<size_t>(digits + sizeof digits - d);
+            std::memcpy(number, d, length);
+            number[length] = '\0';
+        }
+        else
+        {
+            if (std::isnan(v->real))
+                std::strcpy(number, "NaN");
+            else
+                Text_FormatFixed(number, sizeof number, v->real, 2);
+            length = std::strlen(number);
+        }
+        char* block = static_cast<char*>(MEM_ALLOC_NOCLEAR(length + 1));
+        std::memcpy(block, number, length + 1);
+        return block;
+    }
     int32_t capacity = 256;
     char* buffer = static_cast<char*>(MEM_ALLOC(static_cast<size_t>(capacity)));
     char* cursor = buffer;
