@@ -14,7 +14,7 @@
 //                                    instance's variables
 //   SLoadSaveHost.openFileDialog     nothing in the program asks for a game
 //                                    file; LoadSave_AskGameFile answers none
-//   STimerHooks.sleep                the thread's sleep; tests put a clock
+//   STimerHooks.sleep                the thread's sleep; tests watch it
 //   SVMHost.pauseLoop                only while the remote debugger serves
 //   SDebugServerHooks.*              only while the remote debugger serves
 //   STimingHooks.clock               tests' clock; the microsecond timer else
