@@ -368,6 +368,10 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var s, i; s = \"\"; for (i = 0; i < 3; i += 1) s = s + dec_show(i) + \"-\"; return s", "\"0-1-2-\""},
         {"var s; s = \"b\"; return \"a\" + s + \"\"", "\"ab\""},
         {"var s; s = \"\"; return s + s", "\"\""},
+        // text constants as call arguments; texts joined on either side
+        {"return dec_show(\"a\", \"\u00e9\", \"\") + \"!\"", "\"\"a\",\"\u00e9\",\"\"!\""},
+        {"var s; s = dec_show(1); return \"<\" + s + dec_show(2) + \">\"", "\"<12>\""},
+        {"var s; s = \"a\" + \"b\"; return s + (\"c\" + \"d\")", "\"abcd\""},
         {"var s; s = \"\"; s += \"t\"; return s", "\"t\""},
         // constants made values (call arguments), conversions of numbers and flags
         {"return dec_show(1, 2.5, -3, 70000, 0.1)", "\"1,2.5,-3,70000,0.10000000000000001\""},
@@ -427,6 +431,10 @@ TEST_F(DecodedTest, ErrorsInFusedFormsMatchTheGeneralPath)
         "var a, b, s; a = \"x\"; b = 2; s = 1 + a",
         "var s; s = 1; return s + \"b\"",
         "var s; s[0] = 1; return s + \"b\"",
+        "var a; a = 2; return \"x\" + a",
+        "var a; a[0] = 1; return \"x\" + a",
+        "var a, b; a = \"x\"; b[0] = 1; return a + b",
+        "var a, b; a = \"x\"; b = 1; return b + a",
         "var a, s; a = \"x\"; s = (a + \"\") * 2",
         "var a, s; a[0] = 1; s = (a + 0) mod 2",
         "var a, s; a = 1; s = (a + 0) mod 0",

@@ -147,8 +147,13 @@ SVMOp DecodeOne(const uint8_t* code, int32_t at, int32_t length)
     case VM_MUL:
     case VM_DIV:
     case VM_MOD:
-        if (opcode == VM_ADD && t1 == VM_TYPE_STRING && t2 == VM_TYPE_VALUE)
+        if (opcode == VM_ADD && (t1 == VM_TYPE_STRING || t2 == VM_TYPE_STRING) &&
+            (t1 == VM_TYPE_STRING || t1 == VM_TYPE_VALUE) && (t2 == VM_TYPE_STRING || t2 == VM_TYPE_VALUE))
+        {
             op.kind = VMOP_ADD_TEXT;
+            op.b = static_cast<int32_t>(t1);
+            op.c = static_cast<int32_t>(t2);
+        }
         else if (NumberType(t1) && NumberType(t2))
         {
             op.kind = opcode == VM_ADD   ? VMOP_ADD
@@ -175,7 +180,9 @@ SVMOp DecodeOne(const uint8_t* code, int32_t at, int32_t length)
         }
         break;
     case VM_CONV:
-        if (t1 != t2 && (NumberType(t1) || t1 == VM_TYPE_BOOL) && (NumberType(t2) || t2 == VM_TYPE_BOOL))
+        if (t1 == VM_TYPE_STRING && t2 == VM_TYPE_VALUE)
+            op.kind = VMOP_CONV_TEXT;
+        else if (t1 != t2 && (NumberType(t1) || t1 == VM_TYPE_BOOL) && (NumberType(t2) || t2 == VM_TYPE_BOOL))
         {
             op.kind = VMOP_CONV;
             op.b = static_cast<int32_t>(t1);
@@ -457,7 +464,15 @@ void Fuse(SVMOp* ops, int32_t i)
         op.words = static_cast<uint8_t>(op.words + second.words);
         return;
     }
-    if (op.kind == VMOP_PUSH_TEXT && second.kind == VMOP_ADD_TEXT)
+    if (op.kind == VMOP_PUSH_TEXT && second.kind == VMOP_CONV_TEXT)
+    {
+        // a text constant made a .v (a call's argument)
+        op.kind = VMOP_PUSH_TEXT_VALUE;
+        op.words = static_cast<uint8_t>(op.words + second.words);
+        return;
+    }
+    if (op.kind == VMOP_PUSH_TEXT && second.kind == VMOP_ADD_TEXT && second.b == static_cast<int32_t>(VM_TYPE_STRING) &&
+        second.c == kValue)
     {
         // a text constant joined to a value: no copy of the constant
         op.kind = VMOP_CONCAT_TEXT;

@@ -1089,10 +1089,10 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         &&localCompareKBranch, &&arithPopLocal, &&argumentArithK, &&argumentCompareKBranch,
         &&mod,        &&modK,      &&conv,       &&pushReal,  &&pushBuiltin, &&popBuiltin,   &&pushSelf,
         &&popSelf,    &&localLocalArith, &&localLocalArithPop, &&localLocalCompareBranch, &&arithLocal,
-        &&arithLocalPop, &&pushText, &&general,   &&concatText, &&arithKPopLocal, &&pushElement, &&popElement,
+        &&arithLocalPop, &&pushText, &&addText,   &&concatText, &&arithKPopLocal, &&pushElement, &&popElement,
         &&localStepLoop, &&fieldArithK, &&fieldArithKPop, &&fieldCompareKBranch,
         &&popEnv, &&selfArithK, &&selfArithKPop, &&selfCompareKBranch,
-        &&fieldFieldArithPop,
+        &&fieldFieldArithPop, &&general, &&pushTextValue,
     };
     const SVMOp* ops;
     const SVMOp* ip;
@@ -1296,7 +1296,7 @@ popLocal:
     // Two numbers of the op's types: .i with .i stays .i (wrapping), a .v
     // side makes a .v, else a .d. Division by (near) zero and of two .i go
     // the general way.
-#define VM_ARITH(label, INT_EXPR, DOUBLE_EXPR, DIVIDES)                                                 \
+#define VM_ARITH(label, INT_EXPR, DOUBLE_EXPR, DIVIDES, OTHER)                                          \
     label:                                                                                             \
     {                                                                                                  \
         if (sp - base < 2)                                                                             \
@@ -1308,7 +1308,7 @@ popLocal:
         double a, b;                                                                                   \
         bool isValue = false, leftInt = false, rightInt = false;                                       \
         if (!Number(left, &a, &isValue, &leftInt) || !Number(right, &b, &isValue, &rightInt))          \
-            goto general;                                                                              \
+            goto OTHER;                                                                                \
         if (leftInt && rightInt)                                                                       \
         {                                                                                              \
             if (DIVIDES)                                                                               \
@@ -1332,11 +1332,13 @@ popLocal:
         ip += ip->words;                                                                               \
         VM_NEXT();                                                                                     \
     }
-    VM_ARITH(add, x + y, a + b, false)
-    VM_ARITH(sub, x - y, a - b, false)
-    VM_ARITH(mul, x * y, a * b, false)
-    VM_ARITH(div, x, a / b, true)
-    VM_ARITH(mod, x, VM_Mod(a, b), true)
+    // Values that are not numbers: texts joined by an add, the rest the
+    // general way.
+    VM_ARITH(add, x + y, a + b, false, addText)
+    VM_ARITH(sub, x - y, a - b, false, general)
+    VM_ARITH(mul, x * y, a * b, false, general)
+    VM_ARITH(div, x, a / b, true, general)
+    VM_ARITH(mod, x, VM_Mod(a, b), true, general)
 #undef VM_ARITH
 
     // An integer constant and the arithmetic after it, on a number of the
@@ -2075,6 +2077,51 @@ popElement:
 pushText:
     slots[sp].type = VM_TYPE_STRING;
     slots[sp].s = VM_StrDup(run->buffer->m_ppTexts[ip->a]);
+    ++sp;
+    ip += ip->words;
+    VM_NEXT();
+
+    // Two texts (each a text slot or a .v holding one) of the op's types:
+    // the left one grows in place; a .v side makes a .v.
+addText:
+{
+    if (sp - base < 2)
+        goto general;
+    SVMSlot* right = &slots[sp - 1];
+    SVMSlot* left = right - 1;
+    if (right->type != static_cast<uint32_t>(ip->b) || left->type != static_cast<uint32_t>(ip->c))
+        goto general;
+    char* leftText;
+    char* rightText;
+    if (left->type == VM_TYPE_STRING)
+        leftText = left->s;
+    else if (left->type == VM_TYPE_VALUE && SValue_IsString(&left->v))
+        leftText = left->v.str;
+    else
+        goto general;
+    if (right->type == VM_TYPE_STRING)
+        rightText = right->s;
+    else if (right->type == VM_TYPE_VALUE && SValue_IsString(&right->v))
+        rightText = right->v.str;
+    else
+        goto general;
+    char* joined = VM_AppendText(leftText, rightText);
+    MEM_FREE(rightText);
+    if (left->type == VM_TYPE_VALUE || right->type == VM_TYPE_VALUE)
+    {
+        left->type = VM_TYPE_VALUE;
+        left->v = SValue_MakeStringOwned(joined);
+    }
+    else
+        left->s = joined;
+    --sp;
+    ip += ip->words;
+    VM_NEXT();
+}
+
+pushTextValue:
+    slots[sp].type = VM_TYPE_VALUE;
+    slots[sp].v = SValue_MakeStringOwned(VM_StrDup(run->buffer->m_ppTexts[ip->a]));
     ++sp;
     ip += ip->words;
     VM_NEXT();

@@ -110,7 +110,7 @@ enum EVMOpKind : uint16_t
     VMOP_ARITH_LOCAL,      // a: local id, c: the top's type, extra: arithmetic
     VMOP_ARITH_LOCAL_POP,  // a: local id, b: the local stored to, c, extra: as above
     VMOP_PUSH_TEXT,  // a: text index
-    VMOP_ADD_TEXT,   // add.s.v, run the general way unless fused
+    VMOP_ADD_TEXT,   // add of a text and a text or .v (b: t1, c: t2)
     VMOP_CONCAT_TEXT,  // a: text index: a pushed text joined to the .v text below
     // An integer constant, the arithmetic of the .v below with it, and the
     // result stored to a local.
@@ -143,6 +143,10 @@ enum EVMOpKind : uint16_t
     // Two field built-ins of self (a, b), their addition, subtraction or
     // multiplication (extra) stored to a field (c) with a pop of two words.
     VMOP_FIELD_FIELD_ARITH_POP,
+    // A text made a .v (run the general way unless fused), and a text
+    // constant pushed as a .v (a call's argument) as one op.
+    VMOP_CONV_TEXT,
+    VMOP_PUSH_TEXT_VALUE,  // a: text index
     VMOP_COUNT
 };
 
