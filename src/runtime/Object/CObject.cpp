@@ -15,9 +15,94 @@
 
 // ---- SLinkedList ----
 
+// Nodes are handed out in order from blocks of many and go back to their
+// block's free list; a block is freed when its last node is. The nodes of
+// instances made one after another then lie side by side, and a pass over
+// a long list reads memory in order instead of waiting on each node.
+constexpr int32_t kBlockNodes = 510;  // a block of about 16 KB
+struct SLinkedListNodeBlock
+{
+    SLinkedListNodeBlock* next;  // blocks with a node to spare
+    SLinkedListNodeBlock* prev;
+    SLinkedListNode* freeNodes;
+    int32_t used;
+    int32_t fresh;  // nodes never handed out, from fresh on
+    bool listed;
+    SLinkedListNode nodes[kBlockNodes];
+};
+
+namespace
+{
+SLinkedListNodeBlock* g_SpareNodeBlocks = nullptr;  // as long as the process, like the instance slabs
+
+void ListBlock(SLinkedListNodeBlock* block)
+{
+    block->prev = nullptr;
+    block->next = g_SpareNodeBlocks;
+    if (g_SpareNodeBlocks)
+        g_SpareNodeBlocks->prev = block;
+    g_SpareNodeBlocks = block;
+    block->listed = true;
+}
+
+void UnlistBlock(SLinkedListNodeBlock* block)
+{
+    if (block->prev)
+        block->prev->next = block->next;
+    else
+        g_SpareNodeBlocks = block->next;
+    if (block->next)
+        block->next->prev = block->prev;
+    block->next = block->prev = nullptr;
+    block->listed = false;
+}
+
+SLinkedListNode* NewNode()
+{
+    SLinkedListNodeBlock* block = g_SpareNodeBlocks;
+    if (block == nullptr)
+    {
+        block = static_cast<SLinkedListNodeBlock*>(MEM_ALLOC_NOCLEAR(sizeof(SLinkedListNodeBlock)));
+        block->freeNodes = nullptr;
+        block->used = 0;
+        block->fresh = 0;
+        ListBlock(block);
+    }
+    SLinkedListNode* node;
+    if (block->freeNodes)
+    {
+        node = block->freeNodes;
+        block->freeNodes = node->next;
+    }
+    else
+        node = &block->nodes[block->fresh++];
+    ++block->used;
+    if (block->freeNodes == nullptr && block->fresh == kBlockNodes)
+        UnlistBlock(block);
+    node->block = block;
+    return node;
+}
+
+void FreeNode(SLinkedListNode* node)
+{
+    SLinkedListNodeBlock* block = node->block;
+    if (--block->used == 0)
+    {
+        if (block->listed)
+            UnlistBlock(block);
+        MEM_FREE(block);
+        return;
+    }
+    node->next = block->freeNodes;
+    block->freeNodes = node;
+    if (!block->listed)
+        ListBlock(block);
+}
+}  // namespace
+
 void SLinkedList::Append(CInstance* instance)
 {
-    SLinkedListNode* node = static_cast<SLinkedListNode*>(MEM_ALLOC(sizeof(SLinkedListNode)));
+    SLinkedListNode* node = NewNode();
     node->value = instance;
     node->next = nullptr;
     node->prev = last;
@@ -59,7 +144,7 @@ bool SLinkedList::Remove(CInstance* instance)
             node->next->prev = node->prev;
         else
             last = node->prev;
-        MEM_FREE(node);
+        FreeNode(node);
         --count;
         return true;
     }
@@ -72,7 +157,7 @@ void SLinkedList::Clear()
     while (node)
     {
         SLinkedListNode* next = node->next;
-        MEM_FREE(node);
+        FreeNode(node);
         node = next;
     }
     first = last = nullptr;

@@ -49,11 +49,13 @@ constexpr int32_t OBJECT_MAX_PARENT_DEPTH = 32;
 
 // A doubly linked list of instance pointers; the nodes belong to the list,
 // the instances do not.
+struct SLinkedListNodeBlock;
 struct SLinkedListNode
 {
     SLinkedListNode* next;
     SLinkedListNode* prev;
     CInstance* value;
+    SLinkedListNodeBlock* block;  // the block it was handed out from
 };
 
 struct SLinkedList
