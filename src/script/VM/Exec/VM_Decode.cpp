@@ -343,8 +343,9 @@ void Fuse(SVMOp* ops, int32_t i)
         {
             op.kind = VMOP_FIELD_FIELD_ARITH_POP;
             op.extra = ArithOf(third);
-            op.b = second.a;
-            op.c = fourth.a;
+            op.a = VM_FieldRead(g_VMBuiltinEntries[op.a]->field);
+            op.b = VM_FieldRead(g_VMBuiltinEntries[second.a]->field);
+            op.c = VM_FieldStore(g_VMBuiltinEntries[fourth.a]->field);
             op.words = static_cast<uint8_t>(op.words + second.words + third.words + fourth.words);
             return;
         }
@@ -361,13 +362,14 @@ void Fuse(SVMOp* ops, int32_t i)
         if ((third.kind == VMOP_ADD || third.kind == VMOP_SUB || third.kind == VMOP_MUL || modK) && onIntValue)
         {
             op.extra = ArithOf(third);
+            op.a = VM_FieldRead(g_VMBuiltinEntries[op.a]->field);
             op.b = second.a;
             op.words = static_cast<uint8_t>(op.words + second.words + third.words);
             op.kind = VMOP_FIELD_ARITHK;
             if (fourth.kind == VMOP_POP_BUILTIN && fourth.b == kValue && fourth.words == 2 && IsStoredField(fourth.a))
             {
                 op.kind = VMOP_FIELD_ARITHK_POP;
-                op.c = fourth.a;
+                op.c = VM_FieldStore(g_VMBuiltinEntries[fourth.a]->field);
                 op.words = static_cast<uint8_t>(op.words + fourth.words);
             }
             return;
@@ -375,6 +377,7 @@ void Fuse(SVMOp* ops, int32_t i)
         if (third.kind == VMOP_CMP && onIntValue && IsBranchOnBool(fourth))
         {
             op.kind = VMOP_FIELD_CMPK_BRANCH;
+            op.a = VM_FieldRead(g_VMBuiltinEntries[op.a]->field);
             op.b = second.a;
             op.c = fourth.a;
             op.extra = static_cast<uint16_t>(third.a | ((fourth.kind == VMOP_BT) << 8));

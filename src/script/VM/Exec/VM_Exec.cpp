@@ -889,11 +889,11 @@ inline bool DifferenceK(const SVMSlot* left, int32_t k, double* h)
     return true;
 }
 
-// A field built-in's value as its getter gives it.
-__attribute__((always_inline)) inline double FieldValue(const CInstance* self, SBuiltinField field)
+// A field built-in's value as its getter gives it (read: VM_FieldRead).
+__attribute__((always_inline)) inline double FieldValue(const CInstance* self, int32_t read)
 {
-    const char* at = reinterpret_cast<const char*>(self) + field.offset;
-    if (field.type == BUILTIN_FIELD_FLOAT)
+    const char* at = reinterpret_cast<const char*>(self) + (read & 0xFFFF);
+    if ((read >> 16) == BUILTIN_FIELD_FLOAT)
     {
         float f;
         std::memcpy(&f, at, 4);
@@ -904,19 +904,20 @@ __attribute__((always_inline)) inline double FieldValue(const CInstance* self, S
     return i;
 }
 
-// The setter's store of a stored field; false, with nothing stored, for a
-// value that leaves a field that marks a flag unchanged (its setter may
-// still mark it).
-__attribute__((always_inline)) inline bool StoreField(CInstance* self, SBuiltinField field, double number)
+// The setter's store of a stored field (store: VM_FieldStore); false, with
+// nothing stored, for a value that leaves a field that marks a flag
+// unchanged (its setter may still mark it).
+__attribute__((always_inline)) inline bool StoreField(CInstance* self, int32_t store, double number)
 {
-    char* at = reinterpret_cast<char*>(self) + field.offset;
+    char* at = reinterpret_cast<char*>(self) + (store & 0xFFFF);
+    int32_t dirty = static_cast<int32_t>(static_cast<uint32_t>(store) >> 16) - 1;
     float f = static_cast<float>(number), old;
     std::memcpy(&old, at, 4);
-    if (field.dirty >= 0 && f == old)
+    if (dirty >= 0 && f == old)
         return false;
     std::memcpy(at, &f, 4);
-    if (field.dirty >= 0)
-        *reinterpret_cast<bool*>(reinterpret_cast<char*>(self) + field.dirty) = true;
+    if (dirty >= 0)
+        *reinterpret_cast<bool*>(reinterpret_cast<char*>(self) + dirty) = true;
     return true;
 }
 
@@ -1676,7 +1677,7 @@ ret:
     {                                                                       \
         if (run->self == nullptr)                                           \
             goto general;                                                   \
-        value = FieldValue(run->self, g_VMBuiltinEntries[ip->a]->field);    \
+        value = FieldValue(run->self, ip->a);                               \
     } while (0)
     VM_SOURCE_ARITHK(localArithK, VM_READ_LOCAL)
     VM_SOURCE_ARITHK(argumentArithK, VM_READ_ARGUMENT)
@@ -1693,7 +1694,7 @@ fieldArithKPop:
     VM_READ_FIELD(value);
     value = ArithK(ip->extra, value, ip->b, ip->magic);
     g_ArrayIndexError.failed = 0;
-    if (!StoreField(run->self, g_VMBuiltinEntries[ip->c]->field, value))
+    if (!StoreField(run->self, ip->c, value))
     {
         // An unchanged value of a field that marks a flag: the pop's own op
         // calls the setter.
@@ -1709,10 +1710,10 @@ fieldFieldArithPop:
 {
     double left, right;
     VM_READ_FIELD(left);
-    right = FieldValue(run->self, g_VMBuiltinEntries[ip->b]->field);
+    right = FieldValue(run->self, ip->b);
     double value = Arith(ip->extra, left, right);
     g_ArrayIndexError.failed = 0;
-    if (!StoreField(run->self, g_VMBuiltinEntries[ip->c]->field, value))
+    if (!StoreField(run->self, ip->c, value))
     {
         VM_PUSH_REAL(value);
         ip += ip->words - 2;
@@ -1826,7 +1827,7 @@ pushBuiltin:
     if (entry->field.type != BUILTIN_FIELD_NONE && run->self != nullptr)
     {
         // The getter's read of the field, in place.
-        double number = FieldValue(run->self, entry->field);
+        double number = FieldValue(run->self, VM_FieldRead(entry->field));
         g_ArrayIndexError.failed = 0;
         VM_PUSH_REAL(number);
         ip += ip->words;
@@ -1864,7 +1865,7 @@ popBuiltin:
     {
         // The setter's store, in place; an unchanged value of a field that
         // marks a flag calls the setter below.
-        if (StoreField(run->self, entry->field, number))
+        if (StoreField(run->self, VM_FieldStore(entry->field), number))
         {
             g_ArrayIndexError.failed = 0;
             ip += ip->words;

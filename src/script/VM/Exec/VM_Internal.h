@@ -124,9 +124,9 @@ enum EVMOpKind : uint16_t
     // to (a loop's step, branch back and test) run as one.
     VMOP_LOCAL_STEP_LOOP,  // a: local id, b: constant, c: the test op, extra: arithmetic
     // The local forms with an integer constant on a built-in variable of
-    // self that is a field of the instance (a: its id), read in place; the
-    // stored form (c: the built-in stored to, also a field) ends in a pop of
-    // two words.
+    // self that is a field of the instance (a: its VM_FieldRead), read in
+    // place; the stored form (c: the VM_FieldStore of the built-in stored
+    // to) ends in a pop of two words.
     VMOP_FIELD_ARITHK,
     VMOP_FIELD_ARITHK_POP,
     VMOP_FIELD_CMPK_BRANCH,
@@ -140,8 +140,9 @@ enum EVMOpKind : uint16_t
     VMOP_SELF_ARITHK,
     VMOP_SELF_ARITHK_POP,
     VMOP_SELF_CMPK_BRANCH,
-    // Two field built-ins of self (a, b), their addition, subtraction or
-    // multiplication (extra) stored to a field (c) with a pop of two words.
+    // Two field built-ins of self (a, b: VM_FieldRead), their addition,
+    // subtraction or multiplication (extra) stored to a field (c:
+    // VM_FieldStore) with a pop of two words.
     VMOP_FIELD_FIELD_ARITH_POP,
     // A text made a .v (run the general way unless fused), and a text
     // constant pushed as a .v (a call's argument) as one op.
@@ -234,6 +235,18 @@ inline SValue VM_LoadValue(const SValue* from)
     v.pointer = pointer;
     v.real = real;
     return v;
+}
+
+// A field built-in resolved into a fused op's operand: its offset and type
+// (a read), or its offset and the offset of the flag it marks plus one, 0
+// for none (a store; stored fields are floats).
+inline int32_t VM_FieldRead(const SBuiltinField& field)
+{
+    return static_cast<uint16_t>(field.offset) | (static_cast<int32_t>(field.type) << 16);
+}
+inline int32_t VM_FieldStore(const SBuiltinField& field)
+{
+    return static_cast<uint16_t>(field.offset) | (static_cast<int32_t>(static_cast<uint16_t>(field.dirty + 1)) << 16);
 }
 
 // In the extra of the ops on two sources: operand a or b is an argument slot.
