@@ -1606,14 +1606,26 @@ call:
     for (int32_t k = 1; k <= argc; ++k)
         if (slots[sp - k].type != VM_TYPE_VALUE)
             goto general;
-    VM_SAVE(VM_AT(ip) + 8, VM_AT(ip));
     CCode* code;
     if (const CScript* script = RunnableScript(ip->a, &code); script && run->calls.size() < VM_MAX_CALL_DEPTH)
     {
+        // What the entry reads, and after it what VM_RESUME would load,
+        // known here: the callee starts at its first op over the slots
+        // its arguments left.
+        run->pc = VM_AT(ip) + 8;
+        run->sp = sp;
         EnterScript(run, script, code, argc);
-        VM_RESUME();
+        SVMDecoded* decoded = code->m_pCode->m_pDecoded;
+        if (decoded == nullptr || decoded->epoch != g_VMDecodeEpoch)
+            decoded = VM_Decode(code->m_pCode);
+        ops = decoded->ops;
+        ip = ops;
+        sp -= argc;
+        base = sp;
+        locals = nullptr;
         VM_NEXT();
     }
+    VM_SAVE(VM_AT(ip) + 8, VM_AT(ip));
     CallFunction(run, ip->a, argc);
     if (run->stop)
         return;
@@ -1626,7 +1638,7 @@ ret:
     if (sp - base < 1 || slots[sp - 1].type != VM_TYPE_VALUE || run->calls.empty())
         goto general;
     SValue value = VM_LoadValue(&slots[--sp].v);
-    VM_SAVE(VM_AT(ip) + 4, VM_AT(ip));
+    run->sp = sp;  // the return sets the pc
     Return(run, value);
     VM_RESUME();
     VM_NEXT();
