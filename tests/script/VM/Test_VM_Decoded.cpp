@@ -350,6 +350,12 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var a; a = 5; return a[0]", "5"},
         {"var a; a = 5; a[1] = 6; return a[0] + a[1]", "6"},
         {"var a; a = 5; a[-1] = 6; return a", "6"},
+        // elements read and written in place: numbers over numbers, a
+        // number over a text, an array shared after a copy
+        {"var a, i, s; for (i = 0; i < 5; i += 1) a[i] = i; for (i = 0; i < 5; i += 1) a[i] = a[i] * 10 + 1; s = 0; for (i = 0; i < 5; i += 1) s += a[i]; return s", "105"},
+        {"var a; a[0] = \"t\"; a[1] = 2; a[0] = 3; return a[0] + a[1]", "5"},
+        {"var a, b; a[0] = 1; a[1] = 2; b = a; a[1] = 5; b[0] = 7; return dec_show(a[0], a[1], b[0], b[1])", "\"1,5,7,5\""},
+        {"var a; a[1, 3] = 2; a[1, 3] = -0.5; a[1, 0] = 4; return a[1, 3] + a[1, 0]", "3.5"},
         // texts moved into locals, over whatever they held
         {"var s; s = \"ab\"; return s", "\"ab\""},
         {"var s, t; s = \"ab\"; t = s + \"c\"; s = t; t += \"d\"; return dec_show(s, t)", "\"\"abc\",\"abcd\"\""},

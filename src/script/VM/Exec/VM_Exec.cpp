@@ -2043,8 +2043,29 @@ pushElement:
     SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;
     if (node == nullptr)
         goto general;
-    VM_SAVE(VM_AT(ip) + 4 * ip->words, VM_AT(ip));
     int32_t at = index->i;
+    if (SValue_IsArray(&node->value) && node->value.array != nullptr && at >= 0)
+    {
+        // A number inside the array: the read's copy of it, in place.
+        SArray* block = node->value.array;
+        int32_t row = at / ARRAY_ROW_STRIDE, column = at % ARRAY_ROW_STRIDE;
+        if (row < block->rowCount && column < block->rows[row].length &&
+            SValue_IsReal(&block->rows[row].values[column]))
+        {
+            const SValue* element = &block->rows[row].values[column];
+            if (block->owner == nullptr)
+                block->owner = &node->value;
+            g_ArrayIndexError.failed = 0;
+            --sp;
+            instance->type = VM_TYPE_VALUE;
+            instance->v.kind = element->kind;
+            instance->v.pointer = nullptr;
+            instance->v.real = element->real;
+            ip += ip->words;
+            VM_NEXT();
+        }
+    }
+    VM_SAVE(VM_AT(ip) + 4 * ip->words, VM_AT(ip));
     SValue value = SValue_MakeReal(0);
     g_ArrayIndexError.failed = 0;
     if (!SValue_GetArrayElement(&value, &node->value, at))
@@ -2073,6 +2094,26 @@ popElement:
         instance[-1].type != static_cast<uint32_t>(ip->b) || !Number(&instance[-1], &number, &isValue, &isInt))
         goto general;
     int32_t at = index->i;
+    if (SVariableNode* node = locals && at >= 0 ? FindLocal(locals, ip->a) : nullptr;
+        node && SValue_IsArray(&node->value) && node->value.array && node->value.array->owner == &node->value)
+    {
+        // A number over a number or nothing inside an array the local owns:
+        // the write's store, in place (growing, sharing and texts go there).
+        SArray* block = node->value.array;
+        int32_t row = at / ARRAY_ROW_STRIDE, column = at % ARRAY_ROW_STRIDE;
+        if (row < block->rowCount && column < block->rows[row].length)
+        {
+            SValue* element = &block->rows[row].values[column];
+            if (!SValue_IsString(element) && !SValue_IsArray(element))
+            {
+                g_ArrayIndexError.failed = 0;
+                *element = SValue_MakeReal(number);
+                sp -= 3;
+                ip += ip->words;
+                VM_NEXT();
+            }
+        }
+    }
     sp -= 3;
     VM_SAVE(VM_AT(ip) + 4 * ip->words, VM_AT(ip));
     if (locals == nullptr)
