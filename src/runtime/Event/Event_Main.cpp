@@ -2,6 +2,7 @@
 
 #include "core/Error/Code_Error.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/Variable/CVariableList.h"
 #include "runtime/Instance/CInstance.h"
 #include "runtime/Instance/Instance_Main.h"
 #include "runtime/Object/Object_Main.h"
@@ -116,12 +117,16 @@ namespace
 // Nodes the walk looks ahead: the instance lines of a node this far on are
 // fetched while the instances before it run.
 constexpr int32_t kWalkAhead = 8;
+// Nearer on, the instance's lines have come: the variable the code reads
+// is looked up in its list, so its node comes meanwhile.
+constexpr int32_t kWalkNear = 3;
 
 struct SListWalk
 {
     SExecEach each;
     SLinkedListNode* node;   // the next to look at
     SLinkedListNode* ahead;  // kWalkAhead nodes on, or null
+    SLinkedListNode* near;   // kWalkNear nodes on, or null
     SLinkedListNode* stoppedAt;
     uint64_t pass;
     uint32_t generation;
@@ -158,6 +163,14 @@ CInstance* NextOnList(SExecEach* each)
             if (ahead != nullptr)
                 FetchAhead(ahead);
         }
+        if (SLinkedListNode* near = walk->near)
+        {
+            near = near->next;
+            walk->near = near;
+            if (near != nullptr && walk->each.selfVariable >= 0 && near->value != nullptr)
+                if (const CVariableList* list = near->value->GetVariables())
+                    __builtin_prefetch(list->Bucket(walk->each.selfVariable & (CVariableList::BUCKET_COUNT - 1)));
+        }
         SLinkedListNode* next = n->next;
         CInstance* inst = n->value;
         if (inst != nullptr && inst->IsActiveFor(walk->pass))
@@ -189,9 +202,12 @@ SLinkedListNode* PerformFoundEventOnList(CEvent* event, int32_t foundObject, int
 {
     if (g_Depth + 1 > EVENT_MAX_DISPATCH_DEPTH || generation != g_TablesGeneration || RequestPending())
         return node;
-    SListWalk walk{{&NextOnList}, node, node, nullptr, pass, generation, objectIndex, type, subtype, foundObject};
+    SListWalk walk{{&NextOnList}, node,    node,     nullptr, nullptr,    pass,
+                   generation,    objectIndex, type, subtype, foundObject};
     for (int32_t k = 0; k < kWalkAhead && walk.ahead != nullptr; ++k)
     {
+        if (k == kWalkNear)
+            walk.near = walk.ahead;
         FetchAhead(walk.ahead);
         walk.ahead = walk.ahead->next;
     }

@@ -153,9 +153,10 @@ public:
     float image_angle = 0.0f;
     float image_alpha = 1.0f;
     uint32_t image_blend = 0xFFFFFFu;
+    CVariableList* variables = nullptr;  // the instance's own variables, read by small events too
+    // The rest.
     int32_t mask_index = -1;
     int32_t id = 0;
-    // The rest.
     SValue* slots = nullptr;
     int32_t slot_count = 0;
     bool solid = false;
@@ -173,7 +174,6 @@ public:
     float gravity_direction = 270.0f;
     int32_t bbox_left = 0, bbox_top = 0, bbox_right = 0, bbox_bottom = 0;
     int32_t alarm[INSTANCE_ALARM_COUNT];
-    CVariableList* variables = nullptr;
     float path_speed = 0.0f;
     float path_scale = 1.0f;
     float path_orientation = 0.0f;

@@ -34,6 +34,9 @@ uint8_t Code_ExecuteOrError(CInstance* self, CInstance* other, CCode* code, SVal
 struct SExecEach
 {
     CInstance* (*next)(SExecEach* each);
+    // A variable of the instance's own list the code reads, or -1, set
+    // before the first next: the walk may fetch it ahead.
+    int32_t selfVariable = -1;
 };
 // Runs the code for every instance the walk gives, as Code_ExecuteReport
 // would for each in turn (the result left alone). Bytecode runs them all in

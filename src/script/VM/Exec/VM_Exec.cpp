@@ -2446,6 +2446,20 @@ void VM_ExecEach(const char* name, VMBuffer* code, VMBuffer* debug, const char* 
         return;
     }
     InstallErrorHooks();
+    VM_DecodeCheckEpoch();
+    SVMDecoded* decoded = code->m_pDecoded;
+    if (decoded == nullptr || decoded->epoch != g_VMDecodeEpoch)
+        decoded = VM_Decode(code);
+    for (int32_t i = 0; i < decoded->count; ++i)
+    {
+        uint8_t kind = decoded->ops[i].kind;
+        if (kind == VMOP_PUSH_SELF || kind == VMOP_SELF_ARITHK || kind == VMOP_SELF_ARITHK_POP ||
+            kind == VMOP_SELF_CMPK_BRANCH)
+        {
+            each->selfVariable = decoded->ops[i].a;
+            break;
+        }
+    }
     SVMRun run{};
     run.each = each;
     ++g_NestedRuns;
