@@ -266,6 +266,9 @@ void Run_DoStep()
     }
 
     bool anyTimeline = false, anyPath = false;
+    // No object with an animation end event (its list is empty): the search
+    // for one, which found nothing, is left out for every instance.
+    const bool animationEnds = ObjectLists_Get(ev_other, ev_other_animation_end)->count > 0;
     for (CInstance* inst = room->m_Active.first; inst != nullptr;)
     {
         CInstance* next = inst->m_pNext;
@@ -277,12 +280,14 @@ void Run_DoStep()
         if (std::trunc(inst->image_index) >= n)
         {
             inst->image_index -= n;
-            PerformEvent(inst, inst, inst->object_index, ev_other, ev_other_animation_end);
+            if (animationEnds)
+                PerformEvent(inst, inst, inst->object_index, ev_other, ev_other_animation_end);
         }
         else if (inst->image_index < 0.0f)
         {
             inst->image_index += n;
-            PerformEvent(inst, inst, inst->object_index, ev_other, ev_other_animation_end);
+            if (animationEnds)
+                PerformEvent(inst, inst, inst->object_index, ev_other, ev_other_animation_end);
         }
         anyTimeline = anyTimeline || inst->timeline_running;
         anyPath = anyPath || inst->path_index >= 0;
