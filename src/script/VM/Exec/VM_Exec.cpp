@@ -311,13 +311,21 @@ __attribute__((always_inline)) inline void Return(SVMRun* run, const SValue& val
     // The callee's arguments go and the caller's come back in one pass; the
     // slots past them read 0 again.
     int32_t inUse = g_ArgumentsInUse, saved = frame.savedCount;
-    int32_t touched = inUse > saved ? inUse : saved;
-    for (int32_t i = 0; i < touched; ++i)
+    int32_t i = 0;
+    for (; i < inUse && i < saved; ++i)
     {
-        if (i < inUse && !SValue_IsReal(&g_Arguments[i]))
+        if (!SValue_IsReal(&g_Arguments[i]))
             SValue_Free(&g_Arguments[i]);
-        g_Arguments[i] = i < saved ? frame.saved[i] : SValue_MakeReal(0);
+        g_Arguments[i] = frame.saved[i];
     }
+    for (; i < inUse; ++i)
+    {
+        if (!SValue_IsReal(&g_Arguments[i]))
+            SValue_Free(&g_Arguments[i]);
+        g_Arguments[i] = SValue_MakeReal(0);
+    }
+    for (; i < saved; ++i)
+        g_Arguments[i] = frame.saved[i];
     g_ArgumentsInUse = saved;
     run->base = frame.previousBase;
     run->calls.pop_back();
@@ -587,13 +595,19 @@ __attribute__((always_inline)) inline void EnterScript(SVMRun* run, const CScrip
     frame.savedCount = inUse;
     // The caller's slots in use are kept and the new arguments (first on
     // top) take their place in one pass; slots past them read 0.
-    int32_t touched = inUse > argc ? inUse : argc;
     const SVMSlot* top = &run->slots[run->sp - 1];
-    for (int32_t k = 0; k < touched; ++k)
+    int32_t k = 0;
+    for (; k < inUse && k < argc; ++k)
     {
-        if (k < inUse)
-            frame.saved[k] = g_Arguments[k];
-        g_Arguments[k] = k < argc ? VM_LoadValue(&top[-k].v) : SValue_MakeReal(0);
+        frame.saved[k] = g_Arguments[k];
+        g_Arguments[k] = VM_LoadValue(&top[-k].v);
+    }
+    for (; k < argc; ++k)
+        g_Arguments[k] = VM_LoadValue(&top[-k].v);
+    for (; k < inUse; ++k)
+    {
+        frame.saved[k] = g_Arguments[k];
+        g_Arguments[k] = SValue_MakeReal(0);
     }
     g_ArgumentsInUse = argc;
     g_ArgumentCount = argc;
@@ -1065,9 +1079,10 @@ __attribute__((noinline)) bool Step(SVMRun* run, uint32_t word, const uint8_t* o
 }
 
 // GCC would merge the jumps at the end of every handler into one, which
-// predicts far worse.
+// predicts far worse; and would make the few argument slots a call moves a
+// block copy, whose start-up costs more than the moves.
 #if defined(__GNUC__) && !defined(__clang__)
-#define VM_DISPATCH_EACH __attribute__((optimize("no-gcse", "no-crossjumping")))
+#define VM_DISPATCH_EACH __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-loop-distribute-patterns")))
 #else
 #define VM_DISPATCH_EACH
 #endif
