@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -46,6 +47,13 @@ inline const char kOhmlingShot[] = R"SH(shot() {
 inline std::string OhmlingPacked()
 {
     return std::string(TQ_BINARY_DIR) + "/ohmling.win";
+}
+
+// A picture's path of this process's own: ctest runs a test alone and
+// inside its program's whole run at the same time, and both take pictures.
+inline std::string OhmlingShotPath(const std::string& name)
+{
+    return "/tmp/ohmling-" + std::to_string(getpid()) + "-" + name;
 }
 
 inline std::string OhmlingWindowCloser()

@@ -3,7 +3,7 @@
 // resting on the bulb button, land on the five pressed cells (none in the
 // part panel, no negative cell in the project file); and the project
 // browser with a selected and a hovered row shows the names under the bars,
-// and long names stay inside the list (a picture: /tmp/ohmling-browser.png).
+// and long names stay inside the list (a picture: /tmp/ohmling-PID-browser.png).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -19,7 +19,7 @@ using namespace testsupport;
 
 namespace
 {
-const char kBrowserShot[] = "/tmp/ohmling-browser.png";
+const std::string kBrowserShot = OhmlingShotPath("browser.png");
 
 const std::string kHelpers = std::string(kOhmlingPick) + kOhmlingPress + kOhmlingShot;
 

@@ -22,7 +22,7 @@ using namespace testsupport;
 namespace
 {
 const char kName[] = "Obwod";
-const std::string kShots = "/tmp/ohmling-session-";  // + lit.png, stopped.png, reopened.png
+const std::string kShots = OhmlingShotPath("session-");  // + lit.png, stopped.png, reopened.png
 
 struct SDialog
 {

@@ -2,7 +2,7 @@
 // about box, the new-project question and the name prompt come up with their
 // Polish texts; after a name typed with xdotool, the add tool, a part and a
 // click on the grid place the part, and the project file in the save area
-// holds its section. A picture of the editor goes to /tmp/ohmling-editor.png.
+// holds its section. A picture of the editor goes to /tmp/ohmling-PID-editor.png.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -21,7 +21,7 @@ using namespace testsupport;
 namespace
 {
 const char kName[] = "Lampka";
-const char kShot[] = "/tmp/ohmling-editor.png";
+const std::string kShot = OhmlingShotPath("editor.png");
 
 struct SDialog
 {
