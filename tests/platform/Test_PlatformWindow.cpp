@@ -25,6 +25,39 @@ void ForgetDisplays()
     unsetenv("WAYLAND_DISPLAY");
 }
 
+// A GL device on a window of the offscreen driver, made by Open and ended
+// with the test.
+class OffscreenDevice : public ::testing::Test
+{
+protected:
+    void Open(int width, int height)
+    {
+        const char* driver = std::getenv("SDL_VIDEODRIVER");
+        if (!driver || std::strcmp(driver, "offscreen") != 0)
+            GTEST_SKIP() << "needs SDL_VIDEODRIVER=offscreen (set by CTest)";
+        const char* why = nullptr;
+        w = PlatformWindow_Create(width, height, "t", SPlatformWindowStyle{}, &why);
+        if (!w)
+            GTEST_SKIP() << "no GL context on this machine: " << (why ? why : "");
+        g = gfx9::Graphics_CreateGL(&why);
+        ASSERT_NE(g, nullptr);
+        gfx9::SPresentParams params;
+        params.BackBufferWidth = static_cast<uint32_t>(width);
+        params.BackBufferHeight = static_cast<uint32_t>(height);
+        ASSERT_EQ(g->CreateDevice(0, w, 0, &params, &device), gfx9::OK);
+    }
+    void TearDown() override
+    {
+        delete device;
+        delete g;
+        if (w)
+            PlatformWindow_Destroy(w);
+    }
+    SPlatformWindow* w = nullptr;
+    gfx9::IGraphics* g = nullptr;
+    gfx9::IDevice* device = nullptr;
+};
+
 TEST(PlatformWindow, WithoutADisplayTheWindowIsRefusedWithAReason)
 {
     EXPECT_EXIT(
@@ -50,22 +83,11 @@ TEST(PlatformWindow, WithoutADisplayTheDeviceStartUpFailsCleanly)
         ::testing::ExitedWithCode(0), "No display available");
 }
 
-TEST(PlatformWindow, OffscreenDriverGivesAnOpenGL33Device)
+TEST_F(OffscreenDevice, OffscreenDriverGivesAnOpenGL33Device)
 {
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (!driver || std::strcmp(driver, "offscreen") != 0)
-        GTEST_SKIP() << "needs SDL_VIDEODRIVER=offscreen (set by CTest)";
-    const char* why = nullptr;
-    SPlatformWindow* w = PlatformWindow_Create(320, 200, "t", SPlatformWindowStyle{}, &why);
-    if (!w)
-        GTEST_SKIP() << "no GL context on this machine: " << (why ? why : "");
-    gfx9::IGraphics* g = gfx9::Graphics_CreateGL(&why);
-    ASSERT_NE(g, nullptr);
-    gfx9::SPresentParams params;
-    params.BackBufferWidth = 320;
-    params.BackBufferHeight = 200;
-    gfx9::IDevice* device = nullptr;
-    ASSERT_EQ(g->CreateDevice(0, w, 0, &params, &device), gfx9::OK);
+    ASSERT_NO_FATAL_FAILURE(Open(320, 200));
+    if (IsSkipped())
+        return;
     EXPECT_GE(device->GetCaps().NumSimultaneousRTs, 1u);
     gfx9::ISurface* back = nullptr;
     ASSERT_EQ(device->GetRenderTarget(0, &back), gfx9::OK);
@@ -76,29 +98,15 @@ TEST(PlatformWindow, OffscreenDriverGivesAnOpenGL33Device)
     EXPECT_EQ(px, 0xFF102030u);
     back->Release();
     EXPECT_EQ(device->Present(), gfx9::OK);
-    delete device;
-    delete g;
-    PlatformWindow_Destroy(w);
 }
 // The window shows what the present source holds, top row first, whether
 // the frame is one clear (presented as a clear of the window) or anything
 // drawn or copied over it after the clear (presented as a copy).
-TEST(PlatformWindow, PresentGivesTheWindowTheSourcesPixels)
+TEST_F(OffscreenDevice, PresentGivesTheWindowTheSourcesPixels)
 {
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (!driver || std::strcmp(driver, "offscreen") != 0)
-        GTEST_SKIP() << "needs SDL_VIDEODRIVER=offscreen (set by CTest)";
-    const char* why = nullptr;
-    SPlatformWindow* w = PlatformWindow_Create(64, 32, "t", SPlatformWindowStyle{}, &why);
-    if (!w)
-        GTEST_SKIP() << "no GL context on this machine: " << (why ? why : "");
-    gfx9::IGraphics* g = gfx9::Graphics_CreateGL(&why);
-    ASSERT_NE(g, nullptr);
-    gfx9::SPresentParams params;
-    params.BackBufferWidth = 64;
-    params.BackBufferHeight = 32;
-    gfx9::IDevice* device = nullptr;
-    ASSERT_EQ(g->CreateDevice(0, w, 0, &params, &device), gfx9::OK);
+    ASSERT_NO_FATAL_FAILURE(Open(64, 32));
+    if (IsSkipped())
+        return;
     gfx9::ISurface* back = nullptr;
     ASSERT_EQ(device->GetRenderTarget(0, &back), gfx9::OK);
     gfx9::ISurface* other = nullptr;
@@ -172,30 +180,16 @@ TEST(PlatformWindow, PresentGivesTheWindowTheSourcesPixels)
     }
     other->Release();
     back->Release();
-    delete device;
-    delete g;
-    PlatformWindow_Destroy(w);
 }
 
 // A clear of a buffer that has no storage yet waits on it; whatever first
 // uses the buffer (a draw with depth or stencil tests, a partial clear, a
 // copy, a read) sees the cleared contents.
-TEST(PlatformWindow, ClearsOfBuffersNotYetMadeReachTheirFirstUse)
+TEST_F(OffscreenDevice, ClearsOfBuffersNotYetMadeReachTheirFirstUse)
 {
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (!driver || std::strcmp(driver, "offscreen") != 0)
-        GTEST_SKIP() << "needs SDL_VIDEODRIVER=offscreen (set by CTest)";
-    const char* why = nullptr;
-    SPlatformWindow* w = PlatformWindow_Create(64, 32, "t", SPlatformWindowStyle{}, &why);
-    if (!w)
-        GTEST_SKIP() << "no GL context on this machine: " << (why ? why : "");
-    gfx9::IGraphics* g = gfx9::Graphics_CreateGL(&why);
-    ASSERT_NE(g, nullptr);
-    gfx9::SPresentParams params;
-    params.BackBufferWidth = 64;
-    params.BackBufferHeight = 32;
-    gfx9::IDevice* device = nullptr;
-    ASSERT_EQ(g->CreateDevice(0, w, 0, &params, &device), gfx9::OK);
+    ASSERT_NO_FATAL_FAILURE(Open(64, 32));
+    if (IsSkipped())
+        return;
 
     const uint32_t a = 0xFF204060u, b = 0xFFC08010u, c = 0xFF10E0A0u;
     struct SVertex
@@ -279,9 +273,6 @@ TEST(PlatformWindow, ClearsOfBuffersNotYetMadeReachTheirFirstUse)
         depth->Release();
         other->Release();
     }
-    delete device;
-    delete g;
-    PlatformWindow_Destroy(w);
 }
 
 // The last run's shutdown posts a quit for its window; the next run must

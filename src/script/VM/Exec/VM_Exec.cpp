@@ -2445,6 +2445,40 @@ int32_t VM_Verify(VMBuffer* code)
     return bad;
 }
 
+namespace
+{
+// A run takes the slot block and call records its nesting level kept from
+// the last run, and gives them back when it ends (the oversized ones go).
+void TakeStorage(SVMRun* run, SRunStorage* storage)
+{
+    if (storage->slots == nullptr)
+    {
+        storage->capacity = kBlockSlots;
+        storage->slots = static_cast<SVMSlot*>(MEM_ALLOC_NOCLEAR(sizeof(SVMSlot) * storage->capacity));
+    }
+    run->capacity = storage->capacity;
+    run->slots = storage->slots;
+    run->calls.Adopt(storage->frames, storage->frameCapacity);
+}
+
+void GiveBackStorage(SVMRun* run, SRunStorage* storage)
+{
+    storage->slots = run->slots;
+    storage->capacity = run->capacity;
+    if (storage->capacity > kKeptSlots)
+    {
+        MEM_FREE(storage->slots);
+        storage->slots = nullptr;
+    }
+    storage->frames = run->calls.Release(&storage->frameCapacity);
+    if (storage->frameCapacity > kKeptFrames)
+    {
+        delete[] storage->frames;
+        storage->frames = nullptr;
+    }
+}
+}  // namespace
+
 void VM_ExecEach(const char* name, VMBuffer* code, VMBuffer* debug, const char* source, SExecEach* each)
 {
     // What would end every one of the runs before it starts ends each of
@@ -2482,14 +2516,7 @@ void VM_ExecEach(const char* name, VMBuffer* code, VMBuffer* debug, const char* 
     SVMRun* outer = g_pRun;
     g_pRun = &run;
     SRunStorage& storage = g_RunStorage.levels[g_NestedRuns - 1];
-    if (storage.slots == nullptr)
-    {
-        storage.capacity = kBlockSlots;
-        storage.slots = static_cast<SVMSlot*>(MEM_ALLOC_NOCLEAR(sizeof(SVMSlot) * storage.capacity));
-    }
-    run.capacity = storage.capacity;
-    run.slots = storage.slots;
-    run.calls.Adopt(storage.frames, storage.frameCapacity);
+    TakeStorage(&run, &storage);
     while (!run.eachDone)
     {
         CInstance* self = each->next(each);
@@ -2514,19 +2541,7 @@ void VM_ExecEach(const char* name, VMBuffer* code, VMBuffer* debug, const char* 
             VM_FreeLocals();
         run.locals = nullptr;
     }
-    storage.slots = run.slots;
-    storage.capacity = run.capacity;
-    if (storage.capacity > kKeptSlots)
-    {
-        MEM_FREE(storage.slots);
-        storage.slots = nullptr;
-    }
-    storage.frames = run.calls.Release(&storage.frameCapacity);
-    if (storage.frameCapacity > kKeptFrames)
-    {
-        delete[] storage.frames;
-        storage.frames = nullptr;
-    }
+    GiveBackStorage(&run, &storage);
     g_pRun = outer;
     --g_NestedRuns;
 }
@@ -2559,14 +2574,7 @@ void VM_Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code
     SVMRun* outer = g_pRun;
     g_pRun = &run;
     SRunStorage& storage = g_RunStorage.levels[g_NestedRuns - 1];
-    if (storage.slots == nullptr)
-    {
-        storage.capacity = kBlockSlots;
-        storage.slots = static_cast<SVMSlot*>(MEM_ALLOC_NOCLEAR(sizeof(SVMSlot) * storage.capacity));
-    }
-    run.capacity = storage.capacity;
-    run.slots = storage.slots;
-    run.calls.Adopt(storage.frames, storage.frameCapacity);
+    TakeStorage(&run, &storage);
     run.locals = nullptr;
     VM_DecodeCheckEpoch();
 
@@ -2582,19 +2590,7 @@ void VM_Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code
         *result = run.slots[--run.sp].v;
     }
     Drop(&run, 0);
-    storage.slots = run.slots;
-    storage.capacity = run.capacity;
-    if (storage.capacity > kKeptSlots)
-    {
-        MEM_FREE(storage.slots);
-        storage.slots = nullptr;
-    }
-    storage.frames = run.calls.Release(&storage.frameCapacity);
-    if (storage.frameCapacity > kKeptFrames)
-    {
-        delete[] storage.frames;
-        storage.frames = nullptr;
-    }
+    GiveBackStorage(&run, &storage);
     if (run.locals)
         VM_FreeLocals();
     g_pRun = outer;
