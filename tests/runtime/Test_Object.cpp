@@ -408,4 +408,117 @@ TEST_F(ObjectTest, SetParentRelinksInstanceLists)
     Object_SetParent(child, -1);
     EXPECT_EQ(Object_Get(base)->m_AllInstances.count, 0);
 }
+// Instances leave the object lists through the nodes they keep; checked
+// against a model of the lists after removals in a scattered order, object
+// changes (applied, and pending when the instance goes), and a re-created
+// instance. The lists start as made, rebuilt by a parent change, or with
+// the instances' node records dropped (removal then searches).
+enum class EListStart
+{
+    AsMade,
+    Rebuilt,
+    RecordsDropped
+};
+
+const char* const kListStartNames[] = {"AsMade", "Rebuilt", "RecordsDropped"};
+
+class ObjectListRemovalTest : public ObjectTest, public ::testing::WithParamInterface<EListStart>
+{
+};
+
+TEST_P(ObjectListRemovalTest, ListsStayRight)
+{
+    int32_t grand = MakeObject();
+    int32_t parent = MakeObject(grand);
+    int32_t child = MakeObject(parent);
+    int32_t lone = MakeObject();
+    const std::vector<int32_t> objects = {grand, parent, child, lone};
+    const int32_t kinds[] = {child, parent, grand, lone, child, child};
+    constexpr int32_t n = 600;
+    std::vector<CInstance*> made;
+    for (int32_t k = 0; k < n; ++k)
+        made.push_back(Instance_Create(0, 0, kinds[k % 6]));
+    if (GetParam() == EListStart::Rebuilt)
+        Object_SetParent(child, parent);
+    else if (GetParam() == EListStart::RecordsDropped)
+        Object_DropListRecords();
+
+    // The model: each object's two lists as ids, from the lists as they are now.
+    std::map<int32_t, std::vector<int32_t>> own, all;
+    for (int32_t o : objects)
+    {
+        own[o] = ListIds(Object_Get(o)->m_Instances);
+        all[o] = ListIds(Object_Get(o)->m_AllInstances);
+    }
+    auto walk = [&](int32_t o) {
+        std::vector<int32_t> up;
+        for (CObject* p = Object_Get(o); p; p = p->m_pParent)
+            up.push_back(p->m_Index);
+        return up;
+    };
+    auto drop = [](std::vector<int32_t>& v, int32_t id) { v.erase(std::find(v.begin(), v.end(), id)); };
+    auto leave = [&](int32_t id, int32_t o) {
+        drop(own[o], id);
+        for (int32_t p : walk(o))
+            drop(all[p], id);
+    };
+    auto join = [&](int32_t id, int32_t o) {
+        own[o].push_back(id);
+        for (int32_t p : walk(o))
+            all[p].push_back(id);
+    };
+
+    // Every seventh moves on to another object.
+    for (int32_t k = 0; k < n; k += 7)
+    {
+        CInstance* i = made[static_cast<size_t>(k)];
+        int32_t to = objects[static_cast<size_t>(k / 7) % objects.size()];
+        leave(i->id, i->object_index);
+        join(i->id, to);
+        i->ChangeObject(to);
+        i->ApplyObjectChange();
+    }
+    // One is destroyed with its change still pending.
+    CInstance* pending = made[3];
+    leave(pending->id, pending->object_index);
+    pending->ChangeObject(child);
+    Instance_Delete(pending);
+    made[3] = nullptr;
+
+    // Two in three go, in a scattered order.
+    for (int32_t k = 0; k < n; ++k)
+    {
+        size_t at = static_cast<size_t>((k * 379) % n);
+        CInstance* i = made[at];
+        if (i == nullptr || at % 3 == 0)
+            continue;
+        leave(i->id, i->object_index);
+        Instance_Delete(i);
+        made[at] = nullptr;
+    }
+    CInstance* again = Instance_Create(0, 0, child);
+    join(again->id, child);
+    made.push_back(again);
+
+    for (int32_t o : objects)
+    {
+        const CObject* object = Object_Get(o);
+        EXPECT_EQ(ListIds(object->m_Instances), own[o]) << Object_Name(o);
+        EXPECT_EQ(ListIds(object->m_AllInstances), all[o]) << Object_Name(o);
+        EXPECT_EQ(object->m_Instances.count, static_cast<int32_t>(own[o].size()));
+        EXPECT_EQ(object->m_AllInstances.count, static_cast<int32_t>(all[o].size()));
+    }
+    for (CInstance* i : made)
+        if (i)
+            Instance_Delete(i);
+    for (int32_t o : objects)
+    {
+        EXPECT_EQ(Object_Get(o)->m_Instances.count, 0);
+        EXPECT_EQ(Object_Get(o)->m_AllInstances.first, nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, ObjectListRemovalTest,
+                         ::testing::Values(EListStart::AsMade, EListStart::Rebuilt, EListStart::RecordsDropped),
+                         [](const auto& info) { return std::string(kListStartNames[static_cast<int>(info.param)]); });
 }  // namespace

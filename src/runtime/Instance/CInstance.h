@@ -11,6 +11,7 @@ class CVariableList;
 class CPhysicsObject;
 struct SValue;
 struct InstanceList;
+struct SLinkedListNode;
 
 constexpr int32_t INSTANCE_ALARM_COUNT = 12;
 constexpr int32_t INSTANCE_ID_BASE = 100000;  // instance ids are above 99999
@@ -189,6 +190,14 @@ public:
     float sort_depth = 0.0f;
     CInstance* m_pNextLive = nullptr;  // every instance that exists, wherever it is held
     CInstance* m_pPrevLive = nullptr;
+    // Where it sits in the object lists (see CObject::AddInstance): the object
+    // it is listed under, its node in that object's m_Instances, and the
+    // epoch the record was made in. list_untracked: listed in a way the
+    // record cannot follow (twice over), so removal always searches.
+    CObject* list_object = nullptr;
+    SLinkedListNode* list_node = nullptr;
+    uint32_t list_epoch = 0;
+    bool list_untracked = false;
 
 private:
     void TakeObjectDefaults();

@@ -8,6 +8,7 @@
 #include "core/Value/SValue.h"
 #include "core/GameData/GameData_View.h"
 #include "runtime/Event/Event_Main.h"
+#include "runtime/Instance/CInstance.h"
 #include "runtime/Object/Object_Main.h"
 #include "runtime/Run/Run_State.h"
 #include "script/Code/CCode.h"
@@ -19,7 +20,7 @@
 // block's free list; a block is freed when its last node is. The nodes of
 // instances made one after another then lie side by side, and a pass over
 // a long list reads memory in order instead of waiting on each node.
-constexpr int32_t kBlockNodes = 510;  // a block of about 16 KB
+constexpr int32_t kBlockNodes = 408;  // a block of about 16 KB
 struct SLinkedListNodeBlock
 {
     SLinkedListNodeBlock* next;  // blocks with a node to spare
@@ -29,6 +30,8 @@ struct SLinkedListNodeBlock
     int32_t fresh;  // nodes never handed out, from fresh on
     bool listed;
     SLinkedListNode nodes[kBlockNodes];
+    // Kept beside the nodes, not in them: the walks read only the nodes.
+    SLinkedListNode* chain[kBlockNodes];
 };
 
 namespace
@@ -80,6 +83,7 @@ SLinkedListNode* NewNode()
     if (block->freeNodes == nullptr && block->fresh == kBlockNodes)
         UnlistBlock(block);
     node->block = block;
+    block->chain[node - block->nodes] = nullptr;
     return node;
 }
 
@@ -100,7 +104,12 @@ void FreeNode(SLinkedListNode* node)
 }
 }  // namespace
 
-void SLinkedList::Append(CInstance* instance)
+SLinkedListNode*& SLinkedList_Chain(SLinkedListNode* node)
+{
+    return node->block->chain[node - node->block->nodes];
+}
+
+SLinkedListNode* SLinkedList::Append(CInstance* instance)
 {
     SLinkedListNode* node = NewNode();
     node->value = instance;
@@ -112,6 +121,21 @@ void SLinkedList::Append(CInstance* instance)
         first = node;
     last = node;
     ++count;
+    return node;
+}
+
+void SLinkedList::Unlink(SLinkedListNode* node)
+{
+    if (node->prev)
+        node->prev->next = node->next;
+    else
+        first = node->next;
+    if (node->next)
+        node->next->prev = node->prev;
+    else
+        last = node->prev;
+    FreeNode(node);
+    --count;
 }
 
 bool SLinkedList::Remove(CInstance* instance)
@@ -136,16 +160,7 @@ bool SLinkedList::Remove(CInstance* instance)
     }
     if (node)
     {
-        if (node->prev)
-            node->prev->next = node->next;
-        else
-            first = node->next;
-        if (node->next)
-            node->next->prev = node->prev;
-        else
-            last = node->prev;
-        FreeNode(node);
-        --count;
+        Unlink(node);
         return true;
     }
     return false;
@@ -265,6 +280,7 @@ CObject::CObject(int32_t index)
 
 CObject::~CObject()
 {
+    Object_DropListRecords();  // an object made at this address later is another one
     Clear();
     MEM_FREE(m_Points);
     m_Points = nullptr;
@@ -288,6 +304,9 @@ void CObject::Clear()
         table.events = nullptr;
         table.count = 0;
     }
+    // Records of nodes in these lists, or of this object, must not be used.
+    if (m_Instances.first || m_AllInstances.first)
+        Object_DropListRecords();
     m_Instances.Clear();
     m_AllInstances.Clear();
 }
@@ -504,25 +523,84 @@ bool CObject::HasAncestor(int32_t index) const
     return false;
 }
 
+uint32_t g_ObjectListEpoch = 1;
+
+void Object_DropListRecords()
+{
+    ++g_ObjectListEpoch;
+}
+
+uint32_t Object_ListEpoch()
+{
+    return g_ObjectListEpoch;
+}
+
 void CObject::AddInstance(CInstance* instance)
 {
-    m_Instances.Append(instance);
+    // A record that is still good, or one gone stale, may mean it is listed
+    // already; from then on only a search finds the right nodes.
+    if (instance->list_object)
+        instance->list_untracked = true;
+    SLinkedListNode* node = m_Instances.Append(instance);
+    if (!instance->list_untracked)
+    {
+        instance->list_object = this;
+        instance->list_node = node;
+        instance->list_epoch = g_ObjectListEpoch;
+    }
     CObject* object = this;
     for (int32_t level = 0; object && level <= OBJECT_MAX_PARENT_DEPTH; ++level)
     {
-        object->m_AllInstances.Append(instance);
+        SLinkedListNode* next = object->m_AllInstances.Append(instance);
+        SLinkedList_Chain(node) = next;
+        node = next;
         object = object->m_pParent;
     }
 }
 
 bool CObject::RemoveInstance(CInstance* instance)
 {
-    bool removed = m_Instances.Remove(instance);
+    if (!instance->list_untracked)
+    {
+        if (instance->list_object == this && instance->list_epoch == g_ObjectListEpoch)
+        {
+            // Listed here once: its chain of nodes follows the parent walk.
+            SLinkedListNode* node = instance->list_node;
+            SLinkedListNode* next = SLinkedList_Chain(node);
+            m_Instances.Unlink(node);
+            CObject* object = this;
+            for (int32_t level = 0; object && level <= OBJECT_MAX_PARENT_DEPTH && next; ++level)
+            {
+                node = next;
+                next = SLinkedList_Chain(node);
+                object->m_AllInstances.Unlink(node);
+                object = object->m_pParent;
+            }
+            instance->list_object = nullptr;
+            instance->list_node = nullptr;
+            return true;
+        }
+        // Listed nowhere: there is nothing to find.
+        if (instance->list_object == nullptr)
+            return false;
+    }
+    bool took = m_Instances.Remove(instance);
+    bool removed = took;
     CObject* object = this;
     for (int32_t level = 0; object && level <= OBJECT_MAX_PARENT_DEPTH; ++level)
     {
         removed = object->m_AllInstances.Remove(instance);
+        took |= removed;
         object = object->m_pParent;
+    }
+    if (!instance->list_untracked)
+    {
+        // A stale record of this object: the search took its one listing.
+        // Under another object it may have taken nodes of that one's chain.
+        if (instance->list_object == this)
+            instance->list_object = nullptr;
+        else if (took)
+            instance->list_untracked = true;
     }
     return removed;
 }

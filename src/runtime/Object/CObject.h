@@ -64,10 +64,23 @@ struct SLinkedList
     SLinkedListNode* last = nullptr;
     int32_t count = 0;
 
-    void Append(CInstance* instance);
+    SLinkedListNode* Append(CInstance* instance);
     bool Remove(CInstance* instance);  // the first node holding it
+    void Unlink(SLinkedListNode* node);  // takes out and frees a node of this list
     void Clear();                      // frees the nodes
 };
+
+// An instance's nodes in the lists of the object it is listed under and that
+// object's ancestors are chained: its node in m_Instances leads to its node in
+// m_AllInstances, that to the parent's, and so on, so it leaves them all
+// without a search.
+SLinkedListNode*& SLinkedList_Chain(SLinkedListNode* node);
+
+// Instances' records of their list nodes stay good until an object goes or a
+// parent link changes without the lists being rebuilt; then they are all
+// dropped and removal searches the lists.
+void Object_DropListRecords();
+uint32_t Object_ListEpoch();
 
 // The code of one event.
 class CEvent

@@ -42,6 +42,7 @@ void DetachObject(CObject* dead)
     for (auto* n = g_Objects.table->First(); n; n = g_Objects.table->Next(n))
         if (n->value->m_pParent == dead)
             n->value->m_pParent = nullptr;
+    Object_DropListRecords();
 }
 }  // namespace
 
@@ -158,9 +159,11 @@ void Object_LinkParents()
                                  Object_Name(object->m_Index), Object_Name(parent));
             object->m_ParentIndex = -1;
             object->m_pParent = nullptr;
+            Object_DropListRecords();
             continue;
         }
         object->m_pParent = p;
+        Object_DropListRecords();
     }
 }
 
@@ -245,9 +248,12 @@ void Object_RebuildInstanceLists()
         for (SLinkedListNode* node = object->m_Instances.first; node; node = node->next)
         {
             CObject* o = object;
+            SLinkedListNode* link = node;
             for (int32_t level = 0; o && level <= OBJECT_MAX_PARENT_DEPTH; ++level)
             {
-                o->m_AllInstances.Append(node->value);
+                SLinkedListNode* next = o->m_AllInstances.Append(node->value);
+                SLinkedList_Chain(link) = next;
+                link = next;
                 o = o->m_pParent;
             }
         }
