@@ -605,3 +605,9 @@ bool CInstance::CollisionInstance(CInstance* other, bool askPrecise)
     const SInstancePreciseProcs* procs = Instance_GetPreciseProcs();
     return (procs && procs->instance) ? procs->instance(this, other) : true;
 }
+
+// The motion pass reads only the first line of an instance at rest.
+static_assert(offsetof(CInstance, m_pNext) < 64 && offsetof(CInstance, friction) < 64 &&
+                  offsetof(CInstance, gravity) < 64 && offsetof(CInstance, hspeed) < 64 &&
+                  offsetof(CInstance, vspeed) < 64 && offsetof(CInstance, path_index) + sizeof(int32_t) <= 64,
+              "motion fields left the first cache line");

@@ -126,26 +126,27 @@ public:
     // What the per-step walks read (room list link, skip flags, positions,
     // image, motion, path and depth) comes first: in a pooled instance these
     // are its first two cache lines, so a walk over thousands of instances
-    // touches one or two lines of each.
+    // touches one or two lines of each. The first line holds all the motion
+    // pass tests, so an instance at rest costs it that line alone.
     CInstance* m_pNext = nullptr;     // room list links
     int64_t creation_stamp = 0;
     CObject* object = nullptr;
     int32_t object_index = 0;
     float x = 0.0f, y = 0.0f;
-    float xprevious = 0.0f, yprevious = 0.0f;
-    float image_index = 0.0f;
-    float image_speed = 1.0f;
-    int32_t sprite_index = -1;
+    float hspeed = 0.0f, vspeed = 0.0f;
+    float friction = 0.0f;
+    float gravity = 0.0f;
+    int32_t path_index = -1;
     CMarkedFlag marked;         // destroyed, waiting for removal at the end of the step
     bool deactivated = false;
     bool visible = false;
     bool bbox_dirty = true;
     bool timeline_running = false;
-    float hspeed = 0.0f, vspeed = 0.0f;
+    float xprevious = 0.0f, yprevious = 0.0f;
+    float image_index = 0.0f;
+    float image_speed = 1.0f;
+    int32_t sprite_index = -1;
     float speed = 0.0f;
-    float friction = 0.0f;
-    float gravity = 0.0f;
-    int32_t path_index = -1;
     float path_position = 0.0f;
     float path_positionprevious = 0.0f;
     float depth = 0.0f;
