@@ -30,8 +30,6 @@
 //   SExitHost.catcher, SMciHost.observer, SPostHost.backend
 //                                    tests only: an exit caught, the MCI
 //                                    commands watched, a post service
-// SWithHost.gather is required but not read here: the script layer offers
-// no query for it yet.
 #include "runner/Runner/Runner_HookCheck.h"
 
 #include "audio/Services/Audio_Services.h"
@@ -51,6 +49,7 @@
 #include "runtime/IO/IO_Window.h"
 #include "runtime/Instance/Instance_Variables.h"
 #include "script/Code/CCode.h"
+#include "script/Compiled/Compiled.h"
 #include "script/Exec/Code_Execute.h"
 #include "script/External/External.h"
 #include "script/VM/VM.h"
@@ -93,6 +92,7 @@ std::vector<std::string> Runner_EmptyRequiredHooks()
     REQUIRE_SET("SLoadSaveHost.findSaveDirectory", LoadSave_HasSaveFolderFinder())
     REQUIRE_SET("SHttpHost.transport", Http_HasTransport())
     REQUIRE_SET("STimerHooks.pump", Timer_HasPump())
+    REQUIRE_SET("SWithHost.gather", Compiled_HasWithGather())
     // script
     const SCodeSource& code = Code_Source();
     REQUIRE(SCodeSource, code, present)

@@ -83,6 +83,8 @@ struct SWithIterator
 // install it; until then such a target names no instance.
 using WithGatherProc = int32_t (*)(int32_t target, CInstance*** block);
 void Compiled_SetWithGather(WithGatherProc gather);
+// Whether the world has installed its gather (the start-up check asks).
+bool Compiled_HasWithGather();
 
 // Number of targets (run the body when above 0), 0 for none, -1 for a code
 // that cannot be a target. Changes the caller's self and other.

@@ -26,6 +26,11 @@ void Compiled_SetWithGather(WithGatherProc gather)
     g_WithHost.gather = gather;
 }
 
+bool Compiled_HasWithGather()
+{
+    return g_WithHost.gather != nullptr;
+}
+
 int32_t Compiled_WithBegin(SWithIterator* it, CInstance** self, CInstance** other, int32_t target)
 {
     it->savedSelf = *self;
