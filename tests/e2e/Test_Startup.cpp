@@ -9,7 +9,8 @@ namespace
 TEST(Startup, NoGameDataSaysSoAndExitsCleanly)
 {
     TempDir dir;
-    RunResult r = RunProgram({BuiltProgram("tessary")}, dir.Path());
+    // Without a display there is no game-file dialog to ask in.
+    RunResult r = RunProgram({BuiltProgram("tessary")}, dir.Path(), {"DISPLAY=", "WAYLAND_DISPLAY="});
     EXPECT_EQ(r.signal, 0) << r.output;
     EXPECT_EQ(r.exitStatus, 1) << r.output;
     EXPECT_NE(r.output.find("No game data found"), std::string::npos) << r.output;

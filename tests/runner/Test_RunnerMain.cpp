@@ -1,5 +1,6 @@
 // The runner can run twice in one process: each call starts from a fresh
-// run state, so a second -game runs the second game, not the first again.
+// run state, so a second -game runs the second game, not the first again;
+// with no game at all it asks for one.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "SourceGameSupport.h"
+#include "platform/dialogs/Dialogs.h"
 #include "runtime/GameData/GameData.h"
 #include "runner/Run/Run_Main.h"
 #include "runtime/Run/Run_State.h"
@@ -59,5 +61,45 @@ TEST(RunnerMain, RunsTwiceInOneProcessWithTwoGames)
     }
     Compiled_SetGameCode(nullptr);
     EXPECT_EQ(g_Ran, (std::vector<std::string>{"first " + dir.Path() + "/first/", "second " + dir.Path() + "/second/"}));
+}
+
+// Without a game named or beside the program, start-up asks for the game
+// file in an open-file dialog and runs the one chosen.
+TEST(RunnerMain, WithoutGameDataTheGameFileIsAskedFor)
+{
+    struct SPicker : IDialogResponder
+    {
+        std::string game;
+        std::vector<SDialogRequest> asked;
+        int Answer(const SDialogRequest&) override { return DIALOG_OK; }
+        SDialogAnswer AnswerInput(const SDialogRequest& request) override
+        {
+            asked.push_back(request);
+            SDialogAnswer a;
+            a.text = game;
+            return a;
+        }
+    } picker;
+    TempDir dir;
+    setenv("XDG_DATA_HOME", dir.Path().c_str(), 1);
+    picker.game = dir / "picked.win";
+    WriteGame(picker.game, "picked");
+    Compiled_SetGameCode(&kGame);
+    g_Ran.clear();
+    Dialog_SetResponder(&picker);
+
+    char a0[] = "tessary", a1[] = "-noaudio";
+    std::vector<char*> argv = {a0, a1};
+    ::testing::internal::CaptureStdout();
+    int status = Runner_Main(static_cast<int>(argv.size()), argv.data());
+    std::string out = ::testing::internal::GetCapturedStdout();
+
+    Dialog_SetResponder(nullptr);
+    Compiled_SetGameCode(nullptr);
+    EXPECT_EQ(status, 0) << out;
+    ASSERT_EQ(picker.asked.size(), 1u) << out;
+    EXPECT_EQ(picker.asked[0].kind, EDialogKind::OpenFile);
+    EXPECT_EQ(picker.asked[0].filter, "All Files (*.*)|*.*");
+    EXPECT_EQ(g_Ran, std::vector<std::string>{"picked " + dir.Path() + "/picked/"});
 }
 }  // namespace

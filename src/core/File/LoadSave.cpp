@@ -753,6 +753,11 @@ void LoadSave_SetOpenFileDialogHook(LoadSaveOpenFileDialogProc proc)
     g_LoadSaveHost.openFileDialog = proc;
 }
 
+bool LoadSave_HasOpenFileDialog()
+{
+    return g_LoadSaveHost.openFileDialog != nullptr;
+}
+
 bool LoadSave_OpenFileDialog(void* owner, const char* filter, char* out, size_t outSize)
 {
     if (g_LoadSaveHost.openFileDialog == nullptr || out == nullptr || outSize == 0)

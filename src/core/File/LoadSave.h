@@ -110,6 +110,7 @@ char* Support_StripTrailingBackslash(char* path);
 // dialog; without it no file is chosen.
 using LoadSaveOpenFileDialogProc = bool (*)(void* owner, const char* filter, char* out, size_t outSize);
 void LoadSave_SetOpenFileDialogHook(LoadSaveOpenFileDialogProc proc);
+bool LoadSave_HasOpenFileDialog();
 bool LoadSave_OpenFileDialog(void* owner, const char* filter, char* out, size_t outSize);
 char* LoadSave_AskGameFile();  // new memory-manager text, or null
 

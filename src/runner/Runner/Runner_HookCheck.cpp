@@ -12,8 +12,6 @@
 //                                    the VM sets them before its first run
 //   SErrorContextHooks.selfVariables the error dump then leaves out the self
 //                                    instance's variables
-//   SLoadSaveHost.openFileDialog     nothing in the program asks for a game
-//                                    file; LoadSave_AskGameFile answers none
 //   STimerHooks.sleep                the thread's sleep; tests watch it
 //   SVMHost.pauseLoop                only while the remote debugger serves
 //   SDebugServerHooks.*              only while the remote debugger serves
@@ -90,6 +88,7 @@ std::vector<std::string> Runner_EmptyRequiredHooks()
     REQUIRE(SVariableHost, variables, unsetReadsFail)
     REQUIRE_SET("SLoadSaveHost.findProgramDirectory", LoadSave_HasProgramFolderFinder())
     REQUIRE_SET("SLoadSaveHost.findSaveDirectory", LoadSave_HasSaveFolderFinder())
+    REQUIRE_SET("SLoadSaveHost.openFileDialog", LoadSave_HasOpenFileDialog())
     REQUIRE_SET("SHttpHost.transport", Http_HasTransport())
     REQUIRE_SET("STimerHooks.pump", Timer_HasPump())
     REQUIRE_SET("SWithHost.gather", Compiled_HasWithGather())

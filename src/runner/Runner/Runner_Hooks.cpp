@@ -4,6 +4,8 @@
 // the required ones after start-up. Linked whole into every engine program (see
 // tq_subsystem), so each engine program has them even where nothing names this file.
 #include <chrono>
+#include <cstring>
+#include <string>
 #include <thread>
 
 #include "audio/Audio/Audio_Main.h"
@@ -94,6 +96,16 @@ void InstallErrorHost()
 
 // ShowMessage: a top-most box captioned like the window (the game's display
 // name while the window has no caption getter), out of full screen.
+// The game-file dialog of a start that finds no game data.
+bool OpenFileDialog(void*, const char* filter, char* out, size_t outSize)
+{
+    std::string path;
+    if (!Dialog_OpenFileName(filter, "", "", "", path) || path.size() >= outSize)
+        return false;
+    std::memcpy(out, path.c_str(), path.size() + 1);
+    return true;
+}
+
 int ShowMessageBox(const char* text)
 {
     GR_D3D_ExitFullscreen();
@@ -200,6 +212,7 @@ struct SRunnerHooks
         File_SetCommandLine(g_CommandLine);
         File_SetWaitPump(ProcessMessages);
         LoadSave_SetFolderFinders(GetProgramDirectory, GetSaveDirectory);
+        LoadSave_SetOpenFileDialogHook(OpenFileDialog);
         InstallVMHost();
         InstallDebugHost();
         InstallDLLHost();
