@@ -36,11 +36,12 @@ function(tq_subsystem name)
   target_link_libraries(tq_${name} PRIVATE ${ARG_LIBS} Threads::Threads)
 endfunction()
 
-# tq_test_folder(label dir [LIBS ...] [SOURCES ...] [COST n]): one GoogleTest
-# program of every .cpp in a tests/ folder (and SOURCES from others), each
-# test carrying the folder's CTest label.
+# tq_test_folder(label dir [LIBS ...] [SOURCES ...] [COST n] [APART]): one
+# GoogleTest program of every .cpp in a tests/ folder (and SOURCES from
+# others), each test carrying the folder's CTest label. APART compiles each
+# file alone instead of in batches.
 function(tq_test_folder label dir)
-  cmake_parse_arguments(ARG "" "COST" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "APART" "COST" "LIBS;SOURCES" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   list(APPEND sources ${ARG_SOURCES})
   if(NOT sources)
@@ -53,6 +54,16 @@ function(tq_test_folder label dir)
   # macros took most of a clean build's compile time. The engine they test
   # keeps the build type's flags.
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>)
+  # Test files compile in batches of TQ_TEST_BATCH: GoogleTest and the
+  # standard headers were parsed, and their templates made, once per file.
+  # A file whose file-local names clash with a neighbour's is listed in
+  # TQ_TEST_APART (tests/CMakeLists.txt) and compiles alone.
+  if(TQ_TEST_BATCH GREATER 1 AND NOT ARG_APART)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TQ_TEST_BATCH})
+    # A batch includes its files as if they were headers; a fixture deriving
+    # from a file-local helper is not the header fault GCC warns about.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
   # COST starts a folder of long tests (the X sessions) early, before a
   # first run has measured them: started last, they alone kept ctest going.
   set(cost "")
