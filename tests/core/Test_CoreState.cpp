@@ -22,16 +22,12 @@
 #include "core/Random/Random.h"
 #include "core/State/State.h"
 #include "core/Variable/Code_Variable.h"
+#include "RunLeftover.h"
+
+using namespace testsupport;
 
 namespace
 {
-struct SRunLeftover
-{
-    const char* what;
-    void (*leave)();      // as a run would leave it
-    bool (*isFresh)();    // as a new process starts
-};
-
 uint32_t FirstDrawAfterSeed0()
 {
     Random_Seed(0);
@@ -87,12 +83,7 @@ TEST_P(CoreRunState, ANewRunStartsWithout)
 }
 
 INSTANTIATE_TEST_SUITE_P(Core, CoreRunState, ::testing::ValuesIn(kLeftovers),
-                         [](const ::testing::TestParamInfo<SRunLeftover>& info) {
-                             std::string name;
-                             for (const char* c = info.param.what; *c; ++c)
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             return name;
-                         });
+                         RunLeftoverName);
 
 // The temporary folder of a run that ended without its shutdown is removed,
 // not forgotten on the disk.

@@ -10,16 +10,12 @@
 #include "runner/Run/Run_Main.h"
 #include "runner/Runner/Runner_CommandLine.h"
 #include "runner/Runner/Runner_Main.h"
+#include "RunLeftover.h"
+
+using namespace testsupport;
 
 namespace
 {
-struct SRunLeftover
-{
-    const char* what;
-    void (*leave)();    // as a run would leave it
-    bool (*isFresh)();  // as a new process starts
-};
-
 const SRunLeftover kLeftovers[] = {
     {"the headless frame loop", [] { Run_SetHeadless(true); }, [] { return !Run_IsHeadless(); }},
     {"the command line", [] { std::strcpy(g_CommandLine, "tessary -game a.win"); },
@@ -43,11 +39,5 @@ TEST_P(RunnerState, ARunStartsWithoutWhatTheLastOneLeft)
 }
 
 INSTANTIATE_TEST_SUITE_P(Leftovers, RunnerState, ::testing::ValuesIn(kLeftovers),
-                         [](const ::testing::TestParamInfo<SRunLeftover>& info) {
-                             std::string name;
-                             for (const char* c = info.param.what; *c; ++c)
-                                 if (std::isalnum(static_cast<unsigned char>(*c)))
-                                     name += *c;
-                             return name;
-                         });
+                         RunLeftoverName);
 }  // namespace

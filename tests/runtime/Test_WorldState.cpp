@@ -24,16 +24,12 @@
 #include "runtime/Run/Run_Flags.h"
 #include "runtime/Run/Run_State.h"
 #include "runtime/Transition/Transition.h"
+#include "RunLeftover.h"
+
+using namespace testsupport;
 
 namespace
 {
-struct SRunLeftover
-{
-    const char* what;
-    void (*leave)();    // as a run would leave it
-    bool (*isFresh)();  // as a new process starts
-};
-
 // The smallest container the walk takes: "FORM", its size, no chunks.
 void KeepEmptyContainer()
 {
@@ -98,13 +94,7 @@ TEST_P(WorldState, ARunStartsWithoutWhatTheLastOneLeft)
 }
 
 INSTANTIATE_TEST_SUITE_P(Leftovers, WorldState, ::testing::ValuesIn(kLeftovers),
-                         [](const ::testing::TestParamInfo<SRunLeftover>& info) {
-                             std::string name;
-                             for (const char* c = info.param.what; *c; ++c)
-                                 if (std::isalnum(static_cast<unsigned char>(*c)))
-                                     name += *c;
-                             return name;
-                         });
+                         RunLeftoverName);
 
 // The hooks the runner installs before main stay through the reset.
 TEST(WorldStateHooks, WhatStartUpInstallsOutlivesTheReset)
