@@ -75,6 +75,34 @@ TEST_F(RunGame, OutsideRunsOncePerExcursion)
     EXPECT_EQ(Take(), (Lines{"B.outside", "B.boundary"}));
 }
 
+// Outside view 0 fires when the box is wholly outside the view, boundary
+// of view 0 whenever it is not wholly inside.
+TEST_F(RunGame, OutsideAndBoundaryOfAViewFollowTheBox)
+{
+    OneFrameSprite(0);
+    int32_t b = AddObject("B", 0);
+    Log(b, ev_other, 40);
+    Log(b, ev_other, 50);
+    gamedata::Room& room = AddRoom("room0");
+    room.viewsEnabled = 1;
+    room.views[0].words = {1, 0, 0, 200, 200, 0, 0, 200, 200, 32, 32, -1, -1, -1};
+    Place(room, b, 100, 10, 100001);
+    Start();
+    CInstance* inst = g_RunState.currentRoom->m_Active.first;
+    const struct
+    {
+        float x;
+        Lines events;
+    } cases[] = {{100, {}}, {300, {"B.other40", "B.other50"}}, {190, {"B.other50"}}, {50, {}}};
+    for (const auto& c : cases)
+    {
+        inst->SetPosition(c.x, 10);
+        Take();
+        Frames(1);
+        EXPECT_EQ(Take(), c.events) << "x " << c.x;
+    }
+}
+
 TEST_F(RunGame, RoomStartSwitchRestartAndEnd)
 {
     int32_t a = AddObject("A");
