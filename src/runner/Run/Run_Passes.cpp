@@ -354,47 +354,36 @@ void HandleOtherEvents()
 
     if (!room->m_ViewsEnabled)
         return;
-    uint64_t pass = Run_TakePassValue();
-    for (int v = 0; v < ROOM_VIEWS; ++v)
+    // Outside view v (40 + v): wholly outside it; boundary of view v
+    // (50 + v): not wholly inside it. One pass value for each kind.
+    for (int first : {40, 50})
     {
-        const SView& view = *room->m_Views[v];
-        if (!view.visible)
-            continue;
-        const float l = static_cast<float>(view.xview), t = static_cast<float>(view.yview);
-        const float r = l + static_cast<float>(view.wview), b = t + static_cast<float>(view.hview);
-        ForListed(ev_other, 40 + v, pass, false, [&](CInstance* inst) {
-            bool outside;
-            if (HasShape(inst))
-            {
-                inst->RefreshBoundingBox();
-                outside = inst->bbox_right < l || inst->bbox_left > r || inst->bbox_bottom < t || inst->bbox_top > b;
-            }
-            else
-                outside = inst->x < l || inst->x > r || inst->y < t || inst->y > b;
-            if (outside)
-                PerformInstanceEvent(inst, inst, ev_other, 40 + v);
-        });
-    }
-    pass = Run_TakePassValue();
-    for (int v = 0; v < ROOM_VIEWS; ++v)
-    {
-        const SView& view = *room->m_Views[v];
-        if (!view.visible)
-            continue;
-        const float l = static_cast<float>(view.xview), t = static_cast<float>(view.yview);
-        const float r = l + static_cast<float>(view.wview), b = t + static_cast<float>(view.hview);
-        ForListed(ev_other, 50 + v, pass, false, [&](CInstance* inst) {
-            bool inside;
-            if (HasShape(inst))
-            {
-                inst->RefreshBoundingBox();
-                inside = inst->bbox_left >= l && inst->bbox_right <= r && inst->bbox_top >= t && inst->bbox_bottom <= b;
-            }
-            else
-                inside = inst->x >= l && inst->x <= r && inst->y >= t && inst->y <= b;
-            if (!inside)
-                PerformInstanceEvent(inst, inst, ev_other, 50 + v);
-        });
+        const bool outsideEvent = first == 40;
+        uint64_t pass = Run_TakePassValue();
+        for (int v = 0; v < ROOM_VIEWS; ++v)
+        {
+            const SView& view = *room->m_Views[v];
+            if (!view.visible)
+                continue;
+            const float l = static_cast<float>(view.xview), t = static_cast<float>(view.yview);
+            const float r = l + static_cast<float>(view.wview), b = t + static_cast<float>(view.hview);
+            ForListed(ev_other, first + v, pass, false, [&](CInstance* inst) {
+                bool outside, inside;
+                if (HasShape(inst))
+                {
+                    inst->RefreshBoundingBox();
+                    outside = inst->bbox_right < l || inst->bbox_left > r || inst->bbox_bottom < t || inst->bbox_top > b;
+                    inside = inst->bbox_left >= l && inst->bbox_right <= r && inst->bbox_top >= t && inst->bbox_bottom <= b;
+                }
+                else
+                {
+                    outside = inst->x < l || inst->x > r || inst->y < t || inst->y > b;
+                    inside = !outside;
+                }
+                if (outsideEvent ? outside : !inside)
+                    PerformInstanceEvent(inst, inst, ev_other, first + v);
+            });
+        }
     }
 }
 
