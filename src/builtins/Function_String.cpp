@@ -54,10 +54,7 @@ void Result_Text(SValue* result, const std::string& text)
 // Byte offset of character `index` (or of the end when the text is shorter).
 const char* SkipChars(const char* text, int64_t index)
 {
-    const char* p = text;
-    for (int64_t i = 0; i < index && *p; ++i)
-        UTF8_DecodeChar(&p);
-    return p;
+    return UTF8_Skip(text, index);
 }
 
 uint16_t NextCode(const char** cursor)
@@ -99,12 +96,11 @@ bool IsDigit(uint16_t c)
 }
 
 // Bytes below 128 only, from begin up to end.
+// The range holds no terminator, so a stop short of its end is a byte of
+// 0x80 or above.
 bool IsAscii(const char* begin, const char* end)
 {
-    for (const char* p = begin; p < end; ++p)
-        if (static_cast<unsigned char>(*p) >= 0x80)
-            return false;
-    return true;
+    return UTF8_AsciiRun(begin, static_cast<size_t>(end - begin)) == static_cast<size_t>(end - begin);
 }
 
 // Maps the 26 ASCII letters only, whatever the locale.
@@ -412,10 +408,11 @@ void F_StringCopy(FUNCTION_ARGS)
     int64_t count = Rounded(args, argc, 2);
     int64_t start = index < 1 ? 1 : index;
     int64_t n = count < 0 ? 0 : count;
-    int64_t length = UTF8_Length(s);
-    if (start - 1 + n > length)
-        n = length - (start - 1);
-    if (n < 0)
+    // Only the characters up to the copy's end are walked: a short copy out
+    // of a long text does not measure all of it.
+    int64_t skipped = 0;
+    const char* from = UTF8_Skip(s, start - 1, &skipped);
+    if (skipped < start - 1)
     {
         Result_Text(result, "", 0);
         std::string message = "string_copy(" + std::string(s) + ", " + std::to_string(index) + ", " +
@@ -423,7 +420,8 @@ void F_StringCopy(FUNCTION_ARGS)
         Code_Error_ShowRuntime(message.c_str(), false);
         return;
     }
-    Result_Text(result, String_SubChars(s, start - 1, n));
+    const char* to = UTF8_Skip(from, n);
+    Result_Text(result, from, static_cast<size_t>(to - from));
 }
 
 void F_StringDelete(FUNCTION_ARGS)

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/Memory/MemoryManager.h"
 #include "core/Text/TextUtil.h"
@@ -64,6 +66,41 @@ TEST(UTF8, LengthCountsTheStepsOfDecoding)
             UTF8_DecodeChar(&p);
         EXPECT_EQ(UTF8_Length(text), steps) << text;
     }
+}
+
+// Long texts take the eight-bytes-at-a-time path: the count and every skip
+// must still match stepping UTF8_DecodeChar, wherever in a word the text
+// starts and wherever its multi-byte characters and terminator fall.
+TEST(UTF8, LongTextsCountAndSkipAsDecodingSteps)
+{
+    const std::string pieces[] = {
+        std::string(37, 'a'),
+        std::string(16, 'b') + "\xC3\xB3" + std::string(9, 'c') + "\xE2\x82\xAC" + std::string(20, 'd'),
+        std::string(8, 'e') + "\x80\xFF" + std::string(15, 'f') + "\xC3",  // stray bytes, cut short at the end
+        std::string(23, 'g') + "\x7F\x01" + std::string(8, 'h'),
+    };
+    for (const std::string& piece : pieces)
+        for (size_t shift = 0; shift < 8; ++shift)
+        {
+            alignas(8) char buffer[128] = {};
+            std::memcpy(buffer + shift, piece.c_str(), piece.size() + 1);
+            const char* text = buffer + shift;
+            std::vector<const char*> steps{text};
+            for (const char* p = text; *p;)
+            {
+                UTF8_DecodeChar(&p);
+                steps.push_back(p);
+            }
+            int64_t length = static_cast<int64_t>(steps.size()) - 1;
+            EXPECT_EQ(UTF8_Length(text), length) << piece << " at " << shift;
+            for (int64_t count = 0; count <= length + 2; ++count)
+            {
+                int64_t skipped = -1;
+                const char* to = UTF8_Skip(text, count, &skipped);
+                EXPECT_EQ(to, steps[static_cast<size_t>(std::min(count, length))]) << count << " at " << shift;
+                EXPECT_EQ(skipped, std::min(count, length));
+            }
+        }
 }
 
 TEST(UTF8, WideCopies)

@@ -1,5 +1,7 @@
 #include "core/Text/UTF8.h"
 
+#include <cstring>
+
 #include "core/Memory/MemoryManager.h"
 
 void UTF8_EncodeChar(char** cursor, uint16_t code)
@@ -25,25 +27,76 @@ void UTF8_EncodeChar(char** cursor, uint16_t code)
     }
 }
 
+// Reads whole aligned words: one that holds the terminator lies in the same
+// page as it, so reading past the text's end cannot fault (the sanitizer
+// would still call the bytes after the block out of bounds).
+__attribute__((no_sanitize("address"))) size_t UTF8_AsciiRun(const char* text, size_t limit)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    size_t n = 0;
+    while (n < limit && (reinterpret_cast<uintptr_t>(p + n) & 7) != 0)
+    {
+        if (p[n] == 0 || p[n] >= 0x80)
+            return n;
+        ++n;
+    }
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    for (; limit - n >= 8; n += 8)
+    {
+        uint64_t w;
+        std::memcpy(&w, p + n, 8);
+        // A zero byte borrows into its high bit; bytes of 0x80 and up have it.
+        if (((w - kOnes) | w) & kHighs)
+            break;
+    }
+    while (n < limit && p[n] != 0 && p[n] < 0x80)
+        ++n;
+    return n;
+}
+
 int32_t UTF8_Length(const char* text)
 {
     if (text == nullptr)
         return 0;
     // As UTF8_DecodeChar steps, without a call per character.
     const auto* p = reinterpret_cast<const unsigned char*>(text);
-    int32_t count = 0;
-    for (unsigned char lead; (lead = *p) != 0; ++count)
+    int64_t count = 0;
+    for (;;)
     {
-        if (lead < 0x80)
-            p += 1;
-        else if (p[1] == 0)
+        size_t run = UTF8_AsciiRun(reinterpret_cast<const char*>(p), SIZE_MAX);
+        p += run;
+        count += static_cast<int64_t>(run);
+        unsigned char lead = *p;
+        if (lead == 0)
+            break;
+        if (p[1] == 0)
             p += 1;  // cut short: the terminator ends the count
         else if ((lead & 0x20) == 0 || p[2] != 0)
             p += (lead & 0x20) ? 3 : 2;
         else
             p += 2;
+        ++count;
     }
-    return count;
+    return count > INT32_MAX ? INT32_MAX : static_cast<int32_t>(count);
+}
+
+const char* UTF8_Skip(const char* text, int64_t count, int64_t* skipped)
+{
+    const char* p = text;
+    int64_t done = 0;
+    while (done < count)
+    {
+        size_t run = UTF8_AsciiRun(p, static_cast<size_t>(count - done));
+        p += run;
+        done += static_cast<int64_t>(run);
+        if (done == count || *p == 0)
+            break;
+        UTF8_DecodeChar(&p);
+        ++done;
+    }
+    if (skipped)
+        *skipped = done;
+    return p;
 }
 
 int32_t WideStrLen(const uint16_t* text)

@@ -1,6 +1,7 @@
 // UTF-8 one character at a time (one to three bytes, 16-bit codes) and the
 // byte/16-bit text copies used at the window-system boundary.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // Reads one character and advances the cursor. A sequence cut short by the
@@ -39,6 +40,12 @@ inline uint16_t UTF8_DecodeChar(const char** cursor)
 void UTF8_EncodeChar(char** cursor, uint16_t code);
 // Number of characters (lead bytes counted as UTF8_DecodeChar reads them).
 int32_t UTF8_Length(const char* text);
+// Bytes at the start of text, at most limit, that are ASCII characters (not
+// the terminator). Long texts are read eight bytes at a time.
+size_t UTF8_AsciiRun(const char* text, size_t limit);
+// The cursor after count characters (or at the terminator when the text is
+// shorter); the characters passed over go to *skipped when given.
+const char* UTF8_Skip(const char* text, int64_t count, int64_t* skipped = nullptr);
 
 int32_t WideStrLen(const uint16_t* text);
 // A new memory-manager block, one 16-bit character per byte (sign-extended).
