@@ -3,7 +3,8 @@
 // + * mod, text building with the text built-ins, array fill and sum,
 // script calls with three arguments, text-key maps, and a small Step event
 // body run on each of 10,000 instances (beside a Lua loop over 10,000
-// tables). The weak kinds have a second program each, written apart from
+// tables), a bubble sort and a 2-D grid of local arrays, and a long local
+// text walked character by character. The weak kinds have a second program each, written apart from
 // the first. Lua runs as lua5.4 (tools/install-deps) and times itself; each
 // benchmark reports both processor times (the fastest of its runs on each
 // side) and the ratio as counters.
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "builtins/Builtins.h"
+#include "core/Error/Code_Error.h"
 #include "core/Memory/MemoryManager.h"
 #include "core/Value/SValue.h"
 #include "core/GameData/GameData_View.h"
@@ -165,6 +167,53 @@ const char* kLuaMap =
     "local s = 0 for i = 0, 299999 do s = s + m[\"k\" .. (i % 100000)] end "
     "print(os.clock() - t0, s)";
 
+// A bubble sort of a local array of 1,500 (filled, sorted and summed three
+// times): element reads and writes at computed indices.
+const char* kSort =
+    "var a, n, seed, i, j, t, s, p; n = 1500; seed = 12345; s = 0;"
+    "for (p = 0; p < 3; p += 1) {"
+    "  for (i = 0; i < n; i += 1) { seed = (seed * 1103 + 12345) mod 65536; a[i] = seed }"
+    "  for (i = 0; i < n - 1; i += 1) for (j = 0; j < n - 1 - i; j += 1)"
+    "    if (a[j] > a[j + 1]) { t = a[j]; a[j] = a[j + 1]; a[j + 1] = t }"
+    "  for (i = 0; i < n; i += 1) s = (s + a[i] * (i + 1)) mod 1000003;"
+    "}"
+    "return s";
+const char* kLuaSort =
+    "local t0 = os.clock() local a = {} local n, x, s = 1500, 12345, 0 "
+    "for p = 1, 3 do "
+    "  for i = 1, n do x = (x * 1103 + 12345) % 65536 a[i] = x end "
+    "  for i = 1, n - 1 do for j = 1, n - i do "
+    "    if a[j] > a[j + 1] then local t = a[j] a[j] = a[j + 1] a[j + 1] = t end end end "
+    "  for i = 1, n do s = (s + a[i] * i) % 1000003 end "
+    "end "
+    "print(os.clock() - t0, s)";
+
+// A 200 x 200 grid of a 2-D local array read around each inner cell, 40
+// passes.
+const char* kGrid =
+    "var a, w, i, j, p, r; w = 200; r = 0;"
+    "for (i = 0; i < w; i += 1) for (j = 0; j < w; j += 1) a[i, j] = (i * 31 + j * 17) mod 23;"
+    "for (p = 0; p < 40; p += 1) for (i = 1; i < w - 1; i += 1) for (j = 1; j < w - 1; j += 1)"
+    "  r += a[i - 1, j] + a[i + 1, j] - a[i, j - 1] * 2 + a[i, j + 1];"
+    "return r";
+const char* kLuaGrid =
+    "local t0 = os.clock() local a = {} local w, r = 200, 0 "
+    "for i = 0, w - 1 do a[i] = {} for j = 0, w - 1 do a[i][j] = (i * 31 + j * 17) % 23 end end "
+    "for p = 1, 40 do for i = 1, w - 2 do for j = 1, w - 2 do "
+    "  r = r + a[i - 1][j] + a[i + 1][j] - a[i][j - 1] * 2 + a[i][j + 1] end end end "
+    "print(os.clock() - t0, r)";
+
+// A 20,000-character local text walked character by character, its length
+// read in the loop's test, 20 times.
+const char* kLongText =
+    "var s, n, i, p, c; s = string_repeat(\"abcdefghij\", 2000); n = 0;"
+    "for (p = 0; p < 20; p += 1) for (i = 1; i <= string_length(s); i += 1) { c = string_char_at(s, i); n += ord(c) }"
+    "return n";
+const char* kLuaLongText =
+    "local s = string.rep(\"abcdefghij\", 2000) local t0 = os.clock() local n = 0 "
+    "for p = 1, 20 do local i = 1 while i <= #s do local c = string.sub(s, i, i) n = n + string.byte(c) i = i + 1 end end "
+    "print(os.clock() - t0, n)";
+
 // Seconds Lua needs for the program (its own clock), -1 without lua5.4.
 double LuaSeconds(const char* program)
 {
@@ -250,6 +299,7 @@ void RunVM(benchmark::State& state, const char* label, const char* program, cons
     CCode code(program, false);
     if (!code.Compile("bench"))
     {
+        std::fprintf(stderr, "%s: %s\n", label, g_pCompileErrorText ? g_pCompileErrorText : "");
         state.SkipWithError("the program did not compile");
         return;
     }
@@ -335,6 +385,24 @@ void BM_MapTextKeys(benchmark::State& state)
     RunVM(state, "text-key map", kMap, kLuaMap, 14999850000.0);
 }
 BENCHMARK(BM_MapTextKeys)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ArraySort(benchmark::State& state)
+{
+    RunVM(state, "array bubble sort", kSort, kLuaSort, 914106.0);
+}
+BENCHMARK(BM_ArraySort)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ArrayGrid(benchmark::State& state)
+{
+    RunVM(state, "2-D grid", kGrid, kLuaGrid, 17252240.0);
+}
+BENCHMARK(BM_ArrayGrid)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_LongText(benchmark::State& state)
+{
+    RunVM(state, "long text walk", kLongText, kLuaLongText, 40600000.0);
+}
+BENCHMARK(BM_LongText)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // ---- a small Step event body on each of 10,000 instances ----
 constexpr int kInstances = 10000;
