@@ -379,6 +379,17 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var s; s = dec_show(1); return \"<\" + s + dec_show(2) + \">\"", "\"<12>\""},
         {"var s; s = \"a\" + \"b\"; return s + (\"c\" + \"d\")", "\"abcd\""},
         {"var s; s = \"\"; s += \"t\"; return s", "\"t\""},
+        // a local as a built-in's first argument: a text lent in place and
+        // still the local's after the call (nested runs included), a number
+        // pushed, anything else the general way
+        {"var s; s = \"h\u00e9\"; return dec_show(s)", "\"\"h\u00e9\"\""},
+        {"var s, t; s = \"ab\"; t = dec_show(s, 1, s); return dec_show(s, t)", "\"\"ab\",\"\"ab\",1,\"ab\"\"\""},
+        {"var s, t; s = \"\"; t = dec_show(s); return dec_show(s, t)", "\"\"\",\"\"\"\"\""},
+        {"var s, r; s = \"var s; s = 6; return s * 7\"; r = dec_nested(s); return dec_show(r, s)", "\"42,\"var s; s = 6; return s * 7\"\""},
+        {"var s, n, i; s = \"x\"; n = \"\"; for (i = 0; i < 3; i += 1) n += dec_show(s); return n + s", "\"\"x\"\"x\"\"x\"x\""},
+        {"var n; n = 2.5; return dec_show(n, n)", "\"2.5,2.5\""},
+        {"var a; a[1] = 4; return dec_show(a)", "\"array\""},
+        {"var a; a[1] = 4; return dec_show(a, a[1])", "\"array,4\""},
         // constants made values (call arguments), conversions of numbers and flags
         {"return dec_show(1, 2.5, -3, 70000, 0.1)", "\"1,2.5,-3,70000,0.10000000000000001\""},
         {"var a; a = 0.5; if (a) return 1; return 0", "0"},
@@ -395,6 +406,13 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
     EXPECT_EQ(Run(texts, EPath::Decoded).result, "\"x9\"");
     int64_t blocks = MemoryManager::BlocksInUse();
     EXPECT_EQ(Run(texts, EPath::Decoded).result, "\"x9\"");
+    EXPECT_EQ(MemoryManager::BlocksInUse(), blocks);
+    // Texts lent to built-ins are neither freed by the call nor copied and kept.
+    const char* lent = "var s, t, i; s = \"ab\"; for (i = 0; i < 10; i += 1) { t = dec_show(s, i, s); s += \"c\" } return dec_show(s, t)";
+    const char* shown = "\"\"abcccccccccc\",\"\"abccccccccc\",9,\"abccccccccc\"\"\"";
+    EXPECT_EQ(Run(lent, EPath::Decoded).result, shown);
+    blocks = MemoryManager::BlocksInUse();
+    EXPECT_EQ(Run(lent, EPath::Decoded).result, shown);
     EXPECT_EQ(MemoryManager::BlocksInUse(), blocks);
 }
 
@@ -450,6 +468,8 @@ TEST_F(DecodedTest, ErrorsInFusedFormsMatchTheGeneralPath)
         "var a; return a[0]",
         "var i; for (i = 0; i < 10; i += 1) { if (i == 3) i = \"x\" }",
         "var i; for (i = 0; i < 10; i += 1) { if (i == 3) i[2] = 1 }",
+        "var s, t; t = 1; dec_show(s, t)",
+        "var s; s = \"x\"; dec_show(s, dec_show(s) + 1)",
     };
     for (const char* text : cases)
     {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/Function/Code_Function.h"
 #include "core/Memory/MemoryManager.h"
 #include "core/Variable/Code_Variable.h"
 #include "script/Bytecode/Bytecode.h"
@@ -329,6 +330,16 @@ void Fuse(SVMOp* ops, int32_t i)
             op.b = third.a;
             op.words = static_cast<uint8_t>(op.words + third.words);
         }
+        return;
+    }
+    if (local && second.kind == VMOP_CALL && second.a >= 0 && second.a < FUNCTION_SCRIPT_BASE && second.b >= 1)
+    {
+        // a local as the first argument of a built-in
+        op.kind = VMOP_LOCAL_CALL_BUILTIN;
+        op.b = second.a;
+        op.c = second.b;
+        op.extra = op.words;
+        op.words = static_cast<uint8_t>(op.words + second.words);
         return;
     }
     if (op.kind == VMOP_PUSH_BUILTIN && second.kind == VMOP_PUSH_BUILTIN && IsField(op.a) && IsField(second.a))

@@ -1108,7 +1108,7 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         &&arithLocalPop, &&pushText, &&addText,   &&concatText, &&arithKPopLocal, &&pushElement, &&popElement,
         &&localStepLoop, &&fieldArithK, &&fieldArithKPop, &&fieldCompareKBranch,
         &&popEnv, &&selfArithK, &&selfArithKPop, &&selfCompareKBranch,
-        &&fieldFieldArithPop, &&general, &&pushTextValue,
+        &&fieldFieldArithPop, &&general, &&pushTextValue, &&localCallBuiltin,
     };
     const SVMOp* ops;
     const SVMOp* ip;
@@ -2204,6 +2204,49 @@ concatText:
         goto general;
     left->v = SValue_MakeStringOwned(VM_AppendText(left->v.str, run->buffer->m_ppTexts[ip->a]));
     ip += ip->words;
+    VM_NEXT();
+}
+
+    // The built-in reads the local's text in place; the other arguments are
+    // freed after it as a call frees them. A number is pushed for the call's
+    // own op; anything else, or arguments that do not fit, the general way.
+localCallBuiltin:
+{
+    SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;
+    if (node == nullptr)
+        goto general;
+    if (SValue_IsReal(&node->value))
+    {
+        g_ArrayIndexError.failed = 0;
+        VM_PUSH_REAL(node->value.real);
+        ip += ip->extra;
+        VM_NEXT();
+    }
+    int32_t argc = ip->c;
+    SBuiltinFunction* entry = Code_Function_Entry(ip->b);
+    if (!SValue_IsString(&node->value) || argc > CODE_ARGUMENT_COUNT || sp - base < argc - 1 || entry == nullptr ||
+        entry->function == nullptr || g_Host.trace)
+        goto general;
+    SValue args[CODE_ARGUMENT_COUNT];
+    for (int32_t k = 1; k < argc; ++k)
+    {
+        if (slots[sp - k].type != VM_TYPE_VALUE)
+            goto general;
+        args[k] = VM_LoadValue(&slots[sp - k].v);
+    }
+    args[0] = node->value;
+    const SVMOp* callOp = ip + ip->extra;
+    sp -= argc - 1;
+    VM_SAVE(VM_AT(callOp) + 4 * callOp->words, VM_AT(callOp));
+    g_ArrayIndexError.failed = 0;
+    SValue result = SValue_MakeReal(0);
+    entry->function(&result, run->self, run->other, argc, args);
+    for (int32_t k = 1; k < argc; ++k)
+        SValue_Free(&args[k]);
+    PushValue(run, result);
+    if (run->stop)
+        return;
+    VM_LOAD();
     VM_NEXT();
 }
 

@@ -148,6 +148,11 @@ enum EVMOpKind : uint16_t
     // constant pushed as a .v (a call's argument) as one op.
     VMOP_CONV_TEXT,
     VMOP_PUSH_TEXT_VALUE,  // a: text index
+    // A local pushed as the first argument of a built-in's call (the push
+    // right before the call): a text is lent to the built-in instead of
+    // copied, as built-ins neither change nor free their arguments and
+    // cannot reach the caller's locals.
+    VMOP_LOCAL_CALL_BUILTIN,  // a: local id, b: function id, c: argument count, extra: the push's words
     VMOP_COUNT
 };
 
