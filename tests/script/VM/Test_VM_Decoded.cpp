@@ -305,6 +305,11 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var i; i = 12345; return i mod 1", "0"},
         {"var i; i = -12345; return i mod 1", "-0"},
         {"var i, s; i = -9; s = (i + 0) mod -4; return s", "-1"},
+        // whole numbers past 32 bits take the 64-bit remainder: same value, same sign of 0
+        {"var n; n = 3000000; return (n * n + 7) mod 65521", "58667"},
+        {"var n, m; n = 3000000; m = 65521; return (n * n * -1) mod m", "-58660"},
+        {"var n; n = 1099511627776; return (0 - n) mod 1048576", "-0"},
+        {"var n, m; n = 4503599627370495; m = 4294967311; return n mod m", "4279238670"},
         // a loop's step, branch back and test as one
         {"var i, s; s = 0; for (i = 0; i < 100; i += 7) s += i; return s", "735"},
         {"var i, s; s = 0; for (i = 50; i > 0; i -= 3) s += 1; return s", "17"},
@@ -313,6 +318,24 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var i; i = 0.25; while (i < 3) i *= 2; return i", "4"},
         {"var i; i = 100; while (i >= 3) i = i mod 7; return i", "2"},
         {"var i, s; s = 0; for (i = 0; i < 10; i += 1) { if (i == 4) i = 8.5; s += i } return s", "24"},
+        // a repeat's count down, with continue and break; a count of 0 or less
+        {"var n; n = 0; repeat (5) n += 2; return n", "10"},
+        {"var n; n = 0; repeat (0) n += 1; repeat (-3) n += 1; return n", "0"},
+        {"var n, i; n = 0; i = 0; repeat (10) { i += 1; if (i mod 2 == 0) continue; if (i > 7) break; n += i } return n", "16"},
+        {"var n; n = 0; repeat (2.6) n += 1; return n", "2"},
+        {"var n; n = 0; repeat (3) repeat (4) n += 1; return n", "12"},
+        // a switch's value pushed again for each case: numbers, texts, none matching
+        {"var k, r; r = 0; for (k = 0; k < 6; k += 1) switch (k mod 4) { case 0: r += 1; break; case 2: r += 10; break; default: r += 100 } return r", "312"},
+        {"var k, r; r = 0; k = 2.5; switch (k) { case 2.5: r = 1; break; case 2: r = 2 } return r", "1"},
+        {"var k, r; r = 0; k = \"b\"; switch (k) { case \"a\": r = 1; break; case \"b\": r = 2 } return r", "2"},
+        {"var r; r = 5; switch (r > 3) { case true: r = 1; break; case false: r = 2 } return r", "1"},
+        {"var r; r = 0; switch (7) { case 1: r = 1; } return r", "0"},
+        // global variables read and written: numbers, a new one, a text, an element
+        {"global.dg = 1; global.dg += 2; global.dg *= 5; return global.dg", "15"},
+        {"global.dg2 = \"t\"; global.dg2 = 4; global.dg2 += 1; return global.dg2", "5"},
+        {"global.dg3 = 1; global.dg3 = \"x\" + \"y\"; return global.dg3", "\"xy\""},
+        {"global.dg4[2] = 7; global.dg4 = 3; return global.dg4 + 1", "4"},
+        {"var i; global.dg5 = 0; for (i = 0; i < 50; i += 1) global.dg5 = (global.dg5 + i * 3) mod 101; return global.dg5", "39"},
         // two locals and their arithmetic (pushed, stored) or comparison and branch
         {"var a, b; a = 3; b = 4; return a * b + 1", "13"},
         {"var a, b; a = 7; b = 2; return dec_show(a / b, a mod b, a - b)", "\"3.5,1,5\""},

@@ -31,6 +31,7 @@ constexpr uint32_t kLocalReference = VM_REF_CONSTANT_INSTANCE | VM_REF_NO_INDEX;
 constexpr int32_t kLocalInstance = -7;
 constexpr int32_t kUnqualifiedInstance = -6;
 constexpr int32_t kSelfInstance = -1;
+constexpr int32_t kGlobalInstance = -5;
 
 bool NumberType(uint32_t type)
 {
@@ -92,6 +93,11 @@ SVMOp DecodeOne(const uint8_t* code, int32_t at, int32_t length)
                 op.kind = VMOP_PUSH_LOCAL;
                 op.a = id;
             }
+            else if (instance == kGlobalInstance)
+            {
+                op.kind = VMOP_PUSH_GLOBAL;
+                op.a = id;
+            }
             else if ((instance == kUnqualifiedInstance || instance == kSelfInstance) && id < VARIABLE_BUILTIN_MAX &&
                      g_Lookups.argumentSlot[id] >= 0)
             {
@@ -119,6 +125,13 @@ SVMOp DecodeOne(const uint8_t* code, int32_t at, int32_t length)
             (reference & (kLocalReference | VM_REF_INSTANCE_ID)) == kLocalReference)
         {
             op.kind = VMOP_POP_LOCAL;
+            op.a = static_cast<int32_t>(reference & VM_REF_ID_MASK);
+            op.b = static_cast<int32_t>(t2);
+        }
+        else if (t1 == VM_TYPE_VALUE && NumberType(t2) && VM_Immediate(word) == kGlobalInstance &&
+                 (reference & (kLocalReference | VM_REF_INSTANCE_ID)) == kLocalReference)
+        {
+            op.kind = VMOP_POP_GLOBAL;
             op.a = static_cast<int32_t>(reference & VM_REF_ID_MASK);
             op.b = static_cast<int32_t>(t2);
         }
@@ -199,6 +212,14 @@ SVMOp DecodeOne(const uint8_t* code, int32_t at, int32_t length)
     case VM_POPZ:
         if (t1 == VM_TYPE_VALUE)
             op.kind = VMOP_POPZ;
+        break;
+    case VM_DUP:
+        // One slot of a number type; texts copy, and blocks, the general way.
+        if ((word & 0xFFFF) == 0 && (t1 == VM_TYPE_INT || t1 == VM_TYPE_DOUBLE || t1 == VM_TYPE_BOOL || t1 == VM_TYPE_VALUE))
+        {
+            op.kind = VMOP_DUP;
+            op.b = static_cast<int32_t>(t1);
+        }
         break;
     case VM_CALL:
         if (t1 == VM_TYPE_INT)
@@ -461,6 +482,36 @@ void Fuse(SVMOp* ops, int32_t i)
             op.c = fourth.a;
             op.extra = static_cast<uint16_t>(third.a | ((fourth.kind == VMOP_BT) << 8));
             op.words = static_cast<uint8_t>(op.words + second.words + third.words + fourth.words);
+            return;
+        }
+    }
+    if (op.kind == VMOP_DUP && second.kind == VMOP_PUSH_INT && op.b != static_cast<int32_t>(VM_TYPE_BOOL))
+    {
+        const SVMOp& compare = ops[i + op.words + second.words];
+        const SVMOp* branch = compare.kind == VMOP_CMP ? &ops[i + op.words + second.words + compare.words] : nullptr;
+        if (branch && compare.a == static_cast<int32_t>(VM_SEQ) && compare.b == kInt && compare.c == op.b &&
+            branch->kind == VMOP_BT)
+        {
+            op.kind = VMOP_CASE_K;
+            op.a = second.a;
+            op.c = branch->a;
+            op.words = static_cast<uint8_t>(op.words + second.words + compare.words + branch->words);
+            return;
+        }
+    }
+    if (op.kind == VMOP_PUSH_INT && op.a == 1 && second.kind == VMOP_SUB && second.b == kInt && second.c == kInt)
+    {
+        // Each op is read only when the one before it is no end op.
+        const SVMOp& dup = ops[i + op.words + 1];
+        bool counted = dup.kind == VMOP_DUP && dup.b == kInt;
+        const SVMOp* conv = counted ? &ops[i + op.words + 2] : nullptr;
+        counted = counted && conv->kind == VMOP_CONV && conv->b == kInt && conv->c == static_cast<int32_t>(VM_TYPE_BOOL);
+        const SVMOp* branch = counted ? &ops[i + op.words + 3] : nullptr;
+        if (counted && branch->kind == VMOP_BT)
+        {
+            op.kind = VMOP_COUNT_DOWN;
+            op.a = branch->a;
+            op.words = static_cast<uint8_t>(op.words + 4);
             return;
         }
     }

@@ -1109,6 +1109,8 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         &&localStepLoop, &&fieldArithK, &&fieldArithKPop, &&fieldCompareKBranch,
         &&popEnv, &&selfArithK, &&selfArithKPop, &&selfCompareKBranch,
         &&fieldFieldArithPop, &&general, &&pushTextValue, &&localCallBuiltin,
+        &&dup, &&countDown, &&pushGlobal, &&popGlobal,
+        &&caseK,
     };
     const SVMOp* ops;
     const SVMOp* ip;
@@ -1916,6 +1918,74 @@ pushSelf:
         goto general;
     g_ArrayIndexError.failed = 0;
     VM_PUSH_REAL(node->value.real);
+    ip += ip->words;
+    VM_NEXT();
+}
+
+dup:
+{
+    if (sp - base < 1 || slots[sp - 1].type != static_cast<uint32_t>(ip->b) ||
+        (ip->b == static_cast<int32_t>(VM_TYPE_VALUE) && !SValue_IsReal(&slots[sp - 1].v)))
+        goto general;
+    std::memcpy(static_cast<void*>(&slots[sp]), &slots[sp - 1], sizeof(SVMSlot));
+    ++sp;
+    ip += ip->words;
+    VM_NEXT();
+}
+
+countDown:
+{
+    if (sp - base < 1 || slots[sp - 1].type != VM_TYPE_INT)
+        goto general;
+    // .i arithmetic wraps
+    int32_t left = static_cast<int32_t>(static_cast<uint32_t>(slots[sp - 1].i) - 1u);
+    slots[sp - 1].i = left;
+    from = ip;
+    ip = left != 0 ? ops + ip->a : ip + ip->words;
+    goto branched;
+}
+
+caseK:
+{
+    double h;
+    if (sp - base < 1 || slots[sp - 1].type != static_cast<uint32_t>(ip->b) || !DifferenceK(&slots[sp - 1], ip->a, &h))
+        goto general;
+    from = ip;
+    ip = Compare(VM_SEQ, h) ? ops + ip->c : ip + ip->words;
+    goto branched;
+}
+
+pushGlobal:
+{
+    CVariableList* globals = Variable_GlobalList();
+    SVariableNode* node = globals ? FindLocal(globals, ip->a) : nullptr;
+    if (node == nullptr || !SValue_IsReal(&node->value))
+        goto general;
+    g_ArrayIndexError.failed = 0;
+    VM_PUSH_REAL(node->value.real);
+    ip += ip->words;
+    VM_NEXT();
+}
+
+popGlobal:
+{
+    if (sp - base < 1)
+        goto general;
+    SVMSlot* top = &slots[sp - 1];
+    double number;
+    bool isValue = false, isInt = false;
+    if (top->type != static_cast<uint32_t>(ip->b) || !Number(top, &number, &isValue, &isInt))
+        goto general;
+    // New variables and arrays the general way.
+    CVariableList* globals = Variable_GlobalList();
+    SVariableNode* node = globals ? FindLocal(globals, ip->a) : nullptr;
+    if (node == nullptr || SValue_IsArray(&node->value))
+        goto general;
+    if (!SValue_IsReal(&node->value))
+        SValue_Free(&node->value);
+    g_ArrayIndexError.failed = 0;
+    node->value = SValue_MakeReal(number);
+    --sp;
     ip += ip->words;
     VM_NEXT();
 }

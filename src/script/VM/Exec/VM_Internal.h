@@ -153,6 +153,18 @@ enum EVMOpKind : uint16_t
     // copied, as built-ins neither change nor free their arguments and
     // cannot reach the caller's locals.
     VMOP_LOCAL_CALL_BUILTIN,  // a: local id, b: function id, c: argument count, extra: the push's words
+    // The top number slot pushed again (a repeat's counter, a switch's value).
+    VMOP_DUP,  // b: its type
+    // A repeat's count down: the counter (.i) on top less 1, and the branch
+    // back to the body while it is not 0 (push 1, sub, dup, conv, bt).
+    VMOP_COUNT_DOWN,  // a: target op
+    // A global variable (global.name) of a number.
+    VMOP_PUSH_GLOBAL,  // a: variable id
+    VMOP_POP_GLOBAL,   // a: variable id, b: t2 (a number type)
+    // A switch's case of an integer constant: the value on top (of type b)
+    // pushed again, compared equal with the constant and branched on, the
+    // value staying on top (dup, push, seq, bt).
+    VMOP_CASE_K,  // a: the constant, b: the value's type, c: target op
     VMOP_COUNT
 };
 
@@ -190,6 +202,17 @@ inline double VM_Mod(double a, double b)
         {
             int32_t r = x % y;
             return r != 0 ? r : std::copysign(0.0, a);
+        }
+    }
+    // Whole numbers up to 2^53 (a square of an index, a hash) take the
+    // 64-bit remainder: exact, as fmod is, and several times faster.
+    if (std::fabs(a) < 9007199254740992.0 && std::fabs(b) < 9007199254740992.0)
+    {
+        int64_t x = static_cast<int64_t>(a), y = static_cast<int64_t>(b);
+        if (static_cast<double>(x) == a && static_cast<double>(y) == b && y != 0)
+        {
+            int64_t r = x % y;
+            return r != 0 ? static_cast<double>(r) : std::copysign(0.0, a);
         }
     }
     return std::fmod(a, b);
