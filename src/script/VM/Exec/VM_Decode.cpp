@@ -15,6 +15,7 @@
 #include "script/VM/VM.h"
 
 int32_t g_VMDecodeEpoch = 1;
+int32_t g_VMCodeGeneration = 1;
 const SBuiltinVariable* g_VMBuiltinEntries[VARIABLE_BUILTIN_MAX] = {};
 
 namespace
@@ -708,6 +709,16 @@ SVMDecoded* VM_Decode(VMBuffer* code)
 
 void VM_FreeDecoded(VMBuffer* code)
 {
+    // Call ops may keep the code object this buffer belonged to. Past the
+    // last generation every decoded form is made again, so no op keeps one
+    // of the first generations it starts over from.
+    if (g_VMCodeGeneration == INT32_MAX)
+    {
+        g_VMCodeGeneration = 1;
+        g_VMDecodeEpoch = g_VMDecodeEpoch == INT32_MAX ? 1 : g_VMDecodeEpoch + 1;
+    }
+    else
+        ++g_VMCodeGeneration;
     if (code->m_pDecoded == nullptr)
         return;
     MEM_FREE(code->m_pDecoded->ops);

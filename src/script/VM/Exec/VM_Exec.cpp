@@ -34,20 +34,18 @@ namespace
 constexpr int32_t kBlockSlots = 16384 / 32;  // 16,384 bytes of slots
 constexpr int32_t kFreeSlots = 1024 / 32;    // grow below 1,024 bytes free
 
+// The caller's state a script call keeps; the callee's first slot is the
+// run's base while it runs.
 struct SCallFrame
 {
     int32_t returnPc;
+    int32_t argumentCount;
+    int32_t previousBase;
+    int32_t savedCount;  // slots from this one on were real 0
     CInstance* self;
     CInstance* other;
-    VMBuffer* code;
-    VMBuffer* debug;
-    const char* source;
-    const char* name;
-    int32_t argumentCount;
-    int32_t base;  // first slot of the callee
-    int32_t previousBase;
+    const CCode* script;  // the caller's code object, null for the run's own code
     CVariableList* locals;
-    int32_t savedCount;  // slots from this one on were real 0
     SValue saved[CODE_ARGUMENT_COUNT];
 };
 
@@ -103,15 +101,18 @@ private:
 
 struct SVMRun
 {
-    const char* name;
     CInstance* self;
     CInstance* other;
-    VMBuffer* buffer;
-    int32_t size;
+    VMBuffer* buffer;  // the running code
+    // The script whose code runs, null for the run's own code (below);
+    // names, sources and debug records are read from it when needed.
+    const CCode* script;
+    VMBuffer* ownBuffer;
+    VMBuffer* ownDebug;
+    const char* ownSource;
+    const char* ownName;
     int32_t pc;
     int32_t at;  // offset of the running instruction
-    VMBuffer* debug;
-    const char* source;
     CVariableList* locals;  // made when the code first writes one
     SVMSlot* slots;
     int32_t sp;  // slots in use
@@ -126,6 +127,19 @@ struct SVMRun
     bool eachDone;
     int32_t eachArgumentCount;
 };
+
+VMBuffer* RunDebug(const SVMRun* run)
+{
+    return run->script ? run->script->m_pDebugInfo : run->ownDebug;
+}
+const char* RunSource(const SVMRun* run)
+{
+    return run->script ? run->script->m_pVMText : run->ownSource;
+}
+const char* RunName(const SVMRun* run)
+{
+    return run->script ? run->script->m_pName : run->ownName;
+}
 
 SVMHost g_Host;
 bool g_Evaluating = false;
@@ -173,9 +187,9 @@ SRunStoragePool g_RunStorage;
 void StackOverflow(SVMRun* run)
 {
     if (g_Host.messageBox)
-        g_Host.messageBox(run->name ? run->name : "", "Stack overflow...");
+        g_Host.messageBox(RunName(run) ? RunName(run) : "", "Stack overflow...");
     else
-        std::fprintf(stderr, "Stack overflow...: %s\n", run->name ? run->name : "");
+        std::fprintf(stderr, "Stack overflow...: %s\n", RunName(run) ? RunName(run) : "");
     run->stop = true;
 }
 
@@ -285,47 +299,67 @@ void PushValue(SVMRun* run, const SValue& value)
     slot->v = value;
 }
 
-void SwitchTo(SVMRun* run, VMBuffer* code, VMBuffer* debug, const char* source, const char* name)
+// Runs the script's code (null: the run's own) from here on.
+void SwitchTo(SVMRun* run, const CCode* script)
 {
-    run->buffer = code;
-    run->size = code->m_Size;
-    run->debug = debug;
-    run->source = source;
-    run->name = name;
+    run->script = script;
+    run->buffer = script ? script->m_pCode : run->ownBuffer;
 }
+
+// Runs STEP(k) for k = n - 1 down to 0 (n at most 16), unrolled: a call
+// moves a few argument slots, and a loop's control over them cost more than
+// the moves.
+#define VM_UNROLL_16(n, STEP)         \
+    switch (n)                        \
+    {                                 \
+    case 16: STEP(15); [[fallthrough]]; \
+    case 15: STEP(14); [[fallthrough]]; \
+    case 14: STEP(13); [[fallthrough]]; \
+    case 13: STEP(12); [[fallthrough]]; \
+    case 12: STEP(11); [[fallthrough]]; \
+    case 11: STEP(10); [[fallthrough]]; \
+    case 10: STEP(9); [[fallthrough]];  \
+    case 9: STEP(8); [[fallthrough]];   \
+    case 8: STEP(7); [[fallthrough]];   \
+    case 7: STEP(6); [[fallthrough]];   \
+    case 6: STEP(5); [[fallthrough]];   \
+    case 5: STEP(4); [[fallthrough]];   \
+    case 4: STEP(3); [[fallthrough]];   \
+    case 3: STEP(2); [[fallthrough]];   \
+    case 2: STEP(1); [[fallthrough]];   \
+    case 1: STEP(0); [[fallthrough]];   \
+    default: break;                     \
+    }
 
 // Leaves the running script with the value; the caller sees one .v slot.
 __attribute__((always_inline)) inline void Return(SVMRun* run, const SValue& value)
 {
     SCallFrame& frame = run->calls.back();
-    if (run->sp > frame.base)
-        Drop(run, frame.base);
+    if (run->sp > run->base)
+        Drop(run, run->base);
     run->self = frame.self;
     run->other = frame.other;
     run->pc = frame.returnPc;
-    SwitchTo(run, frame.code, frame.debug, frame.source, frame.name);
+    SwitchTo(run, frame.script);
     if (run->locals)
         VM_FreeLocals();
     run->locals = frame.locals;
     g_ArgumentCount = frame.argumentCount;
-    // The callee's arguments go and the caller's come back in one pass; the
-    // slots past them read 0 again.
+    // The callee's arguments go, the slots past the caller's read 0 again,
+    // and the caller's come back.
     int32_t inUse = g_ArgumentsInUse, saved = frame.savedCount;
-    int32_t i = 0;
-    for (; i < inUse && i < saved; ++i)
-    {
-        if (!SValue_IsReal(&g_Arguments[i]))
-            SValue_Free(&g_Arguments[i]);
-        g_Arguments[i] = frame.saved[i];
-    }
-    for (; i < inUse; ++i)
-    {
-        if (!SValue_IsReal(&g_Arguments[i]))
-            SValue_Free(&g_Arguments[i]);
-        g_Arguments[i] = SValue_MakeReal(0);
-    }
-    for (; i < saved; ++i)
-        g_Arguments[i] = frame.saved[i];
+#define VM_CLEAR_ARGUMENT(k)                      \
+    do                                            \
+    {                                             \
+        if (!SValue_IsReal(&g_Arguments[k]))      \
+            SValue_Free(&g_Arguments[k]);         \
+        g_Arguments[k] = SValue_MakeReal(0);      \
+    } while (0)
+#define VM_RESTORE_ARGUMENT(k) g_Arguments[k] = frame.saved[k]
+    VM_UNROLL_16(inUse, VM_CLEAR_ARGUMENT)
+    VM_UNROLL_16(saved, VM_RESTORE_ARGUMENT)
+#undef VM_CLEAR_ARGUMENT
+#undef VM_RESTORE_ARGUMENT
     g_ArgumentsInUse = saved;
     run->base = frame.previousBase;
     run->calls.pop_back();
@@ -583,40 +617,31 @@ __attribute__((always_inline)) inline void EnterScript(SVMRun* run, const CScrip
     frame.returnPc = run->pc;
     frame.self = run->self;
     frame.other = run->other;
-    frame.code = run->buffer;
-    frame.debug = run->debug;
-    frame.source = run->source;
-    frame.name = run->name;
+    frame.script = run->script;
     frame.argumentCount = g_ArgumentCount;
-    frame.base = begin;
     frame.previousBase = run->base;
     frame.locals = run->locals;
     int32_t inUse = g_ArgumentsInUse;
     frame.savedCount = inUse;
-    // The caller's slots in use are kept and the new arguments (first on
-    // top) take their place in one pass; slots past them read 0.
+    // The caller's slots in use are kept, the new arguments (first on top)
+    // take their place, and slots past them read 0.
     const SVMSlot* top = &run->slots[run->sp - 1];
-    int32_t k = 0;
-    for (; k < inUse && k < argc; ++k)
-    {
-        frame.saved[k] = g_Arguments[k];
-        g_Arguments[k] = VM_LoadValue(&top[-k].v);
-    }
-    for (; k < argc; ++k)
-        g_Arguments[k] = VM_LoadValue(&top[-k].v);
-    for (; k < inUse; ++k)
-    {
-        frame.saved[k] = g_Arguments[k];
+#define VM_SAVE_ARGUMENT(k) frame.saved[k] = g_Arguments[k]
+#define VM_TAKE_ARGUMENT(k) g_Arguments[k] = VM_LoadValue(&top[-(k)].v)
+    VM_UNROLL_16(inUse, VM_SAVE_ARGUMENT)
+    VM_UNROLL_16(argc, VM_TAKE_ARGUMENT)
+#undef VM_SAVE_ARGUMENT
+#undef VM_TAKE_ARGUMENT
+    for (int32_t k = argc; k < inUse; ++k)
         g_Arguments[k] = SValue_MakeReal(0);
-    }
     g_ArgumentsInUse = argc;
     g_ArgumentCount = argc;
     run->sp = begin;
     run->base = begin;
     run->pc = 0;
-    if (g_Host.trace)
+    if (g_Host.trace && script != nullptr)
         DebugConsole->Output("script call = %s\n", script->GetName());
-    SwitchTo(run, code->m_pCode, code->m_pDebugInfo, code->m_pVMText, code->m_pName);
+    SwitchTo(run, code);
     run->locals = nullptr;
 }
 
@@ -944,7 +969,7 @@ bool BreakpointHit(SVMRun* run)
     run->pc = run->at;
     bool armed = VM_BreakpointsArmed();
     VM_DisarmBreakpoints();
-    VM_DebugPause({run->buffer, run->debug, run->source, run->pc, run->self, run->other, run->locals});
+    VM_DebugPause({run->buffer, RunDebug(run), RunSource(run), run->pc, run->self, run->other, run->locals});
     uint32_t word;
     const uint8_t* code = run->buffer->m_pData;
     std::memcpy(&word, code + run->pc, 4);
@@ -967,7 +992,7 @@ bool BreakpointHit(SVMRun* run)
 bool DebugStep(SVMRun* run)
 {
     run->at = run->pc;
-    if (VM_DebugShouldStop(run->buffer, run->debug, run->source, run->pc))
+    if (VM_DebugShouldStop(run->buffer, RunDebug(run), RunSource(run), run->pc))
         return BreakpointHit(run);
     const uint8_t* code = run->buffer->m_pData;
     uint32_t word;
@@ -1026,7 +1051,7 @@ __attribute__((noinline)) bool Step(SVMRun* run, uint32_t word, const uint8_t* o
         if (!Expect(run, 0, t1))
             break;
         if (run->calls.empty())
-            run->pc = run->size;
+            run->pc = run->buffer->m_Size;
         else
         {
             SValue value;
@@ -1038,7 +1063,7 @@ __attribute__((noinline)) bool Step(SVMRun* run, uint32_t word, const uint8_t* o
     case VM_EXIT:
         if (run->calls.empty())
         {
-            run->pc = run->size;
+            run->pc = run->buffer->m_Size;
             run->exited = true;
         }
         else
@@ -1177,7 +1202,7 @@ edge:
     VM_NEXT();
 
 end:
-    VM_SAVE(run->size, run->size);
+    VM_SAVE(run->buffer->m_Size, run->buffer->m_Size);
     if (run->calls.empty())
     {
         // A run over a walk goes on with the next instance here when this one
@@ -1620,11 +1645,29 @@ call:
     int32_t argc = ip->b;
     if (argc > CODE_ARGUMENT_COUNT || sp - base < argc)
         goto general;
-    for (int32_t k = 1; k <= argc; ++k)
-        if (slots[sp - k].type != VM_TYPE_VALUE)
-            goto general;
-    CCode* code;
-    if (const CScript* script = RunnableScript(ip->a, &code); script && run->calls.size() < VM_MAX_CALL_DEPTH)
+    uint32_t otherTypes = 0;
+#define VM_CHECK_ARGUMENT(k) otherTypes |= slots[sp - 1 - (k)].type ^ VM_TYPE_VALUE
+    VM_UNROLL_16(argc, VM_CHECK_ARGUMENT)
+#undef VM_CHECK_ARGUMENT
+    if (otherTypes != 0)
+        goto general;
+    // The script's code object as the op keeps it, or looked up and kept
+    // (not while tracing, which names the script).
+    CCode* code = reinterpret_cast<CCode*>(static_cast<uintptr_t>(ip->magic));
+    const CScript* script = nullptr;
+    if (ip->c != g_VMCodeGeneration || g_Host.trace)
+    {
+        script = RunnableScript(ip->a, &code);
+        if (script == nullptr)
+            code = nullptr;
+        else if (!g_Host.trace)
+        {
+            SVMOp* kept = const_cast<SVMOp*>(ip);
+            kept->magic = reinterpret_cast<uintptr_t>(code);
+            kept->c = g_VMCodeGeneration;
+        }
+    }
+    if (code != nullptr && run->calls.size() < VM_MAX_CALL_DEPTH)
     {
         // What the entry reads, and after it what VM_RESUME would load,
         // known here: the callee starts at its first op over the slots
@@ -2382,7 +2425,7 @@ bool ErrorFrame(SErrorFrame* frame, int32_t* callDepth)
     SVMRun* run = g_pRun;
     if (run == nullptr)
         return false;
-    FillFrame(frame, run->name, run->buffer, run->debug, run->source, run->at, &g_ErrorView.running);
+    FillFrame(frame, RunName(run), run->buffer, RunDebug(run), RunSource(run), run->at, &g_ErrorView.running);
     *callDepth = run->calls.size();
     return true;
 }
@@ -2394,7 +2437,13 @@ bool ErrorCaller(int32_t level, SErrorFrame* frame)
         return false;
     const SCallFrame& call = run->calls[run->calls.size() - 1 - level];
     // The record of the call instruction, which ends just before the return pc.
-    FillFrame(frame, call.name, call.code, call.debug, call.source, call.returnPc - 1, &g_ErrorView.caller);
+    const CCode* script = call.script;
+    if (script)
+        FillFrame(frame, script->m_pName, script->m_pCode, script->m_pDebugInfo, script->m_pVMText, call.returnPc - 1,
+                  &g_ErrorView.caller);
+    else
+        FillFrame(frame, run->ownName, run->ownBuffer, run->ownDebug, run->ownSource, call.returnPc - 1,
+                  &g_ErrorView.caller);
     return true;
 }
 
@@ -2623,6 +2672,10 @@ void VM_ExecEach(const char* name, VMBuffer* code, VMBuffer* debug, const char* 
         }
     }
     SVMRun run{};
+    run.ownBuffer = code;
+    run.ownDebug = debug;
+    run.ownSource = source;
+    run.ownName = name;
     run.each = each;
     ++g_NestedRuns;
     run.eachArgumentCount = g_ArgumentCount;
@@ -2638,7 +2691,7 @@ void VM_ExecEach(const char* name, VMBuffer* code, VMBuffer* debug, const char* 
         g_CompileErrorOccurred = false;
         run.self = self;
         run.other = self;
-        SwitchTo(&run, code, debug, source, name);
+        SwitchTo(&run, nullptr);
         run.pc = run.at = run.sp = run.base = 0;
         run.locals = nullptr;
         run.stop = run.exited = false;
@@ -2673,10 +2726,13 @@ void VM_Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code
     if (g_Host.trace)
         DebugConsole->Output("script = %s\n", name ? name : "");
     SVMRun run{};
-    run.name = name;
+    run.ownBuffer = code;
+    run.ownDebug = debug;
+    run.ownSource = source;
+    run.ownName = name;
     run.self = self;
     run.other = other;
-    SwitchTo(&run, code, debug, source, name);
+    SwitchTo(&run, nullptr);
     if (g_NestedRuns >= VM_MAX_NESTED_RUNS)
     {
         StackOverflow(&run);

@@ -76,7 +76,9 @@ enum EVMOpKind : uint16_t
     VMOP_BT,
     VMOP_BF,
     VMOP_POPZ,  // of a .v
-    VMOP_CALL,  // a: function id, b: argument count
+    // A call; a script's that runs in the loop keeps its code object in
+    // magic while c is g_VMCodeGeneration (see there).
+    VMOP_CALL,  // a: function id, b: argument count, c: generation of the code in magic (0 none)
     VMOP_RET,   // of a .v
     // A local, an integer constant and the arithmetic on them (.i.v), the
     // result pushed or (the second form) stored to a local.
@@ -303,6 +305,11 @@ struct SVMDecoded
     int32_t count = 0;  // code words + 1 (the end op)
     int32_t epoch = 0;  // g_VMDecodeEpoch when made; 0 once the code's words change
 };
+
+// Moves on whenever a code buffer goes away (never 0): a script's code
+// object kept in a call op since the same generation is still that
+// script's, alive, verified and run in the loop.
+extern int32_t g_VMCodeGeneration;
 
 // Decoded forms of another epoch are made again before they run: the epoch
 // moves on when what decoding looked up (the built-in variables) changes.
