@@ -865,6 +865,18 @@ TEST_F(DecodedScriptTest, ArgumentFormsAndCallsGiveWhatTheGeneralPathGives)
     }
 }
 
+// Code that ran calls before the scripts were loaded again calls the new ones.
+TEST_F(DecodedScriptTest, CallsReachScriptsLoadedAgain)
+{
+    CCode code("var s, i; s = 0; for (i = 0; i < 3; i += 1) s += dec_add(i); return s", false);
+    ASSERT_TRUE(code.Compile("caller"));
+    EXPECT_EQ(RunCode(&code, EPath::Decoded).result, "6");
+    Scripts({{"dec_add", "return argument0 * 10"}});
+    EXPECT_EQ(RunCode(&code, EPath::Decoded).result, "30");
+    Scripts({{"dec_add", "var t; t = argument0 + 100; return t"}});
+    EXPECT_EQ(RunCode(&code, EPath::Decoded).result, "303");
+}
+
 TEST_F(DecodedScriptTest, ArgumentsOfTheWrongKindFailBothWays)
 {
     const char* cases[] = {
