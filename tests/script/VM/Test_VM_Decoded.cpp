@@ -318,6 +318,16 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var i; i = 0.25; while (i < 3) i *= 2; return i", "4"},
         {"var i; i = 100; while (i >= 3) i = i mod 7; return i", "2"},
         {"var i, s; s = 0; for (i = 0; i < 10; i += 1) { if (i == 4) i = 8.5; s += i } return s", "24"},
+        // bitwise ops, div, flag logic, neg and not on numbers and flags
+        {"var a, b; a = 300; b = 7; return dec_show(a & 255, a | b, a ^ b, a << 2, a >> 3, b & 2.7)", "\"44,303,299,1200,37,2\""},
+        {"var a; a = -17; return dec_show(a div 5, a div -5, 17 div -1, a div 2.5, 3000000000 div 7)", "\"-3,3,-17,-8,-306783378\""},
+        {"var a, b, r; r = 0; for (a = 0; a < 6; a += 1) for (b = 0; b < 3; b += 1) { if (a > 2 && b == 1 || a == 0) r += 1; if (a > 3 ^^ b > 1) r += 10; if !(a < 4) r += 100 } return r", "686"},
+        {"var a; a = 6; return dec_show(-a, !a, !(a > 3), ~a, -(a > 3))", "\"-6,0,0,-7,1\""},
+        // a real on the left of an .i: its whole part as 64 bits, the result a real
+        {"var a, b; a = 4294967296 + 5; b = 6; a ^= b; return dec_show(a, (a + 0.5) div 2, -7.5 div 2, (a * 4) div -1)", "\"4294967299,2147483649,-3,-17179869196\""},
+        {"var a, b, r; b = 3; r = 0; for (a = -5; a < 5; a += 0.5) r += (a div b) + (a | 1) + (a & b); return r", "32"},
+        // a real past 32 bits made .i saturates before the bitwise op
+        {"var a; a = 4294967296 + 5; return dec_show(a & 7, a | 1, a >> 1)", "\"7,2147483647,1073741823\""},
         // a repeat's count down, with continue and break; a count of 0 or less
         {"var n; n = 0; repeat (5) n += 2; return n", "10"},
         {"var n; n = 0; repeat (0) n += 1; repeat (-3) n += 1; return n", "0"},
@@ -493,6 +503,9 @@ TEST_F(DecodedTest, ErrorsInFusedFormsMatchTheGeneralPath)
         "var i; for (i = 0; i < 10; i += 1) { if (i == 3) i[2] = 1 }",
         "var s, t; t = 1; dec_show(s, t)",
         "var s; s = \"x\"; dec_show(s, dec_show(s) + 1)",
+        "var a, b; a = 5; b = 0; return a div b",
+        "var a, b; a = 5; b = 0.5; return a div b",
+        "var a; a[0] = 1; return -a",
     };
     for (const char* text : cases)
     {

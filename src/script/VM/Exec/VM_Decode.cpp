@@ -180,6 +180,30 @@ SVMOp DecodeOne(const uint8_t* code, int32_t at, int32_t length)
             op.c = static_cast<int32_t>(t2);
         }
         break;
+    case VM_AND:
+    case VM_OR:
+    case VM_XOR:
+    case VM_SHL:
+    case VM_SHR:
+    case VM_REM:
+        if ((NumberType(t1) && NumberType(t2)) ||
+            (t1 == VM_TYPE_BOOL && t2 == VM_TYPE_BOOL && opcode != VM_SHL && opcode != VM_SHR && opcode != VM_REM))
+        {
+            op.kind = VMOP_VALUE_ARITH;
+            op.a = static_cast<int32_t>(opcode);
+            op.b = static_cast<int32_t>(t1);
+            op.c = static_cast<int32_t>(t2);
+        }
+        break;
+    case VM_NEG:
+    case VM_NOT:
+        if (NumberType(t1) || t1 == VM_TYPE_BOOL)
+        {
+            op.kind = VMOP_VALUE_UNARY;
+            op.a = static_cast<int32_t>(opcode);
+            op.b = static_cast<int32_t>(t1);
+        }
+        break;
     case VM_SLT:
     case VM_SLE:
     case VM_SEQ:

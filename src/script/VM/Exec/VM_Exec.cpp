@@ -1135,7 +1135,7 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         &&popEnv, &&selfArithK, &&selfArithKPop, &&selfCompareKBranch,
         &&fieldFieldArithPop, &&general, &&pushTextValue, &&localCallBuiltin,
         &&dup, &&countDown, &&pushGlobal, &&popGlobal,
-        &&caseK,
+        &&caseK, &&valueArith, &&valueUnary,
     };
     const SVMOp* ops;
     const SVMOp* ip;
@@ -1986,6 +1986,78 @@ countDown:
     from = ip;
     ip = left != 0 ? ops + ip->a : ip + ip->words;
     goto branched;
+}
+
+valueArith:
+{
+    if (sp - base < 2)
+        goto general;
+    SVMSlot* right = &slots[sp - 1];
+    SVMSlot* left = right - 1;
+    if (right->type != static_cast<uint32_t>(ip->b) || left->type != static_cast<uint32_t>(ip->c) ||
+        (right->type == VM_TYPE_VALUE && !SValue_IsReal(&right->v)) ||
+        (left->type == VM_TYPE_VALUE && !SValue_IsReal(&left->v)))
+        goto general;
+    uint32_t opcode = static_cast<uint32_t>(ip->a);
+    if (left->type == VM_TYPE_INT && right->type == VM_TYPE_INT && opcode != VM_REM && opcode != VM_SHL &&
+        opcode != VM_SHR)
+    {
+        // .i with .i stays .i, as the value operation leaves it
+        int32_t x = left->i, y = right->i;
+        left->i = opcode == VM_AND ? (x & y) : opcode == VM_OR ? (x | y) : (x ^ y);
+        --sp;
+        ip += ip->words;
+        VM_NEXT();
+    }
+    if (left->type == VM_TYPE_BOOL && right->type == VM_TYPE_BOOL)
+    {
+        bool x = (left->i & 0xFF) != 0, y = (right->i & 0xFF) != 0;
+        left->i = (opcode == VM_AND ? (x && y) : opcode == VM_OR ? (x || y) : (x != y)) ? 1 : 0;
+        --sp;
+        ip += ip->words;
+        VM_NEXT();
+    }
+    if (left->type == VM_TYPE_VALUE && right->type == VM_TYPE_INT && opcode != VM_SHL && opcode != VM_SHR &&
+        (opcode != VM_REM || right->i != 0))
+    {
+        // a real and an .i give a real: the real's whole part taken as 64 bits
+        int64_t x = VM_Trunc64(left->v.real), y = right->i;
+        double out = opcode == VM_AND  ? static_cast<double>(x & y)
+                     : opcode == VM_OR  ? static_cast<double>(x | y)
+                     : opcode == VM_XOR ? static_cast<double>(x ^ y)
+                     : y == -1          ? -static_cast<double>(x)
+                                        : static_cast<double>(x / y);
+        left->v.real = out;
+        --sp;
+        ip += ip->words;
+        VM_NEXT();
+    }
+    if (ip->a == static_cast<int32_t>(VM_REM))
+    {
+        double divisor = right->type == VM_TYPE_DOUBLE ? right->d
+                         : right->type == VM_TYPE_INT  ? right->i
+                                                       : right->v.real;
+        if (!(std::fabs(divisor) >= 1))
+            goto general;  // the general way reports the division by zero
+    }
+    sp -= VM_DoArith(static_cast<uint32_t>(ip->a), static_cast<uint32_t>(ip->b), static_cast<uint32_t>(ip->c), right);
+    ip += ip->words;
+    VM_NEXT();
+}
+
+valueUnary:
+{
+    if (sp - base < 1)
+        goto general;
+    SVMSlot* top = &slots[sp - 1];
+    if (top->type != static_cast<uint32_t>(ip->b) || (top->type == VM_TYPE_VALUE && !SValue_IsReal(&top->v)))
+        goto general;
+    if (ip->a == static_cast<int32_t>(VM_NEG))
+        VM_DoNeg(static_cast<uint32_t>(ip->b), top);
+    else
+        VM_DoNot(static_cast<uint32_t>(ip->b), top);
+    ip += ip->words;
+    VM_NEXT();
 }
 
 caseK:

@@ -167,6 +167,12 @@ enum EVMOpKind : uint16_t
     // pushed again, compared equal with the constant and branched on, the
     // value staying on top (dup, push, seq, bt).
     VMOP_CASE_K,  // a: the constant, b: the value's type, c: target op
+    // The bitwise ops, div, and the logic of flags on numbers or flags,
+    // and neg and not, by the value operations without the general path's
+    // round trip; operands that could fail (texts, arrays, a divisor below
+    // 1) go the general way.
+    VMOP_VALUE_ARITH,  // a: opcode, b: t1, c: t2
+    VMOP_VALUE_UNARY,  // a: opcode, b: t1
     VMOP_COUNT
 };
 
@@ -190,6 +196,18 @@ inline int32_t VM_Trunc32(double d)
     if (d <= -2147483648.0)
         return INT32_MIN;
     return static_cast<int32_t>(d);
+}
+
+// A real's whole part as 64 bits, saturating; NaN gives 0.
+inline int64_t VM_Trunc64(double d)
+{
+    if (!(d == d))
+        return 0;
+    if (d >= 9223372036854775807.0)
+        return INT64_MAX;
+    if (d <= -9223372036854775808.0)
+        return INT64_MIN;
+    return static_cast<int64_t>(d);
 }
 
 // fmod(a, b) for b not near 0. Whole numbers below 2^31 take the integer

@@ -27,13 +27,7 @@ struct SOperand
 
 int64_t Trunc64(double d)
 {
-    if (!(d == d))
-        return 0;
-    if (d >= 9223372036854775807.0)
-        return INT64_MAX;
-    if (d <= -9223372036854775808.0)
-        return INT64_MIN;
-    return static_cast<int64_t>(d);
+    return VM_Trunc64(d);
 }
 
 int32_t Trunc32(double d)
