@@ -389,6 +389,23 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var a; a[0] = \"t\"; a[1] = 2; a[0] = 3; return a[0] + a[1]", "5"},
         {"var a, b; a[0] = 1; a[1] = 2; b = a; a[1] = 5; b[0] = 7; return dec_show(a[0], a[1], b[0], b[1])", "\"1,5,7,5\""},
         {"var a; a[1, 3] = 2; a[1, 3] = -0.5; a[1, 0] = 4; return a[1, 3] + a[1, 0]", "3.5"},
+        // elements at indices from locals (plus or minus a constant) or
+        // constants, one or a row and a column, read and written as one op
+        {"var a, i, t; for (i = 0; i < 6; i += 1) a[i] = i * i; i = 2; t = a[i + 1] - a[i - 1] + a[i] * a[0] + a[5]; return t", "33"},
+        {"var a, j, t; for (j = 0; j < 5; j += 1) a[j] = 5 - j; for (j = 0; j < 4; j += 1) if (a[j] > a[j + 1]) { t = a[j]; a[j] = a[j + 1]; a[j + 1] = t } return dec_show(a[0], a[3], a[4])", "\"4,1,5\""},
+        {"var a, i, j, r; for (i = 0; i < 3; i += 1) for (j = 0; j < 3; j += 1) a[i, j] = i * 10 + j; i = 1; j = 1; r = a[i - 1, j] + a[i + 1, j] - a[i, j - 1] * 2 + a[i, j + 1]; return r", "14"},
+        {"var a, i, j; i = 1; j = 2; a[i, j] = 4; a[i, j + 1] = 0.5; a[i - 1, 0] = a[i, j] + a[i, j + 1]; return dec_show(a[0, 0], a[1, 3], a[1, 0])", "\"4.5,0.5,0\""},
+        {"var a, i; a[3] = 1; i = 2.9; a[i] = 7; i = -0.5; a[i] = 8; return dec_show(a[2], a[0], a[i + 2.6])", "\"7,8,7\""},
+        {"var a, i; a[1] = \"t\"; i = 1; a[i + 1] = 2; return a[i] + \"u\" + dec_show(a[i + 1])", "\"tu2\""},
+        {"var a, b, i; a[1] = 1; b = a; i = 1; b[i] = 5; a[i - 1] = 3; return dec_show(a[i], b[i], a[0], b[0])", "\"1,5,3,0\""},
+        {"var a, i; a[0] = 1; i = 3; a[i] = 2; a[i + 2] = 9; return dec_show(a[i], a[i + 2], a[4])", "\"2,9,0\""},
+        // a negative index names the whole variable; a text index reads 0
+        {"var a, i; a = 5; i = 0; return a[i]", "5"},
+        {"var a, i; a[0] = 1; i = 1; return a[i - 2]", "array"},
+        {"var a, i; a[0] = 1; i = \"x\"; return a[i]", "1"},
+        {"var a, i; a[0] = 1; i = -1; a[i] = 2; return a", "2"},
+        {"var a, i; a[0] = 1; i = 0; a[i] = \"x\"; a[i] = 3; return a[i]", "3"},
+        {"var a, i, j; i = 0; j = 0; a[i, j] = 1; a[i + 1, j + 70000] = 2; return dec_show(a[3, 6000], a[i, j])", "\"2,1\""},
         // texts moved into locals, over whatever they held
         {"var s; s = \"ab\"; return s", "\"ab\""},
         {"var s, t; s = \"ab\"; t = s + \"c\"; s = t; t += \"d\"; return dec_show(s, t)", "\"\"abc\",\"abcd\"\""},
@@ -502,6 +519,14 @@ TEST_F(DecodedTest, ErrorsInFusedFormsMatchTheGeneralPath)
         "var i; for (i = 0; i < 10; i += 1) { if (i == 3) i = \"x\" }",
         "var i; for (i = 0; i < 10; i += 1) { if (i == 3) i[2] = 1 }",
         "var s, t; t = 1; dec_show(s, t)",
+        "var a, i; a[0] = 1; i = 3; return a[i]",
+        "var a, i; a[0] = 1; return a[i]",
+        "var a, i; a[0] = 1; i = 0; return a[i, i + 1]",
+        "var a, i; a[0] = 1; i = 1; a[i - 2, 0] = 2",
+        "var a, i; i = 0; return a[i]",
+        "var a, b, i; a[0] = 1; i = 0; a[i] = b",
+        "var a, i; i = 70000; a[i, 0] = 1; return a[i, 0]",
+
         "var s; s = \"x\"; dec_show(s, dec_show(s) + 1)",
         "var a, b; a = 5; b = 0; return a div b",
         "var a, b; a = 5; b = 0.5; return a div b",
@@ -821,6 +846,8 @@ protected:
             {"dec_pair", "var s, t; s = argument0 - argument1; t = 2; t = t * argument0; return dec_show(s, t, 10 / argument1, argument1 mod argument0)"},
             {"dec_join", "var t; t = argument0 + argument1; return t"},
             {"dec_four", "return dec_join(argument0, argument1) + dec_join(argument2, argument3)"},
+            // elements at argument indices
+            {"dec_elem", "var a, i, j; for (i = 0; i < 4; i += 1) for (j = 0; j < 4; j += 1) a[i, j] = i * 10 + j; a[argument0, argument1 - 1] = -1; return dec_show(a[argument0, argument1], a[argument0, argument1 - 1], a[argument1 - 2])"},
         });
     }
 };
@@ -859,6 +886,8 @@ TEST_F(DecodedScriptTest, ArgumentFormsAndCallsGiveWhatTheGeneralPathGives)
         // texts through calls of fewer and more arguments than the caller's
         {"return dec_four(\"a\", \"\u00df\", \"c\", dec_join(\"d\", \"e\"))", "\"a\u00dfcde\""},
         {"return dec_four(1, 2, 3, 4)", "10"},
+        {"return dec_elem(2, 2)", "\"22,-1,0\""},
+        {"return dec_elem(1.5, 3)", "\"13,-1,1\""},
         {"return dec_join(dec_four(\"a\", \"b\", \"c\", \"d\"), dec_join(\"e\", \"\"))", "\"abcde\""},
         {"return dec_show(dec_four(0.5, 0.25, -1, 0.25), dec_inuse_in(\"x\", \"y\"), dec_join(-0, -0))", "\"0,2,-0\""},
     };

@@ -320,13 +320,102 @@ bool IsStoredField(int32_t id)
 constexpr int32_t kInt = static_cast<int32_t>(VM_TYPE_INT);
 constexpr int32_t kValue = static_cast<int32_t>(VM_TYPE_VALUE);
 
+// An index at ops[m] (before end): a local or an argument, plus or minus
+// an integer constant, made .i; or an integer constant. Its words, 0 when
+// the ops are something else.
+int32_t MatchIndex(const SVMOp* ops, int32_t m, int32_t end, uint16_t* kind, int32_t* source, int32_t* constant)
+{
+    const SVMOp& first = ops[m];
+    if (first.kind == VMOP_PUSH_INT)
+    {
+        *kind = VM_INDEX_CONSTANT;
+        *source = 0;
+        *constant = first.a;
+        return first.words;
+    }
+    if (first.kind != VMOP_PUSH_LOCAL && first.kind != VMOP_PUSH_ARGUMENT)
+        return 0;
+    *kind = first.kind == VMOP_PUSH_LOCAL ? VM_INDEX_LOCAL : VM_INDEX_ARGUMENT;
+    *source = first.a;
+    *constant = 0;
+    int32_t n = m + first.words;
+    if (n < end && ops[n].kind == VMOP_PUSH_INT && ops[n].a != INT32_MIN && n + ops[n].words < end)
+    {
+        // x - k is x + -k exactly
+        const SVMOp& arith = ops[n + ops[n].words];
+        if ((arith.kind == VMOP_ADD || arith.kind == VMOP_SUB) && arith.b == kInt && arith.c == kValue)
+        {
+            *constant = arith.kind == VMOP_ADD ? ops[n].a : -ops[n].a;
+            n += ops[n].words + arith.words;
+        }
+    }
+    if (n >= end || ops[n].kind != VMOP_CONV || ops[n].b != kValue || ops[n].c != kInt)
+        return 0;
+    return n + ops[n].words - m;
+}
+
+// The instance -7 pushed at ops[i], an index or a row and column after it,
+// and the element read or write of a local array that takes them.
+void FuseElement(SVMOp* ops, int32_t i, int32_t end)
+{
+    SVMOp& op = ops[i];
+    uint16_t kind1, kind2;
+    int32_t source1, source2, constant1, constant2;
+    int32_t n = i + op.words;
+    int32_t length = n < end ? MatchIndex(ops, n, end, &kind1, &source1, &constant1) : 0;
+    if (length == 0)
+        return;
+    n += length;
+    uint16_t extra = kind1;
+    uint64_t second = 0;
+    if (n < end && ops[n].kind == VMOP_PUSH_INT && ops[n].a == ARRAY_ROW_STRIDE && n + ops[n].words < end &&
+        ops[n + ops[n].words].kind == VMOP_MUL && ops[n + ops[n].words].b == kInt && ops[n + ops[n].words].c == kInt)
+    {
+        // row * stride + column, as .i
+        int32_t m = n + ops[n].words + ops[n + ops[n].words].words;
+        length = m < end ? MatchIndex(ops, m, end, &kind2, &source2, &constant2) : 0;
+        if (length == 0 || m + length >= end)
+            return;
+        const SVMOp& add = ops[m + length];
+        if (add.kind != VMOP_ADD || add.b != kInt || add.c != kInt)
+            return;
+        n = m + length + add.words;
+        extra = static_cast<uint16_t>(extra | (kind2 << 2) | VM_ELEMENT_TWO);
+        second = static_cast<uint32_t>(source2) | (static_cast<uint64_t>(static_cast<uint32_t>(constant2)) << 32);
+    }
+    if (n >= end)
+        return;
+    const SVMOp& access = ops[n];
+    if (access.kind == VMOP_PUSH_ELEMENT)
+        op.kind = VMOP_LOCAL_ELEMENT;
+    else if (access.kind == VMOP_POP_ELEMENT)
+    {
+        op.kind = VMOP_LOCAL_ELEMENT_STORE;
+        extra = static_cast<uint16_t>(extra | (access.b << 8));
+    }
+    else
+        return;
+    op.a = access.a;
+    op.b = source1;
+    op.c = constant1;
+    op.extra = extra;
+    op.magic = second;
+    op.words = static_cast<uint8_t>(n + access.words - i);
+}
+
 // Ops that run with the ones after them (see the kinds). Every part keeps
 // its own op too, and a fused op whose slots do not fit runs its first
 // instruction the general way, so the rest continue from the next op.
-void Fuse(SVMOp* ops, int32_t i)
+void Fuse(SVMOp* ops, int32_t i, int32_t end)
 {
     SVMOp& op = ops[i];
     const SVMOp& second = ops[i + op.words];
+    if (op.kind == VMOP_PUSH_INT && op.a == kLocalInstance && op.words == 1)
+    {
+        FuseElement(ops, i, end);
+        if (op.kind != VMOP_PUSH_INT)
+            return;
+    }
     bool local = op.kind == VMOP_PUSH_LOCAL;
     bool source = local || op.kind == VMOP_PUSH_ARGUMENT;
     uint16_t sources = static_cast<uint16_t>((local ? 0 : VM_SOURCE_ARGUMENT_A) |
@@ -722,7 +811,7 @@ SVMDecoded* VM_Decode(VMBuffer* code)
     for (int32_t at = 0; at + 4 <= code->m_Size;)
     {
         int32_t words = ops[at / 4].words;
-        Fuse(ops, at / 4);
+        Fuse(ops, at / 4, count - 1);
         SetMagic(&ops[at / 4]);
         FuseStepLoop(ops, at / 4);
         at += 4 * words;

@@ -1135,7 +1135,7 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         &&popEnv, &&selfArithK, &&selfArithKPop, &&selfCompareKBranch,
         &&fieldFieldArithPop, &&general, &&pushTextValue, &&localCallBuiltin,
         &&dup, &&countDown, &&pushGlobal, &&popGlobal,
-        &&caseK, &&valueArith, &&valueUnary,
+        &&caseK, &&valueArith, &&valueUnary, &&localElement, &&localElementStore,
     };
     const SVMOp* ops;
     const SVMOp* ip;
@@ -2327,6 +2327,84 @@ popElement:
     ip += ip->words;
     VM_NEXT();
 }
+
+    // A local's element at indices read from locals, arguments or
+    // constants, as the ops of the index and the element op would make and
+    // use them; anything else from the instance's push on, op by op.
+#define VM_ELEMENT_INDEX(kind, source, constant, out)                                      \
+    do                                                                                     \
+    {                                                                                      \
+        if ((kind) == VM_INDEX_CONSTANT)                                                   \
+            out = (constant);                                                              \
+        else                                                                               \
+        {                                                                                  \
+            const SValue* from = SourceValue(locals, (source), (kind) == VM_INDEX_ARGUMENT); \
+            if (from == nullptr || !SValue_IsReal(from))                                   \
+                goto general;                                                              \
+            out = VM_Trunc32(from->real + (constant));                                     \
+        }                                                                                  \
+    } while (0)
+#define VM_ELEMENT_AT(at)                                                                                    \
+    do                                                                                                       \
+    {                                                                                                        \
+        VM_ELEMENT_INDEX(VM_ELEMENT_KIND1(ip->extra), ip->b, ip->c, at);                                     \
+        if (ip->extra & VM_ELEMENT_TWO)                                                                      \
+        {                                                                                                    \
+            int32_t column;                                                                                  \
+            VM_ELEMENT_INDEX(VM_ELEMENT_KIND2(ip->extra), static_cast<int32_t>(static_cast<uint32_t>(ip->magic)), \
+                             static_cast<int32_t>(ip->magic >> 32), column);                                  \
+            at = static_cast<int32_t>(static_cast<uint32_t>(at) * ARRAY_ROW_STRIDE + static_cast<uint32_t>(column)); \
+        }                                                                                                    \
+    } while (0)
+localElement:
+{
+    int32_t at;
+    VM_ELEMENT_AT(at);
+    SVariableNode* node = locals && at >= 0 ? FindLocal(locals, ip->a) : nullptr;
+    if (node == nullptr || !SValue_IsArray(&node->value) || node->value.array == nullptr)
+        goto general;
+    SArray* block = node->value.array;
+    int32_t row = at / ARRAY_ROW_STRIDE, column = at % ARRAY_ROW_STRIDE;
+    if (row >= block->rowCount || column >= block->rows[row].length || !SValue_IsReal(&block->rows[row].values[column]))
+        goto general;
+    if (block->owner == nullptr)
+        block->owner = &node->value;
+    g_ArrayIndexError.failed = 0;
+    VM_PUSH_REAL(block->rows[row].values[column].real);
+    ip += ip->words;
+    VM_NEXT();
+}
+
+localElementStore:
+{
+    if (sp - base < 1)
+        goto general;
+    SVMSlot* top = &slots[sp - 1];
+    double number;
+    bool isValue = false, isInt = false;
+    if (top->type != VM_ELEMENT_T2(ip->extra) || !Number(top, &number, &isValue, &isInt))
+        goto general;
+    int32_t at;
+    VM_ELEMENT_AT(at);
+    SVariableNode* node = locals && at >= 0 ? FindLocal(locals, ip->a) : nullptr;
+    if (node == nullptr || !SValue_IsArray(&node->value) || node->value.array == nullptr ||
+        node->value.array->owner != &node->value)
+        goto general;
+    SArray* block = node->value.array;
+    int32_t row = at / ARRAY_ROW_STRIDE, column = at % ARRAY_ROW_STRIDE;
+    if (row >= block->rowCount || column >= block->rows[row].length)
+        goto general;
+    SValue* element = &block->rows[row].values[column];
+    if (SValue_IsString(element) || SValue_IsArray(element))
+        goto general;
+    g_ArrayIndexError.failed = 0;
+    *element = SValue_MakeReal(number);
+    --sp;
+    ip += ip->words;
+    VM_NEXT();
+}
+#undef VM_ELEMENT_AT
+#undef VM_ELEMENT_INDEX
 
 pushText:
     slots[sp].type = VM_TYPE_STRING;

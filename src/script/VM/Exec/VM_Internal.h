@@ -173,6 +173,15 @@ enum EVMOpKind : uint16_t
     // 1) go the general way.
     VMOP_VALUE_ARITH,  // a: opcode, b: t1, c: t2
     VMOP_VALUE_UNARY,  // a: opcode, b: t1
+    // An element of a local array (a: its id) whose instance (-7) and index
+    // are pushed right before it, the index a local, an argument or a
+    // constant (plus a constant) made .i, or two such as row and column:
+    // read and pushed as a .v, or (the second form) the number below them
+    // (of type VM_ELEMENT_T2 of extra) stored to it. b, c: the first
+    // index's source and constant; magic: the second's, source in the low
+    // half. VM_ELEMENT_* in extra tell the sources' kinds.
+    VMOP_LOCAL_ELEMENT,
+    VMOP_LOCAL_ELEMENT_STORE,
     VMOP_COUNT
 };
 
@@ -301,6 +310,15 @@ inline int32_t VM_FieldStore(const SBuiltinField& field)
 constexpr uint16_t VM_SOURCE_ARGUMENT_A = 1 << 12;
 constexpr uint16_t VM_SOURCE_ARGUMENT_B = 1 << 13;
 constexpr uint16_t VM_SOURCE_DETAIL = 0xFFF;
+// In the extra of the element ops: each index's kind (a constant, a local,
+// an argument slot), whether there are two, and the stored value's type.
+constexpr uint16_t VM_INDEX_CONSTANT = 0;
+constexpr uint16_t VM_INDEX_LOCAL = 1;
+constexpr uint16_t VM_INDEX_ARGUMENT = 2;
+constexpr uint16_t VM_ELEMENT_TWO = 1 << 4;
+#define VM_ELEMENT_KIND1(extra) ((extra) & 3)
+#define VM_ELEMENT_KIND2(extra) (((extra) >> 2) & 3)
+#define VM_ELEMENT_T2(extra) (((extra) >> 8) & 0xF)
 // In the extra of the fused ops on self's own variables.
 constexpr uint16_t VM_SELF_UNQUALIFIED = 1 << 12;
 constexpr uint16_t VM_SELF_UNQUALIFIED_C = 1 << 13;
