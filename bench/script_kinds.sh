@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # TQL programs of each kind a game's scripts run (text building, array fill
 # and sum, nested loops of locals with + * mod, script calls with three
-# arguments, text-key maps) as whole processes beside their Lua 5.4 twins.
+# arguments, text-key maps; then repeat and switch, bitwise ops, div and
+# flag logic, global variables, other instances' variables through ids and
+# with, a long text walked character by character) as whole processes
+# beside their Lua 5.4 twins.
 # Each program is the Create event of a one-room game that then calls
 # game_end(); the engine's figure is the process's user+sys CPU less that of
 # the same game with an empty Create event, Lua's the same less an empty
 # script. Runs alternate; the best of the rounds is kept on each side.
 # BEFORE=build-dir adds a second engine build, alternated with the first.
 #   bench/script_kinds.sh [rounds]   (BUILD=build-dir, BEFORE=build-dir,
-#                                     KINDS="strings array nested calls map")
+#                                     KINDS="strings array nested calls map ...")
 set -euo pipefail
 
 . "$(dirname "$0")/lib.sh"
 rounds=${1:-5}
-kinds=${KINDS:-"strings array nested calls map"}
+kinds=${KINDS:-"strings array nested calls map control logic globals instances longtext"}
 builds=("$build")
 if [ -n "${BEFORE:-}" ]; then builds=("$(cd "$BEFORE" && pwd)" "$build"); fi
 for b in "${builds[@]}"; do
@@ -70,6 +73,34 @@ lua[map]='local m = {}
 for i = 0, 99999 do m["k" .. i] = i end
 local r = 0 for i = 0, 299999 do r = r + m["k" .. (i % 100000)] end
 print(r)'
+tql[control]='var r, n, k; r = 0; n = 0;
+repeat (1000000) { n += 1; k = n mod 5; switch (k) { case 0: r += 1; break; case 1: r += 3; break; case 2: r -= 1; break; default: r += 2; } }'
+lua[control]='local r, n = 0, 0
+for _ = 1, 1000000 do n = n + 1 local k = n % 5 if k == 0 then r = r + 1 elseif k == 1 then r = r + 3 elseif k == 2 then r = r - 1 else r = r + 2 end end
+print(r)'
+tql[logic]='var i, r, a, b; r = 0;
+for (i = 0; i < 2000000; i += 1) { a = i & 255; b = i div 7; if (a > 100 && b mod 2 == 0 || a == 3) r += 1; else if (!(a < 50)) r ^= a; r = r | (b & 1) }'
+lua[logic]='local r = 0
+for i = 0, 1999999 do local a = i & 255 local b = i // 7 if (a > 100 and b % 2 == 0) or a == 3 then r = r + 1 elseif not (a < 50) then r = r ~ a end r = r | (b & 1) end
+print(r)'
+tql[globals]='var i, r; global.cnt = 0; global.acc = 0;
+for (i = 0; i < 2000000; i += 1) { global.cnt += 1; global.acc = (global.acc + global.cnt * 3) mod 10007; }
+r = global.acc;'
+lua[globals]='G = {cnt = 0, acc = 0}
+for i = 0, 1999999 do G.cnt = G.cnt + 1 G.acc = (G.acc + G.cnt * 3) % 10007 end
+print(G.acc)'
+tql[instances]='var i, n, o, r, ids; for (i = 0; i < 2000; i += 1) { ids[i] = instance_create(i, 0, obj_thing); ids[i].hp = i; }
+for (n = 0; n < 100; n += 1) with (obj_thing) { hp += 1; x += 0.5 }
+r = 0; for (i = 0; i < 300000; i += 1) { o = ids[i mod 2000]; o.hp += 1; r += o.hp + o.x; }'
+lua[instances]='local objs = {} for i = 0, 1999 do objs[i] = {x = i, y = 0, hp = i} end
+for n = 0, 99 do for i = 0, 1999 do local o = objs[i] o.hp = o.hp + 1 o.x = o.x + 0.5 end end
+local r = 0 for i = 0, 299999 do local o = objs[i % 2000] o.hp = o.hp + 1 r = r + o.hp + o.x end
+print(r)'
+tql[longtext]='var s, i, r, c; s = string_repeat("ABCDEFGHIJKLMNOPQRSTUVWXYZ", 770); r = 0;
+for (i = 1; i <= string_length(s); i += 1) { c = string_char_at(s, i); if (c == "A" || c == "E") r += 1; r += ord(c) }'
+lua[longtext]='local s, r = string.rep("ABCDEFGHIJKLMNOPQRSTUVWXYZ", 770), 0
+for i = 1, #s do local c = string.sub(s, i, i) if c == "A" or c == "E" then r = r + 1 end r = r + string.byte(c) end
+print(r)'
 for k in $kinds; do
   [ -n "${tql[$k]:-}" ] || { echo "script_kinds: no kind $k (strings array nested calls map)" >&2; exit 1; }
 done
@@ -98,7 +129,7 @@ scripts = [{"name": "mix3", "source": "return argument0 + argument1 * argument2"
 room = {"name": "room_bench", "caption": "", "width": 64, "height": 64, "speed": 60,
         "instances": [{"x": 0, "y": 0, "object": 0, "id": 100001}]}
 g = {"general": {"gameName": "script_kinds", "width": 64, "height": 64, "lastInstanceId": 100001, "roomOrder": [0]},
-     "objects": [run], "scripts": scripts, "rooms": [room]}
+     "objects": [run, {"name": "obj_thing", "events": {}}], "scripts": scripts, "rooms": [room]}
 json.dump(g, open(out, "w"))
 PY
   "$1/tools/gamedata/gamedata-pack" "$2.d" "$2" > /dev/null

@@ -27,31 +27,31 @@ void UTF8_EncodeChar(char** cursor, uint16_t code)
     }
 }
 
-// Reads whole aligned words: one that holds the terminator lies in the same
-// page as it, so reading past the text's end cannot fault (the sanitizer
-// would still call the bytes after the block out of bounds).
-__attribute__((no_sanitize("address"))) size_t UTF8_AsciiRun(const char* text, size_t limit)
+namespace
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    size_t n = 0;
-    while (n < limit && (reinterpret_cast<uintptr_t>(p + n) & 7) != 0)
+// Bytes at the start of text[0, n) below 0x80; the range holds no
+// terminator. Blocks of 32 bytes are folded with OR, which the compiler
+// turns into vector code.
+size_t AsciiPrefix(const unsigned char* p, size_t n)
+{
+    size_t i = 0;
+    for (; n - i >= 32; i += 32)
     {
-        if (p[n] == 0 || p[n] >= 0x80)
-            return n;
-        ++n;
-    }
-    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-    for (; limit - n >= 8; n += 8)
-    {
-        uint64_t w;
-        std::memcpy(&w, p + n, 8);
-        // A zero byte borrows into its high bit; bytes of 0x80 and up have it.
-        if (((w - kOnes) | w) & kHighs)
+        unsigned char any = 0;
+        for (size_t k = 0; k < 32; ++k)
+            any = static_cast<unsigned char>(any | p[i + k]);
+        if (any & 0x80)
             break;
     }
-    while (n < limit && p[n] != 0 && p[n] < 0x80)
-        ++n;
-    return n;
+    while (i < n && p[i] < 0x80)
+        ++i;
+    return i;
+}
+}  // namespace
+
+size_t UTF8_AsciiRun(const char* text, size_t limit)
+{
+    return AsciiPrefix(reinterpret_cast<const unsigned char*>(text), strnlen(text, limit));
 }
 
 int32_t UTF8_Length(const char* text)
@@ -60,15 +60,16 @@ int32_t UTF8_Length(const char* text)
         return 0;
     // As UTF8_DecodeChar steps, without a call per character.
     const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* end = p + std::strlen(text);
     int64_t count = 0;
     for (;;)
     {
-        size_t run = UTF8_AsciiRun(reinterpret_cast<const char*>(p), SIZE_MAX);
+        size_t run = AsciiPrefix(p, static_cast<size_t>(end - p));
         p += run;
         count += static_cast<int64_t>(run);
-        unsigned char lead = *p;
-        if (lead == 0)
+        if (p == end)
             break;
+        unsigned char lead = *p;
         if (p[1] == 0)
             p += 1;  // cut short: the terminator ends the count
         else if ((lead & 0x20) == 0 || p[2] != 0)
@@ -82,21 +83,31 @@ int32_t UTF8_Length(const char* text)
 
 const char* UTF8_Skip(const char* text, int64_t count, int64_t* skipped)
 {
-    const char* p = text;
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
     int64_t done = 0;
-    while (done < count)
+    if (count > 0)
     {
-        size_t run = UTF8_AsciiRun(p, static_cast<size_t>(count - done));
-        p += run;
-        done += static_cast<int64_t>(run);
-        if (done == count || *p == 0)
-            break;
-        UTF8_DecodeChar(&p);
-        ++done;
+        // A character is at most three bytes: nothing past that is read.
+        size_t reach = count > static_cast<int64_t>(SIZE_MAX / 4) ? SIZE_MAX : static_cast<size_t>(count) * 3;
+        const unsigned char* end = p + strnlen(text, reach);
+        while (done < count && p < end)
+        {
+            size_t left = static_cast<size_t>(end - p);
+            size_t want = static_cast<size_t>(count - done);
+            size_t run = AsciiPrefix(p, want < left ? want : left);
+            p += run;
+            done += static_cast<int64_t>(run);
+            if (done == count || p == end)
+                break;
+            const char* cursor = reinterpret_cast<const char*>(p);
+            UTF8_DecodeChar(&cursor);
+            p = reinterpret_cast<const unsigned char*>(cursor);
+            ++done;
+        }
     }
     if (skipped)
         *skipped = done;
-    return p;
+    return reinterpret_cast<const char*>(p);
 }
 
 int32_t WideStrLen(const uint16_t* text)
