@@ -1160,6 +1160,12 @@ TEST_F(DecodedSelfTest, SelfVariablesGiveWhatTheGeneralPathGives)
         {"v = \"t\"; w = 1; w += 1; if (w != 2) return 0; return v", "\"t\" writes 0"},
         {"globalvar gv; gv = 3; gv += 1; self.gv = 10; self.gv += 1; if (gv > 3) return dec_show(gv, self.gv)",
          "\"4,11\" writes 0"},
+        // through the instance's id or its object's index
+        {"var o; o = id; o.v = 3; o.v += 2; o.dec_var = 4; o.dec_var *= 2; return dec_show(o.v, o.dec_var, v)",
+         "\"5,8,5\" writes 2"},
+        {"var o; o = id; o.v = \"t\"; return o.v + \"!\"", "\"t!\" writes 0"},
+        {"var o; o = 0; o.v = 6; o.v -= 1; return dec_show(o.v, v, o.dec_text)", "\"5,5,\"text\"\" writes 0"},
+        {"var o; o = 999999; o.v = 1; return v", "0 writes 0"},
     };
     for (const SCase& c : cases)
     {
@@ -1315,6 +1321,9 @@ TEST_F(DecodedSelfDeathTest, FailedBuiltInReadsAndWritesReportTheVariable)
     const SCase cases[] = {
         {"dec_ro = 1", "Pop :: Execution Error - Variable set failed dec_ro - read only variable\\?"},
         {"x = dec_fail", "Push :: Execution Error - Variable Get -?[0-9]+\\.dec_fail"},
+        {"var o; o = id; o.dec_ro = 1", "Pop :: Execution Error - Variable set failed dec_ro - read only variable\\?"},
+        {"var o; o = id; x = o.dec_fail", "Push :: Execution Error - Variable Get -?[0-9]+\\.dec_fail"},
+        {"var o; o = 999999; x = o.v", "Push :: Execution Error - Variable Get 999999\\.v"},
     };
     for (const SCase& c : cases)
         EXPECT_EXIT(

@@ -79,6 +79,12 @@ SVMOp DecodeOne(const uint8_t* code, int32_t at, int32_t length)
         else if (t1 == VM_TYPE_VALUE)
         {
             uint32_t reference = static_cast<uint32_t>(Read32(operand));
+            if ((reference & kLocalReference) == VM_REF_NO_INDEX)
+            {
+                op.kind = VMOP_PUSH_TARGET;
+                op.a = static_cast<int32_t>(reference & VM_REF_ID_MASK);
+                break;
+            }
             if ((reference & kLocalReference) != 0 && (reference & (kLocalReference | VM_REF_INSTANCE_ID)) != kLocalReference)
                 break;
             int32_t id = static_cast<int32_t>(reference & VM_REF_ID_MASK);
@@ -126,6 +132,12 @@ SVMOp DecodeOne(const uint8_t* code, int32_t at, int32_t length)
             (reference & (kLocalReference | VM_REF_INSTANCE_ID)) == kLocalReference)
         {
             op.kind = VMOP_POP_LOCAL;
+            op.a = static_cast<int32_t>(reference & VM_REF_ID_MASK);
+            op.b = static_cast<int32_t>(t2);
+        }
+        else if (t1 == VM_TYPE_VALUE && NumberType(t2) && (reference & kLocalReference) == VM_REF_NO_INDEX)
+        {
+            op.kind = VMOP_POP_TARGET;
             op.a = static_cast<int32_t>(reference & VM_REF_ID_MASK);
             op.b = static_cast<int32_t>(t2);
         }

@@ -1136,6 +1136,7 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         &&fieldFieldArithPop, &&general, &&pushTextValue, &&localCallBuiltin,
         &&dup, &&countDown, &&pushGlobal, &&popGlobal,
         &&caseK, &&valueArith, &&valueUnary, &&localElement, &&localElementStore,
+        &&pushTarget, &&popTarget,
     };
     const SVMOp* ops;
     const SVMOp* ip;
@@ -2057,6 +2058,52 @@ valueUnary:
     else
         VM_DoNot(static_cast<uint32_t>(ip->b), top);
     ip += ip->words;
+    VM_NEXT();
+}
+
+    // Object indices and instance ids; the others (self, other, all, ...)
+    // and a read that fails the general way, which reports it.
+pushTarget:
+{
+    if (sp - base < 1 || slots[sp - 1].type != VM_TYPE_INT || slots[sp - 1].i < 0)
+        goto general;
+    SValue value = SValue_MakeReal(0);
+    SArrayIndexError_Clear();
+    if (!Variable_GetOnTarget(slots[sp - 1].i, ip->a, -1, &value))
+    {
+        SValue_Free(&value);
+        goto general;
+    }
+    slots[sp - 1].type = VM_TYPE_VALUE;
+    slots[sp - 1].v = value;
+    ip += ip->words;
+    VM_NEXT();
+}
+
+popTarget:
+{
+    if (sp - base < 2 || slots[sp - 1].type != VM_TYPE_INT || slots[sp - 1].i < 0)
+        goto general;
+    double number;
+    bool isValue = false, isInt = false;
+    if (slots[sp - 2].type != static_cast<uint32_t>(ip->b) || !Number(&slots[sp - 2], &number, &isValue, &isInt))
+        goto general;
+    int32_t target = slots[sp - 1].i;
+    SValue value = SValue_MakeReal(number);
+    sp -= 2;
+    SArrayIndexError_Clear();
+    bool ok = Variable_SetOnTarget(target, ip->a, -1, &value);
+    if (!ok || g_ArrayIndexError.failed)
+    {
+        // reported where the general way reports it
+        VM_SAVE(VM_AT(ip + ip->words), VM_AT(ip));
+        WriteDone(ok, ip->a);
+        if (run->stop)
+            return;
+        VM_LOAD();
+    }
+    else
+        ip += ip->words;
     VM_NEXT();
 }
 

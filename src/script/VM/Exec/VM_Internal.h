@@ -182,6 +182,10 @@ enum EVMOpKind : uint16_t
     // half. VM_ELEMENT_* in extra tell the sources' kinds.
     VMOP_LOCAL_ELEMENT,
     VMOP_LOCAL_ELEMENT_STORE,
+    // A variable of the instance (or object) whose id is on top (.i),
+    // written name.variable: read, or a number stored from the slot below.
+    VMOP_PUSH_TARGET,  // a: variable id
+    VMOP_POP_TARGET,   // a: variable id, b: t2 (a number type)
     VMOP_COUNT
 };
 
