@@ -1350,6 +1350,19 @@ popLocal:
         if (right->type != static_cast<uint32_t>(ip->b) || left->type != static_cast<uint32_t>(ip->c)) \
             goto general;                                                                              \
         double a, b;                                                                                   \
+        if (left->type == VM_TYPE_VALUE && right->type == VM_TYPE_VALUE && SValue_IsReal(&left->v) &&  \
+            SValue_IsReal(&right->v))                                                                  \
+        {                                                                                              \
+            /* two reals, the common case, without the slot forms' cases */                          \
+            a = left->v.real;                                                                          \
+            b = right->v.real;                                                                         \
+            if (DIVIDES && std::fabs(b) < 1e-10)                                                       \
+                goto general;                                                                          \
+            left->v.real = DOUBLE_EXPR;                                                                \
+            --sp;                                                                                      \
+            ip += ip->words;                                                                           \
+            VM_NEXT();                                                                                 \
+        }                                                                                              \
         bool isValue = false, leftInt = false, rightInt = false;                                       \
         if (!Number(left, &a, &isValue, &leftInt) || !Number(right, &b, &isValue, &rightInt))          \
             goto OTHER;                                                                                \
@@ -1544,7 +1557,12 @@ compareBranch:
     SVMSlot* right = &slots[sp - 1];
     SVMSlot* left = right - 1;
     double h;
-    if (right->type != VM_PACKED_T1(ip->b) || left->type != VM_PACKED_T2(ip->b) || !Difference(left, right, &h))
+    if (right->type != VM_PACKED_T1(ip->b) || left->type != VM_PACKED_T2(ip->b))
+        goto general;
+    if (left->type == VM_TYPE_VALUE && right->type == VM_TYPE_VALUE && SValue_IsReal(&left->v) &&
+        SValue_IsReal(&right->v))
+        h = left->v.real - right->v.real;  // two reals, the common case
+    else if (!Difference(left, right, &h))
         goto general;
     sp -= 2;
     cond = Compare(VM_PACKED_OPCODE(ip->b), h) == VM_PACKED_SENSE(ip->b);
