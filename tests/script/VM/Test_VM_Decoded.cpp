@@ -318,6 +318,10 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var i; i = 0.25; while (i < 3) i *= 2; return i", "4"},
         {"var i; i = 100; while (i >= 3) i = i mod 7; return i", "2"},
         {"var i, s; s = 0; for (i = 0; i < 10; i += 1) { if (i == 4) i = 8.5; s += i } return s", "24"},
+        // a step and the branch back to a test of another shape
+        {"var i, s; i = 0; s = 0; while (i * i < 50) { s += i; i += 1 } return s", "28"},
+        {"var i, n, s; n = 7.5; s = 0; for (i = 0; i < n - 0.5; i += 2) s += i; return s", "12"},
+        {"var i, j, s; s = 0; for (i = 0; i < 3; i += 1) for (j = i; j < i * 2; j += 0.5) s += 1; return s", "6"},
         // bitwise ops, div, flag logic, neg and not on numbers and flags
         {"var a, b; a = 300; b = 7; return dec_show(a & 255, a | b, a ^ b, a << 2, a >> 3, b & 2.7)", "\"44,303,299,1200,37,2\""},
         {"var a; a = -17; return dec_show(a div 5, a div -5, 17 div -1, a div 2.5, 3000000000 div 7)", "\"-3,3,-17,-8,-306783378\""},
@@ -518,6 +522,7 @@ TEST_F(DecodedTest, ErrorsInFusedFormsMatchTheGeneralPath)
         "var a; return a[0]",
         "var i; for (i = 0; i < 10; i += 1) { if (i == 3) i = \"x\" }",
         "var i; for (i = 0; i < 10; i += 1) { if (i == 3) i[2] = 1 }",
+        "var i, n; n = 10; for (i = 0; i < n; i += 1) { if (i == 3) i = \"x\" }",
         "var s, t; t = 1; dec_show(s, t)",
         "var a, i; a[0] = 1; i = 3; return a[i]",
         "var a, i; a[0] = 1; return a[i]",

@@ -749,8 +749,9 @@ void SetMagic(SVMOp* op)
     }
 }
 
-// A local's step stored back to it, a b after it, and at the b's target the
-// test of the same local (fused before, as the test comes first).
+// A local's step stored back to it and a b after it, and when at the b's
+// target the test of the same local (fused before, as the test comes
+// first) too.
 void FuseStepLoop(SVMOp* ops, int32_t i)
 {
     SVMOp& op = ops[i];
@@ -760,9 +761,7 @@ void FuseStepLoop(SVMOp* ops, int32_t i)
     if (back.kind != VMOP_B)
         return;
     const SVMOp& test = ops[back.a];
-    if (test.kind != VMOP_LOCAL_CMPK_BRANCH || test.a != op.a)
-        return;
-    op.kind = VMOP_LOCAL_STEP_LOOP;
+    op.kind = test.kind == VMOP_LOCAL_CMPK_BRANCH && test.a == op.a ? VMOP_LOCAL_STEP_LOOP : VMOP_LOCAL_STEP_BRANCH;
     op.c = back.a;
 }
 }  // namespace

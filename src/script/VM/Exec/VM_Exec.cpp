@@ -1136,7 +1136,7 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         &&fieldFieldArithPop, &&general, &&pushTextValue, &&localCallBuiltin,
         &&dup, &&countDown, &&pushGlobal, &&popGlobal,
         &&caseK, &&valueArith, &&valueUnary, &&localElement, &&localElementStore,
-        &&pushTarget, &&popTarget,
+        &&pushTarget, &&popTarget, &&localStepBranch,
     };
     const SVMOp* ops;
     const SVMOp* ip;
@@ -1630,6 +1630,20 @@ localStepLoop:
     cond = Compare(ip->extra & 0xFF, value - ip->b) == ((ip->extra >> 8) != 0);
     from = ip;
     ip = cond ? ops + ip->c : ip + ip->words;
+    goto branched;
+}
+
+    // A loop's step and the branch back after it, to whatever test the
+    // loop has.
+localStepBranch:
+{
+    SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;
+    if (node == nullptr || !SValue_IsReal(&node->value))
+        goto general;
+    g_ArrayIndexError.failed = 0;
+    node->value = SValue_MakeReal(ArithK(ip->extra, node->value.real, ip->b, ip->magic));
+    from = ip + ip->words;  // the branch back
+    ip = ops + ip->c;
     goto branched;
 }
 

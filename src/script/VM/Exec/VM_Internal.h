@@ -186,6 +186,10 @@ enum EVMOpKind : uint16_t
     // written name.variable: read, or a number stored from the slot below.
     VMOP_PUSH_TARGET,  // a: variable id
     VMOP_POP_TARGET,   // a: variable id, b: t2 (a number type)
+    // A local's step stored back to it (as VMOP_LOCAL_ARITHK_POP) and the b
+    // after it (c: its target op) run as one, where the loop's test is not
+    // the one VMOP_LOCAL_STEP_LOOP takes.
+    VMOP_LOCAL_STEP_BRANCH,
     VMOP_COUNT
 };
 
