@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,44 @@ TEST_F(DataStructures, ListGrowth)
             capacities.push_back(l.Capacity());
     }
     EXPECT_EQ(capacities, (std::vector<int32_t>{16, 32, 48, 64, 80, 96, 112, 128, 144, 162, 182, 204, 229, 257, 289, 325}));
+}
+
+// Stacks, queues and inserts into lists grow as a list's adds do: filled
+// one value at a time they move their block a number of times that grows
+// with the log of their size, not with the size (each move touches every
+// slot, which made filling 300,000 values take seconds).
+TEST_F(DataStructures, ContainersFilledOneByOneGrowByAnEighthPast128)
+{
+    const std::vector<int32_t> expected{16, 32, 48, 64, 80, 96, 112, 128, 144, 162, 182, 204, 229, 257, 289, 325};
+    CDS_Stack stack;
+    CDS_Queue queue;
+    CDS_List list;
+    struct Case
+    {
+        const char* name;
+        std::function<void(const SValue*)> add;
+        std::function<int32_t()> capacity;
+    };
+    const Case cases[] = {
+        {"stack", [&](const SValue* v) { stack.Push(v); }, [&] { return stack.Capacity(); }},
+        {"queue", [&](const SValue* v) { queue.Enqueue(v); }, [&] { return queue.Capacity(); }},
+        {"list insert", [&](const SValue* v) { list.Insert(0, v); }, [&] { return list.Capacity(); }},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<int32_t> capacities;
+        for (int i = 0; i < 300; ++i)
+        {
+            Val v(static_cast<double>(i));
+            c.add(&v);
+            if (capacities.empty() || capacities.back() != c.capacity())
+                capacities.push_back(c.capacity());
+        }
+        EXPECT_EQ(capacities, expected) << c.name;
+    }
+    EXPECT_EQ(Show(stack.Top()), "299");
+    EXPECT_EQ(Show(queue.Head()), "0");
+    EXPECT_EQ(Show(list.GetItem(0)), "299");
 }
 
 std::string Contents(CDS_List& l)

@@ -61,7 +61,7 @@ void CDS_List::Add(const SValue* value)
     SValue_Copy(&copy, value);
     if (m_Count == m_Capacity)
     {
-        int32_t grow = m_Capacity >= 128 ? m_Capacity / 8 : 16;
+        int32_t grow = DS_GrowStep(m_Capacity);
         m_Values = DS_GrowSlots(m_Values, m_Capacity, m_Capacity + grow);
         m_Capacity += grow;
     }
@@ -78,8 +78,9 @@ void CDS_List::Insert(int32_t position, const SValue* value)
     SValue_Copy(&copy, value);
     if (m_Count == m_Capacity)
     {
-        m_Values = DS_GrowSlots(m_Values, m_Capacity, m_Capacity + 16);
-        m_Capacity += 16;
+        int32_t grow = DS_GrowStep(m_Capacity);
+        m_Values = DS_GrowSlots(m_Values, m_Capacity, m_Capacity + grow);
+        m_Capacity += grow;
     }
     SValue_Free(&m_Values[m_Count]);
     for (int32_t i = m_Count; i > position; --i)

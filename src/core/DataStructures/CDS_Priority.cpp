@@ -44,10 +44,12 @@ void CDS_Priority::Add(const SValue* value, const SValue* priority)
     SValue_Copy(&p, priority);
     if (m_Count >= m_ValueCapacity || m_Count >= m_PriorityCapacity)
     {
-        m_Values = DS_GrowSlots(m_Values, m_ValueCapacity, m_ValueCapacity + 16);
-        m_ValueCapacity += 16;
-        m_Priorities = DS_GrowSlots(m_Priorities, m_PriorityCapacity, m_PriorityCapacity + 16);
-        m_PriorityCapacity += 16;
+        int32_t grow = DS_GrowStep(m_ValueCapacity);
+        m_Values = DS_GrowSlots(m_Values, m_ValueCapacity, m_ValueCapacity + grow);
+        m_ValueCapacity += grow;
+        grow = DS_GrowStep(m_PriorityCapacity);
+        m_Priorities = DS_GrowSlots(m_Priorities, m_PriorityCapacity, m_PriorityCapacity + grow);
+        m_PriorityCapacity += grow;
     }
     SValue_Free(&m_Values[m_Count]);
     SValue_Free(&m_Priorities[m_Count]);

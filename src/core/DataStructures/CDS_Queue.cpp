@@ -37,8 +37,9 @@ void CDS_Queue::Enqueue(const SValue* value)
     SValue_Copy(&copy, value);
     if (m_Tail == m_Capacity)
     {
-        m_Values = DS_GrowSlots(m_Values, m_Capacity, m_Capacity + 16);
-        m_Capacity += 16;
+        int32_t grow = DS_GrowStep(m_Capacity);
+        m_Values = DS_GrowSlots(m_Values, m_Capacity, m_Capacity + grow);
+        m_Capacity += grow;
     }
     SValue_Free(&m_Values[m_Tail]);
     DS_MoveValue(&m_Values[m_Tail], &copy);

@@ -36,8 +36,9 @@ void CDS_Stack::Push(const SValue* value)
     SValue_Copy(&copy, value);
     if (m_Count == m_Capacity)
     {
-        m_Values = DS_GrowSlots(m_Values, m_Capacity, m_Capacity + 16);
-        m_Capacity += 16;
+        int32_t grow = DS_GrowStep(m_Capacity);
+        m_Values = DS_GrowSlots(m_Values, m_Capacity, m_Capacity + grow);
+        m_Capacity += grow;
     }
     SValue_Free(&m_Values[m_Count]);
     DS_MoveValue(&m_Values[m_Count], &copy);

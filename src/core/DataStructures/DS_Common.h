@@ -29,6 +29,13 @@ inline SValue DS_ZeroValue()
 // Grows a slot array from oldCapacity to newCapacity slots through the
 // memory manager; new slots are real 0. Arrays owned by a moved slot follow it.
 SValue* DS_GrowSlots(SValue* values, int32_t oldCapacity, int32_t newCapacity);
+// Slots a full array of this capacity grows by: 16, and an eighth once it
+// holds 128, so that filling a container one value at a time costs time in
+// proportion to its size (moving a grown block touches every slot).
+inline int32_t DS_GrowStep(int32_t capacity)
+{
+    return capacity >= 128 ? capacity / 8 : 16;
+}
 // Releases the values of the first n slots and frees the array.
 void DS_FreeSlots(SValue* values, int32_t n);
 // Moves a value bitwise from one slot to another (the source is left real 0).
