@@ -912,6 +912,31 @@ TEST_F(DecodedScriptTest, ArgumentFormsAndCallsGiveWhatTheGeneralPathGives)
     }
 }
 
+// Script calls whose arguments are not .v slots (hand-written code) fail
+// both ways, and leave the argument slots as they were.
+TEST_F(DecodedScriptTest, CallsWithArgumentsOfOtherSlotTypesFailBothWays)
+{
+    const uint32_t call = Word(VM_CALL, VM_TYPE_INT, 0, 2);
+    const int32_t script = FUNCTION_SCRIPT_BASE + Script_Find("dec_mix");
+    const std::vector<uint32_t> cases[] = {
+        {Word(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 5), Word(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 5),
+         Word(VM_CONV, VM_TYPE_INT, VM_TYPE_VALUE), call, static_cast<uint32_t>(script), Word(VM_RET, VM_TYPE_VALUE)},
+        {Word(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 5), Word(VM_CONV, VM_TYPE_INT, VM_TYPE_VALUE),
+         Word(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 5), call, static_cast<uint32_t>(script), Word(VM_RET, VM_TYPE_VALUE)},
+    };
+    EXPECT_EQ(Run("return dec_mix(1, 2, 3)", EPath::Decoded).result, "7");  // known sound from here on
+    SValue_SetReal(&g_Arguments[0], 2.5);
+    Code_ArgumentWritten(0);
+    for (const auto& words : cases)
+    {
+        SOutcome decoded = RunWords(words, EPath::Decoded);
+        EXPECT_TRUE(decoded.error);
+        EXPECT_EQ(decoded, RunWords(words, EPath::General));
+        EXPECT_EQ(Show(g_Arguments[0]), "2.5");
+        EXPECT_TRUE(InUseBoundHolds());
+    }
+}
+
 // Code that ran calls before the scripts were loaded again calls the new ones.
 TEST_F(DecodedScriptTest, CallsReachScriptsLoadedAgain)
 {

@@ -610,7 +610,8 @@ void Dup(SVMRun* run, uint32_t word)
 
 // Enters script code in this loop: the arguments move from the stack into
 // the argument slots, and the caller's slots in use into the call record.
-__attribute__((always_inline)) inline void EnterScript(SVMRun* run, const CScript* script, CCode* code, int32_t argc)
+// False, with nothing changed, when an argument is not a .v slot.
+__attribute__((always_inline)) inline bool EnterScript(SVMRun* run, const CScript* script, CCode* code, int32_t argc)
 {
     int32_t begin = run->sp - argc;
     SCallFrame& frame = run->calls.push();
@@ -625,13 +626,28 @@ __attribute__((always_inline)) inline void EnterScript(SVMRun* run, const CScrip
     frame.savedCount = inUse;
     // The caller's slots in use are kept, the new arguments (first on top)
     // take their place, and slots past them read 0.
+    // The slots' types are checked as they are read, and the slots put
+    // back when one is not a .v.
     const SVMSlot* top = &run->slots[run->sp - 1];
+    uint32_t otherTypes = 0;
 #define VM_SAVE_ARGUMENT(k) frame.saved[k] = g_Arguments[k]
-#define VM_TAKE_ARGUMENT(k) g_Arguments[k] = VM_LoadValue(&top[-(k)].v)
+#define VM_TAKE_ARGUMENT(k)                            \
+    do                                                 \
+    {                                                  \
+        otherTypes |= top[-(k)].type ^ VM_TYPE_VALUE;  \
+        g_Arguments[k] = VM_LoadValue(&top[-(k)].v);   \
+    } while (0)
     VM_UNROLL_16(inUse, VM_SAVE_ARGUMENT)
     VM_UNROLL_16(argc, VM_TAKE_ARGUMENT)
 #undef VM_SAVE_ARGUMENT
 #undef VM_TAKE_ARGUMENT
+    if (otherTypes != 0)
+    {
+        for (int32_t k = 0; k < argc; ++k)
+            g_Arguments[k] = k < inUse ? frame.saved[k] : SValue_MakeReal(0);
+        run->calls.pop_back();
+        return false;
+    }
     for (int32_t k = argc; k < inUse; ++k)
         g_Arguments[k] = SValue_MakeReal(0);
     g_ArgumentsInUse = argc;
@@ -643,6 +659,7 @@ __attribute__((always_inline)) inline void EnterScript(SVMRun* run, const CScrip
         DebugConsole->Output("script call = %s\n", script->GetName());
     SwitchTo(run, code);
     run->locals = nullptr;
+    return true;
 }
 
 void CallFunction(SVMRun* run, int32_t id, int32_t argc);
@@ -706,6 +723,7 @@ void CallFunction(SVMRun* run, int32_t id, int32_t argc)
             run->stop = true;
             return;
         }
+        // The callers checked the arguments' types: the entry takes them.
         if (static_cast<int32_t>(run->calls.size()) < VM_MAX_CALL_DEPTH)
         {
             EnterScript(run, script, code, argc);
@@ -1678,12 +1696,6 @@ call:
     int32_t argc = ip->b;
     if (argc > CODE_ARGUMENT_COUNT || sp - base < argc)
         goto general;
-    uint32_t otherTypes = 0;
-#define VM_CHECK_ARGUMENT(k) otherTypes |= slots[sp - 1 - (k)].type ^ VM_TYPE_VALUE
-    VM_UNROLL_16(argc, VM_CHECK_ARGUMENT)
-#undef VM_CHECK_ARGUMENT
-    if (otherTypes != 0)
-        goto general;
     // The script's code object as the op keeps it, or looked up and kept
     // (not while tracing, which names the script).
     CCode* code = reinterpret_cast<CCode*>(static_cast<uintptr_t>(ip->magic));
@@ -1707,7 +1719,8 @@ call:
         // its arguments left.
         run->pc = VM_AT(ip) + 8;
         run->sp = sp;
-        EnterScript(run, script, code, argc);
+        if (!EnterScript(run, script, code, argc))
+            goto general;
         SVMDecoded* decoded = code->m_pCode->m_pDecoded;
         if (decoded == nullptr || decoded->epoch != g_VMDecodeEpoch)
             decoded = VM_Decode(code->m_pCode);
@@ -1718,6 +1731,12 @@ call:
         locals = nullptr;
         VM_NEXT();
     }
+    uint32_t otherTypes = 0;
+#define VM_CHECK_ARGUMENT(k) otherTypes |= slots[sp - 1 - (k)].type ^ VM_TYPE_VALUE
+    VM_UNROLL_16(argc, VM_CHECK_ARGUMENT)
+#undef VM_CHECK_ARGUMENT
+    if (otherTypes != 0)
+        goto general;
     VM_SAVE(VM_AT(ip) + 8, VM_AT(ip));
     CallFunction(run, ip->a, argc);
     if (run->stop)
