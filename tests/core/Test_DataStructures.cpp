@@ -385,6 +385,62 @@ TEST_F(DataStructures, ListSort)
     }
 }
 
+// The sort gives what sorting by adjacent swaps gives (equal values kept in
+// order ascending, reversed descending), checked against such a sort on
+// lists of reals, equal reals, texts and empty texts in random orders; an
+// array the list owns is owned by the slot it lands in.
+TEST_F(DataStructures, ListSortMatchesSortingByAdjacentSwaps)
+{
+    Random_Seed(7);
+    const char* texts[] = {"", "a", "b", "ab"};
+    for (int round = 0; round < 200; ++round)
+    {
+        int32_t n = Random_Int(40);
+        std::vector<SValue> source;
+        for (int32_t i = 0; i < n; ++i)
+            source.push_back(Random_Int(3) == 0 ? SValue_MakeString(texts[Random_Int(4)])
+                                                : SValue_MakeReal(Random_Int(6) + (Random_Int(4) == 0 ? 1e-9 : 0.0)));
+        for (uint8_t ascending : {uint8_t{0}, uint8_t{1}})
+        {
+            std::vector<const SValue*> expected;
+            for (const SValue& v : source)
+                expected.push_back(&v);
+            for (size_t i = 1; i < expected.size(); ++i)
+                for (size_t j = i; j > 0; --j)
+                {
+                    int32_t c = DS_CompareValues(expected[j - 1], expected[j]);
+                    if (ascending ? c <= 0 : c > 0)
+                        break;
+                    std::swap(expected[j - 1], expected[j]);
+                }
+            CDS_List l;
+            for (const SValue& v : source)
+                l.Add(&v);
+            l.Sort(ascending);
+            std::string want, got;
+            for (size_t i = 0; i < expected.size(); ++i)
+            {
+                want += (i ? "," : "") + Show(expected[i]);
+                got += (i ? "," : "") + Show(l.GetItem(static_cast<int32_t>(i)));
+            }
+            EXPECT_EQ(got, want) << "round " << round << (ascending ? " ascending" : " descending");
+        }
+        for (SValue& v : source)
+            SValue_Free(&v);
+    }
+
+    SValue values[3] = {SValue_MakeReal(5), SValue_MakeReal(0), SValue_MakeReal(1)};
+    SValue one = SValue_MakeReal(1);
+    SValue_SetArrayElement(&values[1], &one, 0);  // values[1] owns an array
+    ASSERT_TRUE(SValue_IsArray(&values[1]));
+    CDS_List l;
+    l.TakeValues(values, 3);
+    l.Sort(1);  // the array sorts after the reals
+    const SValue* last = l.GetItem(2);
+    ASSERT_TRUE(SValue_IsArray(last));
+    EXPECT_EQ(last->array->owner, last);
+}
+
 TEST_F(DataStructures, ListShuffleKeepsTheValues)
 {
     Random_Seed(1234);
