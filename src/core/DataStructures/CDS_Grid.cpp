@@ -70,31 +70,6 @@ int32_t CompareRows(const SValue* a, const SValue* b)
     return ka != VALUE_REAL ? -1 : 1;
 }
 
-// A bottom-up merge sort of row indices. It only ever compares two indices
-// inside the ranges it merges, so an order that contradicts itself (NaN
-// keys, a missing text against itself) gives some order but never leaves
-// the array.
-template <class Less>
-void MergeSort(std::vector<int32_t>& rows, Less less)
-{
-    size_t n = rows.size();
-    std::vector<int32_t> scratch(n);
-    for (size_t width = 1; width < n; width *= 2)
-    {
-        for (size_t lo = 0; lo < n; lo += 2 * width)
-        {
-            size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
-            size_t i = lo, j = mid, k = lo;
-            while (i < mid && j < hi)
-                scratch[k++] = less(rows[j], rows[i]) ? rows[j++] : rows[i++];
-            while (i < mid)
-                scratch[k++] = rows[i++];
-            while (j < hi)
-                scratch[k++] = rows[j++];
-        }
-        rows.swap(scratch);
-    }
-}
 }  // namespace
 
 void DS_CombineValue(int32_t operation, SValue* cell, const SValue* value)
@@ -392,22 +367,11 @@ void CDS_Grid::Sort(int32_t column, int32_t direction)
     for (int32_t y = 0; y < m_Height; ++y)
         rows[static_cast<size_t>(y)] = y;
     const SValue* keys = m_Columns[column].cells;
-    MergeSort(rows, [&](int32_t a, int32_t b) { return CompareRows(&keys[a], &keys[b]) * direction < 0; });
+    DS_SortOrder(rows, [&](int32_t a, int32_t b) { return CompareRows(&keys[a], &keys[b]) * direction < 0; });
     // Values move, without copies, through one column at a time.
-    std::vector<SValue> moved(static_cast<size_t>(m_Height));
+    std::vector<SValue> moved;
     for (int32_t x = 0; x < m_Width; ++x)
-    {
-        SValue* cells = m_Columns[x].cells;
-        for (int32_t y = 0; y < m_Height; ++y)
-            moved[static_cast<size_t>(y)] = cells[rows[static_cast<size_t>(y)]];
-        for (int32_t y = 0; y < m_Height; ++y)
-        {
-            cells[y] = moved[static_cast<size_t>(y)];
-            if (SValue_Kind(&cells[y]) == VALUE_ARRAY && cells[y].array &&
-                cells[y].array->owner == &cells[rows[static_cast<size_t>(y)]])
-                cells[y].array->owner = &cells[y];
-        }
-    }
+        DS_PermuteSlots(m_Columns[x].cells, rows, &moved);
 }
 
 void CDS_Grid::Assign(const CDS_Grid* other)

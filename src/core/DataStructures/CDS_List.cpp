@@ -1,6 +1,5 @@
 #include "core/DataStructures/CDS_List.h"
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -122,51 +121,24 @@ SValue* CDS_List::GetItem(int32_t position)
     return (position >= 0 && position < m_Count) ? &m_Values[position] : nullptr;
 }
 
-// A merge sort making the insertion sort's decision at each step: the later
-// element goes first when, ascending, the earlier one compares greater, or,
-// descending, not greater. Equal elements therefore keep their order
-// ascending and reverse it descending, as adjacent swaps leave them; a sort
-// by swaps took seconds on lists of 100,000.
+// Sorted as adjacent swaps sort (the later element moves before the earlier
+// when, ascending, the earlier compares greater, or, descending, not
+// greater), by a merge sort making the same decision at each step: equal
+// elements keep their order ascending and reverse it descending. Sorting by
+// swaps took seconds on lists of 100,000.
 void CDS_List::Sort(uint8_t ascending)
 {
-    int32_t n = m_Count;
-    if (n < 2)
+    if (m_Count < 2)
         return;
-    std::vector<int32_t> order(static_cast<size_t>(n)), merged(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i)
+    std::vector<int32_t> order(static_cast<size_t>(m_Count));
+    for (int32_t i = 0; i < m_Count; ++i)
         order[static_cast<size_t>(i)] = i;
-    auto laterFirst = [this, ascending](int32_t earlier, int32_t later) {
+    DS_SortOrder(order, [this, ascending](int32_t later, int32_t earlier) {
         int32_t c = DS_CompareValues(&m_Values[earlier], &m_Values[later]);
         return ascending ? c > 0 : c <= 0;
-    };
-    for (int32_t width = 1; width < n; width *= 2)
-    {
-        for (int32_t low = 0; low < n; low += 2 * width)
-        {
-            int32_t middle = std::min(low + width, n), high = std::min(low + 2 * width, n);
-            int32_t i = low, j = middle, k = low;
-            while (i < middle && j < high)
-                merged[static_cast<size_t>(k++)] = laterFirst(order[static_cast<size_t>(i)], order[static_cast<size_t>(j)])
-                                                       ? order[static_cast<size_t>(j++)]
-                                                       : order[static_cast<size_t>(i++)];
-            while (i < middle)
-                merged[static_cast<size_t>(k++)] = order[static_cast<size_t>(i++)];
-            while (j < high)
-                merged[static_cast<size_t>(k++)] = order[static_cast<size_t>(j++)];
-        }
-        order.swap(merged);
-    }
-    // The values move to their places; an array owned by its old slot is
-    // owned by the new one.
-    std::vector<SValue> values(m_Values, m_Values + n);
-    for (int32_t k = 0; k < n; ++k)
-    {
-        int32_t from = order[static_cast<size_t>(k)];
-        SValue* now = &m_Values[k];
-        *now = values[static_cast<size_t>(from)];
-        if (SValue_Kind(now) == VALUE_ARRAY && now->array != nullptr && now->array->owner == &m_Values[from])
-            now->array->owner = now;
-    }
+    });
+    std::vector<SValue> scratch;
+    DS_PermuteSlots(m_Values, order, &scratch);
 }
 
 void CDS_List::Shuffle()

@@ -143,3 +143,17 @@ void DS_SwapValues(SValue* a, SValue* b)
     if (bFollows)
         b->array->owner = b;
 }
+
+void DS_PermuteSlots(SValue* slots, const std::vector<int32_t>& order, std::vector<SValue>* scratch)
+{
+    size_t n = order.size();
+    scratch->assign(slots, slots + n);
+    for (size_t k = 0; k < n; ++k)
+    {
+        int32_t from = order[k];
+        SValue* now = &slots[k];
+        *now = (*scratch)[static_cast<size_t>(from)];
+        if (SValue_Kind(now) == VALUE_ARRAY && now->array != nullptr && now->array->owner == &slots[from])
+            now->array->owner = now;
+    }
+}

@@ -1,7 +1,9 @@
 // Rules every script container shares: how stored values compare, how slot
 // arrays grow, and how the nesting marks of lists and maps are honoured.
 #pragma once
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "core/Value/SValue.h"
 
@@ -41,3 +43,33 @@ void DS_FreeSlots(SValue* values, int32_t n);
 // Moves a value bitwise from one slot to another (the source is left real 0).
 void DS_MoveValue(SValue* to, SValue* from);
 void DS_SwapValues(SValue* a, SValue* b);
+
+// A stable bottom-up merge sort of indices: the later of two goes first
+// when less(later, earlier). It only compares indices inside the ranges it
+// merges, so an order that contradicts itself (NaN keys, a missing text
+// against itself) gives some order but never leaves the array.
+template <class Less>
+void DS_SortOrder(std::vector<int32_t>& order, Less less)
+{
+    size_t n = order.size();
+    std::vector<int32_t> merged(n);
+    for (size_t width = 1; width < n; width *= 2)
+    {
+        for (size_t low = 0; low < n; low += 2 * width)
+        {
+            size_t middle = std::min(low + width, n), high = std::min(low + 2 * width, n);
+            size_t i = low, j = middle, k = low;
+            while (i < middle && j < high)
+                merged[k++] = less(order[j], order[i]) ? order[j++] : order[i++];
+            while (i < middle)
+                merged[k++] = order[i++];
+            while (j < high)
+                merged[k++] = order[j++];
+        }
+        order.swap(merged);
+    }
+}
+
+// Slot k takes the value of slot order[k], without copies; an array owned
+// by its old slot is owned by the new one. scratch is working room.
+void DS_PermuteSlots(SValue* slots, const std::vector<int32_t>& order, std::vector<SValue>* scratch);
