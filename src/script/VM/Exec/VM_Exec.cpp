@@ -946,6 +946,61 @@ inline bool DifferenceK(const SVMSlot* left, int32_t k, double* h)
     return true;
 }
 
+// An element op's index as a real: its constant, or its local's or
+// argument's number plus the constant; false when the local is not made or
+// a source holds no number.
+__attribute__((always_inline)) inline bool IndexValue(uint32_t kind, int32_t source, int32_t constant,
+                                                      const CVariableList* locals, double* out)
+{
+    if (kind == VM_INDEX_CONSTANT)
+    {
+        *out = constant;
+        return true;
+    }
+    const SValue* from = SourceValue(locals, source, kind == VM_INDEX_ARGUMENT);
+    if (from == nullptr || !SValue_IsReal(from))
+        return false;
+    *out = from->real + constant;
+    return true;
+}
+
+// The row and column an element op names, as its index ops and the
+// element's read make them (.i wrapping, a row of ARRAY_ROW_STRIDE); false
+// for a source without a number, a negative index, or no locals (the op
+// runs the general way). Indices inside a row take no division.
+__attribute__((always_inline)) inline bool ElementAt(const SVMOp* ip, const CVariableList* locals, int32_t* row,
+                                                     int32_t* column)
+{
+    double first, second = 0;
+    if (locals == nullptr || !IndexValue(VM_ELEMENT_KIND1(ip->extra), ip->b, ip->c, locals, &first))
+        return false;
+    bool two = (ip->extra & VM_ELEMENT_TWO) != 0;
+    if (two && !IndexValue(VM_ELEMENT_KIND2(ip->extra), static_cast<int32_t>(static_cast<uint32_t>(ip->magic)),
+                           static_cast<int32_t>(ip->magic >> 32), locals, &second))
+        return false;
+    constexpr double kStride = ARRAY_ROW_STRIDE;
+    if (!two && first >= 0 && first < kStride)
+    {
+        *row = 0;
+        *column = static_cast<int32_t>(first);
+        return true;
+    }
+    if (two && first >= 0 && first < kStride && second >= 0 && second < kStride)
+    {
+        *row = static_cast<int32_t>(first);
+        *column = static_cast<int32_t>(second);
+        return true;
+    }
+    int32_t at = VM_Trunc32(first);
+    if (two)
+        at = static_cast<int32_t>(static_cast<uint32_t>(at) * ARRAY_ROW_STRIDE + static_cast<uint32_t>(VM_Trunc32(second)));
+    if (at < 0)
+        return false;
+    *row = at / ARRAY_ROW_STRIDE;
+    *column = at % ARRAY_ROW_STRIDE;
+    return true;
+}
+
 // A field built-in's value as its getter gives it (read: VM_FieldRead).
 __attribute__((always_inline)) inline double FieldValue(const CInstance* self, int32_t read)
 {
@@ -2429,40 +2484,15 @@ popElement:
     // A local's element at indices read from locals, arguments or
     // constants, as the ops of the index and the element op would make and
     // use them; anything else from the instance's push on, op by op.
-#define VM_ELEMENT_INDEX(kind, source, constant, out)                                      \
-    do                                                                                     \
-    {                                                                                      \
-        if ((kind) == VM_INDEX_CONSTANT)                                                   \
-            out = (constant);                                                              \
-        else                                                                               \
-        {                                                                                  \
-            const SValue* from = SourceValue(locals, (source), (kind) == VM_INDEX_ARGUMENT); \
-            if (from == nullptr || !SValue_IsReal(from))                                   \
-                goto general;                                                              \
-            out = VM_Trunc32(from->real + (constant));                                     \
-        }                                                                                  \
-    } while (0)
-#define VM_ELEMENT_AT(at)                                                                                    \
-    do                                                                                                       \
-    {                                                                                                        \
-        VM_ELEMENT_INDEX(VM_ELEMENT_KIND1(ip->extra), ip->b, ip->c, at);                                     \
-        if (ip->extra & VM_ELEMENT_TWO)                                                                      \
-        {                                                                                                    \
-            int32_t column;                                                                                  \
-            VM_ELEMENT_INDEX(VM_ELEMENT_KIND2(ip->extra), static_cast<int32_t>(static_cast<uint32_t>(ip->magic)), \
-                             static_cast<int32_t>(ip->magic >> 32), column);                                  \
-            at = static_cast<int32_t>(static_cast<uint32_t>(at) * ARRAY_ROW_STRIDE + static_cast<uint32_t>(column)); \
-        }                                                                                                    \
-    } while (0)
 localElement:
 {
-    int32_t at;
-    VM_ELEMENT_AT(at);
-    SVariableNode* node = locals && at >= 0 ? FindLocal(locals, ip->a) : nullptr;
+    int32_t row, column;
+    if (!ElementAt(ip, locals, &row, &column))
+        goto general;
+    SVariableNode* node = FindLocal(locals, ip->a);
     if (node == nullptr || !SValue_IsArray(&node->value) || node->value.array == nullptr)
         goto general;
     SArray* block = node->value.array;
-    int32_t row = at / ARRAY_ROW_STRIDE, column = at % ARRAY_ROW_STRIDE;
     if (row >= block->rowCount || column >= block->rows[row].length || !SValue_IsReal(&block->rows[row].values[column]))
         goto general;
     if (block->owner == nullptr)
@@ -2482,14 +2512,14 @@ localElementStore:
     bool isValue = false, isInt = false;
     if (top->type != VM_ELEMENT_T2(ip->extra) || !Number(top, &number, &isValue, &isInt))
         goto general;
-    int32_t at;
-    VM_ELEMENT_AT(at);
-    SVariableNode* node = locals && at >= 0 ? FindLocal(locals, ip->a) : nullptr;
+    int32_t row, column;
+    if (!ElementAt(ip, locals, &row, &column))
+        goto general;
+    SVariableNode* node = FindLocal(locals, ip->a);
     if (node == nullptr || !SValue_IsArray(&node->value) || node->value.array == nullptr ||
         node->value.array->owner != &node->value)
         goto general;
     SArray* block = node->value.array;
-    int32_t row = at / ARRAY_ROW_STRIDE, column = at % ARRAY_ROW_STRIDE;
     if (row >= block->rowCount || column >= block->rows[row].length)
         goto general;
     SValue* element = &block->rows[row].values[column];
@@ -2501,8 +2531,6 @@ localElementStore:
     ip += ip->words;
     VM_NEXT();
 }
-#undef VM_ELEMENT_AT
-#undef VM_ELEMENT_INDEX
 
 pushText:
     slots[sp].type = VM_TYPE_STRING;
