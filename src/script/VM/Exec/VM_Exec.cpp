@@ -866,6 +866,13 @@ inline SVariableNode* SelfNode(CInstance* self, int32_t id, int32_t instance)
     return list ? FindLocal(list, id) : nullptr;
 }
 
+// The node of global variable id, or null (not made yet).
+inline SVariableNode* GlobalNode(int32_t id)
+{
+    CVariableList* globals = Variable_GlobalList();
+    return globals ? FindLocal(globals, id) : nullptr;
+}
+
 // The local a number is stored to, made when new, its text given up; null
 // when it holds an array, which the general path stores into.
 inline SVariableNode* NumberTarget(CVariableList* locals, int32_t id)
@@ -2061,9 +2068,11 @@ popBuiltin:
     VM_NEXT();
 }
 
+    // Self's own variables and the globals: one node of a variable list.
 pushSelf:
+pushGlobal:
 {
-    SVariableNode* node = SelfNode(run->self, ip->a, ip->b);
+    SVariableNode* node = ip->kind == VMOP_PUSH_GLOBAL ? GlobalNode(ip->a) : SelfNode(run->self, ip->a, ip->b);
     if (node == nullptr || !SValue_IsReal(&node->value))
         goto general;
     g_ArrayIndexError.failed = 0;
@@ -2223,18 +2232,7 @@ caseK:
     goto branched;
 }
 
-pushGlobal:
-{
-    CVariableList* globals = Variable_GlobalList();
-    SVariableNode* node = globals ? FindLocal(globals, ip->a) : nullptr;
-    if (node == nullptr || !SValue_IsReal(&node->value))
-        goto general;
-    g_ArrayIndexError.failed = 0;
-    VM_PUSH_REAL(node->value.real);
-    ip += ip->words;
-    VM_NEXT();
-}
-
+popSelf:
 popGlobal:
 {
     if (sp - base < 1)
@@ -2245,30 +2243,7 @@ popGlobal:
     if (top->type != static_cast<uint32_t>(ip->b) || !Number(top, &number, &isValue, &isInt))
         goto general;
     // New variables and arrays the general way.
-    CVariableList* globals = Variable_GlobalList();
-    SVariableNode* node = globals ? FindLocal(globals, ip->a) : nullptr;
-    if (node == nullptr || SValue_IsArray(&node->value))
-        goto general;
-    if (!SValue_IsReal(&node->value))
-        SValue_Free(&node->value);
-    g_ArrayIndexError.failed = 0;
-    node->value = SValue_MakeReal(number);
-    --sp;
-    ip += ip->words;
-    VM_NEXT();
-}
-
-popSelf:
-{
-    if (sp - base < 1)
-        goto general;
-    SVMSlot* top = &slots[sp - 1];
-    double number;
-    bool isValue = false, isInt = false;
-    if (top->type != static_cast<uint32_t>(ip->b) || !Number(top, &number, &isValue, &isInt))
-        goto general;
-    // New variables and arrays the general way.
-    SVariableNode* node = SelfNode(run->self, ip->a, ip->c);
+    SVariableNode* node = ip->kind == VMOP_POP_GLOBAL ? GlobalNode(ip->a) : SelfNode(run->self, ip->a, ip->c);
     if (node == nullptr || SValue_IsArray(&node->value))
         goto general;
     if (!SValue_IsReal(&node->value))
