@@ -2,6 +2,7 @@
 // restart and game end, driven frame by frame in headless mode.
 #include "../runtime/Test_RunGame.h"
 #include "runtime/Instance/Instance_Command.h"
+#include "runtime/Path/Path_Main.h"
 
 using rungame::RunGame;
 using Lines = std::vector<std::string>;
@@ -556,6 +557,70 @@ TEST_F(RunGame, MotionPassMovesEachKindOfMotionAndLeavesStillOnesAlone)
         EXPECT_FLOAT_EQ(made[k]->xprevious, 100.0f) << cases[k].name;
     }
 }
+
+// The step start and the motion pass walk the room's list from a copy of it
+// made by the step before. An instance an event of theirs makes joins the
+// list after the instance they were to go on with (a lower depth), so each
+// pass still reaches it in that step, as a walk along the links does.
+struct SMadeBehindCase
+{
+    const char* name;
+    int32_t trigger;  // the event of W that makes M
+    float image;      // M's image index after that step: 1 once the step start saw it
+};
+class MadeBehind : public RunGame, public ::testing::WithParamInterface<SMadeBehindCase>
+{
+protected:
+    void TearDown() override
+    {
+        RunGame::TearDown();
+        Path_Clear();
+    }
+};
+
+TEST_P(MadeBehind, StepStartAndMotionReachIt)
+{
+    const SMadeBehindCase& c = GetParam();
+    const bool animation = c.trigger == ev_other_animation_end;
+    OneFrameSprite(0);
+    int32_t w = AddObject("W", animation ? 0 : -1, 0);
+    int32_t z = AddObject("Z", -1, -5);
+    int32_t m = AddObject("M", -1, -10);
+    static bool make;
+    make = false;
+    On(w, ev_other, c.trigger, [m](CInstance*, CInstance*) {
+        if (make)
+            Command_CreateInstance(m, 50, 0);
+        make = false;
+    });
+    On(m, ev_create, 0, [](CInstance* self, CInstance*) { self->SetHSpeed(5); });
+    gamedata::Room& room = AddRoom("room0");
+    Place(room, w, 0, 0, 100001);
+    Place(room, z, 0, 0, 100002);
+    Start();
+    Frames(1);
+    make = true;
+    if (!animation)
+    {
+        int32_t path = Path_Add();
+        Path_Data(path)->AddPoint(0, 0, 100);
+        Path_Data(path)->AddPoint(1000, 0, 100);
+        Instance_Find(100001)->StartPath(path, 2000.0f, 1.0f, 0.0f, false, 0);
+    }
+    Frames(1);
+    CInstance* made = Instance_Find(100003);
+    ASSERT_NE(made, nullptr);
+
+    EXPECT_EQ(made->image_index, c.image);
+    EXPECT_EQ(made->x, 55.0f) << "the motion pass passed it over";
+}
+
+const SMadeBehindCase kMadeBehind[] = {
+    {"MadeAtAnimationEnd", ev_other_animation_end, 1.0f},
+    {"MadeAtPathEnd", ev_other_end_of_path, 0.0f},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, MadeBehind, ::testing::ValuesIn(kMadeBehind),
+                         [](const ::testing::TestParamInfo<SMadeBehindCase>& info) { return info.param.name; });
 
 // A pass finds an object's event once for all its instances; an event that
 // goes, or moves to another ancestor, while the pass runs is seen by the

@@ -19,6 +19,7 @@ namespace
 using Lines = std::vector<std::string>;
 Lines g_PassLog;
 int32_t g_PassObject = -1;
+int32_t g_OtherObject = -1;  // without events
 
 // pass_log(...): the values with the running event and what it runs under.
 void F_PassLog(SValue*, CInstance* self, CInstance* other, int32_t argc, SValue* args)
@@ -39,6 +40,23 @@ void F_PassDestroy(SValue*, CInstance*, CInstance*, int32_t, SValue* args)
 {
     if (CInstance* inst = Instance_Find(100001 + static_cast<int32_t>(args[0].real)))
         Command_DestroyInstance(inst);
+}
+// pass_requeue(n): the nth instance made leaves its object's list and joins
+// it again at the end, at once.
+void F_PassRequeue(SValue*, CInstance*, CInstance*, int32_t, SValue* args)
+{
+    if (CInstance* inst = Instance_Find(100001 + static_cast<int32_t>(args[0].real)))
+    {
+        Object_Get(g_PassObject)->RemoveInstance(inst);
+        Object_Get(g_PassObject)->AddInstance(inst);
+    }
+}
+// pass_change(n): the nth instance made becomes an instance of the object
+// without events (its lists change after the pass).
+void F_PassChange(SValue*, CInstance*, CInstance*, int32_t, SValue* args)
+{
+    if (CInstance* inst = Instance_Find(100001 + static_cast<int32_t>(args[0].real)))
+        inst->ChangeObject(g_OtherObject);
 }
 void F_PassGoto(SValue*, CInstance*, CInstance*, int32_t, SValue*)
 {
@@ -86,7 +104,8 @@ protected:
             int32_t args;
         } functions[] = {{"pass_log", F_PassLog, -1},       {"pass_make", F_PassMake, 0},
                          {"pass_destroy", F_PassDestroy, 1}, {"pass_goto", F_PassGoto, 0},
-                         {"pass_clear", F_PassClear, 0},     {"pass_rel", F_PassRelative, 0}};
+                         {"pass_clear", F_PassClear, 0},     {"pass_rel", F_PassRelative, 0},
+                         {"pass_requeue", F_PassRequeue, 1}, {"pass_change", F_PassChange, 1}};
         int32_t id;
         for (const auto& f : functions)
             if (!Code_Function_Find(f.name, &id))
@@ -113,6 +132,7 @@ protected:
         e->text = MEM_STRDUP(text);
         e->code = new CCode(text, false);
         EXPECT_TRUE(e->code->Compile("pass")) << text;
+        g_OtherObject = MakeObject();
         ObjectLists_Build();
         std::vector<CInstance*> made;
         for (int32_t i = 0; i < 4; ++i)
@@ -169,6 +189,17 @@ TEST_F(StepPassRun, OneRunForAllInstancesDoesWhatOneRunEachDoes)
         {"pass_log(px); if (px == 0) pass_make()",
          {"100001" + t + "0", "100002" + t + "1", "100003" + t + "2", "100004" + t + "3"}},
         {"pass_log(px); if (px == 0) pass_destroy(2)", {"100001" + t + "0", "100002" + t + "1", "100004" + t + "3"}},
+        // The list changing under the run: it goes on from the instance it
+        // read as next, so the one that rejoined at the end runs again unless
+        // the last one had run already.
+        {"pass_log(px); if (px == 1) pass_requeue(0)",
+         {"100001" + t + "0", "100002" + t + "1", "100003" + t + "2", "100004" + t + "3", "100001" + t + "0"}},
+        {"pass_log(px); if (px == 3) pass_requeue(0)",
+         {"100001" + t + "0", "100002" + t + "1", "100003" + t + "2", "100004" + t + "3"}},
+        // An instance changed ahead of the run stops it there and is passed
+        // over; the run goes on after it.
+        {"pass_log(px); if (px == 0) pass_change(2)", {"100001" + t + "0", "100002" + t + "1", "100004" + t + "3"}},
+        {"pass_log(px); if (px == 0) { pass_change(1); pass_change(3); }", {"100001" + t + "0", "100003" + t + "2"}},
         {"pass_log(px); if (px == 1) pass_goto()", {"100001" + t + "0", "100002" + t + "1"}},
         {"pass_log(px); if (px == 1) pass_clear()", {"100001" + t + "0", "100002" + t + "1"}},
         {"pass_log(px); pass_rel(); px = px", {}},

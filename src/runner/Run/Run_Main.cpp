@@ -47,6 +47,112 @@ struct SFrameLoopState
 };
 TLayerState<SFrameLoopState> g_FrameLoop(EStateLayer::Runner, "frame loop");
 
+// The running room's active list copied into an array in list order, as of
+// the list's stamp. The walks over every instance read the array while the
+// list stays as it was: the instances' addresses are known ahead, so their
+// lines are fetched many at a time instead of one link after another.
+struct SActiveOrder
+{
+    const InstanceList* list = nullptr;  // null: no copy
+    uint64_t stamp = 0;
+    CInstance** items = nullptr;
+    int32_t count = 0;
+    int32_t capacity = 0;
+    bool walking = false;
+
+    void Reset()
+    {
+        MEM_FREE(items);
+        *this = SActiveOrder{};
+    }
+};
+TLayerState<SActiveOrder> g_ActiveOrder(EStateLayer::Runner, "active order");
+
+// Instances ahead of the one handled whose first line is fetched.
+constexpr int32_t kOrderAhead = 16;
+
+// fn(instance) for each instance of the list as a walk along its links that
+// reads the next link before it hands an instance on, whatever fn changes.
+// While the list is as the copy has it the copy is read; once fn changed
+// it, the walk goes on along the links from the instance it read as next.
+// A walk with no good copy follows the links and writes the order down.
+// lines: the lines of each instance fetched ahead (1 or 2).
+template <int lines, typename Fn>
+void ForEachActive(InstanceList* list, Fn fn)
+{
+    SActiveOrder& order = g_ActiveOrder;
+    if (order.walking)
+    {
+        for (CInstance* inst = list->first; inst != nullptr;)
+        {
+            CInstance* next = inst->m_pNext;
+            fn(inst);
+            inst = next;
+        }
+        return;
+    }
+    order.walking = true;
+    if (order.list != list || order.stamp != list->stamp)
+    {
+        order.list = nullptr;
+        order.count = 0;
+        if (order.capacity < list->count)
+        {
+            MEM_FREE(order.items);
+            order.capacity = list->count + list->count / 4 + 64;
+            order.items = static_cast<CInstance**>(
+                MEM_ALLOC_NOCLEAR(sizeof(CInstance*) * static_cast<size_t>(order.capacity)));
+        }
+        const uint64_t stamp = list->stamp;
+        for (CInstance* inst = list->first; inst != nullptr;)
+        {
+            CInstance* next = inst->m_pNext;
+            if (order.count < order.capacity)
+                order.items[order.count++] = inst;
+            fn(inst);
+            inst = next;
+        }
+        if (list->stamp == stamp && order.count == list->count)
+        {
+            order.list = list;
+            order.stamp = stamp;
+        }
+        order.walking = false;
+        return;
+    }
+    CInstance* const* items = order.items;
+    const int32_t count = order.count;
+    const uint64_t stamp = order.stamp;
+    for (int32_t k = 0; k < kOrderAhead && k < count; ++k)
+    {
+        __builtin_prefetch(items[k]);
+        if (lines > 1)
+            __builtin_prefetch(reinterpret_cast<const char*>(items[k]) + 64);
+    }
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (list->stamp != stamp)
+        {
+            // items[i] is what the walk along the links read as next.
+            for (CInstance* inst = items[i]; inst != nullptr;)
+            {
+                CInstance* next = inst->m_pNext;
+                fn(inst);
+                inst = next;
+            }
+            break;
+        }
+        if (i + kOrderAhead < count)
+        {
+            __builtin_prefetch(items[i + kOrderAhead]);
+            if (lines > 1)
+                __builtin_prefetch(reinterpret_cast<const char*>(items[i + kOrderAhead]) + 64);
+        }
+        fn(items[i]);
+    }
+    order.walking = false;
+}
+
 bool RequestSet()
 {
     return g_RunState.newRoom != ROOM_REQUEST_NONE;
@@ -269,9 +375,7 @@ void Run_DoStep()
     // No object with an animation end event (its list is empty): the search
     // for one, which found nothing, is left out for every instance.
     const bool animationEnds = ObjectLists_Get(ev_other, ev_other_animation_end)->count > 0;
-    for (CInstance* inst = room->m_Active.first; inst != nullptr;)
-    {
-        CInstance* next = inst->m_pNext;
+    ForEachActive<2>(&room->m_Active, [&](CInstance* inst) {
         inst->xprevious = inst->x;
         inst->yprevious = inst->y;
         inst->path_positionprevious = inst->path_position;
@@ -291,8 +395,7 @@ void Run_DoStep()
         }
         anyTimeline = anyTimeline || inst->timeline_running;
         anyPath = anyPath || inst->path_index >= 0;
-        inst = next;
-    }
+    });
 
 // After every pass: apply the deferred changes; a room request ends the step.
 #define TQ_AFTER_PASS()        \
@@ -378,9 +481,7 @@ bool Run_Motion(bool anyPath)
     if (room->m_pPhysicsWorld != nullptr)
         return Room_StepPhysicsWorld(room->m_pPhysicsWorld, room->m_Speed, anyPath);
     uint64_t pass = Run_TakePassValue();
-    for (CInstance* inst = room->m_Active.first; inst != nullptr;)
-    {
-        CInstance* next = inst->m_pNext;
+    ForEachActive<1>(&room->m_Active, [&](CInstance* inst) {
         // Each call below does nothing for an instance at rest; testing
         // first spares thousands of still instances the calls.
         if (inst->friction != 0.0f || inst->gravity != 0.0f)
@@ -390,8 +491,7 @@ bool Run_Motion(bool anyPath)
         if (inst->hspeed != 0.0f || inst->vspeed != 0.0f)
             inst->SetPosition(static_cast<float>(static_cast<double>(inst->x) + static_cast<double>(inst->hspeed)),
                               static_cast<float>(static_cast<double>(inst->y) + static_cast<double>(inst->vspeed)));
-        inst = next;
-    }
+    });
     return false;
 }
 

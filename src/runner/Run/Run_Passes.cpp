@@ -47,8 +47,9 @@ void ForListed(int32_t type, int32_t subtype, uint64_t pass, bool perObject, Fn 
 // for (type, subtype): found once per object and run for the instances in
 // one go while nothing changes; found again per instance only when an event
 // came, went or moved (the tables' generation changed) or the instance
-// changed object meanwhile. The walk fetches the next node and instance
-// while the current event runs.
+// changed object meanwhile. The run walks the object's array of its
+// instances (or, once the list changed, the links), fetching the instances
+// ahead while the current one runs.
 void Visit(int32_t type, int32_t subtype, uint64_t pass)
 {
     const SObjectList* list = ObjectLists_Get(type, subtype);
@@ -63,19 +64,30 @@ void Visit(int32_t type, int32_t subtype, uint64_t pass)
         const uint32_t generation = Event_TablesGeneration();
         int32_t found = index;
         CEvent* event = FindEventInherited(index, type, subtype, &found);
+        // The run walks the object's array of its instances while the list
+        // stays as the array has it; slot is n's place in it (-1: not known).
+        int32_t slot = -1;
         SLinkedListNode* n = obj->m_Instances.first;
-        if (n != nullptr)
+        if (event != nullptr)
+        {
+            int32_t count = 0;
+            const SInstanceSlot* slots = obj->InstanceSlots(&count);
+            n = count > 0 ? slots[0].node : nullptr;
+            slot = 0;
+        }
+        else if (n != nullptr)
             __builtin_prefetch(n->next);
         while (n != nullptr)
         {
             if (event != nullptr && generation == Event_TablesGeneration())
             {
                 // One instance that stopped the run goes the single way.
-                n = PerformFoundEventOnList(event, found, type, subtype, index, n, pass, generation);
+                n = PerformFoundEventOnList(event, found, type, subtype, obj, n, &slot, pass, generation);
                 if (n == nullptr)
                     break;
             }
             SLinkedListNode* next = n->next;
+            slot = slot >= 0 ? slot + 1 : -1;
             if (next != nullptr)
             {
                 __builtin_prefetch(next->next);

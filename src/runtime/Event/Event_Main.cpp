@@ -114,12 +114,15 @@ bool PerformFoundEvent(CInstance* self, CInstance* other, CEvent* event, int32_t
 
 namespace
 {
-// Nodes the walk looks ahead: the instance lines of a node this far on are
-// fetched while the instances before it run.
+// Nodes the walk along the links looks ahead: the instance lines of a node
+// this far on are fetched while the instances before it run.
 constexpr int32_t kWalkAhead = 8;
 // Nearer on, the instance's lines have come: the variable the code reads
 // is looked up in its list, so its node comes meanwhile.
 constexpr int32_t kWalkNear = 3;
+// Slots the walk over the object's array fetches ahead: the addresses are
+// known, so these fetches overlap.
+constexpr int32_t kSlotsAhead = 12;
 
 struct SListWalk
 {
@@ -128,6 +131,9 @@ struct SListWalk
     SLinkedListNode* ahead;  // kWalkAhead nodes on, or null
     SLinkedListNode* near;   // kWalkNear nodes on, or null
     SLinkedListNode* stoppedAt;
+    CObject* object;
+    int32_t slot;       // node's place in the object's array; -1: walking the links
+    int32_t stoppedSlot;  // stoppedAt's place, or -1
     uint64_t pass;
     uint32_t generation;
     int32_t objectIndex;
@@ -141,6 +147,64 @@ void FetchAhead(SLinkedListNode* node)
     __builtin_prefetch(reinterpret_cast<const char*>(node->value) + 64);
 }
 
+// The instance's first line, and its second (the variable list) when the
+// code reads a variable of its own.
+void FetchSlot(const SListWalk* walk, const CInstance* inst)
+{
+    __builtin_prefetch(inst);
+    if (walk->each.selfVariable >= 0)
+        __builtin_prefetch(reinterpret_cast<const char*>(inst) + 64);
+}
+
+void FetchVariable(const SListWalk* walk, const CInstance* inst)
+{
+    if (walk->each.selfVariable >= 0)
+        if (const CVariableList* list = inst->GetVariables())
+            __builtin_prefetch(list->Bucket(walk->each.selfVariable & (CVariableList::BUCKET_COUNT - 1)));
+}
+
+CInstance* Hand(SListWalk* walk, CInstance* inst)
+{
+    // What PerformFoundEvent and CEvent::Execute set for each run.
+    g_EventType = walk->type;
+    g_EventNumber = walk->subtype;
+    g_EventObject = walk->foundObject;
+    g_RunState.argumentRelative = 0;
+    return inst;
+}
+
+// The walk over the object's array while it is the list as it is now; the
+// slot after the one handed out is what the walk along the links would read
+// as next (appends come after it and keep the array).
+CInstance* NextInSlots(SListWalk* walk)
+{
+    const SInstanceSlot* slots = walk->object->Slots();
+    const int32_t count = walk->object->SlotCount();
+    for (int32_t i = walk->slot; i < count; ++i)
+    {
+        if (i + kSlotsAhead < count)
+            FetchSlot(walk, slots[i + kSlotsAhead].instance);
+        if (i + kWalkNear < count)
+            FetchVariable(walk, slots[i + kWalkNear].instance);
+        CInstance* inst = slots[i].instance;
+        if (inst != nullptr && inst->IsActiveFor(walk->pass))
+        {
+            if (inst->object_index != walk->objectIndex)
+            {
+                walk->stoppedAt = slots[i].node;
+                walk->stoppedSlot = i;
+                walk->node = nullptr;
+                return nullptr;
+            }
+            walk->node = i + 1 < count ? slots[i + 1].node : nullptr;
+            walk->slot = i + 1;
+            return Hand(walk, inst);
+        }
+    }
+    walk->node = nullptr;
+    return nullptr;
+}
+
 // The next instance to run, the node after it read before it runs (as the
 // passes do). The nodes ahead are followed only while nothing changed, so
 // they are still the list's.
@@ -148,11 +212,21 @@ CInstance* NextOnList(SExecEach* each)
 {
     SListWalk* walk = reinterpret_cast<SListWalk*>(each);
     SLinkedListNode* n = walk->node;
-    if (n != nullptr && (walk->generation != g_TablesGeneration || RequestPending()))
+    if (n == nullptr)
+        return nullptr;
+    if (walk->generation != g_TablesGeneration || RequestPending())
     {
         walk->stoppedAt = n;
+        walk->stoppedSlot = walk->slot >= 0 && walk->object->SlotsCurrent() ? walk->slot : -1;
         walk->node = nullptr;
         return nullptr;
+    }
+    if (walk->slot >= 0)
+    {
+        if (walk->object->SlotsCurrent())
+            return NextInSlots(walk);
+        // The list changed: on along the links from the node read as next.
+        walk->slot = -1;
     }
     while (n != nullptr)
     {
@@ -167,9 +241,8 @@ CInstance* NextOnList(SExecEach* each)
         {
             near = near->next;
             walk->near = near;
-            if (near != nullptr && walk->each.selfVariable >= 0 && near->value != nullptr)
-                if (const CVariableList* list = near->value->GetVariables())
-                    __builtin_prefetch(list->Bucket(walk->each.selfVariable & (CVariableList::BUCKET_COUNT - 1)));
+            if (near != nullptr && near->value != nullptr)
+                FetchVariable(walk, near->value);
         }
         SLinkedListNode* next = n->next;
         CInstance* inst = n->value;
@@ -182,12 +255,7 @@ CInstance* NextOnList(SExecEach* each)
                 return nullptr;
             }
             walk->node = next;
-            // What PerformFoundEvent and CEvent::Execute set for each run.
-            g_EventType = walk->type;
-            g_EventNumber = walk->subtype;
-            g_EventObject = walk->foundObject;
-            g_RunState.argumentRelative = 0;
-            return inst;
+            return Hand(walk, inst);
         }
         n = next;
     }
@@ -197,19 +265,42 @@ CInstance* NextOnList(SExecEach* each)
 }  // namespace
 
 SLinkedListNode* PerformFoundEventOnList(CEvent* event, int32_t foundObject, int32_t type, int32_t subtype,
-                                         int32_t objectIndex, SLinkedListNode* node, uint64_t pass,
+                                         CObject* object, SLinkedListNode* node, int32_t* slot, uint64_t pass,
                                          uint32_t generation)
 {
     if (g_Depth + 1 > EVENT_MAX_DISPATCH_DEPTH || generation != g_TablesGeneration || RequestPending())
         return node;
-    SListWalk walk{{&NextOnList}, node,    node,     nullptr, nullptr,    pass,
-                   generation,    objectIndex, type, subtype, foundObject};
-    for (int32_t k = 0; k < kWalkAhead && walk.ahead != nullptr; ++k)
+    SListWalk walk{};
+    walk.each.next = &NextOnList;
+    walk.node = node;
+    walk.object = object;
+    walk.slot = -1;
+    walk.stoppedSlot = -1;
+    walk.pass = pass;
+    walk.generation = generation;
+    walk.objectIndex = object->m_Index;
+    walk.type = type;
+    walk.subtype = subtype;
+    walk.foundObject = foundObject;
+    const int32_t from = *slot;
+    if (node != nullptr && from >= 0 && object->SlotsCurrent() && from < object->SlotCount() &&
+        object->Slots()[from].node == node)
     {
-        if (k == kWalkNear)
-            walk.near = walk.ahead;
-        FetchAhead(walk.ahead);
-        walk.ahead = walk.ahead->next;
+        walk.slot = from;
+        const SInstanceSlot* slots = object->Slots();
+        for (int32_t i = from; i < from + kSlotsAhead && i < object->SlotCount(); ++i)
+            FetchSlot(&walk, slots[i].instance);
+    }
+    else
+    {
+        walk.ahead = node;
+        for (int32_t k = 0; k < kWalkAhead && walk.ahead != nullptr; ++k)
+        {
+            if (k == kWalkNear)
+                walk.near = walk.ahead;
+            FetchAhead(walk.ahead);
+            walk.ahead = walk.ahead->next;
+        }
     }
     ++g_Depth;
     {
@@ -217,6 +308,7 @@ SLinkedListNode* PerformFoundEventOnList(CEvent* event, int32_t foundObject, int
         event->ExecuteEach(&walk.each);
     }
     --g_Depth;
+    *slot = walk.stoppedAt != nullptr ? walk.stoppedSlot : -1;
     return walk.stoppedAt;
 }
 

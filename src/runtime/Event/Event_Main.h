@@ -25,11 +25,14 @@ bool PerformFoundEvent(CInstance* self, CInstance* other, CEvent* event, int32_t
 // PerformFoundEvent for each instance of an object's own list from node on
 // that is active for the pass, as the passes visit them, in one run of the
 // code while nothing changes: the walk stops at an instance whose object
-// index is no longer objectIndex, once the tables' generation is no longer
+// index is no longer the object's, once the tables' generation is no longer
 // generation or a room request is pending, and gives back the node it
 // stopped at (null at the list's end) for the caller to go on from.
+// slot: node's place in the object's array of instances (-1: not known),
+// which is walked instead of the links while it is current; on return the
+// returned node's place, or -1.
 SLinkedListNode* PerformFoundEventOnList(CEvent* event, int32_t foundObject, int32_t type, int32_t subtype,
-                                         int32_t objectIndex, SLinkedListNode* node, uint64_t pass,
+                                         CObject* object, SLinkedListNode* node, int32_t* slot, uint64_t pass,
                                          uint32_t generation);
 // Changes whenever an event may have come or gone or moved between objects
 // (the event lists rebuilt, an object deleted): a pass keeps an object's

@@ -214,12 +214,17 @@ struct InstanceList
     CInstance* first = nullptr;
     CInstance* last = nullptr;
     int32_t count = 0;
+    // Taken afresh from one counter for the whole process at every change of
+    // members or order, so a copy of the order made at one stamp knows it
+    // still holds (0: never changed, empty).
+    uint64_t stamp = 0;
 
     // In front of the first instance whose sort depth is not greater than the
     // new one's depth, so among equal depths the newest comes first.
     bool InsertByDepth(CInstance* instance);
     void Append(CInstance* instance);
     bool Remove(CInstance* instance);
+    void Changed();
 };
 
 // Nearest integer, halves to even (the default rounding mode).

@@ -451,8 +451,19 @@ void Instance_DeleteList(InstanceList* list)
 
 // ---- InstanceList ----
 
+namespace
+{
+constinit uint64_t g_ListStamps = 0;  // as long as the process: a stamp is never handed out twice
+}  // namespace
+
+void InstanceList::Changed()
+{
+    stamp = ++g_ListStamps;
+}
+
 bool InstanceList::InsertByDepth(CInstance* instance)
 {
+    Changed();
     ++count;
     instance->m_pList = this;
     CInstance* at = first;
@@ -484,6 +495,7 @@ bool InstanceList::InsertByDepth(CInstance* instance)
 
 void InstanceList::Append(CInstance* instance)
 {
+    Changed();
     ++count;
     instance->m_pList = this;
     instance->m_pNext = nullptr;
@@ -499,6 +511,7 @@ bool InstanceList::Remove(CInstance* instance)
 {
     if (instance->m_pList != this)
         return false;
+    Changed();
     if (instance->m_pPrev)
         instance->m_pPrev->m_pNext = instance->m_pNext;
     else

@@ -104,6 +104,11 @@ void FreeNode(SLinkedListNode* node)
 }
 }  // namespace
 
+namespace
+{
+constinit uint64_t g_ListStamps = 0;  // as long as the process: a stamp is never handed out twice
+}  // namespace
+
 SLinkedListNode*& SLinkedList_Chain(SLinkedListNode* node)
 {
     return node->block->chain[node - node->block->nodes];
@@ -111,6 +116,7 @@ SLinkedListNode*& SLinkedList_Chain(SLinkedListNode* node)
 
 SLinkedListNode* SLinkedList::Append(CInstance* instance)
 {
+    stamp = ++g_ListStamps;
     SLinkedListNode* node = NewNode();
     node->value = instance;
     node->next = nullptr;
@@ -126,6 +132,7 @@ SLinkedListNode* SLinkedList::Append(CInstance* instance)
 
 void SLinkedList::Unlink(SLinkedListNode* node)
 {
+    stamp = ++g_ListStamps;
     if (node->prev)
         node->prev->next = node->next;
     else
@@ -168,6 +175,7 @@ bool SLinkedList::Remove(CInstance* instance)
 
 void SLinkedList::Clear()
 {
+    stamp = ++g_ListStamps;
     SLinkedListNode* node = first;
     while (node)
     {
@@ -284,6 +292,8 @@ CObject::~CObject()
     Clear();
     MEM_FREE(m_Points);
     m_Points = nullptr;
+    MEM_FREE(m_Slots);
+    m_Slots = nullptr;
 }
 
 void CObject::Clear()
@@ -541,7 +551,13 @@ void CObject::AddInstance(CInstance* instance)
     // already; from then on only a search finds the right nodes.
     if (instance->list_object)
         instance->list_untracked = true;
+    const bool slotsCurrent = SlotsCurrent();
     SLinkedListNode* node = m_Instances.Append(instance);
+    if (slotsCurrent)
+    {
+        AppendSlot(node, instance);
+        m_SlotStamp = m_Instances.stamp;
+    }
     if (!instance->list_untracked)
     {
         instance->list_object = this;
@@ -556,6 +572,30 @@ void CObject::AddInstance(CInstance* instance)
         node = next;
         object = object->m_pParent;
     }
+}
+
+void CObject::AppendSlot(SLinkedListNode* node, CInstance* instance)
+{
+    if (m_SlotCount >= m_SlotCapacity)
+    {
+        m_SlotCapacity = m_SlotCapacity > 0 ? 2 * m_SlotCapacity : 16;
+        m_Slots = static_cast<SInstanceSlot*>(
+            MEM_REALLOC(m_Slots, sizeof(SInstanceSlot) * static_cast<size_t>(m_SlotCapacity)));
+    }
+    m_Slots[m_SlotCount++] = SInstanceSlot{node, instance};
+}
+
+const SInstanceSlot* CObject::InstanceSlots(int32_t* count)
+{
+    if (!SlotsCurrent())
+    {
+        m_SlotCount = 0;
+        for (SLinkedListNode* node = m_Instances.first; node != nullptr; node = node->next)
+            AppendSlot(node, node->value);
+        m_SlotStamp = m_Instances.stamp;
+    }
+    *count = m_SlotCount;
+    return m_Slots;
 }
 
 bool CObject::RemoveInstance(CInstance* instance)

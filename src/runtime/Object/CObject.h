@@ -63,6 +63,9 @@ struct SLinkedList
     SLinkedListNode* first = nullptr;
     SLinkedListNode* last = nullptr;
     int32_t count = 0;
+    // Taken afresh from one counter for the whole process at every change
+    // (0: never changed, empty), so a copy made at one stamp knows it holds.
+    uint64_t stamp = 0;
 
     SLinkedListNode* Append(CInstance* instance);
     bool Remove(CInstance* instance);  // the first node holding it
@@ -81,6 +84,14 @@ SLinkedListNode*& SLinkedList_Chain(SLinkedListNode* node);
 // dropped and removal searches the lists.
 void Object_DropListRecords();
 uint32_t Object_ListEpoch();
+
+// One entry of an object's array of its own instances: the instance and
+// its node in m_Instances.
+struct SInstanceSlot
+{
+    SLinkedListNode* node;
+    CInstance* instance;
+};
 
 // The code of one event.
 class CEvent
@@ -156,6 +167,15 @@ public:
 
     void AddInstance(CInstance* instance);
     bool RemoveInstance(CInstance* instance);
+    // m_Instances as an array in list order, made again first if the list
+    // changed other than by AddInstance's appends since it was made. The
+    // passes walk it instead of the links: the instances' addresses are known
+    // ahead, so their lines are fetched many at a time.
+    const SInstanceSlot* InstanceSlots(int32_t* count);
+    // True while the array is m_Instances as it is now.
+    bool SlotsCurrent() const { return m_SlotStamp == m_Instances.stamp; }
+    const SInstanceSlot* Slots() const { return m_Slots; }
+    int32_t SlotCount() const { return m_SlotCount; }
 
     bool Solid() const { return (m_Flags & 1u) != 0; }
     bool Visible() const { return (m_Flags & 2u) != 0; }
@@ -196,4 +216,10 @@ public:
 
 private:
     void SetFlag(uint32_t bit, bool on) { m_Flags = on ? (m_Flags | bit) : (m_Flags & ~bit); }
+    void AppendSlot(SLinkedListNode* node, CInstance* instance);
+
+    SInstanceSlot* m_Slots = nullptr;
+    int32_t m_SlotCount = 0;
+    int32_t m_SlotCapacity = 0;
+    uint64_t m_SlotStamp = 0;  // the stamp of m_Instances the array is a copy of
 };

@@ -21,6 +21,7 @@ void CRoom::DeleteListInstances(InstanceList& list)
     list.first = nullptr;
     list.last = nullptr;
     list.count = 0;
+    list.Changed();
 }
 
 void CRoom::BuildInstancesFromStorage()
