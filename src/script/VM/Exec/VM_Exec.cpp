@@ -331,15 +331,17 @@ void SwitchTo(SVMRun* run, const CCode* script)
     default: break;                     \
     }
 
-// Leaves the running script with the value; the caller sees one .v slot.
-__attribute__((always_inline)) inline void Return(SVMRun* run, const SValue& value)
+// Leaves the running script: what it left on the stack goes, and the
+// caller's state comes back, with the stack at the callee's base. Returns
+// the caller's pc.
+__attribute__((always_inline)) inline int32_t LeaveScript(SVMRun* run)
 {
     SCallFrame& frame = run->calls.back();
     if (run->sp > run->base)
         Drop(run, run->base);
     run->self = frame.self;
     run->other = frame.other;
-    run->pc = frame.returnPc;
+    int32_t pc = frame.returnPc;
     SwitchTo(run, frame.script);
     if (run->locals)
         VM_FreeLocals();
@@ -363,6 +365,13 @@ __attribute__((always_inline)) inline void Return(SVMRun* run, const SValue& val
     g_ArgumentsInUse = saved;
     run->base = frame.previousBase;
     run->calls.pop_back();
+    return pc;
+}
+
+// Leaves the running script with the value; the caller sees one .v slot.
+__attribute__((always_inline)) inline void Return(SVMRun* run, const SValue& value)
+{
+    run->pc = LeaveScript(run);
     PushValue(run, value);
 }
 
@@ -1812,9 +1821,20 @@ ret:
     if (sp - base < 1 || slots[sp - 1].type != VM_TYPE_VALUE || run->calls.empty())
         goto general;
     SValue value = VM_LoadValue(&slots[--sp].v);
-    run->sp = sp;  // the return sets the pc
-    Return(run, value);
-    VM_RESUME();
+    run->sp = sp;
+    int32_t pc = LeaveScript(run);
+    // What VM_RESUME would load, known here but for the caller's ops.
+    sp = run->sp;
+    slots[sp].type = VM_TYPE_VALUE;
+    slots[sp].v = value;
+    ++sp;
+    base = run->base;
+    locals = run->locals;
+    SVMDecoded* decoded = run->buffer->m_pDecoded;
+    if (decoded == nullptr || decoded->epoch != g_VMDecodeEpoch)
+        decoded = VM_Decode(run->buffer);
+    ops = decoded->ops;
+    ip = ops + static_cast<uint32_t>(pc) / 4;
     VM_NEXT();
 }
 
