@@ -369,6 +369,10 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var b, s; b = 4; s = 10 mod b; return s", "2"},
         {"var b, s; b = 4; s = 10 / b; return s", "2.5"},
         {"var b, s; b = \"t\"; s = \"a\"; s = s + b; return s", "\"at\""},
+        // a value, then a local with a constant on the right of it
+        {"var s, t; s = 10; t = 9; return s + t mod 7", "12"},
+        {"var s, t; s = 10; t = 4; return dec_show(s - t * 2, s / (t - 2), s mod (t - 1), s * (t + 1))", "\"2,5,1,50\""},
+        {"var s, t; s = 0.5; t = -9; return (s + 1) * (t mod 4)", "-1.5"},
         // a value with an integer constant, stored to a local
         {"var a, s; a = 7; s = (a + 0) mod 4; return s", "3"},
         {"var a, s; a = -8; s = (a * 1) mod 4; return s", "-0"},
@@ -524,6 +528,10 @@ TEST_F(DecodedTest, ErrorsInFusedFormsMatchTheGeneralPath)
         "var i; for (i = 0; i < 10; i += 1) { if (i == 3) i[2] = 1 }",
         "var i, n; n = 10; for (i = 0; i < n; i += 1) { if (i == 3) i = \"x\" }",
         "var s, t; t = 1; dec_show(s, t)",
+        "var a, b; a = 1; b = 4; return a / (b - 4)",
+        "var a, b; a = 1; b = 4; return a mod (b * 0)",
+        "var a, b; a = \"a\"; b = 1; return a + b * 2",
+        "var a, b; a = 1; b = \"x\"; return a + b * 2",
         "var a, i; a[0] = 1; i = 3; return a[i]",
         "var a, i; a[0] = 1; return a[i]",
         "var a, i; a[0] = 1; i = 0; return a[i, i + 1]",

@@ -599,6 +599,12 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
                 op.c = fourth.a;
                 op.words = static_cast<uint8_t>(op.words + fourth.words);
             }
+            else if (local && IsArith(fourth) && fourth.b == kValue && fourth.c == kValue)
+            {
+                op.kind = VMOP_LOCAL_ARITHK_ARITH;
+                op.extra = static_cast<uint16_t>(op.extra | (ArithOf(fourth) << 4));
+                op.words = static_cast<uint8_t>(op.words + fourth.words);
+            }
             return;
         }
         if (third.kind == VMOP_CMP && onIntValue && IsBranchOnBool(fourth))
@@ -739,6 +745,7 @@ void SetMagic(SVMOp* op)
     case VMOP_MODK:
     case VMOP_ARITHK_POP_LOCAL: op->magic = VM_ModMagic(op->a); break;
     case VMOP_LOCAL_ARITHK:
+    case VMOP_LOCAL_ARITHK_ARITH:
     case VMOP_ARGUMENT_ARITHK:
     case VMOP_LOCAL_ARITHK_POP:
     case VMOP_FIELD_ARITHK:

@@ -1225,7 +1225,7 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         &&fieldFieldArithPop, &&general, &&pushTextValue, &&localCallBuiltin,
         &&dup, &&countDown, &&pushGlobal, &&popGlobal,
         &&caseK, &&valueArith, &&valueUnary, &&localElement, &&localElementStore,
-        &&pushTarget, &&popTarget, &&localStepBranch,
+        &&pushTarget, &&popTarget, &&localStepBranch, &&localArithKArith,
     };
     const SVMOp* ops;
     const SVMOp* ip;
@@ -1720,6 +1720,27 @@ localStepLoop:
     from = ip;
     ip = cond ? ops + ip->c : ip + ip->words;
     goto branched;
+}
+
+    // The value below, a local with a constant on its right: (local op k)
+    // computed as the local's own op would, then the second arithmetic; a
+    // divisor near 0 and anything but two numbers the general way.
+localArithKArith:
+{
+    if (sp - base < 1)
+        goto general;
+    SVMSlot* left = &slots[sp - 1];
+    SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;
+    if (node == nullptr || !SValue_IsReal(&node->value) || left->type != VM_TYPE_VALUE || !SValue_IsReal(&left->v))
+        goto general;
+    double right = ArithK(ip->extra & 0xF, node->value.real, ip->b, ip->magic);
+    uint32_t arith = ip->extra >> 4;
+    if ((arith == VMARITH_DIV || arith == VMARITH_MOD) && std::fabs(right) < 1e-10)
+        goto general;
+    g_ArrayIndexError.failed = 0;
+    left->v.real = Arith(arith, left->v.real, right);
+    ip += ip->words;
+    VM_NEXT();
 }
 
     // A loop's step and the branch back after it, to whatever test the

@@ -190,6 +190,10 @@ enum EVMOpKind : uint16_t
     // after it (c: its target op) run as one, where the loop's test is not
     // the one VMOP_LOCAL_STEP_LOOP takes.
     VMOP_LOCAL_STEP_BRANCH,
+    // A local, an integer constant and the arithmetic on them (as
+    // VMOP_LOCAL_ARITHK), with the .v number below on the left of a second
+    // arithmetic (extra >> 4) whose result takes its place.
+    VMOP_LOCAL_ARITHK_ARITH,
     VMOP_COUNT
 };
 
