@@ -1,5 +1,7 @@
 // The order of events in one step and across room start, room switch,
 // restart and game end, driven frame by frame in headless mode.
+#include <cmath>
+
 #include "../runtime/Test_RunGame.h"
 #include "runtime/Instance/Instance_Command.h"
 #include "runtime/Path/Path_Main.h"
@@ -530,6 +532,8 @@ TEST_F(RunGame, MotionPassMovesEachKindOfMotionAndLeavesStillOnesAlone)
         {"gravity alone", 0, 0, 0, 1.5f, 270, 100, 101.5f},
         {"friction on speed", 4, 0, 1, 0, 270, 103, 100},
         {"friction alone", 0, 0, 1, 0, 270, 100, 100},
+        {"negative zero speeds", -0.0f, -0.0f, -0.0f, -0.0f, 270, 100, 100},
+        {"speed not a number", std::nanf(""), 0, 0, 0, 270, std::nanf(""), 100},
     };
     int32_t a = AddObject("A");
     gamedata::Room& room = AddRoom("room0");
@@ -552,7 +556,10 @@ TEST_F(RunGame, MotionPassMovesEachKindOfMotionAndLeavesStillOnesAlone)
     Frames(1);
     for (size_t k = 0; k < made.size(); ++k)
     {
-        EXPECT_FLOAT_EQ(made[k]->x, cases[k].x) << cases[k].name;
+        if (std::isnan(cases[k].x))
+            EXPECT_TRUE(std::isnan(made[k]->x)) << cases[k].name;
+        else
+            EXPECT_FLOAT_EQ(made[k]->x, cases[k].x) << cases[k].name;
         EXPECT_FLOAT_EQ(made[k]->y, cases[k].y) << cases[k].name;
         EXPECT_FLOAT_EQ(made[k]->xprevious, 100.0f) << cases[k].name;
     }

@@ -68,7 +68,8 @@ struct SActiveOrder
 };
 TLayerState<SActiveOrder> g_ActiveOrder(EStateLayer::Runner, "active order");
 
-// Instances ahead of the one handled whose first line is fetched.
+// Instances ahead of the one handled whose first line is fetched; the
+// array ends in as many empty entries, so the fetch needs no bound check.
 constexpr int32_t kOrderAhead = 16;
 
 // fn(instance) for each instance of the list as a walk along its links that
@@ -96,12 +97,12 @@ void ForEachActive(InstanceList* list, Fn fn)
     {
         order.list = nullptr;
         order.count = 0;
-        if (order.capacity < list->count)
+        if (order.items == nullptr || order.capacity < list->count)
         {
             MEM_FREE(order.items);
             order.capacity = list->count + list->count / 4 + 64;
             order.items = static_cast<CInstance**>(
-                MEM_ALLOC_NOCLEAR(sizeof(CInstance*) * static_cast<size_t>(order.capacity)));
+                MEM_ALLOC_NOCLEAR(sizeof(CInstance*) * static_cast<size_t>(order.capacity + kOrderAhead)));
         }
         const uint64_t stamp = list->stamp;
         for (CInstance* inst = list->first; inst != nullptr;)
@@ -116,6 +117,8 @@ void ForEachActive(InstanceList* list, Fn fn)
         {
             order.list = list;
             order.stamp = stamp;
+            for (int32_t k = 0; k < kOrderAhead; ++k)
+                order.items[order.count + k] = nullptr;
         }
         order.walking = false;
         return;
@@ -142,12 +145,9 @@ void ForEachActive(InstanceList* list, Fn fn)
             }
             break;
         }
-        if (i + kOrderAhead < count)
-        {
-            __builtin_prefetch(items[i + kOrderAhead]);
-            if (lines > 1)
-                __builtin_prefetch(reinterpret_cast<const char*>(items[i + kOrderAhead]) + 64);
-        }
+        __builtin_prefetch(items[i + kOrderAhead]);
+        if (lines > 1)
+            __builtin_prefetch(reinterpret_cast<const char*>(items[i + kOrderAhead]) + 64);
         fn(items[i]);
     }
     order.walking = false;
@@ -484,6 +484,8 @@ bool Run_Motion(bool anyPath)
     ForEachActive<1>(&room->m_Active, [&](CInstance* inst) {
         // Each call below does nothing for an instance at rest; testing
         // first spares thousands of still instances the calls.
+        if (inst->AtRest())
+            return;
         if (inst->friction != 0.0f || inst->gravity != 0.0f)
             inst->ApplyFrictionGravity();
         if (inst->path_index >= 0 && inst->FollowPath() && static_cast<uint64_t>(inst->creation_stamp) <= pass)

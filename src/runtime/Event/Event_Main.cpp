@@ -121,8 +121,9 @@ constexpr int32_t kWalkAhead = 8;
 // is looked up in its list, so its node comes meanwhile.
 constexpr int32_t kWalkNear = 3;
 // Slots the walk over the object's array fetches ahead: the addresses are
-// known, so these fetches overlap.
+// known, so these fetches overlap. The array's padding covers them.
 constexpr int32_t kSlotsAhead = 12;
+static_assert(kSlotsAhead <= OBJECT_SLOT_PADDING, "the fetch ahead reads the padding at most");
 
 struct SListWalk
 {
@@ -180,14 +181,20 @@ CInstance* NextInSlots(SListWalk* walk)
 {
     const SInstanceSlot* slots = walk->object->Slots();
     const int32_t count = walk->object->SlotCount();
+    const bool variable = walk->each.selfVariable >= 0;
+    const uint64_t pass = walk->pass;
     for (int32_t i = walk->slot; i < count; ++i)
     {
-        if (i + kSlotsAhead < count)
-            FetchSlot(walk, slots[i + kSlotsAhead].instance);
-        if (i + kWalkNear < count)
-            FetchVariable(walk, slots[i + kWalkNear].instance);
+        __builtin_prefetch(slots[i + kSlotsAhead].instance);
+        if (variable)
+        {
+            if (const CInstance* ahead = slots[i + kSlotsAhead].instance)
+                __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
+            if (const CInstance* near = slots[i + kWalkNear].instance)
+                FetchVariable(walk, near);
+        }
         CInstance* inst = slots[i].instance;
-        if (inst != nullptr && inst->IsActiveFor(walk->pass))
+        if (inst != nullptr && inst->IsActiveFor(pass))
         {
             if (inst->object_index != walk->objectIndex)
             {
@@ -196,7 +203,7 @@ CInstance* NextInSlots(SListWalk* walk)
                 walk->node = nullptr;
                 return nullptr;
             }
-            walk->node = i + 1 < count ? slots[i + 1].node : nullptr;
+            walk->node = slots[i + 1].node;  // null after the last
             walk->slot = i + 1;
             return Hand(walk, inst);
         }

@@ -553,9 +553,11 @@ void CObject::AddInstance(CInstance* instance)
         instance->list_untracked = true;
     const bool slotsCurrent = SlotsCurrent();
     SLinkedListNode* node = m_Instances.Append(instance);
-    if (slotsCurrent)
+    if (slotsCurrent && m_Slots != nullptr)
     {
+        // The padding before moved up one: only its new last entry is unset.
         AppendSlot(node, instance);
+        m_Slots[m_SlotCount + OBJECT_SLOT_PADDING - 1] = SInstanceSlot{nullptr, nullptr};
         m_SlotStamp = m_Instances.stamp;
     }
     if (!instance->list_untracked)
@@ -574,24 +576,38 @@ void CObject::AddInstance(CInstance* instance)
     }
 }
 
+// Room for one more slot and the padding after it.
 void CObject::AppendSlot(SLinkedListNode* node, CInstance* instance)
 {
-    if (m_SlotCount >= m_SlotCapacity)
+    if (m_Slots == nullptr || m_SlotCount + 1 + OBJECT_SLOT_PADDING > m_SlotCapacity)
     {
-        m_SlotCapacity = m_SlotCapacity > 0 ? 2 * m_SlotCapacity : 16;
+        m_SlotCapacity = m_SlotCapacity > 0 ? 2 * m_SlotCapacity : 64;
         m_Slots = static_cast<SInstanceSlot*>(
             MEM_REALLOC(m_Slots, sizeof(SInstanceSlot) * static_cast<size_t>(m_SlotCapacity)));
     }
     m_Slots[m_SlotCount++] = SInstanceSlot{node, instance};
 }
 
+void CObject::PadSlots()
+{
+    for (int32_t k = 0; k < OBJECT_SLOT_PADDING; ++k)
+        m_Slots[m_SlotCount + k] = SInstanceSlot{nullptr, nullptr};
+}
+
 const SInstanceSlot* CObject::InstanceSlots(int32_t* count)
 {
-    if (!SlotsCurrent())
+    if (!SlotsCurrent() || m_Slots == nullptr)
     {
         m_SlotCount = 0;
         for (SLinkedListNode* node = m_Instances.first; node != nullptr; node = node->next)
             AppendSlot(node, node->value);
+        if (m_Slots == nullptr)
+        {
+            // An empty list: room for the padding alone.
+            AppendSlot(nullptr, nullptr);
+            m_SlotCount = 0;
+        }
+        PadSlots();
         m_SlotStamp = m_Instances.stamp;
     }
     *count = m_SlotCount;

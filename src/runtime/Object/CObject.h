@@ -92,6 +92,9 @@ struct SInstanceSlot
     SLinkedListNode* node;
     CInstance* instance;
 };
+// Empty entries after the last slot, so a walk may read that far ahead
+// without a bound check.
+constexpr int32_t OBJECT_SLOT_PADDING = 16;
 
 // The code of one event.
 class CEvent
@@ -217,6 +220,7 @@ public:
 private:
     void SetFlag(uint32_t bit, bool on) { m_Flags = on ? (m_Flags | bit) : (m_Flags & ~bit); }
     void AppendSlot(SLinkedListNode* node, CInstance* instance);
+    void PadSlots();
 
     SInstanceSlot* m_Slots = nullptr;
     int32_t m_SlotCount = 0;
