@@ -407,6 +407,14 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var a, i; a[1] = \"t\"; i = 1; a[i + 1] = 2; return a[i] + \"u\" + dec_show(a[i + 1])", "\"tu2\""},
         {"var a, b, i; a[1] = 1; b = a; i = 1; b[i] = 5; a[i - 1] = 3; return dec_show(a[i], b[i], a[0], b[0])", "\"1,5,3,0\""},
         {"var a, i; a[0] = 1; i = 3; a[i] = 2; a[i + 2] = 9; return dec_show(a[i], a[i + 2], a[4])", "\"2,9,0\""},
+        // an element stored to a local, or compared with the value below
+        {"var a, i, t, u; a[2] = 2.5; i = 2; t = \"x\"; t = a[i]; u[0] = 1; u = a[i - 1]; return dec_show(t, u)", "\"2.5,0\""},
+        {"var a, i; a[0] = 3; i = 0; i = a[i]; return i", "3"},
+        {"var a, i, x; a[0] = 1.000001; i = 0; x = 1; if (x == a[i]) return 1; return 0", "1"},
+        {"var a, i, n; for (i = 0; i < 5; i += 1) a[i] = i * i; n = 0; for (i = 0; i < 5; i += 1) if (10 > a[i]) n += 1; return n", "4"},
+        // the value on top compared with a local
+        {"var i, n; n = 5; i = 0; while (i * 2 < n) i += 1; return i", "3"},
+        {"var i, n; n = 5; i = 0; while (i * 2 <= n - 0.000001) i += 1; return i", "3"},
         // a negative index names the whole variable; a text index reads 0
         {"var a, i; a = 5; i = 0; return a[i]", "5"},
         {"var a, i; a[0] = 1; i = 1; return a[i - 2]", "array"},
@@ -529,6 +537,10 @@ TEST_F(DecodedTest, ErrorsInFusedFormsMatchTheGeneralPath)
         "var i, n; n = 10; for (i = 0; i < n; i += 1) { if (i == 3) i = \"x\" }",
         "var s, t; t = 1; dec_show(s, t)",
         "var a, b; a = 1; b = 4; return a / (b - 4)",
+        "var a, i, s; a[0] = 1; i = 0; s = \"x\"; if (s == a[i]) return 1",
+        "var i, n; n = \"x\"; i = 0; while (i * 2 < n) i += 1",
+        "var a, i; a[0] = 1; i = 0; a = a[i + 1]",
+        "var a, i; a[0] = \"t\"; i = 0; if (1 < a[i]) return 1",
         "var a, b; a = 1; b = 4; return a mod (b * 0)",
         "var a, b; a = \"a\"; b = 1; return a + b * 2",
         "var a, b; a = 1; b = \"x\"; return a + b * 2",
@@ -860,6 +872,7 @@ protected:
             {"dec_join", "var t; t = argument0 + argument1; return t"},
             {"dec_four", "return dec_join(argument0, argument1) + dec_join(argument2, argument3)"},
             // elements at argument indices
+            {"dec_below", "var t; t = argument0 * 2; if (t + 0 < argument1) return 1; return 0"},
             {"dec_elem", "var a, i, j; for (i = 0; i < 4; i += 1) for (j = 0; j < 4; j += 1) a[i, j] = i * 10 + j; a[argument0, argument1 - 1] = -1; return dec_show(a[argument0, argument1], a[argument0, argument1 - 1], a[argument1 - 2])"},
         });
     }
@@ -900,6 +913,7 @@ TEST_F(DecodedScriptTest, ArgumentFormsAndCallsGiveWhatTheGeneralPathGives)
         {"return dec_four(\"a\", \"\u00df\", \"c\", dec_join(\"d\", \"e\"))", "\"a\u00dfcde\""},
         {"return dec_four(1, 2, 3, 4)", "10"},
         {"return dec_elem(2, 2)", "\"22,-1,0\""},
+        {"return dec_show(dec_below(1, 3), dec_below(2, 3), dec_below(1.5, 3.000001))", "\"1,0,0\""},
         {"return dec_elem(1.5, 3)", "\"13,-1,1\""},
         {"return dec_join(dec_four(\"a\", \"b\", \"c\", \"d\"), dec_join(\"e\", \"\"))", "\"abcde\""},
         {"return dec_show(dec_four(0.5, 0.25, -1, 0.25), dec_inuse_in(\"x\", \"y\"), dec_join(-0, -0))", "\"0,2,-0\""},

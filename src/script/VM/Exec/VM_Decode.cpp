@@ -413,6 +413,26 @@ void FuseElement(SVMOp* ops, int32_t i, int32_t end)
     op.extra = extra;
     op.magic = second;
     op.words = static_cast<uint8_t>(n + access.words - i);
+    int32_t next = n + access.words;
+    if (op.kind != VMOP_LOCAL_ELEMENT || (extra & VM_ELEMENT_TWO) || next >= end)
+        return;
+    // one index: the element stored to a local, or compared and branched on
+    const SVMOp& after = ops[next];
+    if (IsPopLocalValue(after))
+    {
+        op.kind = VMOP_LOCAL_ELEMENT_POP;
+        op.magic = static_cast<uint32_t>(after.a);
+        op.words = static_cast<uint8_t>(op.words + after.words);
+    }
+    else if (after.kind == VMOP_CMP && after.b == kValue && after.c == kValue && next + after.words < end &&
+             IsBranchOnBool(ops[next + after.words]))
+    {
+        const SVMOp& branch = ops[next + after.words];
+        uint32_t test = static_cast<uint32_t>(after.a) | (branch.kind == VMOP_BT ? 0x100u : 0u);
+        op.kind = VMOP_LOCAL_ELEMENT_CMP_BRANCH;
+        op.magic = static_cast<uint32_t>(branch.a) | (static_cast<uint64_t>(test) << 32);
+        op.words = static_cast<uint8_t>(op.words + after.words + branch.words);
+    }
 }
 
 // Ops that run with the ones after them (see the kinds). Every part keeps
@@ -462,6 +482,17 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
             op.words = static_cast<uint8_t>(op.words + second.words + third.words + fourth.words);
             return;
         }
+    }
+    if (source && second.kind == VMOP_CMP && second.b == kValue && second.c == kValue &&
+        IsBranchOnBool(ops[i + op.words + second.words]))
+    {
+        // the top compared with a local or an argument, and the branch
+        const SVMOp& third = ops[i + op.words + second.words];
+        op.kind = VMOP_LOCAL_CMP_BRANCH;
+        op.c = third.a;
+        op.extra = static_cast<uint16_t>(second.a | ((third.kind == VMOP_BT) << 8) | (local ? 0 : VM_SOURCE_ARGUMENT_A));
+        op.words = static_cast<uint8_t>(op.words + second.words + third.words);
+        return;
     }
     if (source && IsArith(second) && second.b == kValue)
     {

@@ -1017,6 +1017,28 @@ __attribute__((always_inline)) inline bool ElementAt(const SVMOp* ip, const CVar
     return true;
 }
 
+// The real element an element op of one read names (the array claimed
+// for its local as the read claims it), or null when the read goes the
+// general way.
+__attribute__((always_inline)) inline const SValue* ElementRead(const SVMOp* ip, const CVariableList* locals)
+{
+    int32_t row, column;
+    if (!ElementAt(ip, locals, &row, &column))
+        return nullptr;
+    SVariableNode* node = FindLocal(locals, ip->a);
+    if (node == nullptr || !SValue_IsArray(&node->value) || node->value.array == nullptr)
+        return nullptr;
+    SArray* block = node->value.array;
+    if (row >= block->rowCount || column >= block->rows[row].length)
+        return nullptr;
+    const SValue* element = &block->rows[row].values[column];
+    if (!SValue_IsReal(element))
+        return nullptr;
+    if (block->owner == nullptr)
+        block->owner = &node->value;
+    return element;
+}
+
 // A field built-in's value as its getter gives it (read: VM_FieldRead).
 __attribute__((always_inline)) inline double FieldValue(const CInstance* self, int32_t read)
 {
@@ -1225,7 +1247,8 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         &&fieldFieldArithPop, &&general, &&pushTextValue, &&localCallBuiltin,
         &&dup, &&countDown, &&pushGlobal, &&popGlobal,
         &&caseK, &&valueArith, &&valueUnary, &&localElement, &&localElementStore,
-        &&pushTarget, &&popTarget, &&localStepBranch, &&localArithKArith,
+        &&pushTarget, &&popTarget, &&localStepBranch, &&localArithKArith, &&localCompareBranch,
+        &&localElementPop, &&localElementCompareBranch,
     };
     const SVMOp* ops;
     const SVMOp* ip;
@@ -2502,21 +2525,57 @@ popElement:
     // use them; anything else from the instance's push on, op by op.
 localElement:
 {
-    int32_t row, column;
-    if (!ElementAt(ip, locals, &row, &column))
+    const SValue* element = ElementRead(ip, locals);
+    if (element == nullptr)
         goto general;
-    SVariableNode* node = FindLocal(locals, ip->a);
-    if (node == nullptr || !SValue_IsArray(&node->value) || node->value.array == nullptr)
-        goto general;
-    SArray* block = node->value.array;
-    if (row >= block->rowCount || column >= block->rows[row].length || !SValue_IsReal(&block->rows[row].values[column]))
-        goto general;
-    if (block->owner == nullptr)
-        block->owner = &node->value;
     g_ArrayIndexError.failed = 0;
-    VM_PUSH_REAL(block->rows[row].values[column].real);
+    VM_PUSH_REAL(element->real);
     ip += ip->words;
     VM_NEXT();
+}
+
+localElementPop:
+{
+    const SValue* element = ElementRead(ip, locals);
+    if (element == nullptr)
+        goto general;
+    double number = element->real;
+    SVariableNode* target = NumberTarget(locals, static_cast<int32_t>(static_cast<uint32_t>(ip->magic)));
+    if (target == nullptr)
+        goto general;
+    g_ArrayIndexError.failed = 0;
+    target->value = SValue_MakeReal(number);
+    ip += ip->words;
+    VM_NEXT();
+}
+
+localElementCompareBranch:
+{
+    if (sp - base < 1 || slots[sp - 1].type != VM_TYPE_VALUE || !SValue_IsReal(&slots[sp - 1].v))
+        goto general;
+    const SValue* element = ElementRead(ip, locals);
+    if (element == nullptr)
+        goto general;
+    g_ArrayIndexError.failed = 0;
+    uint32_t test = static_cast<uint32_t>(ip->magic >> 32);
+    cond = Compare(test & 0xFF, slots[--sp].v.real - element->real) == ((test & 0x100) != 0);
+    from = ip;
+    ip = cond ? ops + static_cast<uint32_t>(ip->magic) : ip + ip->words;
+    goto branched;
+}
+
+localCompareBranch:
+{
+    if (sp - base < 1 || slots[sp - 1].type != VM_TYPE_VALUE || !SValue_IsReal(&slots[sp - 1].v))
+        goto general;
+    const SValue* right = SourceValue(locals, ip->a, (ip->extra & VM_SOURCE_ARGUMENT_A) != 0);
+    if (right == nullptr || !SValue_IsReal(right))
+        goto general;
+    g_ArrayIndexError.failed = 0;
+    cond = Compare(ip->extra & 0xFF, slots[--sp].v.real - right->real) == ((ip->extra & 0x100) != 0);
+    from = ip;
+    ip = cond ? ops + ip->c : ip + ip->words;
+    goto branched;
 }
 
 localElementStore:

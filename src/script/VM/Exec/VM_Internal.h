@@ -194,6 +194,15 @@ enum EVMOpKind : uint16_t
     // VMOP_LOCAL_ARITHK), with the .v number below on the left of a second
     // arithmetic (extra >> 4) whose result takes its place.
     VMOP_LOCAL_ARITHK_ARITH,
+    // The .v number on top compared with a local or an argument (a;
+    // VM_SOURCE_ARGUMENT_A in extra) and the branch on it (c: target op,
+    // extra: opcode | taken-when-true << 8).
+    VMOP_LOCAL_CMP_BRANCH,
+    // A VMOP_LOCAL_ELEMENT of one index whose element is stored to a local
+    // (magic: its id), or compared with the .v number below it and branched
+    // on (magic: target op | (opcode | taken-when-true << 8) << 32).
+    VMOP_LOCAL_ELEMENT_POP,
+    VMOP_LOCAL_ELEMENT_CMP_BRANCH,
     VMOP_COUNT
 };
 
