@@ -598,15 +598,19 @@ const SInstanceSlot* CObject::InstanceSlots(int32_t* count)
 {
     if (!SlotsCurrent() || m_Slots == nullptr)
     {
-        m_SlotCount = 0;
-        for (SLinkedListNode* node = m_Instances.first; node != nullptr; node = node->next)
-            AppendSlot(node, node->value);
-        if (m_Slots == nullptr)
+        const int32_t need = m_Instances.count + 1 + OBJECT_SLOT_PADDING;
+        if (m_Slots == nullptr || need > m_SlotCapacity)
         {
-            // An empty list: room for the padding alone.
-            AppendSlot(nullptr, nullptr);
-            m_SlotCount = 0;
+            MEM_FREE(m_Slots);
+            m_SlotCapacity = need + need / 4;
+            m_Slots = static_cast<SInstanceSlot*>(
+                MEM_ALLOC_NOCLEAR(sizeof(SInstanceSlot) * static_cast<size_t>(m_SlotCapacity)));
         }
+        SInstanceSlot* slot = m_Slots;
+        const SInstanceSlot* end = m_Slots + (m_SlotCapacity - 1 - OBJECT_SLOT_PADDING);
+        for (SLinkedListNode* node = m_Instances.first; node != nullptr && slot < end; node = node->next)
+            *slot++ = SInstanceSlot{node, node->value};
+        m_SlotCount = static_cast<int32_t>(slot - m_Slots);
         PadSlots();
         m_SlotStamp = m_Instances.stamp;
     }
