@@ -407,6 +407,11 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var a, i; a[1] = \"t\"; i = 1; a[i + 1] = 2; return a[i] + \"u\" + dec_show(a[i + 1])", "\"tu2\""},
         {"var a, b, i; a[1] = 1; b = a; i = 1; b[i] = 5; a[i - 1] = 3; return dec_show(a[i], b[i], a[0], b[0])", "\"1,5,3,0\""},
         {"var a, i; a[0] = 1; i = 3; a[i] = 2; a[i + 2] = 9; return dec_show(a[i], a[i + 2], a[4])", "\"2,9,0\""},
+        // elements written past the end, over a text, and into the next row
+        {"var a, i; for (i = 0; i < 40; i += 1) a[i] = i; a[i + 1] = -1; return dec_show(a[39], a[40], a[41])", "\"39,0,-1\""},
+        {"var a, i, j; for (i = 0; i < 3; i += 1) for (j = 0; j < 3; j += 1) a[j, i] = i - j; return dec_show(a[0, 2], a[2, 0], a[1, 1])", "\"2,-2,0\""},
+        {"var a, i; a = \"t\"; i = 2; a[i] = 3; return dec_show(a[0], a[2])", "\"0,3\""},
+        {"var a, i; i = 0; a[i + 31999] = 1; a[i + 32000] = 2; return dec_show(a[31999], a[1, 0])", "\"1,2\""},
         // an element stored to a local, or compared with the value below
         {"var a, i, t, u; a[2] = 2.5; i = 2; t = \"x\"; t = a[i]; u[0] = 1; u = a[i - 1]; return dec_show(t, u)", "\"2.5,0\""},
         {"var a, i; a[0] = 3; i = 0; i = a[i]; return i", "3"},
