@@ -420,6 +420,7 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         // the value on top compared with a local
         {"var i, n; n = 5; i = 0; while (i * 2 < n) i += 1; return i", "3"},
         {"var i, n; n = 5; i = 0; while (i * 2 <= n - 0.000001) i += 1; return i", "3"},
+        {"var s, t, n; s = \"ab\"; t = \"ab\"; n = 0; if (s + \"\" == t) n += 1; if (dec_show(1) < t) n += 2; return dec_show(n, t)", "\"3,\"ab\"\""},
         // a negative index names the whole variable; a text index reads 0
         {"var a, i; a = 5; i = 0; return a[i]", "5"},
         {"var a, i; a[0] = 1; i = 1; return a[i - 2]", "array"},

@@ -2575,11 +2575,31 @@ localElementCompareBranch:
 
 localCompareBranch:
 {
-    if (sp - base < 1 || slots[sp - 1].type != VM_TYPE_VALUE || !SValue_IsReal(&slots[sp - 1].v))
-        goto general;
     const SValue* right = SourceValue(locals, ip->a, (ip->extra & VM_SOURCE_ARGUMENT_A) != 0);
-    if (right == nullptr || !SValue_IsReal(right))
+    if (right == nullptr)
         goto general;
+    if (sp - base < 1 || slots[sp - 1].type != VM_TYPE_VALUE || !SValue_IsReal(&slots[sp - 1].v) ||
+        !SValue_IsReal(right))
+    {
+        // Texts compared and the like: the push as its own op does it (a
+        // number, or a local's text copied), then the comparison's own op.
+        bool text = SValue_IsString(right) && !(ip->extra & VM_SOURCE_ARGUMENT_A);
+        if (!SValue_IsReal(right) && !text)
+            goto general;
+        g_ArrayIndexError.failed = 0;
+        if (text)
+        {
+            slots[sp].type = VM_TYPE_VALUE;
+            slots[sp].v.kind = right->kind;
+            slots[sp].v.str = VM_StrDup(right->str);
+            slots[sp].v.real = 0.0;
+            ++sp;
+        }
+        else
+            VM_PUSH_REAL(right->real);
+        ip += 2;  // the push's words
+        VM_NEXT();
+    }
     g_ArrayIndexError.failed = 0;
     cond = Compare(ip->extra & 0xFF, slots[--sp].v.real - right->real) == ((ip->extra & 0x100) != 0);
     from = ip;
