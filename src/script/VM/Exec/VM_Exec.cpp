@@ -1315,22 +1315,23 @@ edge:
     VM_NEXT();
 
 end:
-    VM_SAVE(run->buffer->m_Size, run->buffer->m_Size);
-    if (run->calls.empty())
+    if (run->each != nullptr && sp == 0 && run->calls.empty())
     {
         // A run over a walk goes on with the next instance here when this one
         // left nothing behind; otherwise VM_ExecEach clears up and goes on.
-        if (run->each == nullptr || sp != 0)
-            return;
+        // The walk's next runs no code: the slots and the limit stay as they
+        // are, and while the decoded ops do the run starts again at the first.
         if (run->locals != nullptr)
         {
             VM_FreeLocals();
             run->locals = nullptr;
+            locals = nullptr;
         }
         g_ArgumentCount = run->eachArgumentCount;
         CInstance* next = run->each->next(run->each);
         if (next == nullptr)
         {
+            VM_SAVE(run->buffer->m_Size, run->buffer->m_Size);
             run->eachDone = true;
             return;
         }
@@ -1340,11 +1341,20 @@ end:
         run->pc = 0;
         run->at = 0;
         run->exited = false;
-        // The built-in table is filled before any event runs: the epoch this
-        // run started with still holds.
-        VM_LOAD();
+        {
+            const SVMDecoded* decoded = run->buffer->m_pDecoded;
+            if (decoded == nullptr || decoded->epoch != g_VMDecodeEpoch || decoded->ops != ops)
+            {
+                VM_LOAD();
+                VM_NEXT();
+            }
+        }
+        ip = ops;
         VM_NEXT();
     }
+    VM_SAVE(run->buffer->m_Size, run->buffer->m_Size);
+    if (run->calls.empty())
+        return;
     Return(run, SValue_MakeReal(0));
     VM_LOAD();
     VM_NEXT();
