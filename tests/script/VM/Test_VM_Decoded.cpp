@@ -417,6 +417,12 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var a, i; a[0] = 3; i = 0; i = a[i]; return i", "3"},
         {"var a, i, x; a[0] = 1.000001; i = 0; x = 1; if (x == a[i]) return 1; return 0", "1"},
         {"var a, i, n; for (i = 0; i < 5; i += 1) a[i] = i * i; n = 0; for (i = 0; i < 5; i += 1) if (10 > a[i]) n += 1; return n", "4"},
+        // the value below compared with a local and a constant, or with the
+        // top and a local
+        {"var j, n, s; n = 5; s = 0; for (j = 0; j < n - 1; j += 1) s += j; return s", "6"},
+        {"var i, j, n, s; n = 6; s = 0; for (i = 0; i < 3; i += 1) for (j = 0; j < n - 1 - i; j += 1) s += 1; return s", "12"},
+        {"var x, w; x = 10.000001; w = 11; if (x >= w - 1) return 1; return 0", "1"},
+        {"var x, w, d; x = 3; w = 2; d = 1.5; if (x * 1 > w * 2 - d) return 1; return 0", "1"},
         // the value on top compared with a local
         {"var i, n; n = 5; i = 0; while (i * 2 < n) i += 1; return i", "3"},
         {"var i, n; n = 5; i = 0; while (i * 2 <= n - 0.000001) i += 1; return i", "3"},
@@ -547,6 +553,9 @@ TEST_F(DecodedTest, ErrorsInFusedFormsMatchTheGeneralPath)
         "var i, n; n = \"x\"; i = 0; while (i * 2 < n) i += 1",
         "var a, i; a[0] = 1; i = 0; a = a[i + 1]",
         "var a, i; a[0] = \"t\"; i = 0; if (1 < a[i]) return 1",
+        "var x, w; x = \"a\"; w = 1; if (x < w - 1) return 1",
+        "var x, w; x = 1; w = \"t\"; if (x < w - 1) return 1",
+        "var x, w, d; x = 1; w = 2; d = \"t\"; if (x < w - d) return 1",
         "var a, b; a = 1; b = 4; return a mod (b * 0)",
         "var a, b; a = \"a\"; b = 1; return a + b * 2",
         "var a, b; a = 1; b = \"x\"; return a + b * 2",

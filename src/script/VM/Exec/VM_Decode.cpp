@@ -332,6 +332,14 @@ bool IsStoredField(int32_t id)
 constexpr int32_t kInt = static_cast<int32_t>(VM_TYPE_INT);
 constexpr int32_t kValue = static_cast<int32_t>(VM_TYPE_VALUE);
 
+// The magic of an op that ends in a comparison and the branch on it:
+// target op | (opcode | taken-when-true << 8) << 32.
+uint64_t CompareBranch(const SVMOp& compare, const SVMOp& branch)
+{
+    uint32_t test = static_cast<uint32_t>(compare.a) | (branch.kind == VMOP_BT ? 0x100u : 0u);
+    return static_cast<uint32_t>(branch.a) | (static_cast<uint64_t>(test) << 32);
+}
+
 // An index at ops[m] (before end): a local or an argument, plus or minus
 // an integer constant, made .i; or an integer constant. Its words, 0 when
 // the ops are something else.
@@ -428,9 +436,8 @@ void FuseElement(SVMOp* ops, int32_t i, int32_t end)
              IsBranchOnBool(ops[next + after.words]))
     {
         const SVMOp& branch = ops[next + after.words];
-        uint32_t test = static_cast<uint32_t>(after.a) | (branch.kind == VMOP_BT ? 0x100u : 0u);
         op.kind = VMOP_LOCAL_ELEMENT_CMP_BRANCH;
-        op.magic = static_cast<uint32_t>(branch.a) | (static_cast<uint64_t>(test) << 32);
+        op.magic = CompareBranch(after, branch);
         op.words = static_cast<uint8_t>(op.words + after.words + branch.words);
     }
 }
@@ -507,6 +514,14 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
             op.kind = VMOP_ARITH_LOCAL_POP;
             op.b = third.a;
             op.words = static_cast<uint8_t>(op.words + third.words);
+        }
+        else if (third.kind == VMOP_CMP && third.b == kValue && third.c == kValue &&
+                 IsBranchOnBool(ops[i + op.words + third.words]))
+        {
+            const SVMOp& branch = ops[i + op.words + third.words];
+            op.kind = VMOP_ARITH_LOCAL_CMP_BRANCH;
+            op.magic = CompareBranch(third, branch);
+            op.words = static_cast<uint8_t>(op.words + third.words + branch.words);
         }
         return;
     }
@@ -635,6 +650,15 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
                 op.kind = VMOP_LOCAL_ARITHK_ARITH;
                 op.extra = static_cast<uint16_t>(op.extra | (ArithOf(fourth) << 4));
                 op.words = static_cast<uint8_t>(op.words + fourth.words);
+            }
+            else if (local && third.kind != VMOP_MOD && fourth.kind == VMOP_CMP && fourth.b == kValue &&
+                     fourth.c == kValue && IsBranchOnBool(ops[m + third.words + fourth.words]))
+            {
+                // no mod: the magic holds the test
+                const SVMOp& branch = ops[m + third.words + fourth.words];
+                op.kind = VMOP_LOCAL_ARITHK_CMP_BRANCH;
+                op.magic = CompareBranch(fourth, branch);
+                op.words = static_cast<uint8_t>(op.words + fourth.words + branch.words);
             }
             return;
         }

@@ -1248,7 +1248,7 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         &&dup, &&countDown, &&pushGlobal, &&popGlobal,
         &&caseK, &&valueArith, &&valueUnary, &&localElement, &&localElementStore,
         &&pushTarget, &&popTarget, &&localStepBranch, &&localArithKArith, &&localCompareBranch,
-        &&localElementPop, &&localElementCompareBranch,
+        &&localElementPop, &&localElementCompareBranch, &&arithLocalCompareBranch, &&localArithKCompareBranch,
     };
     const SVMOp* ops;
     const SVMOp* ip;
@@ -2429,7 +2429,39 @@ arithLocalPop:
     ip += ip->words;
     VM_NEXT();
 }
+    // The value below compared with the result (a .v), and the branch.
+arithLocalCompareBranch:
+{
+    double out;
+    VM_ARITH_WITH_LOCAL(out);
+    if (sp - base < 2 || slots[sp - 2].type != VM_TYPE_VALUE || !SValue_IsReal(&slots[sp - 2].v))
+        goto general;
+    g_ArrayIndexError.failed = 0;
+    uint32_t test = static_cast<uint32_t>(ip->magic >> 32);
+    cond = Compare(test & 0xFF, slots[sp - 2].v.real - out) == ((test & 0x100) != 0);
+    sp -= 2;
+    from = ip;
+    ip = cond ? ops + static_cast<uint32_t>(ip->magic) : ip + ip->words;
+    goto branched;
+}
 #undef VM_ARITH_WITH_LOCAL
+
+    // The value on top compared with a local and a constant's arithmetic
+    // (not mod), and the branch.
+localArithKCompareBranch:
+{
+    SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;
+    if (sp - base < 1 || node == nullptr || !SValue_IsReal(&node->value) || slots[sp - 1].type != VM_TYPE_VALUE ||
+        !SValue_IsReal(&slots[sp - 1].v))
+        goto general;
+    double right = ArithK(ip->extra, node->value.real, ip->b, 0);
+    g_ArrayIndexError.failed = 0;
+    uint32_t test = static_cast<uint32_t>(ip->magic >> 32);
+    cond = Compare(test & 0xFF, slots[--sp].v.real - right) == ((test & 0x100) != 0);
+    from = ip;
+    ip = cond ? ops + static_cast<uint32_t>(ip->magic) : ip + ip->words;
+    goto branched;
+}
 
     // A local's element, the instance and index on the stack: what the
     // general path does, without taking the words apart. Range errors

@@ -203,6 +203,12 @@ enum EVMOpKind : uint16_t
     // on (magic: target op | (opcode | taken-when-true << 8) << 32).
     VMOP_LOCAL_ELEMENT_POP,
     VMOP_LOCAL_ELEMENT_CMP_BRANCH,
+    // The value below compared with what VMOP_ARITH_LOCAL makes of the top
+    // and a local, or with a local plus, minus or times an integer
+    // constant (as VMOP_LOCAL_ARITHK: a, b, extra), and the branch on it
+    // (magic: target op | (opcode | taken-when-true << 8) << 32).
+    VMOP_ARITH_LOCAL_CMP_BRANCH,
+    VMOP_LOCAL_ARITHK_CMP_BRANCH,
     VMOP_COUNT
 };
 
