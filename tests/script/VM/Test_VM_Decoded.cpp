@@ -412,6 +412,10 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var a, i, j; for (i = 0; i < 3; i += 1) for (j = 0; j < 3; j += 1) a[j, i] = i - j; return dec_show(a[0, 2], a[2, 0], a[1, 1])", "\"2,-2,0\""},
         {"var a, i; a = \"t\"; i = 2; a[i] = 3; return dec_show(a[0], a[2])", "\"0,3\""},
         {"var a, i; i = 0; a[i + 31999] = 1; a[i + 32000] = 2; return dec_show(a[31999], a[1, 0])", "\"1,2\""},
+        // a local stored to an element: in place, growing, shared, a text
+        {"var a, i, t; t = 5; for (i = 0; i < 3; i += 1) { a[i] = t; t += 1 } a[i - 2] = t; return dec_show(a[0], a[1], a[2])", "\"5,8,7\""},
+        {"var a, b, i, t; a[0] = 1; b = a; i = 0; t = 9; b[i] = t; return dec_show(a[0], b[0])", "\"1,9\""},
+        {"var a, i, t; a[1] = 0; i = 1; t = \"x\"; a[i] = t; t = 2; a[i - 1] = t; return dec_show(a[1], a[0])", "\"\"x\",2\""},
         // an element stored to a local, or compared with the value below
         {"var a, i, t, u; a[2] = 2.5; i = 2; t = \"x\"; t = a[i]; u[0] = 1; u = a[i - 1]; return dec_show(t, u)", "\"2.5,0\""},
         {"var a, i; a[0] = 3; i = 0; i = a[i]; return i", "3"},
@@ -554,6 +558,7 @@ TEST_F(DecodedTest, ErrorsInFusedFormsMatchTheGeneralPath)
         "var a, i; a[0] = 1; i = 0; a = a[i + 1]",
         "var a, i; a[0] = \"t\"; i = 0; if (1 < a[i]) return 1",
         "var x, w; x = \"a\"; w = 1; if (x < w - 1) return 1",
+        "var a, i, t; i = 0; a[i] = t",
         "var x, w; x = 1; w = \"t\"; if (x < w - 1) return 1",
         "var x, w, d; x = 1; w = 2; d = \"t\"; if (x < w - d) return 1",
         "var a, b; a = 1; b = 4; return a mod (b * 0)",

@@ -525,6 +525,24 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
         }
         return;
     }
+    if (local && second.kind == VMOP_PUSH_INT && second.a == kLocalInstance && second.words == 1)
+    {
+        // a local stored to an element (the element op made first)
+        SVMOp& store = ops[i + op.words];
+        FuseElement(ops, i + op.words, end);
+        if (store.kind == VMOP_LOCAL_ELEMENT_STORE && !(store.extra & VM_ELEMENT_TWO) &&
+            VM_ELEMENT_T2(store.extra) == VM_TYPE_VALUE)
+        {
+            op.kind = VMOP_LOCAL_TO_ELEMENT;
+            op.magic = static_cast<uint32_t>(op.a);
+            op.a = store.a;
+            op.b = store.b;
+            op.c = store.c;
+            op.extra = store.extra;
+            op.words = static_cast<uint8_t>(op.words + store.words);
+            return;
+        }
+    }
     if (local && second.kind == VMOP_CALL && second.a >= 0 && second.a < FUNCTION_SCRIPT_BASE && second.b >= 1)
     {
         // a local as the first argument of a built-in

@@ -1249,6 +1249,7 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         &&caseK, &&valueArith, &&valueUnary, &&localElement, &&localElementStore,
         &&pushTarget, &&popTarget, &&localStepBranch, &&localArithKArith, &&localCompareBranch,
         &&localElementPop, &&localElementCompareBranch, &&arithLocalCompareBranch, &&localArithKCompareBranch,
+        &&localToElement,
     };
     const SVMOp* ops;
     const SVMOp* ip;
@@ -2689,6 +2690,40 @@ localElementStore:
     if (run->stop)
         return;
     ip += ip->words;
+    VM_NEXT();
+}
+
+    // A local's number stored in place as the element op would store it;
+    // else the push of the number, and the element op's own run.
+localToElement:
+{
+    SVariableNode* from = locals ? FindLocal(locals, static_cast<int32_t>(static_cast<uint32_t>(ip->magic))) : nullptr;
+    if (from == nullptr || !SValue_IsReal(&from->value))
+        goto general;
+    double number = from->value.real;
+    int32_t row, column;
+    if (ElementAt(ip, locals, &row, &column))
+    {
+        SVariableNode* node = FindLocal(locals, ip->a);
+        if (node && SValue_IsArray(&node->value) && node->value.array && node->value.array->owner == &node->value)
+        {
+            SArray* block = node->value.array;
+            if (row < block->rowCount && column < block->rows[row].length)
+            {
+                SValue* element = &block->rows[row].values[column];
+                if (!SValue_IsString(element) && !SValue_IsArray(element))
+                {
+                    g_ArrayIndexError.failed = 0;
+                    *element = SValue_MakeReal(number);
+                    ip += ip->words;
+                    VM_NEXT();
+                }
+            }
+        }
+    }
+    g_ArrayIndexError.failed = 0;
+    VM_PUSH_REAL(number);
+    ip += 2;  // the push's words
     VM_NEXT();
 }
 

@@ -209,6 +209,9 @@ enum EVMOpKind : uint16_t
     // (magic: target op | (opcode | taken-when-true << 8) << 32).
     VMOP_ARITH_LOCAL_CMP_BRANCH,
     VMOP_LOCAL_ARITHK_CMP_BRANCH,
+    // A local's number (magic: its id) pushed and stored to an element of
+    // one index as VMOP_LOCAL_ELEMENT_STORE does (a, b, c, extra).
+    VMOP_LOCAL_TO_ELEMENT,
     VMOP_COUNT
 };
 
