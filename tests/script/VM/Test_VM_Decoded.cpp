@@ -369,10 +369,11 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var b, s; b = 4; s = 10 mod b; return s", "2"},
         {"var b, s; b = 4; s = 10 / b; return s", "2.5"},
         {"var b, s; b = \"t\"; s = \"a\"; s = s + b; return s", "\"at\""},
-        // a value, then a local with a constant on the right of it
+        // a value or a local, then a local with a constant on the right of it
         {"var s, t; s = 10; t = 9; return s + t mod 7", "12"},
         {"var s, t; s = 10; t = 4; return dec_show(s - t * 2, s / (t - 2), s mod (t - 1), s * (t + 1))", "\"2,5,1,50\""},
         {"var s, t; s = 0.5; t = -9; return (s + 1) * (t mod 4)", "-1.5"},
+        {"var s, t; s = 10; t = 9; return dec_show(s * 1 + t mod 7, s * 1 - t * 2, s * 1 / (t - 7))", "\"12,-8,5\""},
         // a value with an integer constant, stored to a local
         {"var a, s; a = 7; s = (a + 0) mod 4; return s", "3"},
         {"var a, s; a = -8; s = (a * 1) mod 4; return s", "-0"},

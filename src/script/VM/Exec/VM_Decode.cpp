@@ -480,6 +480,23 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
             }
             return;
         }
+        if (local && second.kind == VMOP_PUSH_LOCAL && third.kind == VMOP_PUSH_INT && fourth.b == kInt &&
+            fourth.c == kValue &&
+            (fourth.kind == VMOP_ADD || fourth.kind == VMOP_SUB || fourth.kind == VMOP_MUL ||
+             (fourth.kind == VMOP_MOD && third.a != 0)))
+        {
+            // x op (y op k)
+            const SVMOp& outer = ops[m + third.words + fourth.words];
+            if (IsArith(outer) && outer.b == kValue && outer.c == kValue)
+            {
+                op.kind = VMOP_LOCAL_LOCALK_ARITH;
+                op.b = second.a;
+                op.c = third.a;
+                op.extra = static_cast<uint16_t>(ArithOf(fourth) | (ArithOf(outer) << 4));
+                op.words = static_cast<uint8_t>(op.words + second.words + third.words + fourth.words + outer.words);
+                return;
+            }
+        }
         if (third.kind == VMOP_CMP && onValues && IsBranchOnBool(fourth))
         {
             op.kind = VMOP_LOCAL_LOCAL_CMP_BRANCH;
@@ -817,6 +834,7 @@ void SetMagic(SVMOp* op)
     {
     case VMOP_MODK:
     case VMOP_ARITHK_POP_LOCAL: op->magic = VM_ModMagic(op->a); break;
+    case VMOP_LOCAL_LOCALK_ARITH: op->magic = VM_ModMagic(op->c); break;
     case VMOP_LOCAL_ARITHK:
     case VMOP_LOCAL_ARITHK_ARITH:
     case VMOP_ARGUMENT_ARITHK:

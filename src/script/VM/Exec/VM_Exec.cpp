@@ -1249,7 +1249,7 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         &&caseK, &&valueArith, &&valueUnary, &&localElement, &&localElementStore,
         &&pushTarget, &&popTarget, &&localStepBranch, &&localArithKArith, &&localCompareBranch,
         &&localElementPop, &&localElementCompareBranch, &&arithLocalCompareBranch, &&localArithKCompareBranch,
-        &&localToElement,
+        &&localToElement, &&localLocalKArith,
     };
     const SVMOp* ops;
     const SVMOp* ip;
@@ -1754,6 +1754,24 @@ localStepLoop:
     from = ip;
     ip = cond ? ops + ip->c : ip + ip->words;
     goto branched;
+}
+
+    // x op (y op k) of two locals and a constant, as the ops of the push,
+    // the constant's arithmetic and the second arithmetic would make it.
+localLocalKArith:
+{
+    SVariableNode* x = locals ? FindLocal(locals, ip->a) : nullptr;
+    SVariableNode* y = locals ? FindLocal(locals, ip->b) : nullptr;
+    if (x == nullptr || y == nullptr || !SValue_IsReal(&x->value) || !SValue_IsReal(&y->value))
+        goto general;
+    double right = ArithK(ip->extra & 0xF, y->value.real, ip->c, ip->magic);
+    uint32_t arith = ip->extra >> 4;
+    if ((arith == VMARITH_DIV || arith == VMARITH_MOD) && std::fabs(right) < 1e-10)
+        goto general;
+    g_ArrayIndexError.failed = 0;
+    VM_PUSH_REAL(Arith(arith, x->value.real, right));
+    ip += ip->words;
+    VM_NEXT();
 }
 
     // The value below, a local with a constant on its right: (local op k)

@@ -212,6 +212,9 @@ enum EVMOpKind : uint16_t
     // A local's number (magic: its id) pushed and stored to an element of
     // one index as VMOP_LOCAL_ELEMENT_STORE does (a, b, c, extra).
     VMOP_LOCAL_TO_ELEMENT,
+    // A local (a) and another (b) with an integer constant (c) on its right,
+    // x op (y op k), pushed as a .v: extra as in VMOP_LOCAL_ARITHK_ARITH.
+    VMOP_LOCAL_LOCALK_ARITH,
     VMOP_COUNT
 };
 
