@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Checksum/Checksum.h"
+#include "core/DataStructures/CDS_Grid.h"
 #include "core/DataStructures/CDS_List.h"
 #include "core/DataStructures/CDS_Map.h"
 #include "core/DataStructures/CDS_Priority.h"
@@ -238,7 +239,7 @@ TEST_F(DataStructures, ListGrowth)
     EXPECT_EQ(capacities, (std::vector<int32_t>{16, 32, 48, 64, 80, 96, 112, 128, 144, 162, 182, 204, 229, 257, 289, 325}));
 }
 
-// Stacks, queues and inserts into lists grow as a list's adds do: filled
+// Stacks, queues' blocks and inserts into lists grow as a list's adds do: filled
 // one value at a time they move their block a number of times that grows
 // with the log of their size, not with the size (each move touches every
 // slot, which made filling 300,000 values take seconds).
@@ -256,7 +257,7 @@ TEST_F(DataStructures, ContainersFilledOneByOneGrowByAnEighthPast128)
     };
     const Case cases[] = {
         {"stack", [&](const SValue* v) { stack.Push(v); }, [&] { return stack.Capacity(); }},
-        {"queue", [&](const SValue* v) { queue.Enqueue(v); }, [&] { return queue.Capacity(); }},
+        {"queue block", [&](const SValue* v) { queue.Enqueue(v); }, [&] { return queue.Allocated(); }},
         {"list insert", [&](const SValue* v) { list.Insert(0, v); }, [&] { return list.Capacity(); }},
     };
     for (const Case& c : cases)
@@ -271,6 +272,8 @@ TEST_F(DataStructures, ContainersFilledOneByOneGrowByAnEighthPast128)
         }
         EXPECT_EQ(capacities, expected) << c.name;
     }
+    // A queue's capacity, which its record holds, still grows by 16.
+    EXPECT_EQ(queue.Capacity(), 304);
     EXPECT_EQ(Show(stack.Top()), "299");
     EXPECT_EQ(Show(queue.Head()), "0");
     EXPECT_EQ(Show(list.GetItem(0)), "299");
@@ -387,8 +390,9 @@ TEST_F(DataStructures, ListSort)
 
 // The sort gives what sorting by adjacent swaps gives (equal values kept in
 // order ascending, reversed descending), checked against such a sort on
-// lists of reals, equal reals, texts and empty texts in random orders; an
-// array the list owns is owned by the slot it lands in.
+// lists of reals, equal reals, texts and empty texts in random orders, and
+// of values that do not order totally (near-equal chains, NaN, texts
+// without a block); an array the list owns is owned by the slot it lands in.
 TEST_F(DataStructures, ListSortMatchesSortingByAdjacentSwaps)
 {
     Random_Seed(7);
@@ -398,8 +402,22 @@ TEST_F(DataStructures, ListSortMatchesSortingByAdjacentSwaps)
         int32_t n = Random_Int(40);
         std::vector<SValue> source;
         for (int32_t i = 0; i < n; ++i)
-            source.push_back(Random_Int(3) == 0 ? SValue_MakeString(texts[Random_Int(4)])
-                                                : SValue_MakeReal(Random_Int(6) + (Random_Int(4) == 0 ? 1e-9 : 0.0)));
+        {
+            // Mostly values that order totally (the merge sort); some rounds
+            // add what does not: a near-equal chain, NaN, infinity, a text
+            // without a block (sorted by swaps).
+            int32_t pick = Random_Int(round % 3 == 0 ? 9 : 6);
+            if (pick < 2)
+                source.push_back(SValue_MakeString(texts[Random_Int(4)]));
+            else if (pick < 6)
+                source.push_back(SValue_MakeReal(Random_Int(6) + (Random_Int(4) == 0 ? 1e-9 : 0.0)));
+            else if (pick == 6)
+                source.push_back(SValue_MakeReal(Random_Int(3) * 0.6e-8));
+            else if (pick == 7)
+                source.push_back(SValue_MakeReal(Random_Int(2) ? NAN : INFINITY));
+            else
+                source.push_back(SValue_MakeString(nullptr));
+        }
         for (uint8_t ascending : {uint8_t{0}, uint8_t{1}})
         {
             std::vector<const SValue*> expected;
@@ -427,6 +445,22 @@ TEST_F(DataStructures, ListSortMatchesSortingByAdjacentSwaps)
         }
         for (SValue& v : source)
             SValue_Free(&v);
+    }
+
+    // Sorting moves an owned array's owner with the value that owns it, not
+    // with a copy sharing the block, wherever the copy lands.
+    {
+        CDS_Grid g(2, 4);
+        const double keys[] = {1, 2, 3, 0};
+        for (int32_t y = 0; y < 4; ++y)
+            SValue_SetReal(g.Get(0, 0, y), keys[y]);
+        SValue one = SValue_MakeReal(1);
+        SValue_SetArrayElement(g.Get(0, 1, 3), &one, 0);  // row 3 owns the block
+        SValue_Copy(g.Get(0, 1, 0), g.Get(0, 1, 3));       // row 0 shares it
+        ASSERT_EQ(g.Get(0, 1, 3)->array->owner, g.Get(0, 1, 3));
+        // Rows 3, 0, 1, 2: the owner's value lands in row 0, the copy in row 1.
+        g.Sort(0, 1);
+        EXPECT_EQ(g.Get(0, 1, 0)->array->owner, g.Get(0, 1, 0));
     }
 
     SValue values[3] = {SValue_MakeReal(5), SValue_MakeReal(0), SValue_MakeReal(1)};

@@ -1,5 +1,8 @@
 #include "core/DataStructures/CDS_List.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -121,15 +124,63 @@ SValue* CDS_List::GetItem(int32_t position)
     return (position >= 0 && position < m_Count) ? &m_Values[position] : nullptr;
 }
 
-// Sorted as adjacent swaps sort (the later element moves before the earlier
+namespace
+{
+// True when DS_CompareValues orders the values as a total order: plain reals
+// that are finite as single-precision numbers, whose distinct ones lie the
+// precision apart, and plain texts with a block. Then any stable sort gives
+// what adjacent swaps give; near-equal chains, NaN, empty texts and marked
+// or array values order differently depending on the steps taken.
+bool OrderIsTotal(const SValue* values, int32_t n)
+{
+    if (!(DS_GetPrecision() > 0))
+        return false;
+    std::vector<double> reals;
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const SValue& v = values[i];
+        if (v.kind == VALUE_REAL)
+        {
+            if (!(std::fabs(v.real) <= FLT_MAX))
+                return false;
+            reals.push_back(v.real);
+        }
+        else if (v.kind != VALUE_STRING || v.str == nullptr)
+            return false;
+    }
+    std::sort(reals.begin(), reals.end());
+    for (size_t i = 1; i < reals.size(); ++i)
+    {
+        SValue a = SValue_MakeReal(reals[i - 1]), b = SValue_MakeReal(reals[i]);
+        if (static_cast<float>(reals[i - 1]) != static_cast<float>(reals[i]) && DS_CompareValues(&a, &b) == 0)
+            return false;
+    }
+    return true;
+}
+}  // namespace
+
+// Sorted as adjacent swaps sort: the later element moves before the earlier
 // when, ascending, the earlier compares greater, or, descending, not
-// greater), by a merge sort making the same decision at each step: equal
-// elements keep their order ascending and reverse it descending. Sorting by
-// swaps took seconds on lists of 100,000.
+// greater. Where the values order totally, a merge sort making the same
+// decision at each step gives the same (equal elements keep their order
+// ascending and reverse it descending); sorting 100,000 values by swaps took
+// seconds.
 void CDS_List::Sort(uint8_t ascending)
 {
     if (m_Count < 2)
         return;
+    if (!OrderIsTotal(m_Values, m_Count))
+    {
+        for (int32_t i = 1; i < m_Count; ++i)
+            for (int32_t j = i; j > 0; --j)
+            {
+                int32_t c = DS_CompareValues(&m_Values[j - 1], &m_Values[j]);
+                if (ascending ? c <= 0 : c > 0)
+                    break;
+                DS_SwapValues(&m_Values[j - 1], &m_Values[j]);
+            }
+        return;
+    }
     std::vector<int32_t> order(static_cast<size_t>(m_Count));
     for (int32_t i = 0; i < m_Count; ++i)
         order[static_cast<size_t>(i)] = i;

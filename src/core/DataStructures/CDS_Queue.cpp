@@ -1,5 +1,7 @@
 #include "core/DataStructures/CDS_Queue.h"
 
+#include <algorithm>
+
 #include "core/DataStructures/DS_Common.h"
 
 CDS_Queue::~CDS_Queue()
@@ -9,11 +11,12 @@ CDS_Queue::~CDS_Queue()
 
 void CDS_Queue::Clear()
 {
-    DS_FreeSlots(m_Values, m_Capacity);
+    DS_FreeSlots(m_Values, m_Allocated);
     m_Values = nullptr;
     m_Tail = 0;
     m_Head = 0;
     m_Capacity = 0;
+    m_Allocated = 0;
 }
 
 void CDS_Queue::Assign(const CDS_Queue* other)
@@ -25,6 +28,7 @@ void CDS_Queue::Assign(const CDS_Queue* other)
         return;
     m_Values = DS_GrowSlots(nullptr, 0, other->m_Capacity);
     m_Capacity = other->m_Capacity;
+    m_Allocated = m_Capacity;
     m_Tail = other->m_Tail;
     m_Head = other->m_Head;
     for (int32_t i = 0; i < m_Capacity; ++i)
@@ -37,9 +41,13 @@ void CDS_Queue::Enqueue(const SValue* value)
     SValue_Copy(&copy, value);
     if (m_Tail == m_Capacity)
     {
-        int32_t grow = DS_GrowStep(m_Capacity);
-        m_Values = DS_GrowSlots(m_Values, m_Capacity, m_Capacity + grow);
-        m_Capacity += grow;
+        m_Capacity += 16;
+        if (m_Capacity > m_Allocated)
+        {
+            int32_t allocated = std::max(m_Capacity, m_Allocated + DS_GrowStep(m_Allocated));
+            m_Values = DS_GrowSlots(m_Values, m_Allocated, allocated);
+            m_Allocated = allocated;
+        }
     }
     SValue_Free(&m_Values[m_Tail]);
     DS_MoveValue(&m_Values[m_Tail], &copy);
@@ -84,6 +92,7 @@ bool CDS_Queue::TakeSlots(SValue* values, int32_t capacity, int32_t head, int32_
     for (int32_t i = 0; i < capacity; ++i)
         DS_MoveValue(&m_Values[i], &values[i]);
     m_Capacity = capacity;
+    m_Allocated = capacity;
     m_Head = head;
     m_Tail = tail;
     return true;

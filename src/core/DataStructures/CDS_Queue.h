@@ -1,6 +1,8 @@
 // First in, first out over one slot array: live values are the slots head
 // to tail - 1. Once more than 16 slots and more than half of the used ones
-// lie before the head, the live values are copied down to slot 0.
+// lie before the head, the live values are copied down to slot 0. The
+// capacity (what records hold) grows by 16 slots; the block behind it grows
+// ahead of it by an eighth, so that filling a queue is not quadratic.
 #pragma once
 #include <cstdint>
 
@@ -27,6 +29,7 @@ public:
     int32_t HeadIndex() const { return m_Head; }
     int32_t TailIndex() const { return m_Tail; }
     int32_t Capacity() const { return m_Capacity; }
+    int32_t Allocated() const { return m_Allocated; }
     SValue* Slots() const { return m_Values; }
     // Replaces the content with `capacity` slots taken over from `values`
     // and the given head and tail (record reads); false, unchanged, when
@@ -42,5 +45,6 @@ private:
     int32_t m_Tail = 0;
     int32_t m_Head = 0;
     int32_t m_Capacity = 0;
+    int32_t m_Allocated = 0;  // slots in m_Values, at least m_Capacity
     SValue* m_Values = nullptr;
 };

@@ -148,12 +148,21 @@ void DS_PermuteSlots(SValue* slots, const std::vector<int32_t>& order, std::vect
 {
     size_t n = order.size();
     scratch->assign(slots, slots + n);
+    // Which block follows its value is decided on the owners as they were:
+    // copies of one block share its owner, which only its own slot's value
+    // takes along.
+    std::vector<SArray*> follows(n, nullptr);
     for (size_t k = 0; k < n; ++k)
     {
         int32_t from = order[k];
-        SValue* now = &slots[k];
-        *now = (*scratch)[static_cast<size_t>(from)];
-        if (SValue_Kind(now) == VALUE_ARRAY && now->array != nullptr && now->array->owner == &slots[from])
-            now->array->owner = now;
+        const SValue& value = (*scratch)[static_cast<size_t>(from)];
+        if (SValue_Kind(&value) == VALUE_ARRAY && value.array != nullptr && value.array->owner == &slots[from])
+            follows[k] = value.array;
+    }
+    for (size_t k = 0; k < n; ++k)
+    {
+        slots[k] = (*scratch)[static_cast<size_t>(order[k])];
+        if (follows[k] != nullptr)
+            follows[k]->owner = &slots[k];
     }
 }
