@@ -427,6 +427,7 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var j, n, s; n = 5; s = 0; for (j = 0; j < n - 1; j += 1) s += j; return s", "6"},
         {"var i, j, n, s; n = 6; s = 0; for (i = 0; i < 3; i += 1) for (j = 0; j < n - 1 - i; j += 1) s += 1; return s", "12"},
         {"var x, w; x = 10.000001; w = 11; if (x >= w - 1) return 1; return 0", "1"},
+        {"var x, w, n; x = 3; w = 5; n = 0; if (x * 2 > w - 1) n += 1; if (x * 2 > w + 1) n += 2; if (x < w * 2) n += 4; return n", "5"},
         {"var x, w, d; x = 3; w = 2; d = 1.5; if (x * 1 > w * 2 - d) return 1; return 0", "1"},
         // the value on top compared with a local
         {"var i, n; n = 5; i = 0; while (i * 2 < n) i += 1; return i", "3"},

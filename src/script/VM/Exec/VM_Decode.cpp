@@ -485,8 +485,10 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
             (fourth.kind == VMOP_ADD || fourth.kind == VMOP_SUB || fourth.kind == VMOP_MUL ||
              (fourth.kind == VMOP_MOD && third.a != 0)))
         {
-            // x op (y op k)
-            const SVMOp& outer = ops[m + third.words + fourth.words];
+            // x op (y op k), or x compared with it (no mod: the magic holds
+            // the test) and the branch
+            int32_t n = m + third.words + fourth.words;
+            const SVMOp& outer = ops[n];
             if (IsArith(outer) && outer.b == kValue && outer.c == kValue)
             {
                 op.kind = VMOP_LOCAL_LOCALK_ARITH;
@@ -494,6 +496,19 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
                 op.c = third.a;
                 op.extra = static_cast<uint16_t>(ArithOf(fourth) | (ArithOf(outer) << 4));
                 op.words = static_cast<uint8_t>(op.words + second.words + third.words + fourth.words + outer.words);
+                return;
+            }
+            if (fourth.kind != VMOP_MOD && outer.kind == VMOP_CMP && outer.b == kValue && outer.c == kValue &&
+                IsBranchOnBool(ops[n + outer.words]))
+            {
+                const SVMOp& branch = ops[n + outer.words];
+                op.kind = VMOP_LOCAL_LOCALK_CMP_BRANCH;
+                op.b = second.a;
+                op.c = third.a;
+                op.extra = ArithOf(fourth);
+                op.magic = CompareBranch(outer, branch);
+                op.words = static_cast<uint8_t>(op.words + second.words + third.words + fourth.words + outer.words +
+                                                branch.words);
                 return;
             }
         }

@@ -1249,7 +1249,7 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         &&caseK, &&valueArith, &&valueUnary, &&localElement, &&localElementStore,
         &&pushTarget, &&popTarget, &&localStepBranch, &&localArithKArith, &&localCompareBranch,
         &&localElementPop, &&localElementCompareBranch, &&arithLocalCompareBranch, &&localArithKCompareBranch,
-        &&localToElement, &&localLocalKArith,
+        &&localToElement, &&localLocalKArith, &&localLocalKCompareBranch,
     };
     const SVMOp* ops;
     const SVMOp* ip;
@@ -1772,6 +1772,21 @@ localLocalKArith:
     VM_PUSH_REAL(Arith(arith, x->value.real, right));
     ip += ip->words;
     VM_NEXT();
+}
+
+localLocalKCompareBranch:
+{
+    SVariableNode* x = locals ? FindLocal(locals, ip->a) : nullptr;
+    SVariableNode* y = locals ? FindLocal(locals, ip->b) : nullptr;
+    if (x == nullptr || y == nullptr || !SValue_IsReal(&x->value) || !SValue_IsReal(&y->value))
+        goto general;
+    double right = ArithK(ip->extra, y->value.real, ip->c, 0);
+    g_ArrayIndexError.failed = 0;
+    uint32_t test = static_cast<uint32_t>(ip->magic >> 32);
+    cond = Compare(test & 0xFF, x->value.real - right) == ((test & 0x100) != 0);
+    from = ip;
+    ip = cond ? ops + static_cast<uint32_t>(ip->magic) : ip + ip->words;
+    goto branched;
 }
 
     // The value below, a local with a constant on its right: (local op k)

@@ -215,6 +215,10 @@ enum EVMOpKind : uint16_t
     // A local (a) and another (b) with an integer constant (c) on its right,
     // x op (y op k), pushed as a .v: extra as in VMOP_LOCAL_ARITHK_ARITH.
     VMOP_LOCAL_LOCALK_ARITH,
+    // A local (a) compared with another (b) plus, minus or times an integer
+    // constant (c), x < y - k, and the branch on it (extra: the arithmetic;
+    // magic as in VMOP_ARITH_LOCAL_CMP_BRANCH).
+    VMOP_LOCAL_LOCALK_CMP_BRANCH,
     VMOP_COUNT
 };
 
