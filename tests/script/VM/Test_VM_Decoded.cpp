@@ -759,33 +759,47 @@ TEST_F(DecodedTest, SteppingStopsAtEveryInstructionOfAFusedForm)
 // often as the instruction runs, and the code still gives its result.
 TEST_F(DecodedTest, BreakpointInsideAFusedFormIsHitEveryPass)
 {
-    CCode code(kLoop, false);
-    ASSERT_TRUE(code.Compile("decoded"));
-    // How often each instruction runs: stepping goes the general way.
-    g_Stops.clear();
-    g_StepAgain = true;
-    VM_Host().pauseLoop = RecordStop;
-    VM_RequestBreak(true);
-    RunCode(&code, EPath::Decoded);
-    VM_RequestBreak(false);
-    g_StepAgain = false;
-    const std::vector<int32_t> runs = g_Stops;
-
-    for (int32_t at : Starts(code.m_pCode))
+    // A loop of locals, and array elements read, compared, swapped and
+    // written at computed indices with loop tests of computed bounds.
+    const char* const programs[] = {
+        kLoop,
+        "var a, i, j, t, n; n = 4; for (i = 0; i < n; i += 1) a[i] = n - i; "
+        "for (i = 0; i < n - 1; i += 1) for (j = 0; j < n - 1 - i; j += 1) "
+        "if (a[j] > a[j + 1]) { t = a[j]; a[j] = a[j + 1]; a[j + 1] = t } return a[0] * 1000 + a[n - 1]",
+    };
+    for (const char* program : programs)
     {
-        ASSERT_GE(VM_SetBreakpoint(code.m_pCode, at), 0) << at;
+        CCode code(program, false);
+        ASSERT_TRUE(code.Compile("decoded"));
+        const SOutcome unbroken = RunCode(&code, EPath::Decoded);
+        EXPECT_EQ(unbroken.result, program == kLoop ? "45" : "1004");
+        if (program == kLoop)
+            EXPECT_EQ(unbroken.branches, 21u);
+        // How often each instruction runs: stepping goes the general way.
         g_Stops.clear();
-        SOutcome decoded = RunCode(&code, EPath::Decoded);
-        EXPECT_EQ(decoded.result, "45") << at;
-        EXPECT_EQ(decoded.branches, 21u) << at;
-        EXPECT_EQ(static_cast<int32_t>(g_Stops.size()), Count(runs, at)) << at;
-        EXPECT_EQ(Count(g_Stops, at), Count(runs, at)) << at;
-        EXPECT_TRUE(VM_ClearBreakpoint(code.m_pCode, at)) << at;
+        g_StepAgain = true;
+        VM_Host().pauseLoop = RecordStop;
+        VM_RequestBreak(true);
+        RunCode(&code, EPath::Decoded);
+        VM_RequestBreak(false);
+        g_StepAgain = false;
+        const std::vector<int32_t> runs = g_Stops;
+
+        for (int32_t at : Starts(code.m_pCode))
+        {
+            ASSERT_GE(VM_SetBreakpoint(code.m_pCode, at), 0) << at;
+            g_Stops.clear();
+            SOutcome decoded = RunCode(&code, EPath::Decoded);
+            EXPECT_EQ(decoded, unbroken) << at;
+            EXPECT_EQ(static_cast<int32_t>(g_Stops.size()), Count(runs, at)) << at;
+            EXPECT_EQ(Count(g_Stops, at), Count(runs, at)) << at;
+            EXPECT_TRUE(VM_ClearBreakpoint(code.m_pCode, at)) << at;
+        }
+        // Cleared, the code runs fused again without a stop.
+        g_Stops.clear();
+        EXPECT_EQ(RunCode(&code, EPath::Decoded), unbroken);
+        EXPECT_TRUE(g_Stops.empty());
     }
-    // Cleared, the code runs fused again without a stop.
-    g_Stops.clear();
-    EXPECT_EQ(RunCode(&code, EPath::Decoded).result, "45");
-    EXPECT_TRUE(g_Stops.empty());
 }
 
 // ---- the branch count and the message pump ----
