@@ -1346,6 +1346,7 @@ end:
             const SVMDecoded* decoded = run->buffer->m_pDecoded;
             if (decoded == nullptr || decoded->epoch != g_VMDecodeEpoch || decoded->ops != ops)
             {
+                run->sp = 0;
                 VM_LOAD();
                 VM_NEXT();
             }
@@ -2290,15 +2291,22 @@ pushTarget:
 {
     if (sp - base < 1 || slots[sp - 1].type != VM_TYPE_INT || slots[sp - 1].i < 0)
         goto general;
+    int32_t target = slots[sp - 1].i;
     SValue value = SValue_MakeReal(0);
     SArrayIndexError_Clear();
-    if (!Variable_GetOnTarget(slots[sp - 1].i, ip->a, -1, &value))
-    {
-        SValue_Free(&value);
-        goto general;
-    }
+    bool read = Variable_GetOnTarget(target, ip->a, -1, &value);
     slots[sp - 1].type = VM_TYPE_VALUE;
     slots[sp - 1].v = value;
+    if (!read)
+    {
+        // reported where the general way reports it, without a second read
+        VM_SAVE(VM_AT(ip + ip->words), VM_AT(ip));
+        ReadFailed(target, ip->a, -1);
+        if (run->stop)
+            return;
+        VM_LOAD();
+        VM_NEXT();
+    }
     ip += ip->words;
     VM_NEXT();
 }
