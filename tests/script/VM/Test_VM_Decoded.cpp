@@ -361,6 +361,9 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var a, b; a = \"x\"; b = \"y\"; return a + b", "\"xy\""},
         {"var a, b, s; a = \"x\"; b = \"y\"; s = a + b; return s", "\"xy\""},
         {"var a, b; a = \"x\"; b = \"y\"; if (a < b) return 1; return 0", "1"},
+        // three locals, (x op y) op z, pushed or stored
+        {"var a, b, c, t; a = 3; b = 4; c = 5; t = a * b + c; return dec_show(t, (a + b) / c, (a - b) mod c, a / b - c)", "\"17,1.3999999999999999,-1,-4.25\""},
+        {"var a, b, c; a = 3; b = 4; c = \"t\"; c = a * b - b; return c", "8"},
         // a local on the right of a value, a real or an integer, pushed or stored
         {"var a, b; a = 2; b = 3; return a * 2 + b", "7"},
         {"var b; b = 2; return 0.5 + b", "2.5"},
@@ -561,6 +564,10 @@ TEST_F(DecodedTest, ErrorsInFusedFormsMatchTheGeneralPath)
         "var a, i; a[0] = \"t\"; i = 0; if (1 < a[i]) return 1",
         "var x, w; x = \"a\"; w = 1; if (x < w - 1) return 1",
         "var a, i, t; i = 0; a[i] = t",
+        "var a, b, c, t; a = 1; b = 2; c = 0; t = (a + b) / c",
+        "var a, b, c; a = 1; b = 0; c = 2; return a mod b + c",
+        "var a, b, c; a = 1; b = \"x\"; c = 1; return a * b + c",
+        "var a, b, c; a = 1; b = 2; c[0] = 1; c = a * b + c",
         "var x, w; x = 1; w = \"t\"; if (x < w - 1) return 1",
         "var x, w, d; x = 1; w = 2; d = \"t\"; if (x < w - d) return 1",
         "var a, b; a = 1; b = 4; return a mod (b * 0)",

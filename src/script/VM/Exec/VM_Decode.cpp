@@ -478,6 +478,26 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
                 op.c = fourth.a;
                 op.words = static_cast<uint8_t>(op.words + fourth.words);
             }
+            else if (sources == 0 && fourth.kind == VMOP_PUSH_LOCAL)
+            {
+                // (x op y) op2 z of three locals, pushed or stored
+                int32_t n = m + third.words + fourth.words;
+                const SVMOp& outer = ops[n];
+                if (IsArith(outer) && outer.b == kValue && outer.c == kValue)
+                {
+                    const SVMOp& store = ops[n + outer.words];
+                    op.kind = VMOP_LOCAL3_ARITH;
+                    op.c = fourth.a;
+                    op.extra = static_cast<uint16_t>(ArithOf(third) | (ArithOf(outer) << 4));
+                    op.words = static_cast<uint8_t>(op.words + fourth.words + outer.words);
+                    if (IsPopLocalValue(store))
+                    {
+                        op.kind = VMOP_LOCAL3_ARITH_POP;
+                        op.magic = static_cast<uint32_t>(store.a);
+                        op.words = static_cast<uint8_t>(op.words + store.words);
+                    }
+                }
+            }
             return;
         }
         if (local && second.kind == VMOP_PUSH_LOCAL && third.kind == VMOP_PUSH_INT && fourth.b == kInt &&

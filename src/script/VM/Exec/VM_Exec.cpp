@@ -1249,7 +1249,7 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         &&caseK, &&valueArith, &&valueUnary, &&localElement, &&localElementStore,
         &&pushTarget, &&popTarget, &&localStepBranch, &&localArithKArith, &&localCompareBranch,
         &&localElementPop, &&localElementCompareBranch, &&arithLocalCompareBranch, &&localArithKCompareBranch,
-        &&localToElement, &&localLocalKArith, &&localLocalKCompareBranch,
+        &&localToElement, &&localLocalKArith, &&localLocalKCompareBranch, &&local3Arith, &&local3Arith,
     };
     const SVMOp* ops;
     const SVMOp* ip;
@@ -1771,6 +1771,37 @@ localLocalKArith:
         goto general;
     g_ArrayIndexError.failed = 0;
     VM_PUSH_REAL(Arith(arith, x->value.real, right));
+    ip += ip->words;
+    VM_NEXT();
+}
+
+    // (x op y) op2 z of three locals holding numbers, as the ops of the
+    // pushes and the two arithmetics would make it, pushed or stored.
+local3Arith:
+{
+    SVariableNode* x = locals ? FindLocal(locals, ip->a) : nullptr;
+    SVariableNode* y = locals ? FindLocal(locals, ip->b) : nullptr;
+    SVariableNode* z = locals ? FindLocal(locals, ip->c) : nullptr;
+    if (x == nullptr || y == nullptr || z == nullptr || !SValue_IsReal(&x->value) || !SValue_IsReal(&y->value) ||
+        !SValue_IsReal(&z->value))
+        goto general;
+    uint32_t first = ip->extra & 0xF, second = ip->extra >> 4;
+    if (((first == VMARITH_DIV || first == VMARITH_MOD) && std::fabs(y->value.real) < 1e-10) ||
+        ((second == VMARITH_DIV || second == VMARITH_MOD) && std::fabs(z->value.real) < 1e-10))
+        goto general;
+    double value = Arith(second, Arith(first, x->value.real, y->value.real), z->value.real);
+    if (ip->kind == VMOP_LOCAL3_ARITH_POP)
+    {
+        SVariableNode* target = NumberTarget(locals, static_cast<int32_t>(static_cast<uint32_t>(ip->magic)));
+        if (target == nullptr)
+            goto general;
+        g_ArrayIndexError.failed = 0;
+        target->value = SValue_MakeReal(value);
+        ip += ip->words;
+        VM_NEXT();
+    }
+    g_ArrayIndexError.failed = 0;
+    VM_PUSH_REAL(value);
     ip += ip->words;
     VM_NEXT();
 }

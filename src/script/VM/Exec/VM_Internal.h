@@ -219,6 +219,10 @@ enum EVMOpKind : uint16_t
     // constant (c), x < y - k, and the branch on it (extra: the arithmetic;
     // magic as in VMOP_ARITH_LOCAL_CMP_BRANCH).
     VMOP_LOCAL_LOCALK_CMP_BRANCH,
+    // Three locals (a, b, c), (x op y) op2 z (extra: op | op2 << 4), pushed
+    // as a .v or (the second form) stored to a local (magic: its id).
+    VMOP_LOCAL3_ARITH,
+    VMOP_LOCAL3_ARITH_POP,
     VMOP_COUNT
 };
 
