@@ -1356,6 +1356,7 @@ TEST_F(DecodedSelfTest, FieldBuiltInsGiveWhatTheirGettersAndSettersGive)
         {"return dec_fro + dec_fx", "4 writes 0 x 3 alpha 1 dirty 0"},
         {"var m; m = 1000000000; dec_fx = m * m * m * m * m; return dec_fx > m", "1 writes 0 x inf alpha 1 dirty 1"},
         {"dec_fx += 0; dec_fx -= 0; return dec_fx + 1", "4 writes 0 x 3 alpha 1 dirty 0"},
+        {"dec_fa -= 2; dec_fa += 1; dec_fx -= 1; return dec_fa + dec_fx", "2 writes 0 x 2 alpha 0 dirty 1"},
         {"dec_fa = dec_fx * 2; dec_fx = dec_fx mod 2; return dec_fx - 5", "-4 writes 0 x 1 alpha 6 dirty 1"},
         {"if (dec_fid > 100000) dec_fx = 7; if (dec_fx <= 3) return 0; return dec_fx", "7 writes 0 x 7 alpha 1 dirty 1"},
         {"dec_fa = dec_fid - 100001; dec_fa += 1; return dec_fa", "1 writes 0 x 3 alpha 1 dirty 0"},
