@@ -51,12 +51,6 @@ void Result_Text(SValue* result, const std::string& text)
     Result_Text(result, text.data(), text.size());
 }
 
-// Byte offset of character `index` (or of the end when the text is shorter).
-const char* SkipChars(const char* text, int64_t index)
-{
-    return UTF8_Skip(text, index);
-}
-
 uint16_t NextCode(const char** cursor)
 {
     if (**cursor == '\0')
@@ -191,8 +185,8 @@ int32_t String_Pos(const char* needle, const char* text)
 // The text's characters [start, start + count), cut to what it holds.
 std::string String_SubChars(const char* text, int64_t start, int64_t count)
 {
-    const char* from = SkipChars(text, start);
-    const char* to = SkipChars(from, count < 0 ? 0 : count);
+    const char* from = UTF8_Skip(text, start);
+    const char* to = UTF8_Skip(from, count < 0 ? 0 : count);
     return std::string(from, static_cast<size_t>(to - from));
 }
 
@@ -202,8 +196,8 @@ void String_DeleteChars(std::string* text, int64_t index, int64_t count)
     if (count <= 0)
         return;
     const char* base = text->c_str();
-    const char* from = SkipChars(base, index);
-    const char* to = SkipChars(from, count);
+    const char* from = UTF8_Skip(base, index);
+    const char* to = UTF8_Skip(from, count);
     text->erase(static_cast<size_t>(from - base), static_cast<size_t>(to - from));
 }
 
@@ -227,10 +221,10 @@ std::string String_Replace(const char* s, const char* sub, const char* with, boo
         int32_t position = String_Pos(sub, rest);
         if (position < 0)
             break;
-        const char* found = SkipChars(rest, position);
+        const char* found = UTF8_Skip(rest, position);
         out.append(rest, static_cast<size_t>(found - rest));
         out += with;
-        rest = SkipChars(found, subLength);
+        rest = UTF8_Skip(found, subLength);
         if (!all)
             break;
     }
@@ -453,7 +447,7 @@ void F_StringInsert(FUNCTION_ARGS)
         p = 0;
     if (p > length)
         p = length;
-    const char* at = SkipChars(s, p);
+    const char* at = UTF8_Skip(s, p);
     std::string out(s, static_cast<size_t>(at - s));
     out += sub;
     out += at;
