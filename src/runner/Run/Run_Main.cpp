@@ -78,18 +78,24 @@ constexpr int32_t kOrderAhead = 16;
 // it, the walk goes on along the links from the instance it read as next.
 // A walk with no good copy follows the links and writes the order down.
 // lines: the lines of each instance fetched ahead (1 or 2).
+template <typename Fn>
+void WalkLinks(CInstance* from, Fn& fn)
+{
+    for (CInstance* inst = from; inst != nullptr;)
+    {
+        CInstance* next = inst->m_pNext;
+        fn(inst);
+        inst = next;
+    }
+}
+
 template <int lines, typename Fn>
 void ForEachActive(InstanceList* list, Fn fn)
 {
     SActiveOrder& order = g_ActiveOrder;
     if (order.walking)
     {
-        for (CInstance* inst = list->first; inst != nullptr;)
-        {
-            CInstance* next = inst->m_pNext;
-            fn(inst);
-            inst = next;
-        }
+        WalkLinks(list->first, fn);
         return;
     }
     order.walking = true;
@@ -137,12 +143,7 @@ void ForEachActive(InstanceList* list, Fn fn)
         if (list->stamp != stamp)
         {
             // items[i] is what the walk along the links read as next.
-            for (CInstance* inst = items[i]; inst != nullptr;)
-            {
-                CInstance* next = inst->m_pNext;
-                fn(inst);
-                inst = next;
-            }
+            WalkLinks(items[i], fn);
             break;
         }
         __builtin_prefetch(items[i + kOrderAhead]);
