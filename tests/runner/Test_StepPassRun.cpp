@@ -188,6 +188,9 @@ TEST_F(StepPassRun, OneRunForAllInstancesDoesWhatOneRunEachDoes)
         {"with (self) px += 10; pass_log(px)", {}},
         {"pass_log(px); if (px == 0) pass_make()",
          {"100001" + t + "0", "100002" + t + "1", "100003" + t + "2", "100004" + t + "3"}},
+        // Enough made behind the running one that the object's array moves.
+        {"pass_log(px); if (px == 0) repeat (40) pass_make()",
+         {"100001" + t + "0", "100002" + t + "1", "100003" + t + "2", "100004" + t + "3"}},
         {"pass_log(px); if (px == 0) pass_destroy(2)", {"100001" + t + "0", "100002" + t + "1", "100004" + t + "3"}},
         // The list changing under the run: it goes on from the instance it
         // read as next, so the one that rejoined at the end runs again unless

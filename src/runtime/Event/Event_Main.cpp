@@ -11,9 +11,14 @@
 
 namespace
 {
-int32_t g_EventType = 0;
-int32_t g_EventNumber = 0;
-int32_t g_EventObject = -1;
+// Side by side, so a walk sets all three for each instance in two stores.
+struct SCurrentEvent
+{
+    int32_t type = 0;
+    int32_t number = 0;
+    int32_t object = -1;
+};
+SCurrentEvent g_Event;
 int32_t g_Depth = 0;
 uint32_t g_TablesGeneration = 0;
 TimelineMomentProc g_TimelineMoment = nullptr;
@@ -25,30 +30,24 @@ bool RequestPending()
 
 struct SSavedEvent
 {
-    int32_t type, number, object;
-    SSavedEvent() : type(g_EventType), number(g_EventNumber), object(g_EventObject) {}
-    ~SSavedEvent()
-    {
-        g_EventType = type;
-        g_EventNumber = number;
-        g_EventObject = object;
-    }
+    SCurrentEvent saved = g_Event;
+    ~SSavedEvent() { g_Event = saved; }
 };
 }  // namespace
 
 int32_t Event_CurrentType()
 {
-    return g_EventType;
+    return g_Event.type;
 }
 
 int32_t Event_CurrentNumber()
 {
-    return g_EventNumber;
+    return g_Event.number;
 }
 
 int32_t Event_CurrentObject()
 {
-    return g_EventObject;
+    return g_Event.object;
 }
 
 int32_t Event_CurrentAction()
@@ -58,9 +57,9 @@ int32_t Event_CurrentAction()
 
 void Event_SetCurrent(int32_t type, int32_t number, int32_t object)
 {
-    g_EventType = type;
-    g_EventNumber = number;
-    g_EventObject = object;
+    g_Event.type = type;
+    g_Event.number = number;
+    g_Event.object = object;
 }
 
 int32_t Event_DispatchDepth()
@@ -103,9 +102,9 @@ bool PerformFoundEvent(CInstance* self, CInstance* other, CEvent* event, int32_t
     }
     {
         SSavedEvent saved;
-        g_EventType = type;
-        g_EventNumber = subtype;
-        g_EventObject = foundObject;
+        g_Event.type = type;
+        g_Event.number = subtype;
+        g_Event.object = foundObject;
         event->Execute(self, other);
     }
     --g_Depth;
@@ -129,6 +128,11 @@ struct SListWalk
 {
     SExecEach each;
     SLinkedListNode* node;   // the next to look at
+    // After an instance handed out from the object's array: the array and
+    // the last list stamp then, so the next call sees with one look that
+    // neither the lists nor the tables changed and the array still holds.
+    const SInstanceSlot* slots;
+    uint64_t listStamp;
     SLinkedListNode* ahead;  // kWalkAhead nodes on, or null
     SLinkedListNode* near;   // kWalkNear nodes on, or null
     SLinkedListNode* stoppedAt;
@@ -138,8 +142,10 @@ struct SListWalk
     uint64_t pass;
     uint32_t generation;
     int32_t objectIndex;
-    int32_t type, subtype, foundObject;
+    SCurrentEvent event;  // what each run starts from
 };
+
+CInstance* NextOnList(SExecEach* each);
 
 void FetchAhead(SLinkedListNode* node)
 {
@@ -167,49 +173,81 @@ void FetchVariable(const SListWalk* walk, const CInstance* inst)
 CInstance* Hand(SListWalk* walk, CInstance* inst)
 {
     // What PerformFoundEvent and CEvent::Execute set for each run.
-    g_EventType = walk->type;
-    g_EventNumber = walk->subtype;
-    g_EventObject = walk->foundObject;
+    g_Event = walk->event;
     g_RunState.argumentRelative = 0;
     return inst;
 }
 
-// The walk over the object's array while it is the list as it is now; the
-// slot after the one handed out is what the walk along the links would read
-// as next (appends come after it and keep the array).
+// The walk over the object's array from walk->slot on, while it is the list
+// as it is now; the slot after the one handed out is what the walk along the
+// links would read as next (appends come after it and keep the array). The
+// array ends in empty entries, so the first empty one past the last slot
+// ends the walk. variable: the code reads a variable of its own.
+template <bool variable>
+[[gnu::always_inline]] inline CInstance* ScanSlots(SListWalk* walk, const SInstanceSlot* slots)
+{
+    const uint64_t pass = walk->pass;
+    for (int32_t i = walk->slot;; ++i)
+    {
+        const SInstanceSlot* at = slots + i;
+        __builtin_prefetch(at[kSlotsAhead].instance);
+        if (variable)
+        {
+            if (const CInstance* ahead = at[kSlotsAhead].instance)
+                __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
+            if (const CInstance* near = at[kWalkNear].instance)
+                FetchVariable(walk, near);
+        }
+        CInstance* inst = at->instance;
+        if (inst == nullptr)
+        {
+            if (i < walk->object->SlotCount())
+                continue;
+            walk->node = nullptr;
+            walk->each.next = &NextOnList;
+            return nullptr;
+        }
+        if (!inst->IsActiveFor(pass))
+            continue;
+        if (inst->object_index != walk->objectIndex)
+        {
+            walk->stoppedAt = at->node;
+            walk->stoppedSlot = i;
+            walk->node = nullptr;
+            walk->each.next = &NextOnList;
+            return nullptr;
+        }
+        walk->node = at[1].node;  // null after the last
+        walk->slot = i + 1;
+        return Hand(walk, inst);
+    }
+}
+
+// The next call after an instance handed out from the array: while no list
+// and no table changed (one stamp moves on for both) and no room request
+// came, the array is still the list and where it was, and the walk goes on
+// in it at once; otherwise NextOnList looks at everything.
+template <bool variable>
+CInstance* NextInSlotsQuick(SExecEach* each)
+{
+    SListWalk* walk = reinterpret_cast<SListWalk*>(each);
+    if (walk->listStamp != SLinkedList_LastStamp() || RequestPending())
+        return NextOnList(each);
+    return ScanSlots<variable>(walk, walk->slots);
+}
+
 CInstance* NextInSlots(SListWalk* walk)
 {
     const SInstanceSlot* slots = walk->object->Slots();
-    const int32_t count = walk->object->SlotCount();
-    const bool variable = walk->each.selfVariable >= 0;
-    const uint64_t pass = walk->pass;
-    for (int32_t i = walk->slot; i < count; ++i)
+    walk->slots = slots;
+    walk->listStamp = SLinkedList_LastStamp();
+    if (walk->each.selfVariable >= 0)
     {
-        __builtin_prefetch(slots[i + kSlotsAhead].instance);
-        if (variable)
-        {
-            if (const CInstance* ahead = slots[i + kSlotsAhead].instance)
-                __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
-            if (const CInstance* near = slots[i + kWalkNear].instance)
-                FetchVariable(walk, near);
-        }
-        CInstance* inst = slots[i].instance;
-        if (inst != nullptr && inst->IsActiveFor(pass))
-        {
-            if (inst->object_index != walk->objectIndex)
-            {
-                walk->stoppedAt = slots[i].node;
-                walk->stoppedSlot = i;
-                walk->node = nullptr;
-                return nullptr;
-            }
-            walk->node = slots[i + 1].node;  // null after the last
-            walk->slot = i + 1;
-            return Hand(walk, inst);
-        }
+        walk->each.next = &NextInSlotsQuick<true>;
+        return ScanSlots<true>(walk, slots);
     }
-    walk->node = nullptr;
-    return nullptr;
+    walk->each.next = &NextInSlotsQuick<false>;
+    return ScanSlots<false>(walk, slots);
 }
 
 // The next instance to run, the node after it read before it runs (as the
@@ -234,6 +272,7 @@ CInstance* NextOnList(SExecEach* each)
             return NextInSlots(walk);
         // The list changed: on along the links from the node read as next.
         walk->slot = -1;
+        walk->each.next = &NextOnList;
     }
     while (n != nullptr)
     {
@@ -286,9 +325,7 @@ SLinkedListNode* PerformFoundEventOnList(CEvent* event, int32_t foundObject, int
     walk.pass = pass;
     walk.generation = generation;
     walk.objectIndex = object->m_Index;
-    walk.type = type;
-    walk.subtype = subtype;
-    walk.foundObject = foundObject;
+    walk.event = SCurrentEvent{type, subtype, foundObject};
     const int32_t from = *slot;
     if (node != nullptr && from >= 0 && object->SlotsCurrent() && from < object->SlotCount() &&
         object->Slots()[from].node == node)
@@ -327,6 +364,8 @@ uint32_t Event_TablesGeneration()
 void Event_NoteTablesChanged()
 {
     ++g_TablesGeneration;
+    // A walk's quick look at the list stamp catches this change too.
+    ++g_ObjectListStamps;
 }
 
 bool PerformInstanceEvent(CInstance* self, CInstance* other, int32_t type, int32_t subtype)
@@ -363,9 +402,9 @@ void PerformTimelineMoment(CInstance* self, CInstance* other, int32_t timelineIn
     if (!event)
         return;
     SSavedEvent saved;
-    g_EventObject = timelineIndex;
-    g_EventType = EVENT_TIMELINE_MOMENT;
-    g_EventNumber = time;
+    g_Event.object = timelineIndex;
+    g_Event.type = EVENT_TIMELINE_MOMENT;
+    g_Event.number = time;
     event->Execute(self, other);
 }
 

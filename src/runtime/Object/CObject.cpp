@@ -104,10 +104,7 @@ void FreeNode(SLinkedListNode* node)
 }
 }  // namespace
 
-namespace
-{
-constinit uint64_t g_ListStamps = 0;  // as long as the process: a stamp is never handed out twice
-}  // namespace
+constinit uint64_t g_ObjectListStamps = 0;  // as long as the process: a stamp is never handed out twice
 
 SLinkedListNode*& SLinkedList_Chain(SLinkedListNode* node)
 {
@@ -116,7 +113,7 @@ SLinkedListNode*& SLinkedList_Chain(SLinkedListNode* node)
 
 SLinkedListNode* SLinkedList::Append(CInstance* instance)
 {
-    stamp = ++g_ListStamps;
+    stamp = ++g_ObjectListStamps;
     SLinkedListNode* node = NewNode();
     node->value = instance;
     node->next = nullptr;
@@ -132,7 +129,7 @@ SLinkedListNode* SLinkedList::Append(CInstance* instance)
 
 void SLinkedList::Unlink(SLinkedListNode* node)
 {
-    stamp = ++g_ListStamps;
+    stamp = ++g_ObjectListStamps;
     if (node->prev)
         node->prev->next = node->next;
     else
@@ -175,7 +172,7 @@ bool SLinkedList::Remove(CInstance* instance)
 
 void SLinkedList::Clear()
 {
-    stamp = ++g_ListStamps;
+    stamp = ++g_ObjectListStamps;
     SLinkedListNode* node = first;
     while (node)
     {

@@ -73,6 +73,16 @@ struct SLinkedList
     void Clear();                      // frees the nodes
 };
 
+// The last stamp handed out to any list (a change of the event tables moves
+// it on too): while it stays the same no list changed, so a walk that saw it
+// at one instance knows with one look at the next that its list, any array
+// made of it and the event it runs still hold.
+extern uint64_t g_ObjectListStamps;
+inline uint64_t SLinkedList_LastStamp()
+{
+    return g_ObjectListStamps;
+}
+
 // An instance's nodes in the lists of the object it is listed under and that
 // object's ancestors are chained: its node in m_Instances leads to its node in
 // m_AllInstances, that to the parent's, and so on, so it leaves them all
