@@ -1261,6 +1261,12 @@ TEST_F(DecodedSelfTest, SelfVariablesGiveWhatTheGeneralPathGives)
         {"var o; o = id; o.v = \"t\"; return o.v + \"!\"", "\"t!\" writes 0"},
         {"var o; o = 0; o.v = 6; o.v -= 1; return dec_show(o.v, v, o.dec_text)", "\"5,5,\"text\"\" writes 0"},
         {"var o; o = 999999; o.v = 1; return v", "0 writes 0"},
+        // a step and the test of the same variable right after it
+        {"v = 5; v -= 1; if (v <= 4) v = 0; return v", "0 writes 0"},
+        {"v = 1; var i; for (i = 0; i < 10; i += 1) { v *= 2; if (v > 100) break; } return v", "128 writes 0"},
+        {"self.v = 3; self.v += 1; if (self.v == 4) return 1; return 0", "1 writes 0"},
+        {"v = 2; v += 1; if (self.v > 2) return 5; return 6", "5 writes 0"},
+        {"dec_var = 0; while (true) { dec_var += 1; if (dec_var >= 3) break; } return dec_var", "3 writes 4"},
     };
     for (const SCase& c : cases)
     {
@@ -1362,6 +1368,12 @@ TEST_F(DecodedSelfTest, FieldBuiltInsGiveWhatTheirGettersAndSettersGive)
         {"dec_fa = dec_fid - 100001; dec_fa += 1; return dec_fa", "1 writes 0 x 3 alpha 1 dirty 0"},
         {"dec_fx += dec_fa; dec_fa = dec_fx * dec_fx; dec_fx = dec_fx - dec_fro; return dec_fx", "-12 writes 0 x -12 alpha 16 dirty 1"},
         {"dec_fx = dec_fx * dec_fa; dec_fa = dec_fx - dec_fid; return dec_fa", "-99998 writes 0 x 3 alpha -99998 dirty 0"},
+        // a step and the test of what the field kept right after it
+        {"dec_fx -= 1; if (dec_fx <= 2) return 1; return 0", "1 writes 0 x 2 alpha 1 dirty 1"},
+        {"dec_fx *= 16777217; if (dec_fx == 50331651) return 1; return 0", "0 writes 0 x 50331652 alpha 1 dirty 1"},
+        {"dec_fx += 0; if (dec_fx == 3) return 5; return 6", "5 writes 0 x 3 alpha 1 dirty 0"},
+        {"dec_fa += 1; if (dec_fa != 2) return 0; return dec_fa", "2 writes 0 x 3 alpha 2 dirty 0"},
+        {"repeat (10) { dec_fx += 2; if (dec_fx >= 9) break; } return dec_fx", "9 writes 0 x 9 alpha 1 dirty 1"},
     };
     for (const SCase& c : cases)
     {

@@ -897,6 +897,30 @@ void FuseStepLoop(SVMOp* ops, int32_t i)
     op.kind = test.kind == VMOP_LOCAL_CMPK_BRANCH && test.a == op.a ? VMOP_LOCAL_STEP_LOOP : VMOP_LOCAL_STEP_BRANCH;
     op.c = back.a;
 }
+// A step of a field or of a variable of self stored back to it (at i, fused
+// before) and, at its end (fused just now), the test of the same variable
+// against a constant, as one op; the test's op stays for branches into it.
+void FuseStepTest(SVMOp* ops, int32_t i)
+{
+    SVMOp& op = ops[i];
+    const SVMOp& test = ops[i + op.words];
+    bool field = op.kind == VMOP_FIELD_ARITHK_POP && test.kind == VMOP_FIELD_CMPK_BRANCH && test.a == op.a &&
+                 (op.c & 0xFFFF) == (op.a & 0xFFFF) && (op.a >> 16) == BUILTIN_FIELD_FLOAT;
+    uint16_t unqualified = op.extra & VM_SELF_UNQUALIFIED;
+    bool self = op.kind == VMOP_SELF_ARITHK_POP && test.kind == VMOP_SELF_CMPK_BRANCH && op.c == op.a &&
+                test.a == op.a && (unqualified != 0) == ((op.extra & VM_SELF_UNQUALIFIED_C) != 0) &&
+                (test.extra & VM_SELF_UNQUALIFIED) == unqualified;
+    uint16_t arith = op.extra & VM_SOURCE_DETAIL;
+    uint32_t opcode = test.extra & 0xFF;
+    if (!(field || self) || arith > VMARITH_MUL || op.words > 31 || opcode < VM_SLT || opcode > VM_SGT ||
+        op.words + test.words > 255)
+        return;
+    op.extra = static_cast<uint16_t>(arith | op.words << 3 | (opcode - VM_SLT) << 8 |
+                                     ((test.extra >> 8) & 1) << 11 | unqualified);
+    op.magic = static_cast<uint32_t>(test.c) | static_cast<uint64_t>(static_cast<uint32_t>(test.b)) << 32;
+    op.kind = field ? VMOP_FIELD_STEP_TEST : VMOP_SELF_STEP_TEST;
+    op.words = static_cast<uint8_t>(op.words + test.words);
+}
 }  // namespace
 
 void VM_DecodeCheckEpoch()
@@ -952,12 +976,21 @@ SVMDecoded* VM_Decode(VMBuffer* code)
             ops[at / 4] = DecodeOne(bytes, at, length);
     }
     // In order: a fused op reads the later ops before they are fused themselves.
+    int32_t step = -1;  // the last step of a variable stored back, until its end is fused
     for (int32_t at = 0; at + 4 <= code->m_Size;)
     {
         int32_t words = ops[at / 4].words;
         Fuse(ops, at / 4, count - 1);
         SetMagic(&ops[at / 4]);
         FuseStepLoop(ops, at / 4);
+        if (step >= 0 && step + ops[step].words == at / 4)
+        {
+            FuseStepTest(ops, step);
+            step = -1;
+        }
+        uint8_t kind = ops[at / 4].kind;
+        if (kind == VMOP_FIELD_ARITHK_POP || kind == VMOP_SELF_ARITHK_POP)
+            step = at / 4;
         at += 4 * words;
     }
     decoded->epoch = g_VMDecodeEpoch;

@@ -936,6 +936,14 @@ __attribute__((always_inline)) inline double ArithK(uint32_t arith, double a, in
     }
 }
 
+// ArithK of + - * alone, as two tests instead of a switch.
+__attribute__((always_inline)) inline double StepK(uint32_t arith, double a, int32_t k)
+{
+    if (arith == VMARITH_ADD)
+        return a + k;
+    return arith == VMARITH_SUB ? a - k : a * k;
+}
+
 // left - right of two number slots; .i with .i wraps as 32 bits.
 inline bool Difference(const SVMSlot* left, const SVMSlot* right, double* h)
 {
@@ -1250,6 +1258,7 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         &&pushTarget, &&popTarget, &&localStepBranch, &&localArithKArith, &&localCompareBranch,
         &&localElementPop, &&localElementCompareBranch, &&arithLocalCompareBranch, &&localArithKCompareBranch,
         &&localToElement, &&localLocalKArith, &&localLocalKCompareBranch, &&local3Arith, &&local3Arith,
+        &&fieldStepTest, &&selfStepTest,
     };
     const SVMOp* ops;
     const SVMOp* ip;
@@ -2032,6 +2041,35 @@ fieldArithKPop:
     VM_NEXT();
 }
 
+    // The step as fieldArithKPop runs it, then the test of the value the
+    // field kept (a float) as fieldCompareKBranch reads it.
+fieldStepTest:
+{
+    CInstance* self = run->self;
+    if (self == nullptr)
+        goto general;
+    // A stored field is a float.
+    char* field = reinterpret_cast<char*>(self) + (ip->a & 0xFFFF);
+    float kept;
+    std::memcpy(&kept, field, 4);
+    double value = StepK(VM_STEP_TEST_ARITH(ip->extra), kept, ip->b);
+    g_ArrayIndexError.failed = 0;
+    const int32_t stepWords = VM_STEP_TEST_WORDS(ip->extra);
+    if (!StoreField(self, ip->c, value))
+    {
+        VM_PUSH_REAL(value);
+        ip += stepWords - 2;
+        VM_NEXT();
+    }
+    std::memcpy(&kept, field, 4);
+    value = kept;
+    cond = Compare(VM_STEP_TEST_OPCODE(ip->extra), value - static_cast<int32_t>(ip->magic >> 32)) ==
+           (VM_STEP_TEST_TAKEN(ip->extra) != 0);
+    from = ip + stepWords;  // the test's op, whose last word is the branch
+    ip = cond ? ops + static_cast<uint32_t>(ip->magic) : ip + ip->words;
+    goto branched;
+}
+
 fieldFieldArithPop:
 {
     double left, right;
@@ -2090,6 +2128,22 @@ selfArithKPop:
     node->value = SValue_MakeReal(value);
     ip += ip->words;
     VM_NEXT();
+}
+
+    // The step as selfArithKPop runs it on a number of self's list, then
+    // the test as selfCompareKBranch runs it on the same node.
+selfStepTest:
+{
+    SVariableNode* node;
+    VM_READ_SELF(node);
+    double value = StepK(VM_STEP_TEST_ARITH(ip->extra), node->value.real, ip->b);
+    g_ArrayIndexError.failed = 0;
+    node->value = SValue_MakeReal(value);
+    cond = Compare(VM_STEP_TEST_OPCODE(ip->extra), value - static_cast<int32_t>(ip->magic >> 32)) ==
+           (VM_STEP_TEST_TAKEN(ip->extra) != 0);
+    from = ip + VM_STEP_TEST_WORDS(ip->extra);
+    ip = cond ? ops + static_cast<uint32_t>(ip->magic) : ip + ip->words;
+    goto branched;
 }
 
 selfCompareKBranch:
@@ -3208,7 +3262,7 @@ void VM_ExecEach(const char* name, VMBuffer* code, VMBuffer* debug, const char* 
     {
         uint8_t kind = decoded->ops[i].kind;
         if (kind == VMOP_PUSH_SELF || kind == VMOP_SELF_ARITHK || kind == VMOP_SELF_ARITHK_POP ||
-            kind == VMOP_SELF_CMPK_BRANCH)
+            kind == VMOP_SELF_CMPK_BRANCH || kind == VMOP_SELF_STEP_TEST)
         {
             each->selfVariable = decoded->ops[i].a;
             break;

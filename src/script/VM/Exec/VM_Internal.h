@@ -223,6 +223,13 @@ enum EVMOpKind : uint16_t
     // as a .v or (the second form) stored to a local (magic: its id).
     VMOP_LOCAL3_ARITH,
     VMOP_LOCAL3_ARITH_POP,
+    // A field's or a variable of self's step stored back to it (as
+    // VMOP_FIELD_ARITHK_POP, VMOP_SELF_ARITHK_POP of + - *) and the test of
+    // what was stored against a constant right after it (x += 1; if (x >
+    // 600)) as one: a, b, c as the step's; extra: VM_STEP_TEST_* fields;
+    // magic: the test's target op | its constant << 32.
+    VMOP_FIELD_STEP_TEST,
+    VMOP_SELF_STEP_TEST,
     VMOP_COUNT
 };
 
@@ -360,6 +367,12 @@ constexpr uint16_t VM_ELEMENT_TWO = 1 << 4;
 #define VM_ELEMENT_KIND1(extra) ((extra) & 3)
 #define VM_ELEMENT_KIND2(extra) (((extra) >> 2) & 3)
 #define VM_ELEMENT_T2(extra) (((extra) >> 8) & 0xF)
+// In the extra of the step-and-test ops: the step's arithmetic, its words,
+// the test's opcode (less VM_SLT) and whether it branches when true.
+#define VM_STEP_TEST_ARITH(extra) ((extra) & 7)
+#define VM_STEP_TEST_WORDS(extra) (((extra) >> 3) & 31)
+#define VM_STEP_TEST_OPCODE(extra) (VM_SLT + (((extra) >> 8) & 7))
+#define VM_STEP_TEST_TAKEN(extra) (((extra) >> 11) & 1)
 // In the extra of the fused ops on self's own variables.
 constexpr uint16_t VM_SELF_UNQUALIFIED = 1 << 12;
 constexpr uint16_t VM_SELF_UNQUALIFIED_C = 1 << 13;
