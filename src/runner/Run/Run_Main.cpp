@@ -6,7 +6,9 @@
 #include "runner/Run/Run_Main.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 
 #include "audio/Services/Audio_Services.h"
 #include "builtins/Services/Builtins_Services.h"
@@ -89,8 +91,11 @@ void WalkLinks(CInstance* from, Fn& fn)
     }
 }
 
-template <int lines, typename Fn>
-void ForEachActive(InstanceList* list, Fn fn)
+// skip(instance): true when fn would do nothing to it (nor to the list); the
+// walk over the copy then leaves fn out, and looks at the list's stamp only
+// after an fn that ran, which is where anything could have changed it.
+template <int lines, typename Fn, typename Skip>
+void ForEachActive(InstanceList* list, Fn fn, Skip skip)
 {
     SActiveOrder& order = g_ActiveOrder;
     if (order.walking)
@@ -140,18 +145,44 @@ void ForEachActive(InstanceList* list, Fn fn)
     }
     for (int32_t i = 0; i < count; ++i)
     {
-        if (list->stamp != stamp)
-        {
-            // items[i] is what the walk along the links read as next.
-            WalkLinks(items[i], fn);
-            break;
-        }
         __builtin_prefetch(items[i + kOrderAhead]);
         if (lines > 1)
             __builtin_prefetch(reinterpret_cast<const char*>(items[i + kOrderAhead]) + 64);
-        fn(items[i]);
+        CInstance* inst = items[i];
+        if (__builtin_expect(skip(inst), true))
+            continue;
+        fn(inst);
+        if (list->stamp != stamp)
+        {
+            // items[i + 1] is what the walk along the links read as next
+            // (after the last, the empty entry: nothing).
+            WalkLinks(items[i + 1], fn);
+            break;
+        }
     }
     order.walking = false;
+}
+
+template <int lines, typename Fn>
+void ForEachActive(InstanceList* list, Fn fn)
+{
+    ForEachActive<lines>(list, fn, [](const CInstance*) { return false; });
+}
+
+// No speed, friction, gravity or path: the motion pass changes nothing. The
+// four numbers lie side by side and are tested as bits two at a time (a
+// number is not 0 when a bit other than the sign is set, NaN included).
+bool AtRest(const CInstance* inst)
+{
+    static_assert(offsetof(CInstance, vspeed) == offsetof(CInstance, hspeed) + 4 &&
+                      offsetof(CInstance, friction) == offsetof(CInstance, hspeed) + 8 &&
+                      offsetof(CInstance, gravity) == offsetof(CInstance, hspeed) + 12,
+                  "speeds, friction and gravity side by side");
+    const char* motion = reinterpret_cast<const char*>(inst) + offsetof(CInstance, hspeed);
+    uint64_t speeds, forces;
+    std::memcpy(&speeds, motion, 8);
+    std::memcpy(&forces, motion + 8, 8);
+    return ((speeds | forces) & 0x7FFFFFFF7FFFFFFFull) == 0 && inst->path_index < 0;
 }
 
 bool RequestSet()
@@ -482,10 +513,10 @@ bool Run_Motion(bool anyPath)
     if (room->m_pPhysicsWorld != nullptr)
         return Room_StepPhysicsWorld(room->m_pPhysicsWorld, room->m_Speed, anyPath);
     uint64_t pass = Run_TakePassValue();
-    ForEachActive<1>(&room->m_Active, [&](CInstance* inst) {
+    auto move = [&](CInstance* inst) {
         // Each call below does nothing for an instance at rest; testing
         // first spares thousands of still instances the calls.
-        if (inst->AtRest())
+        if (AtRest(inst))
             return;
         if (inst->friction != 0.0f || inst->gravity != 0.0f)
             inst->ApplyFrictionGravity();
@@ -494,7 +525,8 @@ bool Run_Motion(bool anyPath)
         if (inst->hspeed != 0.0f || inst->vspeed != 0.0f)
             inst->SetPosition(static_cast<float>(static_cast<double>(inst->x) + static_cast<double>(inst->hspeed)),
                               static_cast<float>(static_cast<double>(inst->y) + static_cast<double>(inst->vspeed)));
-    });
+    };
+    ForEachActive<1>(&room->m_Active, move, AtRest);
     return false;
 }
 
