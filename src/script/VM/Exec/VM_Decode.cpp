@@ -16,6 +16,7 @@
 
 int32_t g_VMDecodeEpoch = 1;
 int32_t g_VMCodeGeneration = 1;
+uint32_t g_VMDecodeStamp = 0;
 const SBuiltinVariable* g_VMBuiltinEntries[VARIABLE_BUILTIN_MAX] = {};
 
 namespace
@@ -943,6 +944,7 @@ void VM_DecodeCheckEpoch()
     }
     // Never 0, the mark of changed code.
     g_VMDecodeEpoch = g_VMDecodeEpoch == INT32_MAX ? 1 : g_VMDecodeEpoch + 1;
+    ++g_VMDecodeStamp;
 }
 
 SVMDecoded* VM_Decode(VMBuffer* code)
@@ -994,11 +996,13 @@ SVMDecoded* VM_Decode(VMBuffer* code)
         at += 4 * words;
     }
     decoded->epoch = g_VMDecodeEpoch;
+    ++g_VMDecodeStamp;
     return decoded;
 }
 
 void VM_FreeDecoded(VMBuffer* code)
 {
+    ++g_VMDecodeStamp;
     // Call ops may keep the code object this buffer belonged to. Past the
     // last generation every decoded form is made again, so no op keeps one
     // of the first generations it starts over from.
@@ -1018,6 +1022,7 @@ void VM_FreeDecoded(VMBuffer* code)
 
 void VM_CodeChanged(VMBuffer* code)
 {
+    ++g_VMDecodeStamp;
     if (code != nullptr && code->m_pDecoded != nullptr)
         code->m_pDecoded->epoch = 0;
 }

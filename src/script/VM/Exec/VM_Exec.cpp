@@ -126,6 +126,7 @@ struct SVMRun
     SExecEach* each;
     bool eachDone;
     int32_t eachArgumentCount;
+    uint32_t eachDecodeStamp;  // g_VMDecodeStamp when the decoded ops were last found current
 };
 
 VMBuffer* RunDebug(const SVMRun* run)
@@ -1351,6 +1352,7 @@ end:
         run->pc = 0;
         run->at = 0;
         run->exited = false;
+        if (run->eachDecodeStamp != g_VMDecodeStamp)
         {
             const SVMDecoded* decoded = run->buffer->m_pDecoded;
             if (decoded == nullptr || decoded->epoch != g_VMDecodeEpoch || decoded->ops != ops)
@@ -1359,6 +1361,7 @@ end:
                 VM_LOAD();
                 VM_NEXT();
             }
+            run->eachDecodeStamp = g_VMDecodeStamp;
         }
         ip = ops;
         VM_NEXT();
@@ -3276,6 +3279,7 @@ void VM_ExecEach(const char* name, VMBuffer* code, VMBuffer* debug, const char* 
     run.each = each;
     ++g_NestedRuns;
     run.eachArgumentCount = g_ArgumentCount;
+    run.eachDecodeStamp = g_VMDecodeStamp - 1;
     SVMRun* outer = g_pRun;
     g_pRun = &run;
     SRunStorage& storage = g_RunStorage.levels[g_NestedRuns - 1];

@@ -401,6 +401,10 @@ struct SVMDecoded
 // script's, alive, verified and run in the loop.
 extern int32_t g_VMCodeGeneration;
 
+// Moves on whenever any decoded form is made, changed or freed, or the
+// epoch moves: while it stays, the ops a loop holds are still its code's.
+extern uint32_t g_VMDecodeStamp;
+
 // Decoded forms of another epoch are made again before they run: the epoch
 // moves on when what decoding looked up (the built-in variables) changes.
 extern int32_t g_VMDecodeEpoch;
