@@ -149,7 +149,7 @@ void ForEachActive(InstanceList* list, Fn fn, Skip skip)
         if (lines > 1)
             __builtin_prefetch(reinterpret_cast<const char*>(items[i + kOrderAhead]) + 64);
         CInstance* inst = items[i];
-        if (__builtin_expect(skip(inst), true))
+        if (skip(inst)) [[likely]]
             continue;
         fn(inst);
         if (list->stamp != stamp)
