@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -585,6 +586,201 @@ TEST(VariableRealInstances, ObjectChangeDuringThePassIsFoundAndWritten)
     EXPECT_FALSE(Variable_GetOnTarget(TARGET_ALL, hp, -1, &out));
     Instance_Delete(a);
     Instance_Delete(w);
+    Object_Free();
+}
+
+// Built-ins whose getter and setter are a field's plain access, as the
+// instance built-ins declare them, and one whose setter does more.
+bool GetFieldX(CInstance* self, int32_t, SValue* out)
+{
+    *out = SValue_MakeReal(self->x);
+    return true;
+}
+bool SetFieldX(CInstance* self, int32_t, SValue* v)
+{
+    self->SetPosition(static_cast<float>(v->real), self->y);
+    return true;
+}
+bool GetFriction(CInstance* self, int32_t, SValue* out)
+{
+    *out = SValue_MakeReal(self->friction);
+    return true;
+}
+bool SetFriction(CInstance* self, int32_t, SValue* v)
+{
+    self->friction = static_cast<float>(v->real);
+    return true;
+}
+bool GetHSpeed(CInstance* self, int32_t, SValue* out)
+{
+    *out = SValue_MakeReal(self->hspeed);
+    return true;
+}
+bool SetHSpeed(CInstance* self, int32_t, SValue* v)
+{
+    self->hspeed = static_cast<float>(v->real);
+    self->friction = 1;  // stands for the speed and direction it recomputes
+    return true;
+}
+bool GetObjectIndex(CInstance* self, int32_t, SValue* out)
+{
+    *out = SValue_MakeReal(self->object_index);
+    return true;
+}
+
+std::string Describe(const SValue& v)
+{
+    if (SValue_IsString(&v))
+        return std::string("text ") + SValue_AsText(&v);
+    if (SValue_IsArray(&v))
+        return "array";
+    return "real " + std::to_string(v.real);
+}
+
+// A read or write through an instance id takes shortcuts for numbers; each
+// case runs through the id on one instance and through the instance's own
+// getters and setters on its twin, and both must end the same.
+TEST(VariableRealInstances, ThroughAnIdAsThroughTheInstance)
+{
+    Instance_InstallVariableAccess();
+    Variable_Free();
+    Object_Init();
+    Variable_BuiltIn_Add("x", GetFieldX, SetFieldX);
+    Variable_BuiltIn_Add("friction", GetFriction, SetFriction);
+    Variable_BuiltIn_Add("hspeed", GetHSpeed, SetHSpeed);
+    Variable_BuiltIn_Add("object_index", GetObjectIndex, nullptr);
+    const int32_t x = Variable_BuiltIn_Find("x"), friction = Variable_BuiltIn_Find("friction");
+    const int32_t hspeed = Variable_BuiltIn_Find("hspeed"), objectIndex = Variable_BuiltIn_Find("object_index");
+    auto at = [](size_t offset) { return static_cast<int16_t>(offset); };
+    Variable_BuiltIn_SetField(x, {BUILTIN_FIELD_FLOAT, true, at(offsetof(CInstance, x)), at(offsetof(CInstance, bbox_dirty))});
+    Variable_BuiltIn_SetField(friction, {BUILTIN_FIELD_FLOAT, true, at(offsetof(CInstance, friction)), -1});
+    Variable_BuiltIn_SetField(hspeed, {BUILTIN_FIELD_FLOAT, false, at(offsetof(CInstance, hspeed)), -1});
+    Variable_BuiltIn_SetField(objectIndex, {BUILTIN_FIELD_INT32, false, at(offsetof(CInstance, object_index)), -1});
+    const int32_t hp = Code_Variable_Add("twin_hp"), never = Code_Variable_Add("twin_never_set");
+    int32_t obj = Object_Add();
+    Run_SetLastInstanceId(100000);
+    CInstance* a = Instance_Create(0, 0, obj);
+    CInstance* b = Instance_Create(0, 0, obj);
+    ASSERT_TRUE(a && b);
+
+    struct Case
+    {
+        const char* what;
+        int32_t var;
+        const char* before;  // null: a real 1 at beforeIndex; else that text
+        int32_t beforeIndex;
+        const char* text;    // null: the real written
+        double real;
+        int32_t index;       // of the write and of the read
+        const char* readInto;  // null: the read's result holds a real
+        bool unsetFails = false;
+    };
+    const Case cases[] = {
+        {"real over real", hp, nullptr, -1, nullptr, 5, -1, nullptr},
+        {"real read into a result holding text", hp, nullptr, -1, nullptr, 5, -1, "old"},
+        {"real over text", hp, "t", -1, nullptr, 5, -1, nullptr},
+        {"text over real", hp, nullptr, -1, "w", 0, -1, "old"},
+        {"element into a real", hp, nullptr, -1, nullptr, 7, 3, nullptr},
+        {"real over an array", hp, nullptr, 2, nullptr, 6, -1, nullptr},
+        {"element of an array, read past its end", hp, nullptr, 2, nullptr, 6, 1, nullptr},
+        {"a real read at an index", hp, nullptr, -1, nullptr, 4, 5, nullptr},
+        {"unset variable", never, nullptr, -1, nullptr, 0, -2, nullptr},
+        {"unset variable that fails", never, nullptr, -1, nullptr, 0, -2, nullptr, true},
+        {"field that marks a flag, changed", x, nullptr, -1, nullptr, 2.5, -1, nullptr},
+        {"field that marks a flag, unchanged", x, nullptr, -1, nullptr, 1, -1, nullptr},
+        {"field that marks a flag, given an index", x, nullptr, -1, nullptr, 3, 4, nullptr},
+        {"field given text", x, nullptr, -1, "no", 0, -1, nullptr},
+        {"plain field", friction, nullptr, -1, nullptr, 0.1, -1, "old"},
+        {"field whose setter does more", hspeed, nullptr, -1, nullptr, 3, -1, nullptr},
+        {"read-only whole-number field", objectIndex, nullptr, -1, nullptr, 9, -1, nullptr},
+        {"id no built-in has", 9999, nullptr, -1, nullptr, 1, -1, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> seen[2];
+        for (int way = 0; way < 2; ++way)
+        {
+            CInstance* inst = way == 0 ? a : b;
+            inst->GetVariables()->Clear();
+            SValue one = SValue_MakeReal(1);
+            inst->x = 1;
+            inst->friction = 0;
+            inst->hspeed = 0;
+            if (c.var >= VARIABLE_NAMED_BASE && c.var != never)
+            {
+                SValue before = c.before ? SValue_MakeString(c.before) : one;
+                inst->GetVariables()->SetVar(c.var, c.beforeIndex, &before);
+                SValue_Free(&before);
+            }
+            inst->bbox_dirty = false;
+            GameOptions.uninitialisedVariables = c.unsetFails;
+
+            SValue v = c.text ? SValue_MakeString(c.text) : SValue_MakeReal(c.real);
+            g_ArrayIndexError.failed = 7;
+            bool wrote = c.index == -2 ? true
+                         : way == 0    ? Variable_SetOnTarget(inst->id, c.var, c.index, &v)
+                                       : Variable_SetValue(inst, c.var, c.index, &v);
+            SValue_Free(&v);
+            const int failedAfterWrite = g_ArrayIndexError.failed;
+            g_ArrayIndexError.failed = 7;
+            const int64_t blocks = MemoryManager::BlocksInUse();
+            SValue out = c.readInto ? SValue_MakeString(c.readInto) : SValue_MakeReal(-1);
+            int32_t readIndex = c.index == -2 ? -1 : c.index;
+            bool read = way == 0 ? Variable_GetOnTarget(inst->id, c.var, readIndex, &out)
+                                 : Variable_GetValue(inst, c.var, readIndex, &out);
+            seen[way] = {std::to_string(wrote), std::to_string(failedAfterWrite), std::to_string(read), Describe(out),
+                         std::to_string(g_ArrayIndexError.failed), std::to_string(inst->x),
+                         std::to_string(inst->bbox_dirty), std::to_string(inst->friction),
+                         std::to_string(inst->hspeed), std::to_string(inst->GetVariables()->Count())};
+            SValue_Free(&out);
+            seen[way].push_back("blocks kept " + std::to_string(MemoryManager::BlocksInUse() - blocks));
+        }
+        EXPECT_EQ(seen[0], seen[1]) << c.what;
+    }
+    GameOptions.uninitialisedVariables = false;
+    Instance_Delete(a);
+    Instance_Delete(b);
+    Object_Free();
+    Variable_Free();
+}
+
+// An id whose instance went, and the id given again to a new one, finds the
+// new one's variables; a marked instance is neither read nor written.
+TEST(VariableRealInstances, AnIdReadAfterItsInstanceWentAndCameAgain)
+{
+    Instance_InstallVariableAccess();
+    Variable_Free();
+    Object_Init();
+    const int32_t hp = Code_Variable_Add("again_hp");
+    int32_t obj = Object_Add();
+    Run_SetLastInstanceId(100000);
+    CInstance* first = Instance_Create(0, 0, obj);
+    ASSERT_NE(nullptr, first);
+    const int32_t id = first->id;
+    SValue three = SValue_MakeReal(3), four = SValue_MakeReal(4);
+    EXPECT_TRUE(Variable_SetOnTarget(id, hp, -1, &three));
+    SValue out = SValue_MakeReal(0);
+    EXPECT_TRUE(Variable_GetOnTarget(id, hp, -1, &out));
+    EXPECT_EQ(3.0, Real(out));
+
+    first->marked = true;
+    EXPECT_FALSE(Variable_GetOnTarget(id, hp, -1, &out));
+    EXPECT_TRUE(Variable_SetOnTarget(id, hp, -1, &four)) << "a write to an instance that is going is no failure";
+    EXPECT_EQ(3.0, (Variable_GetValue(first, hp, -1, &out), Real(out))) << "and it writes nothing";
+    Instance_Delete(first);
+    EXPECT_FALSE(Variable_GetOnTarget(id, hp, -1, &out));
+    EXPECT_TRUE(Variable_SetOnTarget(id, hp, -1, &four));
+
+    Run_SetLastInstanceId(id - 1);
+    CInstance* second = Instance_Create(0, 0, obj);
+    ASSERT_NE(nullptr, second);
+    ASSERT_EQ(id, second->id);
+    out = SValue_MakeReal(-1);
+    EXPECT_TRUE(Variable_GetOnTarget(id, hp, -1, &out)) << "an unset variable of the new instance";
+    EXPECT_EQ(0.0, Real(out));
+    EXPECT_TRUE(Variable_SetOnTarget(id, hp, -1, &four));
+    EXPECT_EQ(4.0, (Variable_GetValue(second, hp, -1, &out), Real(out)));
+    Instance_Delete(second);
     Object_Free();
 }
 }  // namespace

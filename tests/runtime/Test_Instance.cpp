@@ -400,6 +400,35 @@ TEST_F(InstanceTest, IdTableFindsManyAndForgetsDeleted)
     EXPECT_EQ(Command_InstanceNumber(gone), 0);
 }
 
+// The table remembers the last instance it found: that must not outlive the
+// instance, nor hide the instance found first when two share an id.
+TEST_F(InstanceTest, IdFoundAgainAfterItsInstanceGoesOrSharesTheId)
+{
+    int32_t obj = MakeObject();
+    CInstance* first = Make(0, 0, obj);
+    const int32_t id = first->id;
+    auto add = [&] {
+        auto* inst = new CInstance(0, 0, id, obj, true);
+        Instance_AddToIdTable(inst);
+        return inst;
+    };
+    ASSERT_EQ(Instance_Find(id), first);
+    Instance_Delete(first);
+    EXPECT_EQ(Instance_Find(id), nullptr);
+    CInstance* second = add();  // likely in the cell the first left
+    EXPECT_EQ(Instance_Find(id), second);
+    CInstance* third = add();
+    EXPECT_EQ(Instance_Find(id), second) << "the one added first";
+    Instance_RemoveFromIdTable(second);
+    EXPECT_EQ(Instance_Find(id), third);
+    Instance_AddToIdTable(second);
+    EXPECT_EQ(Instance_Find(id), third);
+    Instance_Delete(third);
+    EXPECT_EQ(Instance_Find(id), second);
+    Instance_Delete(second);
+    EXPECT_EQ(Instance_Find(id), nullptr);
+}
+
 // The removal at the end of a step is skipped while no instance is marked,
 // so every way an instance becomes marked must count: a plain assignment, a
 // copy of a marked instance and a game-save record.

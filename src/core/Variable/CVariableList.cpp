@@ -76,14 +76,6 @@ void CVariableList::operator delete(void* p)
     MEM_FREE(p);
 }
 
-SVariableNode* CVariableList::Find(int32_t id) const
-{
-    for (SVariableNode* n = m_Buckets[BucketOf(id)]; n; n = n->bucketNext)
-        if (n->id == id)
-            return n;
-    return nullptr;
-}
-
 SVariableNode* CVariableList::FindOrAdd(int32_t id)
 {
     if (SVariableNode* n = Find(id))

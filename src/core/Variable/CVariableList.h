@@ -36,7 +36,13 @@ public:
     bool GetVar(int32_t id, int32_t index, SValue* result);
     // Writes the variable, creating it as real 0 first when absent.
     void SetVar(int32_t id, int32_t index, SValue* value);
-    SVariableNode* Find(int32_t id) const;
+    SVariableNode* Find(int32_t id) const
+    {
+        for (SVariableNode* n = m_Buckets[id & (BUCKET_COUNT - 1)]; n; n = n->bucketNext)
+            if (n->id == id)
+                return n;
+        return nullptr;
+    }
     SVariableNode* FindOrAdd(int32_t id);
     void Clear();
     // Clear, then deep copies of every variable of the other list.

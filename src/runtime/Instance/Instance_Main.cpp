@@ -50,6 +50,10 @@ TLayerState<SInstanceState> g_Instances(EStateLayer::World, "instances");
 struct SInstanceTables
 {
     CIndexHash<CInstance>* idTable = nullptr;
+    // The last id found and its instance: scripts touch one instance through
+    // its id several times in a row. Forgotten when that instance leaves.
+    int32_t lastId = 0;
+    CInstance* lastFound = nullptr;
     SInstanceArray objectChanges;
     SInstanceArray depthChanges;
     SInstanceArray activations;
@@ -274,6 +278,7 @@ void InstanceHash_Release()
     Instance_FreeAll();
     delete g_InstanceTables.idTable;
     g_InstanceTables.idTable = nullptr;
+    g_InstanceTables.lastFound = nullptr;
 }
 
 void Instance_ObjectChanges_Construct() { ArrayConstruct(&g_InstanceTables.objectChanges); }
@@ -290,7 +295,16 @@ CIndexHash<CInstance>* Instance_IdTable()
 
 CInstance* Instance_Find(int32_t id)
 {
-    return g_InstanceTables.idTable ? g_InstanceTables.idTable->Find(id) : nullptr;
+    SInstanceTables& t = g_InstanceTables;
+    if (t.lastFound && t.lastId == id)
+        return t.lastFound;
+    CInstance* found = t.idTable ? t.idTable->Find(id) : nullptr;
+    if (found)
+    {
+        t.lastId = id;
+        t.lastFound = found;
+    }
+    return found;
 }
 
 void Instance_AddToIdTable(CInstance* instance)
@@ -309,6 +323,8 @@ void Instance_RemoveFromIdTable(CInstance* instance)
         return;
     if (g_InstanceTables.idTable)
         g_InstanceTables.idTable->DeleteValue(instance->id, instance);
+    if (g_InstanceTables.lastFound == instance)
+        g_InstanceTables.lastFound = nullptr;
     instance->in_id_table = false;
 }
 

@@ -2,6 +2,8 @@
 // variable module reaches them through the host installed here.
 #include "runtime/Instance/Instance_Variables.h"
 
+#include <cstring>
+
 #include "core/Variable/CVariableList.h"
 #include "core/Variable/Code_Variable.h"
 #include "runtime/Instance/CInstance.h"
@@ -129,21 +131,132 @@ SValue* SlotOf(CInstance* inst, int32_t slot)
     return &inst->slots[slot];
 }
 
-bool GetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, SValue* result)
+// A number field built-in as its getter gives it.
+inline double FieldValue(const CInstance* inst, const SBuiltinField& field)
+{
+    const char* at = reinterpret_cast<const char*>(inst) + field.offset;
+    if (field.type == BUILTIN_FIELD_FLOAT)
+    {
+        float f;
+        std::memcpy(&f, at, sizeof f);
+        return f;
+    }
+    int32_t i;
+    std::memcpy(&i, at, sizeof i);
+    return i;
+}
+
+// Variable_GetValue with the common cases done here: a real user variable
+// and a number field. Anything else (texts, arrays, unset variables, other
+// built-ins, a result that holds something to release) goes its way.
+inline bool ReadOf(CInstance* inst, int32_t id, int32_t arrayIndex, SValue* result)
+{
+    if (id >= VARIABLE_NAMED_BASE)
+    {
+        CVariableList* vars = inst->GetVariables();
+        const SVariableNode* n = vars ? vars->Find(id) : nullptr;
+        if (n && SValue_IsReal(&n->value) && SValue_IsReal(result))
+        {
+            // A real reads whole at any index.
+            g_ArrayIndexError.failed = 0;
+            result->kind = n->value.kind;
+            result->pointer = nullptr;
+            result->real = n->value.real;
+            return true;
+        }
+    }
+    else if (const SBuiltinVariable* e = Variable_BuiltIn_Get(id);
+             e && e->getter && e->field.type != BUILTIN_FIELD_NONE)
+    {
+        *result = SValue_MakeReal(FieldValue(inst, e->field));
+        return true;
+    }
+    return Variable_GetValue(inst, id, arrayIndex, result);
+}
+
+// Variable_SetValue with a real stored whole into a real user variable, or
+// into a float field whose setter is the plain store, done here.
+inline bool WriteOf(CInstance* inst, int32_t id, int32_t arrayIndex, SValue* value)
+{
+    if (SValue_IsReal(value))
+    {
+        if (id >= VARIABLE_NAMED_BASE)
+        {
+            CVariableList* vars = arrayIndex == -1 ? inst->GetVariables() : nullptr;
+            SVariableNode* n = vars ? vars->FindOrAdd(id) : nullptr;
+            if (n && SValue_IsReal(&n->value))
+            {
+                g_ArrayIndexError.failed = 0;
+                n->value.kind = value->kind;
+                n->value.pointer = nullptr;
+                n->value.real = value->real;
+                return true;
+            }
+        }
+        else if (const SBuiltinVariable* e = Variable_BuiltIn_Get(id);
+                 e && e->canSet && e->setter && e->field.type == BUILTIN_FIELD_FLOAT && e->field.set)
+        {
+            // The setter stores via float and, where there is a flag, marks
+            // it; an unchanged value is left to the setter, which may still
+            // mark it.
+            char* at = reinterpret_cast<char*>(inst) + e->field.offset;
+            float f = static_cast<float>(value->real), old;
+            std::memcpy(&old, at, sizeof old);
+            if (e->field.dirty < 0)
+            {
+                std::memcpy(at, &f, sizeof f);
+                return true;
+            }
+            if (f != old)
+            {
+                std::memcpy(at, &f, sizeof f);
+                *reinterpret_cast<bool*>(reinterpret_cast<char*>(inst) + e->field.dirty) = true;
+                return true;
+            }
+        }
+    }
+    return Variable_SetValue(inst, id, arrayIndex, value);
+}
+
+// Targets other than an instance id walk the lists; kept apart so the id
+// path stays short.
+[[gnu::noinline]] bool GetOnListedTarget(int32_t target, int32_t id, int32_t arrayIndex, SValue* result)
 {
     CInstance* inst = ReadTarget(target);
     if (!inst)
         return false;
-    return Variable_GetValue(inst, id, arrayIndex, result);
+    return ReadOf(inst, id, arrayIndex, result);
+}
+
+[[gnu::noinline]] bool SetOnListedTargets(int32_t target, int32_t id, int32_t arrayIndex, SValue* value)
+{
+    bool last = true;
+    auto write = [&](CInstance* inst) { last = WriteOf(inst, id, arrayIndex, value); };
+    if (!WriteTargets(target, write))
+        return false;
+    return last;
+}
+
+bool GetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, SValue* result)
+{
+    if (target < TARGET_INSTANCE_BASE)
+        return GetOnListedTarget(target, id, arrayIndex, result);
+    // A deactivated instance is still read through its id.
+    CInstance* inst = g_Hooks.findById ? g_Hooks.findById(target) : nullptr;
+    if (!inst || inst->marked)
+        return false;
+    return ReadOf(inst, id, arrayIndex, result);
 }
 
 bool SetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, SValue* value)
 {
-    bool last = true;
-    auto write = [&](CInstance* inst) { last = Variable_SetValue(inst, id, arrayIndex, value); };
-    if (!WriteTargets(target, write))
-        return false;
-    return last;
+    if (target < TARGET_INSTANCE_BASE)
+        return SetOnListedTargets(target, id, arrayIndex, value);
+    // An id that names no instance is written to nothing, and that is no failure.
+    CInstance* inst = g_Hooks.findById ? g_Hooks.findById(target) : nullptr;
+    if (!inst || inst->marked)
+        return true;
+    return WriteOf(inst, id, arrayIndex, value);
 }
 
 bool GetSlotOnTarget(int32_t target, int32_t slot, int32_t arrayIndex, SValue* result)
