@@ -516,6 +516,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, ObjectDeletedElsewhere,
                          ::testing::Values(ObjectDeleteCase{"WaitingRoom", false}, ObjectDeleteCase{"RoomCode", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An object deleted by its own instances' event while the pass walks them:
+// the walk stops without touching what was freed, the rest of its
+// instances run nothing in this step or the next, and they stay alive.
+TEST_F(RunGame, ObjectDeletedByItsOwnEventWhileItsInstancesRun)
+{
+    OneFrameSprite(0);
+    int32_t a = AddObject("A", 0);
+    int32_t runs = 0;
+    On(a, ev_step, ev_step_begin, [a, &runs](CInstance*, CInstance*) {
+        if (++runs == 2)
+            Object_Delete(a);
+    });
+    Log(a, ev_step, ev_step_normal);
+    Log(a, ev_collision, a);
+    gamedata::Room& room = AddRoom("room0");
+    for (int32_t id = 100001; id <= 100004; ++id)
+        Place(room, a, 0, 0, id);
+    Start();
+    Take();
+    Frames(2);
+    EXPECT_EQ(Take(), (Lines{"A.begin_step", "A.begin_step"}));
+    EXPECT_FALSE(Object_Exists(a));
+    int32_t alive = 0;
+    for (CInstance* i = g_RunState.currentRoom->m_Active.first; i; i = i->m_pNext, ++alive)
+        EXPECT_EQ(i->object, nullptr);
+    EXPECT_EQ(alive, 4);
+}
+
 // The motion pass passes over still instances without a call; each kind of
 // motion on its own still moves its instance in the same step.
 TEST_F(RunGame, MotionPassMovesEachKindOfMotionAndLeavesStillOnesAlone)

@@ -67,6 +67,11 @@ void F_PassClear(SValue*, CInstance*, CInstance*, int32_t, SValue*)
     Object_Get(g_PassObject)->GetEvent(ev_step, ev_step_normal)->Clear();
     ObjectLists_Build();
 }
+// pass_delete(): deletes the running object itself.
+void F_PassDelete(SValue*, CInstance*, CInstance*, int32_t, SValue*)
+{
+    Object_Delete(g_PassObject);
+}
 void F_PassRelative(SValue*, CInstance*, CInstance*, int32_t, SValue*)
 {
     g_RunState.argumentRelative = 1;
@@ -105,7 +110,8 @@ protected:
         } functions[] = {{"pass_log", F_PassLog, -1},       {"pass_make", F_PassMake, 0},
                          {"pass_destroy", F_PassDestroy, 1}, {"pass_goto", F_PassGoto, 0},
                          {"pass_clear", F_PassClear, 0},     {"pass_rel", F_PassRelative, 0},
-                         {"pass_requeue", F_PassRequeue, 1}, {"pass_change", F_PassChange, 1}};
+                         {"pass_requeue", F_PassRequeue, 1}, {"pass_change", F_PassChange, 1},
+                         {"pass_delete", F_PassDelete, 0}};
         int32_t id;
         for (const auto& f : functions)
             if (!Code_Function_Find(f.name, &id))
@@ -205,6 +211,10 @@ TEST_F(StepPassRun, OneRunForAllInstancesDoesWhatOneRunEachDoes)
         {"pass_log(px); if (px == 0) { pass_change(1); pass_change(3); }", {"100001" + t + "0", "100003" + t + "2"}},
         {"pass_log(px); if (px == 1) pass_goto()", {"100001" + t + "0", "100002" + t + "1"}},
         {"pass_log(px); if (px == 1) pass_clear()", {"100001" + t + "0", "100002" + t + "1"}},
+        // The object deleted under the run: its code, event and lists stay
+        // until the run is over; the rest of its instances run nothing.
+        {"pass_log(px); if (px == 1) pass_delete()", {"100001" + t + "0", "100002" + t + "1"}},
+        {"if (px == 0) pass_delete(); pass_log(px); px += 5", {"100001" + t + "0"}},
         {"pass_log(px); pass_rel(); px = px", {}},
         {"px = px; px = px + 0.1; pass_log(px)", {}},
     };

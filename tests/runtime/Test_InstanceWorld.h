@@ -131,7 +131,7 @@ protected:
             for (SLinkedListNode* node = object->m_Instances.first; node;)
             {
                 SLinkedListNode* next = node->next;
-                if (node->value->IsActiveFor(pass))
+                if (node->value != nullptr && node->value->IsActiveFor(pass))
                     PerformInstanceEvent(node->value, node->value, ev_step, subtype);
                 node = next;
             }

@@ -23,6 +23,7 @@
 #include "net/Timing/Timing_Main.h"
 #include "runtime/Event/Event_Main.h"
 #include "runtime/Instance/Instance_Main.h"
+#include "runtime/Object/Object_Main.h"
 #include "runtime/Options/Options.h"
 #include "runtime/Room/CRoom.h"
 #include "runtime/Room/Room_Main.h"
@@ -503,6 +504,7 @@ void Run_DoStep()
 void Run_ProcessDeferred()
 {
     Instance_ProcessDeferred();
+    Object_FreeDeleted();
 }
 
 bool Run_Motion(bool anyPath)

@@ -573,6 +573,16 @@ void CObject::AddInstance(CInstance* instance)
     }
 }
 
+void CObject::Retire()
+{
+    for (SLinkedListNode* node = m_Instances.first; node != nullptr; node = node->next)
+        node->value = nullptr;
+    for (SLinkedListNode* node = m_AllInstances.first; node != nullptr; node = node->next)
+        node->value = nullptr;
+    m_Instances.stamp = ++g_ObjectListStamps;
+    m_AllInstances.stamp = ++g_ObjectListStamps;
+}
+
 // Room for one more slot and the padding after it.
 void CObject::AppendSlot(SLinkedListNode* node, CInstance* instance)
 {

@@ -180,6 +180,10 @@ public:
 
     void AddInstance(CInstance* instance);
     bool RemoveInstance(CInstance* instance);
+    // Out of the table, not yet freed: a walk over its lists may still hold
+    // their nodes, so they stay, holding no instance, and its array of
+    // instances is no longer current.
+    void Retire();
     // m_Instances as an array in list order, made again first if the list
     // changed other than by AddInstance's appends since it was made. The
     // passes walk it instead of the links: the instances' addresses are known

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/Console/Console.h"
 #include "core/Error/Code_Error.h"
@@ -21,6 +22,9 @@ struct SObjectState
     CIndexHash<CObject>* table = nullptr;
     int32_t count = 0;
     uint32_t spriteMarker = 0;
+    // Deleted objects wait here until no event runs: the one that deleted
+    // its own object still runs its code, and a pass may be walking its list.
+    std::vector<CObject*> deleted;
 
     void Reset();
 };
@@ -216,7 +220,8 @@ bool Object_Delete(int32_t index)
         return true;
     DetachObject(object);
     g_Objects.table->Delete(index, CIndexHash<CObject>::kLeave);
-    delete object;
+    object->Retire();
+    g_Objects.deleted.push_back(object);
     Event_NoteTablesChanged();  // its events are gone
     Object_RebuildInstanceLists();
     return true;
@@ -234,6 +239,22 @@ void Object_SetParent(int32_t index, int32_t parent)
         p = nullptr;
     object->m_pParent = p;
     Object_RebuildInstanceLists();
+}
+
+namespace
+{
+void FreeDeleted()
+{
+    for (CObject* object : g_Objects.deleted)
+        delete object;
+    g_Objects.deleted.clear();
+}
+}  // namespace
+
+void Object_FreeDeleted()
+{
+    if (Event_DispatchDepth() == 0)
+        FreeDeleted();
 }
 
 void Object_RebuildInstanceLists()
@@ -262,6 +283,7 @@ void Object_RebuildInstanceLists()
 
 void Object_Free()
 {
+    FreeDeleted();
     if (!g_Objects.table)
         return;
     // Instances outlive the table at shutdown; none may keep a dangling object.

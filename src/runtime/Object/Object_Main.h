@@ -23,7 +23,10 @@ CObject* Object_Get(int32_t index);    // null when there is none
 const char* Object_Name(int32_t index);  // "<undefined>" when there is none
 int32_t Object_Find(const char* name);  // exact, case-sensitive; -1 when none
 int32_t Object_Add();
+// The object leaves the table at once; it is freed by Object_FreeDeleted
+// once no event runs (a pass may be walking it, its code may be running).
 bool Object_Delete(int32_t index);
+void Object_FreeDeleted();
 // Sets an object's parent at run time and re-links the lists that depend on it.
 void Object_SetParent(int32_t index, int32_t parent);
 void Object_Free();
