@@ -327,11 +327,17 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var a; a = -17; return dec_show(a div 5, a div -5, 17 div -1, a div 2.5, 3000000000 div 7)", "\"-3,3,-17,-8,-306783378\""},
         {"var a, b, r; r = 0; for (a = 0; a < 6; a += 1) for (b = 0; b < 3; b += 1) { if (a > 2 && b == 1 || a == 0) r += 1; if (a > 3 ^^ b > 1) r += 10; if !(a < 4) r += 100 } return r", "686"},
         {"var a; a = 6; return dec_show(-a, !a, !(a > 3), ~a, -(a > 3))", "\"-6,0,0,-7,1\""},
+        {"var a, b, r; r = 0; a = 2.5; b = 0; if (a > 2 && b == 0) r += 1; if (a < 2 || b != 0) r += 10; if (!(a >= 3) && !(b < 0)) r += 100; return dec_show(r, a > 2 ^^ b > 0)", "\"101,1\""},
         // a real on the left of an .i: its whole part as 64 bits, the result a real
         {"var a, b; a = 4294967296 + 5; b = 6; a ^= b; return dec_show(a, (a + 0.5) div 2, -7.5 div 2, (a * 4) div -1)", "\"4294967299,2147483649,-3,-17179869196\""},
         {"var a, b, r; b = 3; r = 0; for (a = -5; a < 5; a += 0.5) r += (a div b) + (a | 1) + (a & b); return r", "32"},
         // a real past 32 bits made .i saturates before the bitwise op
         {"var a; a = 4294967296 + 5; return dec_show(a & 7, a | 1, a >> 1)", "\"7,2147483647,1073741823\""},
+        // a local and a constant under a bitwise op or div, pushed or stored
+        {"var a, b, c; a = 1000; b = a & 255; c = a div 7; a = a ^ 5; return dec_show(b, c, a)", "\"232,142,1005\""},
+        {"var i, r, a, b; r = 0; for (i = 0; i < 50; i += 1) { a = i & 7; b = i div 3; r = r | (a & 1); r += b } return r", "401"},
+        {"var i, r; r = 0; for (i = -20; i < 20; i += 1) r += i div 3; return r", "-6"},
+        {"var a, b; a = 2.9; b = -2.9; return dec_show(a & 3, b & 3, a div 2, b div 2, b div -1, a | 0)", "\"2,2,1,-1,2,2\""},
         // a repeat's count down, with continue and break; a count of 0 or less
         {"var n; n = 0; repeat (5) n += 2; return n", "10"},
         {"var n; n = 0; repeat (0) n += 1; repeat (-3) n += 1; return n", "0"},
@@ -916,6 +922,7 @@ protected:
             {"dec_four", "return dec_join(argument0, argument1) + dec_join(argument2, argument3)"},
             // elements at argument indices
             {"dec_below", "var t; t = argument0 * 2; if (t + 0 < argument1) return 1; return 0"},
+            {"dec_bits", "var t; t = argument0 & 12; return dec_show(t, argument0 div 4, argument0 ^ 1)"},
             {"dec_elem", "var a, i, j; for (i = 0; i < 4; i += 1) for (j = 0; j < 4; j += 1) a[i, j] = i * 10 + j; a[argument0, argument1 - 1] = -1; return dec_show(a[argument0, argument1], a[argument0, argument1 - 1], a[argument1 - 2])"},
         });
     }
@@ -956,6 +963,7 @@ TEST_F(DecodedScriptTest, ArgumentFormsAndCallsGiveWhatTheGeneralPathGives)
         {"return dec_four(\"a\", \"\u00df\", \"c\", dec_join(\"d\", \"e\"))", "\"a\u00dfcde\""},
         {"return dec_four(1, 2, 3, 4)", "10"},
         {"return dec_elem(2, 2)", "\"22,-1,0\""},
+        {"return dec_bits(29.5)", "\"12,7,28\""},
         {"return dec_show(dec_below(1, 3), dec_below(2, 3), dec_below(1.5, 3.000001))", "\"1,0,0\""},
         {"return dec_elem(1.5, 3)", "\"13,-1,1\""},
         {"return dec_join(dec_four(\"a\", \"b\", \"c\", \"d\"), dec_join(\"e\", \"\"))", "\"abcde\""},

@@ -460,6 +460,32 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
     bool source = local || op.kind == VMOP_PUSH_ARGUMENT;
     uint16_t sources = static_cast<uint16_t>((local ? 0 : VM_SOURCE_ARGUMENT_A) |
                                              (second.kind == VMOP_PUSH_ARGUMENT ? VM_SOURCE_ARGUMENT_B : 0));
+    if (source && (second.kind == VMOP_PUSH_INT || (second.kind == VMOP_CONV && second.b == kValue && second.c == kInt)))
+    {
+        // a local's whole part and a constant under a bitwise op or div
+        bool toInt = second.kind == VMOP_CONV;
+        int32_t at = i + op.words + (toInt ? second.words : 0);
+        const SVMOp& push = ops[at];
+        const SVMOp& value = ops[at + (push.kind == VMOP_END ? 0 : push.words)];
+        uint32_t opcode = static_cast<uint32_t>(value.a);
+        bool bitwise = opcode == VM_AND || opcode == VM_OR || opcode == VM_XOR;
+        if (push.kind == VMOP_PUSH_INT && value.kind == VMOP_VALUE_ARITH && value.b == kInt &&
+            value.c == (toInt ? kInt : kValue) && (bitwise || (!toInt && opcode == VM_REM && push.a != 0)))
+        {
+            const SVMOp& store = ops[at + push.words + value.words];
+            op.kind = VMOP_LOCAL_BITK;
+            op.b = push.a;
+            op.extra = static_cast<uint16_t>(opcode | (toInt ? VM_BITK_INT : 0) | sources);
+            op.words = static_cast<uint8_t>(at - i + push.words + value.words);
+            if (store.kind == VMOP_POP_LOCAL && store.b == (toInt ? kInt : kValue))
+            {
+                op.kind = VMOP_LOCAL_BITK_POP;
+                op.c = store.a;
+                op.words = static_cast<uint8_t>(op.words + store.words);
+            }
+            return;
+        }
+    }
     if (source && (second.kind == VMOP_PUSH_LOCAL || second.kind == VMOP_PUSH_ARGUMENT))
     {
         // two locals, arithmetic or a comparison on .v.v
@@ -742,6 +768,24 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
             op.words = static_cast<uint8_t>(op.words + second.words + third.words + fourth.words);
             return;
         }
+        if (third.kind == VMOP_CMP && onIntValue && local)
+        {
+            // the flag of a condition joined by && or || to another
+            op.kind = VMOP_LOCAL_CMPK;
+            op.b = second.a;
+            op.extra = static_cast<uint16_t>(third.a);
+            op.words = static_cast<uint8_t>(op.words + second.words + third.words);
+            return;
+        }
+    }
+    if (op.kind == VMOP_VALUE_ARITH && op.b == static_cast<int32_t>(VM_TYPE_BOOL) &&
+        op.c == static_cast<int32_t>(VM_TYPE_BOOL) && IsBranchOnBool(second))
+    {
+        op.kind = VMOP_FLAG_LOGIC_BRANCH;
+        op.c = second.a;
+        op.extra = second.kind == VMOP_BT;
+        op.words = static_cast<uint8_t>(op.words + second.words);
+        return;
     }
     if (op.kind == VMOP_DUP && second.kind == VMOP_PUSH_INT && op.b != static_cast<int32_t>(VM_TYPE_BOOL))
     {

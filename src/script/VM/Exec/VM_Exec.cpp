@@ -1259,7 +1259,7 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         &&pushTarget, &&popTarget, &&localStepBranch, &&localArithKArith, &&localCompareBranch,
         &&localElementPop, &&localElementCompareBranch, &&arithLocalCompareBranch, &&localArithKCompareBranch,
         &&localToElement, &&localLocalKArith, &&localLocalKCompareBranch, &&local3Arith, &&local3Arith,
-        &&fieldStepTest, &&selfStepTest,
+        &&fieldStepTest, &&selfStepTest, &&localBitK, &&localBitK, &&localCompareK, &&flagLogicBranch,
     };
     const SVMOp* ops;
     const SVMOp* ip;
@@ -2161,6 +2161,81 @@ selfCompareKBranch:
 }
 #undef VM_READ_SELF
 
+    // As the conv and valueArith run them: a .i operand is the real's whole
+    // part as 32 bits and stays .i; a .v one is taken as 64 bits and the
+    // result is a real.
+localBitK:
+{
+    double value;
+    if (ip->extra & VM_SOURCE_ARGUMENT_A)
+        VM_READ_ARGUMENT(value);
+    else
+        VM_READ_LOCAL(value);
+    SVariableNode* target = nullptr;
+    if (ip->kind == VMOP_LOCAL_BITK_POP && (locals == nullptr || (target = NumberTarget(locals, ip->c)) == nullptr))
+        goto general;
+    const uint32_t opcode = ip->extra & 0xFF;
+    const int32_t k = ip->b;
+    bool isInt = (ip->extra & VM_BITK_INT) != 0;
+    int32_t i32 = 0;
+    double out = 0;
+    if (isInt)
+    {
+        int32_t v = VM_Trunc32(value);
+        i32 = opcode == VM_AND ? (v & k) : opcode == VM_OR ? (v | k) : (v ^ k);
+        out = i32;
+    }
+    else
+    {
+        int64_t v = VM_Trunc64(value), y = k;
+        out = opcode == VM_AND   ? static_cast<double>(v & y)
+              : opcode == VM_OR  ? static_cast<double>(v | y)
+              : opcode == VM_XOR ? static_cast<double>(v ^ y)
+              : y == -1          ? -static_cast<double>(v)
+                                 : static_cast<double>(v / y);
+    }
+    g_ArrayIndexError.failed = 0;
+    if (target != nullptr)
+        target->value = SValue_MakeReal(out);
+    else if (isInt)
+    {
+        slots[sp].type = VM_TYPE_INT;
+        slots[sp].i = i32;
+        ++sp;
+    }
+    else
+        VM_PUSH_REAL(out);
+    ip += ip->words;
+    VM_NEXT();
+}
+
+localCompareK:
+{
+    double value;
+    VM_READ_LOCAL(value);
+    g_ArrayIndexError.failed = 0;
+    slots[sp].type = VM_TYPE_BOOL;
+    slots[sp].i = Compare(ip->extra, value - ip->b) ? 1 : 0;
+    ++sp;
+    ip += ip->words;
+    VM_NEXT();
+}
+
+    // As valueArith leaves the flag, then as branchTrue or branchFalse.
+flagLogicBranch:
+{
+    if (sp - base < 2 || slots[sp - 1].type != VM_TYPE_BOOL || slots[sp - 2].type != VM_TYPE_BOOL)
+        goto general;
+    bool x = (slots[sp - 2].i & 0xFF) != 0, y = (slots[sp - 1].i & 0xFF) != 0;
+    const uint32_t opcode = static_cast<uint32_t>(ip->a);
+    bool result = opcode == VM_AND ? (x && y) : opcode == VM_OR ? (x || y) : (x != y);
+    sp -= 2;
+    cond = result == (ip->extra != 0);
+    from = ip;
+    ip = cond ? ops + ip->c : ip + ip->words;
+    goto branched;
+}
+
 localArithKPop:
 {
     SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;
@@ -2367,6 +2442,8 @@ valueUnary:
         goto general;
     if (ip->a == static_cast<int32_t>(VM_NEG))
         VM_DoNeg(static_cast<uint32_t>(ip->b), top);
+    else if (top->type == VM_TYPE_BOOL)
+        top->i = (top->i & 0xFF) ? 0 : 1;
     else
         VM_DoNot(static_cast<uint32_t>(ip->b), top);
     ip += ip->words;

@@ -230,6 +230,19 @@ enum EVMOpKind : uint16_t
     // magic: the test's target op | its constant << 32.
     VMOP_FIELD_STEP_TEST,
     VMOP_SELF_STEP_TEST,
+    // A local's or an argument's whole part (a) and an integer constant (b)
+    // under &, | or ^ (made .i by a conv first: VM_BITK_INT in extra, the
+    // result .i) or under &, |, ^ or div (as 64 bits, the result a .v):
+    // pushed, or (the second form) stored to a local (c). extra: the
+    // opcode, VM_BITK_INT, VM_SOURCE_ARGUMENT_A.
+    VMOP_LOCAL_BITK,
+    VMOP_LOCAL_BITK_POP,
+    // A local (a) compared with an integer constant (b), the flag pushed
+    // (extra: opcode).
+    VMOP_LOCAL_CMPK,
+    // &&, || or ^^ of two flags (a: opcode) and the branch on the result
+    // (c: target op, extra: taken-when-true).
+    VMOP_FLAG_LOGIC_BRANCH,
     VMOP_COUNT
 };
 
@@ -373,6 +386,8 @@ constexpr uint16_t VM_ELEMENT_TWO = 1 << 4;
 #define VM_STEP_TEST_WORDS(extra) (((extra) >> 3) & 31)
 #define VM_STEP_TEST_OPCODE(extra) (VM_SLT + (((extra) >> 8) & 7))
 #define VM_STEP_TEST_TAKEN(extra) (((extra) >> 11) & 1)
+// In the extra of VMOP_LOCAL_BITK: the operand was made .i first.
+constexpr uint16_t VM_BITK_INT = 1 << 8;
 // In the extra of the fused ops on self's own variables.
 constexpr uint16_t VM_SELF_UNQUALIFIED = 1 << 12;
 constexpr uint16_t VM_SELF_UNQUALIFIED_C = 1 << 13;
