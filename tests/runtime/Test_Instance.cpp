@@ -400,30 +400,39 @@ TEST_F(InstanceTest, IdTableFindsManyAndForgetsDeleted)
     EXPECT_EQ(Command_InstanceNumber(gone), 0);
 }
 
-// The table remembers the last instance it found: that must not outlive the
-// instance, nor hide the instance found first when two share an id.
+// The table remembers the instances it found by the low bits of their ids:
+// that must not outlive an instance, hide the instance found first when two
+// share an id, or mix up ids that share their low bits.
 TEST_F(InstanceTest, IdFoundAgainAfterItsInstanceGoesOrSharesTheId)
 {
     int32_t obj = MakeObject();
     CInstance* first = Make(0, 0, obj);
-    const int32_t id = first->id;
-    auto add = [&] {
-        auto* inst = new CInstance(0, 0, id, obj, true);
+    const int32_t id = first->id, far = id + (1 << 20);
+    auto add = [&](int32_t as) {
+        auto* inst = new CInstance(0, 0, as, obj, true);
         Instance_AddToIdTable(inst);
         return inst;
     };
     ASSERT_EQ(Instance_Find(id), first);
     Instance_Delete(first);
     EXPECT_EQ(Instance_Find(id), nullptr);
-    CInstance* second = add();  // likely in the cell the first left
+    CInstance* second = add(id);  // likely in the cell the first left
     EXPECT_EQ(Instance_Find(id), second);
-    CInstance* third = add();
+    CInstance* third = add(id);
     EXPECT_EQ(Instance_Find(id), second) << "the one added first";
     Instance_RemoveFromIdTable(second);
     EXPECT_EQ(Instance_Find(id), third);
     Instance_AddToIdTable(second);
     EXPECT_EQ(Instance_Find(id), third);
+    CInstance* other = add(far);
+    EXPECT_EQ(Instance_Find(far), other);
+    EXPECT_EQ(Instance_Find(id), third);
+    EXPECT_EQ(Instance_Find(far), other);
+    Instance_Delete(other);
+    EXPECT_EQ(Instance_Find(far), nullptr);
+    EXPECT_EQ(Instance_Find(id), third);
     Instance_Delete(third);
+    EXPECT_EQ(Instance_Find(far), nullptr);
     EXPECT_EQ(Instance_Find(id), second);
     Instance_Delete(second);
     EXPECT_EQ(Instance_Find(id), nullptr);

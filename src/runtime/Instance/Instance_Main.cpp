@@ -15,6 +15,7 @@
 namespace
 {
 constexpr int kIdBuckets = 512;
+constexpr int32_t kIdMemo = 4096;  // a power of two
 constexpr int32_t kDeferredCapacity = 32;
 
 // What a run leaves behind: its instances and the running lists. Every
@@ -50,10 +51,16 @@ TLayerState<SInstanceState> g_Instances(EStateLayer::World, "instances");
 struct SInstanceTables
 {
     CIndexHash<CInstance>* idTable = nullptr;
-    // The last id found and its instance: scripts touch one instance through
-    // its id several times in a row. Forgotten when that instance leaves.
-    int32_t lastId = 0;
-    CInstance* lastFound = nullptr;
+    // The instances found last, by the low bits of their ids: scripts touch
+    // instances through their ids again and again, and an entry is one
+    // load where the table's chain is two or three. An entry goes when its
+    // instance leaves the table, so each one is what the table would give.
+    struct SFound
+    {
+        int32_t id;
+        CInstance* instance;
+    };
+    SFound found[kIdMemo] = {};
     SInstanceArray objectChanges;
     SInstanceArray depthChanges;
     SInstanceArray activations;
@@ -278,7 +285,7 @@ void InstanceHash_Release()
     Instance_FreeAll();
     delete g_InstanceTables.idTable;
     g_InstanceTables.idTable = nullptr;
-    g_InstanceTables.lastFound = nullptr;
+    std::memset(g_InstanceTables.found, 0, sizeof g_InstanceTables.found);
 }
 
 void Instance_ObjectChanges_Construct() { ArrayConstruct(&g_InstanceTables.objectChanges); }
@@ -295,15 +302,12 @@ CIndexHash<CInstance>* Instance_IdTable()
 
 CInstance* Instance_Find(int32_t id)
 {
-    SInstanceTables& t = g_InstanceTables;
-    if (t.lastFound && t.lastId == id)
-        return t.lastFound;
-    CInstance* found = t.idTable ? t.idTable->Find(id) : nullptr;
+    SInstanceTables::SFound& memo = g_InstanceTables.found[id & (kIdMemo - 1)];
+    if (memo.instance && memo.id == id)
+        return memo.instance;
+    CInstance* found = g_InstanceTables.idTable ? g_InstanceTables.idTable->Find(id) : nullptr;
     if (found)
-    {
-        t.lastId = id;
-        t.lastFound = found;
-    }
+        memo = {id, found};
     return found;
 }
 
@@ -323,8 +327,9 @@ void Instance_RemoveFromIdTable(CInstance* instance)
         return;
     if (g_InstanceTables.idTable)
         g_InstanceTables.idTable->DeleteValue(instance->id, instance);
-    if (g_InstanceTables.lastFound == instance)
-        g_InstanceTables.lastFound = nullptr;
+    SInstanceTables::SFound& memo = g_InstanceTables.found[instance->id & (kIdMemo - 1)];
+    if (memo.instance == instance)
+        memo.instance = nullptr;
     instance->in_id_table = false;
 }
 
