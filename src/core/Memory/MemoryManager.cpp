@@ -188,10 +188,10 @@ size_t GetSize(const void* p)
     return HeaderOf(p)->size & SIZE_MASK;
 }
 
-void* ReAlloc(void* p, size_t size, const char* file, int line)
+void* ReAlloc(void* p, size_t size, const char* file, int line, bool clear)
 {
     if (p == nullptr)
-        return size == 0 ? nullptr : Alloc(size, file, line, true);
+        return size == 0 ? nullptr : Alloc(size, file, line, clear);
     if (!IsManaged(p))
     {
         ssize_t ignored = write(STDERR_FILENO, "MemoryManager::ReAlloc of an unmanaged block\n", 45);
@@ -211,7 +211,8 @@ void* ReAlloc(void* p, size_t size, const char* file, int line)
     auto* h = static_cast<SMemoryHeader*>(block);
     h->size = (h->size & ~SIZE_MASK) | static_cast<uint32_t>(size);
     Count(static_cast<int64_t>(size - old), 0);
-    std::memset(reinterpret_cast<char*>(h + 1) + old, 0, size - old);
+    if (clear)
+        std::memset(reinterpret_cast<char*>(h + 1) + old, 0, size - old);
     (void)file;
     (void)line;
     return h + 1;

@@ -21,7 +21,8 @@ namespace MemoryManager
 {
 void* Alloc(size_t size, const char* file, int line, bool clear);
 void Free(void* p);
-void* ReAlloc(void* p, size_t size, const char* file, int line);
+// The bytes past the old size are zero unless clear is off.
+void* ReAlloc(void* p, size_t size, const char* file, int line, bool clear = true);
 void* SetLength(void** pp, size_t size, const char* file, int line);
 size_t GetSize(const void* p);
 bool IsManaged(const void* p);
@@ -44,6 +45,7 @@ T* SetLengthT(T*& p, size_t size, const char* file, int line)
 #define MEM_ALLOC(size) MemoryManager::Alloc((size), __FILE__, __LINE__, true)
 #define MEM_ALLOC_NOCLEAR(size) MemoryManager::Alloc((size), __FILE__, __LINE__, false)
 #define MEM_REALLOC(p, size) MemoryManager::ReAlloc((p), (size), __FILE__, __LINE__)
+#define MEM_REALLOC_NOCLEAR(p, size) MemoryManager::ReAlloc((p), (size), __FILE__, __LINE__, false)
 #define MEM_FREE(p) MemoryManager::Free(p)
 
 // The entries the native compiled game code allocates through.

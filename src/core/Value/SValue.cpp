@@ -36,8 +36,12 @@ void FreeBlock(SArray* block)
     MEM_FREE(block);
 }
 
+constexpr SValue kZero = {VALUE_REAL, {nullptr}, 0.0};
+
 // Room for at least `count` items of `size` bytes. Blocks grow by half
-// again so that filling an array element by element stays linear.
+// again so that filling an array element by element stays linear. The room
+// past what the caller fills is left as it is: clearing it would touch
+// every page of the reserve at once.
 void* Reserve(void* block, size_t size, int32_t count)
 {
     size_t have = MemoryManager::GetSize(block) / size;
@@ -45,15 +49,15 @@ void* Reserve(void* block, size_t size, int32_t count)
     if (want <= have)
         return block;
     size_t grown = have + have / 2;
-    return MEM_REALLOC(block, size * (grown > want ? grown : want));
+    return MEM_REALLOC_NOCLEAR(block, size * (grown > want ? grown : want));
 }
 
 // Grows a row to length elements; new elements are real 0.
 void GrowRow(SArrayRow* row, int32_t length)
 {
     row->values = static_cast<SValue*>(Reserve(row->values, sizeof(SValue), length));
-    std::memset(static_cast<void*>(row->values + row->length), 0,
-                sizeof(SValue) * static_cast<size_t>(length - row->length));
+    for (int32_t c = row->length; c < length; ++c)
+        row->values[c] = kZero;
     row->length = length;
 }
 
@@ -65,7 +69,6 @@ void GrowRows(SArray* block, int32_t count)
     block->rowCount = count;
 }
 
-constexpr SValue kZero = {VALUE_REAL, {nullptr}, 0.0};
 }  // namespace
 
 SValue SValue_MakeString(const char* s)
