@@ -1941,7 +1941,35 @@ call:
     if (otherTypes != 0)
         goto general;
     VM_SAVE(VM_AT(ip) + 8, VM_AT(ip));
-    CallFunction(run, ip->a, argc);
+    if (const SBuiltinFunction* entry = Code_Function_Entry(ip->a);
+        entry != nullptr && entry->function != nullptr && !g_Host.trace)
+    {
+        // A built-in, as CallFunction calls it; the loop's state is loaded
+        // again only where the call could have changed it (code decoded
+        // again, a debugger step asked for, the stack moved).
+        SValue args[CODE_ARGUMENT_COUNT];
+        for (int32_t k = 0; k < argc; ++k)
+            args[k] = VM_LoadValue(&slots[sp - 1 - k].v);
+        sp -= argc;
+        run->sp = sp;
+        const uint32_t stamp = g_VMDecodeStamp;
+        SValue result = SValue_MakeReal(0);
+        entry->function(&result, run->self, run->other, argc, args);
+        for (int32_t k = 0; k < argc; ++k)
+            if (!SValue_IsReal(&args[k]))
+                SValue_Free(&args[k]);
+        if (!run->stop && stamp == g_VMDecodeStamp && !g_VMStepPending && run->sp == sp && run->slots == slots)
+        {
+            slots[sp].type = VM_TYPE_VALUE;
+            slots[sp].v = result;
+            ++sp;
+            ip += ip->words;
+            VM_NEXT();
+        }
+        PushValue(run, result);
+    }
+    else
+        CallFunction(run, ip->a, argc);
     if (run->stop)
         return;
     VM_LOAD();
