@@ -1,5 +1,6 @@
 // The order of events in one step and across room start, room switch,
 // restart and game end, driven frame by frame in headless mode.
+#include <algorithm>
 #include <cmath>
 
 #include "../runtime/Test_RunGame.h"
@@ -542,6 +543,94 @@ TEST_F(RunGame, ObjectDeletedByItsOwnEventWhileItsInstancesRun)
     for (CInstance* i = g_RunState.currentRoom->m_Active.first; i; i = i->m_pNext, ++alive)
         EXPECT_EQ(i->object, nullptr);
     EXPECT_EQ(alive, 4);
+}
+
+// The step start moves each image on by its speed and wraps it at the
+// sprite's image count, where the animation end runs: an index at or past
+// the count once truncated, or below 0. Without a sprite (or with none of
+// that number, or one of no images) the count is 0.
+TEST_F(RunGame, StepStartWrapsTheImageAtTheSpritesCount)
+{
+    const float nan = std::nanf(""), inf = INFINITY;
+    struct SImageCase
+    {
+        int32_t sprite;
+        float index, speed;
+        float after;  // NaN: stays NaN
+        bool ends;
+    } cases[] = {
+        {-1, 0.0f, 1.0f, 1.0f, true},
+        {-1, -0.5f, 0.0f, -0.5f, true},  // truncates to 0: at the count
+        {-1, -1.5f, 0.0f, -1.5f, true},  // below 0
+        {-1, nan, 1.0f, nan, false},
+        {1, 2.5f, 0.5f, 0.0f, true},
+        {1, 2.4f, 0.5f, 2.9f, false},
+        {1, 0.25f, -0.5f, 2.75f, true},
+        {1, -0.5f, -0.75f, 1.75f, true},
+        {1, 1e9f, 0.0f, 1e9f - 3.0f, true},
+        {1, inf, 0.0f, inf, true},
+        {0, 0.9f, 0.2f, 0.9f + 0.2f - 1.0f, true},
+        {0, 0.0f, 0.5f, 0.5f, false},
+        {2, 0.25f, 0.0f, 0.25f, true},  // a sprite of no images
+        {7, 0.5f, 0.0f, 0.5f, true},    // no such sprite
+    };
+    rungame::g_Sprites[0] = SInstanceSpriteInfo{0, 0, 31, 31, 0, 0, 32, 32, 1, false};
+    rungame::g_Sprites[1] = SInstanceSpriteInfo{0, 0, 31, 31, 0, 0, 32, 32, 3, false};
+    rungame::g_Sprites[2] = SInstanceSpriteInfo{0, 0, 31, 31, 0, 0, 32, 32, 0, false};
+    int32_t a = AddObject("A");
+    static std::vector<int32_t> ended;
+    ended.clear();
+    On(a, ev_other, ev_other_animation_end, [](CInstance* self, CInstance*) { ended.push_back(self->id); });
+    gamedata::Room& room = AddRoom("room0");
+    for (size_t k = 0; k < std::size(cases); ++k)
+        Place(room, a, 0, 0, 100001 + static_cast<int32_t>(k));
+    Start();
+    for (size_t k = 0; k < std::size(cases); ++k)
+    {
+        CInstance* inst = Instance_Find(100001 + static_cast<int32_t>(k));
+        ASSERT_NE(inst, nullptr);
+        inst->sprite_index = cases[k].sprite;
+        inst->image_index = cases[k].index;
+        inst->image_speed = cases[k].speed;
+    }
+    ended.clear();
+    Frames(1);
+    for (size_t k = 0; k < std::size(cases); ++k)
+    {
+        const SImageCase& c = cases[k];
+        const int32_t id = 100001 + static_cast<int32_t>(k);
+        const float after = Instance_Find(id)->image_index;
+        if (std::isnan(c.after))
+            EXPECT_TRUE(std::isnan(after)) << k;
+        else
+            EXPECT_EQ(after, c.after) << k;
+        EXPECT_EQ(std::count(ended.begin(), ended.end(), id), c.ends ? 1 : 0) << k;
+    }
+}
+
+// An animation end event may change a sprite's image count: the next
+// instance of that sprite wraps at the new count.
+TEST_F(RunGame, StepStartTakesAnImageCountChangedByAnAnimationEnd)
+{
+    rungame::g_Sprites[0] = SInstanceSpriteInfo{0, 0, 31, 31, 0, 0, 32, 32, 3, false};
+    int32_t first = AddObject("First", 0, 10);
+    int32_t second = AddObject("Second", 0, 0);
+    On(first, ev_other, ev_other_animation_end, [](CInstance*, CInstance*) { rungame::g_Sprites[0].frames = 5; });
+    Log(second, ev_other, ev_other_animation_end);
+    gamedata::Room& room = AddRoom("room0");
+    Place(room, first, 0, 0, 100001);
+    Place(room, second, 0, 0, 100002);
+    Start();
+    ASSERT_EQ(g_RunState.currentRoom->m_Active.first->id, 100001);  // the deeper one steps first
+    Instance_Find(100001)->image_index = 2.5f;
+    Instance_Find(100001)->image_speed = 1.0f;
+    Instance_Find(100002)->image_index = 3.25f;
+    Instance_Find(100002)->image_speed = 0.5f;
+    Take();
+    Frames(1);
+    EXPECT_EQ(Take(), (Lines{"First.animation_end"}));
+    EXPECT_EQ(Instance_Find(100001)->image_index, 0.5f);
+    EXPECT_EQ(Instance_Find(100002)->image_index, 3.75f);
 }
 
 // The motion pass passes over still instances without a call; each kind of

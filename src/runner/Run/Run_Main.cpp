@@ -408,27 +408,54 @@ void Run_DoStep()
     // No object with an animation end event (its list is empty): the search
     // for one, which found nothing, is left out for every instance.
     const bool animationEnds = ObjectLists_Get(ev_other, ev_other_animation_end)->count > 0;
+    // The image count of the sprite looked up last: instances share a few
+    // sprites, and only code changes a sprite's images, so it holds until an
+    // event ran.
+    int32_t lastSprite = -1;
+    float lastImages = 0.0f;
+    int32_t noPaths = -1;
     ForEachActive<2>(&room->m_Active, [&](CInstance* inst) {
         inst->xprevious = inst->x;
         inst->yprevious = inst->y;
         inst->path_positionprevious = inst->path_position;
-        inst->image_index += inst->image_speed;
-        float n = inst->sprite_index < 0 ? 0.0f : static_cast<float>(inst->GetImageNumber());
-        if (std::trunc(inst->image_index) >= n)
+        const float index = inst->image_index + inst->image_speed;
+        const int32_t sprite = inst->sprite_index;
+        float n = 0.0f;
+        if (sprite >= 0)
         {
-            inst->image_index -= n;
-            if (animationEnds)
-                PerformEvent(inst, inst, inst->object_index, ev_other, ev_other_animation_end);
+            if (sprite != lastSprite)
+            {
+                lastImages = static_cast<float>(inst->GetImageNumber());
+                lastSprite = sprite;
+            }
+            n = lastImages;
         }
-        else if (inst->image_index < 0.0f)
+        // trunc(index) >= n for a whole n: truncation moves a negative index
+        // up, so below 0 any index above n - 1 counts (only n <= 0 reaches).
+        if (index >= n || (n <= 0.0f && index > n - 1.0f))
         {
-            inst->image_index += n;
+            inst->image_index = index - n;
             if (animationEnds)
+            {
                 PerformEvent(inst, inst, inst->object_index, ev_other, ev_other_animation_end);
+                lastSprite = -1;
+            }
         }
-        anyTimeline = anyTimeline || inst->timeline_running;
-        anyPath = anyPath || inst->path_index >= 0;
+        else if (index < 0.0f)
+        {
+            inst->image_index = index + n;
+            if (animationEnds)
+            {
+                PerformEvent(inst, inst, inst->object_index, ev_other, ev_other_animation_end);
+                lastSprite = -1;
+            }
+        }
+        else
+            inst->image_index = index;
+        anyTimeline |= inst->timeline_running;
+        noPaths &= inst->path_index;  // the sign bit stays while no path is set
     });
+    anyPath = noPaths >= 0;
 
 // After every pass: apply the deferred changes; a room request ends the step.
 #define TQ_AFTER_PASS()        \

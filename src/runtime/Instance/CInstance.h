@@ -122,18 +122,6 @@ public:
     {
         return !marked && !deactivated && static_cast<uint64_t>(creation_stamp) <= passValue;
     }
-    // No speed, friction, gravity or path: the motion pass changes nothing.
-    // The four numbers are tested at once as bits (a number is not 0 when
-    // a bit other than the sign is set, NaN included).
-    bool AtRest() const
-    {
-        uint32_t h, v, f, g;
-        std::memcpy(&h, &hspeed, 4);
-        std::memcpy(&v, &vspeed, 4);
-        std::memcpy(&f, &friction, 4);
-        std::memcpy(&g, &gravity, 4);
-        return ((h | v | f | g) << 1) == 0 && path_index < 0;
-    }
 
     // --- fields ---
     // What the per-step walks read (room list link, skip flags, positions,
