@@ -104,6 +104,7 @@ void FreeNode(SLinkedListNode* node)
 }
 }  // namespace
 
+constinit uint64_t g_ObjectEventStamp = 1;  // as long as the process, so no kept answer outlives a change
 constinit uint64_t g_ObjectListStamps = 0;  // as long as the process: a stamp is never handed out twice
 
 SLinkedListNode*& SLinkedList_Chain(SLinkedListNode* node)
@@ -220,6 +221,7 @@ void CEvent::Clear()
     // An event may clear itself while it runs: its code, and the text that
     // code reads, stay until that run ends.
     m_Cleared = true;
+    Object_NoteEventsChanged();
     if (m_Runs == 0)
         Release();
 }
@@ -242,6 +244,7 @@ bool CEvent::LoadFromChunk(CGameDataView& view, uint32_t bodyOffset)
     code = nullptr;
     MEM_FREE(text);
     text = nullptr;
+    Object_NoteEventsChanged();
 
     if (Code_HasCodeChunk() || Code_HasNativeCode())
     {
@@ -285,6 +288,7 @@ CObject::CObject(int32_t index)
 
 CObject::~CObject()
 {
+    Object_NoteEventsChanged();
     Object_DropListRecords();  // an object made at this address later is another one
     Clear();
     MEM_FREE(m_Points);
@@ -303,6 +307,7 @@ void CObject::Clear()
     m_pParent = nullptr;
     MEM_FREE(m_Name);
     m_Name = nullptr;
+    Object_NoteEventsChanged();
     for (SEventTable& table : m_Events)
     {
         for (int32_t i = 0; i < table.count; ++i)
@@ -345,6 +350,8 @@ CEvent* CObject::EnsureEvent(int32_t type, int32_t number)
     }
     if (!table.events[number])
         table.events[number] = new CEvent();
+    // The caller fills it in: an answer kept before it is present may be wrong.
+    Object_NoteEventsChanged();
     return table.events[number];
 }
 
@@ -516,6 +523,13 @@ CEvent* CObject::GetEventInherited(int32_t type, int32_t number, int32_t* foundO
 bool CObject::HasEvent(int32_t type, int32_t number) const
 {
     return WalkForEvent(this, type, number, nullptr) != nullptr;
+}
+
+bool CObject::FindDrawEvent() const
+{
+    m_HasDraw = HasEvent(ev_draw, 0);
+    m_DrawStamp = g_ObjectEventStamp;
+    return m_HasDraw;
 }
 
 bool CObject::HasAncestor(int32_t index) const

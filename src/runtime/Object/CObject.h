@@ -95,6 +95,15 @@ SLinkedListNode*& SLinkedList_Chain(SLinkedListNode* node);
 void Object_DropListRecords();
 uint32_t Object_ListEpoch();
 
+// Moves on at every change that can change what an inherited event lookup
+// finds: an event made, loaded or cleared, an object made, gone or given
+// another parent. Answers kept per object hold while it stays.
+extern uint64_t g_ObjectEventStamp;
+inline void Object_NoteEventsChanged()
+{
+    ++g_ObjectEventStamp;
+}
+
 // One entry of an object's array of its own instances: the instance and
 // its node in m_Instances.
 struct SInstanceSlot
@@ -174,6 +183,14 @@ public:
     CEvent* GetEvent(int32_t type, int32_t number) const;
     CEvent* GetEventInherited(int32_t type, int32_t number, int32_t* foundObject = nullptr) const;
     bool HasEvent(int32_t type, int32_t number) const;
+    // HasEvent(ev_draw, 0), kept until the event stamp moves on: the draw
+    // pass asks it for every instance.
+    bool HasDrawEvent() const
+    {
+        if (m_DrawStamp == g_ObjectEventStamp) [[likely]]
+            return m_HasDraw;
+        return FindDrawEvent();
+    }
     bool HasAncestor(int32_t index) const;
     // Makes (or finds) the event entry (type, number); the table grows as needed.
     CEvent* EnsureEvent(int32_t type, int32_t number);
@@ -233,6 +250,7 @@ public:
 
 private:
     void SetFlag(uint32_t bit, bool on) { m_Flags = on ? (m_Flags | bit) : (m_Flags & ~bit); }
+    bool FindDrawEvent() const;
     void AppendSlot(SLinkedListNode* node, CInstance* instance);
     void PadSlots();
 
@@ -240,4 +258,6 @@ private:
     int32_t m_SlotCount = 0;
     int32_t m_SlotCapacity = 0;
     uint64_t m_SlotStamp = 0;  // the stamp of m_Instances the array is a copy of
+    mutable uint64_t m_DrawStamp = 0;  // the event stamp m_HasDraw was found at (0: never)
+    mutable bool m_HasDraw = false;
 };

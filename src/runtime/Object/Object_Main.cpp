@@ -143,6 +143,7 @@ bool ClosesCycle(const CObject* object, const CObject* parent)
 
 void Object_LinkParents()
 {
+    Object_NoteEventsChanged();  // lookups follow the parents
     if (!g_Objects.table)
         return;
     for (auto* n = g_Objects.table->First(); n; n = g_Objects.table->Next(n))
@@ -210,6 +211,7 @@ int32_t Object_Add()
     object->SetName(name);
     g_Objects.table->Insert(index, object);
     ++g_Objects.count;
+    Object_NoteEventsChanged();  // a parent index may name it now
     return index;
 }
 
@@ -222,6 +224,7 @@ bool Object_Delete(int32_t index)
     g_Objects.table->Delete(index, CIndexHash<CObject>::kLeave);
     object->Retire();
     g_Objects.deleted.push_back(object);
+    Object_NoteEventsChanged();
     Event_NoteTablesChanged();  // its events are gone
     Object_RebuildInstanceLists();
     return true;
@@ -233,6 +236,7 @@ void Object_SetParent(int32_t index, int32_t parent)
     if (!object)
         return;
     object->m_ParentIndex = parent;
+    Object_NoteEventsChanged();
     CObject* p = (parent >= 0 && parent <= 99999) ? Object_Get(parent) : nullptr;
     // A parent that would close a cycle is not linked.
     if (p == object || (p && p->HasAncestor(index)))

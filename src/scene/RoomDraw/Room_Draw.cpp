@@ -62,20 +62,9 @@ void SetElementDepth(float depth, bool always)
         D3D_SetDepth(depth > kInstanceDepthLimit ? kInstanceDepthLimit : depth);
 }
 
-// The Draw event when the object has one, else the instance's sprite. The
-// merging passes floor the frame of the plain draw; the others truncate it.
-void DrawInstance(CInstance* inst, bool floorFrame)
+// The merging passes floor the frame of the plain draw; the others truncate it.
+[[gnu::noinline]] void DrawSprite(const CInstance* inst, CSprite* sprite, bool floorFrame)
 {
-    if (inst->object && inst->object->HasEvent(ev_draw, 0))
-    {
-        PerformInstanceEvent(inst, inst, ev_draw, 0);
-        return;
-    }
-    if (!Sprite_Exists(inst->sprite_index))
-        return;
-    CSprite* sprite = Sprite_Data(inst->sprite_index);
-    if (!sprite)
-        return;
     int32_t frame = Real_ToInt32(inst->image_index);
     if (inst->image_xscale == 1.0f && inst->image_yscale == 1.0f && inst->image_angle == 0.0f &&
         inst->image_blend == 0xFFFFFFu && inst->image_alpha == 1.0f)
@@ -87,6 +76,23 @@ void DrawInstance(CInstance* inst, bool floorFrame)
     else
         sprite->Draw(frame, inst->x, inst->y, inst->image_xscale, inst->image_yscale, inst->image_angle,
                      inst->image_blend, inst->image_alpha);
+}
+
+// The Draw event when the object has one, else the instance's sprite; the
+// tests that pass over an instance without either come first, in line.
+// True when the Draw event ran (code that may have changed anything).
+[[gnu::always_inline]] inline bool DrawInstance(CInstance* inst, bool floorFrame)
+{
+    if (inst->object && inst->object->HasDrawEvent())
+    {
+        PerformInstanceEvent(inst, inst, ev_draw, 0);
+        return true;
+    }
+    if (inst->sprite_index < 0)
+        return false;
+    if (CSprite* sprite = Sprite_Data(inst->sprite_index))
+        DrawSprite(inst, sprite, floorFrame);
+    return false;
 }
 
 // A tile is drawn when its box meets the view rectangle, edges included.
@@ -296,13 +302,17 @@ void Room_DrawInstances()
     CRoom* room = g_RunState.currentRoom;
     if (!room)
         return;
+    // Only Draw event code can switch the depth buffer: looked at again after it.
+    bool depth = D3D_GetEnabled();
     for (CInstance* inst = room->m_Active.first; inst;)
     {
         CInstance* next = inst->m_pNext;
         if (Drawable(inst))
         {
-            SetElementDepth(inst->depth, false);
-            DrawInstance(inst, false);
+            if (depth)
+                SetElementDepth(inst->depth, true);
+            if (DrawInstance(inst, false))
+                depth = D3D_GetEnabled();
         }
         inst = next;
     }

@@ -2,7 +2,9 @@
 // merge of instances, tiles and particle systems, surfaces, the GUI pass.
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "RoomDrawTestSupport.h"
 #include "TestSupport.h"
@@ -165,6 +167,42 @@ TEST_F(RoomDraw, GuiPassAndDefaultDraw)
     EXPECT_EQ(Pixel(screen, 110, 110), kRed);
     EXPECT_EQ(Pixel(screen, 210, 110), kGrey);
     EXPECT_EQ(Pixel(screen, 310, 110), kGreen);
+}
+
+// Whether an instance runs a Draw event or shows its sprite follows every
+// change to the events and parents between frames: a parent's event
+// inherited and given up, an own event cleared, the parent deleted.
+TEST_F(RoomDraw, DrawEventOrSpriteFollowsEventAndParentChanges)
+{
+    LoadSprites({kRed, kGreen});
+    std::vector<std::string> log;
+    int32_t parent = MakeObject(-1, 0), child = MakeObject(0, 0), own = MakeObject(1, 0);
+    On(parent, ev_draw, 0, [&](CInstance*) { log.push_back("parent"); });
+    On(own, ev_draw, 0, [&](CInstance*) { log.push_back("own"); });
+    Place(child, 100, 100);
+    Place(own, 200, 100);
+    struct SDrawStep
+    {
+        std::function<void()> change;
+        std::vector<std::string> events;
+        uint32_t child, own;  // the pixels of their places
+    } steps[] = {
+        {[] {}, {"own"}, kRed, kGrey},
+        {[&] { Object_SetParent(child, parent); }, {"parent", "own"}, kGrey, kGrey},
+        {[&] { Object_Get(own)->GetEvent(ev_draw, 0)->Clear(); }, {"parent"}, kGrey, kGreen},
+        {[&] { Object_Delete(parent); }, {}, kRed, kGreen},
+    };
+    for (size_t k = 0; k < std::size(steps); ++k)
+    {
+        steps[k].change();
+        log.clear();
+        Room_Draw();
+        std::sort(log.begin(), log.end(), std::greater<>());
+        EXPECT_EQ(log, steps[k].events) << k;
+        std::vector<uint32_t> screen = gfxtest::ReadScreen();
+        EXPECT_EQ(Pixel(screen, 110, 110), steps[k].child) << k;
+        EXPECT_EQ(Pixel(screen, 210, 110), steps[k].own) << k;
+    }
 }
 
 // Particle systems merge by depth: after an instance of equal depth, before
