@@ -486,6 +486,13 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
             return;
         }
     }
+    if (local && second.kind == VMOP_CONV && second.b == kValue && second.c == kInt)
+    {
+        op.kind = VMOP_LOCAL_INT;
+        op.extra = static_cast<uint16_t>(op.words + second.words);
+        op.words = static_cast<uint8_t>(op.extra);
+        return;
+    }
     if (source && (second.kind == VMOP_PUSH_LOCAL || second.kind == VMOP_PUSH_ARGUMENT))
     {
         // two locals, arithmetic or a comparison on .v.v

@@ -1259,7 +1259,7 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         &&pushTarget, &&popTarget, &&localStepBranch, &&localArithKArith, &&localCompareBranch,
         &&localElementPop, &&localElementCompareBranch, &&arithLocalCompareBranch, &&localArithKCompareBranch,
         &&localToElement, &&localLocalKArith, &&localLocalKCompareBranch, &&local3Arith, &&local3Arith,
-        &&fieldStepTest, &&selfStepTest, &&localBitK, &&localBitK, &&localCompareK, &&flagLogicBranch,
+        &&fieldStepTest, &&selfStepTest, &&localBitK, &&localBitK, &&localCompareK, &&flagLogicBranch, &&localInt,
     };
     const SVMOp* ops;
     const SVMOp* ip;
@@ -2234,6 +2234,18 @@ localBitK:
     else
         VM_PUSH_REAL(out);
     ip += ip->words;
+    VM_NEXT();
+}
+
+    // As the conv makes a real .i.
+localInt:
+{
+    double value;
+    VM_READ_LOCAL(value);
+    slots[sp].type = VM_TYPE_INT;
+    slots[sp].i = VM_Trunc32(value);
+    ++sp;
+    ip += ip->extra;
     VM_NEXT();
 }
 

@@ -243,6 +243,9 @@ enum EVMOpKind : uint16_t
     // &&, || or ^^ of two flags (a: opcode) and the branch on the result
     // (c: target op, extra: taken-when-true).
     VMOP_FLAG_LOGIC_BRANCH,
+    // A local (a) made .i (its push and a conv), for the op after it (an
+    // instance id for name.variable, an index): extra: the two's words.
+    VMOP_LOCAL_INT,
     VMOP_COUNT
 };
 
