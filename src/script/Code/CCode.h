@@ -183,7 +183,43 @@ void Code_Error_CompileCode(CCode* code, int32_t position, const char* message);
 
 // ---- the 16 argument slots (argument0 .. argument15) ----
 constexpr int32_t CODE_ARGUMENT_COUNT = 16;
-extern SValue g_Arguments[CODE_ARGUMENT_COUNT];
+// The slots of the code running now: a window of 16 in a stack of them, one
+// a script call deep, so a call opens a fresh window instead of saving the
+// caller's slots. Every slot of a window above the open one reads real 0;
+// blocks of windows never move, so a slot's address holds while its window
+// is open.
+class CArgumentSlots
+{
+public:
+    SValue& operator[](int32_t i) const { return m_pWindow[i]; }
+    SValue* begin() const { return m_pWindow; }
+    SValue* end() const { return m_pWindow + CODE_ARGUMENT_COUNT; }
+    // The window above (every slot real 0) is open; Close goes back down
+    // once the slots of the window left read real 0 again.
+    void Open()
+    {
+        if (m_pWindow == m_pLast)
+            OpenBlock();
+        else
+            m_pWindow += CODE_ARGUMENT_COUNT;
+    }
+    void Close()
+    {
+        if (m_pWindow == m_pFirst)
+            CloseBlock();
+        else
+            m_pWindow -= CODE_ARGUMENT_COUNT;
+    }
+
+    SValue* m_pWindow;
+    SValue* m_pFirst;  // the first and last windows of the open one's block
+    SValue* m_pLast;
+
+private:
+    void OpenBlock();
+    void CloseBlock();
+};
+extern CArgumentSlots g_Arguments;
 // The argument count of the script call in progress (argument_count).
 extern int32_t g_ArgumentCount;
 // 1 + the last slot that may hold anything but real +0: a

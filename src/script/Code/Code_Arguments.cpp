@@ -3,11 +3,54 @@
 #include "core/State/State.h"
 #include "script/Code/CCode.h"
 
+namespace
+{
+// Windows in blocks of 64 (24 KB); a block above the open one is kept for
+// the next call that deep, any further one freed on the way down.
+constexpr int32_t kBlockWindows = 64;
+static_assert(VALUE_REAL == 0, "zero bytes are real 0");
+struct SArgumentBlock
+{
+    SValue slots[kBlockWindows * CODE_ARGUMENT_COUNT];
+    SArgumentBlock* below;
+    SArgumentBlock* above;
+};
+SArgumentBlock g_FirstBlock{};
+SArgumentBlock* g_pOpenBlock = &g_FirstBlock;
+}  // namespace
+
 // Loose globals rather than members: the VM's loop reads them by name on
 // every call. They still reset with the layer, through the struct below.
-SValue g_Arguments[CODE_ARGUMENT_COUNT] = {};
+CArgumentSlots g_Arguments = {g_FirstBlock.slots, g_FirstBlock.slots,
+                              g_FirstBlock.slots + (kBlockWindows - 1) * CODE_ARGUMENT_COUNT};
 int32_t g_ArgumentCount = 0;
 int32_t g_ArgumentsInUse = 0;
+
+void CArgumentSlots::OpenBlock()
+{
+    SArgumentBlock* block = g_pOpenBlock->above;
+    if (block == nullptr)
+    {
+        block = new SArgumentBlock{};
+        block->below = g_pOpenBlock;
+        g_pOpenBlock->above = block;
+    }
+    g_pOpenBlock = block;
+    m_pFirst = m_pWindow = block->slots;
+    m_pLast = block->slots + (kBlockWindows - 1) * CODE_ARGUMENT_COUNT;
+}
+
+void CArgumentSlots::CloseBlock()
+{
+    SArgumentBlock* block = g_pOpenBlock->below;
+    if (block == nullptr)
+        return;  // the first window stays open
+    delete g_pOpenBlock->above;
+    g_pOpenBlock->above = nullptr;
+    g_pOpenBlock = block;
+    m_pFirst = block->slots;
+    m_pLast = m_pWindow = block->slots + (kBlockWindows - 1) * CODE_ARGUMENT_COUNT;
+}
 
 namespace
 {

@@ -924,6 +924,10 @@ protected:
             {"dec_below", "var t; t = argument0 * 2; if (t + 0 < argument1) return 1; return 0"},
             {"dec_bits", "var t; t = argument0 & 12; return dec_show(t, argument0 div 4, argument0 ^ 1)"},
             {"dec_elem", "var a, i, j; for (i = 0; i < 4; i += 1) for (j = 0; j < 4; j += 1) a[i, j] = i * 10 + j; a[argument0, argument1 - 1] = -1; return dec_show(a[argument0, argument1], a[argument0, argument1 - 1], a[argument1 - 2])"},
+            // returns with more than the value on the stack (a repeat's count)
+            {"dec_rep", "repeat (argument0) { if (argument1) return argument0 * 10; } return -1"},
+            {"dec_rep_text", "var t; t = \"r\"; repeat (3) repeat (2) return t + argument0; return 0"},
+            {"dec_runaway", "return dec_runaway(argument0 + 1)"},
         });
     }
 };
@@ -968,6 +972,11 @@ TEST_F(DecodedScriptTest, ArgumentFormsAndCallsGiveWhatTheGeneralPathGives)
         {"return dec_elem(1.5, 3)", "\"13,-1,1\""},
         {"return dec_join(dec_four(\"a\", \"b\", \"c\", \"d\"), dec_join(\"e\", \"\"))", "\"abcde\""},
         {"return dec_show(dec_four(0.5, 0.25, -1, 0.25), dec_inuse_in(\"x\", \"y\"), dec_join(-0, -0))", "\"0,2,-0\""},
+        {"return dec_rep(3, 1) + dec_rep(2, 0) * 2", "28"},
+        {"var s; s = 0; repeat (2) s += dec_rep(1, 1); return s + dec_add(dec_rep(0, 1))", "20"},
+        {"return dec_rep_text(\"x\") + dec_rep_text(dec_rep_text(\"\"))", "\"rxrr\""},
+        // deep enough to take several blocks of argument windows
+        {"return dec_deep(200) + dec_deep(70) + dec_add(dec_deep(64))", "335"},
     };
     SValue_SetReal(&g_Arguments[0], 2.5);
     Code_ArgumentWritten(0);
@@ -1045,6 +1054,29 @@ TEST_F(DecodedScriptTest, ArgumentsOfTheWrongKindFailBothWays)
         for (int32_t i = 0; i < CODE_ARGUMENT_COUNT; ++i)
             EXPECT_EQ(Show(g_Arguments[i]), "0") << text << " slot " << i;
     }
+}
+
+// Recursion without end stops at the call depth limit both ways, with one
+// box, and leaves the caller's argument slots as they were.
+TEST_F(DecodedScriptTest, RunawayRecursionEndsInStackOverflowBothWays)
+{
+    static std::vector<std::string> boxes;
+    VM_Host().messageBox = [](const char* text, const char* caption) { boxes.push_back(std::string(caption) + text); };
+    SValue_SetString(&g_Arguments[0], "caller");
+    Code_ArgumentWritten(0);
+    SOutcome outcome[2];
+    for (EPath path : {EPath::Decoded, EPath::General})
+    {
+        boxes.clear();
+        outcome[path == EPath::General] = Run("global.dec_reached = 1; dec_runaway(0); global.dec_reached = 2", path);
+        EXPECT_EQ(boxes, std::vector<std::string>{"Stack overflow...Script.dec_runaway"});
+        EXPECT_EQ(Show(g_Arguments[0]), "\"caller\"");
+        EXPECT_TRUE(InUseBoundHolds());
+        EXPECT_EQ(Run("return global.dec_reached", EPath::Decoded).result, "1");
+        EXPECT_EQ(Run("return dec_deep(100)", path).result, "100");
+    }
+    EXPECT_EQ(outcome[0], outcome[1]);
+    VM_Host().messageBox = nullptr;
 }
 
 using DecodedScriptDeathTest = DecodedScriptTest;
@@ -1420,7 +1452,16 @@ TEST_F(DecodedSelfTest, WithBlocksGiveWhatTheGeneralPathGives)
         {"with (12345) dec_fx = 9; return dec_fx", "0 writes 0 0 1 2 3"},
         {"with (all) { if (dec_fx > 1) break; dec_fx = 7; } return dec_fx", "7 writes 0 7 7 2 3"},
         {"with (all) { if (dec_fx == 2) continue; dec_fx *= 10; } return dec_fid", "100001 writes 0 0 10 2 30"},
+        // a called script returns from inside its with blocks: self and
+        // other are the caller's again
+        {"var a; a = dec_with_ret(2); return a * 10 + dec_fid - other.dec_fid", "1000030 writes 0 0 1 2 3"},
+        {"var a; a = 0; with (all) a += dec_with_ret(dec_fx + 1) - dec_fid; return a + dec_fx", "-100002 writes 0 0 1 2 3"},
+        {"var a; a = dec_with_exit(3); return dec_fx + dec_fid", "100001 writes 0 0 1 2 3"},
     };
+    Scripts({
+        {"dec_with_ret", "with (all) with (all) if (dec_fx == argument0) return dec_fid; return -1"},
+        {"dec_with_exit", "with (all) { dec_fx += 0; if (dec_fx == argument0) exit; } return -1"},
+    });
     for (const SCase& c : cases)
     {
         SOutcome decoded = run(c.text, EPath::Decoded);

@@ -35,18 +35,17 @@ constexpr int32_t kBlockSlots = 16384 / 32;  // 16,384 bytes of slots
 constexpr int32_t kFreeSlots = 1024 / 32;    // grow below 1,024 bytes free
 
 // The caller's state a script call keeps; the callee's first slot is the
-// run's base while it runs.
+// run's base while it runs. The caller's argument slots stay in their own
+// window (g_Arguments); self and other come back as the callee's with
+// blocks end, which they all do before it returns.
 struct SCallFrame
 {
     int32_t returnPc;
     int32_t argumentCount;
     int32_t previousBase;
-    int32_t savedCount;  // slots from this one on were real 0
-    CInstance* self;
-    CInstance* other;
+    int32_t argumentsInUse;  // the caller's bound of slots in use
     const CCode* script;  // the caller's code object, null for the run's own code
     CVariableList* locals;
-    SValue saved[CODE_ARGUMENT_COUNT];
 };
 
 // The records of the script calls a run has entered, latest last. Records
@@ -332,41 +331,43 @@ void SwitchTo(SVMRun* run, const CCode* script)
     default: break;                     \
     }
 
-// Leaves the running script: what it left on the stack goes, and the
-// caller's state comes back, with the stack at the callee's base. Returns
-// the caller's pc.
-__attribute__((always_inline)) inline int32_t LeaveScript(SVMRun* run)
+// Leaves the running script once the stack is back at its base: the
+// caller's state comes back. Returns the caller's pc.
+__attribute__((always_inline)) inline int32_t LeaveFrame(SVMRun* run)
 {
     SCallFrame& frame = run->calls.back();
-    if (run->sp > run->base)
-        Drop(run, run->base);
-    run->self = frame.self;
-    run->other = frame.other;
     int32_t pc = frame.returnPc;
     SwitchTo(run, frame.script);
     if (run->locals)
         VM_FreeLocals();
     run->locals = frame.locals;
     g_ArgumentCount = frame.argumentCount;
-    // The callee's arguments go, the slots past the caller's read 0 again,
-    // and the caller's come back.
-    int32_t inUse = g_ArgumentsInUse, saved = frame.savedCount;
-#define VM_CLEAR_ARGUMENT(k)                      \
-    do                                            \
-    {                                             \
-        if (!SValue_IsReal(&g_Arguments[k]))      \
-            SValue_Free(&g_Arguments[k]);         \
-        g_Arguments[k] = SValue_MakeReal(0);      \
+    // The callee's slots read real 0 again, and the caller's window is back.
+    SValue* window = g_Arguments.m_pWindow;
+#define VM_CLEAR_ARGUMENT(k)                 \
+    do                                       \
+    {                                        \
+        if (!SValue_IsReal(&window[k]))      \
+            SValue_Free(&window[k]);         \
+        window[k] = SValue_MakeReal(0);      \
     } while (0)
-#define VM_RESTORE_ARGUMENT(k) g_Arguments[k] = frame.saved[k]
-    VM_UNROLL_16(inUse, VM_CLEAR_ARGUMENT)
-    VM_UNROLL_16(saved, VM_RESTORE_ARGUMENT)
+    VM_UNROLL_16(g_ArgumentsInUse, VM_CLEAR_ARGUMENT)
 #undef VM_CLEAR_ARGUMENT
-#undef VM_RESTORE_ARGUMENT
-    g_ArgumentsInUse = saved;
+    g_Arguments.Close();
+    g_ArgumentsInUse = frame.argumentsInUse;
     run->base = frame.previousBase;
     run->calls.pop_back();
     return pc;
+}
+
+// Leaves the running script: what it left on the stack goes, and the
+// caller's state comes back, with the stack at the callee's base. Returns
+// the caller's pc.
+__attribute__((always_inline)) inline int32_t LeaveScript(SVMRun* run)
+{
+    if (run->sp > run->base)
+        Drop(run, run->base);
+    return LeaveFrame(run);
 }
 
 // Leaves the running script with the value; the caller sees one .v slot.
@@ -618,54 +619,45 @@ void Dup(SVMRun* run, uint32_t word)
     }
 }
 
-// Enters script code in this loop: the arguments move from the stack into
-// the argument slots, and the caller's slots in use into the call record.
-// False, with nothing changed, when an argument is not a .v slot.
-__attribute__((always_inline)) inline bool EnterScript(SVMRun* run, const CScript* script, CCode* code, int32_t argc)
+// Enters script code in this loop, back at returnPc: the arguments (first
+// on top of the sp slots in use) move from the stack into a fresh window of
+// argument slots, and the callee's base is below them. False, with nothing
+// changed, when one is not a .v slot. The run's pc and sp are left to the
+// caller.
+__attribute__((always_inline)) inline bool EnterScript(SVMRun* run, const CScript* script, CCode* code, int32_t argc,
+                                                       int32_t returnPc, int32_t sp)
 {
-    int32_t begin = run->sp - argc;
-    SCallFrame& frame = run->calls.push();
-    frame.returnPc = run->pc;
-    frame.self = run->self;
-    frame.other = run->other;
-    frame.script = run->script;
-    frame.argumentCount = g_ArgumentCount;
-    frame.previousBase = run->base;
-    frame.locals = run->locals;
-    int32_t inUse = g_ArgumentsInUse;
-    frame.savedCount = inUse;
-    // The caller's slots in use are kept, the new arguments (first on top)
-    // take their place, and slots past them read 0.
-    // The slots' types are checked as they are read, and the slots put
-    // back when one is not a .v.
-    const SVMSlot* top = &run->slots[run->sp - 1];
+    const SVMSlot* top = &run->slots[sp - 1];
+    g_Arguments.Open();
+    SValue* window = g_Arguments.m_pWindow;
+    // The slots' types are checked as they are read: a wrong one is rare.
     uint32_t otherTypes = 0;
-#define VM_SAVE_ARGUMENT(k) frame.saved[k] = g_Arguments[k]
-#define VM_TAKE_ARGUMENT(k)                            \
-    do                                                 \
-    {                                                  \
-        otherTypes |= top[-(k)].type ^ VM_TYPE_VALUE;  \
-        g_Arguments[k] = VM_LoadValue(&top[-(k)].v);   \
+#define VM_TAKE_ARGUMENT(k)                           \
+    do                                                \
+    {                                                 \
+        otherTypes |= top[-(k)].type ^ VM_TYPE_VALUE; \
+        window[k] = VM_LoadValue(&top[-(k)].v);       \
     } while (0)
-    VM_UNROLL_16(inUse, VM_SAVE_ARGUMENT)
     VM_UNROLL_16(argc, VM_TAKE_ARGUMENT)
-#undef VM_SAVE_ARGUMENT
 #undef VM_TAKE_ARGUMENT
     if (otherTypes != 0)
     {
         for (int32_t k = 0; k < argc; ++k)
-            g_Arguments[k] = k < inUse ? frame.saved[k] : SValue_MakeReal(0);
-        run->calls.pop_back();
+            window[k] = SValue_MakeReal(0);
+        g_Arguments.Close();
         return false;
     }
-    for (int32_t k = argc; k < inUse; ++k)
-        g_Arguments[k] = SValue_MakeReal(0);
+    SCallFrame& frame = run->calls.push();
+    frame.returnPc = returnPc;
+    frame.argumentCount = g_ArgumentCount;
+    frame.previousBase = run->base;
+    frame.argumentsInUse = g_ArgumentsInUse;
+    frame.script = run->script;
+    frame.locals = run->locals;
     g_ArgumentsInUse = argc;
     g_ArgumentCount = argc;
-    run->sp = begin;
-    run->base = begin;
-    run->pc = 0;
-    if (g_Host.trace && script != nullptr)
+    run->base = sp - argc;
+    if (script != nullptr && g_Host.trace)
         DebugConsole->Output("script call = %s\n", script->GetName());
     SwitchTo(run, code);
     run->locals = nullptr;
@@ -736,7 +728,9 @@ void CallFunction(SVMRun* run, int32_t id, int32_t argc)
         // The callers checked the arguments' types: the entry takes them.
         if (static_cast<int32_t>(run->calls.size()) < VM_MAX_CALL_DEPTH)
         {
-            EnterScript(run, script, code, argc);
+            EnterScript(run, script, code, argc, run->pc, run->sp);
+            run->sp = run->base;
+            run->pc = 0;
             return;
         }
         StackOverflow(run);
@@ -1917,12 +1911,9 @@ call:
     }
     if (code != nullptr && run->calls.size() < VM_MAX_CALL_DEPTH)
     {
-        // What the entry reads, and after it what VM_RESUME would load,
-        // known here: the callee starts at its first op over the slots
-        // its arguments left.
-        run->pc = VM_AT(ip) + 8;
-        run->sp = sp;
-        if (!EnterScript(run, script, code, argc))
+        // What VM_RESUME would load after the entry, known here: the callee
+        // starts at its first op over the slots its arguments left.
+        if (!EnterScript(run, script, code, argc, VM_AT(ip) + 8, sp))
             goto general;
         SVMDecoded* decoded = code->m_pCode->m_pDecoded;
         if (decoded == nullptr || decoded->epoch != g_VMDecodeEpoch)
@@ -1980,14 +1971,19 @@ ret:
 {
     if (sp - base < 1 || slots[sp - 1].type != VM_TYPE_VALUE || run->calls.empty())
         goto general;
-    SValue value = VM_LoadValue(&slots[--sp].v);
-    run->sp = sp;
-    int32_t pc = LeaveScript(run);
+    if (sp - base > 1)
+    {
+        // What the script left below the value (a repeat's count, a with
+        // block) goes first; the value takes the callee's first slot.
+        SValue value = VM_LoadValue(&slots[--sp].v);
+        run->sp = sp;
+        Drop(run, base);
+        slots[base].type = VM_TYPE_VALUE;
+        slots[base].v = value;
+    }
+    int32_t pc = LeaveFrame(run);
     // What VM_RESUME would load, known here but for the caller's ops.
-    sp = run->sp;
-    slots[sp].type = VM_TYPE_VALUE;
-    slots[sp].v = value;
-    ++sp;
+    sp = base + 1;
     base = run->base;
     locals = run->locals;
     SVMDecoded* decoded = run->buffer->m_pDecoded;
