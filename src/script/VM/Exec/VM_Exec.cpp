@@ -859,6 +859,28 @@ inline const SValue* SourceValue(const CVariableList* locals, int32_t a, bool ar
     return node ? &node->value : nullptr;
 }
 
+// The real a local or an argument slot holds, apart for each: an argument
+// slot is never missing. False when the local is not made or the source
+// holds no real.
+__attribute__((always_inline)) inline bool SourceReal(const CVariableList* locals, int32_t a, bool argument,
+                                                      double* out)
+{
+    const SValue* from;
+    if (argument)
+        from = &g_Arguments[a];
+    else
+    {
+        SVariableNode* node = locals ? FindLocal(locals, a) : nullptr;
+        if (node == nullptr)
+            return false;
+        from = &node->value;
+    }
+    if (!SValue_IsReal(from))
+        return false;
+    *out = from->real;
+    return true;
+}
+
 // The node of self's own variable id as the general path finds it, or null
 // (no self or list, a global of that name, or not made yet).
 inline SVariableNode* SelfNode(CInstance* self, int32_t id, int32_t instance)
@@ -976,10 +998,9 @@ __attribute__((always_inline)) inline bool IndexValue(uint32_t kind, int32_t sou
         *out = constant;
         return true;
     }
-    const SValue* from = SourceValue(locals, source, kind == VM_INDEX_ARGUMENT);
-    if (from == nullptr || !SValue_IsReal(from))
+    if (!SourceReal(locals, source, kind == VM_INDEX_ARGUMENT, out))
         return false;
-    *out = from->real + constant;
+    *out += constant;
     return true;
 }
 
@@ -2577,12 +2598,9 @@ popGlobal:
 #define VM_READ_TWO_LOCALS(x, y)                                                                         \
     do                                                                                                   \
     {                                                                                                    \
-        const SValue* first = SourceValue(locals, ip->a, (ip->extra & VM_SOURCE_ARGUMENT_A) != 0);      \
-        const SValue* second = SourceValue(locals, ip->b, (ip->extra & VM_SOURCE_ARGUMENT_B) != 0);     \
-        if (first == nullptr || second == nullptr || !SValue_IsReal(first) || !SValue_IsReal(second))  \
+        if (!SourceReal(locals, ip->a, (ip->extra & VM_SOURCE_ARGUMENT_A) != 0, &x) ||                   \
+            !SourceReal(locals, ip->b, (ip->extra & VM_SOURCE_ARGUMENT_B) != 0, &y))                     \
             goto general;                                                                                \
-        x = first->real;                                                                                 \
-        y = second->real;                                                                                \
     } while (0)
 localLocalArith:
 {
@@ -2634,13 +2652,11 @@ localLocalCompareBranch:
         if (sp - base < 1)                                                              \
             goto general;                                                               \
         SVMSlot* left = &slots[sp - 1];                                                 \
-        const SValue* right = SourceValue(locals, ip->a, (ip->extra & VM_SOURCE_ARGUMENT_A) != 0); \
         double a, b;                                                                    \
         bool isValue = false, isInt = false;                                            \
-        if (right == nullptr || !SValue_IsReal(right) || left->type != static_cast<uint32_t>(ip->c) || \
-            !Number(left, &a, &isValue, &isInt))                                        \
+        if (!SourceReal(locals, ip->a, (ip->extra & VM_SOURCE_ARGUMENT_A) != 0, &b) ||  \
+            left->type != static_cast<uint32_t>(ip->c) || !Number(left, &a, &isValue, &isInt)) \
             goto general;                                                               \
-        b = right->real;                                                                \
         uint32_t arith = ip->extra & VM_SOURCE_DETAIL;                                  \
         if ((arith == VMARITH_DIV || arith == VMARITH_MOD) && std::fabs(b) < 1e-10)     \
             goto general;                                                               \
