@@ -928,6 +928,8 @@ protected:
             {"dec_rep", "repeat (argument0) { if (argument1) return argument0 * 10; } return -1"},
             {"dec_rep_text", "var t; t = \"r\"; repeat (3) repeat (2) return t + argument0; return 0"},
             {"dec_runaway", "return dec_runaway(argument0 + 1)"},
+            {"dec_runaway_same", "return dec_runaway_same(argument0)"},
+            {"dec_five", "return dec_show(argument0, argument1, argument2, argument3, argument4)"},
         });
     }
 };
@@ -977,6 +979,16 @@ TEST_F(DecodedScriptTest, ArgumentFormsAndCallsGiveWhatTheGeneralPathGives)
         {"return dec_rep_text(\"x\") + dec_rep_text(dec_rep_text(\"\"))", "\"rxrr\""},
         // deep enough to take several blocks of argument windows
         {"return dec_deep(200) + dec_deep(70) + dec_add(dec_deep(64))", "335"},
+        // arguments read from locals, argument slots and constants straight
+        // into the callee's slots; more than four, some pushed before
+        // others, and sources that hold no real
+        {"var a, b; a = 1; b = 2.5; return dec_five(a, 2, b, -7, a)", "\"1,2,2.5,-7,1\""},
+        {"var a; a = 4; return dec_mix(1, 2, dec_add(a)) + dec_mix(a, a, dec_add(a))", "35"},
+        {"var t; t = \"x\"; return dec_join(t, t) + dec_join(t, \"y\")", "\"xxxy\""},
+        {"var a, t; a = 3; t = \"q\"; return dec_five(a, t, a, 0.5)", "\"3,\"q\",3,0.5,0\""},
+        {"return dec_five(argument0, 1, argument0)", "\"2.5,1,2.5,0,0\""},
+        {"return dec_mix(argument0, 2, argument1) + dec_mix(1, argument0, 2)", "8.5"},
+        {"var a, i; a[0] = 1; i = 0; return dec_add(i) + dec_join(a[i], i)", "2"},
     };
     SValue_SetReal(&g_Arguments[0], 2.5);
     Code_ArgumentWritten(0);
@@ -1034,6 +1046,8 @@ TEST_F(DecodedScriptTest, CallsReachScriptsLoadedAgain)
 TEST_F(DecodedScriptTest, ArgumentsOfTheWrongKindFailBothWays)
 {
     const char* cases[] = {
+        "var u; return dec_add(u)",
+        "var a, u; a = 1; return dec_mix(a, 2, u)",
         "return dec_add(\"a\")",
         "return dec_less(\"a\")",
         "return dec_down(\"a\")",
@@ -1064,19 +1078,62 @@ TEST_F(DecodedScriptTest, RunawayRecursionEndsInStackOverflowBothWays)
     VM_Host().messageBox = [](const char* text, const char* caption) { boxes.push_back(std::string(caption) + text); };
     SValue_SetString(&g_Arguments[0], "caller");
     Code_ArgumentWritten(0);
-    SOutcome outcome[2];
-    for (EPath path : {EPath::Decoded, EPath::General})
+    for (const char* script : {"dec_runaway", "dec_runaway_same"})
     {
-        boxes.clear();
-        outcome[path == EPath::General] = Run("global.dec_reached = 1; dec_runaway(0); global.dec_reached = 2", path);
-        EXPECT_EQ(boxes, std::vector<std::string>{"Stack overflow...Script.dec_runaway"});
-        EXPECT_EQ(Show(g_Arguments[0]), "\"caller\"");
-        EXPECT_TRUE(InUseBoundHolds());
-        EXPECT_EQ(Run("return global.dec_reached", EPath::Decoded).result, "1");
-        EXPECT_EQ(Run("return dec_deep(100)", path).result, "100");
+        SOutcome outcome[2];
+        for (EPath path : {EPath::Decoded, EPath::General})
+        {
+            boxes.clear();
+            outcome[path == EPath::General] =
+                Run(std::string("global.dec_reached = 1; ") + script + "(0); global.dec_reached = 2", path);
+            EXPECT_EQ(boxes, std::vector<std::string>{std::string("Stack overflow...Script.") + script});
+            EXPECT_EQ(Show(g_Arguments[0]), "\"caller\"");
+            EXPECT_TRUE(InUseBoundHolds());
+            EXPECT_EQ(Run("return global.dec_reached", EPath::Decoded).result, "1");
+            EXPECT_EQ(Run("return dec_deep(100)", path).result, "100");
+        }
+        EXPECT_EQ(outcome[0], outcome[1]) << script;
     }
-    EXPECT_EQ(outcome[0], outcome[1]);
     VM_Host().messageBox = nullptr;
+}
+
+// A breakpoint on any push of a call's arguments (read straight into the
+// callee's slots when unbroken) pauses as often as the push runs.
+const VMBuffer* g_StopsIn = nullptr;  // the code whose stops count
+void RecordStopIn()
+{
+    const SVMFrameView* frame = VM_CurrentFrame();
+    if (frame != nullptr && frame->code == g_StopsIn)
+        g_Stops.push_back(frame->pc);
+    if (g_StepAgain)
+        VM_RequestBreak(true);
+}
+
+TEST_F(DecodedScriptTest, BreakpointOnAnyPushOfACallsArgumentsIsHitEveryPass)
+{
+    CCode code("var s, i, t; s = 0; t = 0.5; for (i = 0; i < 3; i += 1) s += dec_mix(s, i, 2) + "
+               "dec_mix(1, dec_add(t), argument0); return dec_show(s, dec_five(i, t, 7, s, -1))",
+               false);
+    ASSERT_TRUE(code.Compile("decoded"));
+    const SOutcome unbroken = RunCode(&code, EPath::Decoded);
+    EXPECT_EQ(unbroken.result, "\"15,\"3,0.5,7,15,-1\"\"");
+    g_StopsIn = code.m_pCode;
+    g_Stops.clear();
+    g_StepAgain = true;
+    VM_Host().pauseLoop = RecordStopIn;
+    VM_RequestBreak(true);
+    RunCode(&code, EPath::Decoded);
+    VM_RequestBreak(false);
+    g_StepAgain = false;
+    const std::vector<int32_t> runs = g_Stops;
+    for (int32_t at : Starts(code.m_pCode))
+    {
+        ASSERT_GE(VM_SetBreakpoint(code.m_pCode, at), 0) << at;
+        g_Stops.clear();
+        EXPECT_EQ(RunCode(&code, EPath::Decoded), unbroken) << at;
+        EXPECT_EQ(static_cast<int32_t>(g_Stops.size()), Count(runs, at)) << at;
+        EXPECT_TRUE(VM_ClearBreakpoint(code.m_pCode, at)) << at;
+    }
 }
 
 using DecodedScriptDeathTest = DecodedScriptTest;

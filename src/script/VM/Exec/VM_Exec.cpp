@@ -619,34 +619,43 @@ void Dup(SVMRun* run, uint32_t word)
     }
 }
 
-// Enters script code in this loop, back at returnPc: the arguments (first
-// on top of the sp slots in use) move from the stack into a fresh window of
-// argument slots, and the callee's base is below them. False, with nothing
-// changed, when one is not a .v slot. The run's pc and sp are left to the
-// caller.
-__attribute__((always_inline)) inline bool EnterScript(SVMRun* run, const CScript* script, CCode* code, int32_t argc,
-                                                       int32_t returnPc, int32_t sp)
+// A fresh window of argument slots, count arguments (.v slots, the first
+// on top of the sp slots in use) moved into it from slot first on. Null,
+// with the window closed again and the stack as it was, when one is not a
+// .v slot.
+__attribute__((always_inline)) inline SValue* TakeArguments(const SVMSlot* slots, int32_t sp, int32_t count,
+                                                            int32_t first)
 {
-    const SVMSlot* top = &run->slots[sp - 1];
+    const SVMSlot* top = &slots[sp - 1];
     g_Arguments.Open();
     SValue* window = g_Arguments.m_pWindow;
+    SValue* to = window + first;
     // The slots' types are checked as they are read: a wrong one is rare.
     uint32_t otherTypes = 0;
 #define VM_TAKE_ARGUMENT(k)                           \
     do                                                \
     {                                                 \
         otherTypes |= top[-(k)].type ^ VM_TYPE_VALUE; \
-        window[k] = VM_LoadValue(&top[-(k)].v);       \
+        to[k] = VM_LoadValue(&top[-(k)].v);           \
     } while (0)
-    VM_UNROLL_16(argc, VM_TAKE_ARGUMENT)
+    VM_UNROLL_16(count, VM_TAKE_ARGUMENT)
 #undef VM_TAKE_ARGUMENT
     if (otherTypes != 0)
     {
-        for (int32_t k = 0; k < argc; ++k)
-            window[k] = SValue_MakeReal(0);
+        for (int32_t k = 0; k < count; ++k)
+            to[k] = SValue_MakeReal(0);
         g_Arguments.Close();
-        return false;
+        return nullptr;
     }
+    return window;
+}
+
+// Enters script code in this loop, back at returnPc, its argc arguments in
+// the window just opened and its first slot at base. The run's pc and sp
+// are left to the caller.
+__attribute__((always_inline)) inline void EnterFrame(SVMRun* run, const CScript* script, CCode* code, int32_t argc,
+                                                      int32_t returnPc, int32_t base)
+{
     SCallFrame& frame = run->calls.push();
     frame.returnPc = returnPc;
     frame.argumentCount = g_ArgumentCount;
@@ -656,11 +665,21 @@ __attribute__((always_inline)) inline bool EnterScript(SVMRun* run, const CScrip
     frame.locals = run->locals;
     g_ArgumentsInUse = argc;
     g_ArgumentCount = argc;
-    run->base = sp - argc;
+    run->base = base;
     if (script != nullptr && g_Host.trace)
         DebugConsole->Output("script call = %s\n", script->GetName());
     SwitchTo(run, code);
     run->locals = nullptr;
+}
+
+// Enters script code with its arguments on top of the sp slots in use;
+// false, with nothing changed, when one is not a .v slot.
+__attribute__((always_inline)) inline bool EnterScript(SVMRun* run, const CScript* script, CCode* code, int32_t argc,
+                                                       int32_t returnPc, int32_t sp)
+{
+    if (TakeArguments(run->slots, sp, argc, 0) == nullptr)
+        return false;
+    EnterFrame(run, script, code, argc, returnPc, sp - argc);
     return true;
 }
 
@@ -681,6 +700,27 @@ inline CScript* RunnableScript(int32_t id, CCode** code)
     CScript* script = Script_Get(id - FUNCTION_SCRIPT_BASE);
     *code = script ? script->GetCode() : nullptr;
     return HasBytecode(*code) && (*code)->m_pCode->m_Verified > 0 ? script : nullptr;
+}
+
+// The code object of the script a call op names when it runs in this loop,
+// else null: kept in the op while the generation holds, or looked up and
+// kept (not while tracing, which names the script; script is set then).
+__attribute__((always_inline)) inline CCode* CallCode(const SVMOp* call, const CScript** script)
+{
+    CCode* code = reinterpret_cast<CCode*>(static_cast<uintptr_t>(call->magic));
+    if (call->c != g_VMCodeGeneration || g_Host.trace)
+    {
+        *script = RunnableScript(call->a, &code);
+        if (*script == nullptr)
+            return nullptr;
+        if (!g_Host.trace)
+        {
+            SVMOp* kept = const_cast<SVMOp*>(call);
+            kept->magic = reinterpret_cast<uintptr_t>(code);
+            kept->c = g_VMCodeGeneration;
+        }
+    }
+    return code;
 }
 
 void Call(SVMRun* run, uint32_t word, const uint8_t* operand)
@@ -1275,6 +1315,7 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         &&localElementPop, &&localElementCompareBranch, &&arithLocalCompareBranch, &&localArithKCompareBranch,
         &&localToElement, &&localLocalKArith, &&localLocalKCompareBranch, &&local3Arith, &&local3Arith,
         &&fieldStepTest, &&selfStepTest, &&localBitK, &&localBitK, &&localCompareK, &&flagLogicBranch, &&localInt,
+        &&callSources,
     };
     const SVMOp* ops;
     const SVMOp* ip;
@@ -1914,22 +1955,8 @@ call:
     int32_t argc = ip->b;
     if (argc > CODE_ARGUMENT_COUNT || sp - base < argc)
         goto general;
-    // The script's code object as the op keeps it, or looked up and kept
-    // (not while tracing, which names the script).
-    CCode* code = reinterpret_cast<CCode*>(static_cast<uintptr_t>(ip->magic));
     const CScript* script = nullptr;
-    if (ip->c != g_VMCodeGeneration || g_Host.trace)
-    {
-        script = RunnableScript(ip->a, &code);
-        if (script == nullptr)
-            code = nullptr;
-        else if (!g_Host.trace)
-        {
-            SVMOp* kept = const_cast<SVMOp*>(ip);
-            kept->magic = reinterpret_cast<uintptr_t>(code);
-            kept->c = g_VMCodeGeneration;
-        }
-    }
+    CCode* code = CallCode(ip, &script);
     if (code != nullptr && run->calls.size() < VM_MAX_CALL_DEPTH)
     {
         // What VM_RESUME would load after the entry, known here: the callee
@@ -1987,6 +2014,103 @@ call:
     VM_LOAD();
     VM_NEXT();
 }
+
+callSources:
+{
+    const uint64_t magic = ip->magic;
+    const SVMOp* callOp = ip + static_cast<uint8_t>(magic >> 32);
+    int32_t count = static_cast<uint8_t>(magic >> 40);
+    int32_t argc = callOp->b;
+    int32_t stacked = argc - count;
+    if (callOp->kind != VMOP_CALL || sp - base < stacked || run->calls.size() >= VM_MAX_CALL_DEPTH || g_Host.trace)
+        goto callSourcesPush;
+    const CScript* script = nullptr;
+    CCode* code = CallCode(callOp, &script);
+    if (code == nullptr)
+        goto callSourcesPush;
+    // The arguments pushed before, then the pushes' reals as their own ops
+    // would push them (the first push is the last argument).
+    const SValue* callerArguments = g_Arguments.m_pWindow;
+    SValue* window;
+    if (stacked == 0)
+    {
+        g_Arguments.Open();
+        window = g_Arguments.m_pWindow;
+    }
+    else if ((window = TakeArguments(slots, sp, stacked, count)) == nullptr)
+        goto callSourcesPush;
+#define VM_CALL_SOURCE(j, n)                                                                  \
+    do                                                                                        \
+    {                                                                                         \
+        uint32_t source = static_cast<uint8_t>(magic >> (8 * (j)));                           \
+        const SVMOp* push = ip + (source >> 2);                                               \
+        const SValue* from;                                                                   \
+        if ((source & 3) == VM_CALL_SOURCE_REAL)                                              \
+        {                                                                                     \
+            double real;                                                                      \
+            std::memcpy(&real, &push->b, 8);                                                  \
+            window[(n) - 1 - (j)] = SValue_MakeReal(real);                                    \
+            break;                                                                            \
+        }                                                                                     \
+        if ((source & 3) == VM_CALL_SOURCE_ARGUMENT)                                          \
+            from = &callerArguments[push->a];                                                 \
+        else                                                                                  \
+        {                                                                                     \
+            SVariableNode* node = locals ? FindLocal(locals, push->a) : nullptr;              \
+            if (node == nullptr)                                                              \
+                goto callSourcesUndo;                                                         \
+            from = &node->value;                                                              \
+        }                                                                                     \
+        if (!SValue_IsReal(from))                                                             \
+            goto callSourcesUndo;                                                             \
+        window[(n) - 1 - (j)] = SValue_MakeReal(from->real);                                  \
+    } while (0)
+    // Each count apart: the slot each push fills is known.
+    switch (count)
+    {
+    case 4:
+        VM_CALL_SOURCE(0, 4);
+        VM_CALL_SOURCE(1, 4);
+        VM_CALL_SOURCE(2, 4);
+        VM_CALL_SOURCE(3, 4);
+        break;
+    case 3:
+        VM_CALL_SOURCE(0, 3);
+        VM_CALL_SOURCE(1, 3);
+        VM_CALL_SOURCE(2, 3);
+        break;
+    case 2:
+        VM_CALL_SOURCE(0, 2);
+        VM_CALL_SOURCE(1, 2);
+        break;
+    default: VM_CALL_SOURCE(0, 1); break;
+    }
+#undef VM_CALL_SOURCE
+    if (magic >> 48)
+        g_ArrayIndexError.failed = 0;
+    EnterFrame(run, script, code, argc, VM_AT(callOp) + 8, sp - stacked);
+    SVMDecoded* decoded = code->m_pCode->m_pDecoded;
+    if (decoded == nullptr || decoded->epoch != g_VMDecodeEpoch)
+        decoded = VM_Decode(code->m_pCode);
+    ops = decoded->ops;
+    ip = ops;
+    sp -= stacked;
+    base = sp;
+    locals = nullptr;
+    VM_NEXT();
+}
+callSourcesUndo:
+    // A source holds no real: the window goes again (the stack still holds
+    // what it took) and the push runs as its own op.
+    for (SValue& slot : g_Arguments)
+        slot = SValue_MakeReal(0);
+    g_Arguments.Close();
+callSourcesPush:
+    if ((ip->magic & 3) == VM_CALL_SOURCE_LOCAL)
+        goto pushLocal;
+    if ((ip->magic & 3) == VM_CALL_SOURCE_ARGUMENT)
+        goto pushArgument;
+    goto pushReal;
 
 ret:
 {

@@ -246,8 +246,20 @@ enum EVMOpKind : uint16_t
     // A local (a) made .i (its push and a conv), for the op after it (an
     // instance id for name.variable, an index): extra: the two's words.
     VMOP_LOCAL_INT,
+    // Up to four pushes right before a script call, each of a local, an
+    // argument slot or a constant made a .v (at the first of them; each of
+    // the others is one of these ops too): their reals go straight into the
+    // callee's argument slots. The first push's operands stay (a; b, c the
+    // real's bits; words); magic: VM_CALL_SOURCE_* and the op of each push
+    // (8 bits each, the first push's lowest), the ops to the call << 32,
+    // the pushes << 40, and 1 << 48 when one reads a local or an argument.
+    VMOP_CALL_SOURCES,
     VMOP_COUNT
 };
+constexpr uint32_t VM_CALL_SOURCE_LOCAL = 1;
+constexpr uint32_t VM_CALL_SOURCE_ARGUMENT = 2;
+constexpr uint32_t VM_CALL_SOURCE_REAL = 3;
+constexpr int32_t VM_CALL_SOURCES_MAX = 4;
 
 // The arithmetic of a fused op.
 enum EVMArith : uint16_t
