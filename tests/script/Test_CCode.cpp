@@ -158,4 +158,35 @@ TEST_F(CodeObjectTest, ArgumentScopeSetsAndRestoresAllSixteenSlots)
     for (int i = 0; i < CODE_ARGUMENT_COUNT; ++i)
         EXPECT_EQ(g_Arguments[i].str, nullptr);
 }
+
+// Before Set the scope's slots are copies of the caller's in use; what the
+// code inside writes stays inside, scopes nested too.
+TEST_F(CodeObjectTest, ArgumentScopeStartsFromCopiesOfTheSlotsInUse)
+{
+    SValue_SetString(&g_Arguments[0], "kept");
+    SValue_SetReal(&g_Arguments[1], 7);
+    Code_ArgumentWritten(1);
+    {
+        SArgumentScope scope;
+        EXPECT_EQ(scripttest::Text(g_Arguments[0]), "kept");
+        EXPECT_EQ(g_Arguments[1].real, 7);
+        SValue_SetString(&g_Arguments[0], "changed");
+        SValue_SetString(&g_Arguments[5], "new");
+        Code_ArgumentWritten(5);
+        {
+            SArgumentScope inner;
+            SValue one = SValue_MakeReal(1);
+            inner.Set(1, &one);
+            EXPECT_EQ(g_Arguments[0].real, 1);
+            EXPECT_TRUE(SValue_IsReal(&g_Arguments[5]) && g_Arguments[5].real == 0);
+        }
+        EXPECT_EQ(scripttest::Text(g_Arguments[5]), "new");
+        EXPECT_EQ(g_ArgumentsInUse, 6);
+    }
+    EXPECT_EQ(scripttest::Text(g_Arguments[0]), "kept");
+    EXPECT_EQ(g_Arguments[1].real, 7);
+    EXPECT_TRUE(SValue_IsReal(&g_Arguments[5]) && g_Arguments[5].real == 0 && g_Arguments[5].pointer == nullptr);
+    EXPECT_EQ(g_ArgumentsInUse, 2);
+    Code_FreeArguments();
+}
 }  // namespace

@@ -234,8 +234,9 @@ inline void Code_ArgumentWritten(int32_t index)
         g_ArgumentsInUse = index + 1;
 }
 
-// Saves copies of all 16 slots on construction and puts them back on
-// destruction; Set fills the first n and zeroes the rest.
+// Opens a window of slots holding copies of the caller's slots in use, and
+// closes it on destruction: the caller's slots come back as they were. Set
+// fills the first n and zeroes the rest.
 class SArgumentScope
 {
 public:
@@ -246,7 +247,6 @@ public:
     void Set(int32_t count, const SValue* values);
 
 private:
-    SValue m_Saved[CODE_ARGUMENT_COUNT];
     int32_t m_SavedCount;
     int32_t m_SavedInUse;
 };

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "core/State/State.h"
@@ -81,11 +82,10 @@ int32_t Code_CountArguments()
 
 SArgumentScope::SArgumentScope() : m_SavedCount(g_ArgumentCount), m_SavedInUse(g_ArgumentsInUse)
 {
-    for (int32_t i = 0; i < CODE_ARGUMENT_COUNT; ++i)
-    {
-        m_Saved[i] = SValue_MakeReal(0);
-        SValue_Copy(&m_Saved[i], &g_Arguments[i]);
-    }
+    const SValue* caller = g_Arguments.m_pWindow;
+    g_Arguments.Open();
+    for (int32_t i = 0; i < m_SavedInUse; ++i)
+        SValue_Copy(&g_Arguments[i], &caller[i]);
 }
 
 void SArgumentScope::Set(int32_t count, const SValue* values)
@@ -96,7 +96,8 @@ void SArgumentScope::Set(int32_t count, const SValue* values)
         count = 0;
     for (int32_t i = 0; i < count; ++i)
         SValue_Assign(&g_Arguments[i], &values[i]);
-    for (int32_t i = count; i < CODE_ARGUMENT_COUNT; ++i)
+    // The slots past the caller's in use are real 0 already.
+    for (int32_t i = count; i < std::max(m_SavedInUse, g_ArgumentsInUse); ++i)
         SValue_SetReal(&g_Arguments[i], 0);
     g_ArgumentCount = count;
     // Native code may write any slot it is handed.
@@ -105,11 +106,13 @@ void SArgumentScope::Set(int32_t count, const SValue* values)
 
 SArgumentScope::~SArgumentScope()
 {
-    for (int32_t i = 0; i < CODE_ARGUMENT_COUNT; ++i)
+    for (SValue& slot : g_Arguments)
     {
-        SValue_Free(&g_Arguments[i]);
-        g_Arguments[i] = m_Saved[i];  // hand the saved copy over
+        if (!SValue_IsReal(&slot))
+            SValue_Free(&slot);
+        slot = SValue_MakeReal(0);
     }
+    g_Arguments.Close();
     g_ArgumentCount = m_SavedCount;
     g_ArgumentsInUse = m_SavedInUse;
 }
