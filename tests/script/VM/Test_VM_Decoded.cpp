@@ -898,12 +898,27 @@ bool InUseBoundHolds()
     return g_ArgumentsInUse >= 0 && g_ArgumentsInUse <= CODE_ARGUMENT_COUNT;
 }
 
+// argument[i] as the game's built-in reads it: a copy of slot i, an error
+// past the count.
+bool GetArgumentAt(CInstance*, int32_t index, SValue* out)
+{
+    if (index < 0 || index >= g_ArgumentCount)
+    {
+        VM_Error("illegal access of argument %d", index);
+        return true;
+    }
+    SValue_Assign(out, &g_Arguments[index]);
+    return true;
+}
+
 class DecodedScriptTest : public DecodedTest
 {
 protected:
     void SetUp() override
     {
         DecodedTest::SetUp();
+        if (Variable_BuiltIn_Find("argument") < 0)
+            Variable_BuiltIn_Add("argument", GetArgumentAt, nullptr);
         Scripts({
             {"dec_add", "return argument0 + 1"},
             {"dec_mul", "return argument1 * 3"},
@@ -930,6 +945,9 @@ protected:
             {"dec_runaway", "return dec_runaway(argument0 + 1)"},
             {"dec_runaway_same", "return dec_runaway_same(argument0)"},
             {"dec_five", "return dec_show(argument0, argument1, argument2, argument3, argument4)"},
+            // argument slots by index
+            {"dec_sum", "var s, k; s = 0; for (k = 0; k < argument0 + 1; k += 1) s += argument[k]; return s"},
+            {"dec_at", "return self.argument[argument0] + argument[argument0 - 1]"},
         });
     }
 };
@@ -989,6 +1007,10 @@ TEST_F(DecodedScriptTest, ArgumentFormsAndCallsGiveWhatTheGeneralPathGives)
         {"return dec_five(argument0, 1, argument0)", "\"2.5,1,2.5,0,0\""},
         {"return dec_mix(argument0, 2, argument1) + dec_mix(1, argument0, 2)", "8.5"},
         {"var a, i; a[0] = 1; i = 0; return dec_add(i) + dec_join(a[i], i)", "2"},
+        {"return dec_sum(2, 0.5, -4) + dec_sum(0)", "-1.5"},
+        {"return dec_at(2, \"a\", \"b\") + \"c\"", "\"bac\""},
+        {"return dec_at(1, 2.5) * 10 + dec_sum(1, dec_at(2, 7, 8))", "51"},
+        {"return dec_at(1.6, 4, 5)", "5.5999999999999996"},
     };
     SValue_SetReal(&g_Arguments[0], 2.5);
     Code_ArgumentWritten(0);
@@ -1047,6 +1069,9 @@ TEST_F(DecodedScriptTest, ArgumentsOfTheWrongKindFailBothWays)
 {
     const char* cases[] = {
         "var u; return dec_add(u)",
+        "return dec_sum(3, 1, 2)",
+        "return dec_at(0, 1)",
+        "return dec_at(16, 1)",
         "var a, u; a = 1; return dec_mix(a, 2, u)",
         "return dec_add(\"a\")",
         "return dec_less(\"a\")",

@@ -26,6 +26,7 @@ struct SDecodeLookups
 {
     uint32_t builtinGeneration = ~0u;
     int8_t argumentSlot[VARIABLE_BUILTIN_MAX];
+    int32_t argumentAt = -1;  // the built-in that reads a slot by index (argument[i])
 };
 SDecodeLookups g_Lookups;
 
@@ -92,7 +93,7 @@ SVMOp DecodeOne(const uint8_t* code, int32_t at, int32_t length)
             int32_t instance = VM_Immediate(word);
             if ((reference & kLocalReference) == 0)
             {
-                op.kind = VMOP_PUSH_ELEMENT;
+                op.kind = id == g_Lookups.argumentAt ? VMOP_PUSH_ARGUMENT_AT : VMOP_PUSH_ELEMENT;
                 op.a = id;
                 break;
             }
@@ -1054,6 +1055,9 @@ void VM_DecodeCheckEpoch()
         if (e && e->getter && id < VARIABLE_BUILTIN_MAX)
             g_Lookups.argumentSlot[id] = static_cast<int8_t>(n);
     }
+    int32_t at = Variable_BuiltIn_Find("argument");
+    const SBuiltinVariable* e = Variable_BuiltIn_Get(at);
+    g_Lookups.argumentAt = e && e->getter && at < VARIABLE_BUILTIN_MAX ? at : -1;
     // Never 0, the mark of changed code.
     g_VMDecodeEpoch = g_VMDecodeEpoch == INT32_MAX ? 1 : g_VMDecodeEpoch + 1;
     ++g_VMDecodeStamp;

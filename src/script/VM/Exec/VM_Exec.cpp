@@ -1315,7 +1315,7 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         &&localElementPop, &&localElementCompareBranch, &&arithLocalCompareBranch, &&localArithKCompareBranch,
         &&localToElement, &&localLocalKArith, &&localLocalKCompareBranch, &&local3Arith, &&local3Arith,
         &&fieldStepTest, &&selfStepTest, &&localBitK, &&localBitK, &&localCompareK, &&flagLogicBranch, &&localInt,
-        &&callSources,
+        &&callSources, &&pushArgumentAt,
     };
     const SVMOp* ops;
     const SVMOp* ip;
@@ -2849,6 +2849,24 @@ localArithKCompareBranch:
     // A local's element, the instance and index on the stack: what the
     // general path does, without taking the words apart. Range errors
     // report as there.
+pushArgumentAt:
+{
+    if (sp - base < 2)
+        goto general;
+    SVMSlot* index = &slots[sp - 1];
+    SVMSlot* instance = index - 1;
+    if (index->type != VM_TYPE_INT || instance->type != VM_TYPE_INT || (instance->i != -1 && instance->i != -6) ||
+        index->i < 0 || index->i >= g_ArgumentCount || !SValue_IsReal(&g_Arguments[index->i]))
+        goto general;
+    double value = g_Arguments[index->i].real;
+    g_ArrayIndexError.failed = 0;
+    --sp;
+    instance->type = VM_TYPE_VALUE;
+    instance->v = SValue_MakeReal(value);
+    ip += ip->words;
+    VM_NEXT();
+}
+
 pushElement:
 {
     if (sp - base < 2)

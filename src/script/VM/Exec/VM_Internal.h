@@ -254,6 +254,11 @@ enum EVMOpKind : uint16_t
     // (8 bits each, the first push's lowest), the ops to the call << 32,
     // the pushes << 40, and 1 << 48 when one reads a local or an argument.
     VMOP_CALL_SOURCES,
+    // argument[i]: the built-in that reads an argument slot by index (a: its
+    // id), of self or written alone, with the instance and index on the
+    // stack. A real inside the count is read in place; anything else (the
+    // errors) runs the general way.
+    VMOP_PUSH_ARGUMENT_AT,
     VMOP_COUNT
 };
 constexpr uint32_t VM_CALL_SOURCE_LOCAL = 1;
