@@ -113,16 +113,18 @@ void CVariableList::SetVar(int32_t id, int32_t index, SValue* value)
 
 void CVariableList::Clear()
 {
+    // Only the buckets the nodes stand in are emptied: a script's few
+    // locals leave most of them empty already.
     SVariableNode* n = m_All;
     while (n)
     {
         SVariableNode* next = n->allNext;
+        m_Buckets[n->id & (BUCKET_COUNT - 1)] = nullptr;
         SValue_Free(&n->value);
         ReleaseNode(n);
         n = next;
     }
     m_All = nullptr;
-    std::memset(m_Buckets, 0, sizeof m_Buckets);
     m_Count = 0;
 }
 
