@@ -718,6 +718,21 @@ void RecordStop()
         VM_RequestBreak(true);
 }
 
+// Where a debugger stepping through the whole of run() stops, in order
+// (pause records them).
+template <typename Run>
+std::vector<int32_t> StopsWhileStepping(void (*pause)(), Run run)
+{
+    g_Stops.clear();
+    g_StepAgain = true;
+    VM_Host().pauseLoop = pause;
+    VM_RequestBreak(true);
+    run();
+    VM_RequestBreak(false);
+    g_StepAgain = false;
+    return g_Stops;
+}
+
 std::vector<int32_t> Starts(const VMBuffer* code)
 {
     std::vector<int32_t> starts;
@@ -737,13 +752,8 @@ TEST_F(DecodedTest, SteppingStopsAtEveryInstructionOfAFusedForm)
     CCode code(kLoop, false);
     ASSERT_TRUE(code.Compile("decoded"));
     std::vector<int32_t> starts = Starts(code.m_pCode);
-    g_Stops.clear();
-    g_StepAgain = true;
-    VM_Host().pauseLoop = RecordStop;
-    VM_RequestBreak(true);
-    SOutcome stepped = RunCode(&code, EPath::Decoded);
-    VM_RequestBreak(false);
-    g_StepAgain = false;
+    SOutcome stepped;
+    StopsWhileStepping(RecordStop, [&] { stepped = RunCode(&code, EPath::Decoded); });
     EXPECT_EQ(stepped.result, "45");
     EXPECT_EQ(stepped.branches, 21u);
     // Every stop is an instruction start, the loop's condition is taken 11
@@ -789,14 +799,7 @@ TEST_F(DecodedTest, BreakpointInsideAFusedFormIsHitEveryPass)
         if (program == kLoop)
             EXPECT_EQ(unbroken.branches, 21u);
         // How often each instruction runs: stepping goes the general way.
-        g_Stops.clear();
-        g_StepAgain = true;
-        VM_Host().pauseLoop = RecordStop;
-        VM_RequestBreak(true);
-        RunCode(&code, EPath::Decoded);
-        VM_RequestBreak(false);
-        g_StepAgain = false;
-        const std::vector<int32_t> runs = g_Stops;
+        const std::vector<int32_t> runs = StopsWhileStepping(RecordStop, [&] { RunCode(&code, EPath::Decoded); });
 
         for (int32_t at : Starts(code.m_pCode))
         {
@@ -1143,14 +1146,7 @@ TEST_F(DecodedScriptTest, BreakpointOnAnyPushOfACallsArgumentsIsHitEveryPass)
     const SOutcome unbroken = RunCode(&code, EPath::Decoded);
     EXPECT_EQ(unbroken.result, "\"15,\"3,0.5,7,15,-1\"\"");
     g_StopsIn = code.m_pCode;
-    g_Stops.clear();
-    g_StepAgain = true;
-    VM_Host().pauseLoop = RecordStopIn;
-    VM_RequestBreak(true);
-    RunCode(&code, EPath::Decoded);
-    VM_RequestBreak(false);
-    g_StepAgain = false;
-    const std::vector<int32_t> runs = g_Stops;
+    const std::vector<int32_t> runs = StopsWhileStepping(RecordStopIn, [&] { RunCode(&code, EPath::Decoded); });
     for (int32_t at : Starts(code.m_pCode))
     {
         ASSERT_GE(VM_SetBreakpoint(code.m_pCode, at), 0) << at;

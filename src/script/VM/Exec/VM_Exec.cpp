@@ -1359,6 +1359,21 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
             goto edge;         \
         goto* kHandlers[ip->kind]; \
     } while (0)
+// Into an entered script: its first op, over the slots below the `taken`
+// it took from the stack.
+#define VM_ENTER_CALLEE(code, taken)                                 \
+    do                                                               \
+    {                                                                \
+        SVMDecoded* decoded = (code)->m_pCode->m_pDecoded;           \
+        if (decoded == nullptr || decoded->epoch != g_VMDecodeEpoch) \
+            decoded = VM_Decode((code)->m_pCode);                    \
+        ops = decoded->ops;                                          \
+        ip = ops;                                                    \
+        sp -= (taken);                                               \
+        base = sp;                                                   \
+        locals = nullptr;                                            \
+        VM_NEXT();                                                   \
+    } while (0)
 #define VM_PUSH_REAL(x)                      \
     do                                       \
     {                                        \
@@ -1963,15 +1978,7 @@ call:
         // starts at its first op over the slots its arguments left.
         if (!EnterScript(run, script, code, argc, VM_AT(ip) + 8, sp))
             goto general;
-        SVMDecoded* decoded = code->m_pCode->m_pDecoded;
-        if (decoded == nullptr || decoded->epoch != g_VMDecodeEpoch)
-            decoded = VM_Decode(code->m_pCode);
-        ops = decoded->ops;
-        ip = ops;
-        sp -= argc;
-        base = sp;
-        locals = nullptr;
-        VM_NEXT();
+        VM_ENTER_CALLEE(code, argc);
     }
     uint32_t otherTypes = 0;
 #define VM_CHECK_ARGUMENT(k) otherTypes |= slots[sp - 1 - (k)].type ^ VM_TYPE_VALUE
@@ -2089,15 +2096,7 @@ callSources:
     if (magic >> 48)
         g_ArrayIndexError.failed = 0;
     EnterFrame(run, script, code, argc, VM_AT(callOp) + 8, sp - stacked);
-    SVMDecoded* decoded = code->m_pCode->m_pDecoded;
-    if (decoded == nullptr || decoded->epoch != g_VMDecodeEpoch)
-        decoded = VM_Decode(code->m_pCode);
-    ops = decoded->ops;
-    ip = ops;
-    sp -= stacked;
-    base = sp;
-    locals = nullptr;
-    VM_NEXT();
+    VM_ENTER_CALLEE(code, stacked);
 }
 callSourcesUndo:
     // A source holds no real: the window goes again (the stack still holds
@@ -3252,6 +3251,7 @@ general:
 #undef VM_AT
 #undef VM_NEXT
 #undef VM_PUSH_REAL
+#undef VM_ENTER_CALLEE
 #undef VM_READ_LOCAL
 #undef VM_READ_ARGUMENT
 }
