@@ -2236,7 +2236,7 @@ fieldStepTest:
     value = kept;
     cond = Compare(VM_STEP_TEST_OPCODE(ip->extra), value - static_cast<int32_t>(ip->magic >> 32)) ==
            (VM_STEP_TEST_TAKEN(ip->extra) != 0);
-    from = ip + stepWords;  // the test's op, whose last word is the branch
+    from = ip;  // its last word is the test's branch
     ip = cond ? ops + static_cast<uint32_t>(ip->magic) : ip + ip->words;
     goto branched;
 }
@@ -2312,7 +2312,7 @@ selfStepTest:
     node->value = SValue_MakeReal(value);
     cond = Compare(VM_STEP_TEST_OPCODE(ip->extra), value - static_cast<int32_t>(ip->magic >> 32)) ==
            (VM_STEP_TEST_TAKEN(ip->extra) != 0);
-    from = ip + VM_STEP_TEST_WORDS(ip->extra);
+    from = ip;  // its last word is the test's branch
     ip = cond ? ops + static_cast<uint32_t>(ip->magic) : ip + ip->words;
     goto branched;
 }
