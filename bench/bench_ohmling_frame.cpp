@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "builtins/Builtins.h"
+#include "core/File/LoadSave.h"
 #include "core/Function/Code_Function.h"
 #include "core/GameData/GameData_View.h"
 #include "game/Code/Game_Code.h"
@@ -143,6 +145,16 @@ bool StartEditor(benchmark::State& state)
     }
     const int32_t order[] = {0, 1, 2};
     Room_LoadOrder(order, 3);
+    // The game's folder, where projects are saved, is a temporary one, as a
+    // real run has one: without it a project path leaves the file sandbox
+    // and the name prompt asks again for ever.
+    static const std::string folder = [] {
+        char pattern[] = "/tmp/ohmling_frame.XXXXXX";
+        return std::string(mkdtemp(pattern) ? pattern : "/tmp");
+    }();
+    LoadSave_SetGamePath((folder + "/ohmling.win").c_str());
+    LoadSave_SetWorkingDirectory(folder.c_str());
+    LoadSave_SetSaveDirectory(folder.c_str());
     g_RunState.running = 0;
     Run_Start();
     for (int i = 0; i < 3; ++i)
