@@ -40,7 +40,14 @@ std::string Program(const std::string& name)
 const char* kDrive = R"(
 "$1" -game "$2" -record "$3" -noaudio &
 pid=$!
-w=$(timeout 20 xdotool search --sync --onlyvisible --pid $pid | head -1)
+# A window that goes while a search walks the tree ends that search with an
+# X error, so the search is made again until the game's window shows.
+w=
+for _ in $(seq 100); do
+  w=$(timeout 5 xdotool search --onlyvisible --pid $pid 2>/dev/null | head -1)
+  [ -n "$w" ] && break
+  sleep 0.2
+done
 [ -n "$w" ] || { echo "no window"; kill $pid; exit 3; }
 sleep 0.5
 xdotool mousemove --window "$w" 120 90
