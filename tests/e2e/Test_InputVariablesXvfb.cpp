@@ -55,15 +55,7 @@ seen() {
   while [ $(date +%s) -lt $end ]; do grep -qF -- "$1" "$log" && return 0; sleep 0.1; done
   echo "never printed: $1"; kill $pid; exit 3
 }
-# A window that goes while a search walks the tree ends that search with an
-# X error, so the search is made again until the game's window shows.
-w=
-for _ in $(seq 100); do
-  w=$(timeout 5 xdotool search --onlyvisible --pid $pid 2>/dev/null | head -1)
-  [ -n "$w" ] && break
-  sleep 0.2
-done
-[ -n "$w" ] || { echo "no window"; kill $pid; exit 3; }
+)" TQ_SHELL_FIND_WINDOW R"(
 seen "fps=1"
 xdotool mousemove --window "$w" 50 40
 xdotool keydown --window "$w" a

@@ -40,15 +40,7 @@ std::string Program(const std::string& name)
 const char* kDrive = R"(
 "$1" -game "$2" -record "$3" -noaudio &
 pid=$!
-# A window that goes while a search walks the tree ends that search with an
-# X error, so the search is made again until the game's window shows.
-w=
-for _ in $(seq 100); do
-  w=$(timeout 5 xdotool search --onlyvisible --pid $pid 2>/dev/null | head -1)
-  [ -n "$w" ] && break
-  sleep 0.2
-done
-[ -n "$w" ] || { echo "no window"; kill $pid; exit 3; }
+)" TQ_SHELL_FIND_WINDOW R"(
 sleep 0.5
 xdotool mousemove --window "$w" 120 90
 sleep 0.3

@@ -58,3 +58,16 @@ std::vector<std::string> LinesStartingWith(const std::string& output, const std:
 pid_t Spawn(const std::string& script);
 void Stop(pid_t pid);
 }  // namespace testsupport
+
+// A driver script's lines that set w to the first visible window of the
+// process $pid, or print "no window", kill it and exit 3 after about 20 s. A
+// window that goes while a search walks the tree ends that search with an X
+// error, so the search is made again until the window shows.
+#define TQ_SHELL_FIND_WINDOW                                                  \
+    "w=\n"                                                                    \
+    "for _ in $(seq 100); do\n"                                               \
+    "  w=$(timeout 5 xdotool search --onlyvisible --pid $pid 2>/dev/null | head -1)\n" \
+    "  [ -n \"$w\" ] && break\n"                                              \
+    "  sleep 0.2\n"                                                           \
+    "done\n"                                                                  \
+    "[ -n \"$w\" ] || { echo \"no window\"; kill $pid; exit 3; }\n"
