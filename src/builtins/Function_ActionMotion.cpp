@@ -168,13 +168,13 @@ void F_ActionSetGravity(FUNCTION_ARGS)
     if (!self)
         return;
     self->gravity_direction = Action_Relative(self->gravity_direction, Arg_Float(args, 0));
-    self->gravity = Action_Relative(self->gravity, Arg_Float(args, 1));
+    self->SetGravity(Action_Relative(self->gravity, Arg_Float(args, 1)));
 }
 
 void F_ActionSetFriction(FUNCTION_ARGS)
 {
     if (self)
-        self->friction = Action_Relative(self->friction, Arg_Float(args, 0));
+        self->SetFriction(Action_Relative(self->friction, Arg_Float(args, 0)));
 }
 
 void F_ActionMovePoint(FUNCTION_ARGS)

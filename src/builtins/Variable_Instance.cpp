@@ -95,9 +95,19 @@ bool SV_Speed(SV_ARGS)
     return true;
 }
 FIELD_GETTER(Friction, friction)
-FLOAT_SETTER(Friction, friction)
+bool SV_Friction(SV_ARGS)
+{
+    NEED_SELF;
+    self->SetFriction(In_Float(value));
+    return true;
+}
 FIELD_GETTER(Gravity, gravity)
-FLOAT_SETTER(Gravity, gravity)
+bool SV_Gravity(SV_ARGS)
+{
+    NEED_SELF;
+    self->SetGravity(In_Float(value));
+    return true;
+}
 FIELD_GETTER(GravityDirection, gravity_direction)
 FLOAT_SETTER(GravityDirection, gravity_direction)
 
@@ -426,8 +436,8 @@ const SFieldVariable kFieldVariables[] = {
     FLOAT_FIELD(vspeed, false),
     FLOAT_FIELD(direction, false),
     FLOAT_FIELD(speed, false),
-    FLOAT_FIELD(friction, true),
-    FLOAT_FIELD(gravity, true),
+    FLOAT_FIELD(friction, false),
+    FLOAT_FIELD(gravity, false),
     FLOAT_FIELD(gravity_direction, true),
     INT_FIELD(object_index),
     INT_FIELD(id),

@@ -165,4 +165,51 @@ TEST(ScriptResults, FailedCompileAtStartIsReportedOnce)
     EXPECT_EQ(r.signal, 0) << r.output;
     EXPECT_EQ(Occurrences(r.output, "Failed to compile the scripts."), 1u) << r.output;
 }
+
+// The motion pass is left out while every instance stays at rest; each way
+// a script gives an instance motion after still steps moves it in that same
+// step, as a pass over all instances would.
+TEST(ScriptResults, MotionGivenAfterStillStepsMovesInThatStep)
+{
+    const std::vector<std::pair<std::string, std::string>> ways = {
+        {"hspeed", "hspeed = 2;"},
+        {"vspeed", "vspeed = 2;"},
+        {"speed", "speed = 2;"},
+        {"gravity", "gravity = 1;"},
+        {"motion_add", "motion_add(0, 2);"},
+        {"motion_set", "motion_set(0, 2);"},
+        {"action_set_gravity", "action_set_gravity(270, 1);"},
+        {"gravity through an id", "var me; me = id; me.gravity = 1;"},
+        {"gravity in with", "with (self) gravity = 1;"},
+        {"path_start", "path_start(global.p, 2, 0, false);"},
+    };
+    SGameText text;
+    text.create =
+        "t = 0; k = 0; sx = 0; sy = 0; x = 10; y = 10;"
+        "global.p = path_add(); path_add_point(global.p, 0, 0, 100); path_add_point(global.p, 40, 0, 100);";
+    std::string cases;
+    std::vector<std::string> expected;
+    for (size_t k = 0; k < ways.size(); ++k)
+    {
+        cases += "case " + std::to_string(k) + ": " + ways[k].second + " break;\n";
+        const bool down = ways[k].first.find("gravity") != std::string::npos || ways[k].first == "vspeed";
+        const int moved = ways[k].first.find("gravity") != std::string::npos ? 1 : 2;
+        expected.push_back("out: " + std::to_string(k) + " " + std::to_string(down ? 0 : moved) + " " +
+                           std::to_string(down ? moved : 0) + " (" + ways[k].first + ")");
+    }
+    // Two still steps, then the way given in the step's event; the next step
+    // prints how far the motion pass of that step moved the instance and
+    // stops it.
+    std::string names;
+    for (size_t k = 0; k < ways.size(); ++k)
+        names += "case " + std::to_string(k) + ": name = \"" + ways[k].first + "\"; break;\n";
+    text.step = "var name; name = \"\"; switch (k) {\n" + names + "}\n" +
+                "t += 1;\n"
+                "if (t == 3) { sx = x; sy = y; switch (k) {\n" + cases + "} }\n"
+                "if (t == 4) { show_debug_message(\"out: \" + string(k) + \" \" + string(x - sx) + \" \" + "
+                "string(y - sy) + \" (\" + name + \")\");"
+                 " path_end(); speed = 0; gravity = 0; direction = 0; x = 10; y = 10; }\n"
+                "if (t == 6) { t = 0; k += 1; if (k == " + std::to_string(ways.size()) + ") game_end(); }";
+    ExpectOnBothEngines(text, expected);
+}
 }  // namespace

@@ -666,8 +666,8 @@ TEST_F(RunGame, MotionPassMovesEachKindOfMotionAndLeavesStillOnesAlone)
     {
         made[k]->SetHSpeed(cases[k].hspeed);
         made[k]->SetVSpeed(cases[k].vspeed);
-        made[k]->friction = cases[k].friction;
-        made[k]->gravity = cases[k].gravity;
+        made[k]->SetFriction(cases[k].friction);
+        made[k]->SetGravity(cases[k].gravity);
         made[k]->gravity_direction = cases[k].gravityDirection;
     }
     Frames(1);

@@ -541,12 +541,17 @@ bool Run_Motion(bool anyPath)
         return false;
     if (room->m_pPhysicsWorld != nullptr)
         return Room_StepPhysicsWorld(room->m_pPhysicsWorld, room->m_Speed, anyPath);
+    // Nothing was given motion since a pass found every instance at rest:
+    // this one would find them so again.
+    if (!Instance_TakeMotionNote())
+        return false;
     uint64_t pass = Run_TakePassValue();
     auto move = [&](CInstance* inst) {
         // Each call below does nothing for an instance at rest; testing
         // first spares thousands of still instances the calls.
         if (AtRest(inst))
             return;
+        Instance_NoteMotion();  // the next pass looks again
         if (inst->friction != 0.0f || inst->gravity != 0.0f)
             inst->ApplyFrictionGravity();
         if (inst->path_index >= 0 && inst->FollowPath() && static_cast<uint64_t>(inst->creation_stamp) <= pass)

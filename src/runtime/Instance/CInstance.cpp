@@ -185,6 +185,7 @@ void CInstance::CopyFrom(const CInstance* other, bool addToLists)
     gravity = other->gravity;
     hspeed = other->hspeed;
     vspeed = other->vspeed;
+    Instance_NoteMotion();
     bbox_dirty = other->bbox_dirty;
     bbox_left = other->bbox_left;
     bbox_top = other->bbox_top;
@@ -330,6 +331,7 @@ void CInstance::ComputeHVFromSpeed()
     hspeed = SnapNear(static_cast<float>(speed * std::cos(rad)));
     vspeed = SnapNear(static_cast<float>(-speed * std::sin(rad)));
     bbox_dirty = true;
+    Instance_NoteMotion();
 }
 
 void CInstance::ComputeSpeedFromHV()
@@ -350,6 +352,19 @@ void CInstance::ComputeSpeedFromHV()
     speed = SnapNear(static_cast<float>(std::sqrt(static_cast<double>(hspeed) * hspeed +
                                                   static_cast<double>(vspeed) * vspeed)));
     bbox_dirty = true;
+    Instance_NoteMotion();
+}
+
+void CInstance::SetFriction(float f)
+{
+    friction = f;
+    Instance_NoteMotion();
+}
+
+void CInstance::SetGravity(float g)
+{
+    gravity = g;
+    Instance_NoteMotion();
 }
 
 void CInstance::SetDepth(float d)

@@ -82,6 +82,8 @@ public:
     void SetHSpeed(float h);
     void SetVSpeed(float v);
     void AddMotion(float dir, float s);
+    void SetFriction(float f);
+    void SetGravity(float g);
     void ComputeHVFromSpeed();
     void ComputeSpeedFromHV();
     void SetDepth(float d);  // deferred re-sort of the room list

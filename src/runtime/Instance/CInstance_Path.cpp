@@ -30,6 +30,7 @@ void CInstance::StartPath(int32_t path, float pathSpeed, float scale, float orie
     path_index = path;
     if (path < 0)
         return;
+    Instance_NoteMotion();
     double length = 0.0;
     if (!UsablePath(path, &length))
     {

@@ -9,6 +9,7 @@
 #include "core/Text/NumberText.h"
 #include "core/Value/SValue.h"
 #include "core/Variable/CVariableList_Serialise.h"
+#include "runtime/Instance/Instance_Main.h"
 
 namespace
 {
@@ -153,6 +154,7 @@ bool CInstance_Deserialise(CInstance* inst, IBuffer* b)
     inst->marked = markedFlag;
     inst->precise = precise != 0;
     inst->bbox_dirty = true;
+    Instance_NoteMotion();
     if (!inst->slots)
         return CVariableList_Load(inst->variables, b);
     int32_t count = 0;

@@ -31,6 +31,9 @@ struct SInstanceState
     InstanceList* active = &ownActive;
     InstanceList* deactivated = &ownDeactivated;
     bool activationChanged = false;
+    // An instance may have been given motion since the motion pass last
+    // found every instance at rest.
+    bool motionNoted = true;
 
     void Reset()
     {
@@ -42,6 +45,7 @@ struct SInstanceState
         active = &ownActive;
         deactivated = &ownDeactivated;
         activationChanged = false;
+        motionNoted = true;
     }
 };
 TLayerState<SInstanceState> g_Instances(EStateLayer::World, "instances");
@@ -598,8 +602,22 @@ void Instance_SetDeactivated(CInstance* instance, bool deactivated)
     if (instance->deactivated == deactivated)
         return;
     instance->deactivated = deactivated;
+    if (!deactivated)
+        Instance_NoteMotion();  // it comes back with the speeds it left with
     InstanceList_AddUnique(&g_InstanceTables.activations, instance);
     g_Instances.activationChanged = true;
+}
+
+void Instance_NoteMotion()
+{
+    g_Instances.motionNoted = true;
+}
+
+bool Instance_TakeMotionNote()
+{
+    bool noted = g_Instances.motionNoted;
+    g_Instances.motionNoted = false;
+    return noted;
 }
 
 bool Instance_ActivationChanged()
