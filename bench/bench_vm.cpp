@@ -1,5 +1,5 @@
 // The VM beside Lua 5.4 on programs of each kind a game runs: recursive
-// calls (fib(30)), a 20,000,000-step loop, nested loops of locals with
+// calls (fib(30), and Ackermann's function, deep), a 20,000,000-step loop, nested loops of locals with
 // + * mod, text building with the text built-ins, array fill and sum,
 // script calls with three arguments, text-key maps, and a small Step event
 // body run on each of 10,000 instances (beside a Lua loop over 10,000
@@ -42,11 +42,20 @@ const char* const kScripts[][2] = {
     {"clamp3", "if (argument0 < argument1) return argument1; if (argument0 > argument2) return argument2; return argument0"},
     {"dist4", "return (argument2 - argument0) * (argument2 - argument0) + (argument3 - argument1) * (argument3 - argument1)"},
     {"sign1", "if (argument0 > 0) return 1; if (argument0 < 0) return -1; return 0"},
+    {"ack", "if (argument0 == 0) return argument1 + 1; if (argument1 == 0) return ack(argument0 - 1, 1);"
+            "return ack(argument0 - 1, ack(argument0, argument1 - 1))"},
 };
 
 const char* kLuaFib =
     "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end "
     "local t = os.clock() local r = fib(30) print(os.clock() - t, r)";
+
+// Ackermann's function: millions of calls whose depth climbs to 4,000 and
+// falls back again and again.
+const char* kLuaAck =
+    "local function ack(m, n) if m == 0 then return n + 1 end if n == 0 then return ack(m - 1, 1) end "
+    "return ack(m - 1, ack(m, n - 1)) end "
+    "local t = os.clock() local r = ack(2, 2000) print(os.clock() - t, r)";
 
 const char* kLoop = "var s, i; s = 0; i = 0; while (i < 20000000) { s += i * 2 - 1; i += 1 } return s";
 const char* kLuaLoop =
@@ -330,6 +339,12 @@ void BM_Fib30(benchmark::State& state)
     RunVM(state, "fib(30)", "return fib(30)", kLuaFib, 832040);
 }
 BENCHMARK(BM_Fib30)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_DeepRecursion(benchmark::State& state)
+{
+    RunVM(state, "ack(2, 2000)", "return ack(2, 2000)", kLuaAck, 4003);
+}
+BENCHMARK(BM_DeepRecursion)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_Loop20M(benchmark::State& state)
 {

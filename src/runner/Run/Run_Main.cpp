@@ -33,6 +33,7 @@
 #include "runner/Runner/Runner_CommandLine.h"
 #include "runner/Runner/Runner_Main.h"
 #include "runtime/Save/GameSave.h"
+#include "script/Code/CCode.h"
 
 namespace
 {
@@ -522,6 +523,7 @@ void Run_DoStep()
     if (room)
         room->ScrollBackgrounds();
     Run_ProcessDeferred();
+    Code_TrimArguments();
     ++g_RunState.stepCounter;
     if (g_Runner.debugMode && DebugForm_Exists())
         Debug_UpdateForm();

@@ -252,6 +252,9 @@ private:
 };
 
 void Code_FreeArguments();
+// Frees the windows' blocks kept above the first one's spare, when no call
+// is open in them (between steps).
+void Code_TrimArguments();
 
 // ---- compiler services (the bytecode generator fills this in) ----
 // The bytecode generator for a compiled program or expression: hands the

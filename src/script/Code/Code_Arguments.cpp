@@ -6,8 +6,10 @@
 
 namespace
 {
-// Windows in blocks of 64 (24 KB); a block above the open one is kept for
-// the next call that deep, any further one freed on the way down.
+// Windows in blocks of 64 (24 KB). Blocks above the open one are kept for
+// the next calls that deep: a deep recursion climbs over a block's edge and
+// falls back many times, and a block made afresh is 24 KB to clear. Between
+// steps, with no call open, all but the one above the first go.
 constexpr int32_t kBlockWindows = 64;
 static_assert(VALUE_REAL == 0, "zero bytes are real 0");
 struct SArgumentBlock
@@ -46,11 +48,23 @@ void CArgumentSlots::CloseBlock()
     SArgumentBlock* block = g_pOpenBlock->below;
     if (block == nullptr)
         return;  // the first window stays open
-    delete g_pOpenBlock->above;
-    g_pOpenBlock->above = nullptr;
     g_pOpenBlock = block;
     m_pFirst = block->slots;
     m_pLast = m_pWindow = block->slots + (kBlockWindows - 1) * CODE_ARGUMENT_COUNT;
+}
+
+void Code_TrimArguments()
+{
+    SArgumentBlock* spare = g_FirstBlock.above;
+    if (g_pOpenBlock != &g_FirstBlock || spare == nullptr)
+        return;
+    for (SArgumentBlock* above = spare->above; above != nullptr;)
+    {
+        SArgumentBlock* next = above->above;
+        delete above;
+        above = next;
+    }
+    spare->above = nullptr;
 }
 
 namespace
@@ -60,6 +74,7 @@ struct SArgumentSlots
     void Reset()
     {
         Code_FreeArguments();
+        Code_TrimArguments();
         g_ArgumentCount = 0;
     }
 };
