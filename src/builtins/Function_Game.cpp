@@ -239,24 +239,7 @@ double BoxDistance(CInstance* a, CInstance* self)
 
 void F_InstanceFind(FUNCTION_ARGS)
 {
-    Result_Real(result, INSTANCE_NOONE);
-    int32_t obj = Arg_Trunc(args, 0);
-    int32_t n = Arg_Trunc(args, 1);
-    if (n < 0)
-        return;
-    int32_t count = 0;
-    auto nth = [&count, n](CInstance* inst) { return Live(inst) && count++ == n; };
-    CInstance* found = nullptr;
-    if (obj == INSTANCE_ALL)
-        found = ForActive(nth);
-    else if (obj >= INSTANCE_ID_BASE)
-    {
-        CInstance* inst = Instance_Find(obj);
-        found = (n == 0 && Live(inst)) ? inst : nullptr;
-    }
-    else
-        found = ForObject(obj, nth);
-    Result_Real(result, IdOrNoone(found));
+    Result_Real(result, IdOrNoone(Command_InstanceFind(Arg_Trunc(args, 0), Arg_Trunc(args, 1))));
 }
 
 void F_InstanceExists(FUNCTION_ARGS)

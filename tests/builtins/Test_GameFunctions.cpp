@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <vector>
 #include <string>
 
 #include "../runtime/Test_InstanceWorld.h"
@@ -312,6 +314,53 @@ TEST_F(GameFunctions, InstanceFindCountsLiveInstancesOnly)
     EXPECT_EQ(Call("instance_find", nullptr, nullptr, {o, -1}), kNoone);
     EXPECT_EQ(Call("instance_find", nullptr, nullptr, {static_cast<double>(a->id), 0}), a->id);
     EXPECT_EQ(Call("instance_find", nullptr, nullptr, {static_cast<double>(a->id), 1}), kNoone);
+}
+
+// Asked twice at one state, instance_find and instance_number answer from
+// an index of the object's list; every change between queries shows at once.
+TEST_F(GameFunctions, InstanceFindAndNumberSeeEveryChangeBetweenQueries)
+{
+    int32_t parent = MakeObject();
+    int32_t child = MakeObject(parent);
+    std::vector<CInstance*> made;
+    for (int32_t i = 0; i < 4; ++i)
+        made.push_back(Make(i % 2 ? child : parent));
+    const double o = parent;
+    auto walked = [&] {
+        std::vector<double> ids;
+        for (const SLinkedListNode* n = Object_Get(parent)->m_AllInstances.first; n; n = n->next)
+            if (!n->value->marked && !n->value->deactivated)
+                ids.push_back(n->value->id);
+        return ids;
+    };
+    auto check = [&](const char* after) {
+        for (int round = 0; round < 2; ++round)
+        {
+            std::vector<double> want = walked(), got;
+            for (size_t n = 0; n < want.size(); ++n)
+                got.push_back(Call("instance_find", nullptr, nullptr, {o, static_cast<double>(n)}));
+            EXPECT_EQ(got, want) << after;
+            EXPECT_EQ(Call("instance_find", nullptr, nullptr, {o, static_cast<double>(want.size())}), kNoone) << after;
+            EXPECT_EQ(Call("instance_number", nullptr, nullptr, {o}), static_cast<double>(want.size())) << after;
+        }
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"a destroy", [&] { Command_DestroyInstance(made[1]); }},
+        {"a deactivation", [&] { Call("instance_deactivate_object", nullptr, nullptr, {double(made[2]->id)}); }},
+        {"an activation", [&] { Call("instance_activate_object", nullptr, nullptr, {double(made[2]->id)}); }},
+        {"a child made", [&] { made.push_back(Make(child)); }},
+        {"the first destroyed", [&] { Command_DestroyInstance(made[0]); }},
+    };
+    check("the start");
+    for (const auto& c : changes)
+    {
+        c.change();
+        check(c.name);
+    }
 }
 
 TEST_F(GameFunctions, DeactivateAllKeepsTheCallerWhenAsked)

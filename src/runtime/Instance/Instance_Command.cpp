@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "core/Error/Code_Error.h"
+#include "core/Memory/MemoryManager.h"
+#include "core/State/State.h"
 #include "runtime/Event/Event_Main.h"
 #include "runtime/Instance/CInstance.h"
 #include "runtime/Instance/Instance_Main.h"
@@ -53,6 +55,61 @@ CInstance* FindInTarget(int32_t obj, Visit visit)
         node = next;
     }
     return nullptr;
+}
+
+// The usable instances of one object's inclusive list in list order, made
+// at the second query of that list while neither it nor any instance's mark
+// or activation changed: a loop over instance_find and instance_number then
+// asks in one look instead of a walk each time.
+struct SUsableIndex
+{
+    const CObject* object = nullptr;
+    uint64_t listStamp = 0;
+    uint64_t usableStamp = 0;
+    bool made = false;
+    CInstance** items = nullptr;
+    int32_t count = 0;
+    int32_t capacity = 0;
+
+    void Reset()
+    {
+        MEM_FREE(items);
+        *this = SUsableIndex{};
+    }
+};
+TLayerState<SUsableIndex> g_UsableIndex(EStateLayer::World, "usable index");
+
+// The index of the object's list, or null when the list is to be walked
+// (the first query since a change).
+const SUsableIndex* UsableIndex(const CObject* object)
+{
+    SUsableIndex& index = g_UsableIndex;
+    const SLinkedList& list = object->m_AllInstances;
+    if (index.object != object || index.listStamp != list.stamp || index.usableStamp != Instance_UsableStamp())
+    {
+        index.object = object;
+        index.listStamp = list.stamp;
+        index.usableStamp = Instance_UsableStamp();
+        index.made = false;
+        return nullptr;
+    }
+    if (!index.made)
+    {
+        if (index.capacity < list.count)
+        {
+            MEM_FREE(index.items);
+            index.capacity = list.count + list.count / 4 + 16;
+            index.items = static_cast<CInstance**>(
+                MEM_ALLOC_NOCLEAR(sizeof(CInstance*) * static_cast<size_t>(index.capacity)));
+        }
+        index.count = 0;
+        for (const SLinkedListNode* node = list.first; node != nullptr && index.count < index.capacity;
+             node = node->next)
+            if (Usable(node->value))
+                index.items[index.count++] = node->value;
+        index.made = true;
+    }
+    return &index;
 }
 
 // The message text followed by the number in decimal.
@@ -388,6 +445,18 @@ bool Command_PositionMeeting(float x, float y, int32_t obj)
     return Command_InstancePosition(x, y, obj) != nullptr;
 }
 
+CInstance* Command_InstanceFind(int32_t obj, int32_t n)
+{
+    if (n < 0)
+        return nullptr;
+    if (obj >= 0 && obj < INSTANCE_ID_BASE)
+        if (CObject* object = Object_Get(obj))
+            if (const SUsableIndex* index = UsableIndex(object))
+                return n < index->count ? index->items[n] : nullptr;
+    int32_t count = 0;
+    return FindInTarget(obj, [&](CInstance*) { return count++ == n; });
+}
+
 int32_t Command_InstanceNumber(int32_t obj)
 {
     int32_t count = 0;
@@ -402,10 +471,13 @@ int32_t Command_InstanceNumber(int32_t obj)
     CObject* object = Object_Get(obj);
     if (!object)
         return 0;
-    FindInTarget(obj, [&](CInstance*) {
-        ++count;
-        return false;
-    });
+    if (const SUsableIndex* index = UsableIndex(object))
+        count = index->count;
+    else
+        FindInTarget(obj, [&](CInstance*) {
+            ++count;
+            return false;
+        });
     // Instances changed into the object during this pass are still listed
     // under their previous object until the change is applied.
     const SInstanceArray* changes = Instance_ObjectChanges();

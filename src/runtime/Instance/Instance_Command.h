@@ -32,6 +32,9 @@ CInstance* Command_CollisionLine(CInstance* self, float x1, float y1, float x2, 
 CInstance* Command_InstancePosition(float x, float y, int32_t obj);
 bool Command_PositionMeeting(float x, float y, int32_t obj);
 int32_t Command_InstanceNumber(int32_t obj);
+// The n-th usable instance (from 0) of all, of an object and its
+// descendants, or of an id (n 0 only), in list order; null when none.
+CInstance* Command_InstanceFind(int32_t obj, int32_t n);
 CInstance* Command_InstanceNearest(float x, float y, int32_t obj);
 CInstance* Command_InstanceFurthest(float x, float y, int32_t obj);
 CInstance* Command_InstancePlace(CInstance* self, float x, float y, int32_t obj);

@@ -154,6 +154,9 @@ struct SInstancePool
 {
     SInstanceSlab* spare = nullptr;  // slabs with a free or fresh cell
     int64_t marked = 0;
+    // Moves on at every mark, unmark, deactivation and activation: as long
+    // as the process, so a value seen once is never seen again after one.
+    uint64_t usableStamp = 0;
 };
 constinit SInstancePool g_Pool;  // the cells of every instance: as long as the process
 
@@ -255,6 +258,7 @@ int64_t Instance_MarkedCount()
 void Instance_CountMarked(int32_t delta)
 {
     g_Pool.marked += delta;
+    ++g_Pool.usableStamp;
 }
 
 // ---- pass stamp ----
@@ -602,10 +606,16 @@ void Instance_SetDeactivated(CInstance* instance, bool deactivated)
     if (instance->deactivated == deactivated)
         return;
     instance->deactivated = deactivated;
+    ++g_Pool.usableStamp;
     if (!deactivated)
         Instance_NoteMotion();  // it comes back with the speeds it left with
     InstanceList_AddUnique(&g_InstanceTables.activations, instance);
     g_Instances.activationChanged = true;
+}
+
+uint64_t Instance_UsableStamp()
+{
+    return g_Pool.usableStamp;
 }
 
 void Instance_NoteMotion()

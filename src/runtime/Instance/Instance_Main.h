@@ -95,6 +95,9 @@ bool Instance_ActivationChanged();
 // a path; an instance copied, loaded or activated) notes it. The motion pass
 // takes the note and notes again while it finds an instance not at rest, so
 // with no note taken it has nothing to move and is left out.
+// Moves on whenever an instance is marked or unmarked, deactivated or
+// activated through Instance_SetDeactivated.
+uint64_t Instance_UsableStamp();
 void Instance_NoteMotion();
 bool Instance_TakeMotionNote();
 // Applies the object changes, then the depth changes, then the activation
