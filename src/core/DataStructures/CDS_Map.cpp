@@ -84,12 +84,12 @@ void CDS_Map::IndexDrop()
     m_IndexShift = 32;
 }
 
-void CDS_Map::IndexAdd(HashNode<CDS_MapElement>* node)
+void CDS_Map::IndexAdd(SIndexEntry entry)
 {
-    uint32_t i = IndexHome(node->hash);
+    uint32_t i = IndexHome(entry.hash);
     while (m_pIndex[i].node != nullptr)
         i = (i + 1) & m_IndexMask;
-    m_pIndex[i] = SIndexEntry{node->hash, node};
+    m_pIndex[i] = entry;
 }
 
 void CDS_Map::IndexRemove(const HashNode<CDS_MapElement>* node)
@@ -124,14 +124,32 @@ void CDS_Map::IndexRebuild()
         entries <<= 1;
         --shift;
     }
-    MEM_FREE(m_pIndex);
+    SIndexEntry* old = m_pIndex;
+    const uint32_t oldEntries = old != nullptr ? m_IndexMask + 1 : 0;
     m_pIndex = static_cast<SIndexEntry*>(MEM_ALLOC(sizeof(SIndexEntry) * entries));
     m_IndexMask = entries - 1;
     m_IndexShift = shift;
-    // Bucket by bucket, each in insertion order.
+    if (old != nullptr)
+    {
+        // Grown: the old index's entries are all the nodes but the one just
+        // inserted, read in a row instead of along the buckets' links. From
+        // just after an empty entry (at most half are full), so each probe
+        // run, and the insertion order of one hash's nodes, is read in order.
+        uint32_t start = 0;
+        while (old[start].node != nullptr)
+            ++start;
+        for (uint32_t k = 1; k <= oldEntries; ++k)
+        {
+            const SIndexEntry& entry = old[(start + k) & (oldEntries - 1)];
+            if (entry.node != nullptr)
+                IndexAdd(entry);
+        }
+        MEM_FREE(old);
+        return;
+    }
     for (int32_t b = 0; b <= m_pHash->Mask(); ++b)
         for (HashNode<CDS_MapElement>* n = m_pHash->BucketAt(b); n != nullptr; n = n->next)
-            IndexAdd(n);
+            IndexAdd(SIndexEntry{n->hash, n});
 }
 
 void CDS_Map::InsertElement(uint32_t hash, CDS_MapElement* e)
@@ -139,8 +157,13 @@ void CDS_Map::InsertElement(uint32_t hash, CDS_MapElement* e)
     HashNode<CDS_MapElement>* node = m_pHash->Insert(hash, e);
     uint32_t count = static_cast<uint32_t>(m_pHash->Count());
     if (m_pIndex != nullptr && 2 * count <= m_IndexMask + 1)
-        IndexAdd(node);
-    else if (m_pIndex != nullptr || (count > 2 * static_cast<uint32_t>(m_pHash->Mask() + 1) && count >= 16))
+        IndexAdd(SIndexEntry{hash, node});
+    else if (m_pIndex != nullptr)
+    {
+        IndexRebuild();  // from the old index, which lacks the new node
+        IndexAdd(SIndexEntry{hash, node});
+    }
+    else if (count > 2 * static_cast<uint32_t>(m_pHash->Mask() + 1) && count >= 16)
         IndexRebuild();
 }
 

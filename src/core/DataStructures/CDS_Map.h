@@ -79,7 +79,7 @@ private:
         HashNode<CDS_MapElement>* node;
     };
     uint32_t IndexHome(uint32_t hash) const { return (hash * 0x9E3779B1u) >> m_IndexShift; }
-    void IndexAdd(HashNode<CDS_MapElement>* node);
+    void IndexAdd(SIndexEntry entry);
     void IndexRemove(const HashNode<CDS_MapElement>* node);
     void IndexRebuild();
     void IndexDrop();
