@@ -249,6 +249,45 @@ TEST_F(DSMap, WalkFollowsBucketsNotInsertion)
     EXPECT_EQ(empty.FindLast(), nullptr);
 }
 
+// ds_map_find_next and ds_map_find_previous, key by key from either end,
+// give the walk's order in full, through buckets holding many keys, empty
+// buckets, keys sharing a CRC, zeros and reals; an absent key gives none.
+TEST_F(DSMap, StepByStepWalksMatchTheWalkBothWays)
+{
+    for (int32_t buckets : {1, 16, 4096})
+    {
+        CDS_Map m;
+        m.InitSized(buckets);
+        std::vector<Val*> keys;
+        for (int32_t i = 0; i < 3000; ++i)
+            keys.push_back(i % 3 == 0 ? new Val(i * 1.5) : new Val(("k" + std::to_string(i)).c_str()));
+        for (const char* k : {"plumless", "buckeroo"})
+            keys.push_back(new Val(k));
+        keys.push_back(new Val(-7.25));
+        for (Val* k : keys)
+        {
+            Val v(1.0);
+            ASSERT_TRUE(m.Add(&*k, &v));
+        }
+        std::string forward, backward;
+        for (CDS_MapElement* e = m.FindFirst(); e != nullptr; e = m.FindNext(&e->key))
+            forward += (forward.empty() ? "" : ",") + Show(&e->key);
+        std::vector<std::string> back;
+        for (CDS_MapElement* e = m.FindLast(); e != nullptr; e = m.FindPrevious(&e->key))
+            back.insert(back.begin(), Show(&e->key));
+        for (const std::string& k : back)
+            backward += (backward.empty() ? "" : ",") + k;
+        EXPECT_EQ(forward, Walk(m)) << buckets;
+        EXPECT_EQ(backward, Walk(m)) << buckets;
+        Val negativeZero(-0.0), absent("absent");
+        EXPECT_EQ(Show(&m.FindNext(&negativeZero)->key), Show(&m.FindNext(&*keys[0])->key)) << buckets;  // 0
+        EXPECT_EQ(m.FindNext(&absent), nullptr);
+        EXPECT_EQ(m.FindPrevious(&absent), nullptr);
+        for (Val* k : keys)
+            delete k;
+    }
+}
+
 TEST_F(DSMap, InitSizedRoundsUp)
 {
     struct Case

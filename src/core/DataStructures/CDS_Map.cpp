@@ -244,9 +244,30 @@ CDS_MapElement* CDS_Map::FindLast() const
     return nullptr;
 }
 
+// The first node of the walk whose key is the same as `key` (SameKey), found
+// through the hash: for a text, or a real other than zero and not a NaN,
+// same keys are equal bit for bit, so they lie in the key's bucket and the
+// first of them there is the first in the walk. Null: walk to find it.
+HashNode<CDS_MapElement>* CDS_Map::FindWalkNode(const SValue* key) const
+{
+    const bool text = key->kind == VALUE_STRING;
+    const bool real = key->kind == VALUE_REAL && key->real != 0.0 && key->real == key->real;
+    if (!text && !real)
+        return nullptr;
+    return FindNode(key, DS_MapKeyHash(key));
+}
+
 CDS_MapElement* CDS_Map::FindNext(const SValue* key) const
 {
     HashIterator<CDS_MapElement> it(m_pHash);
+    // ds_map_find_next walks a map key by key: each step from the key's node
+    // instead of from the first bucket.
+    if (HashNode<CDS_MapElement>* node = FindWalkNode(key))
+    {
+        it.bucket = static_cast<int32_t>(node->hash & static_cast<uint32_t>(m_pHash->Mask()));
+        it.node = node;
+        return it.Next();
+    }
     for (CDS_MapElement* e = it.First(); e != nullptr; e = it.Next())
         if (SameKey(&e->key, key))
             return it.Next();
@@ -255,6 +276,15 @@ CDS_MapElement* CDS_Map::FindNext(const SValue* key) const
 
 CDS_MapElement* CDS_Map::FindPrevious(const SValue* key) const
 {
+    if (HashNode<CDS_MapElement>* node = FindWalkNode(key))
+    {
+        if (node->prev != nullptr)
+            return node->prev->element;
+        for (int32_t b = static_cast<int32_t>(node->hash & static_cast<uint32_t>(m_pHash->Mask())) - 1; b >= 0; --b)
+            if (HashNode<CDS_MapElement>* last = m_pHash->BucketLastAt(b))
+                return last->element;
+        return nullptr;
+    }
     HashIterator<CDS_MapElement> it(m_pHash);
     CDS_MapElement* previous = nullptr;
     for (CDS_MapElement* e = it.First(); e != nullptr; e = it.Next())

@@ -65,6 +65,7 @@ public:
 
 private:
     HashNode<CDS_MapElement>* FindNode(const SValue* key, uint32_t hash) const;
+    HashNode<CDS_MapElement>* FindWalkNode(const SValue* key) const;
     // Adds the element at the tail of its bucket, and to the index.
     void InsertElement(uint32_t hash, CDS_MapElement* e);
     // The index: every node by its hash, open addressing with linear probes,
