@@ -61,6 +61,18 @@ void GrowRow(SArrayRow* row, int32_t length)
     row->length = length;
 }
 
+}  // namespace
+
+SValue* SArray_AppendSlot(SArrayRow* row)
+{
+    row->values = static_cast<SValue*>(Reserve(row->values, sizeof(SValue), row->length + 1));
+    SValue* slot = &row->values[row->length++];
+    *slot = kZero;
+    return slot;
+}
+
+namespace
+{
 void GrowRows(SArray* block, int32_t count)
 {
     block->rows = static_cast<SArrayRow*>(Reserve(block->rows, sizeof(SArrayRow), count));

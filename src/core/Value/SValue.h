@@ -115,6 +115,24 @@ SArray* SArray_Clone(SArray* block, const SValue* newOwner);
 
 // ---- elements (index -1 is the whole value) ----
 bool SValue_GetArrayElement(SValue* dest, SValue* src, int32_t index);
+// A new last element of a row, real 0, its room grown as filling needs.
+SValue* SArray_AppendSlot(SArrayRow* row);
+// Where a number stored at (row, column) of a block goes in place: an
+// element holding no text and no array, or a new last element of an
+// existing row; null for anything else (a text or array there, a new row,
+// a gap), which SValue_SetArrayElement handles.
+inline SValue* SArray_NumberSlot(SArray* block, int32_t row, int32_t column)
+{
+    if (row >= block->rowCount)
+        return nullptr;
+    SArrayRow& r = block->rows[row];
+    if (column == r.length)
+        return SArray_AppendSlot(&r);
+    if (column > r.length)
+        return nullptr;
+    SValue* element = &r.values[column];
+    return SValue_IsString(element) || SValue_IsArray(element) ? nullptr : element;
+}
 void SValue_SetArrayElement(SValue* target, SValue* src, int32_t index);
 
 // ---- text forms ----

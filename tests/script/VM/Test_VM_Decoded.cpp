@@ -419,6 +419,9 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var a, i; a[0] = 1; i = 3; a[i] = 2; a[i + 2] = 9; return dec_show(a[i], a[i + 2], a[4])", "\"2,9,0\""},
         // elements written past the end, over a text, and into the next row
         {"var a, i; for (i = 0; i < 40; i += 1) a[i] = i; a[i + 1] = -1; return dec_show(a[39], a[40], a[41])", "\"39,0,-1\""},
+        // appends in place through the owner of a shared block, and after a text
+        {"var a, b, i; a[0] = 1; b = a; for (i = 1; i < 4; i += 1) a[i] = i; b[4] = 9; return a[3] * 100 + b[3] * 10 + b[4]", "339"},
+        {"var a, i; a[0] = \"t\"; for (i = 1; i < 3; i += 1) a[0, i] = i / 2; return a[2] + a[1]", "1.5"},
         {"var a, i, j; for (i = 0; i < 3; i += 1) for (j = 0; j < 3; j += 1) a[j, i] = i - j; return dec_show(a[0, 2], a[2, 0], a[1, 1])", "\"2,-2,0\""},
         {"var a, i; a = \"t\"; i = 2; a[i] = 3; return dec_show(a[0], a[2])", "\"0,3\""},
         {"var a, i; i = 0; a[i + 31999] = 1; a[i + 32000] = 2; return dec_show(a[31999], a[1, 0])", "\"1,2\""},

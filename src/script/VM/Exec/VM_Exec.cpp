@@ -2933,19 +2933,14 @@ popElement:
     {
         // A number over a number or nothing inside an array the local owns:
         // the write's store, in place (growing, sharing and texts go there).
-        SArray* block = node->value.array;
-        int32_t row = at / ARRAY_ROW_STRIDE, column = at % ARRAY_ROW_STRIDE;
-        if (row < block->rowCount && column < block->rows[row].length)
+        if (SValue* element =
+                SArray_NumberSlot(node->value.array, at / ARRAY_ROW_STRIDE, at % ARRAY_ROW_STRIDE))
         {
-            SValue* element = &block->rows[row].values[column];
-            if (!SValue_IsString(element) && !SValue_IsArray(element))
-            {
-                g_ArrayIndexError.failed = 0;
-                *element = SValue_MakeReal(number);
-                sp -= 3;
-                ip += ip->words;
-                VM_NEXT();
-            }
+            g_ArrayIndexError.failed = 0;
+            *element = SValue_MakeReal(number);
+            sp -= 3;
+            ip += ip->words;
+            VM_NEXT();
         }
     }
     sp -= 3;
@@ -3064,18 +3059,13 @@ localElementStore:
     if (SVariableNode* node = FindLocal(locals, ip->a);
         node && SValue_IsArray(&node->value) && node->value.array && node->value.array->owner == &node->value)
     {
-        SArray* block = node->value.array;
-        if (row < block->rowCount && column < block->rows[row].length)
+        if (SValue* element = SArray_NumberSlot(node->value.array, row, column))
         {
-            SValue* element = &block->rows[row].values[column];
-            if (!SValue_IsString(element) && !SValue_IsArray(element))
-            {
-                g_ArrayIndexError.failed = 0;
-                *element = SValue_MakeReal(number);
-                --sp;
-                ip += ip->words;
-                VM_NEXT();
-            }
+            g_ArrayIndexError.failed = 0;
+            *element = SValue_MakeReal(number);
+            --sp;
+            ip += ip->words;
+            VM_NEXT();
         }
     }
     // Growing, sharing and texts: the element op's own write, which reports
@@ -3106,17 +3096,12 @@ localToElement:
         SVariableNode* node = FindLocal(locals, ip->a);
         if (node && SValue_IsArray(&node->value) && node->value.array && node->value.array->owner == &node->value)
         {
-            SArray* block = node->value.array;
-            if (row < block->rowCount && column < block->rows[row].length)
+            if (SValue* element = SArray_NumberSlot(node->value.array, row, column))
             {
-                SValue* element = &block->rows[row].values[column];
-                if (!SValue_IsString(element) && !SValue_IsArray(element))
-                {
-                    g_ArrayIndexError.failed = 0;
-                    *element = SValue_MakeReal(number);
-                    ip += ip->words;
-                    VM_NEXT();
-                }
+                g_ArrayIndexError.failed = 0;
+                *element = SValue_MakeReal(number);
+                ip += ip->words;
+                VM_NEXT();
             }
         }
     }
