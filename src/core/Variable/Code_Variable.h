@@ -110,6 +110,9 @@ bool Variable_SetSlotOnTarget(int32_t target, int32_t slot, int32_t arrayIndex, 
 struct SVariableHost
 {
     CVariableList* (*variablesOf)(CInstance* instance) = nullptr;
+    // The instance an id names when it exists and is not marked: reads and
+    // writes through the id go to it (deactivated or not).
+    CInstance* (*instanceOf)(int32_t id) = nullptr;
     bool (*getOnTarget)(int32_t target, int32_t id, int32_t arrayIndex, SValue* result) = nullptr;
     bool (*setOnTarget)(int32_t target, int32_t id, int32_t arrayIndex, SValue* value) = nullptr;
     bool (*getSlotOnTarget)(int32_t target, int32_t slot, int32_t arrayIndex, SValue* result) = nullptr;

@@ -311,6 +311,10 @@ void Instance_InstallVariableAccess()
 {
     SVariableHost& host = Variable_Host();
     host.variablesOf = [](CInstance* inst) { return inst->GetVariables(); };
+    host.instanceOf = [](int32_t id) -> CInstance* {
+        CInstance* inst = Instance_Find(id);
+        return inst && !inst->marked ? inst : nullptr;
+    };
     host.getOnTarget = GetOnTarget;
     host.setOnTarget = SetOnTarget;
     host.getSlotOnTarget = GetSlotOnTarget;

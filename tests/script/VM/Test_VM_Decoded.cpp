@@ -1475,6 +1475,8 @@ TEST_F(DecodedSelfTest, FieldBuiltInsGiveWhatTheirGettersAndSettersGive)
     };
     const SCase cases[] = {
         {"dec_fx += 1; if (dec_fx > 3) dec_fx = 0; return dec_fx", "0 writes 0 x 0 alpha 1 dirty 1"},
+        // through the instance's id
+        {"var o; o = id; o.dec_fx += 2; o.dec_fa = o.dec_fx / 10; return o.dec_fx + o.dec_fid + o.dec_fa", "100006.5 writes 0 x 5 alpha 0.5 dirty 1"},
         {"dec_fx = 3; return dec_fx", "3 writes 0 x 3 alpha 1 dirty 0"},
         {"dec_fx = dec_fx; return dec_fx", "3 writes 0 x 3 alpha 1 dirty 0"},
         {"dec_fx = 0.1; return dec_fx", "0.10000000149011612 writes 0 x 0.10000000149011612 alpha 1 dirty 1"},

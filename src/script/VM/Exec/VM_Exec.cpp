@@ -932,6 +932,24 @@ inline SVariableNode* SelfNode(CInstance* self, int32_t id, int32_t instance)
     return list ? FindLocal(list, id) : nullptr;
 }
 
+// The number variable `id` of the instance that `target` names by its id
+// holds, as a read or write through the id finds it; null for anything
+// else (no such instance, a built-in, no such variable, not a number).
+inline SValue* TargetNumber(int32_t target, int32_t id)
+{
+    if (target < TARGET_INSTANCE_BASE || id < VARIABLE_NAMED_BASE)
+        return nullptr;
+    const SVariableHost& host = Variable_Host();
+    CInstance* inst = host.instanceOf ? host.instanceOf(target) : nullptr;
+    CVariableList* list = inst && host.variablesOf ? host.variablesOf(inst) : nullptr;
+    SVariableNode* node = list ? FindLocal(list, id) : nullptr;
+    return node && SValue_IsReal(&node->value) ? &node->value : nullptr;
+}
+
+// A built-in that is a field of the instance `target` names by its id,
+// read as its getter reads it; false for anything else.
+bool TargetField(int32_t target, int32_t id, double* out);
+
 // The node of global variable id, or null (not made yet).
 inline SVariableNode* GlobalNode(int32_t id)
 {
@@ -1116,6 +1134,21 @@ __attribute__((always_inline)) inline double FieldValue(const CInstance* self, i
     int32_t i;
     std::memcpy(&i, at, 4);
     return i;
+}
+
+bool TargetField(int32_t target, int32_t id, double* out)
+{
+    if (target < TARGET_INSTANCE_BASE || id < 0 || id >= VARIABLE_BUILTIN_MAX)
+        return false;
+    const SBuiltinVariable* e = g_VMBuiltinEntries[id];
+    if (e == nullptr || e->getter == nullptr || e->field.type == BUILTIN_FIELD_NONE)
+        return false;
+    const SVariableHost& host = Variable_Host();
+    CInstance* inst = host.instanceOf ? host.instanceOf(target) : nullptr;
+    if (inst == nullptr)
+        return false;
+    *out = FieldValue(inst, static_cast<int32_t>(e->field.type) << 16 | (e->field.offset & 0xFFFF));
+    return true;
 }
 
 // The setter's store of a stored field (store: VM_FieldStore); false, with
@@ -2637,6 +2670,25 @@ pushTarget:
     if (sp - base < 1 || slots[sp - 1].type != VM_TYPE_INT || slots[sp - 1].i < 0)
         goto general;
     int32_t target = slots[sp - 1].i;
+    if (const SValue* number = TargetNumber(target, ip->a))
+    {
+        // A number of an instance named by its id, read in place.
+        g_ArrayIndexError.failed = 0;
+        slots[sp - 1].type = VM_TYPE_VALUE;
+        slots[sp - 1].v.kind = number->kind;
+        slots[sp - 1].v.pointer = nullptr;
+        slots[sp - 1].v.real = number->real;
+        ip += ip->words;
+        VM_NEXT();
+    }
+    if (double field; TargetField(target, ip->a, &field))
+    {
+        g_ArrayIndexError.failed = 0;
+        slots[sp - 1].type = VM_TYPE_VALUE;
+        slots[sp - 1].v = SValue_MakeReal(field);
+        ip += ip->words;
+        VM_NEXT();
+    }
     SValue value = SValue_MakeReal(0);
     SArrayIndexError_Clear();
     bool read = Variable_GetOnTarget(target, ip->a, -1, &value);
@@ -2665,8 +2717,16 @@ popTarget:
     if (slots[sp - 2].type != static_cast<uint32_t>(ip->b) || !Number(&slots[sp - 2], &number, &isValue, &isInt))
         goto general;
     int32_t target = slots[sp - 1].i;
-    SValue value = SValue_MakeReal(number);
     sp -= 2;
+    if (SValue* stored = TargetNumber(target, ip->a))
+    {
+        // Over a number of an instance named by its id, in place.
+        g_ArrayIndexError.failed = 0;
+        *stored = SValue_MakeReal(number);
+        ip += ip->words;
+        VM_NEXT();
+    }
+    SValue value = SValue_MakeReal(number);
     SArrayIndexError_Clear();
     bool ok = Variable_SetOnTarget(target, ip->a, -1, &value);
     if (!ok || g_ArrayIndexError.failed)
