@@ -3,6 +3,7 @@
 // number, and the global variables with their declared-globals flags.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include "core/Value/SValue.h"
 
@@ -45,6 +46,21 @@ struct SBuiltinField
     int16_t offset;
     int16_t dirty;
 };
+
+// A number field built-in of the instance, as its getter gives it.
+inline double Variable_FieldValue(const CInstance* instance, const SBuiltinField& field)
+{
+    const char* at = reinterpret_cast<const char*>(instance) + field.offset;
+    if (field.type == BUILTIN_FIELD_FLOAT)
+    {
+        float f;
+        std::memcpy(&f, at, sizeof f);
+        return f;
+    }
+    int32_t i;
+    std::memcpy(&i, at, sizeof i);
+    return i;
+}
 
 struct SBuiltinVariable
 {

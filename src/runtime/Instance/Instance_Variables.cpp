@@ -40,6 +40,14 @@ void ForEachOfObject(int32_t objectIndex, Visit& visit)
         objectIndex, [](CInstance* inst, void* user) { return (*static_cast<Visit*>(user))(inst); }, &visit);
 }
 
+// The instance an id names, deactivated or not, unless it is marked: reads
+// and writes through an id go to it.
+CInstance* IdTarget(int32_t id)
+{
+    CInstance* inst = g_Hooks.findById ? g_Hooks.findById(id) : nullptr;
+    return inst && !inst->marked ? inst : nullptr;
+}
+
 // The instance a read of the target goes to; null when none.
 CInstance* ReadTarget(int32_t target)
 {
@@ -56,11 +64,7 @@ CInstance* ReadTarget(int32_t target)
         return found;
     }
     if (target >= TARGET_INSTANCE_BASE)
-    {
-        // A deactivated instance is still read through its id.
-        CInstance* inst = g_Hooks.findById ? g_Hooks.findById(target) : nullptr;
-        return (inst && !inst->marked) ? inst : nullptr;
-    }
+        return IdTarget(target);
     if (target >= 0)
     {
         ForEachOfObject(target, first);
@@ -100,8 +104,7 @@ bool WriteTargets(int32_t target, Write& write)
     }
     if (target >= TARGET_INSTANCE_BASE)
     {
-        CInstance* inst = g_Hooks.findById ? g_Hooks.findById(target) : nullptr;
-        if (inst && !inst->marked)
+        if (CInstance* inst = IdTarget(target))
             write(inst);
         return true;
     }
@@ -131,21 +134,6 @@ SValue* SlotOf(CInstance* inst, int32_t slot)
     return &inst->slots[slot];
 }
 
-// A number field built-in as its getter gives it.
-inline double FieldValue(const CInstance* inst, const SBuiltinField& field)
-{
-    const char* at = reinterpret_cast<const char*>(inst) + field.offset;
-    if (field.type == BUILTIN_FIELD_FLOAT)
-    {
-        float f;
-        std::memcpy(&f, at, sizeof f);
-        return f;
-    }
-    int32_t i;
-    std::memcpy(&i, at, sizeof i);
-    return i;
-}
-
 // Variable_GetValue with the common cases done here: a real user variable
 // and a number field. Anything else (texts, arrays, unset variables, other
 // built-ins, a result that holds something to release) goes its way.
@@ -168,7 +156,7 @@ inline bool ReadOf(CInstance* inst, int32_t id, int32_t arrayIndex, SValue* resu
     else if (const SBuiltinVariable* e = Variable_BuiltIn_Get(id);
              e && e->getter && e->field.type != BUILTIN_FIELD_NONE)
     {
-        *result = SValue_MakeReal(FieldValue(inst, e->field));
+        *result = SValue_MakeReal(Variable_FieldValue(inst, e->field));
         return true;
     }
     return Variable_GetValue(inst, id, arrayIndex, result);
@@ -241,11 +229,8 @@ bool GetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, SValue* result)
 {
     if (target < TARGET_INSTANCE_BASE)
         return GetOnListedTarget(target, id, arrayIndex, result);
-    // A deactivated instance is still read through its id.
-    CInstance* inst = g_Hooks.findById ? g_Hooks.findById(target) : nullptr;
-    if (!inst || inst->marked)
-        return false;
-    return ReadOf(inst, id, arrayIndex, result);
+    CInstance* inst = IdTarget(target);
+    return inst && ReadOf(inst, id, arrayIndex, result);
 }
 
 bool SetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, SValue* value)
@@ -253,10 +238,8 @@ bool SetOnTarget(int32_t target, int32_t id, int32_t arrayIndex, SValue* value)
     if (target < TARGET_INSTANCE_BASE)
         return SetOnListedTargets(target, id, arrayIndex, value);
     // An id that names no instance is written to nothing, and that is no failure.
-    CInstance* inst = g_Hooks.findById ? g_Hooks.findById(target) : nullptr;
-    if (!inst || inst->marked)
-        return true;
-    return WriteOf(inst, id, arrayIndex, value);
+    CInstance* inst = IdTarget(target);
+    return !inst || WriteOf(inst, id, arrayIndex, value);
 }
 
 bool GetSlotOnTarget(int32_t target, int32_t slot, int32_t arrayIndex, SValue* result)
@@ -311,10 +294,7 @@ void Instance_InstallVariableAccess()
 {
     SVariableHost& host = Variable_Host();
     host.variablesOf = [](CInstance* inst) { return inst->GetVariables(); };
-    host.instanceOf = [](int32_t id) -> CInstance* {
-        CInstance* inst = Instance_Find(id);
-        return inst && !inst->marked ? inst : nullptr;
-    };
+    host.instanceOf = IdTarget;
     host.getOnTarget = GetOnTarget;
     host.setOnTarget = SetOnTarget;
     host.getSlotOnTarget = GetSlotOnTarget;

@@ -948,7 +948,20 @@ inline SValue* TargetNumber(int32_t target, int32_t id)
 
 // A built-in that is a field of the instance `target` names by its id,
 // read as its getter reads it; false for anything else.
-bool TargetField(int32_t target, int32_t id, double* out);
+inline bool TargetField(int32_t target, int32_t id, double* out)
+{
+    if (target < TARGET_INSTANCE_BASE || id < 0 || id >= VARIABLE_BUILTIN_MAX)
+        return false;
+    const SBuiltinVariable* e = g_VMBuiltinEntries[id];
+    if (e == nullptr || e->getter == nullptr || e->field.type == BUILTIN_FIELD_NONE)
+        return false;
+    const SVariableHost& host = Variable_Host();
+    CInstance* inst = host.instanceOf ? host.instanceOf(target) : nullptr;
+    if (inst == nullptr)
+        return false;
+    *out = Variable_FieldValue(inst, e->field);
+    return true;
+}
 
 // The node of global variable id, or null (not made yet).
 inline SVariableNode* GlobalNode(int32_t id)
@@ -1134,21 +1147,6 @@ __attribute__((always_inline)) inline double FieldValue(const CInstance* self, i
     int32_t i;
     std::memcpy(&i, at, 4);
     return i;
-}
-
-bool TargetField(int32_t target, int32_t id, double* out)
-{
-    if (target < TARGET_INSTANCE_BASE || id < 0 || id >= VARIABLE_BUILTIN_MAX)
-        return false;
-    const SBuiltinVariable* e = g_VMBuiltinEntries[id];
-    if (e == nullptr || e->getter == nullptr || e->field.type == BUILTIN_FIELD_NONE)
-        return false;
-    const SVariableHost& host = Variable_Host();
-    CInstance* inst = host.instanceOf ? host.instanceOf(target) : nullptr;
-    if (inst == nullptr)
-        return false;
-    *out = FieldValue(inst, static_cast<int32_t>(e->field.type) << 16 | (e->field.offset & 0xFFFF));
-    return true;
 }
 
 // The setter's store of a stored field (store: VM_FieldStore); false, with
