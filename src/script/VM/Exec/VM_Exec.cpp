@@ -746,6 +746,20 @@ void Call(SVMRun* run, uint32_t word, const uint8_t* operand)
 }
 
 // A call of function id whose argc arguments (.v slots) are on the stack.
+// A call's arguments as the callee takes them: the first is on top.
+inline void LoadCallArguments(const SVMSlot* slots, int32_t sp, int32_t argc, SValue* args)
+{
+    for (int32_t k = 0; k < argc; ++k)
+        args[k] = VM_LoadValue(&slots[sp - 1 - k].v);
+}
+
+inline void FreeCallArguments(SValue* args, int32_t argc)
+{
+    for (int32_t k = 0; k < argc; ++k)
+        if (!SValue_IsReal(&args[k]))
+            SValue_Free(&args[k]);
+}
+
 void CallFunction(SVMRun* run, int32_t id, int32_t argc)
 {
     CScript* script = nullptr;
@@ -775,10 +789,8 @@ void CallFunction(SVMRun* run, int32_t id, int32_t argc)
         }
         StackOverflow(run);
     }
-    // First argument on top.
     SValue args[CODE_ARGUMENT_COUNT];
-    for (int32_t k = 0; k < argc; ++k)
-        args[k] = VM_LoadValue(&run->slots[run->sp - 1 - k].v);
+    LoadCallArguments(run->slots, run->sp, argc, args);
     run->sp -= argc;
     SValue result = SValue_MakeReal(0);
     if (isScript)
@@ -798,8 +810,7 @@ void CallFunction(SVMRun* run, int32_t id, int32_t argc)
     }
     else
         VM_Error("Malformed bytecode at offset %d: function %d does not exist", run->at, id);
-    for (int32_t k = 0; k < argc; ++k)
-        SValue_Free(&args[k]);
+    FreeCallArguments(args, argc);
     PushValue(run, result);
 }
 
@@ -2025,16 +2036,13 @@ call:
         // again only where the call could have changed it (code decoded
         // again, a debugger step asked for, the stack moved).
         SValue args[CODE_ARGUMENT_COUNT];
-        for (int32_t k = 0; k < argc; ++k)
-            args[k] = VM_LoadValue(&slots[sp - 1 - k].v);
+        LoadCallArguments(slots, sp, argc, args);
         sp -= argc;
         run->sp = sp;
         const uint32_t stamp = g_VMDecodeStamp;
         SValue result = SValue_MakeReal(0);
         entry->function(&result, run->self, run->other, argc, args);
-        for (int32_t k = 0; k < argc; ++k)
-            if (!SValue_IsReal(&args[k]))
-                SValue_Free(&args[k]);
+        FreeCallArguments(args, argc);
         if (!run->stop && stamp == g_VMDecodeStamp && !g_VMStepPending && run->sp == sp && run->slots == slots)
         {
             slots[sp].type = VM_TYPE_VALUE;
