@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "../runtime/Test_RunGame.h"
+#include "runtime/IO/IO_Main.h"
 #include "runtime/Instance/Instance_Command.h"
 #include "runtime/Path/Path_Main.h"
 
@@ -54,6 +55,43 @@ TEST_F(RunGame, OneStepRunsThePassesInTheirFixedOrder)
     Frames(1);
     EXPECT_EQ(Take(), (Lines{"A.animation_end", "A.begin_step", "A.key0", "A.keypress0", "A.keyrelease0", "A.mouse3",
                            "A.step", "A.collision:B", "A.end_step"}));
+}
+
+// The keyboard pass runs each held key's events in key order and looks for
+// the next key again after them: a key cleared by an earlier key's event
+// runs nothing.
+TEST_F(RunGame, KeyboardEventsRunForHeldKeysInOrder)
+{
+    static bool clearing;
+    clearing = false;
+    int32_t a = AddObject("A", -1);
+    for (int32_t key : {8, 65, 66, 127})
+    {
+        if (key == 65)
+            On(a, ev_keyboard, key, [](CInstance*, CInstance*) {
+                if (clearing)
+                    IO_ClearKey(66);
+            });
+        else
+            Log(a, ev_keyboard, key);
+        Log(a, ev_keypress, key);
+        Log(a, ev_keyrelease, key);
+    }
+    Log(a, ev_keyboard, 1);
+    gamedata::Room& room = AddRoom("room0");
+    Place(room, a, 0, 0, 100001);
+    Start();
+    Frames(1);  // the first step takes the input as it stands
+    Take();
+    for (int32_t key : {127, 66, 65, 8})
+        IO_OnKeyDown(key, 0, false);
+    Frames(1);
+    EXPECT_EQ(Take(), (Lines{"A.key8", "A.keypress8", "A.key65", "A.keypress65", "A.key66", "A.keypress66",
+                           "A.key127", "A.keypress127", "A.key1"}));
+    clearing = true;
+    IO_OnKeyUp(8, 0);
+    Frames(1);
+    EXPECT_EQ(Take(), (Lines{"A.keyrelease8", "A.key65", "A.key127", "A.key1"}));
 }
 
 TEST_F(RunGame, OutsideRunsOncePerExcursion)

@@ -222,7 +222,9 @@ void HandleTimelines()
 void HandleKeyboardEvents()
 {
     bool anyDown = false, anyPressed = false, anyReleased = false;
-    for (int32_t k = 8; k <= 255; ++k)
+    // Keys with no state run no event; the next one is looked up again after
+    // each key's events, which may have cleared or pressed keys.
+    for (int32_t k = IO_NextKeyInUse(8); k <= 255; k = IO_NextKeyInUse(k + 1))
     {
         bool down = IO_KeyDown(k), pressed = IO_KeyPressed(k), released = IO_KeyReleased(k);
         if (down || pressed)

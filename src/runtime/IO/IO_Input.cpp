@@ -302,6 +302,29 @@ bool IO_KeyReleased(int32_t key)
     return KeyInRange(key) && Live().keyReleased[key];
 }
 
+int32_t IO_NextKeyInUse(int32_t from)
+{
+    const SInputCopy& live = Live();
+    auto used = [&](int32_t k) { return (live.keyDown[k] | live.keyPressed[k] | live.keyReleased[k]) != 0; };
+    int32_t k = from < 0 ? 0 : from;
+    for (; k < IO_KEY_COUNT && (k & 7) != 0; ++k)
+        if (used(k))
+            return k;
+    // Eight keys a look: a step with no key held reads 96 words.
+    for (; k < IO_KEY_COUNT; k += 8)
+    {
+        uint64_t down, pressed, released;
+        std::memcpy(&down, live.keyDown + k, 8);
+        std::memcpy(&pressed, live.keyPressed + k, 8);
+        std::memcpy(&released, live.keyReleased + k, 8);
+        if ((down | pressed | released) != 0)
+            for (int32_t j = k;; ++j)
+                if (used(j))
+                    return j;
+    }
+    return IO_KEY_COUNT;
+}
+
 void IO_ClearKey(int32_t key)
 {
     if (!KeyInRange(key))

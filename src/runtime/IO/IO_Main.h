@@ -41,6 +41,9 @@ void IO_InstallWindowHandler();
 bool IO_KeyDown(int32_t key);
 bool IO_KeyPressed(int32_t key);
 bool IO_KeyReleased(int32_t key);
+// The first key from `from` on that is down, pressed or released, or
+// IO_KEY_COUNT when none is.
+int32_t IO_NextKeyInUse(int32_t from);
 void IO_ClearKey(int32_t key);
 void IO_ClearKeys();
 int32_t IO_GetCurrentKey();

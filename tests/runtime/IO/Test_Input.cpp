@@ -78,6 +78,43 @@ TEST_F(InputTest, AHeldKeyIsPressedOnceDownThroughoutAndReleasedAfter)
     EXPECT_FALSE(IO_KeyReleased(65));
 }
 
+// The keyboard pass visits only the keys NextKeyInUse gives: it must give
+// every key that is down, pressed or released, at word edges too.
+TEST_F(InputTest, NextKeyInUseGivesEveryKeyWithAState)
+{
+    auto expected = [] {
+        std::vector<int32_t> keys;
+        for (int32_t k = 0; k < IO_KEY_COUNT; ++k)
+            if (IO_KeyDown(k) || IO_KeyPressed(k) || IO_KeyReleased(k))
+                keys.push_back(k);
+        return keys;
+    };
+    auto given = [] {
+        std::vector<int32_t> keys;
+        for (int32_t k = IO_NextKeyInUse(0); k < IO_KEY_COUNT; k = IO_NextKeyInUse(k + 1))
+            keys.push_back(k);
+        return keys;
+    };
+    const int32_t held[] = {8, 15, 16, 63, 64, 65, 127, 200, 255};
+    IO_StartStep();
+    EXPECT_TRUE(given().empty());
+    for (int32_t k : held)
+        Key(EPlatformMessage::KeyDown, k);
+    IO_StartStep();  // pressed and down
+    EXPECT_EQ(given(), expected());
+    EXPECT_FALSE(given().empty());
+    Key(EPlatformMessage::KeyUp, 15);
+    Key(EPlatformMessage::KeyUp, 255);
+    IO_StartStep();  // two released, the rest down
+    EXPECT_EQ(given(), expected());
+    IO_ClearKey(64);
+    EXPECT_EQ(given(), expected());
+    EXPECT_EQ(IO_NextKeyInUse(-5), given().front());
+    EXPECT_EQ(IO_NextKeyInUse(IO_KEY_COUNT), IO_KEY_COUNT);
+    IO_ClearKeys();
+    EXPECT_EQ(IO_NextKeyInUse(0), IO_KEY_COUNT);
+}
+
 // A tap shorter than a step (a quick click, a touchpad tap) is pressed and
 // released in the next step, not held, and gone in the step after.
 TEST_F(InputTest, ATapBetweenStepsIsPressedAndReleasedButNotHeld)
