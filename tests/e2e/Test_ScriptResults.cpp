@@ -166,6 +166,18 @@ TEST(ScriptResults, FailedCompileAtStartIsReportedOnce)
     EXPECT_EQ(Occurrences(r.output, "Failed to compile the scripts."), 1u) << r.output;
 }
 
+// An exit in a Step event ends that instance's run only: the walk goes on
+// with every other instance, and what follows the exit does not run.
+TEST(ScriptResults, ExitInAStepEventEndsOnlyThatInstancesRun)
+{
+    SGameText text;
+    text.create = "n = 0; if (id == 100001) { global.runs = 0; repeat (5) instance_create(0, 0, object_index); }";
+    text.step =
+        "if (id == 100001 && n == 4) { show_debug_message(\"out: \" + string(global.runs)); game_end(); exit; }"
+        "n += 1; if (n mod 2 == 0) exit; global.runs += 1;";
+    ExpectOnBothEngines(text, {"out: 12"});
+}
+
 // The motion pass is left out while every instance stays at rest; each way
 // a script gives an instance motion after still steps moves it in that same
 // step, as a pass over all instances would.

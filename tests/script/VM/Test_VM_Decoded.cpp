@@ -247,6 +247,10 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var i; i = 4.999999; if (i >= 5) return 1; return 0", "1"},
         {"var i; i = 5; return i < 6", "1"},
         {"var i; i = 5; return i == 5.000001", "1"},
+        // exit in the body ends the run, the result left as it was; inside a
+        // repeat (its count on the stack) the general way
+        {"var i; i = 3; global.dec_after = 0; if (i > 2) exit; global.dec_after = 1; return 5", "-12345"},
+        {"var s; s = 0; repeat (5) { s += 1; if (s == 3) exit; } return s", "-12345"},
         // arithmetic of two values stored to a local
         {"var a, b, s; a = 1.5; b = 2; s = a + b; return s", "3.5"},
         {"var a, b, s; a = 1.5; b = 2; s = a - b; return s", "-0.5"},

@@ -272,6 +272,7 @@ SVMOp DecodeOne(const uint8_t* code, int32_t at, int32_t length)
         if (t1 == VM_TYPE_VALUE)
             op.kind = VMOP_RET;
         break;
+    case VM_EXIT: op.kind = VMOP_EXIT; break;
     case VM_POPENV:
         if ((word & 0xFFFFFF) != (VM_POPENV_LEAVE << 16))
         {

@@ -1357,7 +1357,7 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         &&localElementPop, &&localElementCompareBranch, &&arithLocalCompareBranch, &&localArithKCompareBranch,
         &&localToElement, &&localLocalKArith, &&localLocalKCompareBranch, &&local3Arith, &&local3Arith,
         &&fieldStepTest, &&selfStepTest, &&localBitK, &&localBitK, &&localCompareK, &&flagLogicBranch, &&localInt,
-        &&callSources, &&pushArgumentAt,
+        &&callSources, &&pushArgumentAt, &&exitRun,
     };
     const SVMOp* ops;
     const SVMOp* ip;
@@ -2149,6 +2149,15 @@ callSourcesPush:
     if ((ip->magic & 3) == VM_CALL_SOURCE_ARGUMENT)
         goto pushArgument;
     goto pushReal;
+
+    // As the general exit runs it where no script was called and nothing
+    // (a with block, a repeat's count) is left to release: the run ends as
+    // at the code's end, so a walk goes on with its next instance here.
+exitRun:
+    if (sp != 0 || !run->calls.empty())
+        goto general;
+    run->exited = true;
+    goto end;
 
 ret:
 {

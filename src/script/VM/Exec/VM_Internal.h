@@ -259,6 +259,9 @@ enum EVMOpKind : uint16_t
     // stack. A real inside the count is read in place; anything else (the
     // errors) runs the general way.
     VMOP_PUSH_ARGUMENT_AT,
+    // exit in the code's own body (no script call running): the end of the
+    // run, with nothing left on the stack; otherwise the general way.
+    VMOP_EXIT,
     VMOP_COUNT
 };
 constexpr uint32_t VM_CALL_SOURCE_LOCAL = 1;
