@@ -111,7 +111,7 @@ bool Action_IfOrder(int32_t operation, double value, double against)
 
 void F_ActionSetRelative(FUNCTION_ARGS)
 {
-    g_RunState.argumentRelative = Arg_Real(args, 0) >= 0.5 ? 1 : 0;
+    Run_SetArgumentRelative(Arg_Real(args, 0) >= 0.5);
 }
 
 void F_ActionMove(FUNCTION_ARGS)

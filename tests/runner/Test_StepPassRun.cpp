@@ -51,6 +51,12 @@ void F_PassRequeue(SValue*, CInstance*, CInstance*, int32_t, SValue* args)
         Object_Get(g_PassObject)->AddInstance(inst);
     }
 }
+// pass_deactivate(n): the nth instance made is deactivated.
+void F_PassDeactivate(SValue*, CInstance*, CInstance*, int32_t, SValue* args)
+{
+    if (CInstance* inst = Instance_Find(100001 + static_cast<int32_t>(args[0].real)))
+        Instance_SetDeactivated(inst, true);
+}
 // pass_change(n): the nth instance made becomes an instance of the object
 // without events (its lists change after the pass).
 void F_PassChange(SValue*, CInstance*, CInstance*, int32_t, SValue* args)
@@ -60,7 +66,7 @@ void F_PassChange(SValue*, CInstance*, CInstance*, int32_t, SValue* args)
 }
 void F_PassGoto(SValue*, CInstance*, CInstance*, int32_t, SValue*)
 {
-    g_RunState.newRoom = 1;
+    Run_SetRoomRequest(1);
 }
 void F_PassClear(SValue*, CInstance*, CInstance*, int32_t, SValue*)
 {
@@ -74,7 +80,7 @@ void F_PassDelete(SValue*, CInstance*, CInstance*, int32_t, SValue*)
 }
 void F_PassRelative(SValue*, CInstance*, CInstance*, int32_t, SValue*)
 {
-    g_RunState.argumentRelative = 1;
+    Run_SetArgumentRelative(true);
 }
 
 // px: the instance's x as a field built-in, as the built-in x is.
@@ -111,7 +117,7 @@ protected:
                          {"pass_destroy", F_PassDestroy, 1}, {"pass_goto", F_PassGoto, 0},
                          {"pass_clear", F_PassClear, 0},     {"pass_rel", F_PassRelative, 0},
                          {"pass_requeue", F_PassRequeue, 1}, {"pass_change", F_PassChange, 1},
-                         {"pass_delete", F_PassDelete, 0}};
+                         {"pass_delete", F_PassDelete, 0},   {"pass_deactivate", F_PassDeactivate, 1}};
         int32_t id;
         for (const auto& f : functions)
             if (!Code_Function_Find(f.name, &id))
@@ -198,6 +204,7 @@ TEST_F(StepPassRun, OneRunForAllInstancesDoesWhatOneRunEachDoes)
         {"pass_log(px); if (px == 0) repeat (40) pass_make()",
          {"100001" + t + "0", "100002" + t + "1", "100003" + t + "2", "100004" + t + "3"}},
         {"pass_log(px); if (px == 0) pass_destroy(2)", {"100001" + t + "0", "100002" + t + "1", "100004" + t + "3"}},
+        {"pass_log(px); if (px == 1) pass_deactivate(3)", {"100001" + t + "0", "100002" + t + "1", "100003" + t + "2"}},
         // The list changing under the run: it goes on from the instance it
         // read as next, so the one that rejoined at the end runs again unless
         // the last one had run already.

@@ -1,5 +1,7 @@
 #include "runtime/Event/Event_Main.h"
 
+#include <cstddef>
+
 #include "core/Error/Code_Error.h"
 #include "core/Memory/MemoryManager.h"
 #include "core/Variable/CVariableList.h"
@@ -57,6 +59,7 @@ int32_t Event_CurrentAction()
 
 void Event_SetCurrent(int32_t type, int32_t number, int32_t object)
 {
+    SLinkedList_NoteWalkChange();  // a walk's runner goes on with the event it was given
     g_Event.type = type;
     g_Event.number = number;
     g_Event.object = object;
@@ -147,6 +150,28 @@ struct SListWalk
 
 CInstance* NextOnList(SExecEach* each);
 
+// The code's runner takes the instances of the object's array itself while
+// they are due; it is told where each flag, stamp and kind lies.
+static_assert(sizeof(SExecSlot) == sizeof(SInstanceSlot) &&
+                  offsetof(SExecSlot, instance) == offsetof(SInstanceSlot, instance) &&
+                  offsetof(SExecSlot, link) == offsetof(SInstanceSlot, node),
+              "the runner reads the object's array as its own");
+static_assert(sizeof(CMarkedFlag) == 1 && offsetof(CInstance, deactivated) == offsetof(CInstance, marked) + 1,
+              "the runner reads both flags in one look");
+static_assert(kSlotsAhead == EXEC_SLOTS_AHEAD, "one distance ahead for both takers");
+
+// Where the runner had got to in the array, back to the walk before it goes on itself.
+inline void TakeBack(SListWalk* walk)
+{
+    SExecEach& each = walk->each;
+    if (each.end > 0)
+    {
+        walk->slot = each.at;
+        walk->node = static_cast<SLinkedListNode*>(each.link);
+        each.at = each.end = 0;
+    }
+}
+
 void FetchAhead(SLinkedListNode* node)
 {
     __builtin_prefetch(node->next);
@@ -219,6 +244,16 @@ template <bool variable>
         }
         walk->node = at[1].node;  // null after the last
         walk->slot = i + 1;
+        if (!variable)
+        {
+            // The runner goes on from the next slot itself while nothing changes.
+            SExecEach& each = walk->each;
+            each.slots = reinterpret_cast<const SExecSlot*>(slots);
+            each.at = i + 1;
+            each.end = walk->object->SlotCount();
+            each.link = at[1].node;
+            each.seen = SLinkedList_LastStamp();
+        }
         return Hand(walk, inst);
     }
 }
@@ -231,6 +266,7 @@ template <bool variable>
 CInstance* NextInSlotsQuick(SExecEach* each)
 {
     SListWalk* walk = reinterpret_cast<SListWalk*>(each);
+    TakeBack(walk);
     if (walk->listStamp != SLinkedList_LastStamp() || RequestPending())
         return NextOnList(each);
     return ScanSlots<variable>(walk, walk->slots);
@@ -256,6 +292,7 @@ CInstance* NextInSlots(SListWalk* walk)
 CInstance* NextOnList(SExecEach* each)
 {
     SListWalk* walk = reinterpret_cast<SListWalk*>(each);
+    TakeBack(walk);
     SLinkedListNode* n = walk->node;
     if (n == nullptr)
         return nullptr;
@@ -318,6 +355,12 @@ SLinkedListNode* PerformFoundEventOnList(CEvent* event, int32_t foundObject, int
         return node;
     SListWalk walk{};
     walk.each.next = &NextOnList;
+    walk.each.watch = &g_ObjectListStamps;
+    walk.each.pass = pass;
+    walk.each.flagsAt = offsetof(CInstance, marked);
+    walk.each.stampAt = offsetof(CInstance, creation_stamp);
+    walk.each.kindAt = offsetof(CInstance, object_index);
+    walk.each.kind = object->m_Index;
     walk.node = node;
     walk.object = object;
     walk.slot = -1;

@@ -195,12 +195,12 @@ void Command_SetSprite(CInstance* instance, int32_t sprite)
 
 void Command_RoomGoto(int32_t room)
 {
-    g_RunState.newRoom = room;
+    Run_SetRoomRequest(room);
     g_RunState.transitionKind = 0;
     if (!Room_Exists(room))
     {
         ReportError("Unexisting room number: ", room, true);
-        g_RunState.newRoom = ROOM_REQUEST_ABORT;
+        Run_SetRoomRequest(ROOM_REQUEST_ABORT);
     }
 }
 
@@ -209,7 +209,7 @@ void Command_RoomGotoPrevious()
     if (g_RunState.currentRoomIndex == Room_First())
     {
         Code_Error_ShowRuntime("Moving to previous room before the first room.", true);
-        g_RunState.newRoom = ROOM_REQUEST_ABORT;
+        Run_SetRoomRequest(ROOM_REQUEST_ABORT);
         return;
     }
     Command_RoomGoto(Room_Previous(g_RunState.currentRoomIndex));
@@ -220,7 +220,7 @@ void Command_RoomGotoNext()
     if (g_RunState.currentRoomIndex == Room_Last())
     {
         Code_Error_ShowRuntime("Moving to next room after the last room.", true);
-        g_RunState.newRoom = ROOM_REQUEST_ABORT;
+        Run_SetRoomRequest(ROOM_REQUEST_ABORT);
         return;
     }
     Command_RoomGoto(Room_Next(g_RunState.currentRoomIndex));
@@ -233,12 +233,12 @@ void Command_RoomRestart()
 
 void Command_GameEnd()
 {
-    g_RunState.newRoom = ROOM_REQUEST_END;
+    Run_SetRoomRequest(ROOM_REQUEST_END);
 }
 
 void Command_GameRestart()
 {
-    g_RunState.newRoom = ROOM_REQUEST_RESTART;
+    Run_SetRoomRequest(ROOM_REQUEST_RESTART);
 }
 
 // ---- motion ----

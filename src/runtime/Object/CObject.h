@@ -82,6 +82,13 @@ inline uint64_t SLinkedList_LastStamp()
 {
     return g_ObjectListStamps;
 }
+// Moves that stamp on without a list change, for what a walk's runner
+// relies on besides the lists and the instances' own flags: a room request,
+// the current event set, the relative flag set.
+inline void SLinkedList_NoteWalkChange()
+{
+    ++g_ObjectListStamps;
+}
 
 // An instance's nodes in the lists of the object it is listed under and that
 // object's ancestors are chained: its node in m_Instances leads to its node in

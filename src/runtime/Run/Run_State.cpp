@@ -4,6 +4,7 @@
 
 #include "core/Memory/MemoryManager.h"
 #include "runtime/Instance/Instance_Main.h"
+#include "runtime/Object/CObject.h"
 #include "runtime/Room/CRoom.h"
 
 TLayerState<RunState> g_RunState(EStateLayer::World, "run state");
@@ -112,7 +113,15 @@ void Run_RunningRooms_Release()
     g_RunState.runningRooms.Drop();
 }
 
+void Run_SetArgumentRelative(bool relative)
+{
+    if (relative)
+        SLinkedList_NoteWalkChange();  // a walk's next instance starts without it
+    g_RunState.argumentRelative = relative ? 1 : 0;
+}
+
 void Run_SetRoomRequest(int request)
 {
+    SLinkedList_NoteWalkChange();  // a walk's instances after this one do not run
     g_RunState.newRoom = request;
 }

@@ -76,6 +76,8 @@ void Run_SetLivesCaption(const char* text);
 void Run_SetHealthCaption(const char* text);
 // Sets the room request (-100 end, -200 restart, -400 abort, a room index).
 void Run_SetRoomRequest(int request);
+// The relative flag of action code (action_set_relative).
+void Run_SetArgumentRelative(bool relative);
 // The next instance or tile id (the counter is raised; instance ids that a
 // live instance holds are skipped).
 int32_t Run_NextInstanceId();

@@ -201,7 +201,7 @@ void Code_ExecuteEach(CCode* code, SExecEach* each)
         if (code->m_pCompiledEntry && code->m_pCompiledEntry->function)
         {
             CompiledEventProc event = code->m_pCompiledEntry->Event();
-            while (CInstance* self = each->next(each))
+            while (CInstance* self = Code_NextOfEach(each))
             {
                 g_CompileErrorOccurred = false;
                 event(self, self);
@@ -214,7 +214,7 @@ void Code_ExecuteEach(CCode* code, SExecEach* each)
             return;
         }
     }
-    while (CInstance* self = each->next(each))
+    while (CInstance* self = Code_NextOfEach(each))
     {
         SValue result = SValue_MakeReal(0.0);
         Code_ExecuteReport(self, self, code, &result);

@@ -31,13 +31,64 @@ uint8_t Code_ExecuteOrError(CInstance* self, CInstance* other, CCode* code, SVal
 // The instances one code runs for in turn, each as self and other (an
 // event's pass over an object's instances): next gives the next one, or
 // null when there is none left.
+// An entry of the array a walk goes through: the instance, and the link
+// that is the walk's own.
+struct SExecSlot
+{
+    void* link;
+    CInstance* instance;
+};
+// Entries readable past the array's end (empty ones), which the taker
+// fetches ahead.
+constexpr int32_t EXEC_SLOTS_AHEAD = 12;
 struct SExecEach
 {
     CInstance* (*next)(SExecEach* each);
     // A variable of the instance's own list the code reads, or -1, set
     // before the first next: the walk may fetch it ahead.
     int32_t selfVariable = -1;
+    // The array the walk is in, where the instances are taken without a
+    // call while the word at watch keeps the value seen (whatever could
+    // make an instance not due, or end the walk, moves it): slots[at] is
+    // taken when it is due, that is when the two flag bytes at flagsAt are
+    // 0, the stamp at stampAt is not past pass and the kind at kindAt is
+    // kind; anything else is next's to decide. link: the entry's after the
+    // one taken last. at == end: none to take.
+    const SExecSlot* slots = nullptr;
+    int32_t at = 0, end = 0;
+    const uint64_t* watch = nullptr;
+    uint64_t seen = 0;
+    uint64_t pass = 0;
+    void* link = nullptr;
+    uint16_t flagsAt = 0, stampAt = 0, kindAt = 0;
+    int32_t kind = 0;
 };
+// The walk's next instance, or null when there is none left.
+inline CInstance* Code_NextOfEach(SExecEach* each)
+{
+    if (each->at < each->end && *each->watch == each->seen)
+    {
+        const SExecSlot* slot = each->slots + each->at;
+        __builtin_prefetch(slot[EXEC_SLOTS_AHEAD].instance);
+        if (CInstance* instance = slot->instance)
+        {
+            const char* bytes = reinterpret_cast<const char*>(instance);
+            uint16_t flags;
+            int64_t stamp;
+            int32_t kind;
+            __builtin_memcpy(&flags, bytes + each->flagsAt, sizeof flags);
+            __builtin_memcpy(&stamp, bytes + each->stampAt, sizeof stamp);
+            __builtin_memcpy(&kind, bytes + each->kindAt, sizeof kind);
+            if (flags == 0 && static_cast<uint64_t>(stamp) <= each->pass && kind == each->kind)
+            {
+                ++each->at;
+                each->link = slot[1].link;
+                return instance;
+            }
+        }
+    }
+    return each->next(each);
+}
 // Runs the code for every instance the walk gives, as Code_ExecuteReport
 // would for each in turn (the result left alone). Bytecode runs them all in
 // one VM run that takes the next instance where the last one's run ended.

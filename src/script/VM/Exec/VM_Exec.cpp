@@ -1452,7 +1452,7 @@ end:
             locals = nullptr;
         }
         g_ArgumentCount = run->eachArgumentCount;
-        CInstance* next = run->each->next(run->each);
+        CInstance* next = Code_NextOfEach(run->each);
         if (next == nullptr)
         {
             VM_SAVE(run->buffer->m_Size, run->buffer->m_Size);
@@ -3580,7 +3580,7 @@ void VM_ExecEach(const char* name, VMBuffer* code, VMBuffer* debug, const char* 
     if (code == nullptr || code->m_pData == nullptr || unverified || g_Host.trace ||
         g_NestedRuns >= VM_MAX_NESTED_RUNS)
     {
-        while (CInstance* self = each->next(each))
+        while (CInstance* self = Code_NextOfEach(each))
         {
             g_CompileErrorOccurred = false;
             VM_Exec(name, self, self, code, nullptr, debug, source);
@@ -3617,7 +3617,7 @@ void VM_ExecEach(const char* name, VMBuffer* code, VMBuffer* debug, const char* 
     TakeStorage(&run, &storage);
     while (!run.eachDone)
     {
-        CInstance* self = each->next(each);
+        CInstance* self = Code_NextOfEach(each);
         if (self == nullptr)
             break;
         g_CompileErrorOccurred = false;
