@@ -747,10 +747,17 @@ void Call(SVMRun* run, uint32_t word, const uint8_t* operand)
 
 // A call of function id whose argc arguments (.v slots) are on the stack.
 // A call's arguments as the callee takes them: the first is on top.
-inline void LoadCallArguments(const SVMSlot* slots, int32_t sp, int32_t argc, SValue* args)
+// Returns true when one of them holds more than a real, which the call's
+// end frees.
+inline bool LoadCallArguments(const SVMSlot* slots, int32_t sp, int32_t argc, SValue* args)
 {
-    for (int32_t k = 0; k < argc; ++k)
-        args[k] = VM_LoadValue(&slots[sp - 1 - k].v);
+    uint32_t kinds = 0;
+#define VM_LOAD_ARGUMENT(k)                          \
+    args[k] = VM_LoadValue(&slots[sp - 1 - (k)].v); \
+    kinds |= args[k].kind
+    VM_UNROLL_16(argc, VM_LOAD_ARGUMENT)
+#undef VM_LOAD_ARGUMENT
+    return (kinds & VALUE_KIND_MASK) != 0;
 }
 
 inline void FreeCallArguments(SValue* args, int32_t argc)
@@ -2036,13 +2043,14 @@ call:
         // again only where the call could have changed it (code decoded
         // again, a debugger step asked for, the stack moved).
         SValue args[CODE_ARGUMENT_COUNT];
-        LoadCallArguments(slots, sp, argc, args);
+        const bool owned = LoadCallArguments(slots, sp, argc, args);
         sp -= argc;
         run->sp = sp;
         const uint32_t stamp = g_VMDecodeStamp;
         SValue result = SValue_MakeReal(0);
         entry->function(&result, run->self, run->other, argc, args);
-        FreeCallArguments(args, argc);
+        if (owned)  // built-ins only read their arguments
+            FreeCallArguments(args, argc);
         if (!run->stop && stamp == g_VMDecodeStamp && !g_VMStepPending && run->sp == sp && run->slots == slots)
         {
             slots[sp].type = VM_TYPE_VALUE;
