@@ -246,7 +246,9 @@ template <bool variable>
         walk->slot = i + 1;
         if (!variable)
         {
-            // The runner goes on from the next slot itself while nothing changes.
+            // The runner goes on from the next slot itself while nothing
+            // changes (code that reads its own variables is handed each
+            // instance, whose variable the walk fetches ahead).
             SExecEach& each = walk->each;
             each.slots = reinterpret_cast<const SExecSlot*>(slots);
             each.at = i + 1;

@@ -28,9 +28,6 @@ uint8_t Code_Execute(CInstance* self, CInstance* other, CCode* code, SValue* res
 uint8_t Code_ExecuteReport(CInstance* self, CInstance* other, CCode* code, SValue* result);
 // On failure result becomes the text "ERROR".
 uint8_t Code_ExecuteOrError(CInstance* self, CInstance* other, CCode* code, SValue* result);
-// The instances one code runs for in turn, each as self and other (an
-// event's pass over an object's instances): next gives the next one, or
-// null when there is none left.
 // An entry of the array a walk goes through: the instance, and the link
 // that is the walk's own.
 struct SExecSlot
@@ -41,6 +38,9 @@ struct SExecSlot
 // Entries readable past the array's end (empty ones), which the taker
 // fetches ahead.
 constexpr int32_t EXEC_SLOTS_AHEAD = 12;
+// The instances one code runs for in turn, each as self and other (an
+// event's pass over an object's instances): next gives the next one, or
+// null when there is none left.
 struct SExecEach
 {
     CInstance* (*next)(SExecEach* each);
@@ -52,8 +52,8 @@ struct SExecEach
     // make an instance not due, or end the walk, moves it): slots[at] is
     // taken when it is due, that is when the two flag bytes at flagsAt are
     // 0, the stamp at stampAt is not past pass and the kind at kindAt is
-    // kind; anything else is next's to decide. link: the entry's after the
-    // one taken last. at == end: none to take.
+    // kind; anything else is next's to decide. link: that of the entry
+    // after the one taken last. at == end: none to take.
     const SExecSlot* slots = nullptr;
     int32_t at = 0, end = 0;
     const uint64_t* watch = nullptr;
