@@ -12,6 +12,7 @@
 #include "platform/gl/GfxDevice9.h"
 #include "platform/sdl/SDLWindow.h"
 
+#include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
 namespace
@@ -272,6 +273,24 @@ TEST_F(OffscreenDevice, ClearsOfBuffersNotYetMadeReachTheirFirstUse)
         colour->Release();
         depth->Release();
         other->Release();
+    }
+}
+
+// Long running code pumps many times a millisecond; the system is asked at
+// most once a millisecond, but every pump takes what reached the queue.
+TEST_F(OffscreenDevice, EveryPumpTakesWhatWasQueuedSinceTheLast)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(16, 16));
+    if (IsSkipped())
+        return;
+    EXPECT_TRUE(PlatformEvents_Pump());
+    for (int i = 0; i < 3; ++i)
+    {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        ASSERT_EQ(SDL_PushEvent(&quit), 1);
+        EXPECT_FALSE(PlatformEvents_Pump()) << "pump " << i;
+        EXPECT_TRUE(PlatformEvents_Pump()) << "pump " << i;
     }
 }
 

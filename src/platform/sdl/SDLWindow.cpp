@@ -37,6 +37,7 @@ struct SVideoProcess
     bool restoreAtExit = false;  // the exit handler is installed
     char initReason[512] = {};
     char createReason[512] = {};
+    uint64_t lastAsked = 0;  // the millisecond of the last pump that asked the system for events
 };
 constinit SVideoProcess g_Video;
 // A quit asked of the window or by a signal; a new run starts without it.
@@ -502,8 +503,18 @@ bool PlatformEvents_Pump()
 {
     if (g_Video.up)
     {
+        // Asking the system for its events (the display connection, the
+        // devices) is what a pump costs, and long running code pumps every
+        // 4,096 branches, many times a millisecond: the system is asked at
+        // most once a millisecond, SDL's own queue is emptied every time.
+        const uint64_t now = SDL_GetTicks64();
+        if (now != g_Video.lastAsked)
+        {
+            g_Video.lastAsked = now;
+            SDL_PumpEvents();
+        }
         SDL_Event e;
-        while (SDL_PollEvent(&e))
+        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
         {
             if (e.type == SDL_QUIT)
                 g_Quit.taken = true;
