@@ -36,6 +36,15 @@ namespace
         self->field = In_Float(value);      \
         return true;                        \
     }
+// A setter through the instance's own method, which keeps what depends on
+// the field.
+#define METHOD_SETTER(name, method)         \
+    bool SV_##name(SV_ARGS)                 \
+    {                                       \
+        NEED_SELF;                          \
+        self->method(In_Float(value));      \
+        return true;                        \
+    }
 #define FLAG_GETTER(name, field)                      \
     bool GV_##name(GV_ARGS)                           \
     {                                                 \
@@ -67,47 +76,17 @@ FLOAT_SETTER(XStart, xstart)
 FIELD_GETTER(YStart, ystart)
 FLOAT_SETTER(YStart, ystart)
 FIELD_GETTER(HSpeed, hspeed)
-bool SV_HSpeed(SV_ARGS)
-{
-    NEED_SELF;
-    self->SetHSpeed(In_Float(value));
-    return true;
-}
+METHOD_SETTER(HSpeed, SetHSpeed)
 FIELD_GETTER(VSpeed, vspeed)
-bool SV_VSpeed(SV_ARGS)
-{
-    NEED_SELF;
-    self->SetVSpeed(In_Float(value));
-    return true;
-}
+METHOD_SETTER(VSpeed, SetVSpeed)
 FIELD_GETTER(Direction, direction)
-bool SV_Direction(SV_ARGS)
-{
-    NEED_SELF;
-    self->SetDirection(In_Float(value));
-    return true;
-}
+METHOD_SETTER(Direction, SetDirection)
 FIELD_GETTER(Speed, speed)
-bool SV_Speed(SV_ARGS)
-{
-    NEED_SELF;
-    self->SetSpeed(In_Float(value));
-    return true;
-}
+METHOD_SETTER(Speed, SetSpeed)
 FIELD_GETTER(Friction, friction)
-bool SV_Friction(SV_ARGS)
-{
-    NEED_SELF;
-    self->SetFriction(In_Float(value));
-    return true;
-}
+METHOD_SETTER(Friction, SetFriction)
 FIELD_GETTER(Gravity, gravity)
-bool SV_Gravity(SV_ARGS)
-{
-    NEED_SELF;
-    self->SetGravity(In_Float(value));
-    return true;
-}
+METHOD_SETTER(Gravity, SetGravity)
 FIELD_GETTER(GravityDirection, gravity_direction)
 FLOAT_SETTER(GravityDirection, gravity_direction)
 

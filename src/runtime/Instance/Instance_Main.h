@@ -91,13 +91,13 @@ SInstanceArray* Instance_Activations();  // instances whose activation changed t
 // Activation and deactivation take effect after the pass.
 void Instance_SetDeactivated(CInstance* instance, bool deactivated);
 bool Instance_ActivationChanged();
+// Moves on whenever an instance is marked or unmarked, deactivated or
+// activated through Instance_SetDeactivated.
+uint64_t Instance_UsableStamp();
 // Every change that can give an instance motion (a speed, friction, gravity,
 // a path; an instance copied, loaded or activated) notes it. The motion pass
 // takes the note and notes again while it finds an instance not at rest, so
 // with no note taken it has nothing to move and is left out.
-// Moves on whenever an instance is marked or unmarked, deactivated or
-// activated through Instance_SetDeactivated.
-uint64_t Instance_UsableStamp();
 void Instance_NoteMotion();
 bool Instance_TakeMotionNote();
 // Applies the object changes, then the depth changes, then the activation

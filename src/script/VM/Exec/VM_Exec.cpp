@@ -745,7 +745,6 @@ void Call(SVMRun* run, uint32_t word, const uint8_t* operand)
     CallFunction(run, id, argc);
 }
 
-// A call of function id whose argc arguments (.v slots) are on the stack.
 // A call's arguments as the callee takes them: the first is on top.
 // Returns true when one of them holds more than a real, which the call's
 // end frees.
@@ -767,6 +766,7 @@ inline void FreeCallArguments(SValue* args, int32_t argc)
             SValue_Free(&args[k]);
 }
 
+// A call of function id whose argc arguments (.v slots) are on the stack.
 void CallFunction(SVMRun* run, int32_t id, int32_t argc)
 {
     CScript* script = nullptr;
@@ -950,6 +950,14 @@ inline SVariableNode* SelfNode(CInstance* self, int32_t id, int32_t instance)
     return list ? FindLocal(list, id) : nullptr;
 }
 
+// The instance a target names by its id, as reads and writes through the
+// id find it; null when none.
+inline CInstance* TargetInstance(int32_t target)
+{
+    const SVariableHost& host = Variable_Host();
+    return host.instanceOf ? host.instanceOf(target) : nullptr;
+}
+
 // The number variable `id` of the instance that `target` names by its id
 // holds, as a read or write through the id finds it; null for anything
 // else (no such instance, a built-in, no such variable, not a number).
@@ -958,7 +966,7 @@ inline SValue* TargetNumber(int32_t target, int32_t id)
     if (target < TARGET_INSTANCE_BASE || id < VARIABLE_NAMED_BASE)
         return nullptr;
     const SVariableHost& host = Variable_Host();
-    CInstance* inst = host.instanceOf ? host.instanceOf(target) : nullptr;
+    CInstance* inst = TargetInstance(target);
     CVariableList* list = inst && host.variablesOf ? host.variablesOf(inst) : nullptr;
     SVariableNode* node = list ? FindLocal(list, id) : nullptr;
     return node && SValue_IsReal(&node->value) ? &node->value : nullptr;
@@ -973,8 +981,7 @@ inline bool TargetField(int32_t target, int32_t id, double* out)
     const SBuiltinVariable* e = g_VMBuiltinEntries[id];
     if (e == nullptr || e->getter == nullptr || e->field.type == BUILTIN_FIELD_NONE)
         return false;
-    const SVariableHost& host = Variable_Host();
-    CInstance* inst = host.instanceOf ? host.instanceOf(target) : nullptr;
+    CInstance* inst = TargetInstance(target);
     if (inst == nullptr)
         return false;
     *out = Variable_FieldValue(inst, e->field);
