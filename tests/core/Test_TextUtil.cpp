@@ -68,9 +68,10 @@ TEST(UTF8, LengthCountsTheStepsOfDecoding)
     }
 }
 
-// Long texts take the eight-bytes-at-a-time path: the count and every skip
-// must still match stepping UTF8_DecodeChar, wherever in a word the text
-// starts and wherever its multi-byte characters and terminator fall.
+// Long texts take the paths of 64-byte blocks and of 8-byte words: the count
+// and every skip must still match stepping UTF8_DecodeChar, wherever in a
+// word the text starts and wherever its multi-byte characters and
+// terminator fall.
 TEST(UTF8, LongTextsCountAndSkipAsDecodingSteps)
 {
     const std::string pieces[] = {
@@ -78,11 +79,13 @@ TEST(UTF8, LongTextsCountAndSkipAsDecodingSteps)
         std::string(16, 'b') + "\xC3\xB3" + std::string(9, 'c') + "\xE2\x82\xAC" + std::string(20, 'd'),
         std::string(8, 'e') + "\x80\xFF" + std::string(15, 'f') + "\xC3",  // stray bytes, cut short at the end
         std::string(23, 'g') + "\x7F\x01" + std::string(8, 'h'),
+        std::string(70, 'i') + "\xC3\xB3" + std::string(130, 'j') + "\xE2\x82\xAC" + std::string(63, 'k'),
+        std::string(63, 'l') + "\xFF",
     };
     for (const std::string& piece : pieces)
         for (size_t shift = 0; shift < 8; ++shift)
         {
-            alignas(8) char buffer[128] = {};
+            alignas(8) char buffer[320] = {};
             std::memcpy(buffer + shift, piece.c_str(), piece.size() + 1);
             const char* text = buffer + shift;
             std::vector<const char*> steps{text};

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <SDL2/SDL.h>
+
 #include "../runtime/Test_RunGame.h"
+#include "runtime/Gamepad/Gamepad_Main.h"
 #include "runtime/IO/IO_Main.h"
 #include "runtime/Instance/Instance_Command.h"
 #include "runtime/Path/Path_Main.h"
@@ -235,6 +238,46 @@ TEST_F(RunGame, MousePassRunsBeforeTheStepPass)
     Start();
     Frames(1);
     EXPECT_EQ(Take(), (Lines{"A.begin_step", "A.mouse3", "A.step"}));
+}
+
+// The joystick pass over a virtual joystick as pad 1: its first button
+// down, then its stick pushed right, run the listeners' events of pad 1 in
+// the step they hold; pad 2, absent, runs nothing.
+TEST_F(RunGame, JoystickPassRunsTheEventsOfTheFirstPadsState)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 8, 0);
+    if (device < 0)
+    {
+        SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+        GTEST_SKIP() << "no virtual joysticks: " << SDL_GetError();
+    }
+    SDL_Joystick* stick = SDL_JoystickOpen(device);
+    ASSERT_NE(stick, nullptr) << SDL_GetError();
+    Gamepad_Init();
+    ASSERT_EQ(SDL_JoystickSetVirtualButton(stick, 0, SDL_PRESSED), 0);
+
+    int32_t a = AddObject("A", 0);
+    Log(a, ev_mouse, 17);  // pad 1 right
+    Log(a, ev_mouse, 21);  // pad 1 button 1
+    Log(a, ev_mouse, 22);  // pad 1 button 2
+    Log(a, ev_mouse, 31);  // pad 2 left
+    Log(a, ev_mouse, 36);  // pad 2 button 1
+    gamedata::Room& room = AddRoom("room0");
+    Place(room, a, 0, 0, 100001);
+    Start();
+    Frames(1);
+    EXPECT_EQ(Take(), (Lines{"A.mouse21"}));
+
+    ASSERT_EQ(SDL_JoystickSetVirtualButton(stick, 0, SDL_RELEASED), 0);
+    ASSERT_EQ(SDL_JoystickSetVirtualAxis(stick, 0, 32767), 0);
+    Frames(1);
+    EXPECT_EQ(Take(), (Lines{"A.mouse17"}));
+
+    Gamepad_Shutdown();
+    SDL_JoystickClose(stick);
+    SDL_JoystickDetachVirtual(device);
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
 }
 
 TEST_F(RunGame, PersistentInstanceIsCarriedWithoutASecondCreate)

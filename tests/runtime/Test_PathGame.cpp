@@ -23,7 +23,9 @@ protected:
         CGameDataView view(m_Bytes.data(), m_Bytes.size());
         for (int i = 0; i < n; ++i)
             if (std::string(chunks[i].name) == "PATH")
+            {
                 ASSERT_TRUE(Path_Load(view, chunks[i].body, chunks[i].size)) << view.Error();
+            }
     }
 };
 

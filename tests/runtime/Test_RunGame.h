@@ -187,9 +187,13 @@ protected:
         {
             std::string tag = chunks[i].name;
             if (tag == "OBJT")
+            {
                 ASSERT_TRUE(Object_LoadVersion(view, chunks[i].body, chunks[i].size, m_Game.general.version)) << view.Error();
+            }
             if (tag == "ROOM")
+            {
                 ASSERT_TRUE(Room_Load(view, chunks[i].body, chunks[i].size)) << view.Error();
+            }
         }
         const std::vector<int32_t>& order = m_Game.general.roomOrder;
         Room_LoadOrder(order.data(), static_cast<int32_t>(order.size()));

@@ -1,6 +1,10 @@
 #include "core/Text/UTF8.h"
 
+#include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/Memory/MemoryManager.h"
 
@@ -30,17 +34,27 @@ void UTF8_EncodeChar(char** cursor, uint16_t code)
 namespace
 {
 // Bytes at the start of text[0, n) below 0x80; the range holds no
-// terminator. Blocks of 32 bytes are folded with OR, which the compiler
-// turns into vector code.
+// terminator. Long texts are walked a block of 64 bytes at a time, whose high
+// bits are gathered in one mask.
 size_t AsciiPrefix(const unsigned char* p, size_t n)
 {
     size_t i = 0;
-    for (; n - i >= 32; i += 32)
+#if defined(__SSE2__)
+    for (; n - i >= 64; i += 64)
     {
-        unsigned char any = 0;
-        for (size_t k = 0; k < 32; ++k)
-            any = static_cast<unsigned char>(any | p[i + k]);
-        if (any & 0x80)
+        const auto* at = reinterpret_cast<const __m128i*>(p + i);
+        __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(at), _mm_loadu_si128(at + 1)),
+                                   _mm_or_si128(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3)));
+        if (_mm_movemask_epi8(any) != 0)
+            break;
+    }
+#endif
+    constexpr uint64_t kHighBits = 0x8080808080808080ull;
+    for (; n - i >= 8; i += 8)
+    {
+        uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        if (word & kHighBits)
             break;
     }
     while (i < n && p[i] < 0x80)

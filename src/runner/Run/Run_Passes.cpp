@@ -252,15 +252,18 @@ void HandleJoystickEvents()
 {
     for (int32_t pad = 0; pad < 2; ++pad)
     {
+        // A pad's events: left, right, up and down, then buttons 1 to 8 from
+        // base + 5. Reading a pad asks the system for every device's state,
+        // which costs more than a step of a small game; a pad nobody listens
+        // to is not read.
+        const int32_t base = pad == 0 ? 16 : 31;
+        bool listened = false;
+        for (int32_t subtype = base; subtype <= base + 12 && !listened; ++subtype)
+            listened = ObjectLists_Get(ev_mouse, subtype)->count > 0;
         int32_t x = 0, y = 0;
         uint32_t buttons = 0;
-        if (!IO_ReadJoystick(pad, &x, &y, &buttons))
-        {
-            if (pad == 1)
-                return;
+        if (!listened || !IO_ReadJoystick(pad, &x, &y, &buttons))
             continue;
-        }
-        int32_t base = pad == 0 ? 16 : 31;
         if (x < 20000)
             VisitAllListeners(ev_mouse, base + 0);
         if (x > 44000)
