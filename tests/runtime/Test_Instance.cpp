@@ -1,6 +1,7 @@
 // Instances: motion values, alarms, bounding boxes, the collision tests on
 // boxes, the room list order, deactivation, the id table, and the instance
 // operations that queries and actions use.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <set>
@@ -481,11 +482,13 @@ TEST_F(InstanceTest, EveryWayOfMarkingIsRemovedAtTheEndOfTheStep)
 }
 
 // Instances share slabs; any order of making and deleting keeps each one
-// whole, and the memory goes back once they are all gone.
+// whole, and the memory goes back once they are all gone: every chunk but
+// the one kept.
 TEST_F(InstanceTest, PooledInstancesStayApartAndGiveTheirMemoryBack)
 {
     int32_t obj = MakeObject();
     int64_t blocks = MemoryManager::BlocksInUse();
+    int64_t mapped = Instance_PoolMappedBytes();
     std::vector<CInstance*> made;
     for (int i = 0; i < 300; ++i)
         made.push_back(Make(static_cast<float>(i), 0, obj));
@@ -511,6 +514,35 @@ TEST_F(InstanceTest, PooledInstancesStayApartAndGiveTheirMemoryBack)
     for (CInstance* i : live)
         Instance_Delete(i);
     EXPECT_EQ(MemoryManager::BlocksInUse(), blocks);
+    EXPECT_LE(Instance_PoolMappedBytes(), std::max<int64_t>(mapped, 2 << 20));
+}
+
+// More instances than one chunk holds: the chunks fill in turn and all but
+// one go back once the instances are gone; a few slabs' worth made and
+// deleted over and over come from the chunk kept.
+TEST_F(InstanceTest, PoolChunksFillAndGoBack)
+{
+    int32_t obj = MakeObject();
+    const int64_t mapped = Instance_PoolMappedBytes();
+    std::vector<CInstance*> made;
+    for (int i = 0; i < 12000; ++i)
+        made.push_back(Make(static_cast<float>(i), 0, obj));
+    EXPECT_GE(Instance_PoolMappedBytes(), mapped + (4 << 20));
+    for (size_t i = 0; i < made.size(); ++i)
+        EXPECT_EQ(made[i]->x, static_cast<float>(i));
+    for (CInstance* i : made)
+        Instance_Delete(i);
+    const int64_t kept = Instance_PoolMappedBytes();
+    EXPECT_LE(kept, std::max<int64_t>(mapped, 2 << 20));
+    for (int round = 0; round < 3; ++round)
+    {
+        made.clear();
+        for (int i = 0; i < 200; ++i)
+            made.push_back(Make(0, 0, obj));
+        for (CInstance* i : made)
+            Instance_Delete(i);
+        EXPECT_EQ(Instance_PoolMappedBytes(), kept);
+    }
 }
 
 // Shutdown deletes instances through the id table first, then rooms free

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "core/Console/Console.h"
@@ -266,4 +267,27 @@ char* MemoryManager_StrDup(const char* s, const char* file, int line)
     char* d = static_cast<char*>(MemoryManager::Alloc(n, file, line, false));
     std::memcpy(d, s, n);
     return d;
+}
+
+void* Memory_MapAligned(size_t bytes, size_t align)
+{
+    // Map align more and give back what lies outside the aligned span.
+    void* mapped = mmap(nullptr, bytes + align, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
+    const uintptr_t aligned = (start + align - 1) & ~static_cast<uintptr_t>(align - 1);
+    if (aligned > start)
+        munmap(mapped, aligned - start);
+    if (const size_t tail = start + bytes + align - (aligned + bytes))
+        munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+    void* p = reinterpret_cast<void*>(aligned);
+    madvise(p, bytes, MADV_HUGEPAGE);  // a hint: refused where large pages are off
+    return p;
+}
+
+void Memory_Unmap(void* p, size_t bytes)
+{
+    if (p)
+        munmap(p, bytes);
 }

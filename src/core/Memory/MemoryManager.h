@@ -52,6 +52,12 @@ T* SetLengthT(T*& p, size_t size, const char* file, int line)
 void* Code_Alloc(size_t size);
 void Code_Free(void* p);
 
+// Memory straight from the system and apart from the heap: bytes long,
+// aligned to align (a power of two, a multiple of the page size), zeroed. The
+// system may back it with large pages. Null when it has none to give.
+void* Memory_MapAligned(size_t bytes, size_t align);
+void Memory_Unmap(void* p, size_t bytes);
+
 // Shows "Out of Memory!" and ends the process with status 255. Never returns.
 [[noreturn]] void Memory_OutOfMemory();
 

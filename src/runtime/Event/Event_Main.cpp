@@ -1,5 +1,6 @@
 #include "runtime/Event/Event_Main.h"
 
+#include <bit>
 #include <cstddef>
 
 #include "core/Error/Code_Error.h"
@@ -156,8 +157,12 @@ static_assert(sizeof(SExecSlot) == sizeof(SInstanceSlot) &&
                   offsetof(SExecSlot, instance) == offsetof(SInstanceSlot, instance) &&
                   offsetof(SExecSlot, link) == offsetof(SInstanceSlot, node),
               "the runner reads the object's array as its own");
-static_assert(sizeof(CMarkedFlag) == 1 && offsetof(CInstance, deactivated) == offsetof(CInstance, marked) + 1,
-              "the runner reads both flags in one look");
+static_assert(sizeof(CMarkedFlag) == 1 && offsetof(CInstance, marked) == offsetof(CInstance, object_index) + 4 &&
+                  offsetof(CInstance, deactivated) == offsetof(CInstance, marked) + 1 &&
+                  std::endian::native == std::endian::little,
+              "the runner reads the kind and both flags in one look");
+// The kind and the two flags in the word at object_index.
+constexpr uint64_t kDueMask = 0x0000FFFFFFFFFFFFull;
 static_assert(kSlotsAhead == EXEC_SLOTS_AHEAD, "one distance ahead for both takers");
 
 // Where the runner had got to in the array, back to the walk before it goes on itself.
@@ -359,10 +364,10 @@ SLinkedListNode* PerformFoundEventOnList(CEvent* event, int32_t foundObject, int
     walk.each.next = &NextOnList;
     walk.each.watch = &g_ObjectListStamps;
     walk.each.pass = pass;
-    walk.each.flagsAt = offsetof(CInstance, marked);
+    walk.each.dueAt = offsetof(CInstance, object_index);
+    walk.each.dueMask = kDueMask;
+    walk.each.due = static_cast<uint32_t>(object->m_Index);
     walk.each.stampAt = offsetof(CInstance, creation_stamp);
-    walk.each.kindAt = offsetof(CInstance, object_index);
-    walk.each.kind = object->m_Index;
     walk.node = node;
     walk.object = object;
     walk.slot = -1;

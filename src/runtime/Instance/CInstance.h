@@ -135,13 +135,15 @@ public:
     int64_t creation_stamp = 0;
     CObject* object = nullptr;
     int32_t object_index = 0;
+    // With object_index, one eight-byte word tells a walk whether the
+    // instance is due.
+    CMarkedFlag marked;         // destroyed, waiting for removal at the end of the step
+    bool deactivated = false;
     float x = 0.0f, y = 0.0f;
     float hspeed = 0.0f, vspeed = 0.0f;
     float friction = 0.0f;
     float gravity = 0.0f;
     int32_t path_index = -1;
-    CMarkedFlag marked;         // destroyed, waiting for removal at the end of the step
-    bool deactivated = false;
     bool visible = false;
     bool bbox_dirty = true;
     bool timeline_running = false;

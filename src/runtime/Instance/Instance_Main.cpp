@@ -144,15 +144,42 @@ struct SInstanceSlab
     int32_t used;
     int32_t fresh;  // cells never handed out: the lowest ones
     bool listed;
+    bool mapped;  // carved from a chunk; else a memory-manager block
 };
 
 constexpr size_t kCellAlign = 64;
 constexpr int32_t kCellsPerSlab = 64;
 constexpr size_t kCellStride = (sizeof(CInstance) + sizeof(void*) + kCellAlign - 1) / kCellAlign * kCellAlign;
+constexpr size_t kSlabBytes =
+    (sizeof(SInstanceSlab) + kCellAlign + kCellStride * kCellsPerSlab + kCellAlign - 1) / kCellAlign * kCellAlign;
+
+// Slabs are carved from chunks mapped apart from the heap: the instances of
+// a big room then lie together, not between their variable lists, in few
+// pages (large ones where the system gives them), which a walk over tens of
+// thousands of them feels. A chunk's header is at its start, so a slab finds
+// its chunk by its address.
+constexpr size_t kChunkBytes = size_t(2) << 20;
+struct SSlabChunk
+{
+    SSlabChunk* next;  // chunks with a slab to spare
+    SSlabChunk* prev;
+    SInstanceSlab* freeSlabs;
+    int32_t live;   // slabs handed out
+    int32_t fresh;  // slabs never handed out
+    bool listed;
+};
+constexpr size_t kChunkHeader = (sizeof(SSlabChunk) + kCellAlign - 1) / kCellAlign * kCellAlign;
+constexpr int32_t kSlabsPerChunk = static_cast<int32_t>((kChunkBytes - kChunkHeader) / kSlabBytes);
+static_assert(kSlabsPerChunk > 0, "a chunk holds slabs");
 
 struct SInstancePool
 {
     SInstanceSlab* spare = nullptr;  // slabs with a free or fresh cell
+    SSlabChunk* chunks = nullptr;    // chunks with a free or fresh slab
+    SSlabChunk* empty = nullptr;     // one chunk without slabs kept, so a
+                                     // room that makes and deletes one
+                                     // instance over and over maps nothing
+    int64_t mappedBytes = 0;
     int64_t marked = 0;
     // Moves on at every mark, unmark, deactivation and activation: as long
     // as the process, so a value seen once is never seen again after one.
@@ -165,26 +192,110 @@ SInstanceSlab*& CellSlab(void* cell)
     return *reinterpret_cast<SInstanceSlab**>(static_cast<char*>(cell) + kCellStride - sizeof(void*));
 }
 
-void SlabList(SInstanceSlab* slab)
+SSlabChunk* SlabChunk(SInstanceSlab* slab)
 {
-    slab->prev = nullptr;
-    slab->next = g_Pool.spare;
-    if (g_Pool.spare)
-        g_Pool.spare->prev = slab;
-    g_Pool.spare = slab;
-    slab->listed = true;
+    return reinterpret_cast<SSlabChunk*>(reinterpret_cast<uintptr_t>(slab) & ~static_cast<uintptr_t>(kChunkBytes - 1));
 }
 
-void SlabUnlist(SInstanceSlab* slab)
+// The two lists of things with room to spare, slabs and chunks, kept alike.
+template <typename T>
+void ListSpare(T*& head, T* item)
 {
-    if (slab->prev)
-        slab->prev->next = slab->next;
+    item->prev = nullptr;
+    item->next = head;
+    if (head)
+        head->prev = item;
+    head = item;
+    item->listed = true;
+}
+
+template <typename T>
+void UnlistSpare(T*& head, T* item)
+{
+    if (item->prev)
+        item->prev->next = item->next;
     else
-        g_Pool.spare = slab->next;
-    if (slab->next)
-        slab->next->prev = slab->prev;
-    slab->next = slab->prev = nullptr;
-    slab->listed = false;
+        head = item->next;
+    if (item->next)
+        item->next->prev = item->prev;
+    item->next = item->prev = nullptr;
+    item->listed = false;
+}
+
+SSlabChunk* MapChunk()
+{
+    if (SSlabChunk* chunk = g_Pool.empty)
+    {
+        g_Pool.empty = nullptr;
+        ListSpare(g_Pool.chunks, chunk);
+        return chunk;
+    }
+    auto* chunk = static_cast<SSlabChunk*>(Memory_MapAligned(kChunkBytes, kChunkBytes));
+    if (chunk == nullptr)
+        return nullptr;
+    g_Pool.mappedBytes += static_cast<int64_t>(kChunkBytes);
+    chunk->freeSlabs = nullptr;
+    chunk->live = 0;
+    chunk->fresh = kSlabsPerChunk;
+    ListSpare(g_Pool.chunks, chunk);
+    return chunk;
+}
+
+// A slab's memory: from a chunk, or from the memory manager when the system
+// maps no more.
+SInstanceSlab* TakeSlabMemory()
+{
+    SSlabChunk* chunk = g_Pool.chunks ? g_Pool.chunks : MapChunk();
+    if (chunk == nullptr)
+    {
+        auto* slab = static_cast<SInstanceSlab*>(MEM_ALLOC_NOCLEAR(kSlabBytes + kCellAlign));
+        slab->mapped = false;
+        return slab;
+    }
+    SInstanceSlab* slab;
+    if (chunk->freeSlabs)
+    {
+        slab = chunk->freeSlabs;
+        chunk->freeSlabs = slab->next;
+    }
+    else
+    {
+        slab = reinterpret_cast<SInstanceSlab*>(reinterpret_cast<char*>(chunk) + kChunkHeader +
+                                                kSlabBytes * static_cast<size_t>(kSlabsPerChunk - chunk->fresh));
+        --chunk->fresh;
+    }
+    ++chunk->live;
+    if (!chunk->freeSlabs && chunk->fresh == 0)
+        UnlistSpare(g_Pool.chunks, chunk);
+    slab->mapped = true;
+    return slab;
+}
+
+void GiveSlabMemory(SInstanceSlab* slab)
+{
+    if (!slab->mapped)
+    {
+        MEM_FREE(slab);
+        return;
+    }
+    SSlabChunk* chunk = SlabChunk(slab);
+    slab->next = chunk->freeSlabs;
+    chunk->freeSlabs = slab;
+    if (!chunk->listed)
+        ListSpare(g_Pool.chunks, chunk);
+    if (--chunk->live > 0)
+        return;
+    // Empty: its slabs start afresh; one such chunk is kept, the rest go.
+    UnlistSpare(g_Pool.chunks, chunk);
+    chunk->freeSlabs = nullptr;
+    chunk->fresh = kSlabsPerChunk;
+    if (g_Pool.empty == nullptr)
+    {
+        g_Pool.empty = chunk;
+        return;
+    }
+    g_Pool.mappedBytes -= static_cast<int64_t>(kChunkBytes);
+    Memory_Unmap(chunk, kChunkBytes);
 }
 }  // namespace
 
@@ -194,16 +305,14 @@ void* Instance_PoolAlloc(size_t size)
     SInstanceSlab* slab = g_Pool.spare;
     if (!slab)
     {
-        char* block = static_cast<char*>(
-            MEM_ALLOC_NOCLEAR(sizeof(SInstanceSlab) + kCellAlign + kCellStride * kCellsPerSlab));
-        slab = reinterpret_cast<SInstanceSlab*>(block);
-        uintptr_t first = reinterpret_cast<uintptr_t>(block + sizeof(SInstanceSlab));
+        slab = TakeSlabMemory();
+        uintptr_t first = reinterpret_cast<uintptr_t>(slab) + sizeof(SInstanceSlab);
         first = (first + kCellAlign - 1) & ~static_cast<uintptr_t>(kCellAlign - 1);
         slab->cells = reinterpret_cast<char*>(first);
         slab->freeCells = nullptr;
         slab->used = 0;
         slab->fresh = kCellsPerSlab;
-        SlabList(slab);
+        ListSpare(g_Pool.spare, slab);
     }
     void* cell;
     if (slab->freeCells)
@@ -218,7 +327,7 @@ void* Instance_PoolAlloc(size_t size)
     }
     ++slab->used;
     if (!slab->freeCells && slab->fresh == 0)
-        SlabUnlist(slab);
+        UnlistSpare(g_Pool.spare, slab);
 #ifdef TQ_POOL_ASAN
     ASAN_UNPOISON_MEMORY_REGION(cell, kCellStride - sizeof(void*));
 #endif
@@ -236,8 +345,8 @@ void Instance_PoolFree(void* p)
     if (slab->used == 0)
     {
         if (slab->listed)
-            SlabUnlist(slab);
-        MEM_FREE(slab);
+            UnlistSpare(g_Pool.spare, slab);
+        GiveSlabMemory(slab);
         return;
     }
     *static_cast<void**>(p) = slab->freeCells;
@@ -247,7 +356,12 @@ void Instance_PoolFree(void* p)
     ASAN_POISON_MEMORY_REGION(static_cast<char*>(p) + sizeof(void*), kCellStride - 2 * sizeof(void*));
 #endif
     if (!slab->listed)
-        SlabList(slab);
+        ListSpare(g_Pool.spare, slab);
+}
+
+int64_t Instance_PoolMappedBytes()
+{
+    return g_Pool.mappedBytes;
 }
 
 int64_t Instance_MarkedCount()

@@ -38,10 +38,13 @@ void Instance_Activations_Release();
 // ---- Instance memory ----
 // Instances come from slabs of adjacent cells, so the walks over a room's
 // instances go through memory in order instead of jumping between blocks
-// allocated one by one. A slab goes back to the memory manager when
-// its last instance is deleted.
+// allocated one by one. The slabs lie in chunks mapped from the system; a
+// slab goes back to its chunk when its last instance is deleted, and a chunk
+// to the system when its last slab does (one empty chunk is kept).
 void* Instance_PoolAlloc(size_t size);  // zeroed
 void Instance_PoolFree(void* p);
+// The bytes of the chunks mapped now, for tests and the debug overlay.
+int64_t Instance_PoolMappedBytes();
 
 // ---- Every instance that exists ----
 // Rooms waiting to be revisited, carried copies and the stand-in of room

@@ -50,18 +50,18 @@ struct SExecEach
     // The array the walk is in, where the instances are taken without a
     // call while the word at watch keeps the value seen (whatever could
     // make an instance not due, or end the walk, moves it): slots[at] is
-    // taken when it is due, that is when the two flag bytes at flagsAt are
-    // 0, the stamp at stampAt is not past pass and the kind at kindAt is
-    // kind; anything else is next's to decide. link: that of the entry
-    // after the one taken last. at == end: none to take.
+    // taken when it is due, that is when the eight bytes at dueAt, masked
+    // with dueMask, are due (its kind, no flag set) and the stamp at stampAt
+    // is not past pass; anything else is next's to decide. link: that of
+    // the entry after the one taken last. at == end: none to take.
     const SExecSlot* slots = nullptr;
     int32_t at = 0, end = 0;
     const uint64_t* watch = nullptr;
     uint64_t seen = 0;
     uint64_t pass = 0;
     void* link = nullptr;
-    uint16_t flagsAt = 0, stampAt = 0, kindAt = 0;
-    int32_t kind = 0;
+    uint64_t dueMask = 0, due = 0;
+    uint16_t dueAt = 0, stampAt = 0;
 };
 // The walk's next instance, or null when there is none left.
 inline CInstance* Code_NextOfEach(SExecEach* each)
@@ -73,13 +73,11 @@ inline CInstance* Code_NextOfEach(SExecEach* each)
         if (CInstance* instance = slot->instance)
         {
             const char* bytes = reinterpret_cast<const char*>(instance);
-            uint16_t flags;
+            uint64_t word;
             int64_t stamp;
-            int32_t kind;
-            __builtin_memcpy(&flags, bytes + each->flagsAt, sizeof flags);
+            __builtin_memcpy(&word, bytes + each->dueAt, sizeof word);
             __builtin_memcpy(&stamp, bytes + each->stampAt, sizeof stamp);
-            __builtin_memcpy(&kind, bytes + each->kindAt, sizeof kind);
-            if (flags == 0 && static_cast<uint64_t>(stamp) <= each->pass && kind == each->kind)
+            if ((word & each->dueMask) == each->due && static_cast<uint64_t>(stamp) <= each->pass)
             {
                 ++each->at;
                 each->link = slot[1].link;

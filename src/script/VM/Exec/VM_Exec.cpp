@@ -1478,7 +1478,7 @@ end:
         run->other = next;
         run->pc = 0;
         run->at = 0;
-        run->exited = false;
+        // exited is left as it is: only a run for one instance reads it.
         if (run->eachDecodeStamp != g_VMDecodeStamp)
         {
             const SVMDecoded* decoded = run->buffer->m_pDecoded;
