@@ -2,6 +2,7 @@
 // break word comes or goes), so the loop reads resolved operands instead of
 // taking words apart on every run.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -330,6 +331,22 @@ bool IsStoredField(int32_t id)
 {
     const SBuiltinVariable* entry = id >= 0 && id < VARIABLE_BUILTIN_MAX ? g_VMBuiltinEntries[id] : nullptr;
     return entry != nullptr && entry->field.set && entry->canSet && entry->setter != nullptr;
+}
+
+// The instructions that call out or go the general way; a built-in's store
+// does unless the built-in is a plain field of the instance.
+constexpr auto kCallsOut = [] {
+    std::array<bool, VMOP_COUNT> out{};
+    for (EVMOpKind kind : {VMOP_GENERAL, VMOP_CALL, VMOP_RET, VMOP_POPENV, VMOP_LOCAL_CALL_BUILTIN, VMOP_CALL_SOURCES,
+                           VMOP_POP_GLOBAL, VMOP_POP_TARGET, VMOP_POP_BUILTIN})
+        out[kind] = true;
+    return out;
+}();
+bool SelfContained(const SVMOp& op)
+{
+    if (op.kind == VMOP_POP_BUILTIN)
+        return IsStoredField(op.a);
+    return !kCallsOut[op.kind];
 }
 
 constexpr int32_t kInt = static_cast<int32_t>(VM_TYPE_INT);
@@ -1082,6 +1099,7 @@ SVMDecoded* VM_Decode(VMBuffer* code)
     for (int32_t i = 0; i < count; ++i)
         ops[i] = SVMOp{VMOP_GENERAL, 1, 0, 0, 0, 0, 0};
     ops[count - 1].kind = VMOP_END;
+    bool selfContained = true;
     for (int32_t at = 0; at + 4 <= code->m_Size; at += 4 * ops[at / 4].words)
     {
         // A break word stands for its instruction, whose length it lacks:
@@ -1093,6 +1111,7 @@ SVMDecoded* VM_Decode(VMBuffer* code)
             ops[at / 4] = SVMOp{VMOP_GENERAL, static_cast<uint8_t>(std::min(length, code->m_Size - at) / 4), 0, 0, 0, 0, 0};
         else
             ops[at / 4] = DecodeOne(bytes, at, length);
+        selfContained = selfContained && SelfContained(ops[at / 4]);
     }
     // In order: a fused op reads the later ops before they are fused themselves.
     int32_t step = -1;  // the last step of a variable stored back, until its end is fused
@@ -1113,6 +1132,7 @@ SVMDecoded* VM_Decode(VMBuffer* code)
         at += 4 * words;
     }
     decoded->epoch = g_VMDecodeEpoch;
+    decoded->selfContained = selfContained;
     ++g_VMDecodeStamp;
     return decoded;
 }

@@ -124,6 +124,11 @@ struct SVMRun
     // gave its last instance, and the argument count to restore after each.
     SExecEach* each;
     bool eachDone;
+    // The next instance starts at the code's end without the checks of what
+    // only a call out or the general way changes: set when an instance
+    // starts on self-contained code, cleared by the general way, the edge
+    // and the pump.
+    bool eachQuick;
     int32_t eachArgumentCount;
     uint32_t eachDecodeStamp;  // g_VMDecodeStamp when the decoded ops were last found current
 };
@@ -1444,6 +1449,7 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
 edge:
     if (ip->kind == VMOP_END)
         goto end;
+    run->eachQuick = false;
     VM_SAVE(VM_AT(ip), VM_AT(ip));
     if (!Reserve(run, 1))
         return;
@@ -1453,6 +1459,23 @@ edge:
     VM_NEXT();
 
 end:
+    if (run->eachQuick && sp == 0 && run->locals == nullptr && run->eachDecodeStamp == g_VMDecodeStamp)
+    {
+        // Self-contained code, run without a call out: the call records,
+        // the argument count and the compile flag are as it began.
+        if (CInstance* next = Code_NextOfEach(run->each))
+        {
+            run->self = next;
+            run->other = next;
+            run->pc = 0;
+            run->at = 0;
+            ip = ops;
+            VM_NEXT();
+        }
+        VM_SAVE(run->buffer->m_Size, run->buffer->m_Size);
+        run->eachDone = true;
+        return;
+    }
     if (run->each != nullptr && sp == 0 && run->calls.empty())
     {
         // A run over a walk goes on with the next instance here when this one
@@ -1490,6 +1513,7 @@ end:
             }
             run->eachDecodeStamp = g_VMDecodeStamp;
         }
+        run->eachQuick = run->buffer->m_pDecoded->selfContained;
         ip = ops;
         VM_NEXT();
     }
@@ -1867,6 +1891,7 @@ branched:
         goto pump;
     VM_NEXT();
 pump:
+    run->eachQuick = false;
     VM_SAVE(VM_AT(ip), VM_AT(from) + 4 * (from->words - 1));  // the branch word, last of its op
     g_Host.pumpMessages();
     if (run->stop)
@@ -3310,6 +3335,7 @@ localCallBuiltin:
 
 general:
 {
+    run->eachQuick = false;
     int32_t at = VM_AT(ip);
     const uint8_t* code = run->buffer->m_pData;
     uint32_t word;
@@ -3641,7 +3667,7 @@ void VM_ExecEach(const char* name, VMBuffer* code, VMBuffer* debug, const char* 
         SwitchTo(&run, nullptr);
         run.pc = run.at = run.sp = run.base = 0;
         run.locals = nullptr;
-        run.stop = run.exited = false;
+        run.stop = run.exited = run.eachQuick = false;
         VM_DecodeCheckEpoch();
 
         Execute(&run);
