@@ -54,6 +54,9 @@ function(tq_test_folder label dir)
   # macros took most of a clean build's compile time. The engine they test
   # keeps the build type's flags.
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>)
+  # GoogleTest's assertions are built to sit under an unbraced if; GCC's
+  # dangling-else warning on them says nothing.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-else>)
   # Test files compile in batches of TQ_TEST_BATCH: GoogleTest and the
   # standard headers were parsed, and their templates made, once per file.
   # A file whose file-local names clash with a neighbour's is listed in

@@ -27,7 +27,7 @@
 #include "script/Code/CCode.h"
 
 #define GV_ARGS [[maybe_unused]] CInstance *self, [[maybe_unused]] int32_t index, SValue *out
-#define SV_ARGS [[maybe_unused]] CInstance *self, [[maybe_unused]] int32_t index, SValue *value
+#define SV_ARGS [[maybe_unused]] CInstance *self, [[maybe_unused]] int32_t index, [[maybe_unused]] SValue *value
 
 namespace
 {

@@ -60,9 +60,9 @@ struct STricky
     const char* what;
     std::string text;
     bool expression;
-    const char* tree;     // the dump on success
-    const char* message;  // else the message
-    int column;           // and its position
+    const char* tree;               // the dump on success
+    const char* message = nullptr;  // else the message
+    int column = 0;                 // and its position
 };
 
 TEST_F(CompilerScriptTest, TrickyPrograms)
