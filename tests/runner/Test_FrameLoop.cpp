@@ -245,17 +245,32 @@ TEST_F(RunGame, MousePassRunsBeforeTheStepPass)
 // the step they hold; pad 2, absent, runs nothing.
 TEST_F(RunGame, JoystickPassRunsTheEventsOfTheFirstPadsState)
 {
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
-    int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 8, 0);
-    if (device < 0)
+    // The subsystem, the virtual device and the pads are given back however
+    // the test ends.
+    struct SVirtualPad
     {
-        SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+        int device = -1;
+        SDL_Joystick* stick = nullptr;
+        ~SVirtualPad()
+        {
+            Gamepad_Shutdown();
+            if (stick)
+                SDL_JoystickClose(stick);
+            if (device >= 0)
+                SDL_JoystickDetachVirtual(device);
+            SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+        }
+    } pad;
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    pad.device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 8, 0);
+    if (pad.device < 0)
         GTEST_SKIP() << "no virtual joysticks: " << SDL_GetError();
-    }
-    SDL_Joystick* stick = SDL_JoystickOpen(device);
-    ASSERT_NE(stick, nullptr) << SDL_GetError();
+    if (pad.device != 0)
+        GTEST_SKIP() << "a joystick of this machine is the first pad";
+    pad.stick = SDL_JoystickOpen(pad.device);
+    ASSERT_NE(pad.stick, nullptr) << SDL_GetError();
     Gamepad_Init();
-    ASSERT_EQ(SDL_JoystickSetVirtualButton(stick, 0, SDL_PRESSED), 0);
+    ASSERT_EQ(SDL_JoystickSetVirtualButton(pad.stick, 0, SDL_PRESSED), 0);
 
     int32_t a = AddObject("A", 0);
     Log(a, ev_mouse, 17);  // pad 1 right
@@ -269,15 +284,10 @@ TEST_F(RunGame, JoystickPassRunsTheEventsOfTheFirstPadsState)
     Frames(1);
     EXPECT_EQ(Take(), (Lines{"A.mouse21"}));
 
-    ASSERT_EQ(SDL_JoystickSetVirtualButton(stick, 0, SDL_RELEASED), 0);
-    ASSERT_EQ(SDL_JoystickSetVirtualAxis(stick, 0, 32767), 0);
+    ASSERT_EQ(SDL_JoystickSetVirtualButton(pad.stick, 0, SDL_RELEASED), 0);
+    ASSERT_EQ(SDL_JoystickSetVirtualAxis(pad.stick, 0, 32767), 0);
     Frames(1);
     EXPECT_EQ(Take(), (Lines{"A.mouse17"}));
-
-    Gamepad_Shutdown();
-    SDL_JoystickClose(stick);
-    SDL_JoystickDetachVirtual(device);
-    SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
 }
 
 TEST_F(RunGame, PersistentInstanceIsCarriedWithoutASecondCreate)

@@ -224,9 +224,9 @@ TEST_F(StepPassRun, OneRunForAllInstancesDoesWhatOneRunEachDoes)
         {"if (px == 0) pass_delete(); pass_log(px); px += 5", {"100001" + t + "0"}},
         {"pass_log(px); pass_rel(); px = px", {}},
         {"px = px; px = px + 0.1; pass_log(px)", {}},
-        // Code that calls nothing: the run goes from one instance to the
-        // next at the code's end, unless a local is left to free or an
-        // instance's run went the general way (a text added to itself).
+        // Code that calls nothing out goes from one instance to the next at
+        // its end the quick way, unless a local is left to free; code that
+        // stores a text goes the general way and hands on the full way.
         {"px += 1; if (px > 2) px = 0", {}},
         {"if (px == 1) exit; px += 5; v = px", {}},
         {"var k; k = px * 2; px = k + 1", {}},

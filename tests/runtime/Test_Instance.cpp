@@ -527,11 +527,29 @@ TEST_F(InstanceTest, PoolChunksFillAndGoBack)
     std::vector<CInstance*> made;
     for (int i = 0; i < 12000; ++i)
         made.push_back(Make(static_cast<float>(i), 0, obj));
-    EXPECT_GE(Instance_PoolMappedBytes(), mapped + (4 << 20));
+    const int64_t full = Instance_PoolMappedBytes();
+    EXPECT_GE(full, mapped + (4 << 20));
     for (size_t i = 0; i < made.size(); ++i)
         EXPECT_EQ(made[i]->x, static_cast<float>(i));
-    for (CInstance* i : made)
-        Instance_Delete(i);
+    // A slab emptied in the middle goes back to its chunk and is taken
+    // again before a fresh one.
+    std::set<uintptr_t> emptied;
+    for (size_t i = 0; i < 64; ++i)
+    {
+        emptied.insert(reinterpret_cast<uintptr_t>(made[i]));
+        Instance_Delete(made[i]);
+    }
+    size_t again = 0;
+    for (size_t i = 0; i < 64 + 64; ++i)
+    {
+        CInstance* inst = Make(-1, 0, obj);
+        again += emptied.count(reinterpret_cast<uintptr_t>(inst));
+        made.push_back(inst);
+    }
+    EXPECT_GT(again, 0u);
+    EXPECT_EQ(Instance_PoolMappedBytes(), full);
+    for (size_t i = 64; i < made.size(); ++i)
+        Instance_Delete(made[i]);
     const int64_t kept = Instance_PoolMappedBytes();
     EXPECT_LE(kept, std::max<int64_t>(mapped, 2 << 20));
     for (int round = 0; round < 3; ++round)

@@ -259,7 +259,7 @@ void HandleJoystickEvents()
         const int32_t base = pad == 0 ? 16 : 31;
         bool listened = false;
         for (int32_t subtype = base; subtype <= base + 12 && !listened; ++subtype)
-            listened = ObjectLists_Get(ev_mouse, subtype)->count > 0;
+            listened = subtype != base + 4 && ObjectLists_Get(ev_mouse, subtype)->count > 0;
         int32_t x = 0, y = 0;
         uint32_t buttons = 0;
         if (!listened || !IO_ReadJoystick(pad, &x, &y, &buttons))

@@ -149,9 +149,13 @@ struct SInstanceSlab
 
 constexpr size_t kCellAlign = 64;
 constexpr int32_t kCellsPerSlab = 64;
-constexpr size_t kCellStride = (sizeof(CInstance) + sizeof(void*) + kCellAlign - 1) / kCellAlign * kCellAlign;
-constexpr size_t kSlabBytes =
-    (sizeof(SInstanceSlab) + kCellAlign + kCellStride * kCellsPerSlab + kCellAlign - 1) / kCellAlign * kCellAlign;
+constexpr size_t RoundUp(size_t n, size_t to)
+{
+    return (n + to - 1) / to * to;
+}
+constexpr size_t kCellStride = RoundUp(sizeof(CInstance) + sizeof(void*), kCellAlign);
+// The header, the slack to the first cell's alignment, the cells.
+constexpr size_t kSlabBytes = RoundUp(sizeof(SInstanceSlab) + kCellAlign + kCellStride * kCellsPerSlab, kCellAlign);
 
 // Slabs are carved from chunks mapped apart from the heap: the instances of
 // a big room then lie together, not between their variable lists, in few
@@ -168,7 +172,7 @@ struct SSlabChunk
     int32_t fresh;  // slabs never handed out
     bool listed;
 };
-constexpr size_t kChunkHeader = (sizeof(SSlabChunk) + kCellAlign - 1) / kCellAlign * kCellAlign;
+constexpr size_t kChunkHeader = RoundUp(sizeof(SSlabChunk), kCellAlign);
 constexpr int32_t kSlabsPerChunk = static_cast<int32_t>((kChunkBytes - kChunkHeader) / kSlabBytes);
 static_assert(kSlabsPerChunk > 0, "a chunk holds slabs");
 
@@ -248,7 +252,7 @@ SInstanceSlab* TakeSlabMemory()
     SSlabChunk* chunk = g_Pool.chunks ? g_Pool.chunks : MapChunk();
     if (chunk == nullptr)
     {
-        auto* slab = static_cast<SInstanceSlab*>(MEM_ALLOC_NOCLEAR(kSlabBytes + kCellAlign));
+        auto* slab = static_cast<SInstanceSlab*>(MEM_ALLOC_NOCLEAR(kSlabBytes));
         slab->mapped = false;
         return slab;
     }
@@ -279,6 +283,10 @@ void GiveSlabMemory(SInstanceSlab* slab)
         return;
     }
     SSlabChunk* chunk = SlabChunk(slab);
+#ifdef TQ_POOL_ASAN
+    // Its cells stay unreadable until the slab is handed out again.
+    ASAN_POISON_MEMORY_REGION(slab->cells, kCellStride * kCellsPerSlab);
+#endif
     slab->next = chunk->freeSlabs;
     chunk->freeSlabs = slab;
     if (!chunk->listed)
@@ -295,6 +303,9 @@ void GiveSlabMemory(SInstanceSlab* slab)
         return;
     }
     g_Pool.mappedBytes -= static_cast<int64_t>(kChunkBytes);
+#ifdef TQ_POOL_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(chunk, kChunkBytes);  // the range may be mapped again for anything
+#endif
     Memory_Unmap(chunk, kChunkBytes);
 }
 }  // namespace
@@ -306,9 +317,7 @@ void* Instance_PoolAlloc(size_t size)
     if (!slab)
     {
         slab = TakeSlabMemory();
-        uintptr_t first = reinterpret_cast<uintptr_t>(slab) + sizeof(SInstanceSlab);
-        first = (first + kCellAlign - 1) & ~static_cast<uintptr_t>(kCellAlign - 1);
-        slab->cells = reinterpret_cast<char*>(first);
+        slab->cells = reinterpret_cast<char*>(RoundUp(reinterpret_cast<uintptr_t>(slab) + sizeof(SInstanceSlab), kCellAlign));
         slab->freeCells = nullptr;
         slab->used = 0;
         slab->fresh = kCellsPerSlab;
@@ -329,7 +338,7 @@ void* Instance_PoolAlloc(size_t size)
     if (!slab->freeCells && slab->fresh == 0)
         UnlistSpare(g_Pool.spare, slab);
 #ifdef TQ_POOL_ASAN
-    ASAN_UNPOISON_MEMORY_REGION(cell, kCellStride - sizeof(void*));
+    ASAN_UNPOISON_MEMORY_REGION(cell, kCellStride);  // a slab given back had all its cells poisoned
 #endif
     std::memset(cell, 0, kCellStride - sizeof(void*));
     CellSlab(cell) = slab;

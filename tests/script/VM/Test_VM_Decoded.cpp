@@ -31,6 +31,7 @@
 #include "script/Bytecode/Bytecode.h"
 #include "script/Code/CCode.h"
 #include "script/Exec/Code_Execute.h"
+#include "script/VM/Exec/VM_Internal.h"
 #include "script/VM/VM.h"
 
 namespace
@@ -1460,6 +1461,35 @@ void AddFieldBuiltIns()
         Variable_BuiltIn_Add("dec_fid", GetDecId, nullptr);
         Variable_BuiltIn_SetField(Variable_BuiltIn_Find("dec_fid"),
                                   {BUILTIN_FIELD_INT32, false, static_cast<int16_t>(offsetof(CInstance, id)), -1});
+    }
+}
+
+// A walk's run hands on to the next instance the quick way only for code in
+// which no instruction calls out or goes the general way; a plain field's
+// store is no call, another built-in's setter is.
+TEST_F(DecodedSelfTest, OnlyCodeThatCallsNothingOutIsSelfContained)
+{
+    AddFieldBuiltIns();
+    const struct
+    {
+        const char* text;
+        bool selfContained;
+    } cases[] = {
+        {"dec_fx += 1; if (dec_fx > 600) dec_fx = 0", true},
+        {"if (dec_fa < 1) exit; v = dec_fa * 2; v += 1", true},
+        {"var k; k = dec_fx; if (k > 2) k -= 1; dec_fx = k", true},
+        {"dec_var = 1", false},
+        {"dec_fx = dec_inuse()", false},
+        {"v = \"a\"", false},
+        {"with (self) dec_fx += 1", false},
+    };
+    for (const auto& c : cases)
+    {
+        CCode code(c.text, false);
+        ASSERT_TRUE(code.Compile("self")) << c.text;
+        ASSERT_NE(code.m_pCode, nullptr) << c.text;
+        VM_DecodeCheckEpoch();
+        EXPECT_EQ(VM_Decode(code.m_pCode)->selfContained, c.selfContained) << c.text;
     }
 }
 

@@ -1385,6 +1385,7 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
     CVariableList* locals;
     bool cond;
     const SVMOp* from;  // the branch op, for the pump's error position
+    CInstance* eachNext;  // the walk's next instance, in a run over a walk
     // After a script call or return, which change no more than this.
 #define VM_RESUME()                                                        \
     do                                                                     \
@@ -1413,6 +1414,16 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         run->at = (atOffset);       \
     } while (0)
 #define VM_AT(op) (static_cast<int32_t>((op) - ops) * 4)
+// The walk's instance becomes self and other of a run from the code's start
+// (exited is left as it is: only a run for one instance reads it).
+#define VM_EACH_TAKE(instance)  \
+    do                          \
+    {                           \
+        run->self = (instance); \
+        run->other = (instance);\
+        run->pc = 0;            \
+        run->at = 0;            \
+    } while (0)
 #define VM_NEXT()              \
     do                         \
     {                          \
@@ -1463,18 +1474,8 @@ end:
     {
         // Self-contained code, run without a call out: the call records,
         // the argument count and the compile flag are as it began.
-        if (CInstance* next = Code_NextOfEach(run->each))
-        {
-            run->self = next;
-            run->other = next;
-            run->pc = 0;
-            run->at = 0;
-            ip = ops;
-            VM_NEXT();
-        }
-        VM_SAVE(run->buffer->m_Size, run->buffer->m_Size);
-        run->eachDone = true;
-        return;
+        eachNext = Code_NextOfEach(run->each);
+        goto eachBegin;
     }
     if (run->each != nullptr && sp == 0 && run->calls.empty())
     {
@@ -1489,24 +1490,16 @@ end:
             locals = nullptr;
         }
         g_ArgumentCount = run->eachArgumentCount;
-        CInstance* next = Code_NextOfEach(run->each);
-        if (next == nullptr)
-        {
-            VM_SAVE(run->buffer->m_Size, run->buffer->m_Size);
-            run->eachDone = true;
-            return;
-        }
+        eachNext = Code_NextOfEach(run->each);
+        if (eachNext == nullptr)
+            goto eachBegin;
         g_CompileErrorOccurred = false;
-        run->self = next;
-        run->other = next;
-        run->pc = 0;
-        run->at = 0;
-        // exited is left as it is: only a run for one instance reads it.
         if (run->eachDecodeStamp != g_VMDecodeStamp)
         {
             const SVMDecoded* decoded = run->buffer->m_pDecoded;
             if (decoded == nullptr || decoded->epoch != g_VMDecodeEpoch || decoded->ops != ops)
             {
+                VM_EACH_TAKE(eachNext);
                 run->sp = 0;
                 VM_LOAD();
                 VM_NEXT();
@@ -1514,14 +1507,25 @@ end:
             run->eachDecodeStamp = g_VMDecodeStamp;
         }
         run->eachQuick = run->buffer->m_pDecoded->selfContained;
-        ip = ops;
-        VM_NEXT();
+        goto eachBegin;
     }
     VM_SAVE(run->buffer->m_Size, run->buffer->m_Size);
     if (run->calls.empty())
         return;
     Return(run, SValue_MakeReal(0));
     VM_LOAD();
+    VM_NEXT();
+
+    // The walk's next instance runs from the first op; none left ends the run.
+eachBegin:
+    if (eachNext == nullptr)
+    {
+        VM_SAVE(run->buffer->m_Size, run->buffer->m_Size);
+        run->eachDone = true;
+        return;
+    }
+    VM_EACH_TAKE(eachNext);
+    ip = ops;
     VM_NEXT();
 
 pushInt:
@@ -3350,6 +3354,7 @@ general:
 #undef VM_RESUME
 #undef VM_SAVE
 #undef VM_AT
+#undef VM_EACH_TAKE
 #undef VM_NEXT
 #undef VM_PUSH_REAL
 #undef VM_ENTER_CALLEE

@@ -435,7 +435,9 @@ struct SVMDecoded
     // No instruction calls out (a script, a built-in function, the setter of
     // a built-in that is not a plain field) or runs the general way: while
     // its ops do, a run of it leaves the call records, the argument count
-    // and the compile flag as they were.
+    // and the compile flag as they were. Built-in getters and reads through
+    // an id still call their readers, which run no code and touch none of
+    // the three; an error in one ends the run or stops it.
     bool selfContained = false;
 };
 
