@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 
 #include "MathTestSupport.h"
+#include "VirtualPad.h"
 #include "runtime/Gamepad/Gamepad_Main.h"
 
 namespace
@@ -35,7 +36,7 @@ protected:
     void SetUp() override
     {
         mathtest::GroupTest::SetUp();
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+        ASSERT_TRUE(pad.Start()) << SDL_GetError();
         SDL_VirtualJoystickDesc desc;
         SDL_zero(desc);
         desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
@@ -44,22 +45,17 @@ protected:
         desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
         desc.name = "Virtual pad";
         desc.Rumble = OnRumble;
-        device = SDL_JoystickAttachVirtualEx(&desc);
-        if (device < 0)
+        pad.device = SDL_JoystickAttachVirtualEx(&desc);
+        if (pad.device < 0)
             GTEST_SKIP() << "no virtual controllers: " << SDL_GetError();
-        stick = SDL_JoystickOpen(device);
-        ASSERT_NE(stick, nullptr) << SDL_GetError();
+        pad.stick = SDL_JoystickOpen(pad.device);
+        ASSERT_NE(pad.stick, nullptr) << SDL_GetError();
         g_Rumble = SRumble{};
         Gamepad_Init();
     }
     void TearDown() override
     {
-        Gamepad_Shutdown();
-        if (stick)
-            SDL_JoystickClose(stick);
-        if (device >= 0)
-            SDL_JoystickDetachVirtual(device);
-        SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+        pad.Release();
         mathtest::GroupTest::TearDown();
     }
     // A step's poll after the virtual pad's inputs changed.
@@ -69,8 +65,7 @@ protected:
             Gamepad_Poll();
         Gamepad_Poll();
     }
-    int device = -1;
-    SDL_Joystick* stick = nullptr;
+    SVirtualPad pad;
 };
 
 TEST_F(GamepadFunctions, ThePadIsFoundAndDescribed)
@@ -107,8 +102,8 @@ TEST_F(GamepadFunctions, DeadZoneAndTheVerticalAxis)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.leftX << "," << c.leftY);
-        SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, c.leftX);
-        SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTY, c.leftY);
+        SDL_JoystickSetVirtualAxis(pad.stick, SDL_CONTROLLER_AXIS_LEFTX, c.leftX);
+        SDL_JoystickSetVirtualAxis(pad.stick, SDL_CONTROLLER_AXIS_LEFTY, c.leftY);
         Poll();
         EXPECT_NEAR(CallArgs("gamepad_axis_value", {0, gp_axislh}).real, c.lh, 1e-4);
         EXPECT_NEAR(CallArgs("gamepad_axis_value", {0, gp_axislv}).real, c.lv, 1e-4);
@@ -122,15 +117,15 @@ TEST_F(GamepadFunctions, DeadZoneAndTheVerticalAxis)
 TEST_F(GamepadFunctions, ButtonsAndTriggers)
 {
     Poll();
-    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 1);
-    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
+    SDL_JoystickSetVirtualButton(pad.stick, SDL_CONTROLLER_BUTTON_A, 1);
+    SDL_JoystickSetVirtualAxis(pad.stick, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
     Poll();
     EXPECT_EQ(CallArgs("gamepad_button_check", {0, gp_face1}).real, 1);
     EXPECT_EQ(CallArgs("gamepad_button_check_pressed", {0, gp_face1}).real, 1);
     EXPECT_NEAR(CallArgs("gamepad_button_value", {0, 10}).real, 255.0 / 256.0, 1e-6);
     Poll();
     EXPECT_EQ(CallArgs("gamepad_button_check_pressed", {0, gp_face1}).real, 0);
-    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 0);
+    SDL_JoystickSetVirtualButton(pad.stick, SDL_CONTROLLER_BUTTON_A, 0);
     Poll();
     EXPECT_EQ(CallArgs("gamepad_button_check_released", {0, gp_face1}).real, 1);
     EXPECT_EQ(CallArgs("gamepad_button_check", {5, gp_face1}).real, 0) << "no such device";
@@ -146,8 +141,8 @@ TEST_F(GamepadFunctions, PadsAreReadWhileNoWindowHasTheFocus)
     ASSERT_NE(window, nullptr) << SDL_GetError();
     ASSERT_EQ(SDL_GetKeyboardFocus(), nullptr);
     Poll();
-    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 1);
-    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    SDL_JoystickSetVirtualButton(pad.stick, SDL_CONTROLLER_BUTTON_A, 1);
+    SDL_JoystickSetVirtualAxis(pad.stick, SDL_CONTROLLER_AXIS_LEFTX, 32767);
     Poll();
     EXPECT_EQ(CallArgs("gamepad_button_check", {0, gp_face1}).real, 1);
     EXPECT_NEAR(CallArgs("gamepad_axis_value", {0, gp_axislh}).real, 1.0, 1e-4);

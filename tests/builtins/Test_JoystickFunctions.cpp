@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 
 #include "MathTestSupport.h"
+#include "VirtualPad.h"
 #include "runtime/Gamepad/Gamepad_Main.h"
 
 namespace
@@ -17,26 +18,20 @@ protected:
     void SetUp() override
     {
         mathtest::GroupTest::SetUp();
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
-        device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 6, 10, 1);
-        if (device < 0)
+        ASSERT_TRUE(pad.Start()) << SDL_GetError();
+        pad.device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 6, 10, 1);
+        if (pad.device < 0)
             GTEST_SKIP() << "no virtual joysticks: " << SDL_GetError();
-        stick = SDL_JoystickOpen(device);
-        ASSERT_NE(stick, nullptr) << SDL_GetError();
+        pad.stick = SDL_JoystickOpen(pad.device);
+        ASSERT_NE(pad.stick, nullptr) << SDL_GetError();
         Gamepad_Init();
     }
     void TearDown() override
     {
-        Gamepad_Shutdown();
-        if (stick)
-            SDL_JoystickClose(stick);
-        if (device >= 0)
-            SDL_JoystickDetachVirtual(device);
-        SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+        pad.Release();
         mathtest::GroupTest::TearDown();
     }
-    int device = -1;
-    SDL_Joystick* stick = nullptr;
+    SVirtualPad pad;
 };
 
 TEST_F(JoystickFunctions, CountsAndEveryAxis)
@@ -65,7 +60,7 @@ TEST_F(JoystickFunctions, CountsAndEveryAxis)
         {"joystick_vpos", 5, 16383, 49151.0f / 32767.0f - 1.0f},
     };
     for (const auto& a : axes)
-        ASSERT_EQ(SDL_JoystickSetVirtualAxis(stick, a.axis, a.value), 0);
+        ASSERT_EQ(SDL_JoystickSetVirtualAxis(pad.stick, a.axis, a.value), 0);
     for (const auto& a : axes)
     {
         SCOPED_TRACE(a.name);
@@ -86,12 +81,12 @@ TEST_F(JoystickFunctions, PovAndButtons)
     };
     for (const auto& h : hats)
     {
-        ASSERT_EQ(SDL_JoystickSetVirtualHat(stick, 0, h.hat), 0);
+        ASSERT_EQ(SDL_JoystickSetVirtualHat(pad.stick, 0, h.hat), 0);
         EXPECT_EQ(CallArgs("joystick_pov", {1}).real, h.degrees) << int(h.hat);
     }
     EXPECT_EQ(CallArgs("joystick_pov", {2}).real, -1);
 
-    ASSERT_EQ(SDL_JoystickSetVirtualButton(stick, 9, 1), 0);
+    ASSERT_EQ(SDL_JoystickSetVirtualButton(pad.stick, 9, 1), 0);
     EXPECT_EQ(CallArgs("joystick_check_button", {1, 10}).real, 1);
     EXPECT_EQ(CallArgs("joystick_check_button", {1, 9}).real, 0);
     EXPECT_EQ(CallArgs("joystick_check_button", {1, 33}).real, 0);

@@ -6,6 +6,7 @@
 #include <SDL2/SDL.h>
 
 #include "../runtime/Test_RunGame.h"
+#include "VirtualPad.h"
 #include "runtime/Gamepad/Gamepad_Main.h"
 #include "runtime/IO/IO_Main.h"
 #include "runtime/Instance/Instance_Command.h"
@@ -245,23 +246,8 @@ TEST_F(RunGame, MousePassRunsBeforeTheStepPass)
 // the step they hold; pad 2, absent, runs nothing.
 TEST_F(RunGame, JoystickPassRunsTheEventsOfTheFirstPadsState)
 {
-    // The subsystem, the virtual device and the pads are given back however
-    // the test ends.
-    struct SVirtualPad
-    {
-        int device = -1;
-        SDL_Joystick* stick = nullptr;
-        ~SVirtualPad()
-        {
-            Gamepad_Shutdown();
-            if (stick)
-                SDL_JoystickClose(stick);
-            if (device >= 0)
-                SDL_JoystickDetachVirtual(device);
-            SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
-        }
-    } pad;
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    SVirtualPad pad;
+    ASSERT_TRUE(pad.Start()) << SDL_GetError();
     pad.device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 8, 0);
     if (pad.device < 0)
         GTEST_SKIP() << "no virtual joysticks: " << SDL_GetError();

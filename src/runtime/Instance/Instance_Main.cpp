@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/Memory/MemoryManager.h"
+#include "core/Memory/Memory_SpareList.h"
 #include "core/State/State.h"
 #include "runtime/Instance/Instance_Variables.h"
 #include "runtime/Object/CObject.h"
@@ -201,37 +202,12 @@ SSlabChunk* SlabChunk(SInstanceSlab* slab)
     return reinterpret_cast<SSlabChunk*>(reinterpret_cast<uintptr_t>(slab) & ~static_cast<uintptr_t>(kChunkBytes - 1));
 }
 
-// The two lists of things with room to spare, slabs and chunks, kept alike.
-template <typename T>
-void ListSpare(T*& head, T* item)
-{
-    item->prev = nullptr;
-    item->next = head;
-    if (head)
-        head->prev = item;
-    head = item;
-    item->listed = true;
-}
-
-template <typename T>
-void UnlistSpare(T*& head, T* item)
-{
-    if (item->prev)
-        item->prev->next = item->next;
-    else
-        head = item->next;
-    if (item->next)
-        item->next->prev = item->prev;
-    item->next = item->prev = nullptr;
-    item->listed = false;
-}
-
 SSlabChunk* MapChunk()
 {
     if (SSlabChunk* chunk = g_Pool.empty)
     {
         g_Pool.empty = nullptr;
-        ListSpare(g_Pool.chunks, chunk);
+        SpareList_Push(g_Pool.chunks, chunk);
         return chunk;
     }
     auto* chunk = static_cast<SSlabChunk*>(Memory_MapAligned(kChunkBytes, kChunkBytes));
@@ -241,7 +217,7 @@ SSlabChunk* MapChunk()
     chunk->freeSlabs = nullptr;
     chunk->live = 0;
     chunk->fresh = kSlabsPerChunk;
-    ListSpare(g_Pool.chunks, chunk);
+    SpareList_Push(g_Pool.chunks, chunk);
     return chunk;
 }
 
@@ -270,7 +246,7 @@ SInstanceSlab* TakeSlabMemory()
     }
     ++chunk->live;
     if (!chunk->freeSlabs && chunk->fresh == 0)
-        UnlistSpare(g_Pool.chunks, chunk);
+        SpareList_Unlink(g_Pool.chunks, chunk);
     slab->mapped = true;
     return slab;
 }
@@ -290,11 +266,11 @@ void GiveSlabMemory(SInstanceSlab* slab)
     slab->next = chunk->freeSlabs;
     chunk->freeSlabs = slab;
     if (!chunk->listed)
-        ListSpare(g_Pool.chunks, chunk);
+        SpareList_Push(g_Pool.chunks, chunk);
     if (--chunk->live > 0)
         return;
     // Empty: its slabs start afresh; one such chunk is kept, the rest go.
-    UnlistSpare(g_Pool.chunks, chunk);
+    SpareList_Unlink(g_Pool.chunks, chunk);
     chunk->freeSlabs = nullptr;
     chunk->fresh = kSlabsPerChunk;
     if (g_Pool.empty == nullptr)
@@ -321,7 +297,7 @@ void* Instance_PoolAlloc(size_t size)
         slab->freeCells = nullptr;
         slab->used = 0;
         slab->fresh = kCellsPerSlab;
-        ListSpare(g_Pool.spare, slab);
+        SpareList_Push(g_Pool.spare, slab);
     }
     void* cell;
     if (slab->freeCells)
@@ -336,7 +312,7 @@ void* Instance_PoolAlloc(size_t size)
     }
     ++slab->used;
     if (!slab->freeCells && slab->fresh == 0)
-        UnlistSpare(g_Pool.spare, slab);
+        SpareList_Unlink(g_Pool.spare, slab);
 #ifdef TQ_POOL_ASAN
     ASAN_UNPOISON_MEMORY_REGION(cell, kCellStride);  // a slab given back had all its cells poisoned
 #endif
@@ -354,7 +330,7 @@ void Instance_PoolFree(void* p)
     if (slab->used == 0)
     {
         if (slab->listed)
-            UnlistSpare(g_Pool.spare, slab);
+            SpareList_Unlink(g_Pool.spare, slab);
         GiveSlabMemory(slab);
         return;
     }
@@ -365,7 +341,7 @@ void Instance_PoolFree(void* p)
     ASAN_POISON_MEMORY_REGION(static_cast<char*>(p) + sizeof(void*), kCellStride - 2 * sizeof(void*));
 #endif
     if (!slab->listed)
-        ListSpare(g_Pool.spare, slab);
+        SpareList_Push(g_Pool.spare, slab);
 }
 
 int64_t Instance_PoolMappedBytes()

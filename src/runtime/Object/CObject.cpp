@@ -5,6 +5,7 @@
 
 #include "core/Error/Code_Error.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/Memory/Memory_SpareList.h"
 #include "core/Value/SValue.h"
 #include "core/GameData/GameData_View.h"
 #include "runtime/Event/Event_Main.h"
@@ -38,28 +39,6 @@ namespace
 {
 SLinkedListNodeBlock* g_SpareNodeBlocks = nullptr;  // as long as the process, like the instance slabs
 
-void ListBlock(SLinkedListNodeBlock* block)
-{
-    block->prev = nullptr;
-    block->next = g_SpareNodeBlocks;
-    if (g_SpareNodeBlocks)
-        g_SpareNodeBlocks->prev = block;
-    g_SpareNodeBlocks = block;
-    block->listed = true;
-}
-
-void UnlistBlock(SLinkedListNodeBlock* block)
-{
-    if (block->prev)
-        block->prev->next = block->next;
-    else
-        g_SpareNodeBlocks = block->next;
-    if (block->next)
-        block->next->prev = block->prev;
-    block->next = block->prev = nullptr;
-    block->listed = false;
-}
-
 SLinkedListNode* NewNode()
 {
     SLinkedListNodeBlock* block = g_SpareNodeBlocks;
@@ -69,7 +48,7 @@ SLinkedListNode* NewNode()
         block->freeNodes = nullptr;
         block->used = 0;
         block->fresh = 0;
-        ListBlock(block);
+        SpareList_Push(g_SpareNodeBlocks, block);
     }
     SLinkedListNode* node;
     if (block->freeNodes)
@@ -81,7 +60,7 @@ SLinkedListNode* NewNode()
         node = &block->nodes[block->fresh++];
     ++block->used;
     if (block->freeNodes == nullptr && block->fresh == kBlockNodes)
-        UnlistBlock(block);
+        SpareList_Unlink(g_SpareNodeBlocks, block);
     node->block = block;
     block->chain[node - block->nodes] = nullptr;
     return node;
@@ -93,14 +72,14 @@ void FreeNode(SLinkedListNode* node)
     if (--block->used == 0)
     {
         if (block->listed)
-            UnlistBlock(block);
+            SpareList_Unlink(g_SpareNodeBlocks, block);
         MEM_FREE(block);
         return;
     }
     node->next = block->freeNodes;
     block->freeNodes = node;
     if (!block->listed)
-        ListBlock(block);
+        SpareList_Push(g_SpareNodeBlocks, block);
 }
 }  // namespace
 
