@@ -1478,6 +1478,7 @@ TEST_F(DecodedSelfTest, OnlyCodeThatCallsNothingOutIsSelfContained)
         {"dec_fx += 1; if (dec_fx > 600) dec_fx = 0", true},
         {"if (dec_fa < 1) exit; v = dec_fa * 2; v += 1", true},
         {"var k; k = dec_fx; if (k > 2) k -= 1; dec_fx = k", true},
+        {"repeat (3) dec_fx += 1", true},
         {"dec_var = 1", false},
         {"dec_fx = dec_inuse()", false},
         {"v = \"a\"", false},

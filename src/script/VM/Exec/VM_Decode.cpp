@@ -250,8 +250,13 @@ SVMOp DecodeOne(const uint8_t* code, int32_t at, int32_t length)
         op.a = at / 4 + VM_BranchOffset(word);
         break;
     case VM_POPZ:
-        if (t1 == VM_TYPE_VALUE)
+        // A number, or a repeat's count or a flag, dropped; a text is freed
+        // the general way.
+        if (t1 == VM_TYPE_VALUE || t1 == VM_TYPE_INT || t1 == VM_TYPE_DOUBLE || t1 == VM_TYPE_BOOL)
+        {
             op.kind = VMOP_POPZ;
+            op.b = static_cast<int32_t>(t1);
+        }
         break;
     case VM_DUP:
         // One slot of a number type; texts copy, and blocks, the general way.

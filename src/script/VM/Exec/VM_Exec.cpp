@@ -2042,7 +2042,8 @@ popEnv:
 }
 
 popz:
-    if (sp - base < 1 || slots[sp - 1].type != VM_TYPE_VALUE || !SValue_IsReal(&slots[sp - 1].v))
+    if (sp - base < 1 || slots[sp - 1].type != static_cast<uint32_t>(ip->b) ||
+        (ip->b == VM_TYPE_VALUE && !SValue_IsReal(&slots[sp - 1].v)))
         goto general;
     --sp;
     ip += ip->words;

@@ -75,7 +75,7 @@ enum EVMOpKind : uint16_t
     VMOP_B,               // a: target op
     VMOP_BT,
     VMOP_BF,
-    VMOP_POPZ,  // of a .v
+    VMOP_POPZ,  // b: the slot's type (a number type, or .v holding a number)
     // A call; a script's that runs in the loop keeps its code object in
     // magic while c is g_VMCodeGeneration (see there).
     VMOP_CALL,  // a: function id, b: argument count, c: generation of the code in magic (0 none)
