@@ -279,7 +279,7 @@ void* Memory_MapAligned(size_t bytes, size_t align)
     const uintptr_t aligned = (start + align - 1) & ~static_cast<uintptr_t>(align - 1);
     if (aligned > start)
         munmap(mapped, aligned - start);
-    if (const size_t tail = start + bytes + align - (aligned + bytes))
+    if (const size_t tail = start + align - aligned)
         munmap(reinterpret_cast<void*>(aligned + bytes), tail);
     void* p = reinterpret_cast<void*>(aligned);
     madvise(p, bytes, MADV_HUGEPAGE);  // a hint: refused where large pages are off

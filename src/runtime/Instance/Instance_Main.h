@@ -43,7 +43,7 @@ void Instance_Activations_Release();
 // to the system when its last slab does (one empty chunk is kept).
 void* Instance_PoolAlloc(size_t size);  // zeroed
 void Instance_PoolFree(void* p);
-// The bytes of the chunks mapped now, for tests and the debug overlay.
+// The bytes of the chunks mapped now (tests).
 int64_t Instance_PoolMappedBytes();
 
 // ---- Every instance that exists ----
