@@ -15,6 +15,7 @@
 #include "core/Text/NumberText.h"
 #include "core/Text/TextUtil.h"
 #include "core/Text/UTF8.h"
+#include "core/Text/UTF8_Index.h"
 
 namespace
 {
@@ -185,7 +186,7 @@ int32_t String_Pos(const char* needle, const char* text)
 // The text's characters [start, start + count), cut to what it holds.
 std::string String_SubChars(const char* text, int64_t start, int64_t count)
 {
-    const char* from = UTF8_Skip(text, start);
+    const char* from = UTF8_IndexSkip(text, start);
     const char* to = UTF8_Skip(from, count < 0 ? 0 : count);
     return std::string(from, static_cast<size_t>(to - from));
 }
@@ -334,12 +335,12 @@ void F_Ord(FUNCTION_ARGS)
 
 void F_StringLength(FUNCTION_ARGS)
 {
-    Result_Real(result, UTF8_Length(TextArg(args, argc, 0)));
+    Result_Real(result, UTF8_IndexLength(TextArg(args, argc, 0)));
 }
 
 void F_StringByteLength(FUNCTION_ARGS)
 {
-    Result_Real(result, static_cast<double>(std::strlen(TextArg(args, argc, 0))));
+    Result_Real(result, static_cast<double>(UTF8_IndexBytes(TextArg(args, argc, 0))));
 }
 
 void F_StringPos(FUNCTION_ARGS)
@@ -377,7 +378,7 @@ void F_StringByteAt(FUNCTION_ARGS)
     if (argc != 2 || !SValue_IsString(&args[0]) || !SValue_IsReal(&args[1]))
         return;
     const char* s = TextArg(args, argc, 0);
-    int64_t length = static_cast<int64_t>(std::strlen(s));
+    int64_t length = static_cast<int64_t>(UTF8_IndexBytes(s));
     if (length == 0)
         return;
     int64_t i = Rounded(args, argc, 1) - 1;
@@ -405,7 +406,7 @@ void F_StringCopy(FUNCTION_ARGS)
     // Only the characters up to the copy's end are walked: a short copy out
     // of a long text does not measure all of it.
     int64_t skipped = 0;
-    const char* from = UTF8_Skip(s, start - 1, &skipped);
+    const char* from = UTF8_IndexSkip(s, start - 1, &skipped);
     if (skipped < start - 1)
     {
         Result_Text(result, "", 0);
@@ -441,13 +442,13 @@ void F_StringInsert(FUNCTION_ARGS)
     }
     const char* sub = args[0].str;
     const char* s = args[1].str;
-    int64_t length = UTF8_Length(s);
+    int64_t length = UTF8_IndexLength(s);
     int64_t p = Rounded(args, argc, 2) - 1;
     if (p < 0)
         p = 0;
     if (p > length)
         p = length;
-    const char* at = UTF8_Skip(s, p);
+    const char* at = UTF8_IndexSkip(s, p);
     std::string out(s, static_cast<size_t>(at - s));
     out += sub;
     out += at;

@@ -256,7 +256,7 @@ bool InputQuery_Show(const char* caption, const char* prompt, const char* defaul
         return false;
     entered = Fit(entered.c_str());
     size_t need = entered.size() + 1;
-    if (*result == nullptr || MemoryManager::GetSize(*result) < need)
+    if (*result == nullptr || MemoryManager::Room(*result) < need)
     {
         MEM_FREE(*result);
         *result = static_cast<char*>(MEM_ALLOC_NOCLEAR(need));

@@ -163,6 +163,56 @@ TEST_F(GroupTest, ArgumentsAreNeverChanged)
     SValue_Free(&args[0]);
 }
 
+// A script walks one held text with string_char_at and tests string_length
+// at every step; the text then changes in its own block. Every answer is the
+// plain walk's, before and after.
+TEST_F(GroupTest, WalksOverOneHeldTextSeeItsChanges)
+{
+    int32_t length = builtinstest::IdOf("string_length"), charAt = builtinstest::IdOf("string_char_at"),
+            copy = builtinstest::IdOf("string_copy");
+    std::string text;
+    for (int i = 0; i < 120; ++i)
+        text += i % 3 ? "ab" : "\xC3\xA9\xE2\x82\xAC";
+    std::vector<std::string> chars;
+    for (size_t at = 0; at < text.size();)
+    {
+        size_t n = static_cast<unsigned char>(text[at]) < 0x80 ? 1 : static_cast<unsigned char>(text[at]) < 0xE0 ? 2 : 3;
+        chars.push_back(text.substr(at, n));
+        at += n;
+    }
+    SValue held[3] = {SValue_MakeString(text.c_str()), SValue_MakeReal(0), SValue_MakeReal(1)};
+    auto call = [&](int32_t id, int32_t argc) {
+        SValue r = SValue_MakeReal(0);
+        Code_Function_Entry(id)->function(&r, nullptr, nullptr, argc, held);
+        std::string out = SValue_IsString(&r) ? SValue_AsText(&r) : std::to_string(static_cast<int>(r.real));
+        SValue_Free(&r);
+        return out;
+    };
+    auto walk = [&](const std::vector<std::string>& expected) {
+        for (size_t i = 1; i <= expected.size(); ++i)
+        {
+            ASSERT_EQ(call(length, 1), std::to_string(expected.size()));
+            held[1].real = static_cast<double>(i);
+            ASSERT_EQ(call(charAt, 2), expected[i - 1]) << "character " << i;
+        }
+        for (int64_t i = static_cast<int64_t>(expected.size()); i >= 1; i -= 7)
+        {
+            held[1].real = static_cast<double>(i);
+            ASSERT_EQ(call(copy, 3), expected[i - 1]) << "character " << i << " walking down";
+        }
+    };
+    walk(chars);
+    // The same number of bytes, other characters, copied into the same block.
+    std::string other(text.size(), 'z');
+    SValue replacement = SValue_MakeString(other.c_str());
+    const char* block = held[0].str;
+    SValue_Copy(&held[0], &replacement);
+    EXPECT_EQ(held[0].str, block);
+    walk(std::vector<std::string>(other.size(), "z"));
+    SValue_Free(&replacement);
+    SValue_Free(&held[0]);
+}
+
 TEST_F(GroupTest, FormatOfHugeWidthsStaysInsideItsArea)
 {
     Result r = CallArgs("string_format", {1.5, 1e9, 2});

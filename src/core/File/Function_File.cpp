@@ -235,7 +235,7 @@ char* File_ParameterString(char* reuse, int32_t index)
     }
     const std::string& arg = args[static_cast<size_t>(index)];
     char* out = reuse;
-    if (out == nullptr || MemoryManager::GetSize(out) < arg.size() + 1)
+    if (out == nullptr || MemoryManager::Room(out) < arg.size() + 1)
     {
         MEM_FREE(out);
         out = static_cast<char*>(MEM_ALLOC(arg.size() + 1));

@@ -37,6 +37,19 @@ struct SMemoryProcess
     SThreadTotals ended{0, 0, nullptr, true};
 };
 constinit SMemoryProcess g_MemoryProcess;
+// Shared by every thread: a block freed on another thread than the one that
+// watches it still ends the watch. A word is the block's address in the low
+// 48 bits and the slot's turn above them.
+constexpr uint64_t WATCH_ADDRESS = (uint64_t{1} << 48) - 1;
+constinit std::atomic<uint64_t> g_MemoryWatches[MEMORY_WATCH_SLOTS] = {};
+
+inline void Unwatch(const void* p)
+{
+    std::atomic<uint64_t>& slot = g_MemoryWatches[Memory_WatchSlot(p)];
+    uint64_t word = slot.load(std::memory_order_relaxed);
+    if ((word & WATCH_ADDRESS) == reinterpret_cast<uintptr_t>(p))
+        slot.store(word & ~WATCH_ADDRESS, std::memory_order_relaxed);  // the turn stays
+}
 thread_local SThreadTotals* t_Totals = nullptr;
 
 // Folds the thread's counts into the shared totals when the thread ends.
@@ -176,6 +189,8 @@ void Free(void* p)
         return;
     }
     SMemoryHeader* h = HeaderOf(p);
+    if ((h->size & SIZE_MASK) >= MEMORY_WATCH_MIN_BYTES)
+        Unwatch(p);
     Count(-static_cast<int64_t>(h->size & SIZE_MASK), -1);
     h->mark1 = 0;  // a second free of the same block is then a C-runtime free, caught by the sanitizer
     h->mark2 = 0;
@@ -189,6 +204,16 @@ size_t GetSize(const void* p)
     return HeaderOf(p)->size & SIZE_MASK;
 }
 
+size_t Room(void* p)
+{
+    if (p == nullptr)
+        return 0;
+    size_t size = HeaderOf(p)->size & SIZE_MASK;
+    if (size >= MEMORY_WATCH_MIN_BYTES)
+        Unwatch(p);
+    return size;
+}
+
 void* ReAlloc(void* p, size_t size, const char* file, int line, bool clear)
 {
     if (p == nullptr)
@@ -200,6 +225,8 @@ void* ReAlloc(void* p, size_t size, const char* file, int line, bool clear)
         Process_Exit(134, EProcessExit::Abort);
     }
     size_t old = GetSize(p);
+    if (old >= MEMORY_WATCH_MIN_BYTES)
+        Unwatch(p);  // the caller writes into what it asked for
     if (size <= old)
         return p;
     if (size > SIZE_MASK)
@@ -248,6 +275,24 @@ void ReportTotal()
 void BeginRun() {}
 void NewFrame() {}
 }  // namespace MemoryManager
+
+uint64_t Memory_Watch(const void* p)
+{
+    auto address = reinterpret_cast<uintptr_t>(p);
+    if (address == 0 || (address & ~WATCH_ADDRESS) != 0 || !MemoryManager::IsManaged(p) ||
+        MemoryManager::GetSize(p) < MEMORY_WATCH_MIN_BYTES)
+        return 0;
+    std::atomic<uint64_t>& slot = g_MemoryWatches[Memory_WatchSlot(p)];
+    uint64_t turn = (slot.load(std::memory_order_relaxed) & ~WATCH_ADDRESS) + (WATCH_ADDRESS + 1);
+    uint64_t word = turn | address;
+    slot.store(word, std::memory_order_relaxed);
+    return word;
+}
+
+bool Memory_IsWatched(const void* p, uint64_t watch)
+{
+    return watch != 0 && g_MemoryWatches[Memory_WatchSlot(p)].load(std::memory_order_relaxed) == watch;
+}
 
 void* Code_Alloc(size_t size)
 {

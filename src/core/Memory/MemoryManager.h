@@ -25,6 +25,9 @@ void Free(void* p);
 void* ReAlloc(void* p, size_t size, const char* file, int line, bool clear = true);
 void* SetLength(void** pp, size_t size, const char* file, int line);
 size_t GetSize(const void* p);
+// The block's size, for a caller about to write into it in place: the
+// block's watch (below) ends, since what was measured of it may change.
+size_t Room(void* p);
 bool IsManaged(const void* p);
 void ReportTotal();
 void BeginRun();
@@ -47,6 +50,25 @@ T* SetLengthT(T*& p, size_t size, const char* file, int line)
 #define MEM_REALLOC(p, size) MemoryManager::ReAlloc((p), (size), __FILE__, __LINE__)
 #define MEM_REALLOC_NOCLEAR(p, size) MemoryManager::ReAlloc((p), (size), __FILE__, __LINE__, false)
 #define MEM_FREE(p) MemoryManager::Free(p)
+
+// Watches of managed blocks whose measures someone keeps (the text index):
+// a block's watch ends when it is freed, grown, or handed out by Room for
+// writing in place, so a kept measure holds while its watch does. Watches
+// share a few slots, and a later one may take an earlier one's slot: the
+// watch word names the block and the slot's turn, so an ended watch never
+// comes back.
+constexpr uint32_t MEMORY_WATCH_SLOTS = 8;
+// Only blocks of this size or more are watched: freeing a smaller one
+// checks no watch.
+constexpr size_t MEMORY_WATCH_MIN_BYTES = 256;
+inline uint32_t Memory_WatchSlot(const void* p)
+{
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p) >> 4) & (MEMORY_WATCH_SLOTS - 1);
+}
+// The new watch's word; 0 when the block cannot be watched (not a managed
+// block, or smaller than MEMORY_WATCH_MIN_BYTES).
+uint64_t Memory_Watch(const void* p);
+bool Memory_IsWatched(const void* p, uint64_t watch);
 
 // The entries the native compiled game code allocates through.
 void* Code_Alloc(size_t size);

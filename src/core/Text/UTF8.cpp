@@ -68,13 +68,11 @@ size_t UTF8_AsciiRun(const char* text, size_t limit)
     return AsciiPrefix(reinterpret_cast<const unsigned char*>(text), strnlen(text, limit));
 }
 
-int32_t UTF8_Length(const char* text)
+int64_t UTF8_CountChars(const char* text, size_t bytes)
 {
-    if (text == nullptr)
-        return 0;
     // As UTF8_DecodeChar steps, without a call per character.
     const auto* p = reinterpret_cast<const unsigned char*>(text);
-    const unsigned char* end = p + std::strlen(text);
+    const unsigned char* end = p + bytes;
     int64_t count = 0;
     for (;;)
     {
@@ -92,6 +90,14 @@ int32_t UTF8_Length(const char* text)
             p += 2;
         ++count;
     }
+    return count;
+}
+
+int32_t UTF8_Length(const char* text)
+{
+    if (text == nullptr)
+        return 0;
+    int64_t count = UTF8_CountChars(text, std::strlen(text));
     return count > INT32_MAX ? INT32_MAX : static_cast<int32_t>(count);
 }
 

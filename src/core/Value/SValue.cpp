@@ -152,7 +152,7 @@ void SValue_Copy(SValue* dest, const SValue* src)
         if (text == block)
             break;  // copying a value onto itself
         size_t need = std::strlen(text) + 1;
-        if (block == nullptr || MemoryManager::GetSize(block) < need)
+        if (block == nullptr || MemoryManager::Room(block) < need)
         {
             MEM_FREE(block);
             block = static_cast<char*>(MEM_ALLOC(need));

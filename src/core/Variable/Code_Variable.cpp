@@ -88,7 +88,7 @@ void Variable_BuiltIn_Add(const char* name, BuiltinVariableGetProc getter, Built
     const char* text = name ? name : "";
     size_t need = std::strlen(text) + 1;
     // The slot's old name block is reused when it is large enough.
-    if (e.name == nullptr || MemoryManager::GetSize(e.name) < need)
+    if (e.name == nullptr || MemoryManager::Room(e.name) < need)
     {
         MEM_FREE(e.name);
         e.name = static_cast<char*>(MEM_ALLOC(need));

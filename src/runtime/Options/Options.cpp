@@ -21,7 +21,7 @@ void SetSlotText(char*& slot, const char* text)
         return;
     }
     size_t need = std::strlen(text) + 1;
-    if (slot == nullptr || MemoryManager::GetSize(slot) < need)
+    if (slot == nullptr || MemoryManager::Room(slot) < need)
     {
         MEM_FREE(slot);
         slot = static_cast<char*>(MEM_ALLOC(need));

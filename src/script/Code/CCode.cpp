@@ -170,7 +170,7 @@ bool CCode::Compile(const char* name)
     else
     {
         size_t length = std::strlen(name);
-        if (!m_OwnsName || m_pName == nullptr || MemoryManager::GetSize(m_pName) < length + 1)
+        if (!m_OwnsName || m_pName == nullptr || MemoryManager::Room(m_pName) < length + 1)
         {
             if (m_OwnsName)
                 MEM_FREE(m_pName);

@@ -19,7 +19,7 @@ void SetText(char** holder, const char* text)
         return;
     }
     size_t length = std::strlen(text);
-    if (*holder == nullptr || MemoryManager::GetSize(*holder) < length + 1)
+    if (*holder == nullptr || MemoryManager::Room(*holder) < length + 1)
     {
         MEM_FREE(*holder);
         *holder = static_cast<char*>(MEM_ALLOC_NOCLEAR(length + 1));

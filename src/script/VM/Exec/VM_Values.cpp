@@ -214,7 +214,7 @@ char* VM_AppendText(char* owned, const char* right)
         right = "";
     // A block of the C runtime's own cannot grow here, and a right side
     // inside the block would move with it.
-    size_t size = MemoryManager::IsManaged(owned) ? MemoryManager::GetSize(owned) : 0;
+    size_t size = MemoryManager::IsManaged(owned) ? MemoryManager::Room(owned) : 0;
     if (size == 0 || (right >= owned && right < owned + size))
     {
         char* joined = VM_StrConcat(owned ? owned : "", right);

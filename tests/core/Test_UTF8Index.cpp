@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/Memory/MemoryManager.h"
+#include "core/Text/UTF8.h"
+#include "core/Text/UTF8_Index.h"
+#include "core/Value/SValue.h"
+
+namespace
+{
+// A memory-manager copy of text, as script values hold theirs.
+char* ManagedCopy(const std::string& text)
+{
+    auto* block = static_cast<char*>(MEM_ALLOC(text.size() + 1));
+    std::memcpy(block, text.c_str(), text.size() + 1);
+    return block;
+}
+
+std::string Repeated(const std::string& piece, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+// The index answers as the plain walks do, whatever order the positions are
+// asked in: up the text, down it, jumping, past its end.
+TEST(UTF8Index, AnswersAsThePlainWalks)
+{
+    const std::vector<std::string> texts = {
+        "short \xC3\xA9",
+        Repeated("abcdefghij", 100),
+        Repeated("a\xC3\xA9\xE2\x82\xAC", 200),  // one, two and three bytes a character
+        Repeated("ab", 200) + "\xC3\xA9" + Repeated("cd", 200),
+        Repeated("x", 300) + "\xE2\x82",  // a character cut short by the end
+        Repeated("\x80\xBF", 150) + Repeated("y", 10),  // stray continuation bytes taken as leads
+    };
+    for (const std::string& text : texts)
+    {
+        char* block = ManagedCopy(text);
+        int64_t chars = UTF8_Length(block);
+        std::vector<int64_t> asks;
+        for (int64_t i = 0; i <= chars + 2; ++i)
+            asks.push_back(i);
+        for (int64_t i = chars + 2; i >= 0; i -= 3)
+            asks.push_back(i);
+        for (int64_t i = 0; i < 60; ++i)
+            asks.push_back((i * 7919) % (chars + 3));
+        for (int64_t count : asks)
+        {
+            int64_t want = -1, got = -1;
+            const char* expected = UTF8_Skip(block, count, &want);
+            ASSERT_EQ(UTF8_IndexSkip(block, count, &got), expected) << "character " << count << " of " << text;
+            ASSERT_EQ(got, want) << count;
+            ASSERT_EQ(UTF8_IndexLength(block), chars);
+            ASSERT_EQ(UTF8_IndexBytes(block), text.size());
+        }
+        MEM_FREE(block);
+    }
+    EXPECT_EQ(UTF8_IndexLength(nullptr), 0);
+    EXPECT_EQ(UTF8_IndexBytes(nullptr), 0u);
+    EXPECT_EQ(UTF8_IndexSkip(nullptr, 0), nullptr);
+}
+
+// A text changed in place keeps its block: what was kept of it must not
+// outlive the change. Each way a block is rewritten or given back is taken
+// in turn, after the index has measured and walked the old text.
+TEST(UTF8Index, ForgetsATextChangedInItsOwnBlock)
+{
+    const std::string longAscii = Repeated("0123456789", 60);
+    const std::string longMixed = Repeated("\xC3\xA9", 400);
+    struct SChange
+    {
+        const char* what;
+        void (*change)(SValue* v);
+        int64_t chars;  // after the change
+    };
+    static const std::string kReplacement = Repeated("\xE2\x82\xAC", 250);  // 750 bytes, 250 characters
+    const SChange changes[] = {
+        {"a copy of another text of the same size into the block",
+         [](SValue* v) {
+             SValue other = SValue_MakeString(kReplacement.c_str());
+             SValue_Copy(v, &other);
+             SValue_Free(&other);
+         },
+         250},
+        {"a shorter text into the block",
+         [](SValue* v) {
+             SValue other = SValue_MakeString(Repeated("z", 300).c_str());
+             SValue_Copy(v, &other);
+             SValue_Free(&other);
+         },
+         300},
+        {"a grow",
+         [](SValue* v) {
+             size_t n = std::strlen(v->str);
+             v->str = static_cast<char*>(MEM_REALLOC(v->str, n + 2));
+             v->str[n] = 'q';
+             v->str[n + 1] = 0;
+         },
+         -1},
+    };
+    for (const SChange& c : changes)
+        for (const std::string* start : {&longAscii, &longMixed})
+        {
+            SValue v = SValue_MakeString(start->c_str());
+            const char* block = v.str;
+            int64_t before = UTF8_Length(block);
+            ASSERT_EQ(UTF8_IndexLength(block), before);
+            UTF8_IndexSkip(block, before / 2);
+            c.change(&v);
+            int64_t after = c.chars >= 0 ? c.chars : before + 1;
+            if (v.str == block)
+            {
+                EXPECT_EQ(UTF8_IndexLength(v.str), after) << c.what;
+                EXPECT_EQ(UTF8_IndexBytes(v.str), std::strlen(v.str)) << c.what;
+            }
+            int64_t skipped = 0;
+            EXPECT_EQ(UTF8_IndexSkip(v.str, after / 2, &skipped), UTF8_Skip(v.str, after / 2)) << c.what;
+            EXPECT_EQ(skipped, after / 2) << c.what;
+            SValue_Free(&v);
+        }
+}
+
+TEST(MemoryWatch, EndsWhenTheBlockIsFreedGrownOrWrittenInPlace)
+{
+    struct SEnd
+    {
+        const char* what;
+        void* (*end)(void* p);  // the block afterwards, null when given back
+    };
+    const SEnd ends[] = {
+        {"free",
+         [](void* p) -> void* {
+             MEM_FREE(p);
+             return nullptr;
+         }},
+        {"grow", [](void* p) { return MEM_REALLOC(p, 4096); }},
+        {"grow to a smaller size", [](void* p) { return MEM_REALLOC(p, 16); }},
+        {"room for writing",
+         [](void* p) {
+             MemoryManager::Room(p);
+             return p;
+         }},
+    };
+    for (const SEnd& e : ends)
+    {
+        void* p = MEM_ALLOC(MEMORY_WATCH_MIN_BYTES);
+        uint64_t watch = Memory_Watch(p);
+        ASSERT_NE(watch, 0u);
+        EXPECT_TRUE(Memory_IsWatched(p, watch));
+        EXPECT_EQ(MemoryManager::GetSize(p), MEMORY_WATCH_MIN_BYTES);  // reading the size ends nothing
+        EXPECT_TRUE(Memory_IsWatched(p, watch));
+        void* after = e.end(p);
+        if (after == p)
+            EXPECT_FALSE(Memory_IsWatched(p, watch)) << e.what;
+        // A new watch of the same block is a new word: the ended one stays ended.
+        if (after != nullptr)
+        {
+            uint64_t again = Memory_Watch(after);
+            EXPECT_NE(again, watch) << e.what;
+            EXPECT_FALSE(Memory_IsWatched(after, watch)) << e.what;
+            MEM_FREE(after);
+        }
+    }
+}
+
+TEST(MemoryWatch, TakesOnlyLargeManagedBlocks)
+{
+    void* small = MEM_ALLOC(MEMORY_WATCH_MIN_BYTES - 1);
+    EXPECT_EQ(Memory_Watch(small), 0u);
+    MEM_FREE(small);
+    void* runtime = std::malloc(4096);
+    EXPECT_EQ(Memory_Watch(runtime), 0u);
+    std::free(runtime);
+    EXPECT_EQ(Memory_Watch(nullptr), 0u);
+}
+
+// Watches share slots: a block that lands in an occupied slot ends the
+// watch there, which is then only asked for again.
+TEST(MemoryWatch, ALaterWatchInTheSameSlotEndsTheEarlierOne)
+{
+    std::vector<void*> blocks;
+    void* first = MEM_ALLOC(MEMORY_WATCH_MIN_BYTES);
+    void* second = nullptr;
+    while (second == nullptr)
+    {
+        void* p = MEM_ALLOC(MEMORY_WATCH_MIN_BYTES);
+        if (Memory_WatchSlot(p) == Memory_WatchSlot(first))
+            second = p;
+        else
+            blocks.push_back(p);
+    }
+    uint64_t watchFirst = Memory_Watch(first);
+    uint64_t watchSecond = Memory_Watch(second);
+    EXPECT_FALSE(Memory_IsWatched(first, watchFirst));
+    EXPECT_TRUE(Memory_IsWatched(second, watchSecond));
+    MEM_FREE(first);  // not watched now: ends nothing
+    EXPECT_TRUE(Memory_IsWatched(second, watchSecond));
+    MEM_FREE(second);
+    for (void* p : blocks)
+        MEM_FREE(p);
+}
+
+// A watched block given back by another thread is no longer watched here.
+TEST(MemoryWatch, AFreeOnAnotherThreadEndsTheWatch)
+{
+    char* block = ManagedCopy(Repeated("w", 400));
+    ASSERT_EQ(UTF8_IndexLength(block), 400);
+    uint64_t watch = Memory_Watch(block);
+    std::thread([block] { MEM_FREE(block); }).join();
+    EXPECT_FALSE(Memory_IsWatched(block, watch));
+}
+}  // namespace
