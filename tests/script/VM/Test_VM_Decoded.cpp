@@ -261,6 +261,12 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var a, s; a = 7; s = 2 / a; return s", "0.2857142857142857"},
         {"var a, s; a = 7; s = a / 2.5; return s", "2.7999999999999998"},
         {"var a, b; a = 1.5; b = 2; a = a + b; return a", "3.5"},
+        // x = x op y of two locals: the one read is the one stored to
+        {"var i, r; r = 0; for (i = 0; i < 5; i += 1) r += i; return r", "10"},
+        {"var a; a = 3; a = a * a; return a", "9"},
+        {"var a, b; a = 7; b = 2; a = a mod b; return a", "1"},
+        {"var a, b; a = \"x\"; b = \"y\"; a = a + b; return a", "\"xy\""},
+        {"var a, b; a = 2; b = \"x\"; a = a * b; return a", "\"xx\""},
         // a local overwritten by a number, whatever it held
         {"var s; s = \"text\"; s = 3; s += 1; return s", "4"},
         {"var s, a; s = \"text\"; a = 2; s = a * 3; return s", "6"},
