@@ -25,8 +25,6 @@ export SDL_VIDEODRIVER=offscreen
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# One controller makes the instances; its Begin Step and End Step events
-# bracket the normal Step pass, so only that pass is timed.
 # Each body: the TQL of the Create event (may be empty) and of the Step event.
 declare -A create step
 create[step]='';        step[step]='x += 1; if (x > 600) x = 0;'

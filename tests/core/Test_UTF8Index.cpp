@@ -9,6 +9,7 @@
 #include "core/Text/UTF8.h"
 #include "core/Text/UTF8_Index.h"
 #include "core/Value/SValue.h"
+#include "core/Value/TStringBuilder.h"
 
 namespace
 {
@@ -125,6 +126,28 @@ TEST(UTF8Index, ForgetsATextChangedInItsOwnBlock)
             EXPECT_EQ(skipped, after / 2) << c.what;
             SValue_Free(&v);
         }
+}
+
+// The text writers that keep spare room append into it in place.
+TEST(UTF8Index, ForgetsATextAppendedToInItsSpareRoom)
+{
+    TStringBuilder builder{};
+    builder.Append(Repeated("b", 301).c_str());
+    ASSERT_GT(builder.capacity, 303);
+    ASSERT_EQ(UTF8_IndexLength(builder.Text()), 301);
+    builder.Append("\xC3\xA9" "c");
+    EXPECT_EQ(UTF8_IndexLength(builder.Text()), 303);
+    EXPECT_EQ(UTF8_IndexBytes(builder.Text()), 304u);
+    builder.Free();
+
+    int32_t capacity = 1024;
+    auto* buffer = static_cast<char*>(MEM_ALLOC(static_cast<size_t>(capacity)));
+    char* cursor = buffer;
+    SValue_AppendText(&cursor, &buffer, &capacity, Repeated("t", 300).c_str());
+    ASSERT_EQ(UTF8_IndexLength(buffer), 300);
+    SValue_AppendText(&cursor, &buffer, &capacity, "uv");
+    EXPECT_EQ(UTF8_IndexLength(buffer), 302);
+    MEM_FREE(buffer);
 }
 
 TEST(MemoryWatch, EndsWhenTheBlockIsFreedGrownOrWrittenInPlace)

@@ -38,17 +38,30 @@ struct SMemoryProcess
 };
 constinit SMemoryProcess g_MemoryProcess;
 // Shared by every thread: a block freed on another thread than the one that
-// watches it still ends the watch. A word is the block's address in the low
-// 48 bits and the slot's turn above them.
-constexpr uint64_t WATCH_ADDRESS = (uint64_t{1} << 48) - 1;
+// watches it still ends the watch. A word is the block's address over 16
+// (blocks are 16-byte aligned) in its low 44 bits and the slot's turn in
+// the 20 above them; words change only by compare-and-swap, so the turn
+// never goes back. A turn comes round again after a million watches of one
+// slot.
+constexpr int WATCH_TURN_SHIFT = 44;
+constexpr uint64_t WATCH_ADDRESS = (uint64_t{1} << WATCH_TURN_SHIFT) - 1;
+constexpr uint64_t WATCH_TURN_ONE = uint64_t{1} << WATCH_TURN_SHIFT;
 constinit std::atomic<uint64_t> g_MemoryWatches[MEMORY_WATCH_SLOTS] = {};
+
+inline uint64_t WatchAddress(const void* p)
+{
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)) >> 4;
+}
 
 inline void Unwatch(const void* p)
 {
     std::atomic<uint64_t>& slot = g_MemoryWatches[Memory_WatchSlot(p)];
     uint64_t word = slot.load(std::memory_order_relaxed);
-    if ((word & WATCH_ADDRESS) == reinterpret_cast<uintptr_t>(p))
-        slot.store(word & ~WATCH_ADDRESS, std::memory_order_relaxed);  // the turn stays
+    // The turn stays; a watch another thread takes meanwhile is left as it is.
+    while ((word & WATCH_ADDRESS) == WatchAddress(p) &&
+           !slot.compare_exchange_weak(word, word & ~WATCH_ADDRESS, std::memory_order_relaxed))
+    {
+    }
 }
 thread_local SThreadTotals* t_Totals = nullptr;
 
@@ -279,13 +292,14 @@ void NewFrame() {}
 uint64_t Memory_Watch(const void* p)
 {
     auto address = reinterpret_cast<uintptr_t>(p);
-    if (address == 0 || (address & ~WATCH_ADDRESS) != 0 || !MemoryManager::IsManaged(p) ||
-        MemoryManager::GetSize(p) < MEMORY_WATCH_MIN_BYTES)
+    if (address == 0 || (address & 15) != 0 || (WatchAddress(p) & ~WATCH_ADDRESS) != 0 ||
+        !MemoryManager::IsManaged(p) || MemoryManager::GetSize(p) < MEMORY_WATCH_MIN_BYTES)
         return 0;
     std::atomic<uint64_t>& slot = g_MemoryWatches[Memory_WatchSlot(p)];
-    uint64_t turn = (slot.load(std::memory_order_relaxed) & ~WATCH_ADDRESS) + (WATCH_ADDRESS + 1);
-    uint64_t word = turn | address;
-    slot.store(word, std::memory_order_relaxed);
+    uint64_t old = slot.load(std::memory_order_relaxed), word;
+    do
+        word = ((old & ~WATCH_ADDRESS) + WATCH_TURN_ONE) | WatchAddress(p);
+    while (!slot.compare_exchange_weak(old, word, std::memory_order_relaxed));
     return word;
 }
 

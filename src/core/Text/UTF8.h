@@ -40,7 +40,8 @@ inline uint16_t UTF8_DecodeChar(const char** cursor)
 void UTF8_EncodeChar(char** cursor, uint16_t code);
 // Number of characters (lead bytes counted as UTF8_DecodeChar reads them).
 int32_t UTF8_Length(const char* text);
-// The same count for a text of the given bytes before its terminator.
+// The same count for a text whose terminator is at text[bytes] (bytes as
+// strlen gives them: the walk reads up to the terminator).
 int64_t UTF8_CountChars(const char* text, size_t bytes);
 // Bytes at the start of text, at most limit, that are ASCII characters (not
 // the terminator). Long texts are read eight bytes at a time.

@@ -56,6 +56,8 @@ void SValue_AppendText(char** cursor, char** buffer, int32_t* capacity, const ch
         *buffer = static_cast<char*>(MEM_REALLOC(*buffer, cap));
         *capacity = static_cast<int32_t>(cap);
     }
+    else
+        MemoryManager::Room(*buffer);  // written in place: what was measured of it goes
     std::memcpy(*buffer + used, text, length + 1);
     *cursor = *buffer + used + length;
 }

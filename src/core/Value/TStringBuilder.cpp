@@ -25,6 +25,8 @@ void TStringBuilder::Append(const char* text)
         buffer = fresh;
         capacity = static_cast<int32_t>(grown);
     }
+    else
+        MemoryManager::Room(buffer);  // written in place: what was measured of it goes
     std::memcpy(buffer + length, text, static_cast<size_t>(textLength) + 1);
     length += static_cast<int32_t>(textLength);
 }

@@ -640,6 +640,9 @@ TEST_F(DecodedDeathTest, FusedFormsEndWithTheGeneralPathsError)
         {"var a, b, s; a = 1; b = 0.00000000001; s = a / b", "DoDiv :: Divide by zero"},
         {"var a; a = 1; return a / 0", "DoDiv :: Divide by zero"},
         {"var a, b, s; a = 1; b = 0; s = a mod b", "DoMod :: Divide by zero"},
+        {"var a, b; a = 1; b = 0; a = a / b", "DoDiv :: Divide by zero"},
+        {"var a, b; a = 5; b = 0.00000000001; a = a mod b", "DoMod :: Divide by zero"},
+        {"var a, b; b = 2; a = a + b", "Variable Get -7.a\\(100000, -1\\)"},
         {"var a, s; a = \"x\"; s = a mod 2", "DoMod :: Execution Engine - Cannot operate on string type"},
     };
     for (const SCase& c : cases)
@@ -951,6 +954,7 @@ protected:
             {"dec_clamp", "if (argument0 < argument1) return argument1; if (argument0 > argument2) return argument2; return argument0"},
             {"dec_pair", "var s, t; s = argument0 - argument1; t = 2; t = t * argument0; return dec_show(s, t, 10 / argument1, argument1 mod argument0)"},
             {"dec_join", "var t; t = argument0 + argument1; return t"},
+            {"dec_acc", "var s; s = 1; s = s + argument0; s = s * argument1; return s"},
             {"dec_four", "return dec_join(argument0, argument1) + dec_join(argument2, argument3)"},
             // elements at argument indices
             {"dec_below", "var t; t = argument0 * 2; if (t + 0 < argument1) return 1; return 0"},
@@ -998,6 +1002,7 @@ TEST_F(DecodedScriptTest, ArgumentFormsAndCallsGiveWhatTheGeneralPathGives)
         {"return dec_pair(7, 4)", "\"3,14,2.5,4\""},
         {"return dec_pair(-3, 6)", "\"-9,-6,1.6666666666666667,0\""},
         {"return dec_join(\"a\", \"b\")", "\"ab\""},
+        {"return dec_acc(2, 3)", "9"},
         {"return dec_join(1.5, 2)", "3.5"},
         {"var s, i; s = 0; for (i = 0; i < 100; i += 1) s = dec_mix(s, i, 2) mod 1000; return s", "900"},
         // texts through calls of fewer and more arguments than the caller's
