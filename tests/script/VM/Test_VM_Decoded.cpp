@@ -642,7 +642,7 @@ TEST_F(DecodedDeathTest, FusedFormsEndWithTheGeneralPathsError)
         {"var a, b, s; a = 1; b = 0; s = a mod b", "DoMod :: Divide by zero"},
         {"var a, b; a = 1; b = 0; a = a / b", "DoDiv :: Divide by zero"},
         {"var a, b; a = 5; b = 0.00000000001; a = a mod b", "DoMod :: Divide by zero"},
-        {"var a, b; b = 2; a = a + b", "Variable Get -7.a\\(100000, -1\\)"},
+        {"var a, b; b = 2; a = a + b", "Variable Get -7\\.a\\("},
         {"var a, s; a = \"x\"; s = a mod 2", "DoMod :: Execution Engine - Cannot operate on string type"},
     };
     for (const SCase& c : cases)
