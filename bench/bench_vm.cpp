@@ -5,7 +5,7 @@
 // body run on each of 10,000 instances (beside a Lua loop over 10,000
 // tables), a bubble sort and a 2-D grid of local arrays, and a long local
 // text walked character by character. The weak kinds have a second program each, written apart from
-// the first. Lua runs as lua5.4 (tools/install-deps) and times itself; each
+// the first; nested loops have a third, the shortest body of their kind. Lua runs as lua5.4 (tools/install-deps) and times itself; each
 // benchmark reports both processor times (the fastest of its runs on each
 // side) and the ratio as counters.
 #include <benchmark/benchmark.h>
@@ -85,6 +85,17 @@ const char* kLuaNested2 =
     "for y = 0, 1999 do local a = y * 3 for x = 0, 4999 do "
     "  local b = (x + a) % 11 c = c + b * 2 - (x % 3) if c > 100000 then c = c - 100000 end end end "
     "print(os.clock() - t0, c)";
+
+// The shortest body of the kind: one accumulation with a mod by a
+// constant, 3,000 x 3,000 steps; the loop's own step and test weigh most.
+const char* kNested3 =
+    "var i, j, r; r = 0;"
+    "for (i = 0; i < 3000; i += 1) for (j = 0; j < 3000; j += 1) r = (r + i * j) mod 1000007;"
+    "return r";
+const char* kLuaNested3 =
+    "local t0 = os.clock() local r = 0 "
+    "for i = 0, 2999 do for j = 0, 2999 do r = (r + i * j) % 1000007 end end "
+    "print(os.clock() - t0, r)";
 
 // Texts built with concatenation, string() and the text built-ins.
 const char* kStrings =
@@ -364,6 +375,12 @@ void BM_NestedLoops2(benchmark::State& state)
     RunVM(state, "nested loops 2", kNested2, kLuaNested2, 1970.0);
 }
 BENCHMARK(BM_NestedLoops2)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_NestedLoops3(benchmark::State& state)
+{
+    RunVM(state, "nested loops 3", kNested3, kLuaNested3, 595480.0);
+}
+BENCHMARK(BM_NestedLoops3)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_Strings(benchmark::State& state)
 {
