@@ -10,6 +10,7 @@
 #include "core/Http/Http.h"
 #include "core/Memory/MemoryManager.h"
 #include "core/State/State.h"
+#include "core/Text/TextUtil.h"
 #include "graphics/Device/Graphics_Device.h"
 #include "graphics/Services/Graphics_Services.h"
 #include "platform/dialogs/Dialogs.h"
@@ -255,13 +256,7 @@ bool InputQuery_Show(const char* caption, const char* prompt, const char* defaul
     if (!Dialog_InputQuery(caption, prompt, Fit(defaultText).c_str(), entered))
         return false;
     entered = Fit(entered.c_str());
-    size_t need = entered.size() + 1;
-    if (*result == nullptr || MemoryManager::Room(*result) < need)
-    {
-        MEM_FREE(*result);
-        *result = static_cast<char*>(MEM_ALLOC_NOCLEAR(need));
-    }
-    std::memcpy(*result, entered.c_str(), need);
+    String_CopyInto(result, entered.c_str(), entered.size());
     return true;
 }
 

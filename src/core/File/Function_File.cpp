@@ -12,6 +12,7 @@
 #include <ctime>
 
 #include "core/Memory/MemoryManager.h"
+#include "core/Text/TextUtil.h"
 
 extern char** environ;
 
@@ -235,12 +236,7 @@ char* File_ParameterString(char* reuse, int32_t index)
     }
     const std::string& arg = args[static_cast<size_t>(index)];
     char* out = reuse;
-    if (out == nullptr || MemoryManager::Room(out) < arg.size() + 1)
-    {
-        MEM_FREE(out);
-        out = static_cast<char*>(MEM_ALLOC(arg.size() + 1));
-    }
-    std::memcpy(out, arg.c_str(), arg.size() + 1);
+    String_CopyInto(&out, arg.c_str(), arg.size());
     return out;
 }
 

@@ -65,6 +65,28 @@ int32_t VCL_HashToNewline(char* text)
     return count;
 }
 
+void String_CopyInto(char** holder, const char* text, size_t length)
+{
+    if (*holder == nullptr || MemoryManager::Room(*holder) < length + 1)
+    {
+        MEM_FREE(*holder);
+        *holder = static_cast<char*>(MEM_ALLOC_NOCLEAR(length + 1));
+    }
+    std::memcpy(*holder, text, length);
+    (*holder)[length] = 0;
+}
+
+void String_Set(char** holder, const char* text)
+{
+    if (text == nullptr)
+    {
+        MEM_FREE(*holder);
+        *holder = nullptr;
+        return;
+    }
+    String_CopyInto(holder, text, std::strlen(text));
+}
+
 void VCL_Trim(char** holder, const char* text)
 {
     char* result = nullptr;

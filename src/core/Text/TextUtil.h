@@ -1,5 +1,6 @@
 // Joining, trimming and message-text helpers shared by many modules.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // Joins the non-empty texts into dest grown to fit (a null dest gets a new
@@ -10,6 +11,14 @@ char* String_Concat(char* dest, const char* t1, const char* t2 = nullptr, const 
                     const char* t4 = nullptr, const char* t5 = nullptr, const char* t6 = nullptr,
                     const char* t7 = nullptr, const char* t8 = nullptr, const char* t9 = nullptr,
                     const char* t10 = nullptr);
+
+// *holder (owning a memory-manager block or null) becomes a copy of the
+// length bytes at text and a terminator. The old block is written in place
+// when it holds them (through MemoryManager::Room, which ends what is kept
+// of its old text), else replaced by a new one.
+void String_CopyInto(char** holder, const char* text, size_t length);
+// The same for a whole text; a null text releases the block.
+void String_Set(char** holder, const char* text);
 
 // "#" becomes a carriage return and "\#" a literal "#", in place. Returns the
 // number of characters of the result.

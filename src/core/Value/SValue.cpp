@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/Memory/MemoryManager.h"
+#include "core/Text/TextUtil.h"
 
 SArrayIndexError g_ArrayIndexError = {};
 
@@ -151,13 +152,7 @@ void SValue_Copy(SValue* dest, const SValue* src)
         }
         if (text == block)
             break;  // copying a value onto itself
-        size_t need = std::strlen(text) + 1;
-        if (block == nullptr || MemoryManager::Room(block) < need)
-        {
-            MEM_FREE(block);
-            block = static_cast<char*>(MEM_ALLOC(need));
-        }
-        std::memcpy(block, text, need);
+        String_Set(&block, text);
         dest->str = block;
         break;
     }

@@ -85,15 +85,8 @@ void Variable_BuiltIn_Add(const char* name, BuiltinVariableGetProc getter, Built
     }
     SBuiltinVariable& e = g_VariableTables.builtIns[g_VariableTables.builtInCount++];
     ++g_VariableTables.builtInGeneration;
-    const char* text = name ? name : "";
-    size_t need = std::strlen(text) + 1;
     // The slot's old name block is reused when it is large enough.
-    if (e.name == nullptr || MemoryManager::Room(e.name) < need)
-    {
-        MEM_FREE(e.name);
-        e.name = static_cast<char*>(MEM_ALLOC(need));
-    }
-    std::memcpy(e.name, text, need);
+    String_Set(&e.name, name ? name : "");
     e.getter = getter;
     e.setter = setter;
     e.canSet = setter != nullptr;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/Memory/MemoryManager.h"
+#include "core/Text/TextUtil.h"
 #include "runtime/GameData/GameData.h"
 #include "runtime/Run/Run_Flags.h"
 
@@ -11,24 +12,6 @@ TLayerState<SGameOptions> GameOptions(EStateLayer::World, "game options");
 
 namespace
 {
-// Copies a text into a slot, reusing the slot's block when it is big enough.
-void SetSlotText(char*& slot, const char* text)
-{
-    if (text == nullptr)
-    {
-        MEM_FREE(slot);
-        slot = nullptr;
-        return;
-    }
-    size_t need = std::strlen(text) + 1;
-    if (slot == nullptr || MemoryManager::Room(slot) < need)
-    {
-        MEM_FREE(slot);
-        slot = static_cast<char*>(MEM_ALLOC(need));
-    }
-    std::memcpy(slot, text, need);
-}
-
 // atoi without its undefined overflow: leading blanks, a sign, digits;
 // values beyond 32 bits are clamped.
 int32_t TextToInt(const char* text)
@@ -174,8 +157,8 @@ bool Option_Load(CGameDataView& view, uint32_t body, uint32_t size)
     {
         const char* name = view.Text(view.U32(body + OPTN_FIXED_SIZE + 8 * i));
         const char* value = view.Text(view.U32(body + OPTN_FIXED_SIZE + 8 * i + 4));
-        SetSlotText(o.constantNames[i], name);
-        SetSlotText(o.constantValues[i], value);
+        String_Set(&o.constantNames[i], name);
+        String_Set(&o.constantValues[i], value);
         // A constant without a name or value takes no part in the version check.
         if (name == nullptr || value == nullptr)
             continue;

@@ -5,28 +5,11 @@
 #include <cstring>
 
 #include "core/Memory/MemoryManager.h"
+#include "core/Text/TextUtil.h"
 #include "script/Extension/Extension_Main.h"
 
 namespace
 {
-// The old block is reused when it is large enough; null releases it.
-void SetText(char** holder, const char* text)
-{
-    if (text == nullptr)
-    {
-        MEM_FREE(*holder);
-        *holder = nullptr;
-        return;
-    }
-    size_t length = std::strlen(text);
-    if (*holder == nullptr || MemoryManager::Room(*holder) < length + 1)
-    {
-        MEM_FREE(*holder);
-        *holder = static_cast<char*>(MEM_ALLOC_NOCLEAR(length + 1));
-    }
-    std::memcpy(*holder, text, length + 1);
-}
-
 char* CopyText(const char* text)
 {
     return text ? MEM_STRDUP(text) : nullptr;
@@ -70,9 +53,9 @@ CExtensionFunction::~CExtensionFunction()
     MEM_FREE(m_pCodeText);
 }
 
-void CExtensionFunction::SetName(const char* text) { SetText(&m_pName, text); }
-void CExtensionFunction::SetExternalName(const char* text) { SetText(&m_pExternalName, text); }
-void CExtensionFunction::SetCodeText(const char* text) { SetText(&m_pCodeText, text); }
+void CExtensionFunction::SetName(const char* text) { String_Set(&m_pName, text); }
+void CExtensionFunction::SetExternalName(const char* text) { String_Set(&m_pExternalName, text); }
+void CExtensionFunction::SetCodeText(const char* text) { String_Set(&m_pCodeText, text); }
 char* CExtensionFunction::GetName() const { return CopyText(m_pName); }
 char* CExtensionFunction::GetExternalName() const { return CopyText(m_pExternalName); }
 char* CExtensionFunction::GetCodeText() const { return CopyText(m_pCodeText); }
@@ -90,8 +73,8 @@ CExtensionConstant::~CExtensionConstant()
     MEM_FREE(m_pValue);
 }
 
-void CExtensionConstant::SetName(const char* text) { SetText(&m_pName, text); }
-void CExtensionConstant::SetValue(const char* text) { SetText(&m_pValue, text); }
+void CExtensionConstant::SetName(const char* text) { String_Set(&m_pName, text); }
+void CExtensionConstant::SetValue(const char* text) { String_Set(&m_pValue, text); }
 
 // ---- CExtensionFile ----
 
@@ -104,9 +87,9 @@ CExtensionFile::~CExtensionFile()
     MEM_FREE(m_pFinalName);
 }
 
-void CExtensionFile::SetFileName(const char* text) { SetText(&m_pFileName, text); }
-void CExtensionFile::SetInitName(const char* text) { SetText(&m_pInitName, text); }
-void CExtensionFile::SetFinalName(const char* text) { SetText(&m_pFinalName, text); }
+void CExtensionFile::SetFileName(const char* text) { String_Set(&m_pFileName, text); }
+void CExtensionFile::SetInitName(const char* text) { String_Set(&m_pInitName, text); }
+void CExtensionFile::SetFinalName(const char* text) { String_Set(&m_pFinalName, text); }
 
 void CExtensionFile::SetFunctionCount(int32_t n)
 {
@@ -134,7 +117,7 @@ CExtensionPackage::CExtensionPackage()
 {
     char text[32];
     std::snprintf(text, sizeof text, "temp%d", std::rand() % 999);
-    SetText(&m_pFirstString, text);
+    String_Set(&m_pFirstString, text);
 }
 
 CExtensionPackage::~CExtensionPackage()
@@ -146,8 +129,8 @@ CExtensionPackage::~CExtensionPackage()
     MEM_FREE(m_pText3);
 }
 
-void CExtensionPackage::SetName(const char* text) { SetText(&m_pName, text); }
-void CExtensionPackage::SetFirstString(const char* text) { SetText(&m_pFirstString, text); }
+void CExtensionPackage::SetName(const char* text) { String_Set(&m_pName, text); }
+void CExtensionPackage::SetFirstString(const char* text) { String_Set(&m_pFirstString, text); }
 
 void CExtensionPackage::SetFileCount(int32_t n)
 {
