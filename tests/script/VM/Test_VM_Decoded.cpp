@@ -329,6 +329,20 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var i; i = 0.25; while (i < 3) i *= 2; return i", "4"},
         {"var i; i = 100; while (i >= 3) i = i mod 7; return i", "2"},
         {"var i, s; s = 0; for (i = 0; i < 10; i += 1) { if (i == 4) i = 8.5; s += i } return s", "24"},
+        // the same with the limit in a local: each comparison, steps of +
+        // and -, limits near epsilon and changed in the body, the stepped
+        // local as its own limit, and a step of - 0 (which keeps a -0)
+        {"var i, n, s; n = 10; s = 0; for (i = 0; i < n; i += 1) s += i; return s", "45"},
+        {"var i, n, s; n = 10; s = 0; for (i = 0; i <= n; i += 2.5) s += i; return s", "25"},
+        {"var i, n, s; n = 0; s = 0; for (i = 10; i > n; i -= 1) s += i; return s", "55"},
+        {"var i, n, s; n = 3; s = 0; for (i = 9; i >= n; i -= 3) s += i; return s", "18"},
+        {"var i, n, s; n = 3.000001; s = 0; for (i = 0; i < n; i += 1) s += 1; return s", "3"},
+        {"var i, n, s; n = 2.999999; s = 0; for (i = 0; i <= n; i += 1) s += 1; return s", "4"},
+        {"var i, n, s; n = 8; s = 0; for (i = 0; i < n; i += 1) { s += i; n -= 1 } return s", "6"},
+        {"var i, n, s; n = 5; s = 0; i = 0; while (i < n) { s += i; i += 1 } return s", "10"},
+        {"var i, s; s = 0; for (i = 0; i < i; i += 1) s += 1; return s", "0"},
+        {"var i, m, s; m = -6; s = 0; for (i = m mod 3; i < 1; i -= 0) { s += 1; if (s == 2) break } return i", "-0"},
+        {"var i, m, n, s; m = -6; n = 1; s = 0; for (i = m mod 3; i < n; i -= 0) { s += 1; if (s == 2) break } return i", "-0"},
         // a step and the branch back to a test of another shape
         {"var i, s; i = 0; s = 0; while (i * i < 50) { s += i; i += 1 } return s", "28"},
         {"var i, n, s; n = 7.5; s = 0; for (i = 0; i < n - 0.5; i += 2) s += i; return s", "12"},
@@ -576,6 +590,7 @@ TEST_F(DecodedTest, ErrorsInFusedFormsMatchTheGeneralPath)
         "var i; for (i = 0; i < 10; i += 1) { if (i == 3) i = \"x\" }",
         "var i; for (i = 0; i < 10; i += 1) { if (i == 3) i[2] = 1 }",
         "var i, n; n = 10; for (i = 0; i < n; i += 1) { if (i == 3) i = \"x\" }",
+        "var i, n; n = 10; for (i = 0; i < n; i += 1) { if (i == 3) n = \"x\" }",
         "var s, t; t = 1; dec_show(s, t)",
         "var a, b; a = 1; b = 4; return a / (b - 4)",
         "var a, i, s; a[0] = 1; i = 0; s = \"x\"; if (s == a[i]) return 1",
@@ -854,6 +869,7 @@ TEST_F(DecodedTest, EveryBranchCountsAndThePumpRunsAtTheSameOne)
         "var i; for (i = 0; i < 10000; i += 1) {} return i",
         "var i, s; s = 0; for (i = 0; i < 5000; i += 1) { if (i > 2500) s += 1 } return s",
         "var i; i = 0; while (i != 9000) i += 1; return i",
+        "var i, n; n = 10000; for (i = 0; i < n; i += 1) {} return i",
         "var i, k; i = 0; k = 3; do { i += k } until (i >= 20000) return i",
         "var i, n; n = 0; i = 0; repeat (6000) { if (i == n) n += 2; i += 1 } return n",
     };
@@ -967,6 +983,7 @@ protected:
             {"dec_runaway_same", "return dec_runaway_same(argument0)"},
             {"dec_five", "return dec_show(argument0, argument1, argument2, argument3, argument4)"},
             // argument slots by index
+            {"dec_upto", "var s, k; s = 0; for (k = 0; k < argument0; k += 1) s += k; return s"},
             {"dec_sum", "var s, k; s = 0; for (k = 0; k < argument0 + 1; k += 1) s += argument[k]; return s"},
             {"dec_at", "return self.argument[argument0] + argument[argument0 - 1]"},
         });
@@ -989,6 +1006,7 @@ TEST_F(DecodedScriptTest, ArgumentFormsAndCallsGiveWhatTheGeneralPathGives)
         {"return dec_late(2)", "6"},
         {"return dec_deep(3000)", "3000"},
         {"var s, i; s = 0; for (i = 0; i < 4; i += 1) s += dec_add(i); return s", "10"},
+        {"return dec_show(dec_upto(5), dec_upto(2.5), dec_upto(-1))", "\"10,3,0\""},
         // each call sees only its own arguments in use
         {"return dec_show(dec_inuse_in(1, 2, 3), dec_inuse_in(), dec_add(1))", "\"3,0,2\""},
         {"return dec_show(dec_write9(7), argument9)", "\"7,0\""},

@@ -1034,6 +1034,54 @@ void FuseStepLoop(SVMOp* ops, int32_t i)
     op.kind = test.kind == VMOP_LOCAL_CMPK_BRANCH && test.a == op.a ? VMOP_LOCAL_STEP_LOOP : VMOP_LOCAL_STEP_BRANCH;
     op.c = back.a;
 }
+// The loop's step at op (of + or -, stored back to its local) and the test
+// it branches back to, of that local against a constant or against another
+// local or an argument, as one op of + with the comparison known: the
+// step's constant made + (a - k is a + -k but for k = 0, as -0 - 0 is -0
+// and -0 + 0 is 0), where the test goes in magic, so the handler finds its
+// next op with one read instead of two in a row.
+void SpecializeStepLoop(SVMOp& op, const SVMOp& test, uint8_t firstForm)
+{
+    bool add = op.extra == VMARITH_ADD || (op.extra == VMARITH_SUB && op.b != 0 && op.b != INT32_MIN);
+    uint32_t opcode = test.extra & 0xFF;
+    if (!add || opcode == VM_SEQ || opcode == VM_SNE || opcode < VM_SLT || opcode > VM_SGT)
+        return;
+    if (op.extra == VMARITH_SUB)
+        op.b = -op.b;
+    op.extra = VMARITH_ADD;
+    op.magic = static_cast<uint32_t>(test.c) | static_cast<uint64_t>(op.c + test.words) << 32;
+    // <, <=, >=, > in the order of the opcodes (== and != between)
+    op.kind = static_cast<uint8_t>(firstForm + (opcode < VM_SEQ ? opcode - VM_SLT : opcode - VM_SEQ));
+}
+
+// Ops whose arithmetic or comparison is known here take a form of their
+// own (see VMOP_STEP_LOOP_ADD_LT); every op is looked at, those inside a
+// fused form too, as a branch may land on any.
+void Specialize(SVMOp* ops, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        SVMOp& op = ops[i];
+        if (op.kind == VMOP_LOCAL_STEP_LOOP)
+            SpecializeStepLoop(op, ops[op.c], VMOP_STEP_LOOP_ADD_LT);
+        else if (op.kind == VMOP_LOCAL_STEP_BRANCH)
+        {
+            // the limit is read after the step: not the stepped local itself
+            const SVMOp& test = ops[op.c];
+            bool argumentB = (test.extra & VM_SOURCE_ARGUMENT_B) != 0;
+            if (test.kind == VMOP_LOCAL_LOCAL_CMP_BRANCH && test.a == op.a &&
+                (test.extra & VM_SOURCE_ARGUMENT_A) == 0 && (argumentB || test.b != op.a))
+                SpecializeStepLoop(op, test, VMOP_STEP_LIMIT_ADD_LT);
+        }
+        else if (op.kind == VMOP_LOCAL_LOCAL_ARITH_POP && op.c == op.a && (op.extra & VM_SOURCE_ARGUMENT_A) == 0)
+        {
+            uint32_t arith = op.extra & VM_SOURCE_DETAIL;
+            if (arith <= VMARITH_MUL)
+                op.kind = static_cast<uint8_t>(VMOP_LOCAL_ACCUM_ADD + arith);
+        }
+    }
+}
+
 // A step of a field or of a variable of self stored back to it (at i, fused
 // before) and, at its end (fused just now), the test of the same variable
 // against a constant, as one op; the test's op stays for branches into it.
@@ -1136,6 +1184,7 @@ SVMDecoded* VM_Decode(VMBuffer* code)
             step = at / 4;
         at += 4 * words;
     }
+    Specialize(ops, count);
     decoded->epoch = g_VMDecodeEpoch;
     decoded->selfContained = selfContained;
     ++g_VMDecodeStamp;

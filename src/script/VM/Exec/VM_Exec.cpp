@@ -1377,7 +1377,11 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         &&localToElement, &&localLocalKArith, &&localLocalKCompareBranch, &&local3Arith, &&local3Arith,
         &&fieldStepTest, &&selfStepTest, &&localBitK, &&localBitK, &&localCompareK, &&flagLogicBranch, &&localInt,
         &&callSources, &&pushArgumentAt, &&exitRun,
+        &&stepLoopAddLt, &&stepLoopAddLe, &&stepLoopAddGe, &&stepLoopAddGt,
+        &&stepLimitAddLt, &&stepLimitAddLe, &&stepLimitAddGe, &&stepLimitAddGt,
+        &&localAccumAdd, &&localAccumSub, &&localAccumMul,
     };
+    static_assert(sizeof kHandlers / sizeof kHandlers[0] == VMOP_COUNT, "a handler for each op kind");
     const SVMOp* ops;
     const SVMOp* ip;
     int32_t sp, base, limit;
@@ -1924,6 +1928,44 @@ localStepLoop:
     ip = cond ? ops + ip->c : ip + ip->words;
     goto branched;
 }
+
+    // The step loop of + with its test's comparison known, the limit a
+    // constant or read from a local or an argument. Both branches are
+    // counted at once; when that count reaches a pump, or the local or the
+    // limit holds no real, the general form runs instead.
+#define VM_STEP_LOOP_ADD(label, GENERAL, READ_LIMIT, TEST)                                       \
+    label:                                                                                       \
+    {                                                                                            \
+        uint32_t count = g_VMBranchCount + 2;                                                    \
+        SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;                       \
+        const SVMOp* test = ops + ip->c;                                                         \
+        double limit;                                                                            \
+        if ((count & 0xFFF) < 2 || node == nullptr || !SValue_IsReal(&node->value) || !(READ_LIMIT)) \
+            goto GENERAL;                                                                        \
+        double value = node->value.real + ip->b;                                                 \
+        g_ArrayIndexError.failed = 0;                                                            \
+        node->value = SValue_MakeReal(value);                                                    \
+        g_VMBranchCount = count;                                                                 \
+        double h = value - limit;                                                                \
+        double e = Math_Epsilon;                                                                 \
+        uint64_t targets = ip->magic;                                                            \
+        cond = (TEST) == ((test->extra & 0x100) != 0);                                          \
+        ip = ops + (cond ? static_cast<uint32_t>(targets) : targets >> 32);                      \
+        VM_NEXT();                                                                               \
+    }
+#define VM_LIMIT_CONSTANT (limit = test->b, true)
+#define VM_LIMIT_SOURCE SourceReal(locals, test->b, (test->extra & VM_SOURCE_ARGUMENT_B) != 0, &limit)
+    VM_STEP_LOOP_ADD(stepLoopAddLt, localStepLoop, VM_LIMIT_CONSTANT, h < -e)
+    VM_STEP_LOOP_ADD(stepLoopAddLe, localStepLoop, VM_LIMIT_CONSTANT, h <= e)
+    VM_STEP_LOOP_ADD(stepLoopAddGe, localStepLoop, VM_LIMIT_CONSTANT, h >= -e)
+    VM_STEP_LOOP_ADD(stepLoopAddGt, localStepLoop, VM_LIMIT_CONSTANT, h > e)
+    VM_STEP_LOOP_ADD(stepLimitAddLt, localStepBranch, VM_LIMIT_SOURCE, h < -e)
+    VM_STEP_LOOP_ADD(stepLimitAddLe, localStepBranch, VM_LIMIT_SOURCE, h <= e)
+    VM_STEP_LOOP_ADD(stepLimitAddGe, localStepBranch, VM_LIMIT_SOURCE, h >= -e)
+    VM_STEP_LOOP_ADD(stepLimitAddGt, localStepBranch, VM_LIMIT_SOURCE, h > e)
+#undef VM_LIMIT_CONSTANT
+#undef VM_LIMIT_SOURCE
+#undef VM_STEP_LOOP_ADD
 
     // x op (y op k) of two locals and a constant, as the ops of the push,
     // the constant's arithmetic and the second arithmetic would make it.
@@ -2892,6 +2934,26 @@ localLocalArithPop:
     ip += ip->words;
     VM_NEXT();
 }
+
+    // x = x op y with op known: the general form above for anything but
+    // two reals.
+#define VM_LOCAL_ACCUM(label, OP)                                                                   \
+    label:                                                                                          \
+    {                                                                                               \
+        double y;                                                                                   \
+        SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;                          \
+        if (node == nullptr || !SValue_IsReal(&node->value) ||                                      \
+            !SourceReal(locals, ip->b, (ip->extra & VM_SOURCE_ARGUMENT_B) != 0, &y))                \
+            goto localLocalArithPop;                                                                \
+        g_ArrayIndexError.failed = 0;                                                               \
+        node->value = SValue_MakeReal(node->value.real OP y);                                       \
+        ip += ip->words;                                                                            \
+        VM_NEXT();                                                                                  \
+    }
+    VM_LOCAL_ACCUM(localAccumAdd, +)
+    VM_LOCAL_ACCUM(localAccumSub, -)
+    VM_LOCAL_ACCUM(localAccumMul, *)
+#undef VM_LOCAL_ACCUM
 
 localLocalCompareBranch:
 {

@@ -262,6 +262,27 @@ enum EVMOpKind : uint16_t
     // exit in the code's own body (no script call running): the end of the
     // run, with nothing left on the stack; otherwise the general way.
     VMOP_EXIT,
+    // Forms of the ops above whose arithmetic or comparison the decoder
+    // knows, so the handler skips the switch on it; each falls back to its
+    // general form for anything else.
+    // VMOP_LOCAL_STEP_LOOP of + (a - k made a + -k) and a test of <, <=,
+    // >= or > (in the order of the opcodes); magic: the test's target op |
+    // the op after the test << 32.
+    VMOP_STEP_LOOP_ADD_LT,
+    VMOP_STEP_LOOP_ADD_LE,
+    VMOP_STEP_LOOP_ADD_GE,
+    VMOP_STEP_LOOP_ADD_GT,
+    // VMOP_LOCAL_STEP_BRANCH of + whose b goes to a VMOP_LOCAL_LOCAL_CMP_BRANCH
+    // of the stepped local against another local or an argument (the limit),
+    // taken as one, the test's targets in magic as above.
+    VMOP_STEP_LIMIT_ADD_LT,
+    VMOP_STEP_LIMIT_ADD_LE,
+    VMOP_STEP_LIMIT_ADD_GE,
+    VMOP_STEP_LIMIT_ADD_GT,
+    // VMOP_LOCAL_LOCAL_ARITH_POP of x = x op y (a local x) for +, - and *.
+    VMOP_LOCAL_ACCUM_ADD,
+    VMOP_LOCAL_ACCUM_SUB,
+    VMOP_LOCAL_ACCUM_MUL,
     VMOP_COUNT
 };
 constexpr uint32_t VM_CALL_SOURCE_LOCAL = 1;
