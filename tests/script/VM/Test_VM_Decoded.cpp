@@ -1561,6 +1561,17 @@ TEST_F(DecodedSelfTest, FieldBuiltInsGiveWhatTheirGettersAndSettersGive)
         {"dec_fx += 0; if (dec_fx == 3) return 5; return 6", "5 writes 0 x 3 alpha 1 dirty 0"},
         {"dec_fa += 1; if (dec_fa != 2) return 0; return dec_fa", "2 writes 0 x 3 alpha 2 dirty 0"},
         {"repeat (10) { dec_fx += 2; if (dec_fx >= 9) break; } return dec_fx", "9 writes 0 x 9 alpha 1 dirty 1"},
+        // a field with a variable of self or a local on its right, stored
+        // to a field; a value left as it was marks nothing
+        {"hs = 2; dec_fx += hs; return dec_fx", "5 writes 0 x 5 alpha 1 dirty 1"},
+        {"self.hs = -1; dec_fx -= self.hs; dec_fx *= hs; return dec_fx", "-4 writes 0 x -4 alpha 1 dirty 1"},
+        {"var d; d = 0.5; dec_fa += d; dec_fa *= d; dec_fx = dec_fa - d; return dec_fx", "0.25 writes 0 x 0.25 alpha 0.75 dirty 1"},
+        {"var z; z = 0; dec_fx += z; dec_fx -= z; return dec_fx", "3 writes 0 x 3 alpha 1 dirty 0"},
+        {"globalvar fg; fg = 5; self.fg = 1; dec_fx += fg; dec_fa += self.fg; return dec_fx", "8 writes 0 x 8 alpha 2 dirty 1"},
+        // the flags of fields against constants joined by || and &&
+        {"if (dec_fx < 0 || dec_fx > 2) return 1; return 0", "1 writes 0 x 3 alpha 1 dirty 0"},
+        {"if (dec_fx < 0 || dec_fx > 3.5) return 1; return 0", "0 writes 0 x 3 alpha 1 dirty 0"},
+        {"dec_fx = 2.999999; if (dec_fx >= 3 && dec_fa == 1) return 1; return 0", "1 writes 0 x 2.9999990463256836 alpha 1 dirty 1"},
     };
     for (const SCase& c : cases)
     {
@@ -1569,7 +1580,8 @@ TEST_F(DecodedSelfTest, FieldBuiltInsGiveWhatTheirGettersAndSettersGive)
         EXPECT_EQ(decoded.result, c.result) << c.text;
         EXPECT_FALSE(decoded.error) << c.text;
     }
-    for (const char* text : {"dec_fro = 1", "dec_fid = 1", "dec_fx = \"t\""})
+    for (const char* text : {"dec_fro = 1", "dec_fid = 1", "dec_fx = \"t\"", "hs = \"t\"; dec_fx += hs",
+                             "dec_fx += nothere", "var d; dec_fx -= d", "var d; d[0] = 1; dec_fx *= d"})
     {
         SOutcome decoded = run(text, EPath::Decoded);
         EXPECT_EQ(decoded, run(text, EPath::General)) << text;

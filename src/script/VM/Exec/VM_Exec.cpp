@@ -1380,6 +1380,7 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         &&stepLoopAddLt, &&stepLoopAddLe, &&stepLoopAddGe, &&stepLoopAddGt,
         &&stepLimitAddLt, &&stepLimitAddLe, &&stepLimitAddGe, &&stepLimitAddGt,
         &&localAccumAdd, &&localAccumSub, &&localAccumMul,
+        &&fieldCompareK, &&fieldSourceArithPop,
     };
     static_assert(sizeof kHandlers / sizeof kHandlers[0] == VMOP_COUNT, "a handler for each op kind");
     const SVMOp* ops;
@@ -2374,6 +2375,43 @@ fieldStepTest:
     from = ip;  // its last word is the test's branch
     ip = cond ? ops + static_cast<uint32_t>(ip->magic) : ip + ip->words;
     goto branched;
+}
+
+fieldCompareK:
+{
+    double value;
+    VM_READ_FIELD(value);
+    g_ArrayIndexError.failed = 0;
+    slots[sp].type = VM_TYPE_BOOL;
+    slots[sp].i = Compare(ip->extra, value - ip->b) ? 1 : 0;
+    ++sp;
+    ip += ip->words;
+    VM_NEXT();
+}
+
+    // As fieldFieldArithPop, the right side a number in a variable of self
+    // or a local; anything else the general way.
+fieldSourceArithPop:
+{
+    double left;
+    VM_READ_FIELD(left);
+    SVariableNode* node;
+    if (ip->extra & VM_FIELD_SOURCE_LOCAL)
+        node = locals ? FindLocal(locals, ip->b) : nullptr;
+    else
+        node = SelfNode(run->self, ip->b, (ip->extra & VM_SELF_UNQUALIFIED) ? -6 : -1);
+    if (node == nullptr || !SValue_IsReal(&node->value))
+        goto general;
+    double value = Arith(ip->extra & VM_ARITH_MASK, left, node->value.real);
+    g_ArrayIndexError.failed = 0;
+    if (!StoreField(run->self, ip->c, value))
+    {
+        VM_PUSH_REAL(value);
+        ip += ip->words - 2;
+        VM_NEXT();
+    }
+    ip += ip->words;
+    VM_NEXT();
 }
 
 fieldFieldArithPop:

@@ -283,6 +283,14 @@ enum EVMOpKind : uint16_t
     VMOP_LOCAL_ACCUM_ADD,
     VMOP_LOCAL_ACCUM_SUB,
     VMOP_LOCAL_ACCUM_MUL,
+    // A field of self (a: its VM_FieldRead) compared with an integer
+    // constant (b), the flag pushed (extra: opcode).
+    VMOP_FIELD_CMPK,
+    // A field of self (a: its VM_FieldRead) with a variable of self or a
+    // local (b: its id; VM_SELF_UNQUALIFIED or VM_FIELD_SOURCE_LOCAL in
+    // extra) on its right under + - or * (extra), stored to a field (c:
+    // its VM_FieldStore) with a pop of two words: x += speed.
+    VMOP_FIELD_SOURCE_ARITH_POP,
     VMOP_COUNT
 };
 constexpr uint32_t VM_CALL_SOURCE_LOCAL = 1;
@@ -435,6 +443,10 @@ constexpr uint16_t VM_BITK_INT = 1 << 8;
 // In the extra of the fused ops on self's own variables.
 constexpr uint16_t VM_SELF_UNQUALIFIED = 1 << 12;
 constexpr uint16_t VM_SELF_UNQUALIFIED_C = 1 << 13;
+// In the extra of VMOP_FIELD_SOURCE_ARITH_POP: the right side is a local.
+constexpr uint16_t VM_FIELD_SOURCE_LOCAL = 1 << 14;
+// The arithmetic (EVMArith) in the low bits of such an extra.
+constexpr uint16_t VM_ARITH_MASK = 7;
 
 struct SVMOp
 {
