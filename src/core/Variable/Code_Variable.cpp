@@ -29,9 +29,6 @@ void SetDeclaredCount(int32_t n);
 struct SGlobalVariableState
 {
     CVariableList* globals = nullptr;
-    // Declared-globals flags, one byte per named id (index = id - 100000).
-    uint8_t* declared = nullptr;
-    int32_t declaredCount = 0;
 
     void Reset()
     {
@@ -41,6 +38,12 @@ struct SGlobalVariableState
     }
 };
 TLayerState<SGlobalVariableState> g_GlobalVariables(EStateLayer::Core, "global variables");
+}  // namespace
+
+constinit SDeclaredGlobals g_DeclaredGlobals;
+
+namespace
+{
 
 constexpr int32_t DECLARED_INITIAL = 10000;
 constexpr int32_t DECLARED_STEP = 1000;
@@ -51,15 +54,15 @@ void SetDeclaredCount(int32_t n)
 {
     if (n <= 0)
     {
-        MEM_FREE(g_GlobalVariables.declared);
-        g_GlobalVariables.declared = nullptr;
-        g_GlobalVariables.declaredCount = 0;
+        MEM_FREE(g_DeclaredGlobals.flags);
+        g_DeclaredGlobals.flags = nullptr;
+        g_DeclaredGlobals.count = 0;
         return;
     }
-    g_GlobalVariables.declared = static_cast<uint8_t*>(MEM_REALLOC(g_GlobalVariables.declared, static_cast<size_t>(n)));
-    if (n > g_GlobalVariables.declaredCount)
-        std::memset(g_GlobalVariables.declared + g_GlobalVariables.declaredCount, 0, static_cast<size_t>(n - g_GlobalVariables.declaredCount));
-    g_GlobalVariables.declaredCount = n;
+    g_DeclaredGlobals.flags = static_cast<uint8_t*>(MEM_REALLOC(g_DeclaredGlobals.flags, static_cast<size_t>(n)));
+    if (n > g_DeclaredGlobals.count)
+        std::memset(g_DeclaredGlobals.flags + g_DeclaredGlobals.count, 0, static_cast<size_t>(n - g_DeclaredGlobals.count));
+    g_DeclaredGlobals.count = n;
 }
 
 }  // namespace
@@ -255,28 +258,22 @@ SVariableNode* Variable_DeclareGlobal(int32_t id)
     if (id < VARIABLE_NAMED_BASE)
         return nullptr;
     int32_t i = id - VARIABLE_NAMED_BASE;
-    if (i >= g_GlobalVariables.declaredCount)
+    if (i >= g_DeclaredGlobals.count)
     {
-        int32_t n = g_GlobalVariables.declaredCount;
+        int32_t n = g_DeclaredGlobals.count;
         while (n <= i)
             n += DECLARED_STEP;
         SetDeclaredCount(n);
     }
-    g_GlobalVariables.declared[i] = 1;
+    g_DeclaredGlobals.flags[i] = 1;
     if (!g_GlobalVariables.globals)
         g_GlobalVariables.globals = new CVariableList();
     return g_GlobalVariables.globals->FindOrAdd(id);
 }
 
-bool Variable_GlobalIsDefined(int32_t id)
-{
-    int32_t i = id - VARIABLE_NAMED_BASE;
-    return id >= VARIABLE_NAMED_BASE && i < g_GlobalVariables.declaredCount && g_GlobalVariables.declared[i] != 0;
-}
-
 int32_t Variable_DeclaredFlagCount()
 {
-    return g_GlobalVariables.declaredCount;
+    return g_DeclaredGlobals.count;
 }
 
 void Variable_SetDeclaredFlags(const uint8_t* flags, int32_t n)
@@ -284,7 +281,7 @@ void Variable_SetDeclaredFlags(const uint8_t* flags, int32_t n)
     SetDeclaredCount(0);
     SetDeclaredCount(n);
     if (n > 0 && flags)
-        std::memcpy(g_GlobalVariables.declared, flags, static_cast<size_t>(n));
+        std::memcpy(g_DeclaredGlobals.flags, flags, static_cast<size_t>(n));
 }
 
 void Variable_Free()
@@ -303,8 +300,8 @@ void Variable_Free()
 
 void Variable_DeclaredFlags_Construct()
 {
-    g_GlobalVariables.declared = nullptr;
-    g_GlobalVariables.declaredCount = 0;
+    g_DeclaredGlobals.flags = nullptr;
+    g_DeclaredGlobals.count = 0;
 }
 
 void Variable_DeclaredFlags_Release()

@@ -98,7 +98,20 @@ CVariableList* Variable_GlobalList();  // null before Variable_InitGlobals
 bool Variable_GetGlobal(int32_t id, int32_t arrayIndex, SValue* result);
 void Variable_SetGlobal(int32_t id, int32_t arrayIndex, SValue* value);
 SVariableNode* Variable_DeclareGlobal(int32_t id);  // null below VARIABLE_NAMED_BASE
-bool Variable_GlobalIsDefined(int32_t id);
+// The declared-globals flags (globalvar), one byte per named id from
+// VARIABLE_NAMED_BASE: part of the globals' state, kept apart so the check
+// below is read in place by the VM's reads of self's variables.
+struct SDeclaredGlobals
+{
+    uint8_t* flags = nullptr;
+    int32_t count = 0;
+};
+extern SDeclaredGlobals g_DeclaredGlobals;
+inline bool Variable_GlobalIsDefined(int32_t id)
+{
+    int32_t i = id - VARIABLE_NAMED_BASE;
+    return id >= VARIABLE_NAMED_BASE && i < g_DeclaredGlobals.count && g_DeclaredGlobals.flags[i] != 0;
+}
 int32_t Variable_DeclaredFlagCount();
 // Replaces the flags by n entries (a game load).
 void Variable_SetDeclaredFlags(const uint8_t* flags, int32_t n);
@@ -126,6 +139,9 @@ bool Variable_SetSlotOnTarget(int32_t target, int32_t slot, int32_t arrayIndex, 
 struct SVariableHost
 {
     CVariableList* (*variablesOf)(CInstance* instance) = nullptr;
+    // Where an instance keeps the pointer to its list (bytes from its
+    // start), for the VM's reads in place; -1 when only variablesOf knows.
+    int32_t variablesAt = -1;
     // The instance an id names when it exists and is not marked: reads and
     // writes through the id go to it (deactivated or not).
     CInstance* (*instanceOf)(int32_t id) = nullptr;

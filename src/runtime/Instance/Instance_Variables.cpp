@@ -294,6 +294,7 @@ void Instance_InstallVariableAccess()
 {
     SVariableHost& host = Variable_Host();
     host.variablesOf = [](CInstance* inst) { return inst->GetVariables(); };
+    host.variablesAt = static_cast<int32_t>(offsetof(CInstance, variables));
     host.instanceOf = IdTarget;
     host.getOnTarget = GetOnTarget;
     host.setOnTarget = SetOnTarget;

@@ -131,6 +131,7 @@ struct SVMRun
     bool eachQuick;
     int32_t eachArgumentCount;
     uint32_t eachDecodeStamp;  // g_VMDecodeStamp when the decoded ops were last found current
+    int32_t variablesAt;       // the host's SVariableHost::variablesAt
 };
 
 VMBuffer* RunDebug(const SVMRun* run)
@@ -946,12 +947,19 @@ __attribute__((always_inline)) inline bool SourceReal(const CVariableList* local
 
 // The node of self's own variable id as the general path finds it, or null
 // (no self or list, a global of that name, or not made yet).
-inline SVariableNode* SelfNode(CInstance* self, int32_t id, int32_t instance)
+inline SVariableNode* SelfNode(const SVMRun* run, int32_t id, int32_t instance)
 {
+    CInstance* self = run->self;
     if (self == nullptr || (instance == -6 && Variable_GlobalIsDefined(id)))
         return nullptr;
-    CVariableList* (*variablesOf)(CInstance*) = Variable_Host().variablesOf;
-    CVariableList* list = variablesOf ? variablesOf(self) : nullptr;
+    CVariableList* list;
+    if (run->variablesAt >= 0)
+        std::memcpy(&list, reinterpret_cast<const char*>(self) + run->variablesAt, sizeof list);
+    else
+    {
+        CVariableList* (*variablesOf)(CInstance*) = Variable_Host().variablesOf;
+        list = variablesOf ? variablesOf(self) : nullptr;
+    }
     return list ? FindLocal(list, id) : nullptr;
 }
 
@@ -2399,7 +2407,7 @@ fieldSourceArithPop:
     if (ip->extra & VM_FIELD_SOURCE_LOCAL)
         node = locals ? FindLocal(locals, ip->b) : nullptr;
     else
-        node = SelfNode(run->self, ip->b, (ip->extra & VM_SELF_UNQUALIFIED) ? -6 : -1);
+        node = SelfNode(run, ip->b, (ip->extra & VM_SELF_UNQUALIFIED) ? -6 : -1);
     if (node == nullptr || !SValue_IsReal(&node->value))
         goto general;
     double value = Arith(ip->extra & VM_ARITH_MASK, left, node->value.real);
@@ -2436,7 +2444,7 @@ fieldFieldArithPop:
 #define VM_READ_SELF(node)                                                                            \
     do                                                                                                \
     {                                                                                                 \
-        node = SelfNode(run->self, ip->a, (ip->extra & VM_SELF_UNQUALIFIED) ? -6 : -1);              \
+        node = SelfNode(run, ip->a, (ip->extra & VM_SELF_UNQUALIFIED) ? -6 : -1);              \
         if (node == nullptr || !SValue_IsReal(&node->value))                                          \
             goto general;                                                                             \
     } while (0)
@@ -2458,7 +2466,7 @@ selfArithKPop:
     bool sameTarget = ip->c == ip->a && ((ip->extra & VM_SELF_UNQUALIFIED) != 0) ==
                                             ((ip->extra & VM_SELF_UNQUALIFIED_C) != 0);
     if (!sameTarget)
-        node = SelfNode(run->self, ip->c, (ip->extra & VM_SELF_UNQUALIFIED_C) ? -6 : -1);
+        node = SelfNode(run, ip->c, (ip->extra & VM_SELF_UNQUALIFIED_C) ? -6 : -1);
     g_ArrayIndexError.failed = 0;
     if (node == nullptr || SValue_IsArray(&node->value))
     {
@@ -2697,7 +2705,7 @@ popBuiltin:
 pushSelf:
 pushGlobal:
 {
-    SVariableNode* node = ip->kind == VMOP_PUSH_GLOBAL ? GlobalNode(ip->a) : SelfNode(run->self, ip->a, ip->b);
+    SVariableNode* node = ip->kind == VMOP_PUSH_GLOBAL ? GlobalNode(ip->a) : SelfNode(run, ip->a, ip->b);
     if (node == nullptr || !SValue_IsReal(&node->value))
         goto general;
     g_ArrayIndexError.failed = 0;
@@ -2904,7 +2912,7 @@ popGlobal:
     if (top->type != static_cast<uint32_t>(ip->b) || !Number(top, &number, &isValue, &isInt))
         goto general;
     // New variables and arrays the general way.
-    SVariableNode* node = ip->kind == VMOP_POP_GLOBAL ? GlobalNode(ip->a) : SelfNode(run->self, ip->a, ip->c);
+    SVariableNode* node = ip->kind == VMOP_POP_GLOBAL ? GlobalNode(ip->a) : SelfNode(run, ip->a, ip->c);
     if (node == nullptr || SValue_IsArray(&node->value))
         goto general;
     if (!SValue_IsReal(&node->value))
@@ -3771,6 +3779,7 @@ void VM_ExecEach(const char* name, VMBuffer* code, VMBuffer* debug, const char* 
     run.ownDebug = debug;
     run.ownSource = source;
     run.ownName = name;
+    run.variablesAt = Variable_Host().variablesAt;
     run.each = each;
     ++g_NestedRuns;
     run.eachArgumentCount = g_ArgumentCount;
@@ -3826,6 +3835,7 @@ void VM_Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code
     run.ownDebug = debug;
     run.ownSource = source;
     run.ownName = name;
+    run.variablesAt = Variable_Host().variablesAt;
     run.self = self;
     run.other = other;
     SwitchTo(&run, nullptr);
