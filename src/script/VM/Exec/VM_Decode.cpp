@@ -1068,21 +1068,29 @@ void FuseStepLoop(SVMOp* ops, int32_t i)
     op.kind = test.kind == VMOP_LOCAL_CMPK_BRANCH && test.a == op.a ? VMOP_LOCAL_STEP_LOOP : VMOP_LOCAL_STEP_BRANCH;
     op.c = back.a;
 }
-// The loop's step at op (of + or -, stored back to its local) and the test
-// it branches back to, of that local against a constant or against another
-// local or an argument, as one op of + with the comparison known: the
-// step's constant made + (a - k is a + -k but for k = 0, as -0 - 0 is -0
-// and -0 + 0 is 0), where the test goes in magic, so the handler finds its
-// next op with one read instead of two in a row.
-void SpecializeStepLoop(SVMOp& op, const SVMOp& test, uint8_t firstForm)
+// A loop's step of + or - made + (a - k is a + -k but for k = 0, as -0 - 0
+// is -0 and -0 + 0 is 0); false when it is neither.
+bool StepMadeAdd(SVMOp& op)
 {
     bool add = op.extra == VMARITH_ADD || (op.extra == VMARITH_SUB && op.b != 0 && op.b != INT32_MIN);
-    uint32_t opcode = test.extra & 0xFF;
-    if (!add || opcode == VM_SEQ || opcode == VM_SNE || opcode < VM_SLT || opcode > VM_SGT)
-        return;
+    if (!add)
+        return false;
     if (op.extra == VMARITH_SUB)
         op.b = -op.b;
     op.extra = VMARITH_ADD;
+    return true;
+}
+
+// The loop's step at op (stored back to its local) and the test it branches
+// back to, of that local against a constant or against another local or an
+// argument, as one op of + with the comparison known, where the test goes
+// in magic, so the handler finds its next op with one read instead of two
+// in a row.
+void SpecializeStepLoop(SVMOp& op, const SVMOp& test, uint8_t firstForm)
+{
+    uint32_t opcode = test.extra & 0xFF;
+    if (opcode == VM_SEQ || opcode == VM_SNE || opcode < VM_SLT || opcode > VM_SGT || !StepMadeAdd(op))
+        return;
     op.magic = static_cast<uint32_t>(test.c) | static_cast<uint64_t>(op.c + test.words) << 32;
     // <, <=, >=, > in the order of the opcodes (== and != between)
     op.kind = static_cast<uint8_t>(firstForm + (opcode < VM_SEQ ? opcode - VM_SLT : opcode - VM_SEQ));
@@ -1106,6 +1114,11 @@ void Specialize(SVMOp* ops, int32_t count)
             if (test.kind == VMOP_LOCAL_LOCAL_CMP_BRANCH && test.a == op.a &&
                 (test.extra & VM_SOURCE_ARGUMENT_A) == 0 && (argumentB || test.b != op.a))
                 SpecializeStepLoop(op, test, VMOP_STEP_LIMIT_ADD_LT);
+            else if (test.kind == VMOP_PUSH_LOCAL && test.a == op.a && StepMadeAdd(op))
+            {
+                op.kind = VMOP_STEP_PUSH_ADD;
+                op.magic = static_cast<uint64_t>(op.c + test.words);
+            }
         }
         else if (op.kind == VMOP_LOCAL_LOCAL_ARITH_POP && op.c == op.a && (op.extra & VM_SOURCE_ARGUMENT_A) == 0)
         {

@@ -1388,7 +1388,7 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         &&stepLoopAddLt, &&stepLoopAddLe, &&stepLoopAddGe, &&stepLoopAddGt,
         &&stepLimitAddLt, &&stepLimitAddLe, &&stepLimitAddGe, &&stepLimitAddGt,
         &&localAccumAdd, &&localAccumSub, &&localAccumMul,
-        &&fieldCompareK, &&fieldSourceArithPop,
+        &&fieldCompareK, &&fieldSourceArithPop, &&stepPushAdd,
     };
     static_assert(sizeof kHandlers / sizeof kHandlers[0] == VMOP_COUNT, "a handler for each op kind");
     const SVMOp* ops;
@@ -1975,6 +1975,24 @@ localStepLoop:
 #undef VM_LIMIT_CONSTANT
 #undef VM_LIMIT_SOURCE
 #undef VM_STEP_LOOP_ADD
+
+    // A loop's step of + and the branch back to its test, and the push of
+    // the stepped local the test starts with; at a pump, or for a local that
+    // holds no real, the general form runs instead.
+stepPushAdd:
+{
+    uint32_t count = g_VMBranchCount + 1;
+    SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;
+    if ((count & 0xFFF) == 0 || node == nullptr || !SValue_IsReal(&node->value))
+        goto localStepBranch;
+    double value = node->value.real + ip->b;
+    g_ArrayIndexError.failed = 0;
+    node->value = SValue_MakeReal(value);
+    g_VMBranchCount = count;
+    VM_PUSH_REAL(value);
+    ip = ops + ip->magic;
+    VM_NEXT();
+}
 
     // x op (y op k) of two locals and a constant, as the ops of the push,
     // the constant's arithmetic and the second arithmetic would make it.

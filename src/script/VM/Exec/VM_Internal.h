@@ -291,6 +291,10 @@ enum EVMOpKind : uint16_t
     // extra) on its right under + - or * (extra), stored to a field (c:
     // its VM_FieldStore) with a pop of two words: x += speed.
     VMOP_FIELD_SOURCE_ARITH_POP,
+    // VMOP_LOCAL_STEP_BRANCH of + whose b goes to a test that starts with a
+    // push of the stepped local (i < n - 1): the step, the branch and that
+    // push as one (magic: the op after the push).
+    VMOP_STEP_PUSH_ADD,
     VMOP_COUNT
 };
 constexpr uint32_t VM_CALL_SOURCE_LOCAL = 1;
