@@ -117,16 +117,111 @@ TEST(CVariableList, CopyIsDeepAndReversesEachChain)
     for (int bucket = 0; bucket < CVariableList::BUCKET_COUNT; ++bucket)
     {
         std::vector<int32_t> source, copy;
-        for (SVariableNode* x = a.Bucket(bucket); x; x = x->bucketNext)
+        for (SVariableNode* x = a.FirstIn(bucket); x; x = a.NextIn(x))
             source.push_back(x->id);
-        for (SVariableNode* y = b.Bucket(bucket); y; y = y->bucketNext)
+        for (SVariableNode* y = b.FirstIn(bucket); y; y = b.NextIn(y))
             copy.push_back(y->id);
         EXPECT_EQ(copy, std::vector<int32_t>(source.rbegin(), source.rend())) << bucket;
     }
     const int shared = 100000 & (CVariableList::BUCKET_COUNT - 1);
-    ASSERT_NE(a.Bucket(shared), nullptr);
-    EXPECT_EQ(a.Bucket(shared)->id, 100064);
-    EXPECT_EQ(b.Bucket(shared)->id, 100000);
+    ASSERT_NE(a.FirstIn(shared), nullptr);
+    EXPECT_EQ(a.FirstIn(shared)->id, 100064);
+    EXPECT_EQ(b.FirstIn(shared)->id, 100000);
+}
+
+// The order of 64 buckets, each newest first, for the ids in the order made.
+std::vector<int32_t> BucketOrder(const std::vector<int32_t>& made)
+{
+    std::vector<int32_t> order;
+    for (int32_t b = 0; b < CVariableList::BUCKET_COUNT; ++b)
+        for (auto it = made.rbegin(); it != made.rend(); ++it)
+            if ((*it & (CVariableList::BUCKET_COUNT - 1)) == b)
+                order.push_back(*it);
+    return order;
+}
+std::vector<int32_t> WalkOrder(const CVariableList& list)
+{
+    std::vector<int32_t> order;
+    for (int32_t b = 0; b < CVariableList::BUCKET_COUNT; ++b)
+        for (SVariableNode* n = list.FirstIn(b); n; n = list.NextIn(n))
+            order.push_back(n->id);
+    return order;
+}
+// Ids that crowd 3 of the 8 inner buckets, 8 apart, so that every eighth
+// shares one of the 64 too.
+std::vector<int32_t> MixedIds(int32_t count)
+{
+    std::vector<int32_t> ids;
+    for (int32_t k = 0; k < count; ++k)
+        ids.push_back(100000 + 8 * k + k % 3);
+    return ids;
+}
+
+// Few variables are chained in 8 buckets inside the list, more in 64: the
+// order of the walk, and so of saves, copies and dumps, is the same.
+TEST(CVariableList, BucketOrderWithFewAndManyVariables)
+{
+    for (int32_t count : {1, 5, CVariableList::SMALL_MOST, CVariableList::SMALL_MOST + 1, 40})
+    {
+        CVariableList list;
+        std::vector<int32_t> made = MixedIds(count);
+        for (int32_t id : made)
+        {
+            SValue v = SValue_MakeReal(id);
+            list.SetVar(id, -1, &v);
+        }
+        EXPECT_EQ(WalkOrder(list), BucketOrder(made)) << count;
+        for (int32_t id : made)
+            ASSERT_NE(list.Find(id), nullptr) << count << " " << id;
+        EXPECT_EQ(list.Find(100000 + 8 * 999), nullptr);
+        // cleared and made again, in the other order
+        list.Clear();
+        std::vector<int32_t> again(made.rbegin(), made.rend());
+        for (int32_t id : again)
+        {
+            SValue v = SValue_MakeReal(1);
+            list.SetVar(id, -1, &v);
+        }
+        EXPECT_EQ(WalkOrder(list), BucketOrder(again)) << count;
+    }
+}
+
+// A list with its chains inside trades them with one of 64 buckets: each
+// keeps finding what it took, in its order, and takes more.
+TEST(CVariableList, SwapOfFewAndManyVariables)
+{
+    CVariableList few, many;
+    std::vector<int32_t> a = MixedIds(3), b = MixedIds(30);
+    for (int32_t id : a)
+    {
+        SValue v = SValue_MakeReal(1);
+        few.SetVar(id, -1, &v);
+    }
+    for (int32_t id : b)
+    {
+        SValue v = SValue_MakeReal(2);
+        many.SetVar(id + 1, -1, &v);
+    }
+    for (int32_t& id : b)
+        id += 1;
+    few.Swap(&many);
+    EXPECT_EQ(WalkOrder(few), BucketOrder(b));
+    EXPECT_EQ(WalkOrder(many), BucketOrder(a));
+    for (int32_t id : b)
+        EXPECT_EQ(few.Find(id)->value.real, 2);
+    for (int32_t id : a)
+        EXPECT_EQ(many.Find(id)->value.real, 1);
+    SValue v = SValue_MakeReal(3);
+    few.SetVar(100005, -1, &v);
+    many.SetVar(100005, -1, &v);
+    b.push_back(100005);
+    a.push_back(100005);
+    EXPECT_EQ(WalkOrder(few), BucketOrder(b));
+    EXPECT_EQ(WalkOrder(many), BucketOrder(a));
+    // and back
+    few.Swap(&many);
+    EXPECT_EQ(WalkOrder(few), BucketOrder(a));
+    EXPECT_EQ(WalkOrder(many), BucketOrder(b));
 }
 
 TEST(CVariableList, ClearedNodesAreReused)

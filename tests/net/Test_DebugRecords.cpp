@@ -187,7 +187,7 @@ TEST(DebugRecords, VariableListsGoBucketByBucketWithTheCountPatched)
     }
     std::vector<int32_t> order;
     for (int32_t b = 0; b < CVariableList::BUCKET_COUNT; ++b)
-        for (SVariableNode* n = list.Bucket(b); n; n = n->bucketNext)
+        for (SVariableNode* n = list.FirstIn(b); n; n = list.NextIn(n))
             order.push_back(n->id);
     ASSERT_EQ(order.size(), 4u);
     EXPECT_EQ(order[0], 64);

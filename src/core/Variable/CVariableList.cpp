@@ -45,10 +45,6 @@ void ReleaseNode(SVariableNode* n)
     ++g_NodePool.freeCount;
 }
 
-inline int32_t BucketOf(int32_t id)
-{
-    return id & (CVariableList::BUCKET_COUNT - 1);
-}
 }  // namespace
 
 int32_t VariableNode_FreeCount()
@@ -58,12 +54,13 @@ int32_t VariableNode_FreeCount()
 
 CVariableList::CVariableList() : m_All(nullptr), m_Count(0)
 {
-    std::memset(m_Buckets, 0, sizeof m_Buckets);
+    std::memset(m_Small, 0, sizeof m_Small);
 }
 
 CVariableList::~CVariableList()
 {
     Clear();
+    MEM_FREE(Big());
 }
 
 void* CVariableList::operator new(size_t size)
@@ -80,14 +77,37 @@ SVariableNode* CVariableList::FindOrAdd(int32_t id)
 {
     if (SVariableNode* n = Find(id))
         return n;
+    if (m_Count >= SMALL_MOST && Big() == nullptr)
+        Grow();
     SVariableNode* n = NewNode(id);
-    int32_t b = BucketOf(id);
-    n->bucketNext = m_Buckets[b];
-    m_Buckets[b] = n;
+    SVariableNode*& head = *Slot(id);
+    n->bucketNext = head;
+    head = n;
     n->allNext = m_All;
     m_All = n;
     ++m_Count;
     return n;
+}
+
+// From the 8 buckets kept inside to 64 of their own. The list of all runs
+// newest first, so each node goes to the tail of its new chain.
+void CVariableList::Grow()
+{
+    auto* buckets = static_cast<SVariableNode**>(MEM_ALLOC(sizeof(SVariableNode*) * BUCKET_COUNT));
+    SVariableNode* tails[BUCKET_COUNT];
+    std::memset(buckets, 0, sizeof(SVariableNode*) * BUCKET_COUNT);
+    for (SVariableNode* n = m_All; n; n = n->allNext)
+    {
+        int32_t b = n->id & (BUCKET_COUNT - 1);
+        n->bucketNext = nullptr;
+        if (buckets[b])
+            tails[b]->bucketNext = n;
+        else
+            buckets[b] = n;
+        tails[b] = n;
+    }
+    for (SVariableNode*& small : m_Small)
+        small = reinterpret_cast<SVariableNode*>(reinterpret_cast<uintptr_t>(buckets) + 1);
 }
 
 bool CVariableList::GetVar(int32_t id, int32_t index, SValue* result)
@@ -119,7 +139,7 @@ void CVariableList::Clear()
     while (n)
     {
         SVariableNode* next = n->allNext;
-        m_Buckets[n->id & (BUCKET_COUNT - 1)] = nullptr;
+        *Slot(n->id) = nullptr;
         SValue_Free(&n->value);
         ReleaseNode(n);
         n = next;
@@ -138,7 +158,7 @@ void CVariableList::Copy(const CVariableList* other)
     // Bucket order, each bucket from its head; each variable is added at the
     // head of its chain, so the copy's chains run the other way.
     for (int32_t b = 0; b < BUCKET_COUNT; ++b)
-        for (SVariableNode* n = other->m_Buckets[b]; n; n = n->bucketNext)
+        for (SVariableNode* n = other->FirstIn(b); n; n = other->NextIn(n))
         {
             SVariableNode* d = FindOrAdd(n->id);
             SValue_DeepCopy(&d->value, &n->value);
@@ -149,8 +169,7 @@ void CVariableList::Swap(CVariableList* other)
 {
     if (other == nullptr || other == this)
         return;
-    for (int32_t b = 0; b < BUCKET_COUNT; ++b)
-        std::swap(m_Buckets[b], other->m_Buckets[b]);
+    std::swap(m_Small, other->m_Small);
     std::swap(m_All, other->m_All);
     std::swap(m_Count, other->m_Count);
 }
@@ -160,7 +179,7 @@ void CVariableList::Dump(tagIConsole* console) const
     if (!console)
         return;
     for (int32_t b = 0; b < BUCKET_COUNT; ++b)
-        for (SVariableNode* n = m_Buckets[b]; n; n = n->bucketNext)
+        for (SVariableNode* n = FirstIn(b); n; n = NextIn(n))
         {
             console->Output("%s(%d) = ", Code_Variable_GetName(n->id), n->id);
             SValue_Dump(console, &n->value);

@@ -1,6 +1,13 @@
 // A map from variable id to value: one per instance and one for the globals.
-// 64 buckets by id & 63, plus a list of all variables, newest first. Nodes
-// come from one process-wide free list and go back to it.
+// Its order is that of 64 buckets by id & 63, each newest first, plus a list
+// of all variables, newest first. Nodes come from one process-wide free list
+// and go back to it.
+//
+// The chains are kept in 8 buckets by id & 7 while the list holds few
+// variables (an instance's own, a script's locals), inside the list itself,
+// and in 64 once it holds more: a bucket of 8 holds, newest first, the
+// variables of 8 of the 64, so the order is found by picking them out
+// (FirstIn, NextIn).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +27,11 @@ struct SVariableNode
 class CVariableList
 {
 public:
+    // The buckets of the list's order.
     static constexpr int32_t BUCKET_COUNT = 64;
+    // The buckets kept inside the list, and the count past which it keeps 64.
+    static constexpr int32_t SMALL_BUCKETS = 8;
+    static constexpr int32_t SMALL_MOST = 16;
 
     CVariableList();
     ~CVariableList();
@@ -36,9 +47,18 @@ public:
     bool GetVar(int32_t id, int32_t index, SValue* result);
     // Writes the variable, creating it as real 0 first when absent.
     void SetVar(int32_t id, int32_t index, SValue* value);
+    // The head of the chain the variable id is found in.
+    SVariableNode* Chain(int32_t id) const
+    {
+        SVariableNode* head = m_Small[id & (SMALL_BUCKETS - 1)];
+        uintptr_t bits = reinterpret_cast<uintptr_t>(head);
+        if (bits & 1) [[unlikely]]
+            head = reinterpret_cast<SVariableNode* const*>(bits - 1)[id & (BUCKET_COUNT - 1)];
+        return head;
+    }
     SVariableNode* Find(int32_t id) const
     {
-        for (SVariableNode* n = m_Buckets[id & (BUCKET_COUNT - 1)]; n; n = n->bucketNext)
+        for (SVariableNode* n = Chain(id); n; n = n->bucketNext)
             if (n->id == id)
                 return n;
         return nullptr;
@@ -54,11 +74,38 @@ public:
     void Dump(tagIConsole* console) const;
 
     int32_t Count() const { return m_Count; }
-    SVariableNode* Bucket(int32_t b) const { return m_Buckets[b]; }
     SVariableNode* First() const { return m_All; }
+    // Bucket b of the order (0 to 63), newest first:
+    //   for (n = list->FirstIn(b); n; n = list->NextIn(n))
+    SVariableNode* FirstIn(int32_t b) const { return InOrder(Chain(b), b); }
+    SVariableNode* NextIn(const SVariableNode* n) const { return InOrder(n->bucketNext, n->id & (BUCKET_COUNT - 1)); }
 
 private:
-    SVariableNode* m_Buckets[BUCKET_COUNT];
+    static SVariableNode* InOrder(SVariableNode* n, int32_t b)
+    {
+        while (n && (n->id & (BUCKET_COUNT - 1)) != b)
+            n = n->bucketNext;
+        return n;
+    }
+    // Where the head of id's chain is kept. Once the list keeps 64 buckets,
+    // each of the 8 inside holds their block, marked by its low bit: a
+    // lookup reads one line of the list either way.
+    SVariableNode** Slot(int32_t id)
+    {
+        SVariableNode** small = &m_Small[id & (SMALL_BUCKETS - 1)];
+        uintptr_t bits = reinterpret_cast<uintptr_t>(*small);
+        if (bits & 1) [[unlikely]]
+            return reinterpret_cast<SVariableNode**>(bits - 1) + (id & (BUCKET_COUNT - 1));
+        return small;
+    }
+    SVariableNode** Big() const
+    {
+        uintptr_t bits = reinterpret_cast<uintptr_t>(m_Small[0]);
+        return bits & 1 ? reinterpret_cast<SVariableNode**>(bits - 1) : nullptr;
+    }
+    void Grow();
+
+    SVariableNode* m_Small[SMALL_BUCKETS];
     SVariableNode* m_All;
     int32_t m_Count;
 };

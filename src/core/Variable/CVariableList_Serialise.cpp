@@ -23,7 +23,7 @@ bool CVariableList_Save(const CVariableList* list, IBuffer* buffer)
     if (!list)
         return true;
     for (int32_t b = 0; b < CVariableList::BUCKET_COUNT; ++b)
-        for (SVariableNode* n = list->Bucket(b); n; n = n->bucketNext)
+        for (SVariableNode* n = list->FirstIn(b); n; n = list->NextIn(n))
         {
             const char* name = Code_Variable_GetName(n->id);
             WriteText(buffer, name);

@@ -65,7 +65,7 @@ void ListRows(CDebugWindow& window, CVariableList* list, int32_t& row, std::stri
     if (!list)
         return;
     for (int32_t b = 0; b < CVariableList::BUCKET_COUNT; ++b)
-        for (SVariableNode* n = list->Bucket(b); n; n = n->bucketNext)
+        for (SVariableNode* n = list->FirstIn(b); n; n = list->NextIn(n))
         {
             const char* name = Code_Variable_GetName(n->id);
             window.SetRow(0, row, name ? name : "");

@@ -197,7 +197,7 @@ void FetchVariable(const SListWalk* walk, const CInstance* inst)
 {
     if (walk->each.selfVariable >= 0)
         if (const CVariableList* list = inst->GetVariables())
-            __builtin_prefetch(list->Bucket(walk->each.selfVariable & (CVariableList::BUCKET_COUNT - 1)));
+            __builtin_prefetch(list->Chain(walk->each.selfVariable));
 }
 
 CInstance* Hand(SListWalk* walk, CInstance* inst)

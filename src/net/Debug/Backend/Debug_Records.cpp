@@ -142,7 +142,7 @@ void VM_WriteVariableList(CDebugReply* reply, const CVariableList* list, CDebugA
     uint32_t written = 0;
     if (list != nullptr)
         for (int32_t b = 0; b < CVariableList::BUCKET_COUNT; ++b)
-            for (const SVariableNode* node = list->Bucket(b); node != nullptr; node = node->bucketNext)
+            for (const SVariableNode* node = list->FirstIn(b); node != nullptr; node = list->NextIn(node))
             {
                 reply->U32(static_cast<uint32_t>(node->id));
                 VM_BufferWriteValue(&node->value, reply, arrays);

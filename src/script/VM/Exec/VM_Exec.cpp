@@ -908,7 +908,7 @@ inline bool Number(const SVMSlot* slot, double* out, bool* isValue, bool* isInt)
 // The local variable node of id, or null; the lists' own bucket walk, inline.
 inline SVariableNode* FindLocal(const CVariableList* locals, int32_t id)
 {
-    for (SVariableNode* n = locals->Bucket(id & (CVariableList::BUCKET_COUNT - 1)); n; n = n->bucketNext)
+    for (SVariableNode* n = locals->Chain(id); n; n = n->bucketNext)
         if (n->id == id)
             return n;
     return nullptr;
