@@ -267,6 +267,13 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var a, b; a = 7; b = 2; a = a mod b; return a", "1"},
         {"var a, b; a = \"x\"; b = \"y\"; a = a + b; return a", "\"xy\""},
         {"var a, b; a = 2; b = \"x\"; a = a * b; return a", "\"xx\""},
+        // x op2 (y op z) of three locals, pushed or stored
+        {"var a, b, c, s; a = 10; b = 3; c = 4; s = a + b * c; return s", "22"},
+        {"var a, b, c; a = 10; b = 3; c = 4; return a - b * c", "-2"},
+        {"var a, b, c; a = 10; b = 3; c = 4; return a / (b - c)", "-10"},
+        {"var a, b, c; a = 7; b = 5; c = 3; return a mod (b mod c)", "1"},
+        {"var a, b, c, s; a = 2.5; b = 6; c = 4; s = a * (b / c); return s", "3.75"},
+        {"var a; a = 3; return a + a * a", "12"},
         // a local overwritten by a number, whatever it held
         {"var s; s = \"text\"; s = 3; s += 1; return s", "4"},
         {"var s, a; s = \"text\"; a = 2; s = a * 3; return s", "6"},
@@ -624,6 +631,11 @@ TEST_F(DecodedTest, ErrorsInFusedFormsMatchTheGeneralPath)
         "var a, i; i = 70000; a[i, 0] = 1; return a[i, 0]",
 
         "var s; s = \"x\"; dec_show(s, dec_show(s) + 1)",
+        "var a, b, c; a = 1; b = 2; c = 0; return a / (b * c)",
+        "var a, b, c; a = 1; b = 2; c = 0; return a + b / c",
+        "var a, b, c; a = 1; b = 3; c = 3; return a mod (b - c)",
+        "var a, b, c; a = 1; b = \"x\"; c = 2; return a + b * c",
+        "var a, b, c; a = 1; b = 2; return a + b * c",
         "var a, b; a = 5; b = 0; return a div b",
         "var a, b; a = 5; b = 0.5; return a div b",
         "var a; a[0] = 1; return -a",

@@ -585,6 +585,28 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
         const SVMOp& third = ops[m];
         const SVMOp& fourth = ops[m + (third.kind == VMOP_END ? 0 : third.words)];
         bool onValues = third.b == kValue && third.c == kValue;
+        if (sources == 0 && third.kind == VMOP_PUSH_LOCAL && fourth.kind != VMOP_END)
+        {
+            // x op2 (y op z) of three locals, pushed or stored
+            const SVMOp& outer = ops[m + third.words + fourth.words];
+            if (IsArith(fourth) && fourth.b == kValue && fourth.c == kValue && IsArith(outer) &&
+                outer.b == kValue && outer.c == kValue)
+            {
+                const SVMOp& store = ops[m + third.words + fourth.words + outer.words];
+                op.kind = VMOP_LOCAL3R_ARITH;
+                op.b = second.a;
+                op.c = third.a;
+                op.extra = static_cast<uint16_t>(ArithOf(fourth) | (ArithOf(outer) << 4));
+                op.words = static_cast<uint8_t>(op.words + second.words + third.words + fourth.words + outer.words);
+                if (IsPopLocalValue(store))
+                {
+                    op.kind = VMOP_LOCAL3R_ARITH_POP;
+                    op.magic = static_cast<uint32_t>(store.a);
+                    op.words = static_cast<uint8_t>(op.words + store.words);
+                }
+                return;
+            }
+        }
         if (IsArith(third) && onValues)
         {
             op.extra = ArithOf(third) | sources;

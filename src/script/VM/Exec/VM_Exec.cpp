@@ -1388,7 +1388,7 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         &&stepLoopAddLt, &&stepLoopAddLe, &&stepLoopAddGe, &&stepLoopAddGt,
         &&stepLimitAddLt, &&stepLimitAddLe, &&stepLimitAddGe, &&stepLimitAddGt,
         &&localAccumAdd, &&localAccumSub, &&localAccumMul,
-        &&fieldCompareK, &&fieldSourceArithPop, &&stepPushAdd,
+        &&fieldCompareK, &&fieldSourceArithPop, &&stepPushAdd, &&local3RightArith, &&local3RightArith,
     };
     static_assert(sizeof kHandlers / sizeof kHandlers[0] == VMOP_COUNT, "a handler for each op kind");
     const SVMOp* ops;
@@ -2012,36 +2012,53 @@ localLocalKArith:
     VM_NEXT();
 }
 
-    // (x op y) op2 z of three locals holding numbers, as the ops of the
-    // pushes and the two arithmetics would make it, pushed or stored.
-local3Arith:
-{
-    SVariableNode* x = locals ? FindLocal(locals, ip->a) : nullptr;
-    SVariableNode* y = locals ? FindLocal(locals, ip->b) : nullptr;
-    SVariableNode* z = locals ? FindLocal(locals, ip->c) : nullptr;
-    if (x == nullptr || y == nullptr || z == nullptr || !SValue_IsReal(&x->value) || !SValue_IsReal(&y->value) ||
-        !SValue_IsReal(&z->value))
-        goto general;
-    uint32_t first = ip->extra & 0xF, second = ip->extra >> 4;
-    if (((first == VMARITH_DIV || first == VMARITH_MOD) && std::fabs(y->value.real) < 1e-10) ||
-        ((second == VMARITH_DIV || second == VMARITH_MOD) && std::fabs(z->value.real) < 1e-10))
-        goto general;
-    double value = Arith(second, Arith(first, x->value.real, y->value.real), z->value.real);
-    if (ip->kind == VMOP_LOCAL3_ARITH_POP)
-    {
-        SVariableNode* target = NumberTarget(locals, static_cast<int32_t>(static_cast<uint32_t>(ip->magic)));
-        if (target == nullptr)
-            goto general;
-        g_ArrayIndexError.failed = 0;
-        target->value = SValue_MakeReal(value);
-        ip += ip->words;
-        VM_NEXT();
+    // (x op y) op2 z, or x op2 (y op z), of three locals holding numbers, as
+    // the ops of the pushes and the two arithmetics would make it, pushed or
+    // stored; a divisor near 0 the general way.
+#define VM_LOCAL3_ARITH(label, POP_KIND, COMPUTE)                                                        \
+    label:                                                                                               \
+    {                                                                                                    \
+        SVariableNode* x = locals ? FindLocal(locals, ip->a) : nullptr;                                  \
+        SVariableNode* y = locals ? FindLocal(locals, ip->b) : nullptr;                                  \
+        SVariableNode* z = locals ? FindLocal(locals, ip->c) : nullptr;                                  \
+        if (x == nullptr || y == nullptr || z == nullptr || !SValue_IsReal(&x->value) ||                 \
+            !SValue_IsReal(&y->value) || !SValue_IsReal(&z->value))                                      \
+            goto general;                                                                                \
+        uint32_t first = ip->extra & 0xF, second = ip->extra >> 4;                                       \
+        double value;                                                                                    \
+        COMPUTE                                                                                          \
+        if (ip->kind == POP_KIND)                                                                        \
+        {                                                                                                \
+            SVariableNode* target = NumberTarget(locals, static_cast<int32_t>(static_cast<uint32_t>(ip->magic))); \
+            if (target == nullptr)                                                                       \
+                goto general;                                                                            \
+            g_ArrayIndexError.failed = 0;                                                                \
+            target->value = SValue_MakeReal(value);                                                      \
+            ip += ip->words;                                                                             \
+            VM_NEXT();                                                                                   \
+        }                                                                                                \
+        g_ArrayIndexError.failed = 0;                                                                    \
+        VM_PUSH_REAL(value);                                                                             \
+        ip += ip->words;                                                                                 \
+        VM_NEXT();                                                                                       \
     }
-    g_ArrayIndexError.failed = 0;
-    VM_PUSH_REAL(value);
-    ip += ip->words;
-    VM_NEXT();
-}
+#define VM_DIVIDES(arith) ((arith) == VMARITH_DIV || (arith) == VMARITH_MOD)
+    VM_LOCAL3_ARITH(local3Arith, VMOP_LOCAL3_ARITH_POP, {
+        if ((VM_DIVIDES(first) && std::fabs(y->value.real) < 1e-10) ||
+            (VM_DIVIDES(second) && std::fabs(z->value.real) < 1e-10))
+            goto general;
+        value = Arith(second, Arith(first, x->value.real, y->value.real), z->value.real);
+    })
+    VM_LOCAL3_ARITH(local3RightArith, VMOP_LOCAL3R_ARITH_POP, {
+        if (VM_DIVIDES(first) && std::fabs(z->value.real) < 1e-10)
+            goto general;
+        double inner = Arith(first, y->value.real, z->value.real);
+        if (VM_DIVIDES(second) && std::fabs(inner) < 1e-10)
+            goto general;
+        value = Arith(second, x->value.real, inner);
+    })
+#undef VM_DIVIDES
+#undef VM_LOCAL3_ARITH
 
 localLocalKCompareBranch:
 {

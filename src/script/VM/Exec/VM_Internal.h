@@ -295,6 +295,9 @@ enum EVMOpKind : uint16_t
     // push of the stepped local (i < n - 1): the step, the branch and that
     // push as one (magic: the op after the push).
     VMOP_STEP_PUSH_ADD,
+    // As VMOP_LOCAL3_ARITH and its stored form, of x op2 (y op z).
+    VMOP_LOCAL3R_ARITH,
+    VMOP_LOCAL3R_ARITH_POP,
     VMOP_COUNT
 };
 constexpr uint32_t VM_CALL_SOURCE_LOCAL = 1;
