@@ -174,6 +174,10 @@ TEST(CVariableList, BucketOrderWithFewAndManyVariables)
         for (int32_t id : made)
             ASSERT_NE(list.Find(id), nullptr) << count << " " << id;
         EXPECT_EQ(list.Find(100000 + 8 * 999), nullptr);
+        // a copy takes them in the walk's order, so it grows as it goes
+        CVariableList copy;
+        copy.Copy(&list);
+        EXPECT_EQ(WalkOrder(copy), BucketOrder(WalkOrder(list))) << count;
         // cleared and made again, in the other order
         list.Clear();
         std::vector<int32_t> again(made.rbegin(), made.rend());

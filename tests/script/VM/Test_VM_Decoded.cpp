@@ -351,11 +351,12 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var i, m, s; m = -6; s = 0; for (i = m mod 3; i < 1; i -= 0) { s += 1; if (s == 2) break } return i", "-0"},
         {"var i, m, n, s; m = -6; n = 1; s = 0; for (i = m mod 3; i < n; i -= 0) { s += 1; if (s == 2) break } return i", "-0"},
         // a step, the branch back and the push of the stepped local that
-        // starts the test
-        {"var i, n, s; n = 10; s = 0; for (i = 0; i < n - 1; i += 1) s += i; return s", "36"},
+        // starts the test (and tests that start with a fused op)
         {"var i, j, n, s; n = 6; s = 0; for (i = 0; i < n - 1; i += 1) for (j = 0; j < n - 1 - i; j += 1) s += j; return s", "20"},
+        {"var i, s; global.dec_n = 4; s = 0; for (i = 0; i < global.dec_n; i += 1) s += i; return s", "6"},
+        {"var i, s; global.dec_n = 2; s = 0; for (i = 10; i >= global.dec_n; i -= 3) s += i; return s", "21"},
+        {"var i, n, s; n = 10; s = 0; for (i = 0; i < n - 1; i += 1) s += i; return s", "36"},
         {"var i, s, t; t = 2; s = 0; for (i = 1; i <= t * 2; i += 1) s += i; return s", "10"},
-        {"var i, s; s = 0; for (i = 10; i > 2 - 1; i -= 3) s += i; return s", "21"},
         // a step and the branch back to a test of another shape
         {"var i, s; i = 0; s = 0; while (i * i < 50) { s += i; i += 1 } return s", "28"},
         {"var i, n, s; n = 7.5; s = 0; for (i = 0; i < n - 0.5; i += 2) s += i; return s", "12"},
@@ -605,6 +606,7 @@ TEST_F(DecodedTest, ErrorsInFusedFormsMatchTheGeneralPath)
         "var i, n; n = 10; for (i = 0; i < n; i += 1) { if (i == 3) i = \"x\" }",
         "var i, n; n = 10; for (i = 0; i < n; i += 1) { if (i == 3) n = \"x\" }",
         "var i, n; n = 10; for (i = 0; i < n - 1; i += 1) { if (i == 3) i = \"x\" }",
+        "var i; global.dec_n = 10; for (i = 0; i < global.dec_n; i += 1) { if (i == 3) i = \"x\" }",
         "var s, t; t = 1; dec_show(s, t)",
         "var a, b; a = 1; b = 4; return a / (b - 4)",
         "var a, i, s; a[0] = 1; i = 0; s = \"x\"; if (s == a[i]) return 1",
@@ -890,6 +892,8 @@ TEST_F(DecodedTest, EveryBranchCountsAndThePumpRunsAtTheSameOne)
         "var i; i = 0; while (i != 9000) i += 1; return i",
         "var i, n; n = 10000; for (i = 0; i < n; i += 1) {} return i",
         "var i, n; n = 10000; for (i = 0; i < n - 1; i += 1) {} return i",
+        "var i; global.dec_n = 9000; for (i = 0; i < global.dec_n; i += 1) {} return i",
+        "var i, j, n, s; n = 120; s = 0; for (i = 0; i < n; i += 1) for (j = 0; j < n - 1 - i; j += 1) s += 1; return s",
         "var i, k; i = 0; k = 3; do { i += k } until (i >= 20000) return i",
         "var i, n; n = 0; i = 0; repeat (6000) { if (i == n) n += 2; i += 1 } return n",
     };

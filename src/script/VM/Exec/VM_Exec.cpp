@@ -1942,28 +1942,28 @@ localStepLoop:
     // constant or read from a local or an argument. Both branches are
     // counted at once; when that count reaches a pump, or the local or the
     // limit holds no real, the general form runs instead.
-#define VM_STEP_LOOP_ADD(label, GENERAL, READ_LIMIT, TEST)                                       \
+#define VM_STEP_LOOP_ADD(label, GENERAL, READ_BOUND, TEST)                                       \
     label:                                                                                       \
     {                                                                                            \
         uint32_t count = g_VMBranchCount + 2;                                                    \
         SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;                       \
         const SVMOp* test = ops + ip->c;                                                         \
-        double limit;                                                                            \
-        if ((count & 0xFFF) < 2 || node == nullptr || !SValue_IsReal(&node->value) || !(READ_LIMIT)) \
+        double bound;                                                                            \
+        if ((count & 0xFFF) < 2 || node == nullptr || !SValue_IsReal(&node->value) || !(READ_BOUND)) \
             goto GENERAL;                                                                        \
         double value = node->value.real + ip->b;                                                 \
         g_ArrayIndexError.failed = 0;                                                            \
         node->value = SValue_MakeReal(value);                                                    \
         g_VMBranchCount = count;                                                                 \
-        double h = value - limit;                                                                \
+        double h = value - bound;                                                                \
         double e = Math_Epsilon;                                                                 \
         uint64_t targets = ip->magic;                                                            \
         cond = (TEST) == ((test->extra & 0x100) != 0);                                          \
         ip = ops + (cond ? static_cast<uint32_t>(targets) : targets >> 32);                      \
         VM_NEXT();                                                                               \
     }
-#define VM_LIMIT_CONSTANT (limit = test->b, true)
-#define VM_LIMIT_SOURCE SourceReal(locals, test->b, (test->extra & VM_SOURCE_ARGUMENT_B) != 0, &limit)
+#define VM_LIMIT_CONSTANT (bound = test->b, true)
+#define VM_LIMIT_SOURCE SourceReal(locals, test->b, (test->extra & VM_SOURCE_ARGUMENT_B) != 0, &bound)
     VM_STEP_LOOP_ADD(stepLoopAddLt, localStepLoop, VM_LIMIT_CONSTANT, h < -e)
     VM_STEP_LOOP_ADD(stepLoopAddLe, localStepLoop, VM_LIMIT_CONSTANT, h <= e)
     VM_STEP_LOOP_ADD(stepLoopAddGe, localStepLoop, VM_LIMIT_CONSTANT, h >= -e)
