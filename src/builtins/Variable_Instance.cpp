@@ -395,7 +395,9 @@ const SVariableEntry kInstanceVariables[] = {
 static_assert(sizeof kInstanceVariables / sizeof kInstanceVariables[0] == 83, "ids 0 to 82");
 
 // The variables above whose getter is a FIELD_GETTER and whose setter, where
-// set is on, a FLOAT_SETTER or (x and y) SetPosition, which marks the box.
+// set is on, a FLOAT_SETTER or one that stores a changed value and marks the
+// box (SetPosition of x and y, SetImageXScale, SetImageYScale,
+// SetImageAngle).
 struct SFieldVariable
 {
     const char* name;
@@ -403,10 +405,11 @@ struct SFieldVariable
 };
 #define FIELD_OF(field) static_cast<int16_t>(offsetof(CInstance, field))
 #define FLOAT_FIELD(name, set) {#name, {BUILTIN_FIELD_FLOAT, set, FIELD_OF(name), -1}}
+#define BOX_FIELD(name) {#name, {BUILTIN_FIELD_FLOAT, true, FIELD_OF(name), FIELD_OF(bbox_dirty)}}
 #define INT_FIELD(name) {#name, {BUILTIN_FIELD_INT32, false, FIELD_OF(name), -1}}
 const SFieldVariable kFieldVariables[] = {
-    {"x", {BUILTIN_FIELD_FLOAT, true, FIELD_OF(x), FIELD_OF(bbox_dirty)}},
-    {"y", {BUILTIN_FIELD_FLOAT, true, FIELD_OF(y), FIELD_OF(bbox_dirty)}},
+    BOX_FIELD(x),
+    BOX_FIELD(y),
     FLOAT_FIELD(xprevious, true),
     FLOAT_FIELD(yprevious, true),
     FLOAT_FIELD(xstart, true),
@@ -423,9 +426,9 @@ const SFieldVariable kFieldVariables[] = {
     FLOAT_FIELD(depth, false),
     INT_FIELD(sprite_index),
     FLOAT_FIELD(image_index, true),
-    FLOAT_FIELD(image_xscale, false),
-    FLOAT_FIELD(image_yscale, false),
-    FLOAT_FIELD(image_angle, false),
+    BOX_FIELD(image_xscale),
+    BOX_FIELD(image_yscale),
+    BOX_FIELD(image_angle),
     FLOAT_FIELD(image_alpha, true),
     FLOAT_FIELD(image_speed, true),
     INT_FIELD(mask_index),
@@ -441,6 +444,7 @@ const SFieldVariable kFieldVariables[] = {
     FLOAT_FIELD(timeline_speed, true),
 };
 #undef INT_FIELD
+#undef BOX_FIELD
 #undef FLOAT_FIELD
 #undef FIELD_OF
 }  // namespace

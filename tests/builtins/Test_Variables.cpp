@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -232,6 +233,47 @@ TEST_F(Variables, TheBoundingBoxFollowsThePosition)
     Set("x", 40);
     EXPECT_EQ(GetReal("bbox_left"), 40);
     EXPECT_EQ(GetReal("bbox_right"), 49);
+}
+
+// The VM stores a field built-in in place as the table describes it: the
+// float at its offset and, when it changed, the flag it marks; an unchanged
+// value goes to the setter. That leaves what the setter leaves.
+TEST_F(Variables, FieldsStoredInPlaceLeaveWhatTheirSettersLeave)
+{
+    for (int32_t id = 0; id < Variable_BuiltIn_Count(); ++id)
+    {
+        const SBuiltinVariable* e = Variable_BuiltIn_Get(id);
+        if (e == nullptr || !e->field.set || e->setter == nullptr)
+            continue;
+        for (double v : {0.0, 2.5, -7.25})
+        {
+            CInstance* bySetter = Command_CreateInstance(obj, 0, 0);
+            CInstance* inPlace = Command_CreateInstance(obj, 0, 0);
+            bySetter->bbox_dirty = inPlace->bbox_dirty = false;
+            SValue value = SValue_MakeReal(v);
+            ASSERT_TRUE(e->setter(bySetter, -1, &value)) << e->name;
+            char* at = reinterpret_cast<char*>(inPlace) + e->field.offset;
+            float f = static_cast<float>(v), old;
+            std::memcpy(&old, at, 4);
+            if (e->field.dirty >= 0 && f == old)
+                e->setter(inPlace, -1, &value);
+            else
+            {
+                std::memcpy(at, &f, 4);
+                if (e->field.dirty >= 0)
+                    *(reinterpret_cast<char*>(inPlace) + e->field.dirty) = true;
+            }
+            for (int32_t other = 0; other < Variable_BuiltIn_Count(); ++other)
+            {
+                const SBuiltinVariable* o = Variable_BuiltIn_Get(other);
+                if (o == nullptr || o->field.type == BUILTIN_FIELD_NONE || o->field.type == BUILTIN_FIELD_INT32)
+                    continue;
+                EXPECT_EQ(Variable_FieldValue(bySetter, o->field), Variable_FieldValue(inPlace, o->field))
+                    << e->name << " = " << v << ": " << o->name;
+            }
+            EXPECT_EQ(bySetter->bbox_dirty, inPlace->bbox_dirty) << e->name << " = " << v;
+        }
+    }
 }
 
 TEST_F(Variables, AlarmReadsClampTheIndex)
