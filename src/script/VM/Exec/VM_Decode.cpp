@@ -746,9 +746,12 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
         op.words = static_cast<uint8_t>(op.words + second.words);
         return;
     }
-    if (op.kind == VMOP_PUSH_BUILTIN && second.kind == VMOP_PUSH_BUILTIN && IsField(op.a) && IsField(second.a))
+    bool fieldRight = second.kind == VMOP_PUSH_BUILTIN && IsField(second.a);
+    bool sourceRight = second.kind == VMOP_PUSH_SELF || second.kind == VMOP_PUSH_LOCAL;
+    if (op.kind == VMOP_PUSH_BUILTIN && IsField(op.a) && (fieldRight || sourceRight))
     {
-        // two fields of self, arithmetic on them stored to a field
+        // a field of self with another field, a variable of self or a local:
+        // arithmetic stored to a field
         int32_t m = i + op.words + second.words;
         const SVMOp& third = ops[m];
         const SVMOp& fourth = ops[m + (third.kind == VMOP_END ? 0 : third.words)];
@@ -756,34 +759,21 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
             third.c == kValue && fourth.kind == VMOP_POP_BUILTIN && fourth.b == kValue && fourth.words == 2 &&
             IsStoredField(fourth.a))
         {
-            op.kind = VMOP_FIELD_FIELD_ARITH_POP;
             op.extra = ArithOf(third);
             op.a = VM_FieldRead(g_VMBuiltinEntries[op.a]->field);
-            op.b = VM_FieldRead(g_VMBuiltinEntries[second.a]->field);
-            op.c = VM_FieldStore(g_VMBuiltinEntries[fourth.a]->field);
-            op.words = static_cast<uint8_t>(op.words + second.words + third.words + fourth.words);
-            return;
-        }
-    }
-    if (op.kind == VMOP_PUSH_BUILTIN && (second.kind == VMOP_PUSH_SELF || second.kind == VMOP_PUSH_LOCAL) &&
-        IsField(op.a))
-    {
-        // a field of self with a variable of self or a local, arithmetic
-        // stored to a field
-        int32_t m = i + op.words + second.words;
-        const SVMOp& third = ops[m];
-        const SVMOp& fourth = ops[m + (third.kind == VMOP_END ? 0 : third.words)];
-        if ((third.kind == VMOP_ADD || third.kind == VMOP_SUB || third.kind == VMOP_MUL) && third.b == kValue &&
-            third.c == kValue && fourth.kind == VMOP_POP_BUILTIN && fourth.b == kValue && fourth.words == 2 &&
-            IsStoredField(fourth.a))
-        {
-            uint16_t from = second.kind == VMOP_PUSH_LOCAL         ? VM_FIELD_SOURCE_LOCAL
+            if (fieldRight)
+            {
+                op.kind = VMOP_FIELD_FIELD_ARITH_POP;
+                op.b = VM_FieldRead(g_VMBuiltinEntries[second.a]->field);
+            }
+            else
+            {
+                op.kind = VMOP_FIELD_SOURCE_ARITH_POP;
+                op.b = second.a;
+                op.extra |= second.kind == VMOP_PUSH_LOCAL         ? VM_FIELD_SOURCE_LOCAL
                             : second.b == kUnqualifiedInstance ? VM_SELF_UNQUALIFIED
                                                                : 0;
-            op.kind = VMOP_FIELD_SOURCE_ARITH_POP;
-            op.extra = static_cast<uint16_t>(ArithOf(third) | from);
-            op.a = VM_FieldRead(g_VMBuiltinEntries[op.a]->field);
-            op.b = second.a;
+            }
             op.c = VM_FieldStore(g_VMBuiltinEntries[fourth.a]->field);
             op.words = static_cast<uint8_t>(op.words + second.words + third.words + fourth.words);
             return;

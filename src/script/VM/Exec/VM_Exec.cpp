@@ -2355,6 +2355,19 @@ ret:
         ip = cond ? ops + ip->c : ip + ip->words;                                          \
         goto branched;                                                                     \
     }
+    // The flag of the comparison with the constant, for && or ||.
+#define VM_SOURCE_CMPK(label, READ)                                \
+    label:                                                         \
+    {                                                              \
+        double value;                                              \
+        READ(value);                                               \
+        g_ArrayIndexError.failed = 0;                              \
+        slots[sp].type = VM_TYPE_BOOL;                             \
+        slots[sp].i = Compare(ip->extra, value - ip->b) ? 1 : 0;   \
+        ++sp;                                                      \
+        ip += ip->words;                                           \
+        VM_NEXT();                                                 \
+    }
     // A built-in of self that is a field, read in place (the op was fused
     // only for one); without self the push runs the general way.
 #define VM_READ_FIELD(value)                                                \
@@ -2370,25 +2383,34 @@ ret:
     VM_SOURCE_CMPK_BRANCH(localCompareKBranch, VM_READ_LOCAL)
     VM_SOURCE_CMPK_BRANCH(argumentCompareKBranch, VM_READ_ARGUMENT)
     VM_SOURCE_CMPK_BRANCH(fieldCompareKBranch, VM_READ_FIELD)
+    VM_SOURCE_CMPK(localCompareK, VM_READ_LOCAL)
+    VM_SOURCE_CMPK(fieldCompareK, VM_READ_FIELD)
 #undef VM_SOURCE_ARITHK
 #undef VM_SOURCE_CMPK_BRANCH
+#undef VM_SOURCE_CMPK
 
+    // The value stored to the field c, and on past the pop; an unchanged
+    // value of a field that marks a flag is pushed for the pop's own op,
+    // which calls the setter.
+#define VM_FIELD_STORE_NEXT(value)                   \
+    do                                               \
+    {                                                \
+        g_ArrayIndexError.failed = 0;                \
+        if (!StoreField(run->self, ip->c, value))    \
+        {                                            \
+            VM_PUSH_REAL(value);                     \
+            ip += ip->words - 2;                     \
+            VM_NEXT();                               \
+        }                                            \
+        ip += ip->words;                             \
+        VM_NEXT();                                   \
+    } while (0)
 fieldArithKPop:
 {
     double value;
     VM_READ_FIELD(value);
     value = ArithK(ip->extra, value, ip->b, ip->magic);
-    g_ArrayIndexError.failed = 0;
-    if (!StoreField(run->self, ip->c, value))
-    {
-        // An unchanged value of a field that marks a flag: the pop's own op
-        // calls the setter.
-        VM_PUSH_REAL(value);
-        ip += ip->words - 2;
-        VM_NEXT();
-    }
-    ip += ip->words;
-    VM_NEXT();
+    VM_FIELD_STORE_NEXT(value);
 }
 
     // The step as fieldArithKPop runs it, then the test of the value the
@@ -2420,18 +2442,6 @@ fieldStepTest:
     goto branched;
 }
 
-fieldCompareK:
-{
-    double value;
-    VM_READ_FIELD(value);
-    g_ArrayIndexError.failed = 0;
-    slots[sp].type = VM_TYPE_BOOL;
-    slots[sp].i = Compare(ip->extra, value - ip->b) ? 1 : 0;
-    ++sp;
-    ip += ip->words;
-    VM_NEXT();
-}
-
     // As fieldFieldArithPop, the right side a number in a variable of self
     // or a local; anything else the general way.
 fieldSourceArithPop:
@@ -2446,15 +2456,7 @@ fieldSourceArithPop:
     if (node == nullptr || !SValue_IsReal(&node->value))
         goto general;
     double value = Arith(ip->extra & VM_ARITH_MASK, left, node->value.real);
-    g_ArrayIndexError.failed = 0;
-    if (!StoreField(run->self, ip->c, value))
-    {
-        VM_PUSH_REAL(value);
-        ip += ip->words - 2;
-        VM_NEXT();
-    }
-    ip += ip->words;
-    VM_NEXT();
+    VM_FIELD_STORE_NEXT(value);
 }
 
 fieldFieldArithPop:
@@ -2463,16 +2465,9 @@ fieldFieldArithPop:
     VM_READ_FIELD(left);
     right = FieldValue(run->self, ip->b);
     double value = Arith(ip->extra, left, right);
-    g_ArrayIndexError.failed = 0;
-    if (!StoreField(run->self, ip->c, value))
-    {
-        VM_PUSH_REAL(value);
-        ip += ip->words - 2;
-        VM_NEXT();
-    }
-    ip += ip->words;
-    VM_NEXT();
+    VM_FIELD_STORE_NEXT(value);
 }
+#undef VM_FIELD_STORE_NEXT
 #undef VM_READ_FIELD
 
     // A variable of self holding a number, or the push the general way.
@@ -2602,18 +2597,6 @@ localInt:
     slots[sp].i = VM_Trunc32(value);
     ++sp;
     ip += ip->extra;
-    VM_NEXT();
-}
-
-localCompareK:
-{
-    double value;
-    VM_READ_LOCAL(value);
-    g_ArrayIndexError.failed = 0;
-    slots[sp].type = VM_TYPE_BOOL;
-    slots[sp].i = Compare(ip->extra, value - ip->b) ? 1 : 0;
-    ++sp;
-    ip += ip->words;
     VM_NEXT();
 }
 
