@@ -274,6 +274,12 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var a, b, c; a = 7; b = 5; c = 3; return a mod (b mod c)", "1"},
         {"var a, b, c, s; a = 2.5; b = 6; c = 4; s = a * (b / c); return s", "3.75"},
         {"var a; a = 3; return a + a * a", "12"},
+        // x = (x op y) op2 k: an accumulation kept in range
+        {"var s, i; s = 0; for (i = 0; i < 100; i += 1) s = (s + i) mod 97; return s", "3"},
+        {"var s, i; s = 1; for (i = 1; i < 30; i += 1) s = (s * i) mod 1000003; return s", "36344"},
+        {"var s, i; s = 0; for (i = 0; i < 50; i += 1) s = (s - i) mod 7; return s", "-0"},
+        {"var s, i; s = 10; for (i = 1; i < 6; i += 1) s = (s - i) * 3; return s", "1893"},
+        {"var s, i; s = 7; i = 2; s = (s / i) + 1; return s", "4.5"},
         // a local overwritten by a number, whatever it held
         {"var s; s = \"text\"; s = 3; s += 1; return s", "4"},
         {"var s, a; s = \"text\"; a = 2; s = a * 3; return s", "6"},
@@ -633,6 +639,10 @@ TEST_F(DecodedTest, ErrorsInFusedFormsMatchTheGeneralPath)
         "var a, i; i = 70000; a[i, 0] = 1; return a[i, 0]",
 
         "var s; s = \"x\"; dec_show(s, dec_show(s) + 1)",
+        "var s, i; s = \"x\"; i = 1; s = (s + i) mod 5",
+        "var s, i; s = 1; i = 0; s = (s / i) mod 5",
+        "var s, i; s = 1; s = (s + i) mod 5",
+        "var s, i; s[0] = 1; i = 1; s = (s * i) + 2",
         "var a, b, c; a = 1; b = 2; c = 0; return a / (b * c)",
         "var a, b, c; a = 1; b = 2; c = 0; return a + b / c",
         "var a, b, c; a = 1; b = 3; c = 3; return a mod (b - c)",
@@ -1007,6 +1017,7 @@ protected:
             {"dec_runaway_same", "return dec_runaway_same(argument0)"},
             {"dec_five", "return dec_show(argument0, argument1, argument2, argument3, argument4)"},
             // argument slots by index
+            {"dec_accmod", "var s; s = 5; s = (s + argument0) mod 4; return s"},
             {"dec_upto", "var s, k; s = 0; for (k = 0; k < argument0; k += 1) s += k; return s"},
             {"dec_sum", "var s, k; s = 0; for (k = 0; k < argument0 + 1; k += 1) s += argument[k]; return s"},
             {"dec_at", "return self.argument[argument0] + argument[argument0 - 1]"},
@@ -1031,6 +1042,7 @@ TEST_F(DecodedScriptTest, ArgumentFormsAndCallsGiveWhatTheGeneralPathGives)
         {"return dec_deep(3000)", "3000"},
         {"var s, i; s = 0; for (i = 0; i < 4; i += 1) s += dec_add(i); return s", "10"},
         {"return dec_show(dec_upto(5), dec_upto(2.5), dec_upto(-1))", "\"10,3,0\""},
+        {"return dec_show(dec_accmod(6), dec_accmod(-6.5))", "\"3,-1.5\""},
         // each call sees only its own arguments in use
         {"return dec_show(dec_inuse_in(1, 2, 3), dec_inuse_in(), dec_add(1))", "\"3,0,2\""},
         {"return dec_show(dec_write9(7), argument9)", "\"7,0\""},

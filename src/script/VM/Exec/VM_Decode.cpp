@@ -619,6 +619,20 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
                 op.c = fourth.a;
                 op.words = static_cast<uint8_t>(op.words + fourth.words);
             }
+            else if (local && fourth.kind == VMOP_PUSH_INT)
+            {
+                // x = (x op y) op2 k: an accumulation kept in range
+                const SVMOp& outer = ops[m + third.words + fourth.words];
+                const SVMOp& store = ops[m + third.words + fourth.words + (outer.kind == VMOP_END ? 0 : outer.words)];
+                if (IsArith(outer) && outer.kind != VMOP_DIV && outer.b == kInt && outer.c == kValue &&
+                    (outer.kind != VMOP_MOD || fourth.a != 0) && IsPopLocalValue(store) && store.a == op.a)
+                {
+                    op.kind = VMOP_LOCAL_ACCUM_K;
+                    op.c = fourth.a;
+                    op.extra = static_cast<uint16_t>(ArithOf(third) | (ArithOf(outer) << 4) | sources);
+                    op.words = static_cast<uint8_t>(op.words + fourth.words + outer.words + store.words);
+                }
+            }
             else if (sources == 0 && fourth.kind == VMOP_PUSH_LOCAL)
             {
                 // (x op y) op2 z of three locals, pushed or stored
@@ -1052,7 +1066,8 @@ void SetMagic(SVMOp* op)
     {
     case VMOP_MODK:
     case VMOP_ARITHK_POP_LOCAL: op->magic = VM_ModMagic(op->a); break;
-    case VMOP_LOCAL_LOCALK_ARITH: op->magic = VM_ModMagic(op->c); break;
+    case VMOP_LOCAL_LOCALK_ARITH:
+    case VMOP_LOCAL_ACCUM_K: op->magic = VM_ModMagic(op->c); break;
     case VMOP_LOCAL_ARITHK:
     case VMOP_LOCAL_ARITHK_ARITH:
     case VMOP_ARGUMENT_ARITHK:

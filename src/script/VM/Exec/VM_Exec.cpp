@@ -1389,6 +1389,7 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         &&stepLimitAddLt, &&stepLimitAddLe, &&stepLimitAddGe, &&stepLimitAddGt,
         &&localAccumAdd, &&localAccumSub, &&localAccumMul,
         &&fieldCompareK, &&fieldSourceArithPop, &&stepPushAdd, &&local3RightArith, &&local3RightArith,
+        &&localAccumK,
     };
     static_assert(sizeof kHandlers / sizeof kHandlers[0] == VMOP_COUNT, "a handler for each op kind");
     const SVMOp* ops;
@@ -3018,6 +3019,25 @@ localLocalArithPop:
     VM_LOCAL_ACCUM(localAccumSub, -)
     VM_LOCAL_ACCUM(localAccumMul, *)
 #undef VM_LOCAL_ACCUM
+
+    // x = (x op y) op2 k, as the push of x, the arithmetic with y and the
+    // constant's arithmetic stored back to x would make it.
+localAccumK:
+{
+    double y;
+    SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;
+    if (node == nullptr || !SValue_IsReal(&node->value) ||
+        !SourceReal(locals, ip->b, (ip->extra & VM_SOURCE_ARGUMENT_B) != 0, &y))
+        goto general;
+    uint32_t first = ip->extra & 0xF;
+    if ((first == VMARITH_DIV || first == VMARITH_MOD) && std::fabs(y) < 1e-10)
+        goto general;
+    double inner = Arith(first, node->value.real, y);
+    g_ArrayIndexError.failed = 0;
+    node->value = SValue_MakeReal(ArithK((ip->extra >> 4) & 0xF, inner, ip->c, ip->magic));
+    ip += ip->words;
+    VM_NEXT();
+}
 
 localLocalCompareBranch:
 {

@@ -298,6 +298,10 @@ enum EVMOpKind : uint16_t
     // As VMOP_LOCAL3_ARITH and its stored form, of x op2 (y op z).
     VMOP_LOCAL3R_ARITH,
     VMOP_LOCAL3R_ARITH_POP,
+    // x = (x op y) op2 k of a local x and a local or argument y (b;
+    // VM_SOURCE_ARGUMENT_B), k an integer constant (c, not 0 for mod; magic
+    // its VM_ModMagic), op2 not /: extra op | op2 << 4.
+    VMOP_LOCAL_ACCUM_K,
     VMOP_COUNT
 };
 constexpr uint32_t VM_CALL_SOURCE_LOCAL = 1;
