@@ -280,6 +280,15 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var s, i; s = 0; for (i = 0; i < 50; i += 1) s = (s - i) mod 7; return s", "-0"},
         {"var s, i; s = 10; for (i = 1; i < 6; i += 1) s = (s - i) * 3; return s", "1893"},
         {"var s, i; s = 7; i = 2; s = (s / i) + 1; return s", "4.5"},
+        // x op (y op k) stored to a local, whatever it held
+        {"var r, i, n; n = 10; r = 0; for (i = 0; i < n; i += 1) r += i * 2; return r", "90"},
+        {"var a, b, t; a = 5; b = 3; t = a - (b + 4); return t", "-2"},
+        {"var a, b; a = 5; b = 3; a = a * (b - 1); return a", "10"},
+        {"var a, b, t; a = 7; b = 3; t = a / (b * 2); return t", "1.1666666666666667"},
+        {"var a, b, t; a = 7; b = 3; t = a mod (b + 1); return t", "3"},
+        {"var a, b, t; a = 7; b = 5; t = a + (b mod 3); return t", "9"},
+        {"var s, a; s = \"t\"; a = 2; s = a * (a + 1); return s", "6"},
+        {"var s, a; s[0] = 1; a = 2; s = a * (a + 1); return s", "6"},
         // a local overwritten by a number, whatever it held
         {"var s; s = \"text\"; s = 3; s += 1; return s", "4"},
         {"var s, a; s = \"text\"; a = 2; s = a * 3; return s", "6"},
@@ -640,6 +649,9 @@ TEST_F(DecodedTest, ErrorsInFusedFormsMatchTheGeneralPath)
 
         "var s; s = \"x\"; dec_show(s, dec_show(s) + 1)",
         "var s, i; s = \"x\"; i = 1; s = (s + i) mod 5",
+        "var a, b, t; a = 1; b = -2; t = a / (b + 2)",
+        "var a, b, t; a = \"x\"; b = 1; t = a + (b * 2)",
+        "var a, b, t; a = 1; t = a + (b * 2)",
         "var s, i; s = 1; i = 0; s = (s / i) mod 5",
         "var s, i; s = 1; s = (s + i) mod 5",
         "var s, i; s[0] = 1; i = 1; s = (s * i) + 2",

@@ -671,6 +671,14 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
                 op.c = third.a;
                 op.extra = static_cast<uint16_t>(ArithOf(fourth) | (ArithOf(outer) << 4));
                 op.words = static_cast<uint8_t>(op.words + second.words + third.words + fourth.words + outer.words);
+                const SVMOp& store = ops[n + outer.words];
+                if (fourth.kind != VMOP_MOD && IsPopLocalValue(store))
+                {
+                    // stored to a local (no mod: the magic holds its id)
+                    op.kind = VMOP_LOCAL_LOCALK_ARITH_POP;
+                    op.magic = static_cast<uint32_t>(store.a);
+                    op.words = static_cast<uint8_t>(op.words + store.words);
+                }
                 return;
             }
             if (fourth.kind != VMOP_MOD && outer.kind == VMOP_CMP && outer.b == kValue && outer.c == kValue &&

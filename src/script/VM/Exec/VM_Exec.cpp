@@ -1389,7 +1389,7 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         &&stepLimitAddLt, &&stepLimitAddLe, &&stepLimitAddGe, &&stepLimitAddGt,
         &&localAccumAdd, &&localAccumSub, &&localAccumMul,
         &&fieldCompareK, &&fieldSourceArithPop, &&stepPushAdd, &&local3RightArith, &&local3RightArith,
-        &&localAccumK,
+        &&localAccumK, &&localLocalKArith,
     };
     static_assert(sizeof kHandlers / sizeof kHandlers[0] == VMOP_COUNT, "a handler for each op kind");
     const SVMOp* ops;
@@ -1996,7 +1996,8 @@ stepPushAdd:
 }
 
     // x op (y op k) of two locals and a constant, as the ops of the push,
-    // the constant's arithmetic and the second arithmetic would make it.
+    // the constant's arithmetic and the second arithmetic would make it,
+    // pushed or stored to a local.
 localLocalKArith:
 {
     SVariableNode* x = locals ? FindLocal(locals, ip->a) : nullptr;
@@ -2007,8 +2008,19 @@ localLocalKArith:
     uint32_t arith = ip->extra >> 4;
     if ((arith == VMARITH_DIV || arith == VMARITH_MOD) && std::fabs(right) < 1e-10)
         goto general;
+    double value = Arith(arith, x->value.real, right);
+    if (ip->kind == VMOP_LOCAL_LOCALK_ARITH_POP)
+    {
+        SVariableNode* target = NumberTarget(locals, static_cast<int32_t>(static_cast<uint32_t>(ip->magic)));
+        if (target == nullptr)
+            goto general;
+        g_ArrayIndexError.failed = 0;
+        target->value = SValue_MakeReal(value);
+        ip += ip->words;
+        VM_NEXT();
+    }
     g_ArrayIndexError.failed = 0;
-    VM_PUSH_REAL(Arith(arith, x->value.real, right));
+    VM_PUSH_REAL(value);
     ip += ip->words;
     VM_NEXT();
 }

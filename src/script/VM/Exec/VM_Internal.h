@@ -302,6 +302,9 @@ enum EVMOpKind : uint16_t
     // VM_SOURCE_ARGUMENT_B), k an integer constant (c, not 0 for mod; magic
     // its VM_ModMagic), op2 not /: extra op | op2 << 4.
     VMOP_LOCAL_ACCUM_K,
+    // VMOP_LOCAL_LOCALK_ARITH of + - * k (not mod) stored to a local
+    // (magic: its id): x += y * 2.
+    VMOP_LOCAL_LOCALK_ARITH_POP,
     VMOP_COUNT
 };
 constexpr uint32_t VM_CALL_SOURCE_LOCAL = 1;
