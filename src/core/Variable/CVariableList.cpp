@@ -107,7 +107,7 @@ void CVariableList::Grow()
         tails[b] = n;
     }
     for (SVariableNode*& small : m_Small)
-        small = reinterpret_cast<SVariableNode*>(reinterpret_cast<uintptr_t>(buckets) + 1);
+        small = Marked(buckets);
 }
 
 bool CVariableList::GetVar(int32_t id, int32_t index, SValue* result)

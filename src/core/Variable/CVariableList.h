@@ -51,9 +51,8 @@ public:
     SVariableNode* Chain(int32_t id) const
     {
         SVariableNode* head = m_Small[id & (SMALL_BUCKETS - 1)];
-        uintptr_t bits = reinterpret_cast<uintptr_t>(head);
-        if (bits & 1) [[unlikely]]
-            head = reinterpret_cast<SVariableNode* const*>(bits - 1)[id & (BUCKET_COUNT - 1)];
+        if (SVariableNode** block = BlockIn(head)) [[unlikely]]
+            head = block[id & (BUCKET_COUNT - 1)];
         return head;
     }
     SVariableNode* Find(int32_t id) const
@@ -87,22 +86,27 @@ private:
             n = n->bucketNext;
         return n;
     }
-    // Where the head of id's chain is kept. Once the list keeps 64 buckets,
-    // each of the 8 inside holds their block, marked by its low bit: a
-    // lookup reads one line of the list either way.
+    // Once the list keeps 64 buckets, each of the 8 inside holds their
+    // block, marked by its low bit: a lookup reads one line of the list
+    // either way. The block an inside slot holds, or null for a chain.
+    static SVariableNode** BlockIn(SVariableNode* slot)
+    {
+        uintptr_t bits = reinterpret_cast<uintptr_t>(slot);
+        return bits & 1 ? reinterpret_cast<SVariableNode**>(bits - 1) : nullptr;
+    }
+    static SVariableNode* Marked(SVariableNode** block)
+    {
+        return reinterpret_cast<SVariableNode*>(reinterpret_cast<uintptr_t>(block) + 1);
+    }
+    // Where the head of id's chain is kept.
     SVariableNode** Slot(int32_t id)
     {
         SVariableNode** small = &m_Small[id & (SMALL_BUCKETS - 1)];
-        uintptr_t bits = reinterpret_cast<uintptr_t>(*small);
-        if (bits & 1) [[unlikely]]
-            return reinterpret_cast<SVariableNode**>(bits - 1) + (id & (BUCKET_COUNT - 1));
+        if (SVariableNode** block = BlockIn(*small))
+            return block + (id & (BUCKET_COUNT - 1));
         return small;
     }
-    SVariableNode** Big() const
-    {
-        uintptr_t bits = reinterpret_cast<uintptr_t>(m_Small[0]);
-        return bits & 1 ? reinterpret_cast<SVariableNode**>(bits - 1) : nullptr;
-    }
+    SVariableNode** Big() const { return BlockIn(m_Small[0]); }
     void Grow();
 
     SVariableNode* m_Small[SMALL_BUCKETS];
