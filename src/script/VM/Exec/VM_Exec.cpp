@@ -2980,32 +2980,15 @@ localLocalArith:
 localLocalArithPop:
 {
     double x, y;
-    SVariableNode* node;
-    if (ip->c == ip->a && (ip->extra & VM_SOURCE_ARGUMENT_A) == 0)
-    {
-        // x = x op y: the local read is the one stored to.
-        node = locals ? FindLocal(locals, ip->a) : nullptr;
-        if (node == nullptr || !SValue_IsReal(&node->value) ||
-            !SourceReal(locals, ip->b, (ip->extra & VM_SOURCE_ARGUMENT_B) != 0, &y))
-            goto general;
-        x = node->value.real;
-    }
-    else
-    {
-        VM_READ_TWO_LOCALS(x, y);
-        node = nullptr;
-    }
+    VM_READ_TWO_LOCALS(x, y);
     uint32_t arith = ip->extra & VM_SOURCE_DETAIL;
     if ((arith == VMARITH_DIV || arith == VMARITH_MOD) && std::fabs(y) < 1e-10)
         goto general;
+    if (locals == nullptr)
+        locals = RunLocals(run);
+    SVariableNode* node = NumberTarget(locals, ip->c);
     if (node == nullptr)
-    {
-        if (locals == nullptr)
-            locals = RunLocals(run);
-        node = NumberTarget(locals, ip->c);
-        if (node == nullptr)
-            goto general;
-    }
+        goto general;
     g_ArrayIndexError.failed = 0;
     node->value = SValue_MakeReal(Arith(arith, x, y));
     ip += ip->words;
