@@ -529,6 +529,28 @@ bool FuseCallSources(SVMOp* ops, int32_t i)
     return true;
 }
 
+// The pushed three-local form at i (its first push `pushWords` long, so
+// the word after it is an operand the loop never runs), then op3 k stored
+// to a local, as one op of `kind`; the magic of a mod goes in that word.
+void FuseThreeLocalsK(SVMOp* ops, int32_t i, int32_t pushWords, uint8_t kind)
+{
+    SVMOp& op = ops[i];
+    const SVMOp& push = ops[i + op.words];
+    if (pushWords < 2 || push.kind != VMOP_PUSH_INT)
+        return;
+    const SVMOp& outer = ops[i + op.words + push.words];
+    const SVMOp& store = ops[i + op.words + push.words + (outer.kind == VMOP_END ? 0 : outer.words)];
+    if (!IsArith(outer) || outer.kind == VMOP_DIV || outer.b != kInt || outer.c != kValue ||
+        (outer.kind == VMOP_MOD && push.a == 0) || !IsPopLocalValue(store) ||
+        op.words + push.words + outer.words + store.words > 255)
+        return;
+    op.kind = kind;
+    op.extra = static_cast<uint16_t>(op.extra | ArithOf(outer) << 8);
+    op.magic = static_cast<uint32_t>(store.a) | static_cast<uint64_t>(static_cast<uint32_t>(push.a)) << 32;
+    ops[i + 1].magic = VM_ModMagic(push.a);
+    op.words = static_cast<uint8_t>(op.words + push.words + outer.words + store.words);
+}
+
 void Fuse(SVMOp* ops, int32_t i, int32_t end)
 {
     SVMOp& op = ops[i];
@@ -593,6 +615,7 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
                 outer.b == kValue && outer.c == kValue)
             {
                 const SVMOp& store = ops[m + third.words + fourth.words + outer.words];
+                int32_t pushWords = op.words;
                 op.kind = VMOP_LOCAL3R_ARITH;
                 op.b = second.a;
                 op.c = third.a;
@@ -604,6 +627,8 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
                     op.magic = static_cast<uint32_t>(store.a);
                     op.words = static_cast<uint8_t>(op.words + store.words);
                 }
+                else
+                    FuseThreeLocalsK(ops, i, pushWords, VMOP_LOCAL3R_ACCUM_K);
                 return;
             }
         }
@@ -641,6 +666,7 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
                 if (IsArith(outer) && outer.b == kValue && outer.c == kValue)
                 {
                     const SVMOp& store = ops[n + outer.words];
+                    int32_t pushWords = ops[i].words - second.words - third.words;
                     op.kind = VMOP_LOCAL3_ARITH;
                     op.c = fourth.a;
                     op.extra = static_cast<uint16_t>(ArithOf(third) | (ArithOf(outer) << 4));
@@ -651,6 +677,8 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
                         op.magic = static_cast<uint32_t>(store.a);
                         op.words = static_cast<uint8_t>(op.words + store.words);
                     }
+                    else
+                        FuseThreeLocalsK(ops, i, pushWords, VMOP_LOCAL3_ACCUM_K);
                 }
             }
             return;

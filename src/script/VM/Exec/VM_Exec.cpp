@@ -1389,7 +1389,7 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         &&stepLimitAddLt, &&stepLimitAddLe, &&stepLimitAddGe, &&stepLimitAddGt,
         &&localAccumAdd, &&localAccumSub, &&localAccumMul,
         &&fieldCompareK, &&fieldSourceArithPop, &&stepPushAdd, &&local3RightArith, &&local3RightArith,
-        &&localAccumK, &&localLocalKArith,
+        &&localAccumK, &&localLocalKArith, &&local3Arith, &&local3RightArith,
     };
     static_assert(sizeof kHandlers / sizeof kHandlers[0] == VMOP_COUNT, "a handler for each op kind");
     const SVMOp* ops;
@@ -2028,7 +2028,7 @@ localLocalKArith:
     // (x op y) op2 z, or x op2 (y op z), of three locals holding numbers, as
     // the ops of the pushes and the two arithmetics would make it, pushed or
     // stored; a divisor near 0 the general way.
-#define VM_LOCAL3_ARITH(label, POP_KIND, COMPUTE)                                                        \
+#define VM_LOCAL3_ARITH(label, PUSH_KIND, K_KIND, COMPUTE)                                               \
     label:                                                                                               \
     {                                                                                                    \
         SVariableNode* x = locals ? FindLocal(locals, ip->a) : nullptr;                                  \
@@ -2037,14 +2037,16 @@ localLocalKArith:
         if (x == nullptr || y == nullptr || z == nullptr || !SValue_IsReal(&x->value) ||                 \
             !SValue_IsReal(&y->value) || !SValue_IsReal(&z->value))                                      \
             goto general;                                                                                \
-        uint32_t first = ip->extra & 0xF, second = ip->extra >> 4;                                       \
+        uint32_t first = ip->extra & 0xF, second = (ip->extra >> 4) & 0xF;                               \
         double value;                                                                                    \
         COMPUTE                                                                                          \
-        if (ip->kind == POP_KIND)                                                                        \
+        if (ip->kind != PUSH_KIND)                                                                       \
         {                                                                                                \
             SVariableNode* target = NumberTarget(locals, static_cast<int32_t>(static_cast<uint32_t>(ip->magic))); \
             if (target == nullptr)                                                                       \
                 goto general;                                                                            \
+            if (ip->kind == K_KIND)                                                                      \
+                value = ArithK(ip->extra >> 8, value, static_cast<int32_t>(ip->magic >> 32), ip[1].magic); \
             g_ArrayIndexError.failed = 0;                                                                \
             target->value = SValue_MakeReal(value);                                                      \
             ip += ip->words;                                                                             \
@@ -2056,13 +2058,13 @@ localLocalKArith:
         VM_NEXT();                                                                                       \
     }
 #define VM_DIVIDES(arith) ((arith) == VMARITH_DIV || (arith) == VMARITH_MOD)
-    VM_LOCAL3_ARITH(local3Arith, VMOP_LOCAL3_ARITH_POP, {
+    VM_LOCAL3_ARITH(local3Arith, VMOP_LOCAL3_ARITH, VMOP_LOCAL3_ACCUM_K, {
         if ((VM_DIVIDES(first) && std::fabs(y->value.real) < 1e-10) ||
             (VM_DIVIDES(second) && std::fabs(z->value.real) < 1e-10))
             goto general;
         value = Arith(second, Arith(first, x->value.real, y->value.real), z->value.real);
     })
-    VM_LOCAL3_ARITH(local3RightArith, VMOP_LOCAL3R_ARITH_POP, {
+    VM_LOCAL3_ARITH(local3RightArith, VMOP_LOCAL3R_ARITH, VMOP_LOCAL3R_ACCUM_K, {
         if (VM_DIVIDES(first) && std::fabs(z->value.real) < 1e-10)
             goto general;
         double inner = Arith(first, y->value.real, z->value.real);

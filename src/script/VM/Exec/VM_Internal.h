@@ -305,6 +305,12 @@ enum EVMOpKind : uint16_t
     // VMOP_LOCAL_LOCALK_ARITH of + - * k (not mod) stored to a local
     // (magic: its id): x += y * 2.
     VMOP_LOCAL_LOCALK_ARITH_POP,
+    // VMOP_LOCAL3_ARITH and VMOP_LOCAL3R_ARITH, then op3 k (not /; k not 0
+    // for mod), stored to a local: r = (r + i * j) mod K. extra: op | op2 <<
+    // 4 | op3 << 8; magic: the local stored to | k << 32; the magic of
+    // VM_ModK sits in the next op's (the first push's operand word).
+    VMOP_LOCAL3_ACCUM_K,
+    VMOP_LOCAL3R_ACCUM_K,
     VMOP_COUNT
 };
 constexpr uint32_t VM_CALL_SOURCE_LOCAL = 1;
