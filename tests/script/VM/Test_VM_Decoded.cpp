@@ -500,6 +500,10 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         // top and a local
         {"var j, n, s; n = 5; s = 0; for (j = 0; j < n - 1; j += 1) s += j; return s", "6"},
         {"var i, j, n, s; n = 6; s = 0; for (i = 0; i < 3; i += 1) for (j = 0; j < n - 1 - i; j += 1) s += 1; return s", "12"},
+        // the value below compared with (x op k) op2 y
+        {"var a, b, c; a = 5; b = 2; c = 0; return dec_show(c < a * 2 / b, c >= (a + 1) mod b, c == a - 5 * b, c != a + 3 - b)", "\"1,1,0,1\""},
+        {"var a, b, c; a = 5; b = 2; c = 4.5; if (c > a * 2 / b - 0.5) return 1; return 0", "0"},
+        {"var a, b, c; a = -3; b = -1; c = -0; if (c <= (a + 3) * b) return 1; return 0", "1"},
         {"var x, w; x = 10.000001; w = 11; if (x >= w - 1) return 1; return 0", "1"},
         {"var x, w, n; x = 3; w = 5; n = 0; if (x * 2 > w - 1) n += 1; if (x * 2 > w + 1) n += 2; if (x < w * 2) n += 4; return n", "5"},
         {"var x, w, d; x = 3; w = 2; d = 1.5; if (x * 1 > w * 2 - d) return 1; return 0", "1"},
@@ -641,6 +645,12 @@ TEST_F(DecodedTest, ErrorsInFusedFormsMatchTheGeneralPath)
         "var a, b, c, t; a = 1; b = 2; c = 0; t = (a + b) / c",
         "var a, b, c, t; a = 1; b = 2; c = \"x\"; t = (a + b * c) mod 7",
         "var a, b, c, t; a = 1; b = 2; c = 0; t = (a + b / c) * 3",
+        "var a, b, c; a = 5; b = 0; c = 1; if (c < a * 2 / b) return 1",
+        "var a, b, c; a = 5; b = 0; c = 1; if (c < a * 2 mod b) return 1",
+        "var a, b, c; a = 5; b = \"x\"; c = 1; if (c < a - 1 - b) return 1",
+        "var a, b, c; a = 5; b = 2; c = \"x\"; if (c < a - 1 - b) return 1",
+        "var a, b, c; a = \"x\"; b = 2; c = 1; if (c < a - 1 - b) return 1",
+        "var a, c; a = 5; c = 1; if (c < a - 1 - b) return 1",
         "var a, b, c, t; a = 1; b = 2; t = (a + b * c) mod 7",
         "var a, b, c; a = 1; b = 0; c = 2; return a mod b + c",
         "var a, b, c; a = 1; b = \"x\"; c = 1; return a * b + c",
@@ -1042,6 +1052,7 @@ protected:
             // argument slots by index
             {"dec_accmod", "var s; s = 5; s = (s + argument0) mod 4; return s"},
             {"dec_upto", "var s, k; s = 0; for (k = 0; k < argument0; k += 1) s += k; return s"},
+            {"dec_shorter", "var s, k, n; n = 6; s = 0; for (k = 0; k < n - 1 - argument0; k += 1) s += k; return s"},
             {"dec_sum", "var s, k; s = 0; for (k = 0; k < argument0 + 1; k += 1) s += argument[k]; return s"},
             {"dec_at", "return self.argument[argument0] + argument[argument0 - 1]"},
         });
@@ -1065,6 +1076,7 @@ TEST_F(DecodedScriptTest, ArgumentFormsAndCallsGiveWhatTheGeneralPathGives)
         {"return dec_deep(3000)", "3000"},
         {"var s, i; s = 0; for (i = 0; i < 4; i += 1) s += dec_add(i); return s", "10"},
         {"return dec_show(dec_upto(5), dec_upto(2.5), dec_upto(-1))", "\"10,3,0\""},
+        {"return dec_show(dec_shorter(1), dec_shorter(2.5), dec_shorter(9))", "\"6,3,0\""},
         {"return dec_show(dec_accmod(6), dec_accmod(-6.5))", "\"3,-1.5\""},
         // each call sees only its own arguments in use
         {"return dec_show(dec_inuse_in(1, 2, 3), dec_inuse_in(), dec_add(1))", "\"3,0,2\""},

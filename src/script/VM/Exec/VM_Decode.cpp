@@ -945,6 +945,27 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
                 op.magic = CompareBranch(fourth, branch);
                 op.words = static_cast<uint8_t>(op.words + fourth.words + branch.words);
             }
+            else if (local && third.kind != VMOP_MOD &&
+                     (fourth.kind == VMOP_PUSH_LOCAL || fourth.kind == VMOP_PUSH_ARGUMENT))
+            {
+                // the value below compared with (x op k) op2 y: j < n - 1 - i
+                int32_t f = m + third.words + fourth.words;
+                const SVMOp& outer = ops[f];
+                const SVMOp& compare = ops[f + (outer.kind == VMOP_END ? 0 : outer.words)];
+                const SVMOp& branch = ops[f + (outer.kind == VMOP_END ? 0 : outer.words) +
+                                          (compare.kind == VMOP_END ? 0 : compare.words)];
+                if (IsArith(outer) && outer.b == kValue && outer.c == kValue && compare.kind == VMOP_CMP &&
+                    compare.b == kValue && compare.c == kValue && IsBranchOnBool(branch) &&
+                    op.words + fourth.words + outer.words + compare.words + branch.words <= 255)
+                {
+                    op.kind = VMOP_LOCAL_ARITHK_LOCAL_CMP_BRANCH;
+                    op.c = fourth.a;
+                    op.extra = static_cast<uint16_t>(op.extra | ArithOf(outer) << 4 |
+                                                     (fourth.kind == VMOP_PUSH_ARGUMENT ? VM_SOURCE_ARGUMENT_B : 0));
+                    op.magic = CompareBranch(compare, branch);
+                    op.words = static_cast<uint8_t>(op.words + fourth.words + outer.words + compare.words + branch.words);
+                }
+            }
             return;
         }
         if (third.kind == VMOP_CMP && onIntValue && IsBranchOnBool(fourth))

@@ -1390,6 +1390,7 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         &&localAccumAdd, &&localAccumSub, &&localAccumMul,
         &&fieldCompareK, &&fieldSourceArithPop, &&stepPushAdd, &&local3RightArith, &&local3RightArith,
         &&localAccumK, &&localLocalKArith, &&local3Arith, &&local3RightArith,
+        &&localArithKLocalCompareBranch,
     };
     static_assert(sizeof kHandlers / sizeof kHandlers[0] == VMOP_COUNT, "a handler for each op kind");
     const SVMOp* ops;
@@ -3117,6 +3118,26 @@ localArithKCompareBranch:
         !SValue_IsReal(&slots[sp - 1].v))
         goto general;
     double right = ArithK(ip->extra, node->value.real, ip->b, 0);
+    g_ArrayIndexError.failed = 0;
+    uint32_t test = static_cast<uint32_t>(ip->magic >> 32);
+    cond = Compare(test & 0xFF, slots[--sp].v.real - right) == ((test & 0x100) != 0);
+    from = ip;
+    ip = cond ? ops + static_cast<uint32_t>(ip->magic) : ip + ip->words;
+    goto branched;
+}
+
+    // The value on top compared with (x op k) op2 y, and the branch.
+localArithKLocalCompareBranch:
+{
+    SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;
+    double y;
+    if (sp - base < 1 || node == nullptr || !SValue_IsReal(&node->value) || slots[sp - 1].type != VM_TYPE_VALUE ||
+        !SValue_IsReal(&slots[sp - 1].v) || !SourceReal(locals, ip->c, (ip->extra & VM_SOURCE_ARGUMENT_B) != 0, &y))
+        goto general;
+    uint32_t second = (ip->extra >> 4) & 0xF;
+    if ((second == VMARITH_DIV || second == VMARITH_MOD) && std::fabs(y) < 1e-10)
+        goto general;
+    double right = Arith(second, ArithK(ip->extra & 0xF, node->value.real, ip->b, 0), y);
     g_ArrayIndexError.failed = 0;
     uint32_t test = static_cast<uint32_t>(ip->magic >> 32);
     cond = Compare(test & 0xFF, slots[--sp].v.real - right) == ((test & 0x100) != 0);

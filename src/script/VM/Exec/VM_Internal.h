@@ -311,6 +311,11 @@ enum EVMOpKind : uint16_t
     // VM_ModK sits in the next op's (the first push's operand word).
     VMOP_LOCAL3_ACCUM_K,
     VMOP_LOCAL3R_ACCUM_K,
+    // The .v number on top compared with (x op k) op2 y of a local x, an
+    // integer constant k (b; op + - *) and a local or an argument y (c;
+    // VM_SOURCE_ARGUMENT_B), extra: op | op2 << 4, and the branch on it
+    // (magic as in VMOP_ARITH_LOCAL_CMP_BRANCH): j < n - 1 - i.
+    VMOP_LOCAL_ARITHK_LOCAL_CMP_BRANCH,
     VMOP_COUNT
 };
 constexpr uint32_t VM_CALL_SOURCE_LOCAL = 1;
