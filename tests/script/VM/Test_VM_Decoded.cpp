@@ -500,6 +500,12 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         // top and a local
         {"var j, n, s; n = 5; s = 0; for (j = 0; j < n - 1; j += 1) s += j; return s", "6"},
         {"var i, j, n, s; n = 6; s = 0; for (i = 0; i < 3; i += 1) for (j = 0; j < n - 1 - i; j += 1) s += 1; return s", "12"},
+        // a built-in's arguments straight from their pushes, texts lent
+        {"var a, t; a = 2; t = \"s\"; return dec_show(a, t, 1.5, a)", "\"2,\"s\",1.5,2\""},
+        {"var t; t = \"ab\"; dec_show(t, 1); dec_show(1, t, 2); return dec_show(t, t) + t", "\"\"ab\",\"ab\"ab\""},
+        {"var a; a = 3; return dec_show(a, a + 1, 7, a, -2, a)", "\"3,4,7,3,-2,3\""},
+        {"var a; a = 3; return dec_show(a * 2, a, 0.25)", "\"6,3,0.25\""},
+        {"var a; a[0] = 1; return dec_show(2, a)", "\"2,array\""},
         // the value below compared with (x op k) op2 y
         {"var a, b, c; a = 5; b = 2; c = 0; return dec_show(c < a * 2 / b, c >= (a + 1) mod b, c == a - 5 * b, c != a + 3 - b)", "\"1,1,0,1\""},
         {"var a, b, c; a = 5; b = 2; c = 4.5; if (c > a * 2 / b - 0.5) return 1; return 0", "0"},
@@ -646,6 +652,7 @@ TEST_F(DecodedTest, ErrorsInFusedFormsMatchTheGeneralPath)
         "var a, b, c, t; a = 1; b = 2; c = \"x\"; t = (a + b * c) mod 7",
         "var a, b, c, t; a = 1; b = 2; c = 0; t = (a + b / c) * 3",
         "var a, b, c; a = 5; b = 0; c = 1; if (c < a * 2 / b) return 1",
+        "var a, u; a = 1; return dec_show(u, a)",
         "var a, b, c; a = 5; b = 0; c = 1; if (c < a * 2 mod b) return 1",
         "var a, b, c; a = 5; b = \"x\"; c = 1; if (c < a - 1 - b) return 1",
         "var a, b, c; a = 5; b = 2; c = \"x\"; if (c < a - 1 - b) return 1",
@@ -1077,6 +1084,7 @@ TEST_F(DecodedScriptTest, ArgumentFormsAndCallsGiveWhatTheGeneralPathGives)
         {"var s, i; s = 0; for (i = 0; i < 4; i += 1) s += dec_add(i); return s", "10"},
         {"return dec_show(dec_upto(5), dec_upto(2.5), dec_upto(-1))", "\"10,3,0\""},
         {"return dec_show(dec_shorter(1), dec_shorter(2.5), dec_shorter(9))", "\"6,3,0\""},
+        {"var t; t = \"w\"; return dec_show(argument0, 1, argument0, t)", "\"2.5,1,2.5,\"w\"\""},
         {"return dec_show(dec_accmod(6), dec_accmod(-6.5))", "\"3,-1.5\""},
         // each call sees only its own arguments in use
         {"return dec_show(dec_inuse_in(1, 2, 3), dec_inuse_in(), dec_add(1))", "\"3,0,2\""},
@@ -1618,6 +1626,9 @@ TEST_F(DecodedSelfTest, FieldBuiltInsGiveWhatTheirGettersAndSettersGive)
         {"dec_fa -= 0.25; dec_fa *= 2; return dec_fa", "1.5 writes 0 x 3 alpha 1.5 dirty 0"},
         {"var i; i = 2; dec_fa = i; return dec_fa + dec_fid", "100003 writes 0 x 3 alpha 2 dirty 0"},
         {"return dec_fro + dec_fx", "4 writes 0 x 3 alpha 1 dirty 0"},
+        // fields as a call's arguments, straight from their pushes
+        {"var t; t = \"q\"; return dec_show(dec_fx, 2, dec_fa, t)", "\"3,2,1,\"q\"\" writes 0 x 3 alpha 1 dirty 0"},
+        {"dec_fx = 4; return dec_show(dec_fx + 1, dec_fx)", "\"5,4\" writes 0 x 4 alpha 1 dirty 1"},
         {"var m; m = 1000000000; dec_fx = m * m * m * m * m; return dec_fx > m", "1 writes 0 x inf alpha 1 dirty 1"},
         {"dec_fx += 0; dec_fx -= 0; return dec_fx + 1", "4 writes 0 x 3 alpha 1 dirty 0"},
         {"dec_fa -= 2; dec_fa += 1; dec_fx -= 1; return dec_fa + dec_fx", "2 writes 0 x 2 alpha 0 dirty 1"},

@@ -470,17 +470,21 @@ void FuseElement(SVMOp* ops, int32_t i, int32_t end)
 // Ops that run with the ones after them (see the kinds). Every part keeps
 // its own op too, and a fused op whose slots do not fit runs its first
 // instruction the general way, so the rest continue from the next op.
-// The push at i as the source of a script call's argument
-// (VM_CALL_SOURCE_*, 0 for none), with its words and, for a constant, its
-// real.
-uint32_t CallSource(const SVMOp* ops, int32_t i, int32_t* words, double* real)
+// The push at i as the source of a call's argument (VM_CALL_SOURCE_*, 0
+// for none), with its words and, for a constant, its real.
+uint32_t CallSource(SVMOp* ops, int32_t i, int32_t* words, double* real)
 {
-    const SVMOp& op = ops[i];
+    SVMOp& op = ops[i];
     *words = op.words;
     if (op.kind == VMOP_PUSH_LOCAL)
         return VM_CALL_SOURCE_LOCAL;
     if (op.kind == VMOP_PUSH_ARGUMENT)
         return VM_CALL_SOURCE_ARGUMENT;
+    if (op.kind == VMOP_PUSH_BUILTIN && IsField(op.a))
+    {
+        op.c = VM_FieldRead(g_VMBuiltinEntries[op.a]->field);  // the push reads a and b only
+        return VM_CALL_SOURCE_FIELD;
+    }
     if (op.kind != VMOP_PUSH_INT && op.kind != VMOP_PUSH_DOUBLE)
         return 0;
     const SVMOp& conv = ops[i + op.words];
@@ -494,9 +498,10 @@ uint32_t CallSource(const SVMOp* ops, int32_t i, int32_t* words, double* real)
     return VM_CALL_SOURCE_REAL;
 }
 
-// The pushes from i on, when they are all sources of a script call's
-// arguments and end at the call. Each later push becomes one of these ops
-// too when its turn comes, which the loop relies on.
+// The pushes from i on, when they are all sources of a call's arguments and
+// end at the call. Each later push becomes one of these ops too when its
+// turn comes, which the loop relies on. A built-in's call with a lone local
+// is left to VMOP_LOCAL_CALL_BUILTIN.
 bool FuseCallSources(SVMOp* ops, int32_t i)
 {
     uint64_t magic = 0;
@@ -505,19 +510,22 @@ bool FuseCallSources(SVMOp* ops, int32_t i)
     bool reads = false;
     for (uint32_t kind; (kind = CallSource(ops, at, &words, count == 0 ? &first : &real)) != 0; at += words)
     {
-        if (count == VM_CALL_SOURCES_MAX)
+        if (count == VM_CALL_SOURCES_MAX || at - i >= 32)
             return false;
-        magic |= static_cast<uint64_t>(kind | static_cast<uint32_t>(at - i) << 2) << (8 * count);
+        magic |= static_cast<uint64_t>(kind | static_cast<uint32_t>(at - i) << 3) << (8 * count);
         reads = reads || kind != VM_CALL_SOURCE_REAL;
         ++count;
     }
     const SVMOp& call = ops[at];
-    if (count == 0 || call.kind != VMOP_CALL || call.a < FUNCTION_SCRIPT_BASE || call.a >= FUNCTION_EXTENSION_BASE ||
-        count > call.b || call.b > CODE_ARGUMENT_COUNT)
+    bool script = call.a >= FUNCTION_SCRIPT_BASE && call.a < FUNCTION_EXTENSION_BASE;
+    bool builtin = call.a >= 0 && call.a < FUNCTION_SCRIPT_BASE && Code_Function_Entry(call.a) != nullptr &&
+                   !(count == 1 && (magic & 7) == VM_CALL_SOURCE_LOCAL);
+    if (count == 0 || call.kind != VMOP_CALL || !(script || builtin) || count > call.b ||
+        call.b > CODE_ARGUMENT_COUNT)
         return false;
     SVMOp& op = ops[i];
     int32_t firstWords = op.words;
-    if ((magic & 3) == VM_CALL_SOURCE_REAL)
+    if ((magic & 7) == VM_CALL_SOURCE_REAL)
     {
         std::memcpy(&op.b, &first, 8);
         firstWords += ops[i + op.words].words;
@@ -525,7 +533,7 @@ bool FuseCallSources(SVMOp* ops, int32_t i)
     op.kind = VMOP_CALL_SOURCES;
     op.words = static_cast<uint8_t>(firstWords);
     op.magic = magic | static_cast<uint64_t>(at - i) << 32 | static_cast<uint64_t>(count) << 40 |
-               static_cast<uint64_t>(reads) << 48;
+               static_cast<uint64_t>(reads) << 48 | static_cast<uint64_t>(builtin) << 49;
     return true;
 }
 

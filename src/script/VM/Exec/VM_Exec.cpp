@@ -2215,15 +2215,116 @@ callSources:
     int32_t count = static_cast<uint8_t>(magic >> 40);
     int32_t argc = callOp->b;
     int32_t stacked = argc - count;
-    if (callOp->kind != VMOP_CALL || sp - base < stacked || run->calls.size() >= VM_MAX_CALL_DEPTH || g_Host.trace)
+    if (callOp->kind != VMOP_CALL || sp - base < stacked || g_Host.trace)
+        goto callSourcesPush;
+    // Source j (the first push is the last argument) into target[n - 1 - j]:
+    // a real, or with BORROWED a text too, lent for a built-in's call (they
+    // only read their arguments, as a local's text to one always was).
+#define VM_CALL_SOURCE(j, n, target, BORROWED, FAIL)                                          \
+    do                                                                                        \
+    {                                                                                         \
+        uint32_t source = static_cast<uint8_t>(magic >> (8 * (j)));                           \
+        const SVMOp* push = ip + (source >> 3);                                               \
+        const SValue* from;                                                                   \
+        switch (source & 7)                                                                   \
+        {                                                                                     \
+        case VM_CALL_SOURCE_REAL:                                                             \
+        {                                                                                     \
+            double real;                                                                      \
+            std::memcpy(&real, &push->b, 8);                                                  \
+            target[(n) - 1 - (j)] = SValue_MakeReal(real);                                    \
+            continue;                                                                         \
+        }                                                                                     \
+        case VM_CALL_SOURCE_FIELD:                                                            \
+            if (run->self == nullptr)                                                         \
+                goto FAIL;                                                                    \
+            target[(n) - 1 - (j)] = SValue_MakeReal(FieldValue(run->self, push->c));          \
+            continue;                                                                         \
+        case VM_CALL_SOURCE_ARGUMENT: from = &callerArguments[push->a]; break;                \
+        default:                                                                              \
+        {                                                                                     \
+            SVariableNode* node = locals ? FindLocal(locals, push->a) : nullptr;              \
+            if (node == nullptr)                                                              \
+                goto FAIL;                                                                    \
+            from = &node->value;                                                              \
+        }                                                                                     \
+        }                                                                                     \
+        if (SValue_IsReal(from))                                                              \
+            target[(n) - 1 - (j)] = SValue_MakeReal(from->real);                              \
+        else if (BORROWED && SValue_IsString(from))                                           \
+            target[(n) - 1 - (j)] = *from;                                                    \
+        else                                                                                  \
+            goto FAIL;                                                                        \
+    } while (0)
+    // Each count apart: the slot each push fills is known.
+#define VM_CALL_SOURCES(target, BORROWED, FAIL)                 \
+    switch (count)                                              \
+    {                                                           \
+    case 4:                                                     \
+        VM_CALL_SOURCE(0, 4, target, BORROWED, FAIL);           \
+        VM_CALL_SOURCE(1, 4, target, BORROWED, FAIL);           \
+        VM_CALL_SOURCE(2, 4, target, BORROWED, FAIL);           \
+        VM_CALL_SOURCE(3, 4, target, BORROWED, FAIL);           \
+        break;                                                  \
+    case 3:                                                     \
+        VM_CALL_SOURCE(0, 3, target, BORROWED, FAIL);           \
+        VM_CALL_SOURCE(1, 3, target, BORROWED, FAIL);           \
+        VM_CALL_SOURCE(2, 3, target, BORROWED, FAIL);           \
+        break;                                                  \
+    case 2:                                                     \
+        VM_CALL_SOURCE(0, 2, target, BORROWED, FAIL);           \
+        VM_CALL_SOURCE(1, 2, target, BORROWED, FAIL);           \
+        break;                                                  \
+    default: VM_CALL_SOURCE(0, 1, target, BORROWED, FAIL); break; \
+    }
+    const SValue* callerArguments = g_Arguments.m_pWindow;
+    if ((magic >> 49) & 1)
+    {
+        // A built-in: its arguments gathered here, the stacked ones after
+        // the sources, as the call op would take them.
+        const SBuiltinFunction* entry = Code_Function_Entry(callOp->a);
+        if (entry == nullptr || entry->function == nullptr)
+            goto callSourcesPush;
+        SValue args[CODE_ARGUMENT_COUNT];
+        uint32_t otherTypes = 0;
+        for (int32_t k = 0; k < stacked; ++k)
+            otherTypes |= slots[sp - 1 - k].type ^ VM_TYPE_VALUE;
+        if (otherTypes != 0)
+            goto callSourcesPush;
+        VM_CALL_SOURCES(args, true, callSourcesPush)
+        const bool owned = stacked > 0 && LoadCallArguments(slots, sp, stacked, args + count);
+        if (magic >> 48 & 1)
+            g_ArrayIndexError.failed = 0;
+        VM_SAVE(VM_AT(callOp) + 8, VM_AT(callOp));
+        sp -= stacked;
+        run->sp = sp;
+        const uint32_t stamp = g_VMDecodeStamp;
+        SValue result = SValue_MakeReal(0);
+        entry->function(&result, run->self, run->other, argc, args);
+        if (owned)
+            FreeCallArguments(args + count, stacked);
+        if (!run->stop && stamp == g_VMDecodeStamp && !g_VMStepPending && run->sp == sp && run->slots == slots)
+        {
+            slots[sp].type = VM_TYPE_VALUE;
+            slots[sp].v = result;
+            ++sp;
+            ip = callOp + callOp->words;
+            VM_NEXT();
+        }
+        PushValue(run, result);
+        if (run->stop)
+            return;
+        VM_LOAD();
+        VM_NEXT();
+    }
+    if (run->calls.size() >= VM_MAX_CALL_DEPTH)
         goto callSourcesPush;
     const CScript* script = nullptr;
     CCode* code = CallCode(callOp, &script);
     if (code == nullptr)
         goto callSourcesPush;
     // The arguments pushed before, then the pushes' reals as their own ops
-    // would push them (the first push is the last argument).
-    const SValue* callerArguments = g_Arguments.m_pWindow;
+    // would push them.
     SValue* window;
     if (stacked == 0)
     {
@@ -2232,54 +2333,10 @@ callSources:
     }
     else if ((window = TakeArguments(slots, sp, stacked, count)) == nullptr)
         goto callSourcesPush;
-#define VM_CALL_SOURCE(j, n)                                                                  \
-    do                                                                                        \
-    {                                                                                         \
-        uint32_t source = static_cast<uint8_t>(magic >> (8 * (j)));                           \
-        const SVMOp* push = ip + (source >> 2);                                               \
-        const SValue* from;                                                                   \
-        if ((source & 3) == VM_CALL_SOURCE_REAL)                                              \
-        {                                                                                     \
-            double real;                                                                      \
-            std::memcpy(&real, &push->b, 8);                                                  \
-            window[(n) - 1 - (j)] = SValue_MakeReal(real);                                    \
-            break;                                                                            \
-        }                                                                                     \
-        if ((source & 3) == VM_CALL_SOURCE_ARGUMENT)                                          \
-            from = &callerArguments[push->a];                                                 \
-        else                                                                                  \
-        {                                                                                     \
-            SVariableNode* node = locals ? FindLocal(locals, push->a) : nullptr;              \
-            if (node == nullptr)                                                              \
-                goto callSourcesUndo;                                                         \
-            from = &node->value;                                                              \
-        }                                                                                     \
-        if (!SValue_IsReal(from))                                                             \
-            goto callSourcesUndo;                                                             \
-        window[(n) - 1 - (j)] = SValue_MakeReal(from->real);                                  \
-    } while (0)
-    // Each count apart: the slot each push fills is known.
-    switch (count)
-    {
-    case 4:
-        VM_CALL_SOURCE(0, 4);
-        VM_CALL_SOURCE(1, 4);
-        VM_CALL_SOURCE(2, 4);
-        VM_CALL_SOURCE(3, 4);
-        break;
-    case 3:
-        VM_CALL_SOURCE(0, 3);
-        VM_CALL_SOURCE(1, 3);
-        VM_CALL_SOURCE(2, 3);
-        break;
-    case 2:
-        VM_CALL_SOURCE(0, 2);
-        VM_CALL_SOURCE(1, 2);
-        break;
-    default: VM_CALL_SOURCE(0, 1); break;
-    }
+    VM_CALL_SOURCES(window, false, callSourcesUndo)
+#undef VM_CALL_SOURCES
 #undef VM_CALL_SOURCE
-    if (magic >> 48)
+    if (magic >> 48 & 1)
         g_ArrayIndexError.failed = 0;
     EnterFrame(run, script, code, argc, VM_AT(callOp) + 8, sp - stacked);
     VM_ENTER_CALLEE(code, stacked);
@@ -2291,11 +2348,13 @@ callSourcesUndo:
         slot = SValue_MakeReal(0);
     g_Arguments.Close();
 callSourcesPush:
-    if ((ip->magic & 3) == VM_CALL_SOURCE_LOCAL)
-        goto pushLocal;
-    if ((ip->magic & 3) == VM_CALL_SOURCE_ARGUMENT)
-        goto pushArgument;
-    goto pushReal;
+    switch (ip->magic & 7)
+    {
+    case VM_CALL_SOURCE_LOCAL: goto pushLocal;
+    case VM_CALL_SOURCE_ARGUMENT: goto pushArgument;
+    case VM_CALL_SOURCE_FIELD: goto pushBuiltin;
+    default: goto pushReal;
+    }
 
     // As the general exit runs it where no script was called and nothing
     // (a with block, a repeat's count) is left to release: the run ends as

@@ -246,13 +246,15 @@ enum EVMOpKind : uint16_t
     // A local (a) made .i (its push and a conv), for the op after it (an
     // instance id for name.variable, an index): extra: the two's words.
     VMOP_LOCAL_INT,
-    // Up to four pushes right before a script call, each of a local, an
-    // argument slot or a constant made a .v (at the first of them; each of
-    // the others is one of these ops too): their reals go straight into the
-    // callee's argument slots. The first push's operands stay (a; b, c the
-    // real's bits; words); magic: VM_CALL_SOURCE_* and the op of each push
-    // (8 bits each, the first push's lowest), the ops to the call << 32,
-    // the pushes << 40, and 1 << 48 when one reads a local or an argument.
+    // Up to four pushes right before a call of a script or a built-in, each
+    // of a local, an argument slot, a constant made a .v or a field of self
+    // (at the first of them; each of the others is one of these ops too):
+    // their values go straight into the callee's arguments. The first
+    // push's operands stay (a; b, c the real's bits, or c the field's
+    // VM_FieldRead; words); magic: VM_CALL_SOURCE_* | the op of each push
+    // << 3 (8 bits each, the first push's lowest), the ops to the call <<
+    // 32, the pushes << 40, 1 << 48 when one reads a variable,
+    // and 1 << 49 for a built-in.
     VMOP_CALL_SOURCES,
     // argument[i]: the built-in that reads an argument slot by index (a: its
     // id), of self or written alone, with the instance and index on the
@@ -321,6 +323,7 @@ enum EVMOpKind : uint16_t
 constexpr uint32_t VM_CALL_SOURCE_LOCAL = 1;
 constexpr uint32_t VM_CALL_SOURCE_ARGUMENT = 2;
 constexpr uint32_t VM_CALL_SOURCE_REAL = 3;
+constexpr uint32_t VM_CALL_SOURCE_FIELD = 4;
 constexpr int32_t VM_CALL_SOURCES_MAX = 4;
 
 // The arithmetic of a fused op.
