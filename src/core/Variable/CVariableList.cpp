@@ -37,14 +37,6 @@ SVariableNode* NewNode(int32_t id)
     return n;
 }
 
-void ReleaseNode(SVariableNode* n)
-{
-    n->bucketNext = nullptr;
-    n->allNext = g_NodePool.free;
-    g_NodePool.free = n;
-    ++g_NodePool.freeCount;
-}
-
 }  // namespace
 
 int32_t VariableNode_FreeCount()
@@ -77,6 +69,11 @@ SVariableNode* CVariableList::FindOrAdd(int32_t id)
 {
     if (SVariableNode* n = Find(id))
         return n;
+    return Add(id);
+}
+
+SVariableNode* CVariableList::Add(int32_t id)
+{
     if (m_Count >= SMALL_MOST && Big() == nullptr)
         Grow();
     SVariableNode* n = NewNode(id);
@@ -133,17 +130,27 @@ void CVariableList::SetVar(int32_t id, int32_t index, SValue* value)
 
 void CVariableList::Clear()
 {
+    SVariableNode* first = m_All;
+    if (first == nullptr)
+        return;
     // Only the buckets the nodes stand in are emptied: a script's few
-    // locals leave most of them empty already.
-    SVariableNode* n = m_All;
-    while (n)
+    // locals leave most of them empty already. The nodes, linked through
+    // allNext as the free list is, go back to it in one splice.
+    SVariableNode** block = Big();
+    SVariableNode* last = first;
+    for (SVariableNode* n = first; n; n = n->allNext)
     {
-        SVariableNode* next = n->allNext;
-        *Slot(n->id) = nullptr;
-        SValue_Free(&n->value);
-        ReleaseNode(n);
-        n = next;
+        if (block)
+            block[n->id & (BUCKET_COUNT - 1)] = nullptr;
+        if (!SValue_IsReal(&n->value))
+            SValue_Free(&n->value);
+        last = n;
     }
+    if (block == nullptr)
+        std::memset(m_Small, 0, sizeof m_Small);
+    last->allNext = g_NodePool.free;
+    g_NodePool.free = first;
+    g_NodePool.freeCount += m_Count;
     m_All = nullptr;
     m_Count = 0;
 }

@@ -63,6 +63,8 @@ public:
         return nullptr;
     }
     SVariableNode* FindOrAdd(int32_t id);
+    // Adds id, known to be absent, as real 0.
+    SVariableNode* Add(int32_t id);
     void Clear();
     // Clear, then deep copies of every variable of the other list.
     void Copy(const CVariableList* other);

@@ -1014,7 +1014,7 @@ inline SVariableNode* NumberTarget(CVariableList* locals, int32_t id)
 {
     SVariableNode* node = FindLocal(locals, id);
     if (node == nullptr)
-        return locals->FindOrAdd(id);
+        return locals->Add(id);
     if (SValue_IsArray(&node->value))
         return nullptr;
     if (!SValue_IsReal(&node->value))
