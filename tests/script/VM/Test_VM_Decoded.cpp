@@ -653,6 +653,9 @@ TEST_F(DecodedTest, ErrorsInFusedFormsMatchTheGeneralPath)
         "var a, b, c, t; a = 1; b = 2; c = 0; t = (a + b / c) * 3",
         "var a, b, c; a = 5; b = 0; c = 1; if (c < a * 2 / b) return 1",
         "var a, u; a = 1; return dec_show(u, a)",
+        "var a, u; a = 1; if (a > 0 || u < 2) return 1",
+        "var a, u; a = 1; if (u > 0 && a < 2) return 1",
+        "var a, u; a = 1; u = \"t\"; if (a > 0 ^^ u < 2) return 1",
         "var a, b, c; a = 5; b = 0; c = 1; if (c < a * 2 mod b) return 1",
         "var a, b, c; a = 5; b = \"x\"; c = 1; if (c < a - 1 - b) return 1",
         "var a, b, c; a = 5; b = 2; c = \"x\"; if (c < a - 1 - b) return 1",
@@ -1654,6 +1657,8 @@ TEST_F(DecodedSelfTest, FieldBuiltInsGiveWhatTheirGettersAndSettersGive)
         {"if (dec_fx < 0 || dec_fx > 2) return 1; return 0", "1 writes 0 x 3 alpha 1 dirty 0"},
         {"if (dec_fx < 0 || dec_fx > 3.5) return 1; return 0", "0 writes 0 x 3 alpha 1 dirty 0"},
         {"dec_fx = 2.999999; if (dec_fx >= 3 && dec_fa == 1) return 1; return 0", "1 writes 0 x 2.9999990463256836 alpha 1 dirty 1"},
+        {"var i; i = 2; if (dec_fx > 2 ^^ i < 3) return 1; if (i == 2 && dec_fx != 3) return 2; return 0", "0 writes 0 x 3 alpha 1 dirty 0"},
+        {"var i; i = 5; if (i <= 5 && dec_fx >= 3) { if (dec_fa > 0 || i > 9) return 7; } return 0", "7 writes 0 x 3 alpha 1 dirty 0"},
     };
     for (const SCase& c : cases)
     {

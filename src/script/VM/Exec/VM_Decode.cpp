@@ -1188,6 +1188,25 @@ void SpecializeStepLoop(SVMOp& op, const SVMOp& test, uint8_t firstForm)
     op.kind = static_cast<uint8_t>(firstForm + (opcode < VM_SEQ ? opcode - VM_SLT : opcode - VM_SEQ));
 }
 
+// Two flags of a field or a local against a constant, joined, and the
+// branch on them (the flag op at i).
+void FuseFlagsBranch(SVMOp* ops, int32_t i)
+{
+    SVMOp& op = ops[i];
+    const SVMOp& second = ops[i + op.words];
+    if (second.kind != VMOP_FIELD_CMPK && second.kind != VMOP_LOCAL_CMPK)
+        return;
+    const SVMOp& join = ops[i + op.words + second.words];
+    if (join.kind != VMOP_FLAG_LOGIC_BRANCH || op.words + second.words + join.words > 255)
+        return;
+    op.magic = static_cast<uint64_t>(op.words) | static_cast<uint64_t>(op.kind == VMOP_FIELD_CMPK) << 8 |
+               static_cast<uint64_t>(second.kind == VMOP_FIELD_CMPK) << 9 |
+               static_cast<uint64_t>(join.extra != 0) << 10 | static_cast<uint64_t>(static_cast<uint32_t>(join.a)) << 16;
+    op.c = join.c;
+    op.words = static_cast<uint8_t>(op.words + second.words + join.words);
+    op.kind = VMOP_FLAGS_CMPK_BRANCH;
+}
+
 // Ops whose arithmetic or comparison is known here take a form of their
 // own (see VMOP_STEP_LOOP_ADD_LT); every op is looked at, those inside a
 // fused form too, as a branch may land on any.
@@ -1212,6 +1231,8 @@ void Specialize(SVMOp* ops, int32_t count)
                 op.magic = static_cast<uint64_t>(op.c + test.words);
             }
         }
+        else if (op.kind == VMOP_FIELD_CMPK || op.kind == VMOP_LOCAL_CMPK)
+            FuseFlagsBranch(ops, i);
         else if (op.kind == VMOP_LOCAL_LOCAL_ARITH_POP && op.c == op.a && (op.extra & VM_SOURCE_ARGUMENT_A) == 0)
         {
             uint32_t arith = op.extra & VM_SOURCE_DETAIL;

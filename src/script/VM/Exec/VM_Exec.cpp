@@ -1390,7 +1390,7 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         &&localAccumAdd, &&localAccumSub, &&localAccumMul,
         &&fieldCompareK, &&fieldSourceArithPop, &&stepPushAdd, &&local3RightArith, &&local3RightArith,
         &&localAccumK, &&localLocalKArith, &&local3Arith, &&local3RightArith,
-        &&localArithKLocalCompareBranch,
+        &&localArithKLocalCompareBranch, &&flagsCompareKBranch,
     };
     static_assert(sizeof kHandlers / sizeof kHandlers[0] == VMOP_COUNT, "a handler for each op kind");
     const SVMOp* ops;
@@ -2460,6 +2460,43 @@ ret:
     VM_SOURCE_CMPK_BRANCH(fieldCompareKBranch, VM_READ_FIELD)
     VM_SOURCE_CMPK(localCompareK, VM_READ_LOCAL)
     VM_SOURCE_CMPK(fieldCompareK, VM_READ_FIELD)
+
+    // Both flags as their ops would push them, joined as the join's op
+    // would, and the branch.
+flagsCompareKBranch:
+{
+    const uint64_t magic = ip->magic;
+    const SVMOp* second = ip + static_cast<uint8_t>(magic);
+#define VM_READ_FLAG_SOURCE(op, field, out)                                         \
+    do                                                                              \
+    {                                                                               \
+        if (field)                                                                  \
+        {                                                                           \
+            if (run->self == nullptr)                                               \
+                goto general;                                                       \
+            out = FieldValue(run->self, (op)->a);                                   \
+        }                                                                           \
+        else                                                                        \
+        {                                                                           \
+            SVariableNode* node = locals ? FindLocal(locals, (op)->a) : nullptr;    \
+            if (node == nullptr || !SValue_IsReal(&node->value))                    \
+                goto general;                                                       \
+            out = node->value.real;                                                 \
+        }                                                                           \
+    } while (0)
+    double x, y;
+    VM_READ_FLAG_SOURCE(ip, magic & 0x100, x);
+    VM_READ_FLAG_SOURCE(second, magic & 0x200, y);
+#undef VM_READ_FLAG_SOURCE
+    g_ArrayIndexError.failed = 0;
+    bool p = Compare(ip->extra, x - ip->b), q = Compare(second->extra, y - second->b);
+    const uint32_t opcode = static_cast<uint32_t>(magic >> 16);
+    bool result = opcode == VM_AND ? (p && q) : opcode == VM_OR ? (p || q) : (p != q);
+    cond = result == ((magic & 0x400) != 0);
+    from = ip;
+    ip = cond ? ops + ip->c : ip + ip->words;
+    goto branched;
+}
 #undef VM_SOURCE_ARITHK
 #undef VM_SOURCE_CMPK_BRANCH
 #undef VM_SOURCE_CMPK

@@ -318,6 +318,12 @@ enum EVMOpKind : uint16_t
     // VM_SOURCE_ARGUMENT_B), extra: op | op2 << 4, and the branch on it
     // (magic as in VMOP_ARITH_LOCAL_CMP_BRANCH): j < n - 1 - i.
     VMOP_LOCAL_ARITHK_LOCAL_CMP_BRANCH,
+    // Two flags of VMOP_FIELD_CMPK or VMOP_LOCAL_CMPK joined by && || or ^^
+    // and the branch on the result, x < 0 || x > 640: a, b, extra as in the
+    // first flag's op, c: target op; magic: the second flag's op (which
+    // stays whole) | the first is a field << 8 | the second is << 9 |
+    // taken-when-true << 10 | the joining opcode << 16.
+    VMOP_FLAGS_CMPK_BRANCH,
     VMOP_COUNT
 };
 constexpr uint32_t VM_CALL_SOURCE_LOCAL = 1;
