@@ -1461,6 +1461,18 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         locals = nullptr;                                            \
         VM_NEXT();                                                   \
     } while (0)
+    // The test an op keeps in magic (target op | (opcode |
+    // taken-when-true << 8) << 32) on a difference, and the branch.
+#define VM_MAGIC_TEST_BRANCH(difference)                                     \
+    do                                                                       \
+    {                                                                        \
+        g_ArrayIndexError.failed = 0;                                        \
+        uint32_t test = static_cast<uint32_t>(ip->magic >> 32);              \
+        cond = Compare(test & 0xFF, difference) == ((test & 0x100) != 0);    \
+        from = ip;                                                           \
+        ip = cond ? ops + static_cast<uint32_t>(ip->magic) : ip + ip->words; \
+        goto branched;                                                       \
+    } while (0)
 #define VM_PUSH_REAL(x)                      \
     do                                       \
     {                                        \
@@ -2083,12 +2095,7 @@ localLocalKCompareBranch:
     if (x == nullptr || y == nullptr || !SValue_IsReal(&x->value) || !SValue_IsReal(&y->value))
         goto general;
     double right = ArithK(ip->extra, y->value.real, ip->c, 0);
-    g_ArrayIndexError.failed = 0;
-    uint32_t test = static_cast<uint32_t>(ip->magic >> 32);
-    cond = Compare(test & 0xFF, x->value.real - right) == ((test & 0x100) != 0);
-    from = ip;
-    ip = cond ? ops + static_cast<uint32_t>(ip->magic) : ip + ip->words;
-    goto branched;
+    VM_MAGIC_TEST_BRANCH(x->value.real - right);
 }
 
     // The value below, a local with a constant on its right: (local op k)
@@ -3195,13 +3202,8 @@ arithLocalCompareBranch:
     VM_ARITH_WITH_LOCAL(out);
     if (sp - base < 2 || slots[sp - 2].type != VM_TYPE_VALUE || !SValue_IsReal(&slots[sp - 2].v))
         goto general;
-    g_ArrayIndexError.failed = 0;
-    uint32_t test = static_cast<uint32_t>(ip->magic >> 32);
-    cond = Compare(test & 0xFF, slots[sp - 2].v.real - out) == ((test & 0x100) != 0);
     sp -= 2;
-    from = ip;
-    ip = cond ? ops + static_cast<uint32_t>(ip->magic) : ip + ip->words;
-    goto branched;
+    VM_MAGIC_TEST_BRANCH(slots[sp].v.real - out);
 }
 #undef VM_ARITH_WITH_LOCAL
 
@@ -3214,12 +3216,7 @@ localArithKCompareBranch:
         !SValue_IsReal(&slots[sp - 1].v))
         goto general;
     double right = ArithK(ip->extra, node->value.real, ip->b, 0);
-    g_ArrayIndexError.failed = 0;
-    uint32_t test = static_cast<uint32_t>(ip->magic >> 32);
-    cond = Compare(test & 0xFF, slots[--sp].v.real - right) == ((test & 0x100) != 0);
-    from = ip;
-    ip = cond ? ops + static_cast<uint32_t>(ip->magic) : ip + ip->words;
-    goto branched;
+    VM_MAGIC_TEST_BRANCH(slots[--sp].v.real - right);
 }
 
     // The value on top compared with (x op k) op2 y, and the branch.
@@ -3234,12 +3231,7 @@ localArithKLocalCompareBranch:
     if ((second == VMARITH_DIV || second == VMARITH_MOD) && std::fabs(y) < 1e-10)
         goto general;
     double right = Arith(second, ArithK(ip->extra & 0xF, node->value.real, ip->b, 0), y);
-    g_ArrayIndexError.failed = 0;
-    uint32_t test = static_cast<uint32_t>(ip->magic >> 32);
-    cond = Compare(test & 0xFF, slots[--sp].v.real - right) == ((test & 0x100) != 0);
-    from = ip;
-    ip = cond ? ops + static_cast<uint32_t>(ip->magic) : ip + ip->words;
-    goto branched;
+    VM_MAGIC_TEST_BRANCH(slots[--sp].v.real - right);
 }
 
     // A local's element, the instance and index on the stack: what the
@@ -3399,12 +3391,7 @@ localElementCompareBranch:
     const SValue* element = ElementRead(ip, locals);
     if (element == nullptr)
         goto elementApart;
-    g_ArrayIndexError.failed = 0;
-    uint32_t test = static_cast<uint32_t>(ip->magic >> 32);
-    cond = Compare(test & 0xFF, slots[--sp].v.real - element->real) == ((test & 0x100) != 0);
-    from = ip;
-    ip = cond ? ops + static_cast<uint32_t>(ip->magic) : ip + ip->words;
-    goto branched;
+    VM_MAGIC_TEST_BRANCH(slots[--sp].v.real - element->real);
 }
 
 localCompareBranch:
@@ -3635,6 +3622,7 @@ general:
 #undef VM_EACH_TAKE
 #undef VM_NEXT
 #undef VM_PUSH_REAL
+#undef VM_MAGIC_TEST_BRANCH
 #undef VM_ENTER_CALLEE
 #undef VM_READ_LOCAL
 #undef VM_READ_ARGUMENT
