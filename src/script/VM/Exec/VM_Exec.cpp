@@ -2225,8 +2225,10 @@ callSources:
     if (callOp->kind != VMOP_CALL || sp - base < stacked || g_Host.trace)
         goto callSourcesPush;
     // Source j (the first push is the last argument) into target[n - 1 - j]:
-    // a real, or with BORROWED a text too, lent for a built-in's call (they
-    // only read their arguments, as a local's text to one always was).
+    // a real, or with BORROWED a local's text too, lent for a built-in's call
+    // (they only read their arguments, and nothing the call runs reaches the
+    // caller's locals; an argument slot's text is copied the general way, as
+    // code the built-in runs may write the slot).
 #define VM_CALL_SOURCE(j, n, target, BORROWED, FAIL)                                          \
     do                                                                                        \
     {                                                                                         \
@@ -2247,7 +2249,11 @@ callSources:
                 goto FAIL;                                                                    \
             target[(n) - 1 - (j)] = SValue_MakeReal(FieldValue(run->self, push->c));          \
             continue;                                                                         \
-        case VM_CALL_SOURCE_ARGUMENT: from = &callerArguments[push->a]; break;                \
+        case VM_CALL_SOURCE_ARGUMENT:                                                         \
+            from = &callerArguments[push->a];                                                 \
+            if (!SValue_IsReal(from))                                                         \
+                goto FAIL;                                                                    \
+            break;                                                                            \
         default:                                                                              \
         {                                                                                     \
             SVariableNode* node = locals ? FindLocal(locals, push->a) : nullptr;              \
