@@ -1461,18 +1461,6 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         locals = nullptr;                                            \
         VM_NEXT();                                                   \
     } while (0)
-    // The test an op keeps in magic (target op | (opcode |
-    // taken-when-true << 8) << 32) on a difference, and the branch.
-#define VM_MAGIC_TEST_BRANCH(difference)                                     \
-    do                                                                       \
-    {                                                                        \
-        g_ArrayIndexError.failed = 0;                                        \
-        uint32_t test = static_cast<uint32_t>(ip->magic >> 32);              \
-        cond = Compare(test & 0xFF, difference) == ((test & 0x100) != 0);    \
-        from = ip;                                                           \
-        ip = cond ? ops + static_cast<uint32_t>(ip->magic) : ip + ip->words; \
-        goto branched;                                                       \
-    } while (0)
 #define VM_PUSH_REAL(x)                      \
     do                                       \
     {                                        \
@@ -2095,7 +2083,12 @@ localLocalKCompareBranch:
     if (x == nullptr || y == nullptr || !SValue_IsReal(&x->value) || !SValue_IsReal(&y->value))
         goto general;
     double right = ArithK(ip->extra, y->value.real, ip->c, 0);
-    VM_MAGIC_TEST_BRANCH(x->value.real - right);
+    g_ArrayIndexError.failed = 0;
+    uint32_t test = static_cast<uint32_t>(ip->magic >> 32);
+    cond = Compare(test & 0xFF, x->value.real - right) == ((test & 0x100) != 0);
+    from = ip;
+    ip = cond ? ops + static_cast<uint32_t>(ip->magic) : ip + ip->words;
+    goto branched;
 }
 
     // The value below, a local with a constant on its right: (local op k)
@@ -3208,8 +3201,13 @@ arithLocalCompareBranch:
     VM_ARITH_WITH_LOCAL(out);
     if (sp - base < 2 || slots[sp - 2].type != VM_TYPE_VALUE || !SValue_IsReal(&slots[sp - 2].v))
         goto general;
+    g_ArrayIndexError.failed = 0;
+    uint32_t test = static_cast<uint32_t>(ip->magic >> 32);
+    cond = Compare(test & 0xFF, slots[sp - 2].v.real - out) == ((test & 0x100) != 0);
     sp -= 2;
-    VM_MAGIC_TEST_BRANCH(slots[sp].v.real - out);
+    from = ip;
+    ip = cond ? ops + static_cast<uint32_t>(ip->magic) : ip + ip->words;
+    goto branched;
 }
 #undef VM_ARITH_WITH_LOCAL
 
@@ -3222,10 +3220,19 @@ localArithKCompareBranch:
         !SValue_IsReal(&slots[sp - 1].v))
         goto general;
     double right = ArithK(ip->extra, node->value.real, ip->b, 0);
-    VM_MAGIC_TEST_BRANCH(slots[--sp].v.real - right);
+    g_ArrayIndexError.failed = 0;
+    uint32_t test = static_cast<uint32_t>(ip->magic >> 32);
+    cond = Compare(test & 0xFF, slots[--sp].v.real - right) == ((test & 0x100) != 0);
+    from = ip;
+    ip = cond ? ops + static_cast<uint32_t>(ip->magic) : ip + ip->words;
+    goto branched;
 }
 
-    // The value on top compared with (x op k) op2 y, and the branch.
+    // The value on top compared with (x op k) op2 y, and the branch. The
+    // compare-and-branch tail stays written out in each op that keeps its
+    // test in magic: one macro for the five changed the code the compiler
+    // made for the whole loop, and a nested loop of other ops ran 1.6 times
+    // slower.
 localArithKLocalCompareBranch:
 {
     SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;
@@ -3237,7 +3244,12 @@ localArithKLocalCompareBranch:
     if ((second == VMARITH_DIV || second == VMARITH_MOD) && std::fabs(y) < 1e-10)
         goto general;
     double right = Arith(second, ArithK(ip->extra & 0xF, node->value.real, ip->b, 0), y);
-    VM_MAGIC_TEST_BRANCH(slots[--sp].v.real - right);
+    g_ArrayIndexError.failed = 0;
+    uint32_t test = static_cast<uint32_t>(ip->magic >> 32);
+    cond = Compare(test & 0xFF, slots[--sp].v.real - right) == ((test & 0x100) != 0);
+    from = ip;
+    ip = cond ? ops + static_cast<uint32_t>(ip->magic) : ip + ip->words;
+    goto branched;
 }
 
     // A local's element, the instance and index on the stack: what the
@@ -3397,7 +3409,12 @@ localElementCompareBranch:
     const SValue* element = ElementRead(ip, locals);
     if (element == nullptr)
         goto elementApart;
-    VM_MAGIC_TEST_BRANCH(slots[--sp].v.real - element->real);
+    g_ArrayIndexError.failed = 0;
+    uint32_t test = static_cast<uint32_t>(ip->magic >> 32);
+    cond = Compare(test & 0xFF, slots[--sp].v.real - element->real) == ((test & 0x100) != 0);
+    from = ip;
+    ip = cond ? ops + static_cast<uint32_t>(ip->magic) : ip + ip->words;
+    goto branched;
 }
 
 localCompareBranch:
@@ -3628,7 +3645,6 @@ general:
 #undef VM_EACH_TAKE
 #undef VM_NEXT
 #undef VM_PUSH_REAL
-#undef VM_MAGIC_TEST_BRANCH
 #undef VM_ENTER_CALLEE
 #undef VM_READ_LOCAL
 #undef VM_READ_ARGUMENT
