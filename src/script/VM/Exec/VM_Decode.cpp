@@ -537,13 +537,21 @@ bool FuseCallSources(SVMOp* ops, int32_t i)
     return true;
 }
 
-// The pushed three-local form at i (its first push `pushWords` long, so
-// the word after it is an operand the loop never runs), then op3 k stored
-// to a local, as one op of `kind`; the magic of a mod goes in that word.
-void FuseThreeLocalsK(SVMOp* ops, int32_t i, int32_t pushWords, uint8_t kind)
+// The pushed three-local form at i, stored to a local as one op of
+// popKind, or first under op3 k as one op of kKind (its first push
+// `pushWords` long, so the word after it is an operand the loop never runs:
+// the magic of a mod goes there).
+void FuseThreeLocalsStore(SVMOp* ops, int32_t i, int32_t pushWords, uint8_t popKind, uint8_t kKind)
 {
     SVMOp& op = ops[i];
     const SVMOp& push = ops[i + op.words];
+    if (IsPopLocalValue(push))
+    {
+        op.kind = popKind;
+        op.magic = static_cast<uint32_t>(push.a);
+        op.words = static_cast<uint8_t>(op.words + push.words);
+        return;
+    }
     if (pushWords < 2 || push.kind != VMOP_PUSH_INT)
         return;
     const SVMOp& outer = ops[i + op.words + push.words];
@@ -552,7 +560,7 @@ void FuseThreeLocalsK(SVMOp* ops, int32_t i, int32_t pushWords, uint8_t kind)
         (outer.kind == VMOP_MOD && push.a == 0) || !IsPopLocalValue(store) ||
         op.words + push.words + outer.words + store.words > 255)
         return;
-    op.kind = kind;
+    op.kind = kKind;
     op.extra = static_cast<uint16_t>(op.extra | ArithOf(outer) << 8);
     op.magic = static_cast<uint32_t>(store.a) | static_cast<uint64_t>(static_cast<uint32_t>(push.a)) << 32;
     ops[i + 1].magic = VM_ModMagic(push.a);
@@ -622,21 +630,13 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
             if (IsArith(fourth) && fourth.b == kValue && fourth.c == kValue && IsArith(outer) &&
                 outer.b == kValue && outer.c == kValue)
             {
-                const SVMOp& store = ops[m + third.words + fourth.words + outer.words];
                 int32_t pushWords = op.words;
                 op.kind = VMOP_LOCAL3R_ARITH;
                 op.b = second.a;
                 op.c = third.a;
                 op.extra = static_cast<uint16_t>(ArithOf(fourth) | (ArithOf(outer) << 4));
                 op.words = static_cast<uint8_t>(op.words + second.words + third.words + fourth.words + outer.words);
-                if (IsPopLocalValue(store))
-                {
-                    op.kind = VMOP_LOCAL3R_ARITH_POP;
-                    op.magic = static_cast<uint32_t>(store.a);
-                    op.words = static_cast<uint8_t>(op.words + store.words);
-                }
-                else
-                    FuseThreeLocalsK(ops, i, pushWords, VMOP_LOCAL3R_ACCUM_K);
+                FuseThreeLocalsStore(ops, i, pushWords, VMOP_LOCAL3R_ARITH_POP, VMOP_LOCAL3R_ACCUM_K);
                 return;
             }
         }
@@ -673,20 +673,12 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
                 const SVMOp& outer = ops[n];
                 if (IsArith(outer) && outer.b == kValue && outer.c == kValue)
                 {
-                    const SVMOp& store = ops[n + outer.words];
-                    int32_t pushWords = ops[i].words - second.words - third.words;
+                    int32_t pushWords = op.words - second.words - third.words;
                     op.kind = VMOP_LOCAL3_ARITH;
                     op.c = fourth.a;
                     op.extra = static_cast<uint16_t>(ArithOf(third) | (ArithOf(outer) << 4));
                     op.words = static_cast<uint8_t>(op.words + fourth.words + outer.words);
-                    if (IsPopLocalValue(store))
-                    {
-                        op.kind = VMOP_LOCAL3_ARITH_POP;
-                        op.magic = static_cast<uint32_t>(store.a);
-                        op.words = static_cast<uint8_t>(op.words + store.words);
-                    }
-                    else
-                        FuseThreeLocalsK(ops, i, pushWords, VMOP_LOCAL3_ACCUM_K);
+                    FuseThreeLocalsStore(ops, i, pushWords, VMOP_LOCAL3_ARITH_POP, VMOP_LOCAL3_ACCUM_K);
                 }
             }
             return;
