@@ -231,6 +231,9 @@ TEST_F(StepPassRun, OneRunForAllInstancesDoesWhatOneRunEachDoes)
         {"if (px == 1) exit; px += 5; v = px", {}},
         {"var k; k = px * 2; px = k + 1", {}},
         {"if (px == 2) v = \"a\"; else v = px; v = v + v; px += 1", {}},
+        // An event with nothing to run still takes each instance in turn.
+        {"", {}},
+        {"// nothing yet", {}},
     };
     for (const SPassCase& c : cases)
     {

@@ -214,6 +214,19 @@ void Code_ExecuteEach(CCode* code, SExecEach* each)
             return;
         }
     }
+    if (code == nullptr || (g_Execute.throughVM && !code->m_pCode &&
+                            !(code->m_pCompiledEntry && code->m_pCompiledEntry->function)))
+    {
+        // Nothing to run (an empty event): each instance is taken all the
+        // same, as Code_Execute would return at once for it.
+        g_CompileErrorOccurred = false;
+        if (g_Execute.treeRuns == 0)
+            g_Execute.overflowed = false;
+        while (Code_NextOfEach(each))
+        {
+        }
+        return;
+    }
     while (CInstance* self = Code_NextOfEach(each))
     {
         SValue result = SValue_MakeReal(0.0);
