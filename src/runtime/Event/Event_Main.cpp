@@ -249,18 +249,16 @@ template <bool variable>
         }
         walk->node = at[1].node;  // null after the last
         walk->slot = i + 1;
-        if (!variable)
-        {
-            // The runner goes on from the next slot itself while nothing
-            // changes (code that reads its own variables is handed each
-            // instance, whose variable the walk fetches ahead).
-            SExecEach& each = walk->each;
-            each.slots = reinterpret_cast<const SExecSlot*>(slots);
-            each.at = i + 1;
-            each.end = walk->object->SlotCount();
-            each.link = at[1].node;
-            each.seen = SLinkedList_LastStamp();
-        }
+        // The runner goes on from the next slot itself while nothing
+        // changes. Code that reads its own variables does too: handing it
+        // each instance to fetch its variable ahead cost more than the
+        // fetch saved.
+        SExecEach& each = walk->each;
+        each.slots = reinterpret_cast<const SExecSlot*>(slots);
+        each.at = i + 1;
+        each.end = walk->object->SlotCount();
+        each.link = at[1].node;
+        each.seen = SLinkedList_LastStamp();
         return Hand(walk, inst);
     }
 }
