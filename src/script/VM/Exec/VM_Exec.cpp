@@ -2539,22 +2539,37 @@ fieldStepTest:
     if (self == nullptr)
         goto general;
     // A stored field is a float.
+    // The step reads and stores the same float field (StoreField inlined):
+    // what the test reads back is the step rounded to a float.
     char* field = reinterpret_cast<char*>(self) + (ip->a & 0xFFFF);
     float kept;
     std::memcpy(&kept, field, 4);
-    double value = StepK(VM_STEP_TEST_ARITH(ip->extra), kept, ip->b);
+    const uint32_t extra = ip->extra;
+    double value = StepK(VM_STEP_TEST_ARITH(extra), kept, ip->b);
     g_ArrayIndexError.failed = 0;
-    const int32_t stepWords = VM_STEP_TEST_WORDS(ip->extra);
-    if (!StoreField(self, ip->c, value))
+    const float stored = static_cast<float>(value);
+    const int32_t dirty = static_cast<int32_t>(static_cast<uint32_t>(ip->c) >> 16) - 1;
+    if (dirty >= 0)
     {
-        VM_PUSH_REAL(value);
-        ip += stepWords - 2;
-        VM_NEXT();
+        if (stored == kept)
+        {
+            VM_PUSH_REAL(value);
+            ip += VM_STEP_TEST_WORDS(extra) - 2;
+            VM_NEXT();
+        }
+        *reinterpret_cast<bool*>(reinterpret_cast<char*>(self) + dirty) = true;
     }
-    std::memcpy(&kept, field, 4);
-    value = kept;
-    cond = Compare(VM_STEP_TEST_OPCODE(ip->extra), value - static_cast<int32_t>(ip->magic >> 32)) ==
-           (VM_STEP_TEST_TAKEN(ip->extra) != 0);
+    std::memcpy(field, &stored, 4);
+    const double h = static_cast<double>(stored) - static_cast<int32_t>(ip->magic >> 32);
+    const uint32_t opcode = VM_STEP_TEST_OPCODE(extra);
+    // Above or below a bound are the tests a step is made for.
+    if (opcode == VM_SGT)
+        cond = h > Math_Epsilon;
+    else if (opcode == VM_SLT)
+        cond = h < -Math_Epsilon;
+    else
+        cond = Compare(opcode, h);
+    cond = cond == (VM_STEP_TEST_TAKEN(extra) != 0);
     from = ip;  // its last word is the test's branch
     ip = cond ? ops + static_cast<uint32_t>(ip->magic) : ip + ip->words;
     goto branched;
