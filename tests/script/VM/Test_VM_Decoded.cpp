@@ -1646,6 +1646,16 @@ TEST_F(DecodedSelfTest, FieldBuiltInsGiveWhatTheirGettersAndSettersGive)
         {"dec_fx += 0; if (dec_fx == 3) return 5; return 6", "5 writes 0 x 3 alpha 1 dirty 0"},
         {"dec_fa += 1; if (dec_fa != 2) return 0; return dec_fa", "2 writes 0 x 3 alpha 2 dirty 0"},
         {"repeat (10) { dec_fx += 2; if (dec_fx >= 9) break; } return dec_fx", "9 writes 0 x 9 alpha 1 dirty 1"},
+        // above and below a bound, on it and within epsilon of it
+        {"dec_fx -= 1; if (dec_fx < 3) return 1; return 0", "1 writes 0 x 2 alpha 1 dirty 1"},
+        {"dec_fx -= 1; if (dec_fx < 2) return 1; return 0", "0 writes 0 x 2 alpha 1 dirty 1"},
+        {"dec_fx += 1; if (dec_fx > 4) return 1; return 0", "0 writes 0 x 4 alpha 1 dirty 1"},
+        {"dec_fa -= 1; if (dec_fa < 1) return 1; return 0", "1 writes 0 x 3 alpha 0 dirty 0"},
+        {"dec_fa += 2; if (dec_fa > 2) return 1; return 0", "1 writes 0 x 3 alpha 3 dirty 0"},
+        {"dec_fx = 2.999999; dec_fx += 1; if (dec_fx > 4) return 1; return 0", "0 writes 0 x 3.9999990463256836 alpha 1 dirty 1"},
+        {"dec_fx = 2.999999; dec_fx += 1; if (dec_fx < 4) return 1; return 0", "0 writes 0 x 3.9999990463256836 alpha 1 dirty 1"},
+        {"dec_fx = 3.00001; dec_fx -= 1; if (dec_fx > 2) return 1; return 0", "1 writes 0 x 2.0000100135803223 alpha 1 dirty 1"},
+        {"var m; m = 1000000000; dec_fx = m * m * m * m * m; dec_fx -= 1; if (dec_fx > 4) return 1; return 0", "1 writes 0 x inf alpha 1 dirty 1"},
         // a field with a variable of self or a local on its right, stored
         // to a field; a value left as it was marks nothing
         {"hs = 2; dec_fx += hs; return dec_fx", "5 writes 0 x 5 alpha 1 dirty 1"},
