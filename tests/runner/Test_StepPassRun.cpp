@@ -12,6 +12,8 @@
 #include "core/Variable/CVariableList.h"
 #include "core/Variable/Code_Variable.h"
 #include "runner/Run/Run_Main.h"
+#include "script/Constant/Code_Constant.h"
+#include "script/Exec/Code_Execute.h"
 #include "script/Function/Function_Find.h"
 
 namespace
@@ -235,15 +237,26 @@ TEST_F(StepPassRun, OneRunForAllInstancesDoesWhatOneRunEachDoes)
         {"", {}},
         {"// nothing yet", {}},
     };
-    for (const SPassCase& c : cases)
+    // Through the VM, and through the tree interpreter, whose events take
+    // each instance from the walk in turn (its code reads `self` as a
+    // constant).
+    Code_Constant_Init(false);
+    for (bool throughVM : {true, false})
     {
-        Lines firstOne, firstEach;
-        Lines one = Run(c.text, true, &firstOne);
-        Lines each = Run(c.text, false, &firstEach);
-        EXPECT_EQ(one, each) << c.text;
-        if (!c.expected.empty())
-            EXPECT_EQ(firstOne, c.expected) << c.text;
-        EXPECT_FALSE(g_ErrorOccurred) << c.text;
+        Code_SetExecuteThroughVM(throughVM);
+        for (const SPassCase& c : cases)
+        {
+            g_ErrorOccurred = false;
+            Lines firstOne, firstEach;
+            Lines one = Run(c.text, true, &firstOne);
+            Lines each = Run(c.text, false, &firstEach);
+            EXPECT_EQ(one, each) << c.text << (throughVM ? "" : " (tree)");
+            if (!c.expected.empty())
+                EXPECT_EQ(firstOne, c.expected) << c.text << (throughVM ? "" : " (tree)");
+            EXPECT_FALSE(g_ErrorOccurred) << c.text << (throughVM ? "" : " (tree)");
+        }
     }
+    Code_SetExecuteThroughVM(true);
+    Code_Constant_Free();
 }
 }  // namespace
