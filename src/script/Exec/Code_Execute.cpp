@@ -214,11 +214,10 @@ void Code_ExecuteEach(CCode* code, SExecEach* each)
             return;
         }
     }
-    if (code == nullptr || (g_Execute.throughVM && !code->m_pCode &&
-                            !(code->m_pCompiledEntry && code->m_pCompiledEntry->function)))
+    if (code == nullptr || g_Execute.throughVM)
     {
-        // Nothing to run (an empty event): each instance is taken all the
-        // same, as Code_Execute would return at once for it.
+        // Nothing to run (an empty event, a constant): each instance is
+        // taken all the same, as Code_Execute would do nothing for it.
         g_CompileErrorOccurred = false;
         if (g_Execute.treeRuns == 0)
             g_Execute.overflowed = false;

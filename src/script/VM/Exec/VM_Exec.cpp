@@ -2538,28 +2538,21 @@ fieldStepTest:
     CInstance* self = run->self;
     if (self == nullptr)
         goto general;
-    // A stored field is a float.
-    // The step reads and stores the same float field (StoreField inlined):
-    // what the test reads back is the step rounded to a float.
+    // The step reads and stores the same float field: what the test reads
+    // back is the step rounded to a float.
     char* field = reinterpret_cast<char*>(self) + (ip->a & 0xFFFF);
     float kept;
     std::memcpy(&kept, field, 4);
     const uint32_t extra = ip->extra;
     double value = StepK(VM_STEP_TEST_ARITH(extra), kept, ip->b);
     g_ArrayIndexError.failed = 0;
-    const float stored = static_cast<float>(value);
-    const int32_t dirty = static_cast<int32_t>(static_cast<uint32_t>(ip->c) >> 16) - 1;
-    if (dirty >= 0)
+    if (!StoreField(self, ip->c, value))
     {
-        if (stored == kept)
-        {
-            VM_PUSH_REAL(value);
-            ip += VM_STEP_TEST_WORDS(extra) - 2;
-            VM_NEXT();
-        }
-        *reinterpret_cast<bool*>(reinterpret_cast<char*>(self) + dirty) = true;
+        VM_PUSH_REAL(value);
+        ip += VM_STEP_TEST_WORDS(extra) - 2;
+        VM_NEXT();
     }
-    std::memcpy(field, &stored, 4);
+    const float stored = static_cast<float>(value);
     const double h = static_cast<double>(stored) - static_cast<int32_t>(ip->magic >> 32);
     const uint32_t opcode = VM_STEP_TEST_OPCODE(extra);
     // Above or below a bound are the tests a step is made for.
