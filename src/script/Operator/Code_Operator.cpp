@@ -226,8 +226,9 @@ bool Code_Operator_Binary(CCode* code, int32_t position, int32_t op, SValue* lef
             return Fail(code, position, "Wrong type of arguments to mod.");
         if (right->real == 0.0)
             return Fail(code, position, "Modulo by 0.");
-        double q = std::trunc(left->real / right->real);
-        left->real = left->real - right->real * q;
+        // left - right * q, q the quotient truncated toward zero, in
+        // exact arithmetic (as the VM takes it)
+        left->real = std::fmod(left->real, right->real);
         return true;
     }
 

@@ -390,11 +390,12 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var a, b, r; r = 0; for (a = 0; a < 6; a += 1) for (b = 0; b < 3; b += 1) { if (a > 2 && b == 1 || a == 0) r += 1; if (a > 3 ^^ b > 1) r += 10; if !(a < 4) r += 100 } return r", "686"},
         {"var a; a = 6; return dec_show(-a, !a, !(a > 3), ~a, -(a > 3))", "\"-6,0,0,-7,1\""},
         {"var a, b, r; r = 0; a = 2.5; b = 0; if (a > 2 && b == 0) r += 1; if (a < 2 || b != 0) r += 10; if (!(a >= 3) && !(b < 0)) r += 100; return dec_show(r, a > 2 ^^ b > 0)", "\"101,1\""},
-        // a real on the left of an .i: its whole part as 64 bits, the result a real
-        {"var a, b; a = 4294967296 + 5; b = 6; a ^= b; return dec_show(a, (a + 0.5) div 2, -7.5 div 2, (a * 4) div -1)", "\"4294967299,2147483649,-3,-17179869196\""},
+        // a real on the left of an .i: its whole part as 32 bits (-2147483648
+        // outside them), the result a real
+        {"var a, b; a = 4294967296 + 5; b = 6; a ^= b; return dec_show(a, (a + 0.5) div 2, -7.5 div 2, (a * 4) div -1)", "\"-2147483642,-1073741820,-3,-2147483648\""},
         {"var a, b, r; b = 3; r = 0; for (a = -5; a < 5; a += 0.5) r += (a div b) + (a | 1) + (a & b); return r", "32"},
-        // a real past 32 bits made .i saturates before the bitwise op
-        {"var a; a = 4294967296 + 5; return dec_show(a & 7, a | 1, a >> 1)", "\"7,2147483647,1073741823\""},
+        // a real past 32 bits made .i is -2147483648 before the bitwise op
+        {"var a; a = 4294967296 + 5; return dec_show(a & 7, a | 1, a >> 1)", "\"0,-2147483647,-1073741824\""},
         // a local and a constant under a bitwise op or div, pushed or stored
         {"var a, b, c; a = 1000; b = a & 255; c = a div 7; a = a ^ 5; return dec_show(b, c, a)", "\"232,142,1005\""},
         {"var i, r, a, b; r = 0; for (i = 0; i < 50; i += 1) { a = i & 7; b = i div 3; r = r | (a & 1); r += b } return r", "401"},
@@ -445,6 +446,15 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var s, t; s = 10; t = 4; return dec_show(s - t * 2, s / (t - 2), s mod (t - 1), s * (t + 1))", "\"2,5,1,50\""},
         {"var s, t; s = 0.5; t = -9; return (s + 1) * (t mod 4)", "-1.5"},
         {"var s, t; s = 10; t = 9; return dec_show(s * 1 + t mod 7, s * 1 - t * 2, s * 1 / (t - 7))", "\"12,-8,5\""},
+        // integer operators on reals beyond 32 bits and NaN: -2147483648
+        // (a local with a constant, two locals, and stored to a local)
+        {"var a; a = 3000000000; return dec_show(a & 255, a | 0, a ^ 1, a div 2)", "\"0,-2147483648,-2147483647,-1073741824\""},
+        {"var a, b; a = 3000000000; b = 1; return dec_show(a & b, a | b, a << b, a >> b, a div b)", "\"0,-2147483647,0,-1073741824,-2147483648\""},
+        {"var a, s; a = 1; repeat (1100) a *= 2; a -= a; s = a | 0; return s", "-2147483648"},
+        {"var a, b, s; a = 5; b = 1; repeat (1100) b *= 2; b -= b; s = a div b; return s", "0"},
+        {"var a, s; a = 0; s = a div -1; return s", "0"},
+        {"var a, b; a = 0; b = -1; return a div b", "0"},
+        {"var a, s; a = -0.5; s = a div 3; return s", "0"},
         // a value with an integer constant, stored to a local
         {"var a, s; a = 7; s = (a + 0) mod 4; return s", "3"},
         {"var a, s; a = -8; s = (a * 1) mod 4; return s", "-0"},
@@ -462,7 +472,6 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var a, b; a[0] = 1; b = a; b[0] = 2; return dec_show(a[0], b[0])", "\"1,2\""},
         {"var a; a = 5; return a[0]", "5"},
         {"var a; a = 5; a[1] = 6; return a[0] + a[1]", "6"},
-        {"var a; a = 5; a[-1] = 6; return a", "6"},
         // elements read and written in place: numbers over numbers, a
         // number over a text, an array shared after a copy
         {"var a, i, s; for (i = 0; i < 5; i += 1) a[i] = i; for (i = 0; i < 5; i += 1) a[i] = a[i] * 10 + 1; s = 0; for (i = 0; i < 5; i += 1) s += a[i]; return s", "105"},
@@ -519,9 +528,7 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var s, t, n; s = \"ab\"; t = \"ab\"; n = 0; if (s + \"\" == t) n += 1; if (dec_show(1) < t) n += 2; return dec_show(n, t)", "\"3,\"ab\"\""},
         // a negative index names the whole variable; a text index reads 0
         {"var a, i; a = 5; i = 0; return a[i]", "5"},
-        {"var a, i; a[0] = 1; i = 1; return a[i - 2]", "array"},
         {"var a, i; a[0] = 1; i = \"x\"; return a[i]", "1"},
-        {"var a, i; a[0] = 1; i = -1; a[i] = 2; return a", "2"},
         {"var a, i; a[0] = 1; i = 0; a[i] = \"x\"; a[i] = 3; return a[i]", "3"},
         {"var a, i, j; i = 0; j = 0; a[i, j] = 1; a[i + 1, j + 70000] = 2; return dec_show(a[3, 6000], a[i, j])", "\"2,1\""},
         // texts moved into locals, over whatever they held
@@ -633,6 +640,10 @@ TEST_F(DecodedTest, ErrorsInFusedFormsMatchTheGeneralPath)
         "var a; a[0] = 1; return a[3]",
         "var a; a[0] = 1; return a[1, 0]",
         "var a; a[-2] = 2",
+        "var a, i; a[0] = 1; i = -1; a[i] = 2; return a",
+        "var a, i; a[0] = 1; i = 1; return a[i - 2]",
+        "var a; a = 5; a[-1] = 6; return a",
+        "var a, i; a[0] = 5; i = -1; return a[i]",
         "var a; return a[0]",
         "var i; for (i = 0; i < 10; i += 1) { if (i == 3) i = \"x\" }",
         "var i; for (i = 0; i < 10; i += 1) { if (i == 3) i[2] = 1 }",

@@ -448,6 +448,13 @@ bool ReferenceParts(SVMRun* run, uint32_t reference, int32_t immediate, int32_t*
         if (!Expect(run, 0, VM_TYPE_INT))
             return false;
         *index = run->slots[--run->sp].i;
+        // -1 stands for the whole value only where no index was written.
+        if (*index < 0)
+        {
+            VM_Error("Array index must be +'ve");
+            run->stop = true;
+            return false;
+        }
     }
     if (reference & VM_REF_CONSTANT_INSTANCE)
         *instance = immediate + ((reference & VM_REF_INSTANCE_ID) ? 100000 : 0);
@@ -1140,9 +1147,9 @@ __attribute__((always_inline)) inline bool ElementAt(const SVMOp* ip, const CVar
         *column = static_cast<int32_t>(second);
         return true;
     }
-    int32_t at = VM_Trunc32(first);
+    int32_t at = Real_ToInt32(first);
     if (two)
-        at = static_cast<int32_t>(static_cast<uint32_t>(at) * ARRAY_ROW_STRIDE + static_cast<uint32_t>(VM_Trunc32(second)));
+        at = static_cast<int32_t>(static_cast<uint32_t>(at) * ARRAY_ROW_STRIDE + static_cast<uint32_t>(Real_ToInt32(second)));
     if (at < 0)
         return false;
     *row = at / ARRAY_ROW_STRIDE;
@@ -1777,7 +1784,7 @@ conv:
     switch (ip->c)
     {
     case VM_TYPE_DOUBLE: top->d = d; break;
-    case VM_TYPE_INT: top->i = VM_Trunc32(d); break;
+    case VM_TYPE_INT: top->i = Real_ToInt32(d); break;
     case VM_TYPE_BOOL: top->i = top->type == VM_TYPE_INT ? top->i != 0 : d > 0.5; break;
     default: top->v = SValue_MakeReal(d); break;
     }
@@ -2666,9 +2673,8 @@ selfCompareKBranch:
 }
 #undef VM_READ_SELF
 
-    // As the conv and valueArith run them: a .i operand is the real's whole
-    // part as 32 bits and stays .i; a .v one is taken as 64 bits and the
-    // result is a real.
+    // As the conv and valueArith run them: the real's whole part as 32 bits,
+    // which stays .i when it was made .i first, else gives a real.
 localBitK:
 {
     double value;
@@ -2686,18 +2692,13 @@ localBitK:
     double out = 0;
     if (isInt)
     {
-        int32_t v = VM_Trunc32(value);
+        int32_t v = Real_ToInt32(value);
         i32 = opcode == VM_AND ? (v & k) : opcode == VM_OR ? (v | k) : (v ^ k);
         out = i32;
     }
     else
     {
-        int64_t v = VM_Trunc64(value), y = k;
-        out = opcode == VM_AND   ? static_cast<double>(v & y)
-              : opcode == VM_OR  ? static_cast<double>(v | y)
-              : opcode == VM_XOR ? static_cast<double>(v ^ y)
-              : y == -1          ? -static_cast<double>(v)
-                                 : static_cast<double>(v / y);
+        out = VM_IntegerOp(opcode, Real_ToInt32(value), k);
     }
     g_ArrayIndexError.failed = 0;
     if (target != nullptr)
@@ -2720,7 +2721,7 @@ localInt:
     double value;
     VM_READ_LOCAL(value);
     slots[sp].type = VM_TYPE_INT;
-    slots[sp].i = VM_Trunc32(value);
+    slots[sp].i = Real_ToInt32(value);
     ++sp;
     ip += ip->extra;
     VM_NEXT();
@@ -2913,24 +2914,19 @@ valueArith:
     if (left->type == VM_TYPE_VALUE && right->type == VM_TYPE_INT && opcode != VM_SHL && opcode != VM_SHR &&
         (opcode != VM_REM || right->i != 0))
     {
-        // a real and an .i give a real: the real's whole part taken as 64 bits
-        int64_t x = VM_Trunc64(left->v.real), y = right->i;
-        double out = opcode == VM_AND  ? static_cast<double>(x & y)
-                     : opcode == VM_OR  ? static_cast<double>(x | y)
-                     : opcode == VM_XOR ? static_cast<double>(x ^ y)
-                     : y == -1          ? -static_cast<double>(x)
-                                        : static_cast<double>(x / y);
-        left->v.real = out;
+        // a real and an .i give a real, as the value operation makes it
+        left->v.real = VM_IntegerOp(opcode, Real_ToInt32(left->v.real), right->i);
         --sp;
         ip += ip->words;
         VM_NEXT();
     }
     if (ip->a == static_cast<int32_t>(VM_REM))
     {
-        double divisor = right->type == VM_TYPE_DOUBLE ? right->d
-                         : right->type == VM_TYPE_INT  ? right->i
-                                                       : right->v.real;
-        if (!(std::fabs(divisor) >= 1))
+        int32_t divisor = right->type == VM_TYPE_DOUBLE ? Real_ToInt32(right->d)
+                          : right->type == VM_TYPE_INT  ? right->i
+                          : right->type == VM_TYPE_LONG ? VM_LongToInt32(right->l)
+                                                        : Real_ToInt32(right->v.real);
+        if (divisor == 0)
             goto general;  // the general way reports the division by zero
     }
     sp -= VM_DoArith(static_cast<uint32_t>(ip->a), static_cast<uint32_t>(ip->b), static_cast<uint32_t>(ip->c), right);
@@ -3293,7 +3289,9 @@ pushElement:
     if (node == nullptr)
         goto general;
     int32_t at = index->i;
-    if (SValue_IsArray(&node->value) && node->value.array != nullptr && at >= 0)
+    if (at < 0)
+        goto general;  // reported there
+    if (SValue_IsArray(&node->value) && node->value.array != nullptr)
     {
         // A number inside the array: the read's copy of it, in place.
         SArray* block = node->value.array;
@@ -3343,7 +3341,9 @@ popElement:
         instance[-1].type != static_cast<uint32_t>(ip->b) || !Number(&instance[-1], &number, &isValue, &isInt))
         goto general;
     int32_t at = index->i;
-    if (SVariableNode* node = locals && at >= 0 ? FindLocal(locals, ip->a) : nullptr;
+    if (at < 0)
+        goto general;  // reported there
+    if (SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;
         node && SValue_IsArray(&node->value) && node->value.array && node->value.array->owner == &node->value)
     {
         // A number over a number or nothing inside an array the local owns:

@@ -3,9 +3,11 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/Operator/IntConvert.h"
 #include "core/Operator/MathEpsilon.h"  // the comparison epsilon, Math_Epsilon
 #include "core/Value/SValue.h"
 #include "core/Variable/Code_Variable.h"
+#include "script/Bytecode/Bytecode.h"
 
 // One value-stack slot; the tag says which member is live.
 struct SVMSlot
@@ -342,28 +344,27 @@ enum EVMArith : uint16_t
     VMARITH_MOD,
 };
 
-// A real's whole part as 32 bits, saturating; NaN gives 0.
-inline int32_t VM_Trunc32(double d)
+// An integer operator (and, or, xor, shl, shr; rem is div) on two operands
+// already made 32-bit integers by Real_ToInt32, as the tree interpreter
+// takes them too; the result is a real. A divisor of 0 never gets here.
+inline double VM_IntegerOp(uint32_t opcode, int32_t x, int32_t y)
 {
-    if (!(d == d))
-        return 0;
-    if (d >= 2147483647.0)
-        return INT32_MAX;
-    if (d <= -2147483648.0)
-        return INT32_MIN;
-    return static_cast<int32_t>(d);
+    switch (opcode)
+    {
+    case VM_AND: return x & y;
+    case VM_OR: return x | y;
+    case VM_XOR: return x ^ y;
+    case VM_SHL: return Int32_Shl(x, y);
+    case VM_SHR: return Int32_Shr(x, y);
+    default: return Int32_Div(x, y);
+    }
 }
 
-// A real's whole part as 64 bits, saturating; NaN gives 0.
-inline int64_t VM_Trunc64(double d)
+// A 64-bit integer (a .l) made a 32-bit one as a real is: outside the range
+// it is -2147483648.
+inline int32_t VM_LongToInt32(int64_t l)
 {
-    if (!(d == d))
-        return 0;
-    if (d >= 9223372036854775807.0)
-        return INT64_MAX;
-    if (d <= -9223372036854775808.0)
-        return INT64_MIN;
-    return static_cast<int64_t>(d);
+    return l >= INT32_MIN && l <= INT32_MAX ? static_cast<int32_t>(l) : INT32_MIN;
 }
 
 // fmod(a, b) for b not near 0. Whole numbers below 2^31 take the integer

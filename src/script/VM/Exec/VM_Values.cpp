@@ -25,15 +25,6 @@ struct SOperand
     char* owned;  // the text to release after use (slot text)
 };
 
-int64_t Trunc64(double d)
-{
-    return VM_Trunc64(d);
-}
-
-int32_t Trunc32(double d)
-{
-    return VM_Trunc32(d);
-}
 
 const char* kMalformed = "Malformed variable";
 const char* kArray = "illegal array use";
@@ -167,6 +158,18 @@ void ExecutionError(uint32_t opcode)
 
 bool IsInteger(uint32_t t) { return t == VM_TYPE_INT || t == VM_TYPE_LONG; }
 int64_t AsLong(const SOperand& o) { return o.type == VM_TYPE_LONG ? o.l : o.i; }
+// A number operand as the integer operators take it (one rule for reals and
+// 64-bit integers, as the tree interpreter's).
+int32_t AsInt32(const SOperand& o)
+{
+    switch (o.type)
+    {
+    case VM_TYPE_DOUBLE:
+    case VM_TYPE_FLOAT: return Real_ToInt32(o.d);
+    case VM_TYPE_LONG: return VM_LongToInt32(o.l);
+    default: return o.i;
+    }
+}
 double AsDouble(const SOperand& o)
 {
     switch (o.type)
@@ -180,7 +183,7 @@ double AsDouble(const SOperand& o)
 
 char* Repeat(const char* text, double times)
 {
-    int64_t n = Trunc64(times);
+    int64_t n = Real_ToInt64(times);
     size_t length = std::strlen(text);
     if (n <= 0 || length == 0)
         return static_cast<char*>(MEM_ALLOC(1));
@@ -198,13 +201,6 @@ int32_t Shift32(uint32_t opcode, int32_t value, int32_t count)
     if (opcode == VM_SHL)
         return static_cast<int32_t>(static_cast<uint32_t>(value) << count);
     return value >> count;
-}
-int64_t Shift64(uint32_t opcode, int64_t value, int64_t count)
-{
-    count &= 0xFF;
-    if (opcode == VM_SHL)
-        return count >= 64 ? 0 : static_cast<int64_t>(static_cast<uint64_t>(value) << count);
-    return count >= 64 ? (value < 0 ? -1 : 0) : value >> count;
 }
 }  // namespace
 
@@ -295,19 +291,25 @@ int32_t VM_DoArith(uint32_t opcode, uint32_t t1, uint32_t t2, SVMSlot* top)
         PutInt(leftSlot, out ? 1 : 0, asValue, VM_TYPE_BOOL);
         return 1;
     }
+    bool integerOp = logic || shift || opcode == VM_REM;
+    if (integerOp && (okDouble || (IsInteger(l.type) && IsInteger(r.type) &&
+                                   (l.type == VM_TYPE_LONG || r.type == VM_TYPE_LONG))))
+    {
+        // Every operand made a 32-bit integer by the one rule; the result is
+        // a real, or a .l of a .l pair.
+        int32_t x = AsInt32(l), y = AsInt32(r);
+        if (opcode == VM_REM && y == 0)
+            return VM_Error("DoRem :: Divide by zero"), 1;
+        double out = VM_IntegerOp(opcode, x, y);
+        if (okDouble)
+            PutDouble(leftSlot, out, asValue);
+        else
+            PutLong(leftSlot, static_cast<int64_t>(out), asValue);
+        return 1;
+    }
     if (okDouble)
     {
-        if (shift && l.type == VM_TYPE_INT && r.type == VM_TYPE_DOUBLE)
-            return PutDouble(leftSlot, Shift32(opcode, l.i, Trunc32(r.d)), asValue), 1;
         double a = AsDouble(l), b = AsDouble(r), out = 0;
-        if (logic || shift)
-        {
-            int64_t x = l.type == VM_TYPE_DOUBLE ? Trunc64(l.d) : AsLong(l);
-            int64_t y = r.type == VM_TYPE_DOUBLE ? Trunc64(r.d) : AsLong(r);
-            int64_t z = opcode == VM_AND ? (x & y) : opcode == VM_OR ? (x | y) : opcode == VM_XOR ? (x ^ y)
-                                                                                        : Shift64(opcode, x, y);
-            return PutDouble(leftSlot, static_cast<double>(z), asValue), 1;
-        }
         switch (opcode)
         {
         case VM_ADD: out = a + b; break;
@@ -323,19 +325,6 @@ int32_t VM_DoArith(uint32_t opcode, uint32_t t1, uint32_t t2, SVMSlot* top)
                 return VM_Error("DoMod :: Divide by zero"), 1;
             out = VM_Mod(a, b);
             break;
-        case VM_REM:
-        {
-            if (std::fabs(b) < 1)
-                return VM_Error("DoRem :: Divide by zero"), 1;
-            int64_t x = l.type == VM_TYPE_DOUBLE ? Trunc64(a) : AsLong(l);
-            int64_t y = (r.type == VM_TYPE_DOUBLE && l.type == VM_TYPE_INT) ? Trunc32(b)
-                        : r.type == VM_TYPE_DOUBLE                          ? Trunc64(b)
-                                                                            : AsLong(r);
-            if (y == 0)
-                return VM_Error("DoRem :: Divide by zero"), 1;
-            out = (y == -1) ? -static_cast<double>(x) : static_cast<double>(x / y);
-            break;
-        }
         default: break;
         }
         PutDouble(leftSlot, out, asValue);
@@ -377,12 +366,7 @@ int32_t VM_DoArith(uint32_t opcode, uint32_t t1, uint32_t t2, SVMSlot* top)
         case VM_ADD: out = static_cast<int64_t>(a + b); break;
         case VM_SUB: out = static_cast<int64_t>(a - b); break;
         case VM_MUL: out = static_cast<int64_t>(a * b); break;
-        case VM_AND: out = x & y; break;
-        case VM_OR: out = x | y; break;
-        case VM_XOR: out = x ^ y; break;
-        case VM_SHL:
-        case VM_SHR: out = Shift64(opcode, x, y); break;
-        default:
+        default:  // div and mod; the integer operators went the 32-bit way above
             if (y == 0)
                 return VM_Error("%s :: Divide by zero", Name(opcode)), 1;
             if (y == -1)
@@ -441,7 +425,7 @@ int32_t VM_DoCompare(uint32_t opcode, uint32_t t1, uint32_t t2, SVMSlot* top)
     else if (IsInteger(l.type) && IsInteger(r.type))
         h = static_cast<double>(static_cast<int64_t>(static_cast<uint64_t>(AsLong(l)) - static_cast<uint64_t>(AsLong(r))));
     else if ((l.type == VM_TYPE_DOUBLE && r.type == VM_TYPE_BOOL) || (l.type == VM_TYPE_BOOL && r.type == VM_TYPE_DOUBLE))
-        h = Trunc32(AsDouble(l) - AsDouble(r));
+        h = Real_ToInt32(AsDouble(l) - AsDouble(r));
     else
         valid = false;
     bool out = false;
@@ -516,7 +500,7 @@ void VM_DoConv(uint32_t t1, uint32_t t2, SVMSlot* top)
     case VM_TYPE_DOUBLE:
     case VM_TYPE_FLOAT:
         d = o.d;
-        l = Trunc64(o.d);
+        l = Real_ToInt64(o.d);
         b = o.d > 0.5;
         if (toText)
             std::snprintf(buffer, sizeof buffer, "%g", o.d);
@@ -548,8 +532,9 @@ void VM_DoConv(uint32_t t1, uint32_t t2, SVMSlot* top)
         b = std::strcmp(o.s, "true") == 0;
         break;
     }
-    int32_t i32 = o.type == VM_TYPE_DOUBLE || o.type == VM_TYPE_FLOAT ? Trunc32(o.d)
+    int32_t i32 = o.type == VM_TYPE_DOUBLE || o.type == VM_TYPE_FLOAT ? Real_ToInt32(o.d)
                   : o.type == VM_TYPE_STRING                         ? std::atoi(o.s)
+                  : o.type == VM_TYPE_LONG                           ? VM_LongToInt32(l)
                                                                      : static_cast<int32_t>(l);
     Release(&o);
     top->type = t2;
@@ -600,15 +585,15 @@ void VM_DoNot(uint32_t t1, SVMSlot* top)
         return VM_Error("Malformed bytecode: operand type does not match the stack");
     switch (t1)
     {
-    case VM_TYPE_DOUBLE: top->d = static_cast<double>(~Trunc64(top->d)); break;
-    case VM_TYPE_FLOAT: top->f = static_cast<float>(~Trunc32(top->f)); break;
+    case VM_TYPE_DOUBLE: top->d = ~Real_ToInt32(top->d); break;
+    case VM_TYPE_FLOAT: top->f = static_cast<float>(~Real_ToInt32(top->f)); break;
     case VM_TYPE_INT: top->i = ~top->i; break;
-    case VM_TYPE_LONG: top->l = ~top->l; break;
+    case VM_TYPE_LONG: top->l = ~VM_LongToInt32(top->l); break;
     case VM_TYPE_BOOL: top->i = (top->i & 0xFF) ? 0 : 1; break;
     case VM_TYPE_STRING: VM_Error("DoNot :: Execution Engine - Cannot operate on string type"); break;
     case VM_TYPE_VALUE:
         if (SValue_IsReal(&top->v))
-            top->v.real = static_cast<double>(~Trunc64(top->v.real));
+            top->v.real = ~Real_ToInt32(top->v.real);
         else if (SValue_IsString(&top->v))
             VM_Error("DoNot :: Execution Engine - Cannot operate on string type");
         else
