@@ -3,7 +3,9 @@
 // project load (714 cells, each opening the project file), and the step of a
 // running circuit whose markers pile up at a dead end (nothing bounds them:
 // a source adds 30 a second). Dialogs, the INI document and drawing are
-// stand-ins, so the figures are the game code's and the engine's own.
+// stand-ins, so the figures are the game code's and the engine's own; the
+// last row runs whole frames of the real program, drawn on the software
+// renderer (SDL_VIDEODRIVER=offscreen), with a pile of markers.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include "core/GameData/GameData_View.h"
 #include "game/Code/Game_Code.h"
 #include "game/Ohmling.h"
+#include "platform/dialogs/Dialogs.h"
 #include "runtime/Event/Event_Main.h"
 #include "runtime/GameData/GameData.h"
 #include "runtime/Instance/CInstance.h"
@@ -27,6 +30,8 @@
 #include "runtime/Object/Object_Main.h"
 #include "runtime/Room/Room_Main.h"
 #include "runner/Run/Run_Main.h"
+#include "runner/Runner/Runner_CommandLine.h"
+#include "runner/Runner/Runner_Main.h"
 #include "runtime/Run/Run_State.h"
 #include "script/Compiled/Compiled.h"
 
@@ -236,6 +241,18 @@ void KeepMarkers(int markers)
     Compiled_WithEnd(&it, &self, &other);
 }
 
+// Times a frame per iteration, each over the same pile of markers.
+void FramesOverMarkers(benchmark::State& state, int markers)
+{
+    for (auto _ : state)
+    {
+        Run_DoFrame();
+        state.PauseTiming();
+        KeepMarkers(markers);
+        state.ResumeTiming();
+    }
+}
+
 // The desktop controller's draw: cursor, 774 grid outlines, status line.
 void BM_GridDraw(benchmark::State& state)
 {
@@ -284,13 +301,7 @@ void BM_StepWithMarkers(benchmark::State& state)
     SValue_SetReal(&Compiled_GlobalSlots()[kSlotRun], 1);
     LayCircuit(markers);
     Run_DoFrame();
-    for (auto _ : state)
-    {
-        Run_DoFrame();
-        state.PauseTiming();
-        KeepMarkers(markers);
-        state.ResumeTiming();
-    }
+    FramesOverMarkers(state, markers);
     state.SetItemsProcessed(state.iterations() * markers);
     EndGame();
 }
@@ -323,4 +334,68 @@ void BM_HeaviestFrame(benchmark::State& state)
     EndGame();
 }
 BENCHMARK(BM_HeaviestFrame)->Unit(benchmark::kMillisecond);
+
+// The packed game; OHMLING_WIN names another build of it, so that two builds
+// of the game data run side by side in one sitting.
+std::string PackedGame()
+{
+    const char* other = std::getenv("OHMLING_WIN");
+    return other && *other ? other : TQ_OHMLING_WIN;
+}
+
+// Whole frames of the ohmling program (step, drawing of the three views,
+// present) with `markers` markers piled at a dead end, as a running circuit
+// with a forgotten dead end shows them; steps_per_s is what the player gets.
+void BM_DrawnFrameWithMarkers(benchmark::State& state)
+{
+    const auto markers = static_cast<int>(state.range(0));
+    if (!std::getenv("SDL_VIDEODRIVER"))
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    char home[] = "/tmp/ohmling_drawn.XXXXXX";
+    if (!mkdtemp(home))
+    {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    setenv("HOME", home, 1);
+    setenv("XDG_DATA_HOME", (std::string(home) + "/data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (std::string(home) + "/config").c_str(), 1);
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    // The about box, Yes to a new project, and the proposed name.
+    CScriptedResponder answers;
+    Dialog_SetResponder(&answers);
+    Runner_ResetRunState();
+    Ohmling_Register();
+    std::vector<std::string> args = {"ohmling", "-game", PackedGame(), "-noaudio"};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    Runner_BuildCommandLine(static_cast<int>(args.size()), argv.data(), g_CommandLine, sizeof g_CommandLine);
+    ParseCommandLine(g_CommandLine);
+    if (!Runner_Init())
+    {
+        Dialog_SetResponder(nullptr);
+        state.SkipWithError("the game did not start (no OpenGL 3.3 context?)");
+        return;
+    }
+    Runner_Startup();
+    Run_SetPaced(false);
+    for (int i = 0; i < 4; ++i)
+        Run_DoFrame();
+    SValue_SetString(&Compiled_GlobalSlots()[kSlotPlik1], "Bench.ohl");
+    Run_DoFrame();
+    SValue_SetReal(&Compiled_GlobalSlots()[kSlotRun], 1);
+    LayCircuit(markers);
+    for (int i = 0; i < 3; ++i)
+        Run_DoFrame();
+    FramesOverMarkers(state, markers);
+    state.counters["steps_per_s"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
+    Run_EndGame();
+    Runner_LateShutdown();
+    PostQuitToMainWindow();
+    Runner_Shutdown();
+    Dialog_SetResponder(nullptr);
+}
+BENCHMARK(BM_DrawnFrameWithMarkers)->Arg(1000)->Arg(7000)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace

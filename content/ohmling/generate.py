@@ -29,6 +29,7 @@ GLOW = (255, 236, 80, 255)
 HALO = (255, 250, 190, 255)
 RED = (220, 48, 40, 255)
 LIST_FIELD = (44, 52, 68, 255)
+LIST_EDGE = (24, 28, 38, 255)
 BLUE = (40, 96, 220, 255)
 GREEN = (40, 160, 64, 255)
 BRICK = (168, 72, 48, 255)
@@ -284,8 +285,10 @@ def panel_back():
     im = new(96, 140, PANEL)
     d = ImageDraw.Draw(im)
     d.rectangle((0, 0, 95, 139), outline=PANEL_EDGE, width=2)
-    # the list field: dark, for the rows are written in white
-    d.rectangle((4, 4, 77, 135), fill=LIST_FIELD, outline=PANEL_EDGE)
+    # The list field: dark, for the rows are written in white. It reaches the
+    # panel's top, left and bottom edges: the first row's text stands a pixel
+    # above the panel, so its accents fall on the panel's top rows.
+    d.rectangle((0, 0, 80, 139), fill=LIST_FIELD, outline=LIST_EDGE)
     return im
 
 
@@ -406,6 +409,9 @@ POLISH = "ąćęłńśźżĄĆĘŁŃŚŹŻ"
 CODE_POINTS = list(range(256))
 for _i, _c in enumerate(POLISH):
     CODE_POINTS[128 + _i] = ord(_c)
+# 144 stands for the ellipsis that marks where the browser cut a long name.
+ELLIPSIS = 128 + len(POLISH)
+CODE_POINTS[ELLIPSIS] = 0x2026
 
 
 def through_table(ranges):
@@ -421,9 +427,15 @@ FONTS = [
     ("fnt_elements", "Lucida Sans Unicode", "DejaVuSans.ttf", 12, 0, 32, 8364,
      [(32, 126), (160, 383), (880, 1023), (8364, 8364)]),
     ("Czcionka_12_B", "Verdana", "DejaVuSans-Bold.ttf", 12, 1, 32, 255,
-     through_table([(32, 126), (128, 128 + len(POLISH) - 1), (160, 255)])),
+     through_table([(32, 126), (128, ELLIPSIS), (160, 255)])),
 ]
 
+
+# Sprites whose page entries hold only their drawn pixels: the marker is a
+# 2 x 2 dot in its 32 x 32 cell, and thousands of them may wait at a dead end;
+# drawn whole, each would blend 1,024 pixels for four. Their bounding boxes
+# stay the whole cell.
+TRIMMED = {"s_Prad"}
 
 # ---------------------------------------------------------------- packing
 class Packer:
@@ -440,23 +452,39 @@ class Packer:
         self.pages.append(new(self.SIZE, self.SIZE))
         self.x = self.y = self.shelf = 0
 
-    def add(self, im):
+    def add(self, im, trim=False):
+        """Packs one picture; trimmed, only the box of its drawn pixels goes
+        onto the page (the entry keeps the picture's size and places the box
+        in it), so drawing it covers no more than those pixels."""
+        full_w, full_h = im.size
+        left, top = 0, 0
+        if trim and im.getbbox():
+            left, top, right, bottom = im.getbbox()
+            im = im.crop((left, top, right, bottom))
         w, h = im.size
         if self.x + w > self.SIZE:
             self.x, self.y, self.shelf = 0, self.y + self.shelf + 1, 0
         if self.y + h > self.SIZE:
             self._open()
         self.pages[-1].alpha_composite(im, (self.x, self.y))
-        entry = {"source": [self.x, self.y, w, h], "target": [0, 0, w, h], "page": len(self.pages) - 1}
+        entry = {"source": [self.x, self.y, w, h], "target": [left, top, w, h], "page": len(self.pages) - 1}
+        if trim:
+            entry["imageWidth"], entry["imageHeight"] = full_w, full_h
         self.x += w + 1
         self.shelf = max(self.shelf, h)
         self.entries.append(entry)
         return len(self.entries) - 1
 
 
-def font_page(face_file, points, ranges):
+# Fonts drawn smaller than their size in points: the browser's rows are 15
+# pixels apart, and a name's accents over capitals and its descenders must
+# both fit in that, so that no row's letters run into the next one's.
+PIXELS = {"Czcionka_12_B": 12}
+
+
+def font_page(face_file, points, ranges, pixels=None):
     """Renders the glyphs of a font into one image; returns it and the glyph list."""
-    pixels = round(points * 96 / 72)
+    pixels = pixels or round(points * 96 / 72)
     font = ImageFont.truetype(os.path.join(FONT_DIR, face_file), pixels)
     ascent, descent = font.getmetrics()
     line = ascent + descent
@@ -629,7 +657,7 @@ def main():
     sprite_list = []
     for name, frames in sprites():
         w, h = frames[0].size
-        idx = [packer.add(f) for f in frames]
+        idx = [packer.add(f, trim=name in TRIMMED) for f in frames]
         sprite_list.append({"name": name, "width": w, "height": h, "xOrigin": 0, "yOrigin": 0,
                             "bboxLeft": 0, "bboxRight": w - 1, "bboxTop": 0, "bboxBottom": h - 1,
                             "bboxMode": 0, "precise": 0, "frames": idx})
@@ -641,7 +669,7 @@ def main():
 
     font_list = []
     for name, display, face, size, bold, first, last, ranges in FONTS:
-        im, glyphs = font_page(face, size, ranges)
+        im, glyphs = font_page(face, size, ranges, PIXELS.get(name))
         entry = packer.add(im)
         ex, ey = packer.entries[entry]["source"][:2]
         font_list.append({"name": name, "displayName": display, "size": size, "bold": bold, "italic": 0,

@@ -5,6 +5,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -150,10 +151,18 @@ void FakeFindClose(SValue*, CInstance*, CInstance*, int32_t argc, SValue* args)
 {
     Record<0>("file_find_close", args, argc);
 }
+// Deleting takes the file out of the folder the search sees.
 void FakeFileDelete(SValue*, CInstance*, CInstance*, int32_t argc, SValue* args)
 {
     Record<0>("file_delete", args, argc);
-    g_Deleted.push_back(Arg(&args[0]));
+    const std::string path = Arg(&args[0]);
+    g_Deleted.push_back(path);
+    for (auto it = g_Files.begin(); it != g_Files.end(); ++it)
+        if (path.size() > it->size() && path.compare(path.size() - it->size() - 1, std::string::npos, "/" + *it) == 0)
+        {
+            g_Files.erase(it);
+            break;
+        }
 }
 void FakeKeyPressed(SValue* result, CInstance*, CInstance*, int32_t, SValue* args)
 {
@@ -180,13 +189,25 @@ void FakeDrawText(SValue*, CInstance*, CInstance*, int32_t argc, SValue* args)
     Record<0>("draw_text", args, argc);
 }
 
-// Text 6 pixels per character, as wide as the browser's font at its narrowest.
+// Text 6 pixels per character, as wide as the browser's font at its narrowest;
+// as the engine measures it, "#" breaks the line, "\#" is one "#", and the
+// widest line counts.
 void FakeStringWidth(SValue* result, CInstance*, CInstance*, int32_t, SValue* args)
 {
-    double characters = 0;
+    double characters = 0, widest = 0;
     for (const char* c = SValue_AsText(&args[0]); *c; ++c)
+    {
+        if (*c == '#')
+        {
+            if (c > SValue_AsText(&args[0]) && c[-1] == '\\')
+                continue;  // the backslash before it was counted as the "#"
+            widest = std::max(widest, characters);
+            characters = 0;
+            continue;
+        }
         characters += (static_cast<unsigned char>(*c) & 0xC0) != 0x80;
-    SValue_SetReal(result, 6 * characters);
+    }
+    SValue_SetReal(result, 6 * std::max(widest, characters));
 }
 
 struct SStandIn

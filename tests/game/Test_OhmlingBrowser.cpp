@@ -20,6 +20,18 @@ protected:
 
     void Draw() { Run(Browser(), "tql_Object_o_HUD_Wczytaj_Draw_0"); }
 
+    // The texts of the rows one draw writes, first row first.
+    std::vector<std::string> DrawnRows()
+    {
+        g_Calls.clear();
+        Draw();
+        std::vector<std::string> rows;
+        for (const SCall& c : Calls("draw_text"))
+            if (c.args.at(0) == "483")
+                rows.push_back(c.args.at(2));
+        return rows;
+    }
+
     // A click on the row drawn k rows below the first (k = -1 is the first).
     void Click(int k)
     {
@@ -123,24 +135,43 @@ TEST_F(OhmlingBrowser, DrawsNineRowsAndSelectsTheClickedOne)
     EXPECT_EQ(GlobalText(G_zaznaczony_plik), "0.ohl");
 }
 
-TEST_F(OhmlingBrowser, NamesWiderThanTheListAreCutToItAtAWholeCharacter)
+struct SRowTextCase
+{
+    const char* file;
+    const char* drawn;  // what draw_text is given
+};
+
+TEST_F(OhmlingBrowser, EachRowShowsItsNameLiterallyAndCutNamesKeepBothEnds)
 {
     // 6 pixels a character: 12 characters fill the list's 74.
-    g_Files = {"Żółw.ohl", "Obwód ćwiczebny.ohl", "abcdefghijkl", "abcdefghijklm"};
+    const SRowTextCase cases[] = {
+        {"Żółw.ohl", "Żółw.ohl"},
+        {"abcdefghijkl", "abcdefghijkl"},
+        {"zadanie 01.ohl", "zadanie 01"},
+        {"zadanie 12.ohl", "zadanie 12"},
+        {"Obwód ćwiczebny.ohl", "Obwód…czebny"},
+        {"abcdefghijklm", "abcde…hijklm"},
+        // "#" is drawn as "\#", so that it shows and breaks no line.
+        {"Obwód #1.ohl", "Obwód \\#1.ohl"},
+        {"klasa#3#b.ohl", "klasa\\#3\\#b"},
+        {"############.ohl", "\\#\\#\\#\\#\\#\\#\\#\\#\\#\\#\\#\\#"},
+        {"a#very#long#name#.ohl", "a\\#ver…\\#name\\#"},
+    };
+    for (const SRowTextCase& c : cases)
+        g_Files.push_back(c.file);
     StartEditor({0}, "");
-    g_Calls.clear();
-    Draw();
-    std::vector<std::string> texts;
-    for (const SCall& c : Calls("draw_text"))
-        texts.push_back(c.args.at(2));
-    ASSERT_GE(texts.size(), 4u);
-    EXPECT_EQ(texts[0], "Żółw.ohl");
-    EXPECT_EQ(texts[1], "Obwód ćwicze");
-    EXPECT_EQ(texts[2], "abcdefghijkl");
-    EXPECT_EQ(texts[3], "abcdefghijkl");
-    // The whole name is still what a click selects.
-    Click(0);
-    EXPECT_EQ(GlobalText(G_zaznaczony_plik), "Obwód ćwiczebny.ohl");
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const SRowTextCase& c = cases[i];
+        SCOPED_TRACE(c.file);
+        SValue_SetReal(&Browser()->GetSlots()[I_current_position], static_cast<double>(i + 1));
+        std::vector<std::string> texts = DrawnRows();
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts[0], c.drawn);
+        // The whole name is still what a click selects.
+        Click(-1);
+        EXPECT_EQ(GlobalText(G_zaznaczony_plik), c.file);
+    }
 }
 
 TEST_F(OhmlingBrowser, WithNoFilesTheListHoldsOneEmptyRowThatSelectsNothing)
@@ -199,31 +230,66 @@ TEST_F(OhmlingBrowser, DeleteRemovesAnotherFileButRefusesTheOpenOne)
     Key(46);
     ASSERT_EQ(g_Deleted.size(), 1u);
     EXPECT_NE(g_Deleted[0].find("/Obwody/Silnik.ohl"), std::string::npos) << g_Deleted[0];
-    // The row stays, and so does the selection.
-    EXPECT_EQ(Var(I_liczba_plikow), 2);
-    EXPECT_EQ(Var(I_select), 1);
-    EXPECT_EQ(GlobalText(G_zaznaczony_plik), "Silnik.ohl");
+    // Its row goes with it, and so does the selection.
+    EXPECT_EQ(Var(I_liczba_plikow), 1);
+    EXPECT_EQ(Var(I_select), -1);
+    EXPECT_EQ(GlobalText(G_zaznaczony_plik), "");
+    EXPECT_EQ(DrawnRows(), std::vector<std::string>{"Lampa.ohl"});
 }
 
-TEST_F(OhmlingBrowser, APartAddedToAnOpenedProjectIsSavedInThatProjectsFile)
+TEST_F(OhmlingBrowser, AListedFileDeletedKeepsTheOtherSelectionAndItsRow)
 {
-    // Named "Nowy" at the start, then "Stary" opened in the browser: the new
-    // part belongs to the project on the canvas, and so do later edits.
+    g_Files = {"A.ohl", "B.ohl", "C.ohl"};
+    StartEditor({0}, "");
+    Click(-1);  // A
+    Key(46);
+    Click(0);   // now C, the second row
+    EXPECT_EQ(GlobalText(G_zaznaczony_plik), "C.ohl");
+    EXPECT_EQ(Var(I_select), 1);
+    EXPECT_EQ(Var(I_liczba_plikow), 2);
+}
+
+TEST_F(OhmlingBrowser, ANewProjectsFileComesIntoTheListWithItsFirstPart)
+{
     g_Files = {"Stary.ohl"};
-    g_Ini["obj1_1"]["nazwa"] = "o_PPrawo";
     StartEditor({1}, "Nowy");
-    Click(-1);
-    Key(13);
-    Frames(1);
-    ASSERT_EQ(InstancesOf(O_PPrawo).size(), 1u);
+    EXPECT_EQ(Var(I_liczba_plikow), 1);
     CInstance* c = Controller();
     Run(c, "tql_Object_o_HUD_Add_Mouse_4");
     Run(c, "tql_Object_o_HUD_Przewod_Mouse_4");
     PressGrid(768 + 5, 192 + 5);
-    EXPECT_EQ(GlobalText(G_plik1), "Stary.ohl");
-    EXPECT_EQ(g_Ini["obj3_5"]["nazwa"], "o_PGora");
-    Frames(2);
-    EXPECT_EQ(InstancesOf(O_PGora).size(), 1u);
-    EXPECT_EQ(InstancesOf(O_PPrawo).size(), 1u);
+    g_Files.push_back("Nowy.ohl");  // what the part's save wrote
+    Frames(1);
+    EXPECT_EQ(Var(I_liczba_plikow), 2);
+    EXPECT_EQ(DrawnRows(), (std::vector<std::string>{"Stary.ohl", "Nowy.ohl"}));
+}
+
+TEST_F(OhmlingBrowser, ClosingAProjectWhileThePointerRestsOnAMeterClearsItsReading)
+{
+    g_Files = {"V.ohl", "A.ohl"};
+    StartEditor({0}, "");
+    const struct
+    {
+        const char* meter;
+        int object, status, row;
+    } cases[] = {{"o_Woltomierz", O_Woltomierz, G_volt, -1}, {"o_Amperomierz1", O_Amperomierz1, G_amper, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.meter);
+        g_Ini.clear();
+        g_Ini["obj3_5"]["nazwa"] = c.meter;
+        Click(c.row);
+        Key(13);
+        Frames(1);
+        std::vector<CInstance*> meters = InstancesOf(c.object);
+        ASSERT_EQ(meters.size(), 1u);
+        Run(meters[0], std::string("tql_Object_") + c.meter + "_Mouse_10");
+        Frames(1);
+        ASSERT_TRUE(SValue_IsReal(Global(c.status)));
+        Key(13);  // closes the project: the canvas clears
+        Frames(2);
+        EXPECT_TRUE(InstancesOf(c.object).empty());
+        EXPECT_TRUE(SValue_IsString(Global(c.status)) && GlobalText(c.status).empty());
+    }
 }
 }  // namespace

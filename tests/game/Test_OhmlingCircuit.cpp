@@ -3,6 +3,7 @@
 // meters, each table a small circuit laid on the grid.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "OhmlingFixture.h"
@@ -339,21 +340,106 @@ TEST_F(OhmlingCircuit, SourcesEmitOneMarkerPerStepOnlyWhileRunning)
     EXPECT_EQ(g_Ini["obj6_6"]["nazwa"], "o_Zrodlo1");
 }
 
-TEST_F(OhmlingCircuit, SourcesHoldBackOnceTheMarkersAliveReachTheLimit)
+struct SHoldBackCase
+{
+    const char* what;
+    int sources;              // on the board, A and B among them
+    int ownA, ownB, nobodys;  // markers alive: A's, B's, and none's
+    bool aEmits, bEmits;
+};
+
+TEST_F(OhmlingCircuit, ASourceHoldsBackAtItsOwnCapAndOverTheLimitAtItsShare)
+{
+    // With five sources a share of the limit is 2,000, below the cap.
+    const int share = kMarkerLimit / 5;
+    const SHoldBackCase cases[] = {
+        {"few markers", 2, 3, 3, 0, true, true},
+        {"A at its cap", 2, kMarkersPerSource, 3, 0, false, true},
+        {"A one short of its cap", 2, kMarkersPerSource - 1, 3, 0, true, true},
+        {"at the limit, A at its share", 5, share, 3, kMarkerLimit - share - 3, false, true},
+        {"at the limit, A one short of its share", 5, share - 1, 3, kMarkerLimit - share - 2, true, true},
+        {"one short of the limit, A at its share", 5, share, 3, kMarkerLimit - share - 4, true, true},
+        {"over the limit, both below their share", 2, 3, 3, kMarkerLimit, true, true},
+    };
+    OpenRunning();
+    for (const SHoldBackCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // Sources with no wire: their markers wait on them.
+        std::vector<CInstance*> sources;
+        for (int i = 0; i < c.sources; ++i)
+            sources.push_back(Put(O_Zrodlo, 1, 2 + 2 * i));
+        CInstance* a = sources[0];
+        CInstance* b = sources[1];
+        // Stopped for a step, the circuit has no marker left.
+        SetGlobal(kRun, 0);
+        Frames(1);
+        ASSERT_TRUE(InstancesOf(O_Prad).empty());
+        SetGlobal(kRun, 1);
+        auto pile = [&](CInstance* source, int n, int row) {
+            for (int i = 0; i < n; ++i)
+                SetSlotOf(Put(O_Prad, 1, row), I_zrodlo, source ? source->id : 0);
+        };
+        pile(a, c.ownA, 2);
+        pile(b, c.ownB, 4);
+        pile(nullptr, c.nobodys, 14);
+        auto owned = [&](CInstance* source) {
+            int n = 0;
+            for (CInstance* m : InstancesOf(O_Prad))
+                n += !m->marked && SlotOf(m, I_zrodlo) == source->id;
+            return n;
+        };
+        const int beforeA = owned(a), beforeB = owned(b);
+        Frames(1);
+        EXPECT_EQ(owned(a) - beforeA, c.aEmits ? 1 : 0);
+        EXPECT_EQ(owned(b) - beforeB, c.bEmits ? 1 : 0);
+        for (CInstance* source : sources)
+            Compiled_InstanceDestroy(source);
+    }
+}
+
+// A dead end beside a closed loop, the dead end's source first in the
+// instance order: its markers pile up until its cap, and the loop's bulb and
+// ammeter go on showing current all the while.
+TEST_F(OhmlingCircuit, AClosedCircuitKeepsItsCurrentWhateverADeadEndElsewhereDoes)
 {
     OpenRunning();
-    Lay({{O_Zrodlo, 1, 2}, {O_PPrawo, 2, 2}, {O_Zrodlo1, 1, 6}});
-    // A pile one short of the limit waits at the end of the wire.
-    int already = static_cast<int>(InstancesOf(O_Prad).size());
-    for (int i = already; i < kMarkerLimit - 1; ++i)
-        Put(O_Prad, 2, 2);
-    Frames(3);
-    EXPECT_EQ(InstancesOf(O_Prad).size(), static_cast<size_t>(kMarkerLimit));
-    // Once the way ahead clears, the sources emit again.
-    for (CInstance* m : InstancesOf(O_Prad))
-        Compiled_InstanceDestroy(m);
-    Frames(2);
-    EXPECT_EQ(InstancesOf(O_Prad).size(), 4u);
+    Lay({{O_Zrodlo, 3, 12}, {O_PPrawo, 4, 12}, {O_Zarowka, 5, 12}, {O_PPrawo, 6, 12}});
+    Lay({{O_PZ3, 4, 2},   {O_PPrawo, 5, 2},  {O_Zrodlo, 6, 2},       {O_PPrawo, 7, 2},  {O_Zarowka, 8, 2},
+         {O_PPrawo, 9, 2}, {O_Amperomierz, 10, 2}, {O_PPrawo, 11, 2}, {O_PZ0, 12, 2}, {O_PDol, 12, 3},
+         {O_PZ1, 12, 4}, {O_PZ2, 4, 4},     {O_PGora, 4, 3}});
+    for (int col = 5; col <= 11; ++col)
+        Put(O_PLewo, col, 4);
+    CInstance* bulb = nullptr;
+    for (CInstance* b : InstancesOf(O_Zarowka))
+        if (b->y == CellY(2))
+            bulb = b;
+    ASSERT_NE(bulb, nullptr);
+    CInstance* ammeter = InstancesOf(O_Amperomierz).at(0);
+    auto piled = [&] {
+        int n = 0;
+        for (CInstance* m : InstancesOf(O_Prad))
+            n += m->x == CellX(6) && m->y == CellY(12);
+        return n;
+    };
+    // Until the pile at the dead end stops growing (whatever stops it).
+    int last = -1, still = 0;
+    for (int step = 0; step < 2 * kMarkerLimit && still < 20; ++step)
+    {
+        Frames(1);
+        const int now = piled();
+        still = now == last ? still + 1 : 0;
+        last = now;
+    }
+    EXPECT_LE(last, kMarkersPerSource);
+    int dark = 0;
+    for (int step = 0; step < 400; ++step)
+    {
+        Frames(1);
+        dark += Builtin(bulb, "image_index") != 1;
+    }
+    EXPECT_EQ(dark, 0) << "steps the closed loop's bulb was dark";
+    EXPECT_GE(SlotOf(ammeter, I_natezenie), 1);
 }
 
 struct SBulbCase

@@ -96,12 +96,21 @@ TEST_F(OhmlingContent, SpritesHaveTheirIndexSizeFramesTopLeftOriginAndFullBox)
         EXPECT_EQ(s.bboxRight, rows[i].w - 1);
         EXPECT_EQ(s.bboxBottom, rows[i].h - 1);
         EXPECT_EQ(s.precise, 0u);
-        // Every frame is a picture of the sprite's own size.
+        // Every frame is a picture of the sprite's own size; the page holds
+        // the whole of it, or, for the marker, only its 2 x 2 dot at (15, 15).
+        const bool dot = s.name == "s_Prad";
         for (int32_t f : s.frames)
         {
             ASSERT_TRUE(f >= 0 && static_cast<size_t>(f) < m_Game.pageEntries.size() && m_Game.pageEntries[f]);
-            EXPECT_EQ(m_Game.pageEntries[f]->srcW, rows[i].w);
-            EXPECT_EQ(m_Game.pageEntries[f]->srcH, rows[i].h);
+            const gamedata::PageEntry& e = *m_Game.pageEntries[f];
+            EXPECT_EQ(e.imgW, rows[i].w);
+            EXPECT_EQ(e.imgH, rows[i].h);
+            EXPECT_EQ(e.srcW, dot ? 2 : rows[i].w);
+            EXPECT_EQ(e.srcH, dot ? 2 : rows[i].h);
+            EXPECT_EQ(e.tgtX, dot ? 15 : 0);
+            EXPECT_EQ(e.tgtY, dot ? 15 : 0);
+            EXPECT_EQ(e.tgtW, e.srcW);
+            EXPECT_EQ(e.tgtH, e.srcH);
         }
     }
 }

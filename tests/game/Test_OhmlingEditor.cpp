@@ -155,11 +155,42 @@ TEST_F(OhmlingEditor, APartLandsOnThePressedCellWhenTheMouseMovedThereInTheSameI
     EXPECT_EQ(g_Ini.size(), std::size(presses));
 }
 
-TEST_F(OhmlingEditor, ANameTheProjectCannotBeSavedUnderIsRefusedAtThePromptAndAskedAgain)
+std::string Repeated(const std::string& text, int times)
 {
-    const std::string tooLong(250, 'a');
-    const std::vector<std::string> refused = {"klasa/4b", "..\\..\\poza", "../../poza", "/", tooLong};
-    std::vector<std::string> typed = refused;
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
+struct SRefusedName
+{
+    std::string typed;
+    std::string message;  // what the child is told
+};
+
+TEST_F(OhmlingEditor, ANameTheProjectCannotBeSavedUnderIsRefusedWithWhatIsWrongAndOfferedAgainAsTyped)
+{
+    const std::string slash = "Nazwa projektu nie może zawierać znaku /. Wpisz inną nazwę.";
+    const std::string backslash = "Nazwa projektu nie może zawierać znaku \\. Wpisz inną nazwę.";
+    const std::string control =
+        "Nazwa projektu nie może zawierać znaków sterujących, takich jak koniec wiersza. Wpisz inną nazwę.";
+    const std::string tooLong = "Nazwa projektu jest za długa. Wpisz krótszą nazwę.";
+    const std::vector<SRefusedName> refused = {
+        {"klasa/4b", slash},
+        {"..\\..\\poza", backslash},
+        {"../../poza", slash},
+        {"/", slash},
+        {std::string(250, 'a'), tooLong},
+        {Repeated("ż", 99), tooLong},  // 198 bytes and ".ohl"
+        {"klasa#3/b", slash},
+        {"Obwód\r1", control},
+        {"a\tb", control},
+        {std::string("x\x7f"), control},
+    };
+    std::vector<std::string> typed;
+    for (const SRefusedName& r : refused)
+        typed.push_back(r.typed);
     typed.push_back("Obwód ćwiczebny");
     StartEditor({1}, typed);
 
@@ -169,12 +200,15 @@ TEST_F(OhmlingEditor, ANameTheProjectCannotBeSavedUnderIsRefusedAtThePromptAndAs
     ASSERT_EQ(messages.size(), 1 + refused.size());  // the about box first
     for (size_t i = 0; i < refused.size(); ++i)
     {
-        SCOPED_TRACE(refused[i]);
-        EXPECT_EQ(messages[1 + i].args.at(0),
-                  "Pod tą nazwą nie można zapisać projektu. Wpisz inną nazwę, bez znaków / i \\.");
-        // Asked again with the same prompt, the refused name offered to mend.
+        SCOPED_TRACE(refused[i].typed);
+        EXPECT_EQ(messages[1 + i].args.at(0), refused[i].message);
+        // Asked again with the same prompt, the refused name offered to mend
+        // as typed: a "#" is offered as "\#", which the prompt shows as "#".
         EXPECT_EQ(prompts[1 + i].args.at(0), "Podaj nazwę nowego projektu");
-        EXPECT_EQ(prompts[1 + i].args.at(1), refused[i]);
+        std::string offered = refused[i].typed;
+        for (size_t at = offered.find('#'); at != std::string::npos; at = offered.find('#', at + 2))
+            offered.insert(at, "\\");
+        EXPECT_EQ(prompts[1 + i].args.at(1), offered);
     }
     EXPECT_EQ(GlobalText(1), "Obwód ćwiczebny");  // nowy
     EXPECT_EQ(GlobalText(6), "Obwód ćwiczebny");  // plik
@@ -186,6 +220,101 @@ TEST_F(OhmlingEditor, ANameTheProjectCannotBeSavedUnderIsRefusedAtThePromptAndAs
     PressGrid(700, 100);
     EXPECT_EQ(GlobalText(0), "Obwód ćwiczebny.ohl");
     EXPECT_EQ(g_Ini["obj0_2"]["nazwa"], "o_PGora");
+}
+
+// A project file in the folder the game lists and tests, as a saved
+// project leaves it.
+void SaveProjectFile(const std::string& name)
+{
+    SValue folder = SValue_MakeReal(0);
+    Variable_GetValue(nullptr, Code_Variable_GetId("working_directory"), -1, &folder);
+    const std::string path = std::string(SValue_AsText(&folder)) + "/Obwody/" + name + ".ohl";
+    SValue_Free(&folder);
+    const char text[] = "[obj0_0]\r\nnazwa=o_PGora\r\n";
+    ASSERT_TRUE(LoadSave_WriteSaveFile(path.c_str(), text, sizeof text - 1)) << path;
+}
+
+void SeedRandom(double seed)
+{
+    SValue arg = SValue_MakeReal(seed), result = SValue_MakeReal(0);
+    SValue* args[] = {&arg};
+    Compiled_CallBuiltin(Code_Function_FindBuiltin("random_set_seed"), nullptr, nullptr, &result, 1, args);
+}
+
+TEST_F(OhmlingEditor, TheNameOfferedAtStartIsOneNoProjectHasYet)
+{
+    SeedRandom(2013);
+    StartEditor({1}, "");
+    std::vector<SCall> prompts = Calls("get_string");
+    ASSERT_EQ(prompts.size(), 1u);
+    const std::string first = prompts[0].args.at(1);
+    ASSERT_EQ(first.rfind("projekt", 0), 0u) << first;
+
+    // A pupil saved a project under it; the next start, with the generator
+    // where it was, offers another name.
+    SaveProjectFile(first);
+    SeedRandom(2013);
+    Compiled_GameRestart();
+    g_Calls.clear();
+    g_QuestionAnswers = {1};
+    Frames(4);
+    prompts = Calls("get_string");
+    ASSERT_EQ(prompts.size(), 1u);
+    const std::string second = prompts[0].args.at(1);
+    EXPECT_EQ(second.rfind("projekt", 0), 0u) << second;
+    EXPECT_NE(second, first);
+}
+
+struct SExistingNameCase
+{
+    const char* what;
+    std::vector<std::string> typed;
+    std::vector<double> answers;  // to "a new project?", then to each question on a name
+    const char* named;            // the run's project name
+    std::vector<std::string> asked;  // the questions on names, in order
+};
+
+TEST_F(OhmlingEditor, ANewProjectUnderAnExistingNameAsksWhetherToContinueIt)
+{
+    SaveProjectFile("Lampka");
+    SaveProjectFile("klasa#1");
+    auto question = [](const std::string& shown) {
+        return "Projekt o nazwie „" + shown + "” już istnieje. Czy chcesz go kontynuować? Wybierz Nie, aby podać "
+                                              "inną nazwę.";
+    };
+    const SExistingNameCase cases[] = {
+        {"a name no project has", {"Nowa lampka"}, {1}, "Nowa lampka", {}},
+        {"yes continues the project", {"Lampka"}, {1, 1}, "Lampka", {question("Lampka")}},
+        {"no asks for another name", {"Lampka", "Lampka 2"}, {1, 0}, "Lampka 2", {question("Lampka")}},
+        {"no, then the same name and yes", {"Lampka", "Lampka"}, {1, 0, 1}, "Lampka",
+         {question("Lampka"), question("Lampka")}},
+        {"a name with a # is shown as it is", {"klasa#1"}, {1, 1}, "klasa#1", {question("klasa\\#1")}},
+    };
+    for (const SExistingNameCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (Controller() == nullptr)
+            StartEditor(c.answers, c.typed);
+        else
+        {
+            Compiled_GameRestart();
+            g_Calls.clear();
+            g_QuestionAnswers = c.answers;
+            g_TypedNames = c.typed;
+            Frames(4);
+        }
+        std::vector<std::string> asked;
+        for (const SCall& q : Calls("show_question"))
+            if (q.args.at(0) != "Rozpocząć nowy projekt?")
+                asked.push_back(q.args.at(0));
+        EXPECT_EQ(asked, c.asked);
+        std::vector<SCall> prompts = Calls("get_string");
+        ASSERT_EQ(prompts.size(), c.typed.size());
+        // After a No the name typed is offered again, to change.
+        for (size_t i = 1; i < prompts.size(); ++i)
+            EXPECT_EQ(prompts[i].args.at(1), c.typed[i - 1]);
+        EXPECT_EQ(GlobalText(1), c.named);
+    }
 }
 
 TEST_F(OhmlingEditor, CancellingThePromptAfterARefusalLeavesTheRunWithoutAName)

@@ -1,7 +1,9 @@
-// The project browser: a scrolling list of the project files found at its
-// creation; a click selects a file, Enter opens it (or first closes the open
-// project), Delete removes it from the folder.
+// The project browser: a scrolling list of the project files in the folder,
+// listed again after each change; a click selects a file, Enter opens it (or
+// first closes the open project), Delete removes it from the folder.
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "builtins/Builtins.h"
 #include "core/Memory/MemoryManager.h"
@@ -44,35 +46,124 @@ void DrawSprite(CInstance* self, CInstance* other, double sprite, double frame, 
 
 // A name is written from x + 3 up to the list field's right edge at x + 77.
 constexpr double kListTextWidth = 74;
+constexpr char kEllipsis[] = "\xE2\x80\xA6";  // …
 
-// The longest start of a row's text, in whole characters, that fits the
-// list: a long name would run on over the scroll arrows and the tool column.
+bool FitsList(CInstance* self, CInstance* other, const char* text)
+{
+    char* literal = Literal(text);
+    Val value(literal), width;
+    MEM_FREE(literal);
+    CallWith(FN_string_width, self, other, width, &value);
+    return !Gt(width.Real(), kListTextWidth);
+}
+
+// A row's text that fits the list (a long name would run on over the scroll
+// arrows and the tool column) and keeps what tells projects apart: the name
+// whole; else without ".ohl"; else its start and its end, as many whole
+// characters of each as fit, joined by an ellipsis.
 char* FitToList(CInstance* self, CInstance* other, const char* text)
 {
-    auto fits = [&](const char* candidate) {
-        Val value(candidate), width;
-        CallWith(FN_string_width, self, other, width, &value);
-        return !Gt(width.Real(), kListTextWidth);
-    };
+    if (FitsList(self, other, text))
+        return Join({text});
     size_t length = std::strlen(text);
-    char* fitted = Join({text});
-    if (fits(fitted))
-        return fitted;
-    size_t kept = 0;
-    for (size_t end = 1; end <= length; ++end)
+    if (length >= 4 && std::strcmp(text + length - 4, ".ohl") == 0)
+        length -= 4;
+    char* base = static_cast<char*>(MEM_ALLOC_NOCLEAR(length + 1));
+    std::memcpy(base, text, length);
+    base[length] = '\0';
+    if (FitsList(self, other, base))
+        return base;
+    std::vector<size_t> starts;  // where each character begins
+    for (size_t i = 0; i < length; ++i)
+        if ((static_cast<unsigned char>(base[i]) & 0xC0) != 0x80)
+            starts.push_back(i);
+    const size_t count = starts.size();
+    auto cut = [&](size_t kept) {
+        size_t tail = (kept + 1) / 2, head = kept - tail;
+        size_t headEnd = head < count ? starts[head] : length;
+        size_t tailStart = tail > 0 ? starts[count - tail] : length;
+        std::string joined(base, headEnd);
+        joined += kEllipsis;
+        joined.append(base + tailStart, length - tailStart);
+        return joined;
+    };
+    // The widest cut that fits: the width grows with the characters kept.
+    size_t low = 0, high = count - 1;
+    while (low < high)
     {
-        if (end < length && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-            continue;  // inside a character
-        char saved = fitted[end];
-        fitted[end] = '\0';
-        bool fitsHere = fits(fitted);
-        fitted[end] = saved;
-        if (!fitsHere)
-            break;
-        kept = end;
+        size_t mid = (low + high + 1) / 2;
+        if (FitsList(self, other, cut(mid).c_str()))
+            low = mid;
+        else
+            high = mid - 1;
     }
-    fitted[kept] = '\0';
-    return fitted;
+    std::string fitted = low > 0 || FitsList(self, other, cut(0).c_str()) ? cut(low) : std::string();
+    MEM_FREE(base);
+    return Join({fitted.c_str()});
+}
+
+// Lists the project files in the folder: the first name even when there is
+// none, so the list holds at least one entry.
+void FillList(CInstance* self, CInstance* other)
+{
+    Val folder;
+    BuiltinText(self, V_working_directory, folder);
+    char* mask = Join({folder.Text(), "/Obwody/*.ohl"});
+    Val maskValue(mask), attributes(0), name;
+    MEM_FREE(mask);
+    CallWith(FN_file_find_first, self, other, name, &maskValue, &attributes);
+    AddName(self, other, name);
+    for (;;)
+    {
+        Val next;
+        Call(FN_file_find_next, self, other, next);
+        if (TextIs(&next, ""))
+            break;
+        AddName(self, other, next);
+    }
+    Val ignored;
+    Call(FN_file_find_close, self, other, ignored);
+}
+
+// Lists the folder again after a change, so the rows show what is on disk;
+// the selection follows its file, or goes when the file has gone.
+void Relist(CInstance* self, CInstance* other)
+{
+    Val list(GlobalReal(G_lista_zapisow)), ignored;
+    CallWith(FN_ds_list_clear, self, other, ignored, &list);
+    FillList(self, other);
+    double size = ListSize(self, other);
+    SetSlot(self, I_liczba_plikow, size);
+    if (Gt(SlotReal(self, I_current_position), size))
+        SetSlot(self, I_current_position, size < 1 ? 1 : size);
+    SetSlot(self, I_select, -1);
+    if (SelectionEmpty())
+        return;
+    for (double i = 0; Lt(i, size); ++i)
+    {
+        Val value;
+        ListValue(self, other, i, value);
+        if (SValue_IsString(&value) && TextIs(Global(G_zaznaczony_plik), SValue_AsText(&value)))
+        {
+            SetSlot(self, I_select, i);
+            return;
+        }
+    }
+    SetGlobalText(G_zaznaczony_plik, "");
+}
+
+// The open project's file, as the browser last listed the folder for it.
+void RememberOpenFile(CInstance* self)
+{
+    SValue_Assign(Slot(self, I_widziany_plik), Global(G_plik1));
+}
+
+bool OpenFileChanged(CInstance* self)
+{
+    const SValue* seen = Slot(self, I_widziany_plik);
+    const SValue* open = Global(G_plik1);
+    return SValue_IsString(seen) != SValue_IsString(open) ||
+           (SValue_IsString(open) && std::strcmp(SValue_AsText(seen), SValue_AsText(open)) != 0);
 }
 
 bool Between(double low, double value, double high)
@@ -106,29 +197,14 @@ void tql_Object_o_HUD_Wczytaj_Create_0(CInstance* self, CInstance* other)
 {
     SetGlobal(G_lista_zapisow, CallReal(FN_ds_list_create, self, other, {}));
     SetGlobalText(G_zaznaczony_plik, "");
-    Val folder;
-    BuiltinText(self, V_working_directory, folder);
-    char* mask = Join({folder.Text(), "/Obwody/*.ohl"});
-    Val maskValue(mask), attributes(0), name;
-    MEM_FREE(mask);
-    CallWith(FN_file_find_first, self, other, name, &maskValue, &attributes);
-    AddName(self, other, name);
-    for (;;)
-    {
-        Val next;
-        Call(FN_file_find_next, self, other, next);
-        if (TextIs(&next, ""))
-            break;
-        AddName(self, other, next);
-    }
-    Val ignored;
-    Call(FN_file_find_close, self, other, ignored);
+    FillList(self, other);
     SetSlot(self, I_current_position, 1);
     SetSlot(self, I_select, -1);
     SetSlot(self, I_nakierowany_up, 0);
     SetSlot(self, I_nakierowany_down, 0);
     SetSlot(self, I_nakierowany_dot, 0);
     SetSlot(self, I_liczba_plikow, ListSize(self, other));
+    RememberOpenFile(self);
 }
 
 void tql_Object_o_HUD_Wczytaj_Step_0(CInstance* self, CInstance* other)
@@ -180,9 +256,18 @@ void tql_Object_o_HUD_Wczytaj_Step_0(CInstance* self, CInstance* other)
             Val pathValue(path), ignored;
             MEM_FREE(path);
             CallWith(FN_file_delete, self, other, ignored, &pathValue);
+            Relist(self, other);
         }
         MEM_FREE(selected);
         MEM_FREE(open);
+    }
+
+    // A project file named since the last listing (a new project's first
+    // part writes it) comes into the list.
+    if (OpenFileChanged(self))
+    {
+        RememberOpenFile(self);
+        Relist(self, other);
     }
 }
 
@@ -207,8 +292,10 @@ void tql_Object_o_HUD_Wczytaj_Draw_0(CInstance* self, CInstance* other)
         if (shown)
         {
             char* fitted = FitToList(self, other, SValue_AsText(Slot(self, I_val)));
-            Val tx(x + 3), ty(y + 14 + 15 * k), text(fitted), ignored;
+            char* literal = Literal(fitted);
+            Val tx(x + 3), ty(y + 14 + 15 * k), text(literal), ignored;
             MEM_FREE(fitted);
+            MEM_FREE(literal);
             CallWith(FN_draw_text, self, other, ignored, &tx, &ty, &text);
         }
         double rowTop = y + 15 * (k + 1);

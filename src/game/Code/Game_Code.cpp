@@ -35,6 +35,7 @@ SCompiledNameRef g_Fns[FN_Count] = {
     {"file_find_next", -1},   {"file_find_close", -1},    {"file_delete", -1},
     {"mouse_wheel_up", -1},   {"mouse_wheel_down", -1},   {"mouse_check_button", -1},
     {"mouse_check_button_pressed", -1}, {"keyboard_check_pressed", -1}, {"string_width", -1},
+    {"ds_list_clear", -1},    {"file_exists", -1},
 };
 
 namespace
@@ -162,6 +163,34 @@ char* Join(std::initializer_list<const char*> parts)
         }
     *at = '\0';
     return joined;
+}
+
+char* Literal(const char* text)
+{
+    size_t hashes = 0;
+    for (const char* c = text; *c; ++c)
+        hashes += *c == '#';
+    char* out = static_cast<char*>(MEM_ALLOC_NOCLEAR(std::strlen(text) + hashes + 1));
+    char* at = out;
+    for (const char* c = text; *c; ++c)
+    {
+        if (*c == '#')
+            *at++ = '\\';
+        *at++ = *c;
+    }
+    *at = '\0';
+    return out;
+}
+
+bool ProjectExists(CInstance* self, CInstance* other, const char* name)
+{
+    Val folder;
+    BuiltinText(self, V_working_directory, folder);
+    char* path = Join({folder.Text(), "/Obwody/", name, ".ohl"});
+    Val pathValue(path), exists;
+    MEM_FREE(path);
+    CallWith(FN_file_exists, self, other, exists, &pathValue);
+    return Truth(exists.Real());
 }
 
 bool Eq(double a, double b)

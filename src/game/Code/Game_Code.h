@@ -87,6 +87,7 @@ enum EInstanceVar : int32_t
     I_opcja4,
     I_opcja5,
     I_opcja6,
+    I_zrodlo,  // the id of the source that emitted the marker
     // the meters
     I__amperid,
     I_ladunek,
@@ -105,6 +106,7 @@ enum EInstanceVar : int32_t
     I_nakierowany_dot,
     I_liczba_plikow,
     I_val,
+    I_widziany_plik,  // the open project's file as the browser last listed the folder
     I_Used  // names of the game not listed yet take the slots from here on
 };
 constexpr int32_t kInstanceSlotCount = 84;
@@ -170,6 +172,8 @@ enum EBuiltinFn : int32_t
     FN_mouse_check_button_pressed,
     FN_keyboard_check_pressed,
     FN_string_width,
+    FN_ds_list_clear,
+    FN_file_exists,
     FN_Count
 };
 extern SCompiledNameRef g_Fns[FN_Count];
@@ -213,9 +217,14 @@ enum EObject : int32_t
     O_HUD_Wczytaj = 53,
 };
 constexpr int32_t kNoone = -4;
-// Markers waiting at a dead end pile up by one per source and step; past this
-// many alive the sources hold back, so a forgotten dead end cannot slow the
-// frame without end (a step of 10,000 markers costs about 8 ms).
+// Markers waiting at a dead end pile up by one per source and step. Each
+// source keeps at most this many of its own alive: enough for a loop through
+// every cell of the board (20 x 15 cells, 8 steps a cell), so a closed
+// circuit never waits on its cap, while a dead end's pile stops growing.
+constexpr int32_t kMarkersPerSource = 20 * 15 * 8;
+// Past this many markers alive in all, a source that holds its share of them
+// or more holds back too, so that many dead ends cannot slow the frame
+// without end; a source below its share (a closed circuit's) goes on.
 constexpr int32_t kMarkerLimit = 10000;
 // Sprites the browser draws.
 constexpr int32_t S_ScrollArrowUp = 33;
@@ -278,6 +287,11 @@ char* StringOf(CInstance* self, CInstance* other, const SValue* value);
 char* StringOfReal(CInstance* self, CInstance* other, double value);
 // Joins texts into a new memory-manager text (nulls read as empty).
 char* Join(std::initializer_list<const char*> parts);
+// A text to show as it is: drawing and the dialogs read "#" as a line
+// break, so each one is written "\#" (a new memory-manager text).
+char* Literal(const char* text);
+// Whether a project of that name (without ".ohl") has its file in the folder.
+bool ProjectExists(CInstance* self, CInstance* other, const char* name);
 
 // Comparisons of the game's code: reals within the engine's epsilon,
 // texts exactly; a condition holds above 0.5.
@@ -307,6 +321,9 @@ void Project_RemoveCell(CInstance* self, CInstance* other);
 // rotate-or-delete press); successor -1 when the part cannot be rotated.
 void Part_Save(CInstance* self, CInstance* other, const char* savedName);
 void Part_Press(CInstance* self, CInstance* other, int32_t successor);
+// Clears the status-line reading of every meter the pointer rests on, as its
+// leave would: for meters about to be removed, which get no leave.
+void Meters_ForgetHovered(CInstance* self, CInstance* other);
 }  // namespace ohmling
 
 // The compiled scripts the events call directly.

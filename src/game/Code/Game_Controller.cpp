@@ -56,26 +56,55 @@ void SetGridOrigin(CInstance* self)
     SetSlotText(self, I_obj1, "");
 }
 
-constexpr char kNameRefused[] = "Pod tą nazwą nie można zapisać projektu. Wpisz inną nazwę, bez znaków / i \\.";
 // Longest project file name taken, in bytes: the sandbox writes beside it
 // under a longer temporary name, and file names end at 255 bytes.
 constexpr size_t kLongestFileName = 200;
 
-// Whether the project named by `nowy` can be saved where the browser lists
-// it: a separator would put the file in another folder (or outside the save
-// area), and the file sandbox must take the path.
-bool ProjectNameSaves(CInstance* self, CInstance* other)
+// What keeps the project named by `nowy` from being saved where the browser
+// lists it, said to the child; null when nothing does. A separator would put
+// the file in another folder (or outside the save area), a control character
+// would go into the file's name unseen, and the file sandbox must take the path.
+const char* NameRefusal(CInstance* self, CInstance* other)
 {
     char* name = StringOf(self, other, Global(G_nowy));
-    bool saves = std::strpbrk(name, "/\\") == nullptr && std::strlen(name) + 4 <= kLongestFileName;
+    const char* refusal = nullptr;
+    for (const char* c = name; *c && !refusal; ++c)
+    {
+        const auto byte = static_cast<unsigned char>(*c);
+        if (byte == '/')
+            refusal = "Nazwa projektu nie może zawierać znaku /. Wpisz inną nazwę.";
+        else if (byte == '\\')
+            refusal = "Nazwa projektu nie może zawierać znaku \\. Wpisz inną nazwę.";
+        else if (byte < 32 || byte == 127)
+            refusal = "Nazwa projektu nie może zawierać znaków sterujących, takich jak koniec wiersza. "
+                      "Wpisz inną nazwę.";
+    }
+    if (!refusal && std::strlen(name) + 4 > kLongestFileName)
+        refusal = "Nazwa projektu jest za długa. Wpisz krótszą nazwę.";
     MEM_FREE(name);
-    if (saves)
+    if (!refusal)
     {
         char* path = ProjectPath(self, other);
-        saves = !LoadSave_MapWritePath(path).empty();
+        if (LoadSave_MapWritePath(path).empty())
+            refusal = "Pod tą nazwą nie można zapisać projektu. Wpisz inną nazwę.";
         MEM_FREE(path);
     }
-    return saves;
+    return refusal;
+}
+
+// "projekt" and a random number, drawn again while a project of that name
+// exists: a name offered to one pupil never continues another's work.
+char* FreshName(CInstance* self, CInstance* other)
+{
+    for (;;)
+    {
+        char* number = StringOfReal(self, other, Compiled_Random(1234567890));
+        char* name = Join({"projekt", number});
+        MEM_FREE(number);
+        if (!ProjectExists(self, other, name))
+            return name;
+        MEM_FREE(name);
+    }
 }
 
 double Ask(CInstance* self, CInstance* other, const char* question)
@@ -83,6 +112,44 @@ double Ask(CInstance* self, CInstance* other, const char* question)
     Val text(question), answer;
     CallWith(FN_show_question, self, other, answer, &text);
     return answer.Real();
+}
+
+// The name prompt, until a name is given that the project can be saved under
+// (a refused one is offered again as typed, with what is wrong with it), and,
+// for a name a project already has, the child chose to continue that one;
+// cancelling leaves the run unnamed.
+void AskProjectName(CInstance* self, CInstance* other)
+{
+    char* offered = FreshName(self, other);
+    for (;;)
+    {
+        char* literal = Literal(offered);
+        Val prompt("Podaj nazwę nowego projektu"), fallback(literal), answer;
+        MEM_FREE(literal);
+        MEM_FREE(offered);
+        CallWith(FN_get_string, self, other, answer, &prompt, &fallback);
+        SValue_Assign(Global(G_nowy), &answer);
+        offered = StringOf(self, other, &answer);
+        if (TextIs(Global(G_nowy), ""))
+            break;
+        if (const char* refusal = NameRefusal(self, other))
+        {
+            Val message(refusal), ignored;
+            CallWith(FN_show_message, self, other, ignored, &message);
+            continue;
+        }
+        if (!ProjectExists(self, other, offered))
+            break;
+        char* shown = Literal(offered);
+        char* question = Join({"Projekt o nazwie „", shown, "” już istnieje. Czy chcesz go kontynuować? "
+                               "Wybierz Nie, aby podać inną nazwę."});
+        MEM_FREE(shown);
+        double yes = Ask(self, other, question);
+        MEM_FREE(question);
+        if (Eq(yes, 1))
+            break;
+    }
+    MEM_FREE(offered);
 }
 
 // Whether a part's cell corner lies on the editing grid: columns 0 to 19,
@@ -173,26 +240,7 @@ void tql_Object_o_HUD_AppControl_Create_0(CInstance* self, CInstance* other)
     tql_Script_scr_Info(self, other, &info, 0, nullptr);
     SetSlot(self, I_quest, Ask(self, other, "Rozpocząć nowy projekt?"));
     if (Eq(SlotReal(self, I_quest), 1))
-    {
-        char* number = StringOfReal(self, other, Compiled_Random(1234567890));
-        char* suggestion = Join({"projekt", number});
-        Val prompt("Podaj nazwę nowego projektu"), fallback(suggestion);
-        MEM_FREE(number);
-        MEM_FREE(suggestion);
-        // A name the project could never be saved under is refused here,
-        // with a word, and asked again; cancelling leaves the run unnamed.
-        for (;;)
-        {
-            Val answer;
-            CallWith(FN_get_string, self, other, answer, &prompt, &fallback);
-            SValue_Assign(Global(G_nowy), &answer);
-            if (TextIs(Global(G_nowy), "") || ProjectNameSaves(self, other))
-                break;
-            Val message(kNameRefused), ignored;
-            CallWith(FN_show_message, self, other, ignored, &message);
-            SValue_Assign(&fallback, &answer);
-        }
-    }
+        AskProjectName(self, other);
     char* plikText = StringOf(self, other, Global(G_nowy));
     SetGlobalText(G_plik, plikText);
     MEM_FREE(plikText);
@@ -227,6 +275,7 @@ void tql_Object_o_HUD_AppControl_Step_0(CInstance* self, CInstance* other)
     else
     {
         DestroyAll(self, other, O_Creator);
+        Meters_ForgetHovered(self, other);
         DestroyAll(self, other, O_Elementy);
     }
 }

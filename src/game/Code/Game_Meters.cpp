@@ -149,6 +149,26 @@ void MeterEnter(CInstance* self)
 
 }  // namespace
 
+namespace ohmling
+{
+void Meters_ForgetHovered(CInstance* self, CInstance* other)
+{
+    constexpr int32_t kObjects[] = {O_Woltomierz, O_Woltomierz1, O_Amperomierz, O_Amperomierz1};
+    for (int32_t m = 0; m < 4; ++m)
+    {
+        CInstance* meter = self;
+        CInstance* o = other;
+        SWithIterator it{};
+        if (Compiled_WithBegin(&it, &meter, &o, kObjects[m]) > 0)
+            do
+                if (Eq(SlotReal(meter, I_nakierowany), 1))
+                    MeterLeave(meter, static_cast<EMeter>(m));
+            while (Compiled_WithNext(&it, &meter));
+        Compiled_WithEnd(&it, &meter, &o);
+    }
+}
+}  // namespace ohmling
+
 #define OHMLING_METER(object, kind)                                          \
     void tql_Object_##object##_Create_0(CInstance* self, CInstance* other)   \
     {                                                                        \

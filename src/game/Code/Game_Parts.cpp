@@ -1,10 +1,17 @@
 // The circuit parts: the shared pattern (the create event that shows the
 // part's frame and saves its cell, the left press that rotates or deletes it
 // while the circuit is stopped), and what sources, bulbs and switches add.
+#include <algorithm>
+#include <unordered_map>
+
 #include "builtins/Builtins.h"
+#include "core/State/State.h"
 #include "game/Code/Game_Code.h"
 #include "game/Code/Game_Entries.h"
+#include "runtime/Instance/CInstance.h"
 #include "runtime/Instance/Instance_Command.h"
+#include "runtime/Instance/Instance_Main.h"
+#include "runtime/Run/Run_State.h"
 
 using namespace ohmling;
 
@@ -52,18 +59,67 @@ bool Running()
     return Eq(GlobalReal(G_run), 1);
 }
 
-// A source's marker on its own cell.
-void Emit(CInstance* self)
+// The markers alive by the source that emitted them, counted once a step.
+struct SMarkerCounts
 {
-    Compiled_InstanceCreate(static_cast<float>(BuiltinReal(self, V_x)), static_cast<float>(BuiltinReal(self, V_y)),
-                            O_Prad);
+    int32_t step = -1;
+    int32_t total = 0;
+    int32_t sources = 0;
+    std::unordered_map<int32_t, int32_t> bySource;
+
+    void Reset() { *this = SMarkerCounts{}; }
+};
+TLayerState<SMarkerCounts> g_MarkerCounts(EStateLayer::Game, "ohmling marker counts");
+
+SMarkerCounts& CountedMarkers()
+{
+    SMarkerCounts& c = g_MarkerCounts;
+    if (c.step == g_RunState.stepCounter)
+        return c;
+    c.step = g_RunState.stepCounter;
+    c.total = 0;
+    c.bySource.clear();
+    CInstance* self = nullptr;
+    CInstance* other = nullptr;
+    SWithIterator it{};
+    if (Compiled_WithBegin(&it, &self, &other, O_Prad) > 0)
+        do
+        {
+            ++c.bySource[static_cast<int32_t>(SlotReal(self, I_zrodlo))];
+            ++c.total;
+        } while (Compiled_WithNext(&it, &self));
+    Compiled_WithEnd(&it, &self, &other);
+    c.sources = Command_InstanceNumber(O_Zrodlo) + Command_InstanceNumber(O_Zrodlo1);
+    return c;
 }
 
-// While running, one marker per step, unless the markers alive reach the limit.
+// A source's marker on its own cell, marked as the source's.
+void Emit(CInstance* self)
+{
+    int32_t id = Compiled_InstanceCreate(static_cast<float>(BuiltinReal(self, V_x)),
+                                         static_cast<float>(BuiltinReal(self, V_y)), O_Prad);
+    if (CInstance* marker = Instance_Find(id))
+        SetSlot(marker, I_zrodlo, self->id);
+    SMarkerCounts& c = g_MarkerCounts;
+    ++c.bySource[self->id];
+    ++c.total;
+}
+
+// While running, one marker per step, while the source's own markers alive
+// stay under its cap, and under its share once all of them reach the limit:
+// a dead end elsewhere never takes a closed circuit's current.
 void EmitWhileRunning(CInstance* self)
 {
-    if (Running() && Command_InstanceNumber(O_Prad) < kMarkerLimit)
-        Emit(self);
+    if (!Running())
+        return;
+    SMarkerCounts& c = CountedMarkers();
+    auto found = c.bySource.find(self->id);
+    int32_t own = found == c.bySource.end() ? 0 : found->second;
+    if (own >= kMarkersPerSource)
+        return;
+    if (c.total >= kMarkerLimit && own >= kMarkerLimit / std::max(c.sources, 1))
+        return;
+    Emit(self);
 }
 
 void SourceCreate(CInstance* self, CInstance* other, double frame, const char* savedName)

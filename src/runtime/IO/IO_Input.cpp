@@ -167,8 +167,11 @@ void IO_LatchInput()
     PlatformMouse_GetGlobal(&g_Input.cursorX, &g_Input.cursorY);
     live.lastChar = pend.lastChar;
     std::memcpy(live.string, pend.string, sizeof live.string);
-    live.mouseX = pend.mouseX;
-    live.mouseY = pend.mouseY;
+    // A press is taken where it was made: a press, move and release between
+    // two steps acts on the spot pressed, as a touch or a swipe means it.
+    live.mouseX = pend.pressHeld ? pend.pressX : pend.mouseX;
+    live.mouseY = pend.pressHeld ? pend.pressY : pend.mouseY;
+    pend.pressHeld = false;
     std::memcpy(live.keyDown, pend.keyDown, sizeof live.keyDown);
     live.currentKey = pend.currentKey;
     live.lastKey = pend.lastKey;
@@ -246,11 +249,19 @@ void IO_OnChar(uint32_t character)
     p.string[p.stringCount] = 0;
 }
 
-void IO_OnMouseDown(int32_t button, int32_t, int32_t)
+void IO_OnMouseDown(int32_t button, int32_t x, int32_t y)
 {
     if (button < 1 || button > 3)
         return;
     SInputCopy& p = Pending();
+    p.mouseX = static_cast<uint16_t>(x);
+    p.mouseY = static_cast<uint16_t>(y);
+    if (!p.pressHeld)
+    {
+        p.pressHeld = true;
+        p.pressX = p.mouseX;
+        p.pressY = p.mouseY;
+    }
     p.mouseButton[0] = button;
     p.mouseLastButton[0] = button;
     if (!p.buttonDown[0][button - 1])

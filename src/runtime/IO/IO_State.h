@@ -27,6 +27,10 @@ struct SInputCopy
     uint8_t wheelUp[IO_MOUSE_DEVICES] = {};
     uint8_t wheelDown[IO_MOUSE_DEVICES] = {};
     int32_t mouseX = 0, mouseY = 0;
+    // Pending copy only: where the first press since the last step was
+    // made; that step sees the mouse there, wherever it went on to.
+    bool pressHeld = false;
+    int32_t pressX = 0, pressY = 0;
 };
 
 // The on-screen keys and the touches on them.

@@ -232,6 +232,61 @@ TEST_F(InputTest, MouseButtonsAndWheel)
     EXPECT_FALSE(IO_MouseButtonDown(1, 5));
 }
 
+// What happens between two steps, and where the mouse is in the step that
+// follows and in the step after it.
+struct SPointerCase
+{
+    const char* what;
+    std::vector<SPlatformMessage> messages;
+    int32_t x, y;          // in the step that follows
+    int32_t nextX, nextY;  // in the step after, with no messages between
+};
+
+SPlatformMessage Pointer(EPlatformMessage kind, int32_t x, int32_t y, int32_t button = 1)
+{
+    SPlatformMessage m;
+    m.kind = kind;
+    m.button = button;
+    m.x = x;
+    m.y = y;
+    return m;
+}
+
+TEST_F(InputTest, AStepThatTakesAPressSeesTheMouseWhereThePressWasMade)
+{
+    using K = EPlatformMessage;
+    const SPointerCase cases[] = {
+        {"moves only", {Pointer(K::MouseMove, 5, 6), Pointer(K::MouseMove, 70, 80)}, 70, 80, 70, 80},
+        {"press, move, release",
+         {Pointer(K::MouseMove, 10, 20), Pointer(K::ButtonDown, 10, 20), Pointer(K::MouseMove, 300, 400),
+          Pointer(K::ButtonUp, 300, 400)},
+         10, 20, 300, 400},
+        {"press, move, still held", {Pointer(K::ButtonDown, 40, 50), Pointer(K::MouseMove, 90, 100)}, 40, 50, 90, 100},
+        {"a press with no move before it", {Pointer(K::ButtonDown, 33, 44), Pointer(K::ButtonUp, 33, 44)}, 33, 44, 33,
+         44},
+        {"two presses: the first is taken",
+         {Pointer(K::ButtonDown, 1, 2), Pointer(K::ButtonUp, 1, 2), Pointer(K::ButtonDown, 500, 400, 2),
+          Pointer(K::MouseMove, 600, 450)},
+         1, 2, 600, 450},
+    };
+    for (const SPointerCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        IO_Clear();
+        IO_StartStep();
+        for (const SPlatformMessage& m : c.messages)
+            IO_WindowMessage(m);
+        IO_StartStep();
+        EXPECT_EQ(IO_MouseWindowX(), c.x);
+        EXPECT_EQ(IO_MouseWindowY(), c.y);
+        IO_StartStep();
+        EXPECT_EQ(IO_MouseWindowX(), c.nextX);
+        EXPECT_EQ(IO_MouseWindowY(), c.nextY);
+        for (int button = 1; button <= 2; ++button)
+            IO_WindowMessage(Pointer(K::ButtonUp, c.nextX, c.nextY, button));
+    }
+}
+
 TEST_F(InputTest, TypedTextFollowsBackspaceAndTheLengthLimit)
 {
     IO_StartStep();
