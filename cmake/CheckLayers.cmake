@@ -11,26 +11,16 @@ endif()
 cmake_minimum_required(VERSION 3.25)
 get_filename_component(SRC "${SRC}" ABSOLUTE)
 
-# The folders that form layers; an include whose first part is none of these is
-# a folder-relative one and stays inside its folder.
-set(layers core platform script graphics runtime scene builtins audio net runner game programs)
-
-# What each top folder may include besides itself: the layers below it. The
-# scene, builtins, audio and net are peers above the world; the runner (the
-# frame loop and start-up) sits above them, and only the game and the
-# programs above the runner.
-set(allow_core "")
-set(allow_platform "core/")
-set(allow_script "core/")
-set(allow_graphics "core/;platform/")
-set(allow_runtime "core/;platform/;script/;graphics/")
-set(allow_scene "core/;platform/;script/;graphics/;runtime/")
-set(allow_builtins "core/;platform/;script/;graphics/;runtime/;scene/;audio/;net/")
-set(allow_audio "core/;platform/;script/")
-set(allow_net "core/;platform/;script/")
-set(allow_runner "core/;platform/;script/;graphics/;runtime/;scene/;builtins/;audio/;net/")
-set(allow_game "core/;platform/;script/;graphics/;runtime/;scene/;builtins/;audio/;net/;runner/")
-set(allow_programs "core/;platform/;script/;graphics/;runtime/;scene/;builtins/;audio/;net/;runner/;game/")
+# The folders that form layers and what each may include besides itself,
+# from the one order in Layers.cmake; an include whose first part is no layer
+# is a folder-relative one and stays inside its folder.
+include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
+set(layers ${TQ_LAYERS})
+foreach(layer IN LISTS layers)
+  tq_layers_below(${layer} below)
+  list(TRANSFORM below APPEND "/")
+  set(allow_${layer} "${below}")
+endforeach()
 
 # System headers that only the platform layer may include.
 set(platform_headers "^(SDL2?/|SDL\\.h|SDL_|epoxy/|GL/|GLES|gtk/|gdk/|glib|gio/|curl/|sys/socket\\.h|netinet/|arpa/inet\\.h|netdb\\.h|sys/un\\.h|X11/|dlfcn\\.h|ffi\\.h)")

@@ -13,18 +13,20 @@
 
 #include <cstdint>
 
-// The layers in their order, lowest first.
+// The layers in their order, lowest first, as cmake/Layers.cmake writes it
+// (the layers.state_order test holds the two together).
 enum class EStateLayer : uint8_t
 {
     Core,
     Platform,
     Script,
     Graphics,
-    World,
-    Scene,
-    Builtins,
     Audio,
     Net,
+    World,
+    Scene,
+    Debugger,
+    Builtins,
     Runner,
     Game,
     Count
