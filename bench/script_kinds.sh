@@ -3,8 +3,12 @@
 # and sum, nested loops of locals with + * mod, script calls with three
 # arguments, text-key maps; then repeat and switch, bitwise ops, div and
 # flag logic, global variables, other instances' variables through ids and
-# with, a long text walked character by character) as whole processes
-# beside their Lua 5.4 twins.
+# with, a long text walked character by character; a 100 KB text compared
+# character by character with one-character texts, xorshift, popcount and
+# flag bits, nested switch state machines, a cellular automaton on 2-D
+# arrays, trees of ds_lists, shortest paths with ds_priority and a
+# breadth-first search with ds_queue) as whole processes beside their Lua
+# 5.4 twins.
 # Each program is the Create event of a one-room game that then calls
 # game_end(); the engine's figure is the process's user+sys CPU less that of
 # the same game with an empty Create event, Lua's the same less an empty
@@ -16,7 +20,7 @@ set -euo pipefail
 
 . "$(dirname "$0")/lib.sh"
 rounds=${1:-5}
-kinds=${KINDS:-"strings array nested calls map control logic globals instances longtext"}
+kinds=${KINDS:-"strings array nested calls map control logic globals instances longtext textwalk bits states automaton lists dijkstra bfs"}
 builds=("$build")
 if [ -n "${BEFORE:-}" ]; then builds=("$(cd "$BEFORE" && pwd)" "$build"); fi
 for b in "${builds[@]}"; do
@@ -101,8 +105,161 @@ for (i = 1; i <= string_length(s); i += 1) { c = string_char_at(s, i); if (c == 
 lua[longtext]='local s, r = string.rep("ABCDEFGHIJKLMNOPQRSTUVWXYZ", 770), 0
 for i = 1, #s do local c = string.sub(s, i, i) if c == "A" or c == "E" then r = r + 1 end r = r + string.byte(c) end
 print(r)'
+tql[textwalk]='var r, s, n, i, p, c, na, ne, nsp, nd; s = string_repeat("the quick brown fox jumps over the lazy dog. ", 2223);
+na = 0; ne = 0; nsp = 0; nd = 0; n = string_length(s);
+for (p = 0; p < 20; p += 1) for (i = 1; i <= n; i += 1) { c = string_char_at(s, i);
+  if (c == "a") na += 1; else if (c == "e") ne += 1; else if (c == " ") nsp += 1; else if (c == ".") nd += 1; }
+r = na + ne * 3 + nsp * 5 + nd * 7;'
+lua[textwalk]='local s = string.rep("the quick brown fox jumps over the lazy dog. ", 2223)
+local na, ne, nsp, nd = 0, 0, 0, 0
+for p = 1, 20 do for i = 1, #s do local c = string.sub(s, i, i)
+  if c == "a" then na = na + 1 elseif c == "e" then ne = ne + 1 elseif c == " " then nsp = nsp + 1 elseif c == "." then nd = nd + 1 end end end
+print(na + ne * 3 + nsp * 5 + nd * 7)'
+tql[bits]='var r, x, i, v, c, f; x = 123456789; r = 0; f = 0;
+for (i = 0; i < 1000000; i += 1) {
+  x = x ^ (x << 13); x = x ^ (x >> 17); x = x ^ (x << 5);
+  v = x & 65535; c = 0; while (v != 0) { v = v & (v - 1); c += 1; }
+  f = f | (1 << (c & 15)); if ((f & 255) == 255) { f = 0; r += 1; }
+  r += c;
+}
+r += f;'
+lua[bits]='local x, r, f = 123456789, 0, 0
+for i = 0, 999999 do
+  local v = (x ~ (x << 13)) & 0xFFFFFFFF if v >= 0x80000000 then v = v - 0x100000000 end x = v
+  x = x ~ (x // 131072)
+  v = (x ~ (x << 5)) & 0xFFFFFFFF if v >= 0x80000000 then v = v - 0x100000000 end x = v
+  v = x & 65535 local c = 0
+  while v ~= 0 do v = v & (v - 1) c = c + 1 end
+  f = f | (1 << (c & 15)) if (f & 255) == 255 then f = 0 r = r + 1 end
+  r = r + c
+end
+print(r + f)'
+tql[states]='var r, s, i, k; s = 0; r = 0;
+for (i = 0; i < 6000000; i += 1) {
+  k = (i * 7 + s) mod 4;
+  switch (s) {
+    case 0: switch (k) { case 0: s = 1; break; case 1: s = 2; break; default: r += 1; } break;
+    case 1: switch (k) { case 2: s = 0; r += 3; break; case 3: s = 2; break; default: r -= 1; } break;
+    case 2: switch (k) { case 0: s = 3; break; default: s = 0; r += 2; } break;
+    default: s = 0; r += k;
+  }
+}'
+lua[states]='local s, r = 0, 0
+for i = 0, 5999999 do
+  local k = (i * 7 + s) % 4
+  if s == 0 then if k == 0 then s = 1 elseif k == 1 then s = 2 else r = r + 1 end
+  elseif s == 1 then if k == 2 then s = 0 r = r + 3 elseif k == 3 then s = 2 else r = r - 1 end
+  elseif s == 2 then if k == 0 then s = 3 else s = 0 r = r + 2 end
+  else s = 0 r = r + k end
+end
+print(r)'
+tql[automaton]='var r, a, b, w, g, i, j, n; w = 100;
+for (i = 0; i < w; i += 1) for (j = 0; j < w; j += 1) { a[i, j] = ((i * 7 + j * 13) mod 5 == 0); b[i, j] = 0; }
+for (g = 0; g < 100; g += 1) {
+  for (i = 1; i < w - 1; i += 1) for (j = 1; j < w - 1; j += 1) {
+    n = a[i - 1, j - 1] + a[i - 1, j] + a[i - 1, j + 1] + a[i, j - 1] + a[i, j + 1] + a[i + 1, j - 1] + a[i + 1, j] + a[i + 1, j + 1];
+    if (a[i, j]) b[i, j] = (n == 2 || n == 3); else b[i, j] = (n == 3);
+  }
+  for (i = 1; i < w - 1; i += 1) for (j = 1; j < w - 1; j += 1) a[i, j] = b[i, j];
+}
+r = 0; for (i = 0; i < w; i += 1) for (j = 0; j < w; j += 1) r += a[i, j];'
+lua[automaton]='local w, a, b = 100, {}, {}
+for i = 0, w - 1 do a[i] = {} b[i] = {} for j = 0, w - 1 do a[i][j] = ((i * 7 + j * 13) % 5 == 0) and 1 or 0 b[i][j] = 0 end end
+for g = 1, 100 do
+  for i = 1, w - 2 do local u, m, d = a[i - 1], a[i], a[i + 1] for j = 1, w - 2 do
+    local n = u[j - 1] + u[j] + u[j + 1] + m[j - 1] + m[j + 1] + d[j - 1] + d[j] + d[j + 1]
+    if m[j] ~= 0 then b[i][j] = (n == 2 or n == 3) and 1 or 0 else b[i][j] = (n == 3) and 1 or 0 end end end
+  for i = 1, w - 2 do for j = 1, w - 2 do a[i][j] = b[i][j] end end
+end
+local r = 0 for i = 0, w - 1 do for j = 0, w - 1 do r = r + a[i][j] end end
+print(r)'
+tql[lists]='var r, root, i, j, l, n, p; root = ds_list_create();
+for (i = 0; i < 5000; i += 1) { l = ds_list_create(); for (j = 0; j < 20; j += 1) ds_list_add(l, i + j); ds_list_add(root, l); }
+r = 0; n = ds_list_size(root);
+for (p = 0; p < 10; p += 1) for (i = 0; i < n; i += 1) { l = ds_list_find_value(root, i); for (j = 0; j < ds_list_size(l); j += 1) r += ds_list_find_value(l, j); }
+for (i = 0; i < n; i += 1) ds_list_destroy(ds_list_find_value(root, i)); ds_list_destroy(root);'
+lua[lists]='local root = {}
+for i = 0, 4999 do local l = {} for j = 0, 19 do l[#l + 1] = i + j end root[#root + 1] = l end
+local r = 0
+for p = 1, 10 do for i = 1, #root do local l = root[i] for j = 1, #l do r = r + l[j] end end end
+print(r)'
+tql[dijkstra]='var r, w, n, dist, done, pq, c, x, y, d, nx, ny, e, nd; w = 175; n = w * w;
+for (c = 0; c < n; c += 1) { dist[c] = -1; done[c] = false; }
+pq = ds_priority_create(); dist[0] = 0; ds_priority_add(pq, 0, 0);
+while (ds_priority_size(pq) > 0) {
+  c = ds_priority_delete_min(pq);
+  if (!done[c]) { done[c] = true; x = c mod w; y = c div w;
+    for (d = 0; d < 4; d += 1) {
+      nx = x; ny = y;
+      if (d == 0) nx = x + 1; else if (d == 1) nx = x - 1; else if (d == 2) ny = y + 1; else ny = y - 1;
+      if (nx >= 0 && nx < w && ny >= 0 && ny < w) {
+        e = ny * w + nx; nd = dist[c] + 1 + (nx * 7 + ny * 3) mod 9;
+        if (dist[e] < 0 || nd < dist[e]) { dist[e] = nd; ds_priority_add(pq, e, nd); }
+      }
+    }
+  }
+}
+ds_priority_destroy(pq);
+r = 0; for (c = 0; c < n; c += 1) r += dist[c];'
+lua[dijkstra]='local w = 175 local n = w * w
+local dist, done = {}, {}
+for c = 0, n - 1 do dist[c] = -1 done[c] = false end
+local heap, hp = {}, {} -- binary heap of cells by priority
+local size = 0
+local function push(c, p) size = size + 1 local k = size heap[k] = c hp[k] = p
+  while k > 1 do local q = k // 2 if hp[q] <= hp[k] then break end heap[q], heap[k] = heap[k], heap[q] hp[q], hp[k] = hp[k], hp[q] k = q end end
+local function pop() local c = heap[1] heap[1] = heap[size] hp[1] = hp[size] heap[size] = nil hp[size] = nil size = size - 1
+  local k = 1 while true do local l = 2 * k local m = k
+    if l <= size and hp[l] < hp[m] then m = l end if l + 1 <= size and hp[l + 1] < hp[m] then m = l + 1 end
+    if m == k then break end heap[m], heap[k] = heap[k], heap[m] hp[m], hp[k] = hp[k], hp[m] k = m end return c end
+dist[0] = 0 push(0, 0)
+while size > 0 do
+  local c = pop()
+  if not done[c] then done[c] = true
+    local x, y = c % w, c // w
+    for d = 0, 3 do
+      local nx, ny = x, y
+      if d == 0 then nx = x + 1 elseif d == 1 then nx = x - 1 elseif d == 2 then ny = y + 1 else ny = y - 1 end
+      if nx >= 0 and nx < w and ny >= 0 and ny < w then
+        local e = ny * w + nx local cost = 1 + (nx * 7 + ny * 3) % 9
+        local nd = dist[c] + cost
+        if dist[e] < 0 or nd < dist[e] then dist[e] = nd push(e, nd) end
+      end
+    end
+  end
+end
+local r = 0 for c = 0, n - 1 do r = r + dist[c] end
+print(r)'
+tql[bfs]='var r, w, n, dist, q, c, x, y, e; w = 200; n = w * w;
+for (c = 0; c < n; c += 1) { x = c mod w; y = c div w; if ((x mod 7 == 3 && y mod 11 != 5) || (y mod 13 == 6 && x mod 17 != 2)) dist[c] = -2; else dist[c] = -1; }
+q = ds_queue_create(); dist[0] = 0; ds_queue_enqueue(q, 0);
+while (!ds_queue_empty(q)) {
+  c = ds_queue_dequeue(q); x = c mod w; y = c div w;
+  if (x + 1 < w) { e = c + 1; if (dist[e] == -1) { dist[e] = dist[c] + 1; ds_queue_enqueue(q, e); } }
+  if (x > 0) { e = c - 1; if (dist[e] == -1) { dist[e] = dist[c] + 1; ds_queue_enqueue(q, e); } }
+  if (y + 1 < w) { e = c + w; if (dist[e] == -1) { dist[e] = dist[c] + 1; ds_queue_enqueue(q, e); } }
+  if (y > 0) { e = c - w; if (dist[e] == -1) { dist[e] = dist[c] + 1; ds_queue_enqueue(q, e); } }
+}
+ds_queue_destroy(q);
+r = 0; for (c = 0; c < n; c += 1) if (dist[c] > 0) r += dist[c];'
+lua[bfs]='local w = 200 local n = w * w
+local dist = {}
+for c = 0, n - 1 do local x, y = c % w, c // w dist[c] = ((x % 7 == 3 and y % 11 ~= 5) or (y % 13 == 6 and x % 17 ~= 2)) and -2 or -1 end
+local q, head, tail = {}, 1, 1
+dist[0] = 0 q[tail] = 0 tail = tail + 1
+while head < tail do
+  local c = q[head] head = head + 1
+  local x, y = c % w, c // w
+  local e
+  if x + 1 < w then e = c + 1 if dist[e] == -1 then dist[e] = dist[c] + 1 q[tail] = e tail = tail + 1 end end
+  if x > 0 then e = c - 1 if dist[e] == -1 then dist[e] = dist[c] + 1 q[tail] = e tail = tail + 1 end end
+  if y + 1 < w then e = c + w if dist[e] == -1 then dist[e] = dist[c] + 1 q[tail] = e tail = tail + 1 end end
+  if y > 0 then e = c - w if dist[e] == -1 then dist[e] = dist[c] + 1 q[tail] = e tail = tail + 1 end end
+end
+local r = 0 for c = 0, n - 1 do if dist[c] > 0 then r = r + dist[c] end end
+print(r)'
 for k in $kinds; do
-  [ -n "${tql[$k]:-}" ] || { echo "script_kinds: no kind $k (strings array nested calls map)" >&2; exit 1; }
+  [ -n "${tql[$k]:-}" ] || { echo "script_kinds: no kind $k (of: $kinds)" >&2; exit 1; }
 done
 
 # cpu <out> <program>...: user+sys seconds of the process and what it waited

@@ -340,13 +340,11 @@ bool IsStoredField(int32_t id)
 
 // The instructions that call out or go the general way; a built-in's store
 // does unless the built-in is a plain field of the instance.
-constexpr auto kCallsOut = [] {
-    std::array<bool, VMOP_COUNT> out{};
-    for (EVMOpKind kind : {VMOP_GENERAL, VMOP_CALL, VMOP_RET, VMOP_POPENV, VMOP_LOCAL_CALL_BUILTIN, VMOP_CALL_SOURCES,
-                           VMOP_POP_GLOBAL, VMOP_POP_TARGET, VMOP_POP_BUILTIN})
-        out[kind] = true;
-    return out;
-}();
+constexpr bool kCallsOut[VMOP_COUNT] = {
+#define VM_OP_CALLS_OUT(kind, handler, flags, magic) ((flags) & VM_CALLS_OUT) != 0,
+    VM_OP_LIST(VM_OP_CALLS_OUT)
+#undef VM_OP_CALLS_OUT
+};
 bool SelfContained(const SVMOp& op)
 {
     if (op.kind == VMOP_POP_BUILTIN)
@@ -1117,22 +1115,18 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
 }
 
 // The magic number of the ops that may take mod by their constant.
+constexpr uint8_t kMagicOperand[VMOP_COUNT] = {
+#define VM_OP_MAGIC(kind, handler, flags, magic) magic,
+    VM_OP_LIST(VM_OP_MAGIC)
+#undef VM_OP_MAGIC
+};
 void SetMagic(SVMOp* op)
 {
-    switch (op->kind)
+    switch (kMagicOperand[op->kind])
     {
-    case VMOP_MODK:
-    case VMOP_ARITHK_POP_LOCAL: op->magic = VM_ModMagic(op->a); break;
-    case VMOP_LOCAL_LOCALK_ARITH:
-    case VMOP_LOCAL_ACCUM_K: op->magic = VM_ModMagic(op->c); break;
-    case VMOP_LOCAL_ARITHK:
-    case VMOP_LOCAL_ARITHK_ARITH:
-    case VMOP_ARGUMENT_ARITHK:
-    case VMOP_LOCAL_ARITHK_POP:
-    case VMOP_FIELD_ARITHK:
-    case VMOP_FIELD_ARITHK_POP:
-    case VMOP_SELF_ARITHK:
-    case VMOP_SELF_ARITHK_POP: op->magic = VM_ModMagic(op->b); break;
+    case VM_MAGIC_A: op->magic = VM_ModMagic(op->a); break;
+    case VM_MAGIC_B: op->magic = VM_ModMagic(op->b); break;
+    case VM_MAGIC_C: op->magic = VM_ModMagic(op->c); break;
     default: break;
     }
 }

@@ -1,0 +1,2314 @@
+// The VM's loop: the decoded ops of a run's code, with sp and the op
+// pointer in locals, one handler per op kind (VM_Ops.h); anything it does not
+// run itself goes to the general step (VM_Step.cpp). Alone in its file, so
+// that where its handlers fall depends on this file only (see the build
+// file's alignment options).
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "core/Console/Console.h"
+#include "core/Error/Code_Error.h"
+#include "core/Function/Code_Function.h"
+#include "core/Memory/MemoryManager.h"
+#include "core/Variable/CVariableList.h"
+#include "core/Variable/Code_Variable.h"
+#include "script/Bytecode/Bytecode.h"
+#include "script/Code/CCode.h"
+#include "script/Compiled/Compiled.h"
+#include "script/Exec/Code_Execute.h"
+#include "script/Extension/Extension_Main.h"
+#include "script/Script/Script_Main.h"
+#include "script/VM/Exec/VM_Internal.h"
+#include "script/VM/VM.h"
+#include "script/VM/Exec/VM_Run.h"
+
+namespace vm
+{
+// GCC would merge the jumps at the end of every handler into one, which
+// predicts far worse; and would make the few argument slots a call moves a
+// block copy, whose start-up costs more than the moves.
+#if defined(__GNUC__) && !defined(__clang__)
+#define VM_DISPATCH_EACH __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-loop-distribute-patterns")))
+#else
+#define VM_DISPATCH_EACH
+#endif
+
+
+// The loop runs the decoded ops with sp and the op pointer in locals. The
+// common forms (numbers, local variables, arguments, branches) are done
+// here; anything else, and any form whose slots do not fit, goes to Step on
+// the run's state from the code's own words, so the state is written back
+// before it and read again after. While the debugger has a step pending the
+// limit is -1, so every op goes through the edge, one instruction at a time.
+VM_DISPATCH_EACH void Execute(SVMRun* run)
+{
+    // Handlers in the order of the op kinds, from the one list.
+    static void* const kHandlers[VMOP_COUNT] = {
+#define VM_OP_HANDLER(kind, handler, flags, magic) &&handler,
+        VM_OP_LIST(VM_OP_HANDLER)
+#undef VM_OP_HANDLER
+    };
+    static_assert(sizeof kHandlers / sizeof kHandlers[0] == VMOP_COUNT, "a handler for each op kind");
+    const SVMOp* ops;
+    const SVMOp* ip;
+    int32_t sp, base, limit;
+    SVMSlot* slots;
+    CVariableList* locals;
+    bool cond;
+    const SVMOp* from;  // the branch op, for the pump's error position
+    CInstance* eachNext;  // the walk's next instance, in a run over a walk
+    // After a script call or return, which change no more than this.
+#define VM_RESUME()                                                        \
+    do                                                                     \
+    {                                                                      \
+        SVMDecoded* decoded = run->buffer->m_pDecoded;                     \
+        if (decoded == nullptr || decoded->epoch != g_VMDecodeEpoch)       \
+            decoded = VM_Decode(run->buffer);                              \
+        ops = decoded->ops;                                                \
+        ip = ops + static_cast<uint32_t>(run->pc) / 4;                     \
+        sp = run->sp;                                                      \
+        base = run->base;                                                  \
+        locals = run->locals;                                              \
+    } while (0)
+#define VM_LOAD()                                                          \
+    do                                                                     \
+    {                                                                      \
+        VM_RESUME();                                                       \
+        slots = run->slots;                                                \
+        limit = g_VMStepPending ? -1 : run->capacity - kFreeSlots;         \
+    } while (0)
+#define VM_SAVE(pcOffset, atOffset) \
+    do                              \
+    {                               \
+        run->pc = (pcOffset);       \
+        run->sp = sp;               \
+        run->at = (atOffset);       \
+    } while (0)
+#define VM_AT(op) (static_cast<int32_t>((op) - ops) * 4)
+// The walk's instance becomes self and other of a run from the code's start
+// (exited is left as it is: only a run for one instance reads it).
+#define VM_EACH_TAKE(instance)  \
+    do                          \
+    {                           \
+        run->self = (instance); \
+        run->other = (instance);\
+        run->pc = 0;            \
+        run->at = 0;            \
+    } while (0)
+#define VM_NEXT()              \
+    do                         \
+    {                          \
+        if (sp > limit)        \
+            goto edge;         \
+        goto* kHandlers[ip->kind]; \
+    } while (0)
+// Into an entered script: its first op, over the slots below the `taken`
+// it took from the stack.
+#define VM_ENTER_CALLEE(code, taken)                                 \
+    do                                                               \
+    {                                                                \
+        SVMDecoded* decoded = (code)->m_pCode->m_pDecoded;           \
+        if (decoded == nullptr || decoded->epoch != g_VMDecodeEpoch) \
+            decoded = VM_Decode((code)->m_pCode);                    \
+        ops = decoded->ops;                                          \
+        ip = ops;                                                    \
+        sp -= (taken);                                               \
+        base = sp;                                                   \
+        locals = nullptr;                                            \
+        VM_NEXT();                                                   \
+    } while (0)
+#define VM_PUSH_REAL(x)                      \
+    do                                       \
+    {                                        \
+        slots[sp].type = VM_TYPE_VALUE;      \
+        slots[sp].v = SValue_MakeReal(x);    \
+        ++sp;                                \
+    } while (0)
+
+    VM_LOAD();
+    VM_NEXT();
+
+edge:
+    if (ip->kind == VMOP_END)
+        goto end;
+    run->eachQuick = false;
+    VM_SAVE(VM_AT(ip), VM_AT(ip));
+    if (!Reserve(run, 1))
+        return;
+    if (g_VMStepPending && !DebugStep(run))
+        return;
+    VM_LOAD();
+    VM_NEXT();
+
+end:
+    if (run->eachQuick && sp == 0 && run->locals == nullptr && run->eachDecodeStamp == g_VMDecodeStamp)
+    {
+        // Self-contained code, run without a call out: the call records,
+        // the argument count and the compile flag are as it began.
+        eachNext = Code_NextOfEach(run->each);
+        goto eachBegin;
+    }
+    if (run->each != nullptr && sp == 0 && run->calls.empty())
+    {
+        // A run over a walk goes on with the next instance here when this one
+        // left nothing behind; otherwise VM_ExecEach clears up and goes on.
+        // The walk's next runs no code: the slots and the limit stay as they
+        // are, and while the decoded ops do the run starts again at the first.
+        if (run->locals != nullptr)
+        {
+            VM_FreeLocals();
+            run->locals = nullptr;
+            locals = nullptr;
+        }
+        g_ArgumentCount = run->eachArgumentCount;
+        eachNext = Code_NextOfEach(run->each);
+        if (eachNext == nullptr)
+            goto eachBegin;
+        g_CompileErrorOccurred = false;
+        if (run->eachDecodeStamp != g_VMDecodeStamp)
+        {
+            const SVMDecoded* decoded = run->buffer->m_pDecoded;
+            if (decoded == nullptr || decoded->epoch != g_VMDecodeEpoch || decoded->ops != ops)
+            {
+                VM_EACH_TAKE(eachNext);
+                run->sp = 0;
+                VM_LOAD();
+                VM_NEXT();
+            }
+            run->eachDecodeStamp = g_VMDecodeStamp;
+        }
+        run->eachQuick = run->buffer->m_pDecoded->selfContained;
+        goto eachBegin;
+    }
+    VM_SAVE(run->buffer->m_Size, run->buffer->m_Size);
+    if (run->calls.empty())
+        return;
+    Return(run, SValue_MakeReal(0));
+    VM_LOAD();
+    VM_NEXT();
+
+    // The walk's next instance runs from the first op; none left ends the run.
+eachBegin:
+    if (eachNext == nullptr)
+    {
+        VM_SAVE(run->buffer->m_Size, run->buffer->m_Size);
+        run->eachDone = true;
+        return;
+    }
+    VM_EACH_TAKE(eachNext);
+    ip = ops;
+    VM_NEXT();
+
+pushInt:
+    slots[sp].type = VM_TYPE_INT;
+    slots[sp].i = ip->a;
+    ++sp;
+    ip += ip->words;
+    VM_NEXT();
+
+pushBool:
+    slots[sp].type = VM_TYPE_BOOL;
+    slots[sp].i = ip->a;
+    ++sp;
+    ip += ip->words;
+    VM_NEXT();
+
+pushDouble:
+    slots[sp].type = VM_TYPE_DOUBLE;
+    std::memcpy(&slots[sp].d, &ip->b, 8);
+    ++sp;
+    ip += ip->words;
+    VM_NEXT();
+
+pushLocal:
+{
+    SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;
+    if (node == nullptr)
+        goto general;
+    g_ArrayIndexError.failed = 0;
+    if (!SValue_IsReal(&node->value))
+    {
+        // A text is copied as the general read copies it; arrays go there.
+        if (!SValue_IsString(&node->value))
+            goto general;
+        slots[sp].type = VM_TYPE_VALUE;
+        slots[sp].v.kind = node->value.kind;
+        slots[sp].v.str = VM_StrDup(node->value.str);
+        slots[sp].v.real = 0.0;
+        ++sp;
+        ip += ip->words;
+        VM_NEXT();
+    }
+    VM_PUSH_REAL(node->value.real);
+    ip += ip->words;
+    VM_NEXT();
+}
+
+pushArgument:
+{
+    const SValue* argument = &g_Arguments[ip->a];
+    if (!SValue_IsReal(argument))
+        goto general;
+    g_ArrayIndexError.failed = 0;
+    VM_PUSH_REAL(argument->real);
+    ip += ip->words;
+    VM_NEXT();
+}
+
+popLocal:
+{
+    if (sp - base < 1)
+        goto general;
+    SVMSlot* top = &slots[sp - 1];
+    double value;
+    bool isValue = false, isInt = false;
+    if (top->type != static_cast<uint32_t>(ip->b))
+        goto general;
+    if (!Number(top, &value, &isValue, &isInt))
+    {
+        // A text moves into the local, which the general path would copy
+        // and then free.
+        SValue text;
+        if (top->type == VM_TYPE_STRING)
+            text = SValue_MakeStringOwned(top->s);
+        else if (top->type == VM_TYPE_VALUE && SValue_IsString(&top->v))
+            text = top->v;
+        else
+            goto general;
+        if (locals == nullptr)
+            locals = RunLocals(run);
+        SVariableNode* node = locals->FindOrAdd(ip->a);
+        if (SValue_IsArray(&node->value))
+            goto general;
+        SValue_Free(&node->value);
+        g_ArrayIndexError.failed = 0;
+        node->value = text;
+        --sp;
+        ip += ip->words;
+        VM_NEXT();
+    }
+    if (locals == nullptr)
+        locals = RunLocals(run);
+    SVariableNode* node = NumberTarget(locals, ip->a);
+    if (node == nullptr)
+        goto general;
+    g_ArrayIndexError.failed = 0;
+    node->value = SValue_MakeReal(value);
+    --sp;
+    ip += ip->words;
+    VM_NEXT();
+}
+
+    // Two numbers of the op's types: .i with .i stays .i (wrapping), a .v
+    // side makes a .v, else a .d. Division by (near) zero and of two .i go
+    // the general way.
+#define VM_ARITH(label, INT_EXPR, DOUBLE_EXPR, DIVIDES, OTHER)                                          \
+    label:                                                                                             \
+    {                                                                                                  \
+        if (sp - base < 2)                                                                             \
+            goto general;                                                                              \
+        SVMSlot* right = &slots[sp - 1];                                                               \
+        SVMSlot* left = right - 1;                                                                     \
+        if (right->type != static_cast<uint32_t>(ip->b) || left->type != static_cast<uint32_t>(ip->c)) \
+            goto general;                                                                              \
+        double a, b;                                                                                   \
+        if (left->type == VM_TYPE_VALUE && right->type == VM_TYPE_VALUE && SValue_IsReal(&left->v) &&  \
+            SValue_IsReal(&right->v))                                                                  \
+        {                                                                                              \
+            /* two reals, the common case, without the slot forms' cases */                          \
+            a = left->v.real;                                                                          \
+            b = right->v.real;                                                                         \
+            if (DIVIDES && std::fabs(b) < 1e-10)                                                       \
+                goto general;                                                                          \
+            left->v.real = DOUBLE_EXPR;                                                                \
+            --sp;                                                                                      \
+            ip += ip->words;                                                                           \
+            VM_NEXT();                                                                                 \
+        }                                                                                              \
+        bool isValue = false, leftInt = false, rightInt = false;                                       \
+        if (!Number(left, &a, &isValue, &leftInt) || !Number(right, &b, &isValue, &rightInt))          \
+            goto OTHER;                                                                                \
+        if (leftInt && rightInt)                                                                       \
+        {                                                                                              \
+            if (DIVIDES)                                                                               \
+                goto general;                                                                          \
+            uint32_t x = static_cast<uint32_t>(left->i), y = static_cast<uint32_t>(right->i);          \
+            (void)y;                                                                                   \
+            left->i = static_cast<int32_t>(INT_EXPR);                                                  \
+        }                                                                                              \
+        else                                                                                           \
+        {                                                                                              \
+            if (DIVIDES && std::fabs(b) < 1e-10)                                                       \
+                goto general;                                                                          \
+            double out = DOUBLE_EXPR;                                                                  \
+            left->type = isValue ? VM_TYPE_VALUE : VM_TYPE_DOUBLE;                                     \
+            if (isValue)                                                                               \
+                left->v = SValue_MakeReal(out);                                                        \
+            else                                                                                       \
+                left->d = out;                                                                         \
+        }                                                                                              \
+        --sp;                                                                                          \
+        ip += ip->words;                                                                               \
+        VM_NEXT();                                                                                     \
+    }
+    // Values that are not numbers: texts joined by an add, the rest the
+    // general way.
+    VM_ARITH(add, x + y, a + b, false, addText)
+    VM_ARITH(sub, x - y, a - b, false, general)
+    VM_ARITH(mul, x * y, a * b, false, general)
+    VM_ARITH(div, x, a / b, true, general)
+    VM_ARITH(mod, x, VM_Mod(a, b), true, general)
+#undef VM_ARITH
+
+    // An integer constant and the arithmetic after it, on a number of the
+    // arithmetic's left type; any other slot runs the two apart.
+#define VM_ARITH_CONSTANT(label, INT_EXPR, DOUBLE_EXPR)                             \
+    label:                                                                          \
+    {                                                                               \
+        SVMSlot* left = &slots[sp - 1];                                             \
+        if (sp - base < 1 || left->type != static_cast<uint32_t>(ip->c))            \
+            goto unfuse;                                                            \
+        if (left->type == VM_TYPE_INT)                                              \
+        {                                                                           \
+            uint32_t x = static_cast<uint32_t>(left->i), y = static_cast<uint32_t>(ip->a); \
+            left->i = static_cast<int32_t>(INT_EXPR);                               \
+        }                                                                           \
+        else                                                                        \
+        {                                                                           \
+            double b = ip->a;                                                       \
+            double* a;                                                              \
+            if (left->type == VM_TYPE_DOUBLE)                                       \
+                a = &left->d;                                                       \
+            else if (left->type == VM_TYPE_VALUE && SValue_IsReal(&left->v))       \
+                a = &left->v.real;                                                  \
+            else                                                                    \
+                goto unfuse;                                                        \
+            *a = DOUBLE_EXPR;                                                       \
+        }                                                                           \
+        ip += ip->words;                                                            \
+        VM_NEXT();                                                                  \
+    }
+    VM_ARITH_CONSTANT(addK, x + y, *a + b)
+    VM_ARITH_CONSTANT(subK, x - y, *a - b)
+    VM_ARITH_CONSTANT(mulK, x * y, *a * b)
+#undef VM_ARITH_CONSTANT
+
+    // mod by a constant that is not 0, on a real; a .i goes apart.
+modK:
+{
+    SVMSlot* left = &slots[sp - 1];
+    if (sp - base < 1 || left->type != static_cast<uint32_t>(ip->c))
+        goto unfuse;
+    if (left->type == VM_TYPE_DOUBLE)
+        left->d = VM_ModK(left->d, ip->a, ip->magic);
+    else if (left->type == VM_TYPE_VALUE && SValue_IsReal(&left->v))
+        left->v.real = VM_ModK(left->v.real, ip->a, ip->magic);
+    else
+        goto unfuse;
+    ip += ip->words;
+    VM_NEXT();
+}
+
+    // Numbers and flags between their slot forms; texts, longs and anything
+    // else the general way.
+conv:
+{
+    if (sp - base < 1)
+        goto general;
+    SVMSlot* top = &slots[sp - 1];
+    if (top->type != static_cast<uint32_t>(ip->b))
+        goto general;
+    double d;
+    switch (top->type)
+    {
+    case VM_TYPE_DOUBLE: d = top->d; break;
+    case VM_TYPE_INT: d = top->i; break;
+    case VM_TYPE_BOOL: d = (top->i & 0xFF) ? 1 : 0; break;
+    default:
+        if (!SValue_IsReal(&top->v))
+            goto general;
+        d = top->v.real;
+        break;
+    }
+    switch (ip->c)
+    {
+    case VM_TYPE_DOUBLE: top->d = d; break;
+    case VM_TYPE_INT: top->i = Real_ToInt32(d); break;
+    case VM_TYPE_BOOL: top->i = top->type == VM_TYPE_INT ? top->i != 0 : d > 0.5; break;
+    default: top->v = SValue_MakeReal(d); break;
+    }
+    top->type = static_cast<uint32_t>(ip->c);
+    ip += ip->words;
+    VM_NEXT();
+}
+
+pushReal:
+{
+    double value;
+    std::memcpy(&value, &ip->b, 8);
+    VM_PUSH_REAL(value);
+    ip += ip->words;
+    VM_NEXT();
+}
+
+// A fused constant whose partner cannot take it: the push alone, then the
+// partner's own op.
+unfuse:
+    slots[sp].type = VM_TYPE_INT;
+    slots[sp].i = ip->a;
+    ++sp;
+    // on to the partner: the words after the push's own
+    ip += ip->words - (ip->kind == VMOP_CMPK_BRANCH ? 2 : ip->kind == VMOP_ARITHK_POP_LOCAL ? 3 : 1);
+    VM_NEXT();
+
+arithKPopLocal:
+{
+    SVMSlot* left = &slots[sp - 1];
+    if (sp - base < 1 || left->type != VM_TYPE_VALUE || !SValue_IsReal(&left->v))
+        goto unfuse;
+    if (locals == nullptr)
+        locals = RunLocals(run);
+    SVariableNode* node = NumberTarget(locals, ip->b);
+    if (node == nullptr)
+        goto unfuse;
+    g_ArrayIndexError.failed = 0;
+    node->value = SValue_MakeReal(ArithK(ip->extra, left->v.real, ip->a, ip->magic));
+    --sp;
+    ip += ip->words;
+    VM_NEXT();
+}
+
+compare:
+{
+    if (sp - base < 2)
+        goto general;
+    SVMSlot* right = &slots[sp - 1];
+    SVMSlot* left = right - 1;
+    double h;
+    if (right->type != static_cast<uint32_t>(ip->b) || left->type != static_cast<uint32_t>(ip->c) ||
+        !Difference(left, right, &h))
+        goto general;
+    left->type = VM_TYPE_BOOL;
+    left->i = Compare(static_cast<uint32_t>(ip->a), h) ? 1 : 0;
+    --sp;
+    ip += ip->words;
+    VM_NEXT();
+}
+
+compareK:
+{
+    SVMSlot* left = &slots[sp - 1];
+    double h;
+    if (sp - base < 1 || left->type != static_cast<uint32_t>(ip->c) || !DifferenceK(left, ip->a, &h))
+        goto unfuse;
+    left->type = VM_TYPE_BOOL;
+    left->i = Compare(static_cast<uint32_t>(ip->b), h) ? 1 : 0;
+    ip += ip->words;
+    VM_NEXT();
+}
+
+    // Packed as opcode | t1 << 8 | t2 << 12 | taken-when-true << 16.
+#define VM_PACKED_OPCODE(p) (static_cast<uint32_t>(p) & 0xFF)
+#define VM_PACKED_T1(p) ((static_cast<uint32_t>(p) >> 8) & 0xF)
+#define VM_PACKED_T2(p) ((static_cast<uint32_t>(p) >> 12) & 0xF)
+#define VM_PACKED_SENSE(p) (((static_cast<uint32_t>(p) >> 16) & 1) != 0)
+compareBranch:
+{
+    if (sp - base < 2)
+        goto general;
+    SVMSlot* right = &slots[sp - 1];
+    SVMSlot* left = right - 1;
+    double h;
+    if (right->type != VM_PACKED_T1(ip->b) || left->type != VM_PACKED_T2(ip->b))
+        goto general;
+    if (left->type == VM_TYPE_VALUE && right->type == VM_TYPE_VALUE && SValue_IsReal(&left->v) &&
+        SValue_IsReal(&right->v))
+        h = left->v.real - right->v.real;  // two reals, the common case
+    else if (!Difference(left, right, &h))
+        goto general;
+    sp -= 2;
+    cond = Compare(VM_PACKED_OPCODE(ip->b), h) == VM_PACKED_SENSE(ip->b);
+    from = ip;
+    ip = cond ? ops + ip->a : ip + ip->words;
+    goto branched;
+}
+
+compareKBranch:
+{
+    SVMSlot* left = &slots[sp - 1];
+    double h;
+    if (sp - base < 1 || left->type != VM_PACKED_T2(ip->b) || !DifferenceK(left, ip->a, &h))
+        goto unfuse;
+    --sp;
+    cond = Compare(VM_PACKED_OPCODE(ip->b), h) == VM_PACKED_SENSE(ip->b);
+    from = ip;
+    ip = cond ? ops + ip->c : ip + ip->words;
+    goto branched;
+}
+#undef VM_PACKED_OPCODE
+#undef VM_PACKED_T1
+#undef VM_PACKED_T2
+#undef VM_PACKED_SENSE
+
+branchTrue:
+branchFalse:
+    if (sp - base < 1 || slots[sp - 1].type != VM_TYPE_BOOL)
+        goto general;
+    cond = ((slots[--sp].i & 0xFF) != 0) == (ip->kind == VMOP_BT);
+    from = ip;
+    ip = cond ? ops + ip->a : ip + ip->words;
+    goto branched;
+branch:
+    from = ip;
+    ip = ops + ip->a;
+branched:
+    if ((++g_VMBranchCount & 0xFFF) == 0 && g_Host.pumpMessages)
+        goto pump;
+    VM_NEXT();
+pump:
+    run->eachQuick = false;
+    VM_SAVE(VM_AT(ip), VM_AT(from) + 4 * (from->words - 1));  // the branch word, last of its op
+    g_Host.pumpMessages();
+    if (run->stop)
+        return;  // an error while evaluating ends the run
+    VM_LOAD();   // the pump may have asked for a step, or changed the code
+    VM_NEXT();
+
+    // A loop's step (a local and a constant stored back to it), the branch
+    // back after it and the loop's test of that local against a constant,
+    // as the three ops would run them. A pump due at the branch back runs
+    // there, and the test then runs as its own op.
+localStepLoop:
+{
+    SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;
+    if (node == nullptr || !SValue_IsReal(&node->value))
+        goto general;
+    double value = ArithK(ip->extra, node->value.real, ip->b, ip->magic);
+    g_ArrayIndexError.failed = 0;
+    node->value = SValue_MakeReal(value);
+    from = ip + ip->words;  // the branch back
+    ip = ops + ip->c;       // the test
+    if ((++g_VMBranchCount & 0xFFF) == 0 && g_Host.pumpMessages)
+        goto pump;
+    cond = Compare(ip->extra & 0xFF, value - ip->b) == ((ip->extra >> 8) != 0);
+    from = ip;
+    ip = cond ? ops + ip->c : ip + ip->words;
+    goto branched;
+}
+
+    // The step loop of + with its test's comparison known, the limit a
+    // constant or read from a local or an argument. Both branches are
+    // counted at once; when that count reaches a pump, or the local or the
+    // limit holds no real, the general form runs instead.
+#define VM_STEP_LOOP_ADD(label, GENERAL, READ_BOUND, TEST)                                       \
+    label:                                                                                       \
+    {                                                                                            \
+        uint32_t count = g_VMBranchCount + 2;                                                    \
+        SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;                       \
+        const SVMOp* test = ops + ip->c;                                                         \
+        double bound;                                                                            \
+        if ((count & 0xFFF) < 2 || node == nullptr || !SValue_IsReal(&node->value) || !(READ_BOUND)) \
+            goto GENERAL;                                                                        \
+        double value = node->value.real + ip->b;                                                 \
+        g_ArrayIndexError.failed = 0;                                                            \
+        node->value = SValue_MakeReal(value);                                                    \
+        g_VMBranchCount = count;                                                                 \
+        double h = value - bound;                                                                \
+        double e = Math_Epsilon;                                                                 \
+        uint64_t targets = ip->magic;                                                            \
+        cond = (TEST) == ((test->extra & 0x100) != 0);                                          \
+        ip = ops + (cond ? static_cast<uint32_t>(targets) : targets >> 32);                      \
+        VM_NEXT();                                                                               \
+    }
+#define VM_LIMIT_CONSTANT (bound = test->b, true)
+#define VM_LIMIT_SOURCE SourceReal(locals, test->b, (test->extra & VM_SOURCE_ARGUMENT_B) != 0, &bound)
+    VM_STEP_LOOP_ADD(stepLoopAddLt, localStepLoop, VM_LIMIT_CONSTANT, h < -e)
+    VM_STEP_LOOP_ADD(stepLoopAddLe, localStepLoop, VM_LIMIT_CONSTANT, h <= e)
+    VM_STEP_LOOP_ADD(stepLoopAddGe, localStepLoop, VM_LIMIT_CONSTANT, h >= -e)
+    VM_STEP_LOOP_ADD(stepLoopAddGt, localStepLoop, VM_LIMIT_CONSTANT, h > e)
+    VM_STEP_LOOP_ADD(stepLimitAddLt, localStepBranch, VM_LIMIT_SOURCE, h < -e)
+    VM_STEP_LOOP_ADD(stepLimitAddLe, localStepBranch, VM_LIMIT_SOURCE, h <= e)
+    VM_STEP_LOOP_ADD(stepLimitAddGe, localStepBranch, VM_LIMIT_SOURCE, h >= -e)
+    VM_STEP_LOOP_ADD(stepLimitAddGt, localStepBranch, VM_LIMIT_SOURCE, h > e)
+#undef VM_LIMIT_CONSTANT
+#undef VM_LIMIT_SOURCE
+#undef VM_STEP_LOOP_ADD
+
+    // A loop's step of + and the branch back to its test, and the push of
+    // the stepped local the test starts with; at a pump, or for a local that
+    // holds no real, the general form runs instead.
+stepPushAdd:
+{
+    uint32_t count = g_VMBranchCount + 1;
+    SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;
+    if ((count & 0xFFF) == 0 || node == nullptr || !SValue_IsReal(&node->value))
+        goto localStepBranch;
+    double value = node->value.real + ip->b;
+    g_ArrayIndexError.failed = 0;
+    node->value = SValue_MakeReal(value);
+    g_VMBranchCount = count;
+    VM_PUSH_REAL(value);
+    ip = ops + ip->magic;
+    VM_NEXT();
+}
+
+    // x op (y op k) of two locals and a constant, as the ops of the push,
+    // the constant's arithmetic and the second arithmetic would make it,
+    // pushed or stored to a local.
+localLocalKArith:
+{
+    SVariableNode* x = locals ? FindLocal(locals, ip->a) : nullptr;
+    SVariableNode* y = locals ? FindLocal(locals, ip->b) : nullptr;
+    if (x == nullptr || y == nullptr || !SValue_IsReal(&x->value) || !SValue_IsReal(&y->value))
+        goto general;
+    double right = ArithK(ip->extra & 0xF, y->value.real, ip->c, ip->magic);
+    uint32_t arith = ip->extra >> 4;
+    if ((arith == VMARITH_DIV || arith == VMARITH_MOD) && std::fabs(right) < 1e-10)
+        goto general;
+    double value = Arith(arith, x->value.real, right);
+    if (ip->kind == VMOP_LOCAL_LOCALK_ARITH_POP)
+    {
+        SVariableNode* target = NumberTarget(locals, static_cast<int32_t>(static_cast<uint32_t>(ip->magic)));
+        if (target == nullptr)
+            goto general;
+        g_ArrayIndexError.failed = 0;
+        target->value = SValue_MakeReal(value);
+        ip += ip->words;
+        VM_NEXT();
+    }
+    g_ArrayIndexError.failed = 0;
+    VM_PUSH_REAL(value);
+    ip += ip->words;
+    VM_NEXT();
+}
+
+    // (x op y) op2 z, or x op2 (y op z), of three locals holding numbers, as
+    // the ops of the pushes and the two arithmetics would make it, pushed or
+    // stored; a divisor near 0 the general way.
+#define VM_LOCAL3_ARITH(label, PUSH_KIND, K_KIND, COMPUTE)                                               \
+    label:                                                                                               \
+    {                                                                                                    \
+        SVariableNode* x = locals ? FindLocal(locals, ip->a) : nullptr;                                  \
+        SVariableNode* y = locals ? FindLocal(locals, ip->b) : nullptr;                                  \
+        SVariableNode* z = locals ? FindLocal(locals, ip->c) : nullptr;                                  \
+        if (x == nullptr || y == nullptr || z == nullptr || !SValue_IsReal(&x->value) ||                 \
+            !SValue_IsReal(&y->value) || !SValue_IsReal(&z->value))                                      \
+            goto general;                                                                                \
+        uint32_t first = ip->extra & 0xF, second = (ip->extra >> 4) & 0xF;                               \
+        double value;                                                                                    \
+        COMPUTE                                                                                          \
+        if (ip->kind != PUSH_KIND)                                                                       \
+        {                                                                                                \
+            SVariableNode* target = NumberTarget(locals, static_cast<int32_t>(static_cast<uint32_t>(ip->magic))); \
+            if (target == nullptr)                                                                       \
+                goto general;                                                                            \
+            if (ip->kind == K_KIND)                                                                      \
+                value = ArithK(ip->extra >> 8, value, static_cast<int32_t>(ip->magic >> 32), ip[1].magic); \
+            g_ArrayIndexError.failed = 0;                                                                \
+            target->value = SValue_MakeReal(value);                                                      \
+            ip += ip->words;                                                                             \
+            VM_NEXT();                                                                                   \
+        }                                                                                                \
+        g_ArrayIndexError.failed = 0;                                                                    \
+        VM_PUSH_REAL(value);                                                                             \
+        ip += ip->words;                                                                                 \
+        VM_NEXT();                                                                                       \
+    }
+#define VM_DIVIDES(arith) ((arith) == VMARITH_DIV || (arith) == VMARITH_MOD)
+    VM_LOCAL3_ARITH(local3Arith, VMOP_LOCAL3_ARITH, VMOP_LOCAL3_ACCUM_K, {
+        if ((VM_DIVIDES(first) && std::fabs(y->value.real) < 1e-10) ||
+            (VM_DIVIDES(second) && std::fabs(z->value.real) < 1e-10))
+            goto general;
+        value = Arith(second, Arith(first, x->value.real, y->value.real), z->value.real);
+    })
+    VM_LOCAL3_ARITH(local3RightArith, VMOP_LOCAL3R_ARITH, VMOP_LOCAL3R_ACCUM_K, {
+        if (VM_DIVIDES(first) && std::fabs(z->value.real) < 1e-10)
+            goto general;
+        double inner = Arith(first, y->value.real, z->value.real);
+        if (VM_DIVIDES(second) && std::fabs(inner) < 1e-10)
+            goto general;
+        value = Arith(second, x->value.real, inner);
+    })
+#undef VM_DIVIDES
+#undef VM_LOCAL3_ARITH
+
+localLocalKCompareBranch:
+{
+    SVariableNode* x = locals ? FindLocal(locals, ip->a) : nullptr;
+    SVariableNode* y = locals ? FindLocal(locals, ip->b) : nullptr;
+    if (x == nullptr || y == nullptr || !SValue_IsReal(&x->value) || !SValue_IsReal(&y->value))
+        goto general;
+    double right = ArithK(ip->extra, y->value.real, ip->c, 0);
+    g_ArrayIndexError.failed = 0;
+    uint32_t test = static_cast<uint32_t>(ip->magic >> 32);
+    cond = Compare(test & 0xFF, x->value.real - right) == ((test & 0x100) != 0);
+    from = ip;
+    ip = cond ? ops + static_cast<uint32_t>(ip->magic) : ip + ip->words;
+    goto branched;
+}
+
+    // The value below, a local with a constant on its right: (local op k)
+    // computed as the local's own op would, then the second arithmetic; a
+    // divisor near 0 and anything but two numbers the general way.
+localArithKArith:
+{
+    if (sp - base < 1)
+        goto general;
+    SVMSlot* left = &slots[sp - 1];
+    SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;
+    if (node == nullptr || !SValue_IsReal(&node->value) || left->type != VM_TYPE_VALUE || !SValue_IsReal(&left->v))
+        goto general;
+    double right = ArithK(ip->extra & 0xF, node->value.real, ip->b, ip->magic);
+    uint32_t arith = ip->extra >> 4;
+    if ((arith == VMARITH_DIV || arith == VMARITH_MOD) && std::fabs(right) < 1e-10)
+        goto general;
+    g_ArrayIndexError.failed = 0;
+    left->v.real = Arith(arith, left->v.real, right);
+    ip += ip->words;
+    VM_NEXT();
+}
+
+    // A loop's step and the branch back after it, to whatever test the
+    // loop has.
+localStepBranch:
+{
+    SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;
+    if (node == nullptr || !SValue_IsReal(&node->value))
+        goto general;
+    g_ArrayIndexError.failed = 0;
+    node->value = SValue_MakeReal(ArithK(ip->extra, node->value.real, ip->b, ip->magic));
+    from = ip + ip->words;  // the branch back
+    ip = ops + ip->c;
+    goto branched;
+}
+
+    // The next instance of a with block branches back into its body, as the
+    // general way's branch does; after the last the block ends.
+popEnv:
+{
+    if (sp - base < 1 || slots[sp - 1].type != VM_SLOT_ENV)
+        goto general;
+    if (Compiled_WithNext(static_cast<SWithIterator*>(slots[sp - 1].env), &run->self))
+    {
+        from = ip;
+        ip = ops + ip->a;
+        goto branched;
+    }
+    ReleaseEnv(&slots[--sp], run);
+    ip += ip->words;
+    VM_NEXT();
+}
+
+popz:
+    if (sp - base < 1 || slots[sp - 1].type != static_cast<uint32_t>(ip->b) ||
+        (ip->b == VM_TYPE_VALUE && !SValue_IsReal(&slots[sp - 1].v)))
+        goto general;
+    --sp;
+    ip += ip->words;
+    VM_NEXT();
+
+    // Calls, returns and the general path each leave through a jump of their
+    // own: one shared jump predicts badly.
+call:
+{
+    int32_t argc = ip->b;
+    if (argc > CODE_ARGUMENT_COUNT || sp - base < argc)
+        goto general;
+    const CScript* script = nullptr;
+    CCode* code = CallCode(ip, &script);
+    if (code != nullptr && run->calls.size() < VM_MAX_CALL_DEPTH)
+    {
+        // What VM_RESUME would load after the entry, known here: the callee
+        // starts at its first op over the slots its arguments left.
+        if (!EnterScript(run, script, code, argc, VM_AT(ip) + 8, sp))
+            goto general;
+        VM_ENTER_CALLEE(code, argc);
+    }
+    uint32_t otherTypes = 0;
+#define VM_CHECK_ARGUMENT(k) otherTypes |= slots[sp - 1 - (k)].type ^ VM_TYPE_VALUE
+    VM_UNROLL_16(argc, VM_CHECK_ARGUMENT)
+#undef VM_CHECK_ARGUMENT
+    if (otherTypes != 0)
+        goto general;
+    VM_SAVE(VM_AT(ip) + 8, VM_AT(ip));
+    if (const SBuiltinFunction* entry = Code_Function_Entry(ip->a);
+        entry != nullptr && entry->function != nullptr && !g_Host.trace)
+    {
+        // A built-in, as CallFunction calls it; the loop's state is loaded
+        // again only where the call could have changed it (code decoded
+        // again, a debugger step asked for, the stack moved).
+        SValue args[CODE_ARGUMENT_COUNT];
+        const bool owned = LoadCallArguments(slots, sp, argc, args);
+        sp -= argc;
+        run->sp = sp;
+        const uint32_t stamp = g_VMDecodeStamp;
+        SValue result = SValue_MakeReal(0);
+        entry->function(&result, run->self, run->other, argc, args);
+        if (owned)  // built-ins only read their arguments
+            FreeCallArguments(args, argc);
+        if (!run->stop && stamp == g_VMDecodeStamp && !g_VMStepPending && run->sp == sp && run->slots == slots)
+        {
+            slots[sp].type = VM_TYPE_VALUE;
+            slots[sp].v = result;
+            ++sp;
+            ip += ip->words;
+            VM_NEXT();
+        }
+        PushValue(run, result);
+    }
+    else
+        CallFunction(run, ip->a, argc);
+    if (run->stop)
+        return;
+    VM_LOAD();
+    VM_NEXT();
+}
+
+callSources:
+{
+    const uint64_t magic = ip->magic;
+    const SVMOp* callOp = ip + static_cast<uint8_t>(magic >> 32);
+    int32_t count = static_cast<uint8_t>(magic >> 40);
+    int32_t argc = callOp->b;
+    int32_t stacked = argc - count;
+    if (callOp->kind != VMOP_CALL || sp - base < stacked || g_Host.trace)
+        goto callSourcesPush;
+    // Source j (the first push is the last argument) into target[n - 1 - j]:
+    // a real, or with BORROWED a local's text too, lent for a built-in's call
+    // (they only read their arguments, and nothing the call runs reaches the
+    // caller's locals; an argument slot's text is copied the general way, as
+    // code the built-in runs may write the slot).
+#define VM_CALL_SOURCE(j, n, target, BORROWED, FAIL)                                          \
+    do                                                                                        \
+    {                                                                                         \
+        uint32_t source = static_cast<uint8_t>(magic >> (8 * (j)));                           \
+        const SVMOp* push = ip + (source >> 3);                                               \
+        const SValue* from;                                                                   \
+        switch (source & 7)                                                                   \
+        {                                                                                     \
+        case VM_CALL_SOURCE_REAL:                                                             \
+        {                                                                                     \
+            double real;                                                                      \
+            std::memcpy(&real, &push->b, 8);                                                  \
+            target[(n) - 1 - (j)] = SValue_MakeReal(real);                                    \
+            continue;                                                                         \
+        }                                                                                     \
+        case VM_CALL_SOURCE_FIELD:                                                            \
+            if (run->self == nullptr)                                                         \
+                goto FAIL;                                                                    \
+            target[(n) - 1 - (j)] = SValue_MakeReal(FieldValue(run->self, push->c));          \
+            continue;                                                                         \
+        case VM_CALL_SOURCE_ARGUMENT:                                                         \
+            from = &callerArguments[push->a];                                                 \
+            if (!SValue_IsReal(from))                                                         \
+                goto FAIL;                                                                    \
+            break;                                                                            \
+        default:                                                                              \
+        {                                                                                     \
+            SVariableNode* node = locals ? FindLocal(locals, push->a) : nullptr;              \
+            if (node == nullptr)                                                              \
+                goto FAIL;                                                                    \
+            from = &node->value;                                                              \
+        }                                                                                     \
+        }                                                                                     \
+        if (SValue_IsReal(from))                                                              \
+            target[(n) - 1 - (j)] = SValue_MakeReal(from->real);                              \
+        else if (BORROWED && SValue_IsString(from))                                           \
+            target[(n) - 1 - (j)] = *from;                                                    \
+        else                                                                                  \
+            goto FAIL;                                                                        \
+    } while (0)
+    // Each count apart: the slot each push fills is known.
+#define VM_CALL_SOURCES(target, BORROWED, FAIL)                 \
+    switch (count)                                              \
+    {                                                           \
+    case 4:                                                     \
+        VM_CALL_SOURCE(0, 4, target, BORROWED, FAIL);           \
+        VM_CALL_SOURCE(1, 4, target, BORROWED, FAIL);           \
+        VM_CALL_SOURCE(2, 4, target, BORROWED, FAIL);           \
+        VM_CALL_SOURCE(3, 4, target, BORROWED, FAIL);           \
+        break;                                                  \
+    case 3:                                                     \
+        VM_CALL_SOURCE(0, 3, target, BORROWED, FAIL);           \
+        VM_CALL_SOURCE(1, 3, target, BORROWED, FAIL);           \
+        VM_CALL_SOURCE(2, 3, target, BORROWED, FAIL);           \
+        break;                                                  \
+    case 2:                                                     \
+        VM_CALL_SOURCE(0, 2, target, BORROWED, FAIL);           \
+        VM_CALL_SOURCE(1, 2, target, BORROWED, FAIL);           \
+        break;                                                  \
+    default: VM_CALL_SOURCE(0, 1, target, BORROWED, FAIL); break; \
+    }
+    const SValue* callerArguments = g_Arguments.m_pWindow;
+    if ((magic >> 49) & 1)
+    {
+        // A built-in: its arguments gathered here, the stacked ones after
+        // the sources, as the call op would take them.
+        const SBuiltinFunction* entry = Code_Function_Entry(callOp->a);
+        if (entry == nullptr || entry->function == nullptr)
+            goto callSourcesPush;
+        SValue args[CODE_ARGUMENT_COUNT];
+        uint32_t otherTypes = 0;
+        for (int32_t k = 0; k < stacked; ++k)
+            otherTypes |= slots[sp - 1 - k].type ^ VM_TYPE_VALUE;
+        if (otherTypes != 0)
+            goto callSourcesPush;
+        VM_CALL_SOURCES(args, true, callSourcesPush)
+        const bool owned = stacked > 0 && LoadCallArguments(slots, sp, stacked, args + count);
+        if (magic >> 48 & 1)
+            g_ArrayIndexError.failed = 0;
+        VM_SAVE(VM_AT(callOp) + 8, VM_AT(callOp));
+        sp -= stacked;
+        run->sp = sp;
+        const uint32_t stamp = g_VMDecodeStamp;
+        SValue result = SValue_MakeReal(0);
+        entry->function(&result, run->self, run->other, argc, args);
+        if (owned)
+            FreeCallArguments(args + count, stacked);
+        if (!run->stop && stamp == g_VMDecodeStamp && !g_VMStepPending && run->sp == sp && run->slots == slots)
+        {
+            slots[sp].type = VM_TYPE_VALUE;
+            slots[sp].v = result;
+            ++sp;
+            ip = callOp + callOp->words;
+            VM_NEXT();
+        }
+        PushValue(run, result);
+        if (run->stop)
+            return;
+        VM_LOAD();
+        VM_NEXT();
+    }
+    if (run->calls.size() >= VM_MAX_CALL_DEPTH)
+        goto callSourcesPush;
+    const CScript* script = nullptr;
+    CCode* code = CallCode(callOp, &script);
+    if (code == nullptr)
+        goto callSourcesPush;
+    // The arguments pushed before, then the pushes' reals as their own ops
+    // would push them.
+    SValue* window;
+    if (stacked == 0)
+    {
+        g_Arguments.Open();
+        window = g_Arguments.m_pWindow;
+    }
+    else if ((window = TakeArguments(slots, sp, stacked, count)) == nullptr)
+        goto callSourcesPush;
+    VM_CALL_SOURCES(window, false, callSourcesUndo)
+#undef VM_CALL_SOURCES
+#undef VM_CALL_SOURCE
+    if (magic >> 48 & 1)
+        g_ArrayIndexError.failed = 0;
+    EnterFrame(run, script, code, argc, VM_AT(callOp) + 8, sp - stacked);
+    VM_ENTER_CALLEE(code, stacked);
+}
+callSourcesUndo:
+    // A source holds no real: the window goes again (the stack still holds
+    // what it took) and the push runs as its own op.
+    for (SValue& slot : g_Arguments)
+        slot = SValue_MakeReal(0);
+    g_Arguments.Close();
+callSourcesPush:
+    switch (ip->magic & 7)
+    {
+    case VM_CALL_SOURCE_LOCAL: goto pushLocal;
+    case VM_CALL_SOURCE_ARGUMENT: goto pushArgument;
+    case VM_CALL_SOURCE_FIELD: goto pushBuiltin;
+    default: goto pushReal;
+    }
+
+    // As the general exit runs it where no script was called and nothing
+    // (a with block, a repeat's count) is left to release: the run ends as
+    // at the code's end, so a walk goes on with its next instance here.
+exitRun:
+    if (sp != 0 || !run->calls.empty())
+        goto general;
+    run->exited = true;
+    goto end;
+
+ret:
+{
+    if (sp - base < 1 || slots[sp - 1].type != VM_TYPE_VALUE || run->calls.empty())
+        goto general;
+    if (sp - base > 1)
+    {
+        // What the script left below the value (a repeat's count, a with
+        // block) goes first; the value takes the callee's first slot.
+        SValue value = VM_LoadValue(&slots[--sp].v);
+        run->sp = sp;
+        Drop(run, base);
+        slots[base].type = VM_TYPE_VALUE;
+        slots[base].v = value;
+    }
+    int32_t pc = LeaveFrame(run);
+    // What VM_RESUME would load, known here but for the caller's ops.
+    sp = base + 1;
+    base = run->base;
+    locals = run->locals;
+    SVMDecoded* decoded = run->buffer->m_pDecoded;
+    if (decoded == nullptr || decoded->epoch != g_VMDecodeEpoch)
+        decoded = VM_Decode(run->buffer);
+    ops = decoded->ops;
+    ip = ops + static_cast<uint32_t>(pc) / 4;
+    VM_NEXT();
+}
+
+    // A number read from a local or an argument slot, or the general way.
+#define VM_READ_LOCAL(value)                                                      \
+    do                                                                            \
+    {                                                                             \
+        SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;        \
+        if (node == nullptr || !SValue_IsReal(&node->value))                      \
+            goto general;                                                         \
+        value = node->value.real;                                                 \
+    } while (0)
+#define VM_READ_ARGUMENT(value)                          \
+    do                                                   \
+    {                                                    \
+        const SValue* argument = &g_Arguments[ip->a];    \
+        if (!SValue_IsReal(argument))                    \
+            goto general;                                \
+        value = argument->real;                          \
+    } while (0)
+#define VM_SOURCE_ARITHK(label, READ)                  \
+    label:                                             \
+    {                                                  \
+        double value;                                  \
+        READ(value);                                   \
+        g_ArrayIndexError.failed = 0;                  \
+        VM_PUSH_REAL(ArithK(ip->extra, value, ip->b, ip->magic));  \
+        ip += ip->words;                               \
+        VM_NEXT();                                     \
+    }
+#define VM_SOURCE_CMPK_BRANCH(label, READ)                                                 \
+    label:                                                                                 \
+    {                                                                                      \
+        double value;                                                                      \
+        READ(value);                                                                       \
+        g_ArrayIndexError.failed = 0;                                                      \
+        cond = Compare(ip->extra & 0xFF, value - ip->b) == ((ip->extra >> 8) != 0);        \
+        from = ip;                                                                         \
+        ip = cond ? ops + ip->c : ip + ip->words;                                          \
+        goto branched;                                                                     \
+    }
+    // The flag of the comparison with the constant, for && or ||.
+#define VM_SOURCE_CMPK(label, READ)                                \
+    label:                                                         \
+    {                                                              \
+        double value;                                              \
+        READ(value);                                               \
+        g_ArrayIndexError.failed = 0;                              \
+        slots[sp].type = VM_TYPE_BOOL;                             \
+        slots[sp].i = Compare(ip->extra, value - ip->b) ? 1 : 0;   \
+        ++sp;                                                      \
+        ip += ip->words;                                           \
+        VM_NEXT();                                                 \
+    }
+    // A built-in of self that is a field, read in place (the op was fused
+    // only for one); without self the push runs the general way.
+#define VM_READ_FIELD(value)                                                \
+    do                                                                      \
+    {                                                                       \
+        if (run->self == nullptr)                                           \
+            goto general;                                                   \
+        value = FieldValue(run->self, ip->a);                               \
+    } while (0)
+    VM_SOURCE_ARITHK(localArithK, VM_READ_LOCAL)
+    VM_SOURCE_ARITHK(argumentArithK, VM_READ_ARGUMENT)
+    VM_SOURCE_ARITHK(fieldArithK, VM_READ_FIELD)
+    VM_SOURCE_CMPK_BRANCH(localCompareKBranch, VM_READ_LOCAL)
+    VM_SOURCE_CMPK_BRANCH(argumentCompareKBranch, VM_READ_ARGUMENT)
+    VM_SOURCE_CMPK_BRANCH(fieldCompareKBranch, VM_READ_FIELD)
+    VM_SOURCE_CMPK(localCompareK, VM_READ_LOCAL)
+    VM_SOURCE_CMPK(fieldCompareK, VM_READ_FIELD)
+
+    // Both flags as their ops would push them, joined as the join's op
+    // would, and the branch.
+flagsCompareKBranch:
+{
+    const uint64_t magic = ip->magic;
+    const SVMOp* second = ip + static_cast<uint8_t>(magic);
+#define VM_READ_FLAG_SOURCE(op, field, out)                                         \
+    do                                                                              \
+    {                                                                               \
+        if (field)                                                                  \
+        {                                                                           \
+            if (run->self == nullptr)                                               \
+                goto general;                                                       \
+            out = FieldValue(run->self, (op)->a);                                   \
+        }                                                                           \
+        else                                                                        \
+        {                                                                           \
+            SVariableNode* node = locals ? FindLocal(locals, (op)->a) : nullptr;    \
+            if (node == nullptr || !SValue_IsReal(&node->value))                    \
+                goto general;                                                       \
+            out = node->value.real;                                                 \
+        }                                                                           \
+    } while (0)
+    double x, y;
+    VM_READ_FLAG_SOURCE(ip, magic & 0x100, x);
+    VM_READ_FLAG_SOURCE(second, magic & 0x200, y);
+#undef VM_READ_FLAG_SOURCE
+    g_ArrayIndexError.failed = 0;
+    bool p = Compare(ip->extra, x - ip->b), q = Compare(second->extra, y - second->b);
+    const uint32_t opcode = static_cast<uint32_t>(magic >> 16);
+    bool result = opcode == VM_AND ? (p && q) : opcode == VM_OR ? (p || q) : (p != q);
+    cond = result == ((magic & 0x400) != 0);
+    from = ip;
+    ip = cond ? ops + ip->c : ip + ip->words;
+    goto branched;
+}
+#undef VM_SOURCE_ARITHK
+#undef VM_SOURCE_CMPK_BRANCH
+#undef VM_SOURCE_CMPK
+
+    // The value stored to the field c, and on past the pop; an unchanged
+    // value of a field that marks a flag is pushed for the pop's own op,
+    // which calls the setter.
+#define VM_FIELD_STORE_NEXT(value)                   \
+    do                                               \
+    {                                                \
+        g_ArrayIndexError.failed = 0;                \
+        if (!StoreField(run->self, ip->c, value))    \
+        {                                            \
+            VM_PUSH_REAL(value);                     \
+            ip += ip->words - 2;                     \
+            VM_NEXT();                               \
+        }                                            \
+        ip += ip->words;                             \
+        VM_NEXT();                                   \
+    } while (0)
+fieldArithKPop:
+{
+    double value;
+    VM_READ_FIELD(value);
+    value = ArithK(ip->extra, value, ip->b, ip->magic);
+    VM_FIELD_STORE_NEXT(value);
+}
+
+    // The step as fieldArithKPop runs it, then the test of the value the
+    // field kept (a float) as fieldCompareKBranch reads it.
+fieldStepTest:
+{
+    CInstance* self = run->self;
+    if (self == nullptr)
+        goto general;
+    // The step reads and stores the same float field: what the test reads
+    // back is the step rounded to a float.
+    char* field = reinterpret_cast<char*>(self) + (ip->a & 0xFFFF);
+    float kept;
+    std::memcpy(&kept, field, 4);
+    const uint32_t extra = ip->extra;
+    double value = StepK(VM_STEP_TEST_ARITH(extra), kept, ip->b);
+    g_ArrayIndexError.failed = 0;
+    if (!StoreField(self, ip->c, value))
+    {
+        VM_PUSH_REAL(value);
+        ip += VM_STEP_TEST_WORDS(extra) - 2;
+        VM_NEXT();
+    }
+    const float stored = static_cast<float>(value);
+    const double h = static_cast<double>(stored) - static_cast<int32_t>(ip->magic >> 32);
+    const uint32_t opcode = VM_STEP_TEST_OPCODE(extra);
+    // Above or below a bound are the tests a step is made for.
+    if (opcode == VM_SGT)
+        cond = h > Math_Epsilon;
+    else if (opcode == VM_SLT)
+        cond = h < -Math_Epsilon;
+    else
+        cond = Compare(opcode, h);
+    cond = cond == (VM_STEP_TEST_TAKEN(extra) != 0);
+    from = ip;  // its last word is the test's branch
+    ip = cond ? ops + static_cast<uint32_t>(ip->magic) : ip + ip->words;
+    goto branched;
+}
+
+    // As fieldFieldArithPop, the right side a number in a variable of self
+    // or a local; anything else the general way.
+fieldSourceArithPop:
+{
+    double left;
+    VM_READ_FIELD(left);
+    SVariableNode* node;
+    if (ip->extra & VM_FIELD_SOURCE_LOCAL)
+        node = locals ? FindLocal(locals, ip->b) : nullptr;
+    else
+        node = SelfNode(run, ip->b, (ip->extra & VM_SELF_UNQUALIFIED) ? -6 : -1);
+    if (node == nullptr || !SValue_IsReal(&node->value))
+        goto general;
+    double value = Arith(ip->extra & VM_ARITH_MASK, left, node->value.real);
+    VM_FIELD_STORE_NEXT(value);
+}
+
+fieldFieldArithPop:
+{
+    double left, right;
+    VM_READ_FIELD(left);
+    right = FieldValue(run->self, ip->b);
+    double value = Arith(ip->extra, left, right);
+    VM_FIELD_STORE_NEXT(value);
+}
+#undef VM_FIELD_STORE_NEXT
+#undef VM_READ_FIELD
+
+    // A variable of self holding a number, or the push the general way.
+#define VM_READ_SELF(node)                                                                            \
+    do                                                                                                \
+    {                                                                                                 \
+        node = SelfNode(run, ip->a, (ip->extra & VM_SELF_UNQUALIFIED) ? -6 : -1);              \
+        if (node == nullptr || !SValue_IsReal(&node->value))                                          \
+            goto general;                                                                             \
+    } while (0)
+selfArithK:
+{
+    SVariableNode* node;
+    VM_READ_SELF(node);
+    g_ArrayIndexError.failed = 0;
+    VM_PUSH_REAL(ArithK(ip->extra & VM_SOURCE_DETAIL, node->value.real, ip->b, ip->magic));
+    ip += ip->words;
+    VM_NEXT();
+}
+
+selfArithKPop:
+{
+    SVariableNode* node;
+    VM_READ_SELF(node);
+    double value = ArithK(ip->extra & VM_SOURCE_DETAIL, node->value.real, ip->b, ip->magic);
+    bool sameTarget = ip->c == ip->a && ((ip->extra & VM_SELF_UNQUALIFIED) != 0) ==
+                                            ((ip->extra & VM_SELF_UNQUALIFIED_C) != 0);
+    if (!sameTarget)
+        node = SelfNode(run, ip->c, (ip->extra & VM_SELF_UNQUALIFIED_C) ? -6 : -1);
+    g_ArrayIndexError.failed = 0;
+    if (node == nullptr || SValue_IsArray(&node->value))
+    {
+        // A new variable or an array: the pop's own op stores it.
+        VM_PUSH_REAL(value);
+        ip += ip->words - 2;
+        VM_NEXT();
+    }
+    if (!SValue_IsReal(&node->value))
+        SValue_Free(&node->value);
+    node->value = SValue_MakeReal(value);
+    ip += ip->words;
+    VM_NEXT();
+}
+
+    // The step as selfArithKPop runs it on a number of self's list, then
+    // the test as selfCompareKBranch runs it on the same node.
+selfStepTest:
+{
+    SVariableNode* node;
+    VM_READ_SELF(node);
+    double value = StepK(VM_STEP_TEST_ARITH(ip->extra), node->value.real, ip->b);
+    g_ArrayIndexError.failed = 0;
+    node->value = SValue_MakeReal(value);
+    cond = Compare(VM_STEP_TEST_OPCODE(ip->extra), value - static_cast<int32_t>(ip->magic >> 32)) ==
+           (VM_STEP_TEST_TAKEN(ip->extra) != 0);
+    from = ip;  // its last word is the test's branch
+    ip = cond ? ops + static_cast<uint32_t>(ip->magic) : ip + ip->words;
+    goto branched;
+}
+
+selfCompareKBranch:
+{
+    SVariableNode* node;
+    VM_READ_SELF(node);
+    g_ArrayIndexError.failed = 0;
+    cond = Compare(ip->extra & 0xFF, node->value.real - ip->b) == ((ip->extra & 0x100) != 0);
+    from = ip;
+    ip = cond ? ops + ip->c : ip + ip->words;
+    goto branched;
+}
+#undef VM_READ_SELF
+
+    // As the conv and valueArith run them: the real's whole part as 32 bits,
+    // which stays .i when it was made .i first, else gives a real.
+localBitK:
+{
+    double value;
+    if (ip->extra & VM_SOURCE_ARGUMENT_A)
+        VM_READ_ARGUMENT(value);
+    else
+        VM_READ_LOCAL(value);
+    SVariableNode* target = nullptr;
+    if (ip->kind == VMOP_LOCAL_BITK_POP && (locals == nullptr || (target = NumberTarget(locals, ip->c)) == nullptr))
+        goto general;
+    const uint32_t opcode = ip->extra & 0xFF;
+    const int32_t k = ip->b;
+    bool isInt = (ip->extra & VM_BITK_INT) != 0;
+    int32_t i32 = 0;
+    double out = 0;
+    if (isInt)
+    {
+        int32_t v = Real_ToInt32(value);
+        i32 = opcode == VM_AND ? (v & k) : opcode == VM_OR ? (v | k) : (v ^ k);
+        out = i32;
+    }
+    else
+    {
+        out = VM_IntegerOp(opcode, Real_ToInt32(value), k);
+    }
+    g_ArrayIndexError.failed = 0;
+    if (target != nullptr)
+        target->value = SValue_MakeReal(out);
+    else if (isInt)
+    {
+        slots[sp].type = VM_TYPE_INT;
+        slots[sp].i = i32;
+        ++sp;
+    }
+    else
+        VM_PUSH_REAL(out);
+    ip += ip->words;
+    VM_NEXT();
+}
+
+    // As the conv makes a real .i.
+localInt:
+{
+    double value;
+    VM_READ_LOCAL(value);
+    slots[sp].type = VM_TYPE_INT;
+    slots[sp].i = Real_ToInt32(value);
+    ++sp;
+    ip += ip->extra;
+    VM_NEXT();
+}
+
+    // As valueArith leaves the flag, then as branchTrue or branchFalse.
+flagLogicBranch:
+{
+    if (sp - base < 2 || slots[sp - 1].type != VM_TYPE_BOOL || slots[sp - 2].type != VM_TYPE_BOOL)
+        goto general;
+    bool x = (slots[sp - 2].i & 0xFF) != 0, y = (slots[sp - 1].i & 0xFF) != 0;
+    const uint32_t opcode = static_cast<uint32_t>(ip->a);
+    bool result = opcode == VM_AND ? (x && y) : opcode == VM_OR ? (x || y) : (x != y);
+    sp -= 2;
+    cond = result == (ip->extra != 0);
+    from = ip;
+    ip = cond ? ops + ip->c : ip + ip->words;
+    goto branched;
+}
+
+localArithKPop:
+{
+    SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;
+    if (node == nullptr || !SValue_IsReal(&node->value))
+        goto general;
+    double value = ArithK(ip->extra, node->value.real, ip->b, ip->magic);
+    if (ip->c != ip->a && (node = NumberTarget(locals, ip->c)) == nullptr)
+        goto general;
+    g_ArrayIndexError.failed = 0;
+    node->value = SValue_MakeReal(value);
+    ip += ip->words;
+    VM_NEXT();
+}
+
+arithPopLocal:
+{
+    if (sp - base < 2)
+        goto general;
+    SVMSlot* right = &slots[sp - 1];
+    SVMSlot* left = right - 1;
+    if (right->type != static_cast<uint32_t>(ip->b) || left->type != static_cast<uint32_t>(ip->c))
+        goto general;
+    double a, b;
+    bool isValue = false, leftInt = false, rightInt = false;
+    if (!Number(left, &a, &isValue, &leftInt) || !Number(right, &b, &isValue, &rightInt) ||
+        ((ip->extra == VMARITH_DIV || ip->extra == VMARITH_MOD) && std::fabs(b) < 1e-10))
+        goto general;
+    if (locals == nullptr)
+        locals = RunLocals(run);
+    SVariableNode* node = NumberTarget(locals, ip->a);
+    if (node == nullptr)
+        goto general;
+    g_ArrayIndexError.failed = 0;
+    node->value = SValue_MakeReal(Arith(ip->extra, a, b));
+    sp -= 2;
+    ip += ip->words;
+    VM_NEXT();
+}
+
+    // Self's variables. Getters and setters may report an error, which
+    // names this instruction, and may end the run.
+pushBuiltin:
+{
+    const SBuiltinVariable* entry = g_VMBuiltinEntries[ip->a];
+    if (entry == nullptr || entry->getter == nullptr)
+        goto general;
+    if (entry->field.type != BUILTIN_FIELD_NONE && run->self != nullptr)
+    {
+        // The getter's read of the field, in place.
+        double number = FieldValue(run->self, VM_FieldRead(entry->field));
+        g_ArrayIndexError.failed = 0;
+        VM_PUSH_REAL(number);
+        ip += ip->words;
+        VM_NEXT();
+    }
+    VM_SAVE(VM_AT(ip) + 4 * ip->words, VM_AT(ip));
+    SValue value = SValue_MakeReal(0);
+    g_ArrayIndexError.failed = 0;
+    if (!entry->getter(run->self, -1, &value))
+        ReadFailed(ip->b, ip->a, -1);
+    slots[sp].type = VM_TYPE_VALUE;
+    slots[sp].v = value;
+    ++sp;
+    if (run->stop)
+    {
+        run->sp = sp;
+        return;
+    }
+    ip += ip->words;
+    VM_NEXT();
+}
+
+popBuiltin:
+{
+    if (sp - base < 1)
+        goto general;
+    SVMSlot* top = &slots[sp - 1];
+    double number;
+    bool isValue = false, isInt = false;
+    const SBuiltinVariable* entry = g_VMBuiltinEntries[ip->a];
+    if (top->type != static_cast<uint32_t>(ip->b) || !Number(top, &number, &isValue, &isInt) || entry == nullptr)
+        goto general;
+    --sp;
+    if (entry->field.set && entry->canSet && entry->setter && run->self != nullptr)
+    {
+        // The setter's store, in place; an unchanged value of a field that
+        // marks a flag calls the setter below.
+        if (StoreField(run->self, VM_FieldStore(entry->field), number))
+        {
+            g_ArrayIndexError.failed = 0;
+            ip += ip->words;
+            VM_NEXT();
+        }
+    }
+    VM_SAVE(VM_AT(ip) + 4 * ip->words, VM_AT(ip));
+    SValue value = SValue_MakeReal(number);
+    g_ArrayIndexError.failed = 0;
+    WriteDone(entry->canSet && entry->setter && entry->setter(run->self, -1, &value), ip->a);
+    if (run->stop)
+        return;
+    ip += ip->words;
+    VM_NEXT();
+}
+
+    // Self's own variables and the globals: one node of a variable list.
+pushSelf:
+pushGlobal:
+{
+    SVariableNode* node = ip->kind == VMOP_PUSH_GLOBAL ? GlobalNode(ip->a) : SelfNode(run, ip->a, ip->b);
+    if (node == nullptr || !SValue_IsReal(&node->value))
+        goto general;
+    g_ArrayIndexError.failed = 0;
+    VM_PUSH_REAL(node->value.real);
+    ip += ip->words;
+    VM_NEXT();
+}
+
+dup:
+{
+    if (sp - base < 1 || slots[sp - 1].type != static_cast<uint32_t>(ip->b) ||
+        (ip->b == static_cast<int32_t>(VM_TYPE_VALUE) && !SValue_IsReal(&slots[sp - 1].v)))
+        goto general;
+    std::memcpy(static_cast<void*>(&slots[sp]), &slots[sp - 1], sizeof(SVMSlot));
+    ++sp;
+    ip += ip->words;
+    VM_NEXT();
+}
+
+countDown:
+{
+    if (sp - base < 1 || slots[sp - 1].type != VM_TYPE_INT)
+        goto general;
+    // .i arithmetic wraps
+    int32_t left = static_cast<int32_t>(static_cast<uint32_t>(slots[sp - 1].i) - 1u);
+    slots[sp - 1].i = left;
+    from = ip;
+    ip = left != 0 ? ops + ip->a : ip + ip->words;
+    goto branched;
+}
+
+valueArith:
+{
+    if (sp - base < 2)
+        goto general;
+    SVMSlot* right = &slots[sp - 1];
+    SVMSlot* left = right - 1;
+    if (right->type != static_cast<uint32_t>(ip->b) || left->type != static_cast<uint32_t>(ip->c) ||
+        (right->type == VM_TYPE_VALUE && !SValue_IsReal(&right->v)) ||
+        (left->type == VM_TYPE_VALUE && !SValue_IsReal(&left->v)))
+        goto general;
+    uint32_t opcode = static_cast<uint32_t>(ip->a);
+    if (left->type == VM_TYPE_INT && right->type == VM_TYPE_INT && opcode != VM_REM && opcode != VM_SHL &&
+        opcode != VM_SHR)
+    {
+        // .i with .i stays .i, as the value operation leaves it
+        int32_t x = left->i, y = right->i;
+        left->i = opcode == VM_AND ? (x & y) : opcode == VM_OR ? (x | y) : (x ^ y);
+        --sp;
+        ip += ip->words;
+        VM_NEXT();
+    }
+    if (left->type == VM_TYPE_BOOL && right->type == VM_TYPE_BOOL)
+    {
+        bool x = (left->i & 0xFF) != 0, y = (right->i & 0xFF) != 0;
+        left->i = (opcode == VM_AND ? (x && y) : opcode == VM_OR ? (x || y) : (x != y)) ? 1 : 0;
+        --sp;
+        ip += ip->words;
+        VM_NEXT();
+    }
+    if (left->type == VM_TYPE_VALUE && right->type == VM_TYPE_INT && opcode != VM_SHL && opcode != VM_SHR &&
+        (opcode != VM_REM || right->i != 0))
+    {
+        // a real and an .i give a real, as the value operation makes it
+        left->v.real = VM_IntegerOp(opcode, Real_ToInt32(left->v.real), right->i);
+        --sp;
+        ip += ip->words;
+        VM_NEXT();
+    }
+    if (ip->a == static_cast<int32_t>(VM_REM))
+    {
+        int32_t divisor = right->type == VM_TYPE_DOUBLE ? Real_ToInt32(right->d)
+                          : right->type == VM_TYPE_INT  ? right->i
+                          : right->type == VM_TYPE_LONG ? VM_LongToInt32(right->l)
+                                                        : Real_ToInt32(right->v.real);
+        if (divisor == 0)
+            goto general;  // the general way reports the division by zero
+    }
+    sp -= VM_DoArith(static_cast<uint32_t>(ip->a), static_cast<uint32_t>(ip->b), static_cast<uint32_t>(ip->c), right);
+    ip += ip->words;
+    VM_NEXT();
+}
+
+valueUnary:
+{
+    if (sp - base < 1)
+        goto general;
+    SVMSlot* top = &slots[sp - 1];
+    if (top->type != static_cast<uint32_t>(ip->b) || (top->type == VM_TYPE_VALUE && !SValue_IsReal(&top->v)))
+        goto general;
+    if (ip->a == static_cast<int32_t>(VM_NEG))
+        VM_DoNeg(static_cast<uint32_t>(ip->b), top);
+    else if (top->type == VM_TYPE_BOOL)
+        top->i = (top->i & 0xFF) ? 0 : 1;
+    else
+        VM_DoNot(static_cast<uint32_t>(ip->b), top);
+    ip += ip->words;
+    VM_NEXT();
+}
+
+    // Object indices and instance ids; the others (self, other, all, ...)
+    // and a read that fails the general way, which reports it.
+pushTarget:
+{
+    if (sp - base < 1 || slots[sp - 1].type != VM_TYPE_INT || slots[sp - 1].i < 0)
+        goto general;
+    int32_t target = slots[sp - 1].i;
+    if (const SValue* number = TargetNumber(target, ip->a))
+    {
+        // A number of an instance named by its id, read in place.
+        g_ArrayIndexError.failed = 0;
+        slots[sp - 1].type = VM_TYPE_VALUE;
+        slots[sp - 1].v.kind = number->kind;
+        slots[sp - 1].v.pointer = nullptr;
+        slots[sp - 1].v.real = number->real;
+        ip += ip->words;
+        VM_NEXT();
+    }
+    if (double field; TargetField(target, ip->a, &field))
+    {
+        g_ArrayIndexError.failed = 0;
+        slots[sp - 1].type = VM_TYPE_VALUE;
+        slots[sp - 1].v = SValue_MakeReal(field);
+        ip += ip->words;
+        VM_NEXT();
+    }
+    SValue value = SValue_MakeReal(0);
+    SArrayIndexError_Clear();
+    bool read = Variable_GetOnTarget(target, ip->a, -1, &value);
+    slots[sp - 1].type = VM_TYPE_VALUE;
+    slots[sp - 1].v = value;
+    if (!read)
+    {
+        // reported where the general way reports it, without a second read
+        VM_SAVE(VM_AT(ip + ip->words), VM_AT(ip));
+        ReadFailed(target, ip->a, -1);
+        if (run->stop)
+            return;
+        VM_LOAD();
+        VM_NEXT();
+    }
+    ip += ip->words;
+    VM_NEXT();
+}
+
+popTarget:
+{
+    if (sp - base < 2 || slots[sp - 1].type != VM_TYPE_INT || slots[sp - 1].i < 0)
+        goto general;
+    double number;
+    bool isValue = false, isInt = false;
+    if (slots[sp - 2].type != static_cast<uint32_t>(ip->b) || !Number(&slots[sp - 2], &number, &isValue, &isInt))
+        goto general;
+    int32_t target = slots[sp - 1].i;
+    sp -= 2;
+    if (SValue* stored = TargetNumber(target, ip->a))
+    {
+        // Over a number of an instance named by its id, in place.
+        g_ArrayIndexError.failed = 0;
+        *stored = SValue_MakeReal(number);
+        ip += ip->words;
+        VM_NEXT();
+    }
+    SValue value = SValue_MakeReal(number);
+    SArrayIndexError_Clear();
+    bool ok = Variable_SetOnTarget(target, ip->a, -1, &value);
+    if (!ok || g_ArrayIndexError.failed)
+    {
+        // reported where the general way reports it
+        VM_SAVE(VM_AT(ip + ip->words), VM_AT(ip));
+        WriteDone(ok, ip->a);
+        if (run->stop)
+            return;
+        VM_LOAD();
+    }
+    else
+        ip += ip->words;
+    VM_NEXT();
+}
+
+caseK:
+{
+    double h;
+    if (sp - base < 1 || slots[sp - 1].type != static_cast<uint32_t>(ip->b) || !DifferenceK(&slots[sp - 1], ip->a, &h))
+        goto general;
+    from = ip;
+    ip = Compare(VM_SEQ, h) ? ops + ip->c : ip + ip->words;
+    goto branched;
+}
+
+popSelf:
+popGlobal:
+{
+    if (sp - base < 1)
+        goto general;
+    SVMSlot* top = &slots[sp - 1];
+    double number;
+    bool isValue = false, isInt = false;
+    if (top->type != static_cast<uint32_t>(ip->b) || !Number(top, &number, &isValue, &isInt))
+        goto general;
+    // New variables and arrays the general way.
+    SVariableNode* node = ip->kind == VMOP_POP_GLOBAL ? GlobalNode(ip->a) : SelfNode(run, ip->a, ip->c);
+    if (node == nullptr || SValue_IsArray(&node->value))
+        goto general;
+    if (!SValue_IsReal(&node->value))
+        SValue_Free(&node->value);
+    g_ArrayIndexError.failed = 0;
+    node->value = SValue_MakeReal(number);
+    --sp;
+    ip += ip->words;
+    VM_NEXT();
+}
+
+    // Two locals or arguments holding numbers, or the general way from the
+    // first push.
+#define VM_READ_TWO_LOCALS(x, y)                                                                         \
+    do                                                                                                   \
+    {                                                                                                    \
+        if (!SourceReal(locals, ip->a, (ip->extra & VM_SOURCE_ARGUMENT_A) != 0, &x) ||                   \
+            !SourceReal(locals, ip->b, (ip->extra & VM_SOURCE_ARGUMENT_B) != 0, &y))                     \
+            goto general;                                                                                \
+    } while (0)
+localLocalArith:
+{
+    double x, y;
+    VM_READ_TWO_LOCALS(x, y);
+    uint32_t arith = ip->extra & VM_SOURCE_DETAIL;
+    if ((arith == VMARITH_DIV || arith == VMARITH_MOD) && std::fabs(y) < 1e-10)
+        goto general;
+    g_ArrayIndexError.failed = 0;
+    VM_PUSH_REAL(Arith(arith, x, y));
+    ip += ip->words;
+    VM_NEXT();
+}
+
+localLocalArithPop:
+{
+    double x, y;
+    VM_READ_TWO_LOCALS(x, y);
+    uint32_t arith = ip->extra & VM_SOURCE_DETAIL;
+    if ((arith == VMARITH_DIV || arith == VMARITH_MOD) && std::fabs(y) < 1e-10)
+        goto general;
+    if (locals == nullptr)
+        locals = RunLocals(run);
+    SVariableNode* node = NumberTarget(locals, ip->c);
+    if (node == nullptr)
+        goto general;
+    g_ArrayIndexError.failed = 0;
+    node->value = SValue_MakeReal(Arith(arith, x, y));
+    ip += ip->words;
+    VM_NEXT();
+}
+
+    // x = x op y with op known: the general form above for anything but
+    // two reals.
+#define VM_LOCAL_ACCUM(label, OP)                                                                   \
+    label:                                                                                          \
+    {                                                                                               \
+        double y;                                                                                   \
+        SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;                          \
+        if (node == nullptr || !SValue_IsReal(&node->value) ||                                      \
+            !SourceReal(locals, ip->b, (ip->extra & VM_SOURCE_ARGUMENT_B) != 0, &y))                \
+            goto localLocalArithPop;                                                                \
+        g_ArrayIndexError.failed = 0;                                                               \
+        node->value = SValue_MakeReal(node->value.real OP y);                                       \
+        ip += ip->words;                                                                            \
+        VM_NEXT();                                                                                  \
+    }
+    VM_LOCAL_ACCUM(localAccumAdd, +)
+    VM_LOCAL_ACCUM(localAccumSub, -)
+    VM_LOCAL_ACCUM(localAccumMul, *)
+#undef VM_LOCAL_ACCUM
+
+    // x = (x op y) op2 k, as the push of x, the arithmetic with y and the
+    // constant's arithmetic stored back to x would make it.
+localAccumK:
+{
+    double y;
+    SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;
+    if (node == nullptr || !SValue_IsReal(&node->value) ||
+        !SourceReal(locals, ip->b, (ip->extra & VM_SOURCE_ARGUMENT_B) != 0, &y))
+        goto general;
+    uint32_t first = ip->extra & 0xF;
+    if ((first == VMARITH_DIV || first == VMARITH_MOD) && std::fabs(y) < 1e-10)
+        goto general;
+    double inner = Arith(first, node->value.real, y);
+    g_ArrayIndexError.failed = 0;
+    node->value = SValue_MakeReal(ArithK((ip->extra >> 4) & 0xF, inner, ip->c, ip->magic));
+    ip += ip->words;
+    VM_NEXT();
+}
+
+localLocalCompareBranch:
+{
+    double x, y;
+    VM_READ_TWO_LOCALS(x, y);
+    g_ArrayIndexError.failed = 0;
+    cond = Compare(ip->extra & 0xFF, x - y) == ((ip->extra & 0x100) != 0);
+    from = ip;
+    ip = cond ? ops + ip->c : ip + ip->words;
+    goto branched;
+}
+#undef VM_READ_TWO_LOCALS
+
+    // The top (a number of type c) with a local on its right: a .v result.
+#define VM_ARITH_WITH_LOCAL(out)                                                        \
+    do                                                                                  \
+    {                                                                                   \
+        if (sp - base < 1)                                                              \
+            goto general;                                                               \
+        SVMSlot* left = &slots[sp - 1];                                                 \
+        double a, b;                                                                    \
+        bool isValue = false, isInt = false;                                            \
+        if (!SourceReal(locals, ip->a, (ip->extra & VM_SOURCE_ARGUMENT_A) != 0, &b) ||  \
+            left->type != static_cast<uint32_t>(ip->c) || !Number(left, &a, &isValue, &isInt)) \
+            goto general;                                                               \
+        uint32_t arith = ip->extra & VM_SOURCE_DETAIL;                                  \
+        if ((arith == VMARITH_DIV || arith == VMARITH_MOD) && std::fabs(b) < 1e-10)     \
+            goto general;                                                               \
+        out = Arith(arith, a, b);                                                       \
+    } while (0)
+arithLocal:
+{
+    double out;
+    VM_ARITH_WITH_LOCAL(out);
+    g_ArrayIndexError.failed = 0;
+    slots[sp - 1].type = VM_TYPE_VALUE;
+    slots[sp - 1].v = SValue_MakeReal(out);
+    ip += ip->words;
+    VM_NEXT();
+}
+
+arithLocalPop:
+{
+    double out;
+    VM_ARITH_WITH_LOCAL(out);
+    if (locals == nullptr)
+        locals = RunLocals(run);
+    SVariableNode* node = NumberTarget(locals, ip->b);
+    if (node == nullptr)
+        goto general;
+    g_ArrayIndexError.failed = 0;
+    node->value = SValue_MakeReal(out);
+    --sp;
+    ip += ip->words;
+    VM_NEXT();
+}
+    // The value below compared with the result (a .v), and the branch.
+arithLocalCompareBranch:
+{
+    double out;
+    VM_ARITH_WITH_LOCAL(out);
+    if (sp - base < 2 || slots[sp - 2].type != VM_TYPE_VALUE || !SValue_IsReal(&slots[sp - 2].v))
+        goto general;
+    g_ArrayIndexError.failed = 0;
+    uint32_t test = static_cast<uint32_t>(ip->magic >> 32);
+    cond = Compare(test & 0xFF, slots[sp - 2].v.real - out) == ((test & 0x100) != 0);
+    sp -= 2;
+    from = ip;
+    ip = cond ? ops + static_cast<uint32_t>(ip->magic) : ip + ip->words;
+    goto branched;
+}
+#undef VM_ARITH_WITH_LOCAL
+
+    // The value on top compared with a local and a constant's arithmetic
+    // (not mod), and the branch.
+localArithKCompareBranch:
+{
+    SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;
+    if (sp - base < 1 || node == nullptr || !SValue_IsReal(&node->value) || slots[sp - 1].type != VM_TYPE_VALUE ||
+        !SValue_IsReal(&slots[sp - 1].v))
+        goto general;
+    double right = ArithK(ip->extra, node->value.real, ip->b, 0);
+    g_ArrayIndexError.failed = 0;
+    uint32_t test = static_cast<uint32_t>(ip->magic >> 32);
+    cond = Compare(test & 0xFF, slots[--sp].v.real - right) == ((test & 0x100) != 0);
+    from = ip;
+    ip = cond ? ops + static_cast<uint32_t>(ip->magic) : ip + ip->words;
+    goto branched;
+}
+
+    // The value on top compared with (x op k) op2 y, and the branch. The
+    // compare-and-branch tail stays written out in each op that keeps its
+    // test in magic: one macro for the five changed the code the compiler
+    // made for the whole loop, and a nested loop of other ops ran 1.6 times
+    // slower.
+localArithKLocalCompareBranch:
+{
+    SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;
+    double y;
+    if (sp - base < 1 || node == nullptr || !SValue_IsReal(&node->value) || slots[sp - 1].type != VM_TYPE_VALUE ||
+        !SValue_IsReal(&slots[sp - 1].v) || !SourceReal(locals, ip->c, (ip->extra & VM_SOURCE_ARGUMENT_B) != 0, &y))
+        goto general;
+    uint32_t second = (ip->extra >> 4) & 0xF;
+    if ((second == VMARITH_DIV || second == VMARITH_MOD) && std::fabs(y) < 1e-10)
+        goto general;
+    double right = Arith(second, ArithK(ip->extra & 0xF, node->value.real, ip->b, 0), y);
+    g_ArrayIndexError.failed = 0;
+    uint32_t test = static_cast<uint32_t>(ip->magic >> 32);
+    cond = Compare(test & 0xFF, slots[--sp].v.real - right) == ((test & 0x100) != 0);
+    from = ip;
+    ip = cond ? ops + static_cast<uint32_t>(ip->magic) : ip + ip->words;
+    goto branched;
+}
+
+    // A local's element, the instance and index on the stack: what the
+    // general path does, without taking the words apart. Range errors
+    // report as there.
+pushArgumentAt:
+{
+    if (sp - base < 2)
+        goto general;
+    SVMSlot* index = &slots[sp - 1];
+    SVMSlot* instance = index - 1;
+    if (index->type != VM_TYPE_INT || instance->type != VM_TYPE_INT || (instance->i != -1 && instance->i != -6) ||
+        index->i < 0 || index->i >= g_ArgumentCount || !SValue_IsReal(&g_Arguments[index->i]))
+        goto general;
+    double value = g_Arguments[index->i].real;
+    g_ArrayIndexError.failed = 0;
+    --sp;
+    instance->type = VM_TYPE_VALUE;
+    instance->v = SValue_MakeReal(value);
+    ip += ip->words;
+    VM_NEXT();
+}
+
+pushElement:
+{
+    if (sp - base < 2)
+        goto general;
+    SVMSlot* index = &slots[sp - 1];
+    SVMSlot* instance = index - 1;
+    if (index->type != VM_TYPE_INT || instance->type != VM_TYPE_INT || instance->i != -7)
+        goto general;
+    SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;
+    if (node == nullptr)
+        goto general;
+    int32_t at = index->i;
+    if (at < 0)
+        goto general;  // reported there
+    if (SValue_IsArray(&node->value) && node->value.array != nullptr)
+    {
+        // A number inside the array: the read's copy of it, in place.
+        SArray* block = node->value.array;
+        int32_t row = at / ARRAY_ROW_STRIDE, column = at % ARRAY_ROW_STRIDE;
+        if (row < block->rowCount && column < block->rows[row].length &&
+            SValue_IsReal(&block->rows[row].values[column]))
+        {
+            const SValue* element = &block->rows[row].values[column];
+            if (block->owner == nullptr)
+                block->owner = &node->value;
+            g_ArrayIndexError.failed = 0;
+            --sp;
+            instance->type = VM_TYPE_VALUE;
+            instance->v.kind = element->kind;
+            instance->v.pointer = nullptr;
+            instance->v.real = element->real;
+            ip += ip->words;
+            VM_NEXT();
+        }
+    }
+    VM_SAVE(VM_AT(ip) + 4 * ip->words, VM_AT(ip));
+    SValue value = SValue_MakeReal(0);
+    g_ArrayIndexError.failed = 0;
+    if (!SValue_GetArrayElement(&value, &node->value, at))
+        ReadFailed(-7, ip->a, at);
+    --sp;
+    instance->type = VM_TYPE_VALUE;
+    instance->v = value;
+    if (run->stop)
+    {
+        run->sp = sp;
+        return;
+    }
+    ip += ip->words;
+    VM_NEXT();
+}
+
+popElement:
+{
+    if (sp - base < 3)
+        goto general;
+    SVMSlot* index = &slots[sp - 1];
+    SVMSlot* instance = index - 1;
+    double number;
+    bool isValue = false, isInt = false;
+    if (index->type != VM_TYPE_INT || instance->type != VM_TYPE_INT || instance->i != -7 ||
+        instance[-1].type != static_cast<uint32_t>(ip->b) || !Number(&instance[-1], &number, &isValue, &isInt))
+        goto general;
+    int32_t at = index->i;
+    if (at < 0)
+        goto general;  // reported there
+    if (SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;
+        node && SValue_IsArray(&node->value) && node->value.array && node->value.array->owner == &node->value)
+    {
+        // A number over a number or nothing inside an array the local owns:
+        // the write's store, in place (growing, sharing and texts go there).
+        if (SValue* element =
+                SArray_NumberSlot(node->value.array, at / ARRAY_ROW_STRIDE, at % ARRAY_ROW_STRIDE))
+        {
+            g_ArrayIndexError.failed = 0;
+            *element = SValue_MakeReal(number);
+            sp -= 3;
+            ip += ip->words;
+            VM_NEXT();
+        }
+    }
+    sp -= 3;
+    VM_SAVE(VM_AT(ip) + 4 * ip->words, VM_AT(ip));
+    if (locals == nullptr)
+        locals = RunLocals(run);
+    SValue value = SValue_MakeReal(number);
+    g_ArrayIndexError.failed = 0;
+    SValue_SetArrayElement(&locals->FindOrAdd(ip->a)->value, &value, at);
+    WriteDone(true, ip->a);
+    if (run->stop)
+        return;
+    ip += ip->words;
+    VM_NEXT();
+}
+
+    // A local's element at indices read from locals, arguments or
+    // constants, as the ops of the index and the element op would make and
+    // use them. Anything else runs its instance's push here, and the
+    // index's and element's own ops after it (the general way's round trip
+    // for the push alone cost a growing array's fill a sixth more).
+elementApart:
+    slots[sp].type = VM_TYPE_INT;
+    slots[sp].i = -7;
+    ++sp;
+    ++ip;
+    VM_NEXT();
+
+localElement:
+{
+    const SValue* element = ElementRead(ip, locals);
+    if (element == nullptr)
+        goto elementApart;
+    g_ArrayIndexError.failed = 0;
+    VM_PUSH_REAL(element->real);
+    ip += ip->words;
+    VM_NEXT();
+}
+
+localElementPop:
+{
+    const SValue* element = ElementRead(ip, locals);
+    if (element == nullptr)
+        goto elementApart;
+    double number = element->real;
+    SVariableNode* target = NumberTarget(locals, static_cast<int32_t>(static_cast<uint32_t>(ip->magic)));
+    if (target == nullptr)
+        goto elementApart;
+    g_ArrayIndexError.failed = 0;
+    target->value = SValue_MakeReal(number);
+    ip += ip->words;
+    VM_NEXT();
+}
+
+localElementCompareBranch:
+{
+    if (sp - base < 1 || slots[sp - 1].type != VM_TYPE_VALUE || !SValue_IsReal(&slots[sp - 1].v))
+        goto elementApart;
+    const SValue* element = ElementRead(ip, locals);
+    if (element == nullptr)
+        goto elementApart;
+    g_ArrayIndexError.failed = 0;
+    uint32_t test = static_cast<uint32_t>(ip->magic >> 32);
+    cond = Compare(test & 0xFF, slots[--sp].v.real - element->real) == ((test & 0x100) != 0);
+    from = ip;
+    ip = cond ? ops + static_cast<uint32_t>(ip->magic) : ip + ip->words;
+    goto branched;
+}
+
+localCompareBranch:
+{
+    const SValue* right = SourceValue(locals, ip->a, (ip->extra & VM_SOURCE_ARGUMENT_A) != 0);
+    if (right == nullptr)
+        goto general;
+    if (sp - base < 1 || slots[sp - 1].type != VM_TYPE_VALUE || !SValue_IsReal(&slots[sp - 1].v) ||
+        !SValue_IsReal(right))
+    {
+        // Texts compared and the like: the push as its own op does it (a
+        // number, or a local's text copied), then the comparison's own op.
+        bool text = SValue_IsString(right) && !(ip->extra & VM_SOURCE_ARGUMENT_A);
+        if (!SValue_IsReal(right) && !text)
+            goto general;
+        g_ArrayIndexError.failed = 0;
+        if (text)
+        {
+            slots[sp].type = VM_TYPE_VALUE;
+            slots[sp].v.kind = right->kind;
+            slots[sp].v.str = VM_StrDup(right->str);
+            slots[sp].v.real = 0.0;
+            ++sp;
+        }
+        else
+            VM_PUSH_REAL(right->real);
+        ip += 2;  // the push's words
+        VM_NEXT();
+    }
+    g_ArrayIndexError.failed = 0;
+    cond = Compare(ip->extra & 0xFF, slots[--sp].v.real - right->real) == ((ip->extra & 0x100) != 0);
+    from = ip;
+    ip = cond ? ops + ip->c : ip + ip->words;
+    goto branched;
+}
+
+localElementStore:
+{
+    if (sp - base < 1)
+        goto elementApart;
+    SVMSlot* top = &slots[sp - 1];
+    double number;
+    bool isValue = false, isInt = false;
+    if (top->type != VM_ELEMENT_T2(ip->extra) || !Number(top, &number, &isValue, &isInt))
+        goto elementApart;
+    int32_t row, column;
+    if (!ElementAt(ip, locals, &row, &column))
+        goto elementApart;
+    if (SVariableNode* node = FindLocal(locals, ip->a);
+        node && SValue_IsArray(&node->value) && node->value.array && node->value.array->owner == &node->value)
+    {
+        if (SValue* element = SArray_NumberSlot(node->value.array, row, column))
+        {
+            g_ArrayIndexError.failed = 0;
+            *element = SValue_MakeReal(number);
+            --sp;
+            ip += ip->words;
+            VM_NEXT();
+        }
+    }
+    // Growing, sharing and texts: the element op's own write, which reports
+    // at the pop's instruction (the last, of two words).
+    --sp;
+    VM_SAVE(VM_AT(ip) + 4 * ip->words, VM_AT(ip + ip->words - 2));
+    SValue value = SValue_MakeReal(number);
+    g_ArrayIndexError.failed = 0;
+    SValue_SetArrayElement(&locals->FindOrAdd(ip->a)->value, &value, row * ARRAY_ROW_STRIDE + column);
+    WriteDone(true, ip->a);
+    if (run->stop)
+        return;
+    ip += ip->words;
+    VM_NEXT();
+}
+
+    // A local's number stored in place as the element op would store it;
+    // else the push of the number, and the element op's own run.
+localToElement:
+{
+    SVariableNode* from = locals ? FindLocal(locals, static_cast<int32_t>(static_cast<uint32_t>(ip->magic))) : nullptr;
+    if (from == nullptr || !SValue_IsReal(&from->value))
+        goto general;
+    double number = from->value.real;
+    int32_t row, column;
+    if (ElementAt(ip, locals, &row, &column))
+    {
+        SVariableNode* node = FindLocal(locals, ip->a);
+        if (node && SValue_IsArray(&node->value) && node->value.array && node->value.array->owner == &node->value)
+        {
+            if (SValue* element = SArray_NumberSlot(node->value.array, row, column))
+            {
+                g_ArrayIndexError.failed = 0;
+                *element = SValue_MakeReal(number);
+                ip += ip->words;
+                VM_NEXT();
+            }
+        }
+    }
+    g_ArrayIndexError.failed = 0;
+    VM_PUSH_REAL(number);
+    ip += 2;  // the push's words
+    VM_NEXT();
+}
+
+pushText:
+    slots[sp].type = VM_TYPE_STRING;
+    slots[sp].s = VM_StrDup(run->buffer->m_ppTexts[ip->a]);
+    ++sp;
+    ip += ip->words;
+    VM_NEXT();
+
+    // Two texts (each a text slot or a .v holding one) of the op's types:
+    // the left one grows in place; a .v side makes a .v.
+addText:
+{
+    if (sp - base < 2)
+        goto general;
+    SVMSlot* right = &slots[sp - 1];
+    SVMSlot* left = right - 1;
+    if (right->type != static_cast<uint32_t>(ip->b) || left->type != static_cast<uint32_t>(ip->c))
+        goto general;
+    char* leftText;
+    char* rightText;
+    if (left->type == VM_TYPE_STRING)
+        leftText = left->s;
+    else if (left->type == VM_TYPE_VALUE && SValue_IsString(&left->v))
+        leftText = left->v.str;
+    else
+        goto general;
+    if (right->type == VM_TYPE_STRING)
+        rightText = right->s;
+    else if (right->type == VM_TYPE_VALUE && SValue_IsString(&right->v))
+        rightText = right->v.str;
+    else
+        goto general;
+    char* joined = VM_AppendText(leftText, rightText);
+    MEM_FREE(rightText);
+    if (left->type == VM_TYPE_VALUE || right->type == VM_TYPE_VALUE)
+    {
+        left->type = VM_TYPE_VALUE;
+        left->v = SValue_MakeStringOwned(joined);
+    }
+    else
+        left->s = joined;
+    --sp;
+    ip += ip->words;
+    VM_NEXT();
+}
+
+pushTextValue:
+    slots[sp].type = VM_TYPE_VALUE;
+    slots[sp].v = SValue_MakeStringOwned(VM_StrDup(run->buffer->m_ppTexts[ip->a]));
+    ++sp;
+    ip += ip->words;
+    VM_NEXT();
+
+concatText:
+{
+    if (sp - base < 1)
+        goto general;
+    SVMSlot* left = &slots[sp - 1];
+    if (left->type != VM_TYPE_VALUE || !SValue_IsString(&left->v))
+        goto general;
+    left->v = SValue_MakeStringOwned(VM_AppendText(left->v.str, run->buffer->m_ppTexts[ip->a]));
+    ip += ip->words;
+    VM_NEXT();
+}
+
+    // The built-in reads the local's text in place; the other arguments are
+    // freed after it as a call frees them. A number is pushed for the call's
+    // own op; anything else, or arguments that do not fit, the general way.
+localCallBuiltin:
+{
+    SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;
+    if (node == nullptr)
+        goto general;
+    if (SValue_IsReal(&node->value))
+    {
+        g_ArrayIndexError.failed = 0;
+        VM_PUSH_REAL(node->value.real);
+        ip += ip->extra;
+        VM_NEXT();
+    }
+    int32_t argc = ip->c;
+    SBuiltinFunction* entry = Code_Function_Entry(ip->b);
+    if (!SValue_IsString(&node->value) || argc > CODE_ARGUMENT_COUNT || sp - base < argc - 1 || entry == nullptr ||
+        entry->function == nullptr || g_Host.trace)
+        goto general;
+    SValue args[CODE_ARGUMENT_COUNT];
+    for (int32_t k = 1; k < argc; ++k)
+    {
+        if (slots[sp - k].type != VM_TYPE_VALUE)
+            goto general;
+        args[k] = VM_LoadValue(&slots[sp - k].v);
+    }
+    args[0] = node->value;
+    const SVMOp* callOp = ip + ip->extra;
+    sp -= argc - 1;
+    VM_SAVE(VM_AT(callOp) + 4 * callOp->words, VM_AT(callOp));
+    g_ArrayIndexError.failed = 0;
+    SValue result = SValue_MakeReal(0);
+    entry->function(&result, run->self, run->other, argc, args);
+    for (int32_t k = 1; k < argc; ++k)
+        SValue_Free(&args[k]);
+    PushValue(run, result);
+    if (run->stop)
+        return;
+    VM_LOAD();
+    VM_NEXT();
+}
+
+general:
+{
+    run->eachQuick = false;
+    int32_t at = VM_AT(ip);
+    const uint8_t* code = run->buffer->m_pData;
+    uint32_t word;
+    std::memcpy(&word, code + at, 4);
+    VM_SAVE(at + VM_InstructionSize(code, at), at);
+    if (!Step(run, word, code + at + 4))
+        return;
+    VM_LOAD();
+    VM_NEXT();
+}
+#undef VM_LOAD
+#undef VM_RESUME
+#undef VM_SAVE
+#undef VM_AT
+#undef VM_EACH_TAKE
+#undef VM_NEXT
+#undef VM_PUSH_REAL
+#undef VM_ENTER_CALLEE
+#undef VM_READ_LOCAL
+#undef VM_READ_ARGUMENT
+}
+}  // namespace vm

@@ -1,0 +1,943 @@
+// The state of one run of the VM and what its loop (Execute, alone in
+// VM_Execute.cpp) and its general step (VM_Step.cpp) share: the run, its
+// call records, and the helpers the handlers inline.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "core/Console/Console.h"
+#include "core/Function/Code_Function.h"
+#include "core/Memory/MemoryManager.h"
+#include "core/Variable/CVariableList.h"
+#include "core/Variable/Code_Variable.h"
+#include "script/Bytecode/Bytecode.h"
+#include "script/Code/CCode.h"
+#include "script/Compiled/Compiled.h"
+#include "script/Exec/Code_Execute.h"
+#include "script/Script/Script_Main.h"
+#include "script/VM/Exec/VM_Internal.h"
+#include "script/VM/VM.h"
+
+namespace vm
+{
+constexpr int32_t kBlockSlots = 16384 / 32;  // 16,384 bytes of slots
+constexpr int32_t kFreeSlots = 1024 / 32;    // grow below 1,024 bytes free
+
+// The caller's state a script call keeps; the callee's first slot is the
+// run's base while it runs. The caller's argument slots stay in their own
+// window (g_Arguments); self and other come back as the callee's with
+// blocks end, which they all do before it returns.
+struct SCallFrame
+{
+    int32_t returnPc;
+    int32_t argumentCount;
+    int32_t previousBase;
+    int32_t argumentsInUse;  // the caller's bound of slots in use
+    const CCode* script;  // the caller's code object, null for the run's own code
+    CVariableList* locals;
+};
+
+// The records of the script calls a run has entered, latest last. Records
+// are left uninitialised until a call fills them.
+class SCallStack
+{
+public:
+    SCallStack() = default;
+    SCallStack(const SCallStack&) = delete;
+    SCallStack& operator=(const SCallStack&) = delete;
+    ~SCallStack() { delete[] m_pFrames; }
+    // Records kept from an earlier run are used again; Release hands them back.
+    void Adopt(SCallFrame* frames, int32_t capacity)
+    {
+        m_pFrames = frames;
+        m_Capacity = frames ? capacity : 0;
+        m_Count = 0;
+    }
+    SCallFrame* Release(int32_t* capacity)
+    {
+        SCallFrame* frames = m_pFrames;
+        *capacity = m_Capacity;
+        m_pFrames = nullptr;
+        m_Capacity = m_Count = 0;
+        return frames;
+    }
+    bool empty() const { return m_Count == 0; }
+    int32_t size() const { return m_Count; }
+    SCallFrame& back() { return m_pFrames[m_Count - 1]; }
+    const SCallFrame& operator[](int32_t i) const { return m_pFrames[i]; }
+    void pop_back() { --m_Count; }
+    SCallFrame& push()
+    {
+        if (m_Count == m_Capacity)
+        {
+            int32_t capacity = m_Capacity ? 2 * m_Capacity : 32;
+            SCallFrame* frames = new SCallFrame[capacity];
+            if (m_Count)
+                std::memcpy(static_cast<void*>(frames), m_pFrames, sizeof(SCallFrame) * m_Count);
+            delete[] m_pFrames;
+            m_pFrames = frames;
+            m_Capacity = capacity;
+        }
+        return m_pFrames[m_Count++];
+    }
+
+private:
+    SCallFrame* m_pFrames = nullptr;
+    int32_t m_Count = 0;
+    int32_t m_Capacity = 0;
+};
+
+struct SVMRun
+{
+    CInstance* self;
+    CInstance* other;
+    VMBuffer* buffer;  // the running code
+    // The script whose code runs, null for the run's own code (below);
+    // names, sources and debug records are read from it when needed.
+    const CCode* script;
+    VMBuffer* ownBuffer;
+    VMBuffer* ownDebug;
+    const char* ownSource;
+    const char* ownName;
+    int32_t pc;
+    int32_t at;  // offset of the running instruction
+    CVariableList* locals;  // made when the code first writes one
+    SVMSlot* slots;
+    int32_t sp;  // slots in use
+    int32_t capacity;
+    int32_t base;  // lowest slot the running code may take
+    SCallStack calls;
+    bool stop;
+    bool exited;
+    // A run over the instances of a walk (VM_ExecEach): the walk, whether it
+    // gave its last instance, and the argument count to restore after each.
+    SExecEach* each;
+    bool eachDone;
+    // The next instance starts at the code's end without the checks of what
+    // only a call out or the general way changes: set when an instance
+    // starts on self-contained code, cleared by the general way, the edge
+    // and the pump.
+    bool eachQuick;
+    int32_t eachArgumentCount;
+    uint32_t eachDecodeStamp;  // g_VMDecodeStamp when the decoded ops were last found current
+    int32_t variablesAt;       // the host's SVariableHost::variablesAt
+};
+
+inline VMBuffer* RunDebug(const SVMRun* run)
+{
+    return run->script ? run->script->m_pDebugInfo : run->ownDebug;
+}
+inline const char* RunSource(const SVMRun* run)
+{
+    return run->script ? run->script->m_pVMText : run->ownSource;
+}
+inline const char* RunName(const SVMRun* run)
+{
+    return run->script ? run->script->m_pName : run->ownName;
+}
+
+// The host's hooks (VM_Host).
+extern SVMHost g_Host;
+
+void StackOverflow(SVMRun* run);
+
+
+
+// Room for n more slots; false (and the run ends) when the stack may not grow.
+inline bool Reserve(SVMRun* run, int32_t n)
+{
+    if (run->sp + n + kFreeSlots <= run->capacity)
+        return true;
+    int64_t need = static_cast<int64_t>(run->sp) + n + kFreeSlots;
+    if (need > VM_MAX_STACK_SLOTS)
+    {
+        StackOverflow(run);
+        return false;
+    }
+    // Whole blocks, at least twice as many: a block at a time copied the
+    // whole stack again every few hundred pushes of a deep run.
+    static_assert(VM_MAX_STACK_SLOTS % kBlockSlots == 0, "the limit is whole blocks");
+    int64_t capacity = std::min<int64_t>(2 * static_cast<int64_t>(run->capacity), VM_MAX_STACK_SLOTS);
+    capacity = std::max(capacity, (need + kBlockSlots - 1) / kBlockSlots * kBlockSlots);
+    run->slots = static_cast<SVMSlot*>(MEM_REALLOC(run->slots, sizeof(SVMSlot) * capacity));
+    run->capacity = static_cast<int32_t>(capacity);
+    return true;
+}
+
+
+
+inline bool Need(SVMRun* run, int32_t n)
+{
+    if (run->sp - run->base >= n)
+        return true;
+    VM_Error("Malformed bytecode at offset %d: the stack is empty", run->at);
+    run->stop = true;
+    return false;
+}
+
+
+
+inline bool Expect(SVMRun* run, int32_t depth, uint32_t type)
+{
+    if (!Need(run, depth + 1))
+        return false;
+    if (run->slots[run->sp - 1 - depth].type == type)
+        return true;
+    VM_Error("Malformed bytecode at offset %d: a %s slot was expected", run->at, VM_TypeSuffix(type));
+    run->stop = true;
+    return false;
+}
+
+
+
+// The top n slots hold no with-block: the value operations would drop one
+// without ending it.
+inline bool NoEnv(SVMRun* run, int32_t n)
+{
+    for (int32_t k = 0; k < n; ++k)
+        if (run->slots[run->sp - 1 - k].type == VM_SLOT_ENV)
+        {
+            VM_Error("Malformed bytecode at offset %d: a with-block is in the way", run->at);
+            run->stop = true;
+            return false;
+        }
+    return true;
+}
+
+
+
+inline void ReleaseEnv(SVMSlot* slot, SVMRun* run)
+{
+    SWithIterator* it = static_cast<SWithIterator*>(slot->env);
+    if (it)
+    {
+        Compiled_WithEnd(it, &run->self, &run->other);
+        delete it;
+    }
+    slot->env = nullptr;
+}
+
+
+
+inline void Drop(SVMRun* run, int32_t to)
+{
+    while (run->sp > to)
+    {
+        SVMSlot* slot = &run->slots[--run->sp];
+        if (slot->type == VM_SLOT_ENV)
+            ReleaseEnv(slot, run);
+        else
+            VM_ReleaseSlot(slot);
+    }
+}
+
+
+
+// The value of a slot as an SValue; the slot gives up what it owned.
+inline bool TakeValue(SVMSlot* slot, SValue* out)
+{
+    switch (slot->type)
+    {
+    case VM_TYPE_DOUBLE: *out = SValue_MakeReal(slot->d); return true;
+    case VM_TYPE_INT: *out = SValue_MakeReal(slot->i); return true;
+    case VM_TYPE_BOOL: *out = SValue_MakeReal((slot->i & 0xFF) ? 1 : 0); return true;
+    case VM_TYPE_LONG: *out = SValue_MakeReal(static_cast<double>(slot->l)); return true;
+    case VM_TYPE_STRING:
+        *out = SValue_MakeStringOwned(slot->s);
+        slot->s = nullptr;
+        return true;
+    case VM_TYPE_VALUE:
+        *out = VM_LoadValue(&slot->v);
+        slot->v = SValue_MakeReal(0);
+        return true;
+    default: return false;
+    }
+}
+
+
+
+inline void PushValue(SVMRun* run, const SValue& value)
+{
+    SVMSlot* slot = &run->slots[run->sp++];
+    slot->type = VM_TYPE_VALUE;
+    slot->v = value;
+}
+
+
+
+// Runs the script's code (null: the run's own) from here on.
+inline void SwitchTo(SVMRun* run, const CCode* script)
+{
+    run->script = script;
+    run->buffer = script ? script->m_pCode : run->ownBuffer;
+}
+
+// Runs STEP(k) for k = n - 1 down to 0 (n at most 16), unrolled: a call
+// moves a few argument slots, and a loop's control over them cost more than
+// the moves.
+#define VM_UNROLL_16(n, STEP)         \
+    switch (n)                        \
+    {                                 \
+    case 16: STEP(15); [[fallthrough]]; \
+    case 15: STEP(14); [[fallthrough]]; \
+    case 14: STEP(13); [[fallthrough]]; \
+    case 13: STEP(12); [[fallthrough]]; \
+    case 12: STEP(11); [[fallthrough]]; \
+    case 11: STEP(10); [[fallthrough]]; \
+    case 10: STEP(9); [[fallthrough]];  \
+    case 9: STEP(8); [[fallthrough]];   \
+    case 8: STEP(7); [[fallthrough]];   \
+    case 7: STEP(6); [[fallthrough]];   \
+    case 6: STEP(5); [[fallthrough]];   \
+    case 5: STEP(4); [[fallthrough]];   \
+    case 4: STEP(3); [[fallthrough]];   \
+    case 3: STEP(2); [[fallthrough]];   \
+    case 2: STEP(1); [[fallthrough]];   \
+    case 1: STEP(0); [[fallthrough]];   \
+    default: break;                     \
+    }
+
+// Leaves the running script once the stack is back at its base: the
+// caller's state comes back. Returns the caller's pc.
+__attribute__((always_inline)) inline int32_t LeaveFrame(SVMRun* run)
+{
+    SCallFrame& frame = run->calls.back();
+    int32_t pc = frame.returnPc;
+    SwitchTo(run, frame.script);
+    if (run->locals)
+        VM_FreeLocals();
+    run->locals = frame.locals;
+    g_ArgumentCount = frame.argumentCount;
+    // The callee's slots read real 0 again, and the caller's window is back.
+    SValue* window = g_Arguments.m_pWindow;
+#define VM_CLEAR_ARGUMENT(k)                 \
+    do                                       \
+    {                                        \
+        if (!SValue_IsReal(&window[k]))      \
+            SValue_Free(&window[k]);         \
+        window[k] = SValue_MakeReal(0);      \
+    } while (0)
+    VM_UNROLL_16(g_ArgumentsInUse, VM_CLEAR_ARGUMENT)
+#undef VM_CLEAR_ARGUMENT
+    g_Arguments.Close();
+    g_ArgumentsInUse = frame.argumentsInUse;
+    run->base = frame.previousBase;
+    run->calls.pop_back();
+    return pc;
+}
+
+
+
+// Leaves the running script: what it left on the stack goes, and the
+// caller's state comes back, with the stack at the callee's base. Returns
+// the caller's pc.
+__attribute__((always_inline)) inline int32_t LeaveScript(SVMRun* run)
+{
+    if (run->sp > run->base)
+        Drop(run, run->base);
+    return LeaveFrame(run);
+}
+
+
+
+// Leaves the running script with the value; the caller sees one .v slot.
+__attribute__((always_inline)) inline void Return(SVMRun* run, const SValue& value)
+{
+    run->pc = LeaveScript(run);
+    PushValue(run, value);
+}
+
+
+
+// The running code's locals, made at its first write.
+inline CVariableList* RunLocals(SVMRun* run)
+{
+    if (run->locals == nullptr)
+        run->locals = VM_AllocLocals();
+    return run->locals;
+}
+
+
+
+bool ReadVariable(SVMRun* run, int32_t instance, int32_t id, int32_t index, SValue* value);
+
+
+
+bool WriteVariable(SVMRun* run, int32_t instance, int32_t id, int32_t index, SValue* value);
+
+
+
+// The index and instance of a variable reference, popped as the reference says.
+bool ReferenceParts(SVMRun* run, uint32_t reference, int32_t immediate, int32_t* instance, int32_t* index);
+
+
+
+// The report of a variable read that failed.
+void ReadFailed(int32_t instance, int32_t id, int32_t index);
+
+
+
+// The report of a variable write that failed (nothing when ok).
+inline void WriteDone(bool ok, int32_t id)
+{
+    if (g_ArrayIndexError.failed)
+        VM_Error("Pop :: Execution Error - Variable index out of range %s", Code_Variable_GetName(id));
+    else if (!ok)
+        VM_Error("Pop :: Execution Error - Variable set failed %s - read only variable?", Code_Variable_GetName(id));
+}
+
+
+
+void Push(SVMRun* run, uint32_t word, const uint8_t* operand);
+
+
+
+void Pop(SVMRun* run, uint32_t word, const uint8_t* operand);
+
+
+
+void Dup(SVMRun* run, uint32_t word);
+
+
+
+// A fresh window of argument slots, count arguments (.v slots, the first
+// on top of the sp slots in use) moved into it from slot first on. Null,
+// with the window closed again and the stack as it was, when one is not a
+// .v slot.
+__attribute__((always_inline)) inline SValue* TakeArguments(const SVMSlot* slots, int32_t sp, int32_t count,
+                                                            int32_t first)
+{
+    const SVMSlot* top = &slots[sp - 1];
+    g_Arguments.Open();
+    SValue* window = g_Arguments.m_pWindow;
+    SValue* to = window + first;
+    // The slots' types are checked as they are read: a wrong one is rare.
+    uint32_t otherTypes = 0;
+#define VM_TAKE_ARGUMENT(k)                           \
+    do                                                \
+    {                                                 \
+        otherTypes |= top[-(k)].type ^ VM_TYPE_VALUE; \
+        to[k] = VM_LoadValue(&top[-(k)].v);           \
+    } while (0)
+    VM_UNROLL_16(count, VM_TAKE_ARGUMENT)
+#undef VM_TAKE_ARGUMENT
+    if (otherTypes != 0)
+    {
+        for (int32_t k = 0; k < count; ++k)
+            to[k] = SValue_MakeReal(0);
+        g_Arguments.Close();
+        return nullptr;
+    }
+    return window;
+}
+
+
+
+// Enters script code in this loop, back at returnPc, its argc arguments in
+// the window just opened and its first slot at base. The run's pc and sp
+// are left to the caller.
+__attribute__((always_inline)) inline void EnterFrame(SVMRun* run, const CScript* script, CCode* code, int32_t argc,
+                                                      int32_t returnPc, int32_t base)
+{
+    SCallFrame& frame = run->calls.push();
+    frame.returnPc = returnPc;
+    frame.argumentCount = g_ArgumentCount;
+    frame.previousBase = run->base;
+    frame.argumentsInUse = g_ArgumentsInUse;
+    frame.script = run->script;
+    frame.locals = run->locals;
+    g_ArgumentsInUse = argc;
+    g_ArgumentCount = argc;
+    run->base = base;
+    if (script != nullptr && g_Host.trace)
+        DebugConsole->Output("script call = %s\n", script->GetName());
+    SwitchTo(run, code);
+    run->locals = nullptr;
+}
+
+
+
+// Enters script code with its arguments on top of the sp slots in use;
+// false, with nothing changed, when one is not a .v slot.
+__attribute__((always_inline)) inline bool EnterScript(SVMRun* run, const CScript* script, CCode* code, int32_t argc,
+                                                       int32_t returnPc, int32_t sp)
+{
+    if (TakeArguments(run->slots, sp, argc, 0) == nullptr)
+        return false;
+    EnterFrame(run, script, code, argc, returnPc, sp - argc);
+    return true;
+}
+
+void CallFunction(SVMRun* run, int32_t id, int32_t argc);
+
+// The code runs as bytecode in this loop (native code runs for it otherwise).
+inline bool HasBytecode(const CCode* code)
+{
+    return code && code->m_pCode && !(code->m_pCompiledEntry && code->m_pCompiledEntry->function);
+}
+
+
+
+// Script function id when its bytecode runs in this loop and is known
+// sound, with its code; else null (CallFunction takes the call).
+inline CScript* RunnableScript(int32_t id, CCode** code)
+{
+    if (id < FUNCTION_SCRIPT_BASE || id >= FUNCTION_EXTENSION_BASE)
+        return nullptr;
+    CScript* script = Script_Get(id - FUNCTION_SCRIPT_BASE);
+    *code = script ? script->GetCode() : nullptr;
+    return HasBytecode(*code) && (*code)->m_pCode->m_Verified > 0 ? script : nullptr;
+}
+
+
+
+// The code object of the script a call op names when it runs in this loop,
+// else null: kept in the op while the generation holds, or looked up and
+// kept (not while tracing, which names the script; script is set then).
+__attribute__((always_inline)) inline CCode* CallCode(const SVMOp* call, const CScript** script)
+{
+    CCode* code = reinterpret_cast<CCode*>(static_cast<uintptr_t>(call->magic));
+    if (call->c != g_VMCodeGeneration || g_Host.trace)
+    {
+        *script = RunnableScript(call->a, &code);
+        if (*script == nullptr)
+            return nullptr;
+        if (!g_Host.trace)
+        {
+            SVMOp* kept = const_cast<SVMOp*>(call);
+            kept->magic = reinterpret_cast<uintptr_t>(code);
+            kept->c = g_VMCodeGeneration;
+        }
+    }
+    return code;
+}
+
+
+
+void Call(SVMRun* run, uint32_t word, const uint8_t* operand);
+
+
+
+// A call's arguments as the callee takes them: the first is on top.
+// Returns true when one of them holds more than a real, which the call's
+// end frees.
+inline bool LoadCallArguments(const SVMSlot* slots, int32_t sp, int32_t argc, SValue* args)
+{
+    uint32_t kinds = 0;
+#define VM_LOAD_ARGUMENT(k)                          \
+    args[k] = VM_LoadValue(&slots[sp - 1 - (k)].v); \
+    kinds |= args[k].kind
+    VM_UNROLL_16(argc, VM_LOAD_ARGUMENT)
+#undef VM_LOAD_ARGUMENT
+    return (kinds & VALUE_KIND_MASK) != 0;
+}
+
+
+
+inline void FreeCallArguments(SValue* args, int32_t argc)
+{
+    for (int32_t k = 0; k < argc; ++k)
+        if (!SValue_IsReal(&args[k]))
+            SValue_Free(&args[k]);
+}
+
+
+
+// A call of function id whose argc arguments (.v slots) are on the stack.
+void CallFunction(SVMRun* run, int32_t id, int32_t argc);
+
+
+
+void Branch(SVMRun* run, bool taken, uint32_t word, bool counts = true);
+
+
+
+void PushEnv(SVMRun* run, uint32_t word);
+
+
+
+void PopEnv(SVMRun* run, uint32_t word);
+
+
+
+// The number a numeric slot holds: .d, .i, or a .v holding a real. Other
+// slots (and texts, arrays) take the general path.
+inline bool Number(const SVMSlot* slot, double* out, bool* isValue, bool* isInt)
+{
+    switch (slot->type)
+    {
+    case VM_TYPE_DOUBLE: *out = slot->d; return true;
+    case VM_TYPE_INT:
+        *out = slot->i;
+        *isInt = true;
+        return true;
+    case VM_TYPE_VALUE:
+        if (!SValue_IsReal(&slot->v))
+            return false;
+        *out = slot->v.real;
+        *isValue = true;
+        return true;
+    default: return false;
+    }
+}
+
+
+
+// The local variable node of id, or null; the lists' own bucket walk, inline.
+inline SVariableNode* FindLocal(const CVariableList* locals, int32_t id)
+{
+    for (SVariableNode* n = locals->Chain(id); n; n = n->bucketNext)
+        if (n->id == id)
+            return n;
+    return nullptr;
+}
+
+
+
+// The value a local (null when not made) or an argument slot holds.
+inline const SValue* SourceValue(const CVariableList* locals, int32_t a, bool argument)
+{
+    if (argument)
+        return &g_Arguments[a];
+    SVariableNode* node = locals ? FindLocal(locals, a) : nullptr;
+    return node ? &node->value : nullptr;
+}
+
+
+
+// The real a local or an argument slot holds, apart for each: an argument
+// slot is never missing. False when the local is not made or the source
+// holds no real.
+__attribute__((always_inline)) inline bool SourceReal(const CVariableList* locals, int32_t a, bool argument,
+                                                      double* out)
+{
+    const SValue* from;
+    if (argument)
+        from = &g_Arguments[a];
+    else
+    {
+        SVariableNode* node = locals ? FindLocal(locals, a) : nullptr;
+        if (node == nullptr)
+            return false;
+        from = &node->value;
+    }
+    if (!SValue_IsReal(from))
+        return false;
+    *out = from->real;
+    return true;
+}
+
+
+
+// The node of self's own variable id as the general path finds it, or null
+// (no self or list, a global of that name, or not made yet).
+inline SVariableNode* SelfNode(const SVMRun* run, int32_t id, int32_t instance)
+{
+    CInstance* self = run->self;
+    if (self == nullptr || (instance == -6 && Variable_GlobalIsDefined(id)))
+        return nullptr;
+    CVariableList* list;
+    if (run->variablesAt >= 0)
+        std::memcpy(&list, reinterpret_cast<const char*>(self) + run->variablesAt, sizeof list);
+    else
+    {
+        CVariableList* (*variablesOf)(CInstance*) = Variable_Host().variablesOf;
+        list = variablesOf ? variablesOf(self) : nullptr;
+    }
+    return list ? FindLocal(list, id) : nullptr;
+}
+
+
+
+// The instance a target names by its id, as reads and writes through the
+// id find it; null when none.
+inline CInstance* TargetInstance(int32_t target)
+{
+    const SVariableHost& host = Variable_Host();
+    return host.instanceOf ? host.instanceOf(target) : nullptr;
+}
+
+
+
+// The number variable `id` of the instance that `target` names by its id
+// holds, as a read or write through the id finds it; null for anything
+// else (no such instance, a built-in, no such variable, not a number).
+inline SValue* TargetNumber(int32_t target, int32_t id)
+{
+    if (target < TARGET_INSTANCE_BASE || id < VARIABLE_NAMED_BASE)
+        return nullptr;
+    const SVariableHost& host = Variable_Host();
+    CInstance* inst = TargetInstance(target);
+    CVariableList* list = inst && host.variablesOf ? host.variablesOf(inst) : nullptr;
+    SVariableNode* node = list ? FindLocal(list, id) : nullptr;
+    return node && SValue_IsReal(&node->value) ? &node->value : nullptr;
+}
+
+
+
+// A built-in that is a field of the instance `target` names by its id,
+// read as its getter reads it; false for anything else.
+inline bool TargetField(int32_t target, int32_t id, double* out)
+{
+    if (target < TARGET_INSTANCE_BASE || id < 0 || id >= VARIABLE_BUILTIN_MAX)
+        return false;
+    const SBuiltinVariable* e = g_VMBuiltinEntries[id];
+    if (e == nullptr || e->getter == nullptr || e->field.type == BUILTIN_FIELD_NONE)
+        return false;
+    CInstance* inst = TargetInstance(target);
+    if (inst == nullptr)
+        return false;
+    *out = Variable_FieldValue(inst, e->field);
+    return true;
+}
+
+
+
+// The node of global variable id, or null (not made yet).
+inline SVariableNode* GlobalNode(int32_t id)
+{
+    CVariableList* globals = Variable_GlobalList();
+    return globals ? FindLocal(globals, id) : nullptr;
+}
+
+
+
+// The local a number is stored to, made when new, its text given up; null
+// when it holds an array, which the general path stores into.
+inline SVariableNode* NumberTarget(CVariableList* locals, int32_t id)
+{
+    SVariableNode* node = FindLocal(locals, id);
+    if (node == nullptr)
+        return locals->Add(id);
+    if (SValue_IsArray(&node->value))
+        return nullptr;
+    if (!SValue_IsReal(&node->value))
+        SValue_Free(&node->value);
+    return node;
+}
+
+
+
+inline bool Compare(uint32_t opcode, double h)
+{
+    double e = Math_Epsilon;
+    switch (opcode)
+    {
+    case VM_SLT: return h < -e;
+    case VM_SLE: return h <= e;
+    case VM_SEQ: return -e < h && h < e;
+    case VM_SNE: return h < -e || h > e;
+    case VM_SGE: return h >= -e;
+    default: return h > e;
+    }
+}
+
+
+
+inline double Arith(uint32_t arith, double a, double b)
+{
+    switch (arith)
+    {
+    case VMARITH_ADD: return a + b;
+    case VMARITH_SUB: return a - b;
+    case VMARITH_MUL: return a * b;
+    case VMARITH_DIV: return a / b;
+    default: return VM_Mod(a, b);
+    }
+}
+
+
+
+// The arithmetic of a value with the op's integer constant k (mod: k is not
+// 0, magic its VM_ModMagic).
+__attribute__((always_inline)) inline double ArithK(uint32_t arith, double a, int32_t k, uint64_t magic)
+{
+    switch (arith)
+    {
+    case VMARITH_ADD: return a + k;
+    case VMARITH_SUB: return a - k;
+    case VMARITH_MUL: return a * k;
+    case VMARITH_DIV: return a / k;
+    default: return VM_ModK(a, k, magic);
+    }
+}
+
+
+
+// ArithK of + - * alone, as two tests instead of a switch.
+__attribute__((always_inline)) inline double StepK(uint32_t arith, double a, int32_t k)
+{
+    if (arith == VMARITH_ADD)
+        return a + k;
+    return arith == VMARITH_SUB ? a - k : a * k;
+}
+
+
+
+// left - right of two number slots; .i with .i wraps as 32 bits.
+inline bool Difference(const SVMSlot* left, const SVMSlot* right, double* h)
+{
+    double a, b;
+    bool isValue = false, leftInt = false, rightInt = false;
+    if (!Number(left, &a, &isValue, &leftInt) || !Number(right, &b, &isValue, &rightInt))
+        return false;
+    *h = (leftInt && rightInt) ? static_cast<int32_t>(static_cast<uint32_t>(left->i) - static_cast<uint32_t>(right->i))
+                               : a - b;
+    return true;
+}
+
+
+
+// left - k for an integer constant k.
+inline bool DifferenceK(const SVMSlot* left, int32_t k, double* h)
+{
+    if (left->type == VM_TYPE_INT)
+        *h = static_cast<int32_t>(static_cast<uint32_t>(left->i) - static_cast<uint32_t>(k));
+    else if (left->type == VM_TYPE_DOUBLE)
+        *h = left->d - k;
+    else if (left->type == VM_TYPE_VALUE && SValue_IsReal(&left->v))
+        *h = left->v.real - k;
+    else
+        return false;
+    return true;
+}
+
+
+
+// An element op's index as a real: its constant, or its local's or
+// argument's number plus the constant; false when the local is not made or
+// a source holds no number.
+__attribute__((always_inline)) inline bool IndexValue(uint32_t kind, int32_t source, int32_t constant,
+                                                      const CVariableList* locals, double* out)
+{
+    if (kind == VM_INDEX_CONSTANT)
+    {
+        *out = constant;
+        return true;
+    }
+    if (!SourceReal(locals, source, kind == VM_INDEX_ARGUMENT, out))
+        return false;
+    *out += constant;
+    return true;
+}
+
+
+
+// The row and column an element op names, as its index ops and the
+// element's read make them (.i wrapping, a row of ARRAY_ROW_STRIDE); false
+// for a source without a number, a negative index, or no locals (the op
+// runs the general way). Indices inside a row take no division.
+__attribute__((always_inline)) inline bool ElementAt(const SVMOp* ip, const CVariableList* locals, int32_t* row,
+                                                     int32_t* column)
+{
+    double first, second = 0;
+    if (locals == nullptr || !IndexValue(VM_ELEMENT_KIND1(ip->extra), ip->b, ip->c, locals, &first))
+        return false;
+    bool two = (ip->extra & VM_ELEMENT_TWO) != 0;
+    if (two && !IndexValue(VM_ELEMENT_KIND2(ip->extra), static_cast<int32_t>(static_cast<uint32_t>(ip->magic)),
+                           static_cast<int32_t>(ip->magic >> 32), locals, &second))
+        return false;
+    constexpr double kStride = ARRAY_ROW_STRIDE;
+    if (!two && first >= 0 && first < kStride)
+    {
+        *row = 0;
+        *column = static_cast<int32_t>(first);
+        return true;
+    }
+    if (two && first >= 0 && first < kStride && second >= 0 && second < kStride)
+    {
+        *row = static_cast<int32_t>(first);
+        *column = static_cast<int32_t>(second);
+        return true;
+    }
+    int32_t at = Real_ToInt32(first);
+    if (two)
+        at = static_cast<int32_t>(static_cast<uint32_t>(at) * ARRAY_ROW_STRIDE + static_cast<uint32_t>(Real_ToInt32(second)));
+    if (at < 0)
+        return false;
+    *row = at / ARRAY_ROW_STRIDE;
+    *column = at % ARRAY_ROW_STRIDE;
+    return true;
+}
+
+
+
+// The real element an element op of one read names (the array claimed
+// for its local as the read claims it), or null when the read goes the
+// general way.
+__attribute__((always_inline)) inline const SValue* ElementRead(const SVMOp* ip, const CVariableList* locals)
+{
+    int32_t row, column;
+    if (!ElementAt(ip, locals, &row, &column))
+        return nullptr;
+    SVariableNode* node = FindLocal(locals, ip->a);
+    if (node == nullptr || !SValue_IsArray(&node->value) || node->value.array == nullptr)
+        return nullptr;
+    SArray* block = node->value.array;
+    if (row >= block->rowCount || column >= block->rows[row].length)
+        return nullptr;
+    const SValue* element = &block->rows[row].values[column];
+    if (!SValue_IsReal(element))
+        return nullptr;
+    if (block->owner == nullptr)
+        block->owner = &node->value;
+    return element;
+}
+
+
+
+// A field built-in's value as its getter gives it (read: VM_FieldRead).
+__attribute__((always_inline)) inline double FieldValue(const CInstance* self, int32_t read)
+{
+    const char* at = reinterpret_cast<const char*>(self) + (read & 0xFFFF);
+    if ((read >> 16) == BUILTIN_FIELD_FLOAT)
+    {
+        float f;
+        std::memcpy(&f, at, 4);
+        return f;
+    }
+    int32_t i;
+    std::memcpy(&i, at, 4);
+    return i;
+}
+
+
+
+// The setter's store of a stored field (store: VM_FieldStore); false, with
+// nothing stored, for a value that leaves a field that marks a flag
+// unchanged (its setter may still mark it).
+__attribute__((always_inline)) inline bool StoreField(CInstance* self, int32_t store, double number)
+{
+    char* at = reinterpret_cast<char*>(self) + (store & 0xFFFF);
+    int32_t dirty = static_cast<int32_t>(static_cast<uint32_t>(store) >> 16) - 1;
+    float f = static_cast<float>(number), old;
+    std::memcpy(&old, at, 4);
+    if (dirty >= 0 && f == old)
+        return false;
+    std::memcpy(at, &f, 4);
+    if (dirty >= 0)
+        *reinterpret_cast<bool*>(reinterpret_cast<char*>(self) + dirty) = true;
+    return true;
+}
+
+bool Step(SVMRun* run, uint32_t word, const uint8_t* operand);
+
+// A break word: the instruction it stands for runs once with the saved word
+// in place, after the debugger's pause when a debug server runs.
+bool BreakpointHit(SVMRun* run);
+
+
+
+// One instruction at run->pc while the debugger steps, stopping before it
+// when the step asks for that.
+bool DebugStep(SVMRun* run);
+
+
+
+
+
+
+// The loop: runs the decoded ops of the run's code until it ends or stops.
+void Execute(SVMRun* run);
+}  // namespace vm
