@@ -455,6 +455,13 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var a, s; a = 0; s = a div -1; return s", "0"},
         {"var a, b; a = 0; b = -1; return a div b", "0"},
         {"var a, s; a = -0.5; s = a div 3; return s", "0"},
+        // shifts of locals and of a local by a constant
+        {"var a, b; a = -20; b = 2; return dec_show(a << b, a >> b, a << 3, a >> 1, (a + 0.5) << 1, b << 33)", "\"-80,-5,-160,-10,-38,4\""},
+        // a local, or a text made on the stack, compared with a text constant
+        {"var c, r; c = \"b\"; r = 0; if (c == \"b\") r += 1; if (c != \"a\") r += 2; if (c < \"c\") r += 4; if (c >= \"bb\") r += 8; if (c > \"\") r += 16; if (c <= \"b\") r += 32; return r", "55"},
+        {"var c, r; c = \"\"; r = 0; if (c == \"\") r += 1; if (c < \"a\") r += 2; if (c != \"a\") r += 4; return r", "7"},
+        {"var s, r; s = \"xyz\"; r = 0; if ((s + \"\") == \"xyz\") r += 1; if ((s + \"a\") > \"xyz\") r += 2; if ((s + \"\") != \"xy\") r += 4; return r", "7"},
+        {"var c, i, n; c = \"ab\"; n = 0; for (i = 0; i < 5; i += 1) { if (c == \"ab\") n += 1; c = c + \"\"; } return n", "5"},
         // a value with an integer constant, stored to a local
         {"var a, s; a = 7; s = (a + 0) mod 4; return s", "3"},
         {"var a, s; a = -8; s = (a * 1) mod 4; return s", "-0"},
@@ -640,6 +647,10 @@ TEST_F(DecodedTest, ErrorsInFusedFormsMatchTheGeneralPath)
         "var a; a[0] = 1; return a[3]",
         "var a; a[0] = 1; return a[1, 0]",
         "var a; a[-2] = 2",
+        "var c; c = 1; if (c == \"a\") return 1",
+        "var c; c[0] = 1; if (c == \"a\") return 1",
+        "var c; c = 1; if ((c + 0) == \"a\") return 1",
+        "var r; if (u == \"a\") r = 1",
         "var a, i; a[0] = 1; i = -1; a[i] = 2; return a",
         "var a, i; a[0] = 1; i = 1; return a[i - 2]",
         "var a; a = 5; a[-1] = 6; return a",

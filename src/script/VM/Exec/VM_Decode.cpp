@@ -225,7 +225,12 @@ SVMOp DecodeOne(const uint8_t* code, int32_t at, int32_t length)
     case VM_SNE:
     case VM_SGE:
     case VM_SGT:
-        if (NumberType(t1) && NumberType(t2))
+        if (t1 == VM_TYPE_STRING && t2 == VM_TYPE_VALUE)
+        {
+            op.kind = VMOP_CMP_TEXT;
+            op.a = static_cast<int32_t>(opcode);
+        }
+        else if (NumberType(t1) && NumberType(t2))
         {
             op.kind = VMOP_CMP;
             op.a = static_cast<int32_t>(opcode);
@@ -577,19 +582,29 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
         if (op.kind != VMOP_PUSH_INT)
             return;
     }
+    if (op.kind == VMOP_PUSH_LOCAL && second.kind == VMOP_PUSH_TEXT &&
+        ops[i + op.words + second.words].kind == VMOP_CMP_TEXT)
+    {
+        // a local compared with a text constant
+        op.kind = VMOP_LOCAL_TEXT_CMP;
+        op.b = second.a;
+        op.c = ops[i + op.words + second.words].a;
+        op.words = static_cast<uint8_t>(op.words + second.words + ops[i + op.words + second.words].words);
+        return;
+    }
     bool local = op.kind == VMOP_PUSH_LOCAL;
     bool source = local || op.kind == VMOP_PUSH_ARGUMENT;
     uint16_t sources = static_cast<uint16_t>((local ? 0 : VM_SOURCE_ARGUMENT_A) |
                                              (second.kind == VMOP_PUSH_ARGUMENT ? VM_SOURCE_ARGUMENT_B : 0));
     if (source && (second.kind == VMOP_PUSH_INT || (second.kind == VMOP_CONV && second.b == kValue && second.c == kInt)))
     {
-        // a local's whole part and a constant under a bitwise op or div
+        // a local's whole part and a constant under a bitwise op, a shift or div
         bool toInt = second.kind == VMOP_CONV;
         int32_t at = i + op.words + (toInt ? second.words : 0);
         const SVMOp& push = ops[at];
         const SVMOp& value = ops[at + (push.kind == VMOP_END ? 0 : push.words)];
         uint32_t opcode = static_cast<uint32_t>(value.a);
-        bool bitwise = opcode == VM_AND || opcode == VM_OR || opcode == VM_XOR;
+        bool bitwise = opcode == VM_AND || opcode == VM_OR || opcode == VM_XOR || opcode == VM_SHL || opcode == VM_SHR;
         if (push.kind == VMOP_PUSH_INT && value.kind == VMOP_VALUE_ARITH && value.b == kInt &&
             value.c == (toInt ? kInt : kValue) && (bitwise || (!toInt && opcode == VM_REM && push.a != 0)))
         {
@@ -1035,6 +1050,14 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
             std::memcpy(&value, &op.b, 8);
         op.kind = VMOP_PUSH_REAL;
         std::memcpy(&op.b, &value, 8);
+        op.words = static_cast<uint8_t>(op.words + second.words);
+        return;
+    }
+    if (op.kind == VMOP_PUSH_TEXT && second.kind == VMOP_CMP_TEXT)
+    {
+        // the .v below compared with a text constant
+        op.kind = VMOP_TEXT_CMP;
+        op.c = second.a;
         op.words = static_cast<uint8_t>(op.words + second.words);
         return;
     }

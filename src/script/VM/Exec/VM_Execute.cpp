@@ -1346,8 +1346,7 @@ localBitK:
     double out = 0;
     if (isInt)
     {
-        int32_t v = Real_ToInt32(value);
-        i32 = opcode == VM_AND ? (v & k) : opcode == VM_OR ? (v | k) : (v ^ k);
+        i32 = VM_IntegerOp(opcode, Real_ToInt32(value), k);
         out = i32;
     }
     else
@@ -1547,12 +1546,15 @@ valueArith:
         (left->type == VM_TYPE_VALUE && !SValue_IsReal(&left->v)))
         goto general;
     uint32_t opcode = static_cast<uint32_t>(ip->a);
-    if (left->type == VM_TYPE_INT && right->type == VM_TYPE_INT && opcode != VM_REM && opcode != VM_SHL &&
-        opcode != VM_SHR)
+    if (left->type == VM_TYPE_INT && right->type == VM_TYPE_INT && opcode != VM_REM)
     {
         // .i with .i stays .i, as the value operation leaves it
         int32_t x = left->i, y = right->i;
-        left->i = opcode == VM_AND ? (x & y) : opcode == VM_OR ? (x | y) : (x ^ y);
+        left->i = opcode == VM_AND   ? (x & y)
+                  : opcode == VM_OR  ? (x | y)
+                  : opcode == VM_XOR ? (x ^ y)
+                  : opcode == VM_SHL ? Int32_Shl(x, y)
+                                     : Int32_Shr(x, y);
         --sp;
         ip += ip->words;
         VM_NEXT();
@@ -1565,8 +1567,7 @@ valueArith:
         ip += ip->words;
         VM_NEXT();
     }
-    if (left->type == VM_TYPE_VALUE && right->type == VM_TYPE_INT && opcode != VM_SHL && opcode != VM_SHR &&
-        (opcode != VM_REM || right->i != 0))
+    if (left->type == VM_TYPE_VALUE && right->type == VM_TYPE_INT && (opcode != VM_REM || right->i != 0))
     {
         // a real and an .i give a real, as the value operation makes it
         left->v.real = VM_IntegerOp(opcode, Real_ToInt32(left->v.real), right->i);
@@ -2177,6 +2178,36 @@ localToElement:
     g_ArrayIndexError.failed = 0;
     VM_PUSH_REAL(number);
     ip += 2;  // the push's words
+    VM_NEXT();
+}
+
+    // A local's text compared with a text constant in place; a local that
+    // is not a text (an error or a number's compare) goes the general way.
+localTextCmp:
+{
+    SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;
+    if (node == nullptr || !SValue_IsString(&node->value))
+        goto general;
+    g_ArrayIndexError.failed = 0;
+    slots[sp].type = VM_TYPE_BOOL;
+    slots[sp].i = VM_OrderHolds(static_cast<uint32_t>(ip->c),
+                                VM_TextOrder(node->value.str, run->buffer->m_ppTexts[ip->b]));
+    ++sp;
+    ip += ip->words;
+    VM_NEXT();
+}
+
+    // The .v text on top compared with a text constant, the flag in its place.
+textCmp:
+{
+    if (sp - base < 1 || slots[sp - 1].type != VM_TYPE_VALUE || !SValue_IsString(&slots[sp - 1].v))
+        goto general;
+    SVMSlot* top = &slots[sp - 1];
+    bool holds = VM_OrderHolds(static_cast<uint32_t>(ip->c), VM_TextOrder(top->v.str, run->buffer->m_ppTexts[ip->a]));
+    SValue_Free(&top->v);
+    top->type = VM_TYPE_BOOL;
+    top->i = holds ? 1 : 0;
+    ip += ip->words;
     VM_NEXT();
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "core/Operator/IntConvert.h"
 #include "core/Operator/MathEpsilon.h"  // the comparison epsilon, Math_Epsilon
@@ -72,8 +73,8 @@ enum EVMArith : uint16_t
 
 // An integer operator (and, or, xor, shl, shr; rem is div) on two operands
 // already made 32-bit integers by Real_ToInt32, as the tree interpreter
-// takes them too; the result is a real. A divisor of 0 never gets here.
-inline double VM_IntegerOp(uint32_t opcode, int32_t x, int32_t y)
+// takes them too. A divisor of 0 never gets here.
+inline int32_t VM_IntegerOp(uint32_t opcode, int32_t x, int32_t y)
 {
     switch (opcode)
     {
@@ -91,6 +92,30 @@ inline double VM_IntegerOp(uint32_t opcode, int32_t x, int32_t y)
 inline int32_t VM_LongToInt32(int64_t l)
 {
     return l >= INT32_MIN && l <= INT32_MAX ? static_cast<int32_t>(l) : INT32_MIN;
+}
+
+// The order of two texts as the comparisons take it: unsigned bytes; a
+// null text equals "" but is greater than any other text.
+inline int VM_TextOrder(const char* l, const char* r)
+{
+    if (l == nullptr)
+        return r == nullptr ? 0 : (r[0] ? 1 : 0);
+    if (r == nullptr)
+        return l[0] ? -1 : 0;
+    return std::strcmp(l, r);
+}
+// Whether a comparison (slt .. sgt) holds for the order c of its operands.
+inline bool VM_OrderHolds(uint32_t opcode, int c)
+{
+    switch (opcode)
+    {
+    case VM_SLT: return c < 0;
+    case VM_SLE: return c <= 0;
+    case VM_SEQ: return c == 0;
+    case VM_SNE: return c != 0;
+    case VM_SGE: return c >= 0;
+    default: return c > 0;
+    }
 }
 
 // fmod(a, b) for b not near 0. Whole numbers below 2^31 take the integer

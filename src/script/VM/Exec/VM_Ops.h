@@ -202,8 +202,9 @@
     X(FIELD_STEP_TEST, fieldStepTest, 0, 0)                                                                           \
     X(SELF_STEP_TEST, selfStepTest, 0, 0)                                                                             \
     /* A local's or an argument's whole part (a) and an integer constant (b)                                          \
-       under &, | or ^ (made .i by a conv first: VM_BITK_INT in extra, the                                            \
-       result .i) or under &, |, ^ or div (as 64 bits, the result a .v):                                              \
+       under &, |, ^, << or >> (made .i by a conv first: VM_BITK_INT in                                               \
+       extra, the result .i) or under those or div (the whole part as 32                                              \
+       bits, the result a .v):                                                                                        \
        pushed, or (the second form) stored to a local (c). extra: the                                                 \
        opcode, VM_BITK_INT, VM_SOURCE_ARGUMENT_A. */                                                                  \
     X(LOCAL_BITK, localBitK, 0, 0)                                                                                    \
@@ -295,4 +296,12 @@
        stays whole) | the first is a field << 8 | the second is << 9 |                                                \
        taken-when-true << 10 | the joining opcode << 16. */                                                           \
     X(FLAGS_CMPK_BRANCH, flagsCompareKBranch, 0, 0)                                                                   \
+    /* A comparison of a text (.s, on top) with a .v (run the general way   \
+       unless fused), and the forms that compare a local, or the .v on top, \
+       with a text constant in place, no text copied: the flag pushed       \
+       (a: the local, b: the text's index, c: opcode), or put in the .v's   \
+       place (a: the text's index, c: opcode). */                           \
+    X(CMP_TEXT, general, 0, 0) /* a: opcode */                               \
+    X(LOCAL_TEXT_CMP, localTextCmp, 0, 0)                                    \
+    X(TEXT_CMP, textCmp, 0, 0)                                               \
     /* end of the list */

@@ -406,16 +406,7 @@ int32_t VM_DoCompare(uint32_t opcode, uint32_t t1, uint32_t t2, SVMSlot* top)
     if (l.type == VM_TYPE_STRING && r.type == VM_TYPE_STRING)
     {
         isText = true;
-        // A null text equals "" but is greater than any other text.
-        bool lNull = l.owned == nullptr, rNull = r.owned == nullptr;
-        if (lNull && rNull)
-            textOrder = 0;
-        else if (lNull)
-            textOrder = r.s[0] ? 1 : 0;
-        else if (rNull)
-            textOrder = l.s[0] ? -1 : 0;
-        else
-            textOrder = std::strcmp(l.s, r.s);  // unsigned bytes
+        textOrder = VM_TextOrder(l.owned, r.owned);
     }
     else if ((l.type == VM_TYPE_DOUBLE && (r.type == VM_TYPE_DOUBLE || IsInteger(r.type))) ||
              (r.type == VM_TYPE_DOUBLE && IsInteger(l.type)))
@@ -430,18 +421,7 @@ int32_t VM_DoCompare(uint32_t opcode, uint32_t t1, uint32_t t2, SVMSlot* top)
         valid = false;
     bool out = false;
     if (isText)
-    {
-        int c = textOrder;
-        switch (opcode)
-        {
-        case VM_SLT: out = c < 0; break;
-        case VM_SLE: out = c <= 0; break;
-        case VM_SEQ: out = c == 0; break;
-        case VM_SNE: out = c != 0; break;
-        case VM_SGE: out = c >= 0; break;
-        default: out = c > 0; break;
-        }
-    }
+        out = VM_OrderHolds(opcode, textOrder);
     else if (valid)
     {
         double e = Math_Epsilon;
