@@ -3,8 +3,8 @@
 // + * mod, text building with the text built-ins, array fill and sum,
 // script calls with three arguments, text-key maps, and a small Step event
 // body run on each of 10,000 instances (beside a Lua loop over 10,000
-// tables), a bubble sort and a 2-D grid of local arrays, and a long local
-// text walked character by character. The weak kinds have a second program each, written apart from
+// tables), a bubble sort and a 2-D grid of local arrays, a long local
+// text walked character by character, and the kinds below the long text. The weak kinds have a second program each, written apart from
 // the first; nested loops have a third, the shortest body of their kind. Lua runs as lua5.4 (tools/install-deps) and times itself; each
 // benchmark reports both processor times (the fastest of its runs on each
 // side) and the ratio as counters.
@@ -234,6 +234,193 @@ const char* kLuaLongText =
     "for p = 1, 20 do local i = 1 while i <= #s do local c = string.sub(s, i, i) n = n + string.byte(c) i = i + 1 end end "
     "print(os.clock() - t0, n)";
 
+// The kinds of bench/script_kinds.sh that games meet beyond the rows above:
+// a 100 KB text compared character by character with one-character texts,
+// xorshift, popcount and flag bits, nested switch state machines, a
+// cellular automaton on 2-D arrays, trees of ds_lists, shortest paths with
+// ds_priority and a breadth-first search with ds_queue.
+const char* kTextWalk =
+    "var r, s, n, i, p, c, na, ne, nsp, nd; s = string_repeat(\"the quick brown fox jumps over the lazy dog. \", 2223);\n"
+    "na = 0; ne = 0; nsp = 0; nd = 0; n = string_length(s);\n"
+    "for (p = 0; p < 20; p += 1) for (i = 1; i <= n; i += 1) { c = string_char_at(s, i);\n"
+    "  if (c == \"a\") na += 1; else if (c == \"e\") ne += 1; else if (c == \" \") nsp += 1; else if (c == \".\") nd += 1; }\n"
+    "r = na + ne * 3 + nsp * 5 + nd * 7;\n"
+    "return r;";
+const char* kLuaTextWalk =
+    "local t0 = os.clock()\n"
+    "local s = string.rep(\"the quick brown fox jumps over the lazy dog. \", 2223)\n"
+    "local na, ne, nsp, nd = 0, 0, 0, 0\n"
+    "for p = 1, 20 do for i = 1, #s do local c = string.sub(s, i, i)\n"
+    "  if c == \"a\" then na = na + 1 elseif c == \"e\" then ne = ne + 1 elseif c == \" \" then nsp = nsp + 1 elseif c == \".\" then nd = nd + 1 end end end\n"
+    "print(os.clock() - t0, na + ne * 3 + nsp * 5 + nd * 7)";
+const char* kBits =
+    "var r, h, i, v, c, f; h = 123456789; r = 0; f = 0;\n"
+    "for (i = 0; i < 1000000; i += 1) {\n"
+    "  h = h ^ (h << 13); h = h ^ (h >> 17); h = h ^ (h << 5);\n"
+    "  v = h & 65535; c = 0; while (v != 0) { v = v & (v - 1); c += 1; }\n"
+    "  f = f | (1 << (c & 15)); if ((f & 255) == 255) { f = 0; r += 1; }\n"
+    "  r += c;\n"
+    "}\n"
+    "r += f;\n"
+    "return r;";
+const char* kLuaBits =
+    "local t0 = os.clock()\n"
+    "local x, r, f = 123456789, 0, 0\n"
+    "for i = 0, 999999 do\n"
+    "  local v = (x ~ (x << 13)) & 0xFFFFFFFF if v >= 0x80000000 then v = v - 0x100000000 end x = v\n"
+    "  x = x ~ (x // 131072)\n"
+    "  v = (x ~ (x << 5)) & 0xFFFFFFFF if v >= 0x80000000 then v = v - 0x100000000 end x = v\n"
+    "  v = x & 65535 local c = 0\n"
+    "  while v ~= 0 do v = v & (v - 1) c = c + 1 end\n"
+    "  f = f | (1 << (c & 15)) if (f & 255) == 255 then f = 0 r = r + 1 end\n"
+    "  r = r + c\n"
+    "end\n"
+    "print(os.clock() - t0, r + f)";
+const char* kStates =
+    "var r, s, i, k; s = 0; r = 0;\n"
+    "for (i = 0; i < 6000000; i += 1) {\n"
+    "  k = (i * 7 + s) mod 4;\n"
+    "  switch (s) {\n"
+    "    case 0: switch (k) { case 0: s = 1; break; case 1: s = 2; break; default: r += 1; } break;\n"
+    "    case 1: switch (k) { case 2: s = 0; r += 3; break; case 3: s = 2; break; default: r -= 1; } break;\n"
+    "    case 2: switch (k) { case 0: s = 3; break; default: s = 0; r += 2; } break;\n"
+    "    default: s = 0; r += k;\n"
+    "  }\n"
+    "}\n"
+    "return r;";
+const char* kLuaStates =
+    "local t0 = os.clock()\n"
+    "local s, r = 0, 0\n"
+    "for i = 0, 5999999 do\n"
+    "  local k = (i * 7 + s) % 4\n"
+    "  if s == 0 then if k == 0 then s = 1 elseif k == 1 then s = 2 else r = r + 1 end\n"
+    "  elseif s == 1 then if k == 2 then s = 0 r = r + 3 elseif k == 3 then s = 2 else r = r - 1 end\n"
+    "  elseif s == 2 then if k == 0 then s = 3 else s = 0 r = r + 2 end\n"
+    "  else s = 0 r = r + k end\n"
+    "end\n"
+    "print(os.clock() - t0, r)";
+const char* kAutomaton =
+    "var r, a, b, w, g, i, j, n; w = 100;\n"
+    "for (i = 0; i < w; i += 1) for (j = 0; j < w; j += 1) { a[i, j] = ((i * 7 + j * 13) mod 5 == 0); b[i, j] = 0; }\n"
+    "for (g = 0; g < 100; g += 1) {\n"
+    "  for (i = 1; i < w - 1; i += 1) for (j = 1; j < w - 1; j += 1) {\n"
+    "    n = a[i - 1, j - 1] + a[i - 1, j] + a[i - 1, j + 1] + a[i, j - 1] + a[i, j + 1] + a[i + 1, j - 1] + a[i + 1, j] + a[i + 1, j + 1];\n"
+    "    if (a[i, j]) b[i, j] = (n == 2 || n == 3); else b[i, j] = (n == 3);\n"
+    "  }\n"
+    "  for (i = 1; i < w - 1; i += 1) for (j = 1; j < w - 1; j += 1) a[i, j] = b[i, j];\n"
+    "}\n"
+    "r = 0; for (i = 0; i < w; i += 1) for (j = 0; j < w; j += 1) r += a[i, j];\n"
+    "return r;";
+const char* kLuaAutomaton =
+    "local t0 = os.clock()\n"
+    "local w, a, b = 100, {}, {}\n"
+    "for i = 0, w - 1 do a[i] = {} b[i] = {} for j = 0, w - 1 do a[i][j] = ((i * 7 + j * 13) % 5 == 0) and 1 or 0 b[i][j] = 0 end end\n"
+    "for g = 1, 100 do\n"
+    "  for i = 1, w - 2 do local u, m, d = a[i - 1], a[i], a[i + 1] for j = 1, w - 2 do\n"
+    "    local n = u[j - 1] + u[j] + u[j + 1] + m[j - 1] + m[j + 1] + d[j - 1] + d[j] + d[j + 1]\n"
+    "    if m[j] ~= 0 then b[i][j] = (n == 2 or n == 3) and 1 or 0 else b[i][j] = (n == 3) and 1 or 0 end end end\n"
+    "  for i = 1, w - 2 do for j = 1, w - 2 do a[i][j] = b[i][j] end end\n"
+    "end\n"
+    "local r = 0 for i = 0, w - 1 do for j = 0, w - 1 do r = r + a[i][j] end end\n"
+    "print(os.clock() - t0, r)";
+const char* kLists =
+    "var r, root, i, j, l, n, p; root = ds_list_create();\n"
+    "for (i = 0; i < 5000; i += 1) { l = ds_list_create(); for (j = 0; j < 20; j += 1) ds_list_add(l, i + j); ds_list_add(root, l); }\n"
+    "r = 0; n = ds_list_size(root);\n"
+    "for (p = 0; p < 10; p += 1) for (i = 0; i < n; i += 1) { l = ds_list_find_value(root, i); for (j = 0; j < ds_list_size(l); j += 1) r += ds_list_find_value(l, j); }\n"
+    "for (i = 0; i < n; i += 1) ds_list_destroy(ds_list_find_value(root, i)); ds_list_destroy(root);\n"
+    "return r;";
+const char* kLuaLists =
+    "local t0 = os.clock()\n"
+    "local root = {}\n"
+    "for i = 0, 4999 do local l = {} for j = 0, 19 do l[#l + 1] = i + j end root[#root + 1] = l end\n"
+    "local r = 0\n"
+    "for p = 1, 10 do for i = 1, #root do local l = root[i] for j = 1, #l do r = r + l[j] end end end\n"
+    "print(os.clock() - t0, r)";
+const char* kDijkstra =
+    "var r, w, n, dist, done, pq, c, cx, cy, d, nx, ny, e, nd; w = 175; n = w * w;\n"
+    "for (c = 0; c < n; c += 1) { dist[c] = -1; done[c] = false; }\n"
+    "pq = ds_priority_create(); dist[0] = 0; ds_priority_add(pq, 0, 0);\n"
+    "while (ds_priority_size(pq) > 0) {\n"
+    "  c = ds_priority_delete_min(pq);\n"
+    "  if (!done[c]) { done[c] = true; cx = c mod w; cy = c div w;\n"
+    "    for (d = 0; d < 4; d += 1) {\n"
+    "      nx = cx; ny = cy;\n"
+    "      if (d == 0) nx = cx + 1; else if (d == 1) nx = cx - 1; else if (d == 2) ny = cy + 1; else ny = cy - 1;\n"
+    "      if (nx >= 0 && nx < w && ny >= 0 && ny < w) {\n"
+    "        e = ny * w + nx; nd = dist[c] + 1 + (nx * 7 + ny * 3) mod 9;\n"
+    "        if (dist[e] < 0 || nd < dist[e]) { dist[e] = nd; ds_priority_add(pq, e, nd); }\n"
+    "      }\n"
+    "    }\n"
+    "  }\n"
+    "}\n"
+    "ds_priority_destroy(pq);\n"
+    "r = 0; for (c = 0; c < n; c += 1) r += dist[c];\n"
+    "return r;";
+const char* kLuaDijkstra =
+    "local t0 = os.clock()\n"
+    "local w = 175 local n = w * w\n"
+    "local dist, done = {}, {}\n"
+    "for c = 0, n - 1 do dist[c] = -1 done[c] = false end\n"
+    "local heap, hp = {}, {} -- binary heap of cells by priority\n"
+    "local size = 0\n"
+    "local function push(c, p) size = size + 1 local k = size heap[k] = c hp[k] = p\n"
+    "  while k > 1 do local q = k // 2 if hp[q] <= hp[k] then break end heap[q], heap[k] = heap[k], heap[q] hp[q], hp[k] = hp[k], hp[q] k = q end end\n"
+    "local function pop() local c = heap[1] heap[1] = heap[size] hp[1] = hp[size] heap[size] = nil hp[size] = nil size = size - 1\n"
+    "  local k = 1 while true do local l = 2 * k local m = k\n"
+    "    if l <= size and hp[l] < hp[m] then m = l end if l + 1 <= size and hp[l + 1] < hp[m] then m = l + 1 end\n"
+    "    if m == k then break end heap[m], heap[k] = heap[k], heap[m] hp[m], hp[k] = hp[k], hp[m] k = m end return c end\n"
+    "dist[0] = 0 push(0, 0)\n"
+    "while size > 0 do\n"
+    "  local c = pop()\n"
+    "  if not done[c] then done[c] = true\n"
+    "    local x, y = c % w, c // w\n"
+    "    for d = 0, 3 do\n"
+    "      local nx, ny = x, y\n"
+    "      if d == 0 then nx = x + 1 elseif d == 1 then nx = x - 1 elseif d == 2 then ny = y + 1 else ny = y - 1 end\n"
+    "      if nx >= 0 and nx < w and ny >= 0 and ny < w then\n"
+    "        local e = ny * w + nx local cost = 1 + (nx * 7 + ny * 3) % 9\n"
+    "        local nd = dist[c] + cost\n"
+    "        if dist[e] < 0 or nd < dist[e] then dist[e] = nd push(e, nd) end\n"
+    "      end\n"
+    "    end\n"
+    "  end\n"
+    "end\n"
+    "local r = 0 for c = 0, n - 1 do r = r + dist[c] end\n"
+    "print(os.clock() - t0, r)";
+const char* kBfs =
+    "var r, w, n, dist, q, c, cx, cy, e; w = 200; n = w * w;\n"
+    "for (c = 0; c < n; c += 1) { cx = c mod w; cy = c div w; if ((cx mod 7 == 3 && cy mod 11 != 5) || (cy mod 13 == 6 && cx mod 17 != 2)) dist[c] = -2; else dist[c] = -1; }\n"
+    "q = ds_queue_create(); dist[0] = 0; ds_queue_enqueue(q, 0);\n"
+    "while (!ds_queue_empty(q)) {\n"
+    "  c = ds_queue_dequeue(q); cx = c mod w; cy = c div w;\n"
+    "  if (cx + 1 < w) { e = c + 1; if (dist[e] == -1) { dist[e] = dist[c] + 1; ds_queue_enqueue(q, e); } }\n"
+    "  if (cx > 0) { e = c - 1; if (dist[e] == -1) { dist[e] = dist[c] + 1; ds_queue_enqueue(q, e); } }\n"
+    "  if (cy + 1 < w) { e = c + w; if (dist[e] == -1) { dist[e] = dist[c] + 1; ds_queue_enqueue(q, e); } }\n"
+    "  if (cy > 0) { e = c - w; if (dist[e] == -1) { dist[e] = dist[c] + 1; ds_queue_enqueue(q, e); } }\n"
+    "}\n"
+    "ds_queue_destroy(q);\n"
+    "r = 0; for (c = 0; c < n; c += 1) if (dist[c] > 0) r += dist[c];\n"
+    "return r;";
+const char* kLuaBfs =
+    "local t0 = os.clock()\n"
+    "local w = 200 local n = w * w\n"
+    "local dist = {}\n"
+    "for c = 0, n - 1 do local x, y = c % w, c // w dist[c] = ((x % 7 == 3 and y % 11 ~= 5) or (y % 13 == 6 and x % 17 ~= 2)) and -2 or -1 end\n"
+    "local q, head, tail = {}, 1, 1\n"
+    "dist[0] = 0 q[tail] = 0 tail = tail + 1\n"
+    "while head < tail do\n"
+    "  local c = q[head] head = head + 1\n"
+    "  local x, y = c % w, c // w\n"
+    "  local e\n"
+    "  if x + 1 < w then e = c + 1 if dist[e] == -1 then dist[e] = dist[c] + 1 q[tail] = e tail = tail + 1 end end\n"
+    "  if x > 0 then e = c - 1 if dist[e] == -1 then dist[e] = dist[c] + 1 q[tail] = e tail = tail + 1 end end\n"
+    "  if y + 1 < w then e = c + w if dist[e] == -1 then dist[e] = dist[c] + 1 q[tail] = e tail = tail + 1 end end\n"
+    "  if y > 0 then e = c - w if dist[e] == -1 then dist[e] = dist[c] + 1 q[tail] = e tail = tail + 1 end end\n"
+    "end\n"
+    "local r = 0 for c = 0, n - 1 do if dist[c] > 0 then r = r + dist[c] end end\n"
+    "print(os.clock() - t0, r)";
+
 // Seconds Lua needs for the program (its own clock), -1 without lua5.4.
 double LuaSeconds(const char* program)
 {
@@ -435,6 +622,48 @@ void BM_LongText(benchmark::State& state)
     RunVM(state, "long text walk", kLongText, kLuaLongText, 40600000.0);
 }
 BENCHMARK(BM_LongText)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_TextWalk(benchmark::State& state)
+{
+    RunVM(state, "text walk, one-character compares", kTextWalk, kLuaTextWalk, 2756520.0);
+}
+BENCHMARK(BM_TextWalk)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_Bits(benchmark::State& state)
+{
+    RunVM(state, "bit logic", kBits, kLuaBits, 8063571.0);
+}
+BENCHMARK(BM_Bits)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_States(benchmark::State& state)
+{
+    RunVM(state, "nested switch states", kStates, kLuaStates, 1500000.0);
+}
+BENCHMARK(BM_States)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_Automaton(benchmark::State& state)
+{
+    RunVM(state, "2-D cellular automaton", kAutomaton, kLuaAutomaton, 2000.0);
+}
+BENCHMARK(BM_Automaton)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_Lists(benchmark::State& state)
+{
+    RunVM(state, "trees of ds_lists", kLists, kLuaLists, 2509000000.0);
+}
+BENCHMARK(BM_Lists)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_Dijkstra(benchmark::State& state)
+{
+    RunVM(state, "shortest paths, ds_priority", kDijkstra, kLuaDijkstra, 18450979.0);
+}
+BENCHMARK(BM_Dijkstra)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_Bfs(benchmark::State& state)
+{
+    RunVM(state, "breadth-first, ds_queue", kBfs, kLuaBfs, 6505609.0);
+}
+BENCHMARK(BM_Bfs)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // ---- a small Step event body on each of 10,000 instances ----
 constexpr int kInstances = 10000;

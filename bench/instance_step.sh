@@ -7,15 +7,17 @@
 #   angle     a built-in with a setter: image_angle += 2, wrapped at 360
 #   bounce    the instance's own variables: speeds turned at the room's edges
 #   distance  a local and a built-in function (point_distance)
+#   own       the instance's own variables alone
+#   local     var locals made, read and stored back to x
 # LÖVE runs its Lua with LuaJIT's compiler on.
 #   bench/instance_step.sh [rounds]   (BUILD=build-dir, COUNTS="10000 50000", STEPS=300,
-#                                      BODIES="step angle bounce distance")
+#                                      BODIES="step angle bounce distance own local")
 set -euo pipefail
 
 . "$(dirname "$0")/lib.sh"
 rounds=${1:-3}
 counts=${COUNTS:-"10000 50000"}
-bodies=${BODIES:-"step angle bounce distance"}
+bodies=${BODIES:-"step angle bounce distance own local"}
 steps=${STEPS:-300}
 tessary="$build/src/programs/tessary"
 pack="$build/tools/gamedata/gamedata-pack"
@@ -32,6 +34,9 @@ create[angle]='';       step[angle]='image_angle += 2; if (image_angle >= 360) i
 create[bounce]='hs = 1 + (x mod 3); vs = 1 + (y mod 2);'
 step[bounce]='x += hs; y += vs; if (x < 0 || x > 640) hs = -hs; if (y < 0 || y > 480) vs = -vs;'
 create[distance]='';    step[distance]='var d; d = point_distance(x, y, 320, 240); if (d < 100) y += 1; else y -= 1;'
+create[own]='t = x; v = 1 + (y mod 3);'
+step[own]='t += v; if (t > 600) t -= 600;'
+create[local]='';       step[local]='var a, b; a = x + 1; b = a * 2; if (b > 1200) a = 0; x = a;'
 
 # One controller makes the instances; its Begin Step and End Step events
 # bracket the normal Step pass, so only that pass is timed.

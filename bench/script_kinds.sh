@@ -115,10 +115,10 @@ local na, ne, nsp, nd = 0, 0, 0, 0
 for p = 1, 20 do for i = 1, #s do local c = string.sub(s, i, i)
   if c == "a" then na = na + 1 elseif c == "e" then ne = ne + 1 elseif c == " " then nsp = nsp + 1 elseif c == "." then nd = nd + 1 end end end
 print(na + ne * 3 + nsp * 5 + nd * 7)'
-tql[bits]='var r, x, i, v, c, f; x = 123456789; r = 0; f = 0;
+tql[bits]='var r, h, i, v, c, f; h = 123456789; r = 0; f = 0;
 for (i = 0; i < 1000000; i += 1) {
-  x = x ^ (x << 13); x = x ^ (x >> 17); x = x ^ (x << 5);
-  v = x & 65535; c = 0; while (v != 0) { v = v & (v - 1); c += 1; }
+  h = h ^ (h << 13); h = h ^ (h >> 17); h = h ^ (h << 5);
+  v = h & 65535; c = 0; while (v != 0) { v = v & (v - 1); c += 1; }
   f = f | (1 << (c & 15)); if ((f & 255) == 255) { f = 0; r += 1; }
   r += c;
 }
@@ -183,15 +183,15 @@ for i = 0, 4999 do local l = {} for j = 0, 19 do l[#l + 1] = i + j end root[#roo
 local r = 0
 for p = 1, 10 do for i = 1, #root do local l = root[i] for j = 1, #l do r = r + l[j] end end end
 print(r)'
-tql[dijkstra]='var r, w, n, dist, done, pq, c, x, y, d, nx, ny, e, nd; w = 175; n = w * w;
+tql[dijkstra]='var r, w, n, dist, done, pq, c, cx, cy, d, nx, ny, e, nd; w = 175; n = w * w;
 for (c = 0; c < n; c += 1) { dist[c] = -1; done[c] = false; }
 pq = ds_priority_create(); dist[0] = 0; ds_priority_add(pq, 0, 0);
 while (ds_priority_size(pq) > 0) {
   c = ds_priority_delete_min(pq);
-  if (!done[c]) { done[c] = true; x = c mod w; y = c div w;
+  if (!done[c]) { done[c] = true; cx = c mod w; cy = c div w;
     for (d = 0; d < 4; d += 1) {
-      nx = x; ny = y;
-      if (d == 0) nx = x + 1; else if (d == 1) nx = x - 1; else if (d == 2) ny = y + 1; else ny = y - 1;
+      nx = cx; ny = cy;
+      if (d == 0) nx = cx + 1; else if (d == 1) nx = cx - 1; else if (d == 2) ny = cy + 1; else ny = cy - 1;
       if (nx >= 0 && nx < w && ny >= 0 && ny < w) {
         e = ny * w + nx; nd = dist[c] + 1 + (nx * 7 + ny * 3) mod 9;
         if (dist[e] < 0 || nd < dist[e]) { dist[e] = nd; ds_priority_add(pq, e, nd); }
@@ -230,15 +230,15 @@ while size > 0 do
 end
 local r = 0 for c = 0, n - 1 do r = r + dist[c] end
 print(r)'
-tql[bfs]='var r, w, n, dist, q, c, x, y, e; w = 200; n = w * w;
-for (c = 0; c < n; c += 1) { x = c mod w; y = c div w; if ((x mod 7 == 3 && y mod 11 != 5) || (y mod 13 == 6 && x mod 17 != 2)) dist[c] = -2; else dist[c] = -1; }
+tql[bfs]='var r, w, n, dist, q, c, cx, cy, e; w = 200; n = w * w;
+for (c = 0; c < n; c += 1) { cx = c mod w; cy = c div w; if ((cx mod 7 == 3 && cy mod 11 != 5) || (cy mod 13 == 6 && cx mod 17 != 2)) dist[c] = -2; else dist[c] = -1; }
 q = ds_queue_create(); dist[0] = 0; ds_queue_enqueue(q, 0);
 while (!ds_queue_empty(q)) {
-  c = ds_queue_dequeue(q); x = c mod w; y = c div w;
-  if (x + 1 < w) { e = c + 1; if (dist[e] == -1) { dist[e] = dist[c] + 1; ds_queue_enqueue(q, e); } }
-  if (x > 0) { e = c - 1; if (dist[e] == -1) { dist[e] = dist[c] + 1; ds_queue_enqueue(q, e); } }
-  if (y + 1 < w) { e = c + w; if (dist[e] == -1) { dist[e] = dist[c] + 1; ds_queue_enqueue(q, e); } }
-  if (y > 0) { e = c - w; if (dist[e] == -1) { dist[e] = dist[c] + 1; ds_queue_enqueue(q, e); } }
+  c = ds_queue_dequeue(q); cx = c mod w; cy = c div w;
+  if (cx + 1 < w) { e = c + 1; if (dist[e] == -1) { dist[e] = dist[c] + 1; ds_queue_enqueue(q, e); } }
+  if (cx > 0) { e = c - 1; if (dist[e] == -1) { dist[e] = dist[c] + 1; ds_queue_enqueue(q, e); } }
+  if (cy + 1 < w) { e = c + w; if (dist[e] == -1) { dist[e] = dist[c] + 1; ds_queue_enqueue(q, e); } }
+  if (cy > 0) { e = c - w; if (dist[e] == -1) { dist[e] = dist[c] + 1; ds_queue_enqueue(q, e); } }
 }
 ds_queue_destroy(q);
 r = 0; for (c = 0; c < n; c += 1) if (dist[c] > 0) r += dist[c];'

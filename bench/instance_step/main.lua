@@ -5,6 +5,8 @@
 --   angle:    a built-in with a range: image_angle += 2, wrapped at 360
 --   bounce:   the instance's own speeds, turned at the room's edges
 --   distance: a local and a built-in function (point_distance)
+--   own:      the instance's own variables alone
+--   local:    locals made, read and stored back to x
 local n = tonumber(os.getenv("N") or "10000")
 local steps = tonumber(os.getenv("STEPS") or "300")
 local body = os.getenv("BODY") or "step"
@@ -43,6 +45,22 @@ local passes = {
       if d < 100 then t.y = t.y + 1 else t.y = t.y - 1 end
     end
   end,
+  own = function()
+    for i = 1, #things do
+      local t = things[i]
+      t.t = t.t + t.v
+      if t.t > 600 then t.t = t.t - 600 end
+    end
+  end,
+  ["local"] = function()
+    for i = 1, #things do
+      local t = things[i]
+      local a = t.x + 1
+      local b = a * 2
+      if b > 1200 then a = 0 end
+      t.x = a
+    end
+  end,
 }
 local pass = passes[body]
 
@@ -53,6 +71,7 @@ function love.load()
     local t = { x = x, y = y }
     if body == "angle" then t.angle = 0 end
     if body == "bounce" then t.hs, t.vs = 1 + x % 3, 1 + y % 2 end
+    if body == "own" then t.t, t.v = x, 1 + y % 3 end
     things[i] = t
   end
 end
