@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <ostream>
 #include <set>
 #include <string>
@@ -33,6 +35,7 @@
 #include "script/Exec/Code_Execute.h"
 #include "script/VM/Exec/VM_Internal.h"
 #include "script/VM/VM.h"
+#include "TestSupport.h"
 
 namespace
 {
@@ -455,6 +458,8 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var a, s; a = 0; s = a div -1; return s", "0"},
         {"var a, b; a = 0; b = -1; return a div b", "0"},
         {"var a, s; a = -0.5; s = a div 3; return s", "0"},
+        // a local less another stored back to it
+        {"var x, y; x = 10; y = 3; x = x - y; x = x - y; return x", "4"},
         // shifts of locals and of a local by a constant
         {"var a, b; a = -20; b = 2; return dec_show(a << b, a >> b, a << 3, a >> 1, (a + 0.5) << 1, b << 33)", "\"-80,-5,-160,-10,-38,4\""},
         // a local, or a text made on the stack, compared with a text constant
@@ -1863,5 +1868,50 @@ TEST_F(DecodedTest, DebuggerFrameBeforeAndAfterTheFirstLocal)
     EXPECT_EQ(RunCode(&code, EPath::Decoded).result, "4");
     EXPECT_EQ(g_FrameLocals, (std::vector<std::string>{"", "k=3;"}));
     VM_ClearBreakpoints(code.m_pCode);
+}
+
+// ---- every op kind made by a program that the tables run both ways ----
+// With TQ_VM_KINDS_FILE set, the kinds decoding made in this process are
+// written there when the tests end; the gate runs the tables in a process
+// of their own and reads them, so a kind that no program makes (and so no
+// table runs both ways) fails it.
+class KindsMadeFile : public ::testing::Environment
+{
+public:
+    void TearDown() override
+    {
+        const char* path = std::getenv("TQ_VM_KINDS_FILE");
+        if (path == nullptr)
+            return;
+        std::ofstream out(path);
+        for (int32_t kind = 0; kind < VMOP_COUNT; ++kind)
+            if (g_VMKindsMade[kind] != 0)
+                out << kind << "\n";
+    }
+};
+[[maybe_unused]] ::testing::Environment* const kKindsMadeFile =
+    ::testing::AddGlobalTestEnvironment(new KindsMadeFile);
+
+const char* const kKindNames[VMOP_COUNT] = {
+#define VM_OP_NAME(kind, handler, flags, magic) #kind,
+    VM_OP_LIST(VM_OP_NAME)
+#undef VM_OP_NAME
+};
+
+TEST(DecodedKinds, EveryOpKindIsMadeByAProgramRunBothWays)
+{
+    testsupport::TempDir dir;
+    std::string file = dir.Path() + "/kinds";
+    testsupport::RunResult r = testsupport::RunProgram(
+        {"/proc/self/exe", "--gtest_filter=DecodedTest.*:DecodedScriptTest.*:DecodedSelfTest.*"}, "",
+        {"TQ_VM_KINDS_FILE=" + file}, 600);
+    ASSERT_EQ(r.exitStatus, 0) << r.output;
+    std::set<int32_t> made;
+    std::ifstream in(file);
+    for (int32_t kind; in >> kind;)
+        made.insert(kind);
+    for (int32_t kind = 0; kind < VMOP_COUNT; ++kind)
+        EXPECT_TRUE(made.count(kind)) << "VMOP_" << kKindNames[kind]
+                                      << " is made by no program the decoded-versus-general tables run";
 }
 }  // namespace

@@ -20,6 +20,8 @@ int32_t g_VMCodeGeneration = 1;
 uint32_t g_VMDecodeStamp = 0;
 const SBuiltinVariable* g_VMBuiltinEntries[VARIABLE_BUILTIN_MAX] = {};
 
+uint32_t g_VMKindsMade[VMOP_COUNT];
+
 namespace
 {
 // Which argument slot each built-in variable reads, -1 for none.
@@ -1354,6 +1356,8 @@ SVMDecoded* VM_Decode(VMBuffer* code)
         at += 4 * words;
     }
     Specialize(ops, count);
+    for (int32_t i = 0; i < count; ++i)
+        ++g_VMKindsMade[ops[i].kind];
     decoded->epoch = g_VMDecodeEpoch;
     decoded->selfContained = selfContained;
     ++g_VMDecodeStamp;

@@ -279,3 +279,6 @@ void VM_DecodeCheckEpoch();
 extern const SBuiltinVariable* g_VMBuiltinEntries[VARIABLE_BUILTIN_MAX];
 // The decoded form of verified code, made (again) now.
 SVMDecoded* VM_Decode(VMBuffer* code);
+// How many ops of each kind decoding has made in this process (counted as
+// each code is decoded, never as it runs).
+extern uint32_t g_VMKindsMade[VMOP_COUNT];
