@@ -12,9 +12,8 @@
 
 #include "core/File/LoadSave.h"
 #include "core/Time/Timer.h"
-#include "net/DebugForm/DebugForm.h"
-#include "net/Services/Net_Services.h"
-#include "net/Timing/Timing_Main.h"
+#include "debugger/DebugForm/DebugForm.h"
+#include "scene/Timing/Timing_Main.h"
 #include "platform/dialogs/Dialogs.h"
 #include "runtime/Instance/CInstance.h"
 

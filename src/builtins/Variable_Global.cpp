@@ -14,7 +14,7 @@
 #include "core/Memory/MemoryManager.h"
 #include "core/Time/Timer.h"
 #include "graphics/Window/Window_Main.h"
-#include "net/Timing/Timing_Main.h"
+#include "scene/Timing/Timing_Main.h"
 #include "runtime/Event/Event_Main.h"
 #include "runtime/GameData/GameData.h"
 #include "runtime/IO/IO_Main.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "net/Debug/Debug_NetworkInterface.h"
+#include "debugger/Debug/Debug_NetworkInterface.h"
 #include "net/Networking/Networking_Manager.h"
 #include "net/Networking/zdServer.h"
 #include "net/Networking/zdSocket.h"

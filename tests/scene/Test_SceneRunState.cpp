@@ -1,10 +1,12 @@
 // A new run starts from the scene a fresh program has: the last run's
-// particle types and systems and its GUI size are gone after the reset.
+// particle types and systems, its GUI size and its frame timing are gone
+// after the reset.
 #include <gtest/gtest.h>
 
 #include "core/State/State.h"
 #include "scene/Particle/Particle.h"
 #include "scene/RoomDraw/Room_Draw.h"
+#include "scene/Timing/Timing_Main.h"
 
 namespace
 {
@@ -23,5 +25,18 @@ TEST(SceneRunState, ResetForgetsTheRunsParticlesAndGUISize)
     EXPECT_FALSE(ParticleSystem_Exists(system));
     EXPECT_EQ(Display_GetGUIWidth(), -1);
     EXPECT_EQ(Display_GetGUIHeight(), -1);
+}
+
+TEST(SceneRunState, ResetStartsTheFrameTimingOver)
+{
+    Timing_BeginFrame();
+    Timing_Push("draw", 0xFF00FF00u);
+    ASSERT_GT(g_Timing.used, 0);
+
+    State_ResetLayer(EStateLayer::Scene);
+
+    EXPECT_EQ(g_Timing.used, 0);
+    EXPECT_FALSE(g_Timing.inFrame);
+    EXPECT_EQ(g_Timing.depth, 0);
 }
 }  // namespace

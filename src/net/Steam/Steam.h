@@ -1,10 +1,8 @@
-// The Steam layer: start, per-step callbacks and shutdown (declared with the
-// net services), and the operations behind the steam_* built-ins. Those are
+// The Steam layer: start, per-step callbacks and shutdown, and the operations behind the steam_* built-ins. Those are
 // called only while the layer runs; texts are NUL-terminated UTF-8.
 #pragma once
 #include <cstdint>
 
-#include "net/Services/Net_Services.h"
 
 struct HTTP_REQ_CONTEXT;
 
@@ -14,6 +12,9 @@ constexpr int32_t STEAM_ASYNC_EVENT = 69;
 // steam_appid.txt and the library are looked for beside the program.
 void Steam_Init(int32_t appId, const char* executablePath);
 bool Steam_IsInitialised();
+// The frame loop's call: the callbacks run only here.
+void Steam_Tick();
+void Steam_Shutdown();
 
 // ---- overlay, user, screenshots ----
 double Steam_ActivateOverlay(int32_t dialog);

@@ -5,7 +5,7 @@
 #include "core/Console/Console.h"
 #include "core/Memory/MemoryManager.h"
 #include "core/State/State.h"
-#include "net/Debug/Debug_NetworkInterface.h"
+#include "debugger/Debug/Debug_NetworkInterface.h"
 #include "runtime/Physics/Physics.h"
 #include "runner/Runner/Runner_CommandLine.h"
 #include "script/Exec/Code_Execute.h"

@@ -1,6 +1,6 @@
 #include "runner/Runner/Runner_RemoteDebugHost.h"
 
-#include "net/Debug/Debug_NetworkInterface.h"
+#include "debugger/Debug/Debug_NetworkInterface.h"
 #include "runtime/GameData/GameData.h"
 #include "runtime/Instance/CInstance.h"
 #include "runtime/Object/CObject.h"

@@ -1,9 +1,9 @@
-#include "net/Timing/Timing_Main.h"
+#include "scene/Timing/Timing_Main.h"
 
 #include "core/Console/Console.h"
 #include "core/Time/Timer.h"
 
-TLayerState<STimingState> g_Timing(EStateLayer::Net, "frame timing");
+TLayerState<STimingState> g_Timing(EStateLayer::Scene, "frame timing");
 
 namespace
 {

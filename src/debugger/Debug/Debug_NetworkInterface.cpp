@@ -1,4 +1,4 @@
-#include "net/Debug/Debug_NetworkInterface.h"
+#include "debugger/Debug/Debug_NetworkInterface.h"
 
 #include <cstring>
 
@@ -14,7 +14,7 @@
 #include "script/Exec/Code_Execute.h"
 #include "script/VM/VM.h"
 
-TLayerState<SDebugState> g_Debug(EStateLayer::Net, "debugger");
+TLayerState<SDebugState> g_Debug(EStateLayer::Debugger, "debugger");
 
 namespace
 {

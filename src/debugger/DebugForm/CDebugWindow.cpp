@@ -8,7 +8,7 @@
 #include "core/State/State.h"
 #include "core/Variable/CVariableList.h"
 #include "core/Variable/Code_Variable.h"
-#include "net/DebugForm/DebugForm.h"
+#include "debugger/DebugForm/DebugForm.h"
 
 namespace
 {
@@ -40,7 +40,7 @@ struct SDebugWindowsState
 {
     int32_t instancesSelected = -1;
 };
-TLayerState<SDebugWindowsState> g_Windows(EStateLayer::Net, "debug windows");
+TLayerState<SDebugWindowsState> g_Windows(EStateLayer::Debugger, "debug windows");
 
 const SDebugFormHost& Host()
 {

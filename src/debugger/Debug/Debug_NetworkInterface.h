@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "core/State/State.h"
-#include "net/Debug/Debug_Records.h"
+#include "debugger/Debug/Debug_Records.h"
 
 class zdServer;
 class zdSocket;

@@ -10,8 +10,7 @@
 #include "core/File/LoadSave.h"
 #include "core/Ini/IniFile.h"
 #include "core/Memory/MemoryManager.h"
-#include "net/DebugForm/DebugForm.h"
-#include "net/Services/Net_Services.h"
+#include "debugger/DebugForm/DebugForm.h"
 #include "platform/dialogs/Dialogs.h"
 #include "runtime/Instance/CInstance.h"
 

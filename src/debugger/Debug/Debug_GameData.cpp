@@ -5,8 +5,8 @@
 
 #include "core/Function/Code_Function.h"
 #include "core/Variable/Code_Variable.h"
-#include "net/Debug/Debug_NetworkInterface.h"
-#include "net/Debug/Debug_Records.h"
+#include "debugger/Debug/Debug_NetworkInterface.h"
+#include "debugger/Debug/Debug_Records.h"
 #include "net/Networking/Network_Handshake.h"
 #include "script/Code/CCode.h"
 #include "script/Script/Script_Main.h"

@@ -214,5 +214,12 @@ void DebugLocals_Open(CDebugWindow& window, CInstance* instance);
 // Opens a locals window on the instance an id or an object name names.
 void Debug_OpenLocals(const char* text, CDebugWindow* window);
 CInstance* Debug_FindInstanceById(int32_t id);
+// The debugger window of "-debug"; each call does nothing when none exists.
+bool DebugForm_Exists();
+void DebugForm_Create();
+void DebugForm_Close();  // saves its settings and deletes it
+void DebugForm_Hide();
+// Brings the window up to date.
+void Debug_UpdateForm();
 // A console line for the messages window.
 void Debug_AddMessage(const char* line);

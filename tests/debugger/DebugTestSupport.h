@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "NetTestSupport.h"
-#include "net/Debug/Debug_NetworkInterface.h"
+#include "../net/NetTestSupport.h"
+#include "debugger/Debug/Debug_NetworkInterface.h"
 
 namespace debugtest
 {

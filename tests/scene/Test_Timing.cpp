@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "net/Timing/Timing_Main.h"
+#include "scene/Timing/Timing_Main.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 
 #include "DebugTestSupport.h"
 #include "core/Value/SValue.h"
-#include "net/Debug/Debug_NetworkInterface.h"
+#include "debugger/Debug/Debug_NetworkInterface.h"
 
 using namespace nettest;
 

@@ -1,7 +1,7 @@
 // Writers of the debugger's records: primitives, values with their array
 // handles, variable lists in bucket order, the instance record read through
 // the built-in variables, the six structure sections and the debug state.
-#include "net/Debug/Debug_Records.h"
+#include "debugger/Debug/Debug_Records.h"
 
 #include <cstring>
 
@@ -17,7 +17,7 @@
 #include "core/Value/SValue.h"
 #include "core/Variable/CVariableList.h"
 #include "core/Variable/Code_Variable.h"
-#include "net/Debug/Debug_NetworkInterface.h"
+#include "debugger/Debug/Debug_NetworkInterface.h"
 #include "script/Code/CCode.h"
 #include "script/VM/VM.h"
 

@@ -17,7 +17,7 @@
 #include "script/Bytecode/Bytecode.h"
 #include "script/Code/CCode.h"
 #include "script/VM/VM.h"
-#include "net/Debug/Debug_NetworkInterface.h"
+#include "debugger/Debug/Debug_NetworkInterface.h"
 
 using namespace nettest;
 

@@ -11,7 +11,7 @@
 #include "DebugTestSupport.h"
 #include "builtins/Builtins.h"
 #include "core/Function/Code_Function.h"
-#include "net/Debug/Debug_NetworkInterface.h"
+#include "debugger/Debug/Debug_NetworkInterface.h"
 #include "script/Bytecode/Bytecode.h"
 #include "script/Code/CCode.h"
 #include "script/VM/VM.h"

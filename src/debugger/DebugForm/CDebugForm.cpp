@@ -10,8 +10,7 @@
 #include "core/Memory/MemoryManager.h"
 #include "core/State/State.h"
 #include "core/Variable/Code_Variable.h"
-#include "net/DebugForm/DebugForm.h"
-#include "net/Services/Net_Services.h"
+#include "debugger/DebugForm/DebugForm.h"
 #include "script/Code/CCode.h"
 #include "script/Exec/Code_Execute.h"
 #include "script/VM/VM.h"
@@ -114,7 +113,7 @@ struct SDebugFormState
     // The form closes as at the run's end.
     void Reset();
 };
-TLayerState<SDebugFormState> g_Forms(EStateLayer::Net, "debug form");
+TLayerState<SDebugFormState> g_Forms(EStateLayer::Debugger, "debug form");
 }  // namespace
 
 void SDebugFormState::Reset()
