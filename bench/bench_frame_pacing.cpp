@@ -5,7 +5,7 @@
 
 #include "runtime/Room/CRoom.h"
 #include "runtime/Room/Room_Main.h"
-#include "runner/Run/Run_Main.h"
+#include "runner/Loop/Run_Main.h"
 #include "runtime/Run/Run_State.h"
 
 namespace

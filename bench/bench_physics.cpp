@@ -14,7 +14,7 @@
 #include "runtime/Physics/Physics.h"
 #include "runtime/Room/CRoom.h"
 #include "runtime/Room/Room_Services.h"
-#include "runner/Run/Run_Main.h"
+#include "runner/Loop/Run_Main.h"
 #include "runtime/Run/Run_State.h"
 
 namespace

@@ -26,7 +26,7 @@
 #include "runtime/Instance/Instance_Main.h"
 #include "runtime/Object/Object_Main.h"
 #include "runtime/Room/Room_Main.h"
-#include "runner/Run/Run_Main.h"
+#include "runner/Loop/Run_Main.h"
 #include "runtime/Run/Run_State.h"
 #include "script/Compiled/Compiled.h"
 

@@ -10,7 +10,7 @@
 #include "SourceGameSupport.h"
 #include "platform/dialogs/Dialogs.h"
 #include "runtime/GameData/GameData.h"
-#include "runner/Run/Run_Main.h"
+#include "runner/Loop/Run_Main.h"
 #include "runtime/Run/Run_State.h"
 #include "runner/Runner/Runner_Main.h"
 #include "runtime/Run/Run_Paths.h"

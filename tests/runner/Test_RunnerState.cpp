@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/State/State.h"
-#include "runner/Run/Run_Main.h"
+#include "runner/Loop/Run_Main.h"
 #include "runner/Runner/Runner_CommandLine.h"
 #include "runner/Runner/Runner_Main.h"
 #include "RunLeftover.h"

@@ -11,7 +11,7 @@
 #include "core/Function/Code_Function.h"
 #include "core/Variable/CVariableList.h"
 #include "core/Variable/Code_Variable.h"
-#include "runner/Run/Run_Main.h"
+#include "runner/Loop/Run_Main.h"
 #include "script/Constant/Code_Constant.h"
 #include "script/Exec/Code_Execute.h"
 #include "script/Function/Function_Find.h"

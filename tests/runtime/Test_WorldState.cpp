@@ -13,6 +13,7 @@
 #include "runtime/Highscore/Highscore.h"
 #include "runtime/IO/IO_Main.h"
 #include "runtime/IO/IO_VirtualKeys.h"
+#include "runtime/IO/IO_Window.h"
 #include "runtime/Instance/Instance_Main.h"
 #include "runtime/Motion/Motion.h"
 #include "runtime/Motion/Motion_Grid.h"
@@ -99,12 +100,12 @@ INSTANTIATE_TEST_SUITE_P(Leftovers, WorldState, ::testing::ValuesIn(kLeftovers),
 // The hooks the runner installs before main stay through the reset.
 TEST(WorldStateHooks, WhatStartUpInstallsOutlivesTheReset)
 {
-    SGameDataSoundHooks& hooks = GameData_SoundHooks();
-    const auto saved = hooks.readSounds;
-    hooks.readSounds = [](CGameDataView&, uint32_t, uint32_t) { return true; };
-    const auto installed = hooks.readSounds;
+    SIOWindowHooks& hooks = IO_WindowHooks();
+    const auto saved = hooks.lostFocusToOtherProgram;
+    hooks.lostFocusToOtherProgram = [] {};
+    const auto installed = hooks.lostFocusToOtherProgram;
     State_ResetAll();
-    EXPECT_EQ(GameData_SoundHooks().readSounds, installed);
-    hooks.readSounds = saved;
+    EXPECT_EQ(IO_WindowHooks().lostFocusToOtherProgram, installed);
+    hooks.lostFocusToOtherProgram = saved;
 }
 }  // namespace

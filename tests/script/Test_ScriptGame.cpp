@@ -15,7 +15,7 @@
 #include "runtime/Instance/Instance_Main.h"
 #include "runtime/Object/Object_Main.h"
 #include "runtime/Room/Room_Main.h"
-#include "runner/Run/Run_Main.h"
+#include "runner/Loop/Run_Main.h"
 #include "runtime/Run/Run_State.h"
 #include "runtime/Run/Run_Paths.h"
 #include "script/Code/CCode.h"

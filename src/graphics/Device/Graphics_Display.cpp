@@ -368,7 +368,7 @@ void GR_D3D_ShowWindow()
         if (g_DeviceState.options.pumpMessages)
             g_DeviceState.options.pumpMessages();
         else
-            Window_ProcessMessages();
+            PlatformEvents_Pump();
     }
     g_DeviceState.showPending = false;
 }

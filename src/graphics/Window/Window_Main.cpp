@@ -85,11 +85,6 @@ const char* Window_CreationError()
     return g_Window.creationError;
 }
 
-bool Window_ProcessMessages()
-{
-    return PlatformEvents_Pump();
-}
-
 void Window_PostQuit()
 {
     PlatformEvents_PostQuit();

@@ -21,7 +21,6 @@ void Window_SetCaption(const char* caption);
 SPlatformWindow* Window_GetPlatformWindow();
 // Why the window could not be made (empty when it was).
 const char* Window_CreationError();
-bool Window_ProcessMessages();
 void Window_PostQuit();
 // A quit (closed window, Ctrl+C, TERM) waits for the next pump: long loads
 // look at it to stop early.

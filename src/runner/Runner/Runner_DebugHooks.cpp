@@ -19,7 +19,7 @@
 #include "runtime/Options/Options.h"
 #include "runtime/Room/CRoom.h"
 #include "runtime/Run/Run_Flags.h"
-#include "runner/Run/Run_Main.h"
+#include "runner/Loop/Run_Main.h"
 #include "runtime/Run/Run_State.h"
 #include "runner/Runner/Runner_DebugHooks.h"
 

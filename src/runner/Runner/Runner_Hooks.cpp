@@ -41,7 +41,7 @@
 #include "runtime/Path/Path_Main.h"
 #include "runtime/Room/CRoom.h"
 #include "runtime/Room/Room_Main.h"
-#include "runner/Run/Run_Main.h"
+#include "runner/Loop/Run_Main.h"
 #include "runtime/Run/Run_State.h"
 #include "runner/Runner/Runner_CommandLine.h"
 #include "runner/Runner/Runner_DebugHooks.h"
@@ -119,7 +119,7 @@ int ShowMessageBox(const char* text)
 void PumpMainWindow()
 {
     // A quit taken while waiting is left for the frame loop's own pump.
-    if (!Window_ProcessMessages())
+    if (!IO_ProcessMessages())
         Window_PostQuit();
 }
 
@@ -176,20 +176,9 @@ void RegisterResourceFinders()
     Code_Constant_SetFinder(EConstantResource::TimeLine, TimeLine_Find);
 }
 
-// The world tells the layers above it through these: the sound layers read
-// SOND and AUDO and prepare their sounds, the built-in library hears the OS
-// pause.
+// The world tells the built-in library above it of the OS pause.
 void InstallWorldListeners()
 {
-    SGameDataSoundHooks& sound = GameData_SoundHooks();
-    sound.readAudio = Audio_Load;
-    sound.readSounds = Sound_Init;
-    sound.readAudioWaves = Audio_WAVs;
-    sound.readWaves = Wave_Init;
-    sound.freeSounds = Sound_Free;
-    sound.initDevice = Sound_InitDevice;
-    sound.prepareSounds = Sound_Prepare;
-    sound.prepareAudio = Audio_Prepare;
     IO_WindowHooks().lostFocusToOtherProgram = Zudo_OnOSPause;
 }
 

@@ -7,7 +7,7 @@
 #include "core/Memory/MemoryManager.h"
 #include "core/State/State.h"
 #include "platform/sdl/SDLWindow.h"
-#include "runner/Run/Run_Main.h"
+#include "runner/Loop/Run_Main.h"
 #include "runner/Runner/Runner_CommandLine.h"
 #include "runner/Runner/Runner_MoveAtPath.h"
 #include "runtime/Run/Run_Paths.h"

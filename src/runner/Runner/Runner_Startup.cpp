@@ -41,7 +41,7 @@
 #include "runtime/Object/Object_Main.h"
 #include "runtime/Path/Path_Main.h"
 #include "runtime/Room/Room_Main.h"
-#include "runner/Run/Run_Main.h"
+#include "runner/Loop/Run_Main.h"
 #include "runner/Runner/Runner_CommandLine.h"
 #include "runner/Runner/Runner_HookCheck.h"
 #include "runner/Runner/Runner_Main.h"
@@ -315,7 +315,7 @@ void ProcessMessages()
     Dialog_PumpEvents();
     // A quit taken here clears the running flag and leaves later events
     // queued; code running now ends at its next pump.
-    if (!Window_ProcessMessages())
+    if (!IO_ProcessMessages())
     {
         Run_SetRunning(false);
         Process_SetQuitTaken();

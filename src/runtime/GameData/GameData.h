@@ -23,22 +23,6 @@ bool PrepareGame();
 // The reader of one chunk: (view, body offset, body size) -> success.
 using GameDataChunkReader = bool (*)(CGameDataView& view, uint32_t body, uint32_t size);
 
-// The sound layers sit above the world: they register their SOND and AUDO
-// readers (the audio engine's and the legacy table's, chosen by the
-// new-audio option) and their clearing and preparing steps here; the runner
-// installs them. Empty: the lists are kept but not read, nothing is prepared.
-struct SGameDataSoundHooks
-{
-    GameDataChunkReader readAudio = nullptr;       // SOND, audio engine
-    GameDataChunkReader readSounds = nullptr;      // SOND, legacy table
-    GameDataChunkReader readAudioWaves = nullptr;  // AUDO, audio engine
-    GameDataChunkReader readWaves = nullptr;       // AUDO, legacy table
-    void (*freeSounds)() = nullptr;                // before a load
-    void (*initDevice)() = nullptr;                // opens the device before the preparing
-    bool (*prepareSounds)() = nullptr;
-    void (*prepareAudio)() = nullptr;
-};
-SGameDataSoundHooks& GameData_SoundHooks();
 
 // One chunk of the container, as the last walk found it.
 struct SGameDataChunk

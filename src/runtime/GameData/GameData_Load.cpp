@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "audio/Services/Audio_Services.h"
 #include "core/Console/Console.h"
 #include "core/Error/Code_Error.h"
 #include "core/Function/Code_Function.h"
@@ -109,7 +110,6 @@ TLayerState<SGameDataState> g_GameData(EStateLayer::World, "game data");
 // Installed once at start-up by the layers above; no run forgets them.
 struct SGameDataHooks
 {
-    SGameDataSoundHooks sound;
     // The built-in library sits above the game data: the runner installs
     // its registration. Without it (tests, tools) no built-in is registered.
     GameDataFunctionRegistration functionRegistration = nullptr;
@@ -595,21 +595,14 @@ struct SChunkDispatch
 
 // SOND and AUDO go to the audio engine or the legacy sound table by the
 // new-audio option (OPTN comes first).
-bool ReadWith(GameDataChunkReader reader, CGameDataView& view, uint32_t body, uint32_t size)
-{
-    return reader == nullptr || reader(view, body, size);
-}
-
 bool SOND_Load(CGameDataView& view, uint32_t body, uint32_t size)
 {
-    const SGameDataSoundHooks& hooks = GameData_SoundHooks();
-    return ReadWith(GameOptions.newAudio ? hooks.readAudio : hooks.readSounds, view, body, size);
+    return GameOptions.newAudio ? Audio_Load(view, body, size) : Sound_Init(view, body, size);
 }
 
 bool AUDO_Load(CGameDataView& view, uint32_t body, uint32_t size)
 {
-    const SGameDataSoundHooks& hooks = GameData_SoundHooks();
-    return ReadWith(GameOptions.newAudio ? hooks.readAudioWaves : hooks.readWaves, view, body, size);
+    return GameOptions.newAudio ? Audio_WAVs(view, body, size) : Wave_Init(view, body, size);
 }
 
 // The main pass's readers by tag.
@@ -648,11 +641,6 @@ const SChunkDispatch* FindDispatch(uint32_t tag)
     return nullptr;
 }
 }  // namespace
-
-SGameDataSoundHooks& GameData_SoundHooks()
-{
-    return g_GameDataHooks.sound;
-}
 
 const uint8_t* GameData_Container(size_t* length)
 {
@@ -898,8 +886,7 @@ bool LoadGameChunks(const uint8_t* container, size_t length)
     DebugConsole->Output("initialise everything!\n");
     // Tables whose modules are not built yet (timelines) join this list
     // with them.
-    if (GameData_SoundHooks().freeSounds)
-        GameData_SoundHooks().freeSounds();
+    Sound_Free();
     Sprite_Free();
     Background_Free();
     Font_Init();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/Services/Audio_Services.h"
 #include "core/Console/Console.h"
 #include "core/File/LoadSave.h"
 #include "core/Memory/MemoryManager.h"
@@ -272,13 +273,10 @@ bool PrepareGame()
     if (!Step(Room_Prepare(), "Failed to compile the actions in the objects."))
         return false;
     DebugConsole->Output("Sound_Prepare() \n");
-    const SGameDataSoundHooks& sound = GameData_SoundHooks();
-    if (sound.initDevice)
-        sound.initDevice();
-    if (sound.prepareSounds && !Step(sound.prepareSounds(), "Failed to prepare the sounds."))
+    Sound_InitDevice();
+    if (!Step(Sound_Prepare(), "Failed to prepare the sounds."))
         return false;
-    if (sound.prepareAudio)
-        sound.prepareAudio();
+    Audio_Prepare();
     DebugConsole->Output("InitGraphics() \n");
     DebugConsole->Output("Finished PrepareGame() \n");
     return true;

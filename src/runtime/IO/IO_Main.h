@@ -36,6 +36,9 @@ struct SPlatformMessage;
 // The main window's message procedure, installed by IO_Init.
 void IO_WindowMessage(const SPlatformMessage& message);
 void IO_InstallWindowHandler();
+// Serves the window's pending messages through the handler; false once a
+// quit was taken.
+bool IO_ProcessMessages();
 
 // Queries of the live state; out-of-range arguments answer 0.
 bool IO_KeyDown(int32_t key);

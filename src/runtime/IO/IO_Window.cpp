@@ -4,6 +4,7 @@
 #include "graphics/Device/Graphics_Device.h"
 #include "graphics/Window/Window_Main.h"
 #include "platform/sdl/SDLInput.h"
+#include "platform/sdl/SDLWindow.h"
 #include "runtime/IO/IO_Main.h"
 #include "runtime/IO/IO_Window.h"
 #include "runtime/Options/Options.h"
@@ -68,6 +69,11 @@ void IO_WindowMessage(const SPlatformMessage& m)
 void IO_InstallWindowHandler()
 {
     PlatformEvents_SetHandler(IO_WindowMessage);
+}
+
+bool IO_ProcessMessages()
+{
+    return PlatformEvents_Pump();
 }
 
 bool Window_IsActive()

@@ -1,7 +1,7 @@
 // The mouse of device 0 in room coordinates, through the view ports of the
 // last drawn frame.
 #include "runtime/IO/IO_Mouse.h"
-#include "runner/Run/Run_Main.h"
+#include "runner/Loop/Run_Main.h"
 
 float IO_MouseRoomX()
 {

@@ -22,7 +22,7 @@
 #include "runtime/Room/Room_Main.h"
 #include "runtime/Room/Room_Services.h"
 #include "runtime/Room/Room_View.h"
-#include "runner/Run/Run_Main.h"
+#include "runner/Loop/Run_Main.h"
 #include "runtime/IO/IO_VirtualKeys.h"
 #include "runtime/Run/Run_State.h"
 #include "runner/Runner/Runner_CommandLine.h"

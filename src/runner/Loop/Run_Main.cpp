@@ -3,7 +3,7 @@
 #include "graphics/Device/Graphics_Device.h"
 #include "scene/RoomDraw/Room_Draw.h"
 #include "runtime/IO/IO_Main.h"
-#include "runner/Run/Run_Main.h"
+#include "runner/Loop/Run_Main.h"
 
 #include <cmath>
 #include <cstddef>
