@@ -422,15 +422,17 @@ TEST_F(OhmlingCircuit, AClosedCircuitKeepsItsCurrentWhateverADeadEndElsewhereDoe
             n += m->x == CellX(6) && m->y == CellY(12);
         return n;
     };
-    // Until the pile at the dead end stops growing (whatever stops it).
+    // Until a pile has come to the dead end and stopped growing (whatever
+    // stops it).
     int last = -1, still = 0;
-    for (int step = 0; step < 2 * kMarkerLimit && still < 20; ++step)
+    for (int step = 0; step < 3 * kMarkerLimit && still < 20; ++step)
     {
         Frames(1);
         const int now = piled();
-        still = now == last ? still + 1 : 0;
+        still = now == last && now > 0 ? still + 1 : 0;
         last = now;
     }
+    EXPECT_GT(last, 0);
     EXPECT_LE(last, kMarkersPerSource);
     int dark = 0;
     for (int step = 0; step < 400; ++step)
