@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "builtins/Function_Args.h"
+#include "builtins/Function_FileBodies.h"
 #include "builtins/Function_GraphicBodies.h"
 #include "core/Console/Console.h"
 #include "core/Error/Code_Error.h"
@@ -499,7 +500,10 @@ void F_D3DModelSave(FUNCTION_ARGS)
     if (!SValue_IsReal(&args[0]) || !Arg_IsString(args, argc, 1))
         return;
     std::string path = LoadSave_MapWritePath(Arg_Text(args, argc, 1));
-    D3D_ModelSave(Arg_Round(args, 0), path.c_str());
+    // The result stays -1 either way; a model that could not be written is told.
+    int32_t id = Arg_Round(args, 0);
+    if (D3D_ModelGet(id) && !D3D_ModelSave(id, path.c_str()))
+        File_TellFailedSave(Arg_Text(args, argc, 1));
 }
 
 void F_D3DModelDraw(FUNCTION_ARGS)

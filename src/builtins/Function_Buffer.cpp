@@ -6,6 +6,7 @@
 #include <string>
 
 #include "builtins/Function_Args.h"
+#include "builtins/Function_FileBodies.h"
 #include "builtins/Function_Frame.h"
 #include "builtins/Function_GraphicBodies.h"
 #include "core/Buffer/IBuffer.h"
@@ -148,13 +149,15 @@ void F_BufferSeek(FUNCTION_ARGS)
 void F_BufferSave(FUNCTION_ARGS)
 {
     if (IBuffer* b = CheckedBuffer(args, argc, 2, 0b10))
-        b->Save(Arg_Text(args, argc, 1), 0, -1);
+        if (!b->Save(Arg_Text(args, argc, 1), 0, -1))
+            File_TellFailedSave(Arg_Text(args, argc, 1));
 }
 
 void F_BufferSaveExt(FUNCTION_ARGS)
 {
     if (IBuffer* b = CheckedBuffer(args, argc, 4, 0b10))
-        b->Save(Arg_Text(args, argc, 1), Arg_Trunc(args, 2), Arg_Trunc(args, 3));
+        if (!b->Save(Arg_Text(args, argc, 1), Arg_Trunc(args, 2), Arg_Trunc(args, 3)))
+            File_TellFailedSave(Arg_Text(args, argc, 1));
 }
 
 // A new empty buffer that enters the table only when `fill` succeeds.

@@ -47,13 +47,24 @@ struct SFileGroupState
 };
 TLayerState<SFileGroupState> g_FileGroup(EStateLayer::Builtins, "file group");
 
-void CloseIni()
+// Writes the current document (when changed) and ends it; the text it
+// was, or null. A failed write is told.
+char* EndIni()
 {
     if (!g_FileGroup.ini)
-        return;
-    MEM_FREE(g_FileGroup.ini->Flush());
+        return nullptr;
+    bool written = true;
+    char* text = g_FileGroup.ini->Flush(&written);
+    if (!written)
+        File_TellFailedSave(g_FileGroup.ini->FileName());
     delete g_FileGroup.ini;
     g_FileGroup.ini = nullptr;
+    return text;
+}
+
+void CloseIni()
+{
+    MEM_FREE(EndIni());
 }
 
 // ---- INI ----
@@ -83,9 +94,7 @@ void F_IniClose(FUNCTION_ARGS)
         Result_String(result, "");
         return;
     }
-    Result_StringOwned(result, g_FileGroup.ini->Flush());
-    delete g_FileGroup.ini;
-    g_FileGroup.ini = nullptr;
+    Result_StringOwned(result, EndIni());
 }
 
 bool AllStrings(const SValue* args, int32_t argc, int32_t n)
@@ -252,9 +261,10 @@ void F_FileCopy(FUNCTION_ARGS)
         OutputConsole->Output("Unable to open source file %s\n", source);
         return;
     }
-    // The copy replaces the destination only once it is whole.
+    // The copy replaces the destination only once it is whole; the
+    // destination's folders must exist.
     SLoadSaveReplace replace;
-    FILE* out = to.empty() ? nullptr : LoadSave_BeginReplace(to.c_str(), "wb", &replace);
+    FILE* out = to.empty() ? nullptr : LoadSave_BeginReplace(to.c_str(), "wb", &replace, 0);
     if (!out)
     {
         std::fclose(in);

@@ -8,6 +8,11 @@
 // program folder; "" when it is in neither.
 std::string File_ExistingPath(const char* name);
 
+// Reports that a whole-file write of the script name failed (buffer_save,
+// ini_close, ...): such a write replaces a file only once whole, so the
+// file is as it was.
+void File_TellFailedSave(const char* name);
+
 // JSON text to and from data-structure maps (Function_Json.cpp).
 void F_JsonEncode(FUNCTION_ARGS);
 void F_JsonDecode(FUNCTION_ARGS);

@@ -4,7 +4,9 @@
 // through the sandbox and its one safe open, and every write lands in the
 // save area: a file that exists only in the program folder is copied there
 // before it is changed. A file opened to be written anew is written beside
-// the old one, which it replaces only when closed with every byte written.
+// the old one, which it replaces only when closed with every byte written;
+// a new file is written under its own name from the open. A write that
+// fails is told once, with what became of the file.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -32,6 +34,7 @@ struct SBinaryFileSlot
     SMemFile* reader = nullptr;
     FILE* stream = nullptr;
     SLoadSaveReplace replace;  // a file written anew, until closed
+    bool failTold = false;     // a failed write was reported
     bool inUse = false;
 };
 
@@ -42,6 +45,7 @@ struct STextFileSlot
     SMemFile* reader = nullptr;
     FILE* stream = nullptr;
     SLoadSaveReplace replace;  // a file written anew, until closed
+    bool failTold = false;     // a failed write was reported
 };
 
 // Slot 0 of the binary table is never handed out; text slot 0 is the
@@ -58,15 +62,43 @@ TLayerState<SFileHandleState> g_Files(EStateLayer::Builtins, "file handles");
 
 constexpr const char* kNoSlot = "Cannot open another file (maximum exceeded).";
 
+// What a failed write leaves of the file, as its report says it: a file
+// written in place (appended or changed) keeps what reached it; a new
+// file is removed, and an old one being replaced stays as it was.
+const char* FailedWriteOutcome(const SLoadSaveReplace& replace)
+{
+    if (replace.entry < 0)
+        return "the file holds only part of what was written";
+    return replace.replacing ? "the file is left as it was before" : "the file is not kept";
+}
+
+void TellFailedWrite(const std::string& path, const char* outcome)
+{
+    std::string text = "Error writing file " + path + ": " + outcome;
+    Code_Error_ShowRuntime(text.c_str(), false);
+}
+
+// After each write: a stream that failed (a full disk, a size limit) is
+// told at once, and only once.
+template <class Slot>
+void CheckWrite(Slot& s)
+{
+    if (!s.failTold && s.stream && std::ferror(s.stream))
+    {
+        s.failTold = true;
+        TellFailedWrite(s.path, FailedWriteOutcome(s.replace));
+    }
+}
+
 // Closes a written stream: a file written anew replaces the old one only
-// when every byte reached the disk. A failed write is reported, naming the
-// file; the old file then stays as it was.
-void CloseStream(FILE*& stream, SLoadSaveReplace& replace, const std::string& path)
+// when every byte reached the disk. A failure not told yet is told now.
+void CloseStream(FILE*& stream, SLoadSaveReplace& replace, const std::string& path, bool& failTold)
 {
     if (!stream)
         return;
+    const char* outcome = FailedWriteOutcome(replace);
     bool ok;
-    if (replace.folder >= 0)
+    if (replace.entry >= 0)
         ok = LoadSave_FinishReplace(stream, &replace, true);
     else
     {
@@ -74,25 +106,23 @@ void CloseStream(FILE*& stream, SLoadSaveReplace& replace, const std::string& pa
         ok = std::fclose(stream) == 0 && ok;
     }
     stream = nullptr;
-    if (!ok)
-    {
-        std::string text = "Error writing file " + path + ": the file is left as it was before";
-        Code_Error_ShowRuntime(text.c_str(), false);
-    }
+    if (!ok && !failTold)
+        TellFailedWrite(path, outcome);
+    failTold = false;
 }
 
 void ReleaseBinary(SBinaryFileSlot& s)
 {
     MemFile_Close(s.reader);
     s.reader = nullptr;
-    CloseStream(s.stream, s.replace, s.path);
+    CloseStream(s.stream, s.replace, s.path, s.failTold);
 }
 
 void ReleaseText(STextFileSlot& s)
 {
     MemFile_Close(s.reader);
     s.reader = nullptr;
-    CloseStream(s.stream, s.replace, s.path);
+    CloseStream(s.stream, s.replace, s.path, s.failTold);
     s.path.clear();
     s.mode = 0;
 }
@@ -123,10 +153,13 @@ FILE* OpenStream(const std::string& path, const char* mode)
     return path.empty() ? nullptr : LoadSave_OpenStream(path.c_str(), mode);
 }
 
-// A stream writing the file anew beside the old one (see CloseStream).
+// A stream writing the file anew: beside the old one (see CloseStream), or
+// under its own name when there is none.
 FILE* OpenReplacing(const std::string& path, const char* mode, SLoadSaveReplace& replace)
 {
-    return path.empty() ? nullptr : LoadSave_BeginReplace(path.c_str(), mode, &replace);
+    return path.empty() ? nullptr
+                        : LoadSave_BeginReplace(path.c_str(), mode, &replace,
+                                                LOADSAVE_MAKE_FOLDERS | LOADSAVE_NEW_IN_PLACE);
 }
 
 SBinaryFileSlot* BinarySlot(const SValue* args, int32_t argc)
@@ -231,6 +264,12 @@ void SFileHandleState::Reset()
 }
 }  // namespace
 
+void File_TellFailedSave(const char* name)
+{
+    std::string path = LoadSave_MapWritePath(name);
+    TellFailedWrite(path.empty() ? std::string(name ? name : "") : path, "the file is left as it was before");
+}
+
 void File_CloseAll()
 {
     for (SBinaryFileSlot& s : g_Files.binary)
@@ -289,7 +328,7 @@ void F_FileBinOpen(FUNCTION_ARGS)
             s.stream = OpenStream(s.path, "r+b");
         }
         else
-            s.stream = OpenStream(s.path, "w+b");
+            s.stream = OpenReplacing(s.path, "w+b", s.replace);
     }
     if (!s.reader && !s.stream)
     {
@@ -419,6 +458,7 @@ void F_FileBinWriteByte(FUNCTION_ARGS)
     if (s->mode == 2)
         std::fseek(s->stream, 0, SEEK_CUR);
     std::fputc(static_cast<uint8_t>(Arg_Round(args, 1) & 0xFF), s->stream);
+    CheckWrite(*s);
 }
 
 // ---- text files ----
@@ -588,6 +628,7 @@ void F_FileTextWriteString(FUNCTION_ARGS)
         return;
     }
     std::fputs(Arg_Text(args, argc, 1), s->stream);
+    CheckWrite(*s);
 }
 
 void F_FileTextWriteReal(FUNCTION_ARGS)
@@ -599,6 +640,7 @@ void F_FileTextWriteReal(FUNCTION_ARGS)
         return;
     }
     std::fprintf(s->stream, "%g ", Arg_Real(args, 1));
+    CheckWrite(*s);
 }
 
 void F_FileTextWriteln(FUNCTION_ARGS)
@@ -611,6 +653,7 @@ void F_FileTextWriteln(FUNCTION_ARGS)
     }
     // Line breaks are stored as CR LF, as the files have always held them.
     std::fputs("\r\n", s->stream);
+    CheckWrite(*s);
 }
 
 // ---- the legacy file ----
@@ -730,6 +773,7 @@ void F_FileWriteString(FUNCTION_ARGS)
         return;
     }
     std::fputs(Arg_Text(args, argc, 0), s.stream);
+    CheckWrite(s);
 }
 
 void F_FileWriteReal(FUNCTION_ARGS)
@@ -741,6 +785,7 @@ void F_FileWriteReal(FUNCTION_ARGS)
         return;
     }
     std::fprintf(s.stream, "%10.4f", Arg_Real(args, 0));
+    CheckWrite(s);
 }
 
 void F_FileWriteln(FUNCTION_ARGS)
@@ -752,4 +797,5 @@ void F_FileWriteln(FUNCTION_ARGS)
         return;
     }
     std::fputs("\r\n", s.stream);
+    CheckWrite(s);
 }

@@ -17,6 +17,7 @@
 #include "builtins/Services/Builtins_Services.h"
 #include "core/Console/Console.h"
 #include "core/Error/Code_Error.h"
+#include "core/Memory/MemoryManager.h"
 #include "core/State/State.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -562,6 +563,41 @@ TEST_F(FileFunctions, AWriteThatFailsIsReportedAndKeepsTheOldFile)
         for (const auto& entry : std::filesystem::directory_iterator(m_Save))
             files += entry.is_regular_file() ? 1 : 0;
         EXPECT_EQ(files, 1) << legacy << ": the cut new file is removed";
+    }
+}
+
+// In a child: text, binary and legacy files open for writing, each with
+// something written, when memory runs out.
+void RunOutOfMemoryWithFilesOpen()
+{
+    double h = CallArgs("file_text_open_write", {"t.txt"}).real;
+    CallArgs("file_text_write_string", {h, "text-data"});
+    double b = CallArgs("file_bin_open", {"b.bin", 1}).real;
+    CallArgs("file_bin_write_byte", {b, 65});
+    CallArgs("file_open_write", {"leg.txt"});
+    CallArgs("file_write_string", {"legacy-data"});
+    Memory_OutOfMemory();
+}
+
+// The out-of-memory exit keeps what the open files hold, as the other ends do.
+TEST_F(FileFunctions, OutOfMemoryKeepsWhatOpenFilesHold)
+{
+    for (bool existing : {false, true})
+    {
+        SCOPED_TRACE(existing ? "old files replaced" : "new files");
+        std::filesystem::remove_all(m_Save);
+        std::filesystem::create_directories(m_Save);
+        if (existing)
+            for (const char* name : {"t.txt", "b.bin", "leg.txt"})
+                InSave(name, "old contents");
+        EXPECT_EXIT(RunOutOfMemoryWithFilesOpen(), ::testing::ExitedWithCode(255), "Out of Memory");
+        EXPECT_EQ(ReadFile(m_Save + "t.txt"), "text-data");
+        EXPECT_EQ(ReadFile(m_Save + "b.bin"), "A");
+        EXPECT_EQ(ReadFile(m_Save + "leg.txt"), "legacy-data");
+        int files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(m_Save))
+            files += entry.is_regular_file() ? 1 : 0;
+        EXPECT_EQ(files, 3) << "nothing is left beside them";
     }
 }
 

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "core/File/LoadSave.h"
 #include "core/File/MemFile.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/Process/Process_Exit.h"
 
 using testsupport::FileExists;
 using testsupport::ReadFile;
@@ -330,5 +334,144 @@ TEST_F(LoadSave, AskGameFileUsesTheInstalledDialog)
     EXPECT_STREQ(chosen, "/games/data.win");
     MEM_FREE(chosen);
     LoadSave_SetOpenFileDialogHook(nullptr);
+}
+// The names in a folder, sorted.
+std::vector<std::string> NamesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A new file is written under its own name from the open; an old file is
+// replaced only by a complete write, through a short name beside it, so a
+// name of any allowed length can be replaced.
+TEST_F(LoadSave, NewFilesAreWrittenInPlaceAndOldOnesReplacedWhole)
+{
+    struct SCase
+    {
+        const char* what;
+        std::string name;
+        bool exists;
+        bool keep;
+    };
+    const std::string longest(255, 'n');
+    const SCase cases[] = {
+        {"new, kept", "a.txt", false, true},      {"new, discarded", "a.txt", false, false},
+        {"old, kept", "a.txt", true, true},       {"old, discarded", "a.txt", true, false},
+        {"longest new", longest, false, true},    {"longest old", longest, true, true},
+        {"longest old, discarded", longest, true, false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(m_Save);
+        std::filesystem::create_directories(m_Save);
+        if (c.exists)
+            WriteFile(m_Save + c.name, "old");
+        SLoadSaveReplace replace;
+        FILE* stream = LoadSave_BeginReplace((m_Save + c.name).c_str(), "w", &replace,
+                                             LOADSAVE_MAKE_FOLDERS | LOADSAVE_NEW_IN_PLACE);
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(replace.replacing, c.exists);
+        std::fputs("new", stream);
+        std::vector<std::string> during = NamesIn(m_Save);
+        if (c.exists)
+        {
+            EXPECT_EQ(ReadFile(m_Save + c.name), "old") << "the old file stays until the finish";
+            ASSERT_EQ(during.size(), 2u);
+            const std::string& temp = during[0] == c.name ? during[1] : during[0];
+            EXPECT_TRUE(LoadSave_IsWriteTemporary(temp.c_str())) << temp;
+        }
+        else
+            EXPECT_EQ(during, std::vector<std::string>{c.name}) << "the new file is there from the open";
+        EXPECT_EQ(LoadSave_FinishReplace(stream, &replace, c.keep), c.keep);
+        std::vector<std::string> after = NamesIn(m_Save);
+        if (c.keep)
+        {
+            EXPECT_EQ(after, std::vector<std::string>{c.name});
+            EXPECT_EQ(ReadFile(m_Save + c.name), "new");
+        }
+        else if (c.exists)
+        {
+            EXPECT_EQ(after, std::vector<std::string>{c.name});
+            EXPECT_EQ(ReadFile(m_Save + c.name), "old");
+        }
+        else
+            EXPECT_TRUE(after.empty());
+    }
+}
+
+TEST_F(LoadSave, OnlyTheSandboxsOwnNamesAreTemporaries)
+{
+    for (const char* name : {".~tq123-0.tmp", ".~tq1-99.tmp"})
+        EXPECT_TRUE(LoadSave_IsWriteTemporary(name)) << name;
+    for (const char* name : {"a.txt", ".~tq.tmp", ".~tq12.tmp", ".~tq1-2-3.tmp", ".~tqa-1.tmp", "~tq1-2.tmp",
+                             ".~tq1-2.tmpx", "x.~tq1-2.tmp", ""})
+        EXPECT_FALSE(LoadSave_IsWriteTemporary(name)) << name;
+}
+
+// A program killed while replacing a file leaves its temporary; the next
+// use of the save area removes it, but never one that a live writer holds.
+TEST_F(LoadSave, TemporariesLeftByAKilledProgramGoAtTheFirstUse)
+{
+    std::filesystem::create_directories(m_Save + "deep/er");
+    for (const char* name : {".~tq1-0.tmp", "deep/er/.~tq2-5.tmp", "held/.~tq3-1.tmp", ".~tq-game.tmp", "game.txt"})
+    {
+        std::filesystem::create_directories(std::filesystem::path(m_Save + name).parent_path());
+        WriteFile(m_Save + name, "x");
+    }
+    int held = open((m_Save + "held/.~tq3-1.tmp").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    EXPECT_FALSE(LoadSave_SaveFileExists("absent.txt"));
+    close(held);
+    EXPECT_FALSE(FileExists(m_Save + ".~tq1-0.tmp"));
+    EXPECT_FALSE(FileExists(m_Save + "deep/er/.~tq2-5.tmp"));
+    EXPECT_TRUE(FileExists(m_Save + "held/.~tq3-1.tmp")) << "a live writer's file stays";
+    EXPECT_TRUE(FileExists(m_Save + ".~tq-game.tmp")) << "not a name the sandbox gives";
+    EXPECT_TRUE(FileExists(m_Save + "game.txt"));
+}
+
+// In a child: a new file and an old one open for writing when the process
+// ends the way given.
+void EndWithFilesOpen(const std::string& save, int how)
+{
+    SLoadSaveReplace fresh, old;
+    FILE* a = LoadSave_BeginReplace((save + "new.txt").c_str(), "w", &fresh, LOADSAVE_NEW_IN_PLACE);
+    FILE* b = LoadSave_BeginReplace((save + "old.txt").c_str(), "w", &old, LOADSAVE_NEW_IN_PLACE);
+    if (!a || !b)
+        std::_Exit(3);
+    std::fputs("new data", a);
+    std::fputs("new data", b);
+    if (how == 0)
+        std::exit(7);
+    if (how == 1)
+        Process_Exit(7, EProcessExit::Immediate);
+    Memory_OutOfMemory();
+}
+
+TEST_F(LoadSave, EveryEndOfTheProcessFinishesTheOpenWrites)
+{
+    struct SEnd
+    {
+        const char* what;
+        int how;
+        int status;
+    };
+    const SEnd ends[] = {{"exit", 0, 7}, {"fatal exit", 1, 7}, {"out of memory", 2, 255}};
+    for (const SEnd& e : ends)
+    {
+        SCOPED_TRACE(e.what);
+        std::filesystem::remove_all(m_Save);
+        std::filesystem::create_directories(m_Save);
+        WriteFile(m_Save + "old.txt", "old");
+        EXPECT_EXIT(EndWithFilesOpen(m_Save, e.how), ::testing::ExitedWithCode(e.status), "");
+        EXPECT_EQ(ReadFile(m_Save + "new.txt"), "new data");
+        EXPECT_EQ(ReadFile(m_Save + "old.txt"), "new data");
+        EXPECT_EQ(NamesIn(m_Save), (std::vector<std::string>{"new.txt", "old.txt"}));
+    }
 }
 }  // namespace

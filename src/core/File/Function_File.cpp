@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/File/LoadSave.h"
 #include "core/Memory/MemoryManager.h"
 #include "core/Text/TextUtil.h"
 
@@ -85,7 +86,8 @@ bool FindPattern(std::vector<std::string>& list, const char* pattern, int32_t ma
     bool matched = false;
     while (struct dirent* e = readdir(d))
     {
-        if (!WildMatch(wild.c_str(), e->d_name))
+        // A file being written beside the one it replaces is not the game's.
+        if (!WildMatch(wild.c_str(), e->d_name) || LoadSave_IsWriteTemporary(e->d_name))
             continue;
         matched = true;
         int32_t a = AttributesOf(dir + "/" + e->d_name, e->d_name);

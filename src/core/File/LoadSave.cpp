@@ -1,6 +1,8 @@
 #include "core/File/LoadSave.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include "core/Console/Console.h"
 #include "core/File/Support_File.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/Process/Process_Exit.h"
 #include "core/State/State.h"
 
 namespace
@@ -31,6 +34,17 @@ struct SLoadSaveState
 };
 TLayerState<SLoadSaveState> g_LoadSave(EStateLayer::Core, "load and save");
 
+// A file open for writing (see LoadSave_BeginReplace).
+struct SOpenWrite
+{
+    FILE* stream = nullptr;  // null: a free entry
+    int folder = -1;         // the folder the file is in
+    std::string name;        // the file written
+    std::string temp;        // the new file beside an old one until the finish; "" when written in place
+    dev_t device = 0;        // of the file written in place, so a discard removes only it
+    ino_t inode = 0;
+};
+
 // Installed by the host at start-up (the tests' folders stand in for the finders).
 struct SLoadSaveHost
 {
@@ -41,6 +55,12 @@ struct SLoadSaveHost
     LoadSaveOpenFileDialogProc openFileDialog = nullptr;
     // Temporary names stay unique for the whole process.
     std::atomic<unsigned> replaceSerial{0};
+    // Every file open for writing, so that the end of the process, however
+    // it comes, finishes each one.
+    std::vector<SOpenWrite> openWrites;
+    bool endInstalled = false;
+    // The save area whose leftover temporaries were cleared.
+    std::string sweptSaveArea;
 };
 constinit SLoadSaveHost g_LoadSaveHost;
 
@@ -220,6 +240,81 @@ bool CopyOut(char* out, size_t outSize, const std::string& mapped)
     return true;
 }
 
+// Temporaries are named ".~tq<pid>-<serial>.tmp": short, so that a name of
+// any allowed length can be replaced.
+constexpr char kTempHead[] = ".~tq";
+constexpr char kTempTail[] = ".tmp";
+
+std::string TempName()
+{
+    return kTempHead + std::to_string(getpid()) + "-" + std::to_string(g_LoadSaveHost.replaceSerial++) + kTempTail;
+}
+
+bool IsTempName(const char* name)
+{
+    const size_t head = sizeof kTempHead - 1, tail = sizeof kTempTail - 1;
+    size_t n = std::strlen(name);
+    if (n <= head + tail || std::strncmp(name, kTempHead, head) != 0 || std::strcmp(name + n - tail, kTempTail) != 0)
+        return false;
+    int dashes = 0;
+    for (size_t i = head; i < n - tail; ++i)
+    {
+        if (name[i] == '-')
+            ++dashes;
+        else if (name[i] < '0' || name[i] > '9')
+            return false;
+    }
+    return dashes == 1;
+}
+
+// A temporary's writer holds a lock on it for its whole life; one that
+// nobody holds was left by a program that was killed.
+void SweepFolder(int dir, int depth)
+{
+    DIR* listing = fdopendir(dir);
+    if (listing == nullptr)
+    {
+        close(dir);
+        return;
+    }
+    while (struct dirent* e = readdir(listing))
+    {
+        const char* name = e->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        struct stat st;
+        if (fstatat(dirfd(listing), name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode) && depth < 32)
+        {
+            int sub = openat(dirfd(listing), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub >= 0)
+                SweepFolder(sub, depth + 1);
+        }
+        else if (S_ISREG(st.st_mode) && IsTempName(name))
+        {
+            int fd = openat(dirfd(listing), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+                unlinkat(dirfd(listing), name, 0);
+            close(fd);
+        }
+    }
+    closedir(listing);
+}
+
+// Temporaries that a killed program left go when the save area is first used.
+void SweepOnce(const std::string& place, int dir)
+{
+    if (g_LoadSaveHost.sweptSaveArea == place)
+        return;
+    g_LoadSaveHost.sweptSaveArea = place;
+    int copy = fcntl(dir, F_DUPFD_CLOEXEC, 0);
+    if (copy >= 0)
+        SweepFolder(copy, 0);
+}
+
 // The folder that holds a real path, opened without following any link
 // from the place the path lies in (the save area; for reads also the program
 // folder), creating missing folders of the save area when asked; `leaf`
@@ -251,14 +346,18 @@ int OpenParent(const std::string& realPath, bool forWrite, bool makeFolders, std
         std::string folder = cut == 0 ? std::string("/") : full.substr(0, cut);
         return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     }
+    // The save area itself is always made for a write; the folders inside
+    // it only when asked.
     const bool create = forWrite && makeFolders;
-    if (create)
+    if (forWrite)
     {
         std::vector<char> root(place.begin(), place.end());
         root.push_back('\0');
         Support_CreateDirectoryTree(root.data());
     }
     int dir = open(place.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0 && place == LoadSave_SaveDirectory())
+        SweepOnce(place, dir);
     size_t at = 0;
     while (dir >= 0)
     {
@@ -613,65 +712,168 @@ FILE* LoadSave_OpenStream(const char* realPath, const char* mode)
     return stream;
 }
 
-FILE* LoadSave_BeginReplace(const char* realPath, const char* mode, SLoadSaveReplace* replace)
+namespace
+{
+// Ends one open write: with keep and every byte written, a new file beside
+// an old one takes its name; otherwise the new file is removed (the old one
+// stays). The stream is closed when asked; at the end of the process it is
+// only flushed, since another thread may still hold it.
+bool EndOpenWrite(SOpenWrite& w, bool keep, bool closeStream)
+{
+    bool ok = keep;
+    struct stat own = {};
+    const bool inPlace = w.temp.empty();
+    if (w.stream != nullptr)
+    {
+        ok = std::fflush(w.stream) == 0 && !std::ferror(w.stream) && ok;
+        if (!inPlace)
+            ok = fsync(fileno(w.stream)) == 0 && ok;
+        if (closeStream)
+            ok = std::fclose(w.stream) == 0 && ok;
+    }
+    if (!inPlace)
+    {
+        if (ok)
+            ok = renameat(w.folder, w.temp.c_str(), w.folder, w.name.c_str()) == 0;
+        if (!ok)
+            unlinkat(w.folder, w.temp.c_str(), 0);
+    }
+    else if (!ok && fstatat(w.folder, w.name.c_str(), &own, AT_SYMLINK_NOFOLLOW) == 0 && own.st_dev == w.device &&
+             own.st_ino == w.inode)
+        unlinkat(w.folder, w.name.c_str(), 0);  // only the file this write made
+    close(w.folder);
+    w.stream = nullptr;
+    w.folder = -1;
+    return ok;
+}
+
+// Run as the process ends: what the game wrote is kept as a close keeps it.
+void EndAllOpenWrites()
+{
+    for (SOpenWrite& w : g_LoadSaveHost.openWrites)
+        if (w.stream != nullptr)
+            EndOpenWrite(w, true, false);
+}
+
+// Opens a new file, exclusively, under the name given; its device and inode
+// are recorded in w. -1 when it cannot be made (it exists, or the folder
+// refuses).
+int CreateExclusive(int dir, const std::string& name, bool read, SOpenWrite& w)
+{
+    int fd = openat(dir, name.c_str(), (read ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    struct stat st;
+    if (fd >= 0 && fstat(fd, &st) == 0)
+    {
+        w.device = st.st_dev;
+        w.inode = st.st_ino;
+    }
+    return fd;
+}
+
+// A temporary beside the old file, locked for as long as it is written.
+// The lock is taken after the create: when a sweep removed the file in
+// between, the name no longer leads to it and another name is taken.
+int CreateTemporary(int dir, bool read, SOpenWrite& w)
+{
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        std::string temp = TempName();
+        int fd = CreateExclusive(dir, temp, read, w);
+        if (fd < 0)
+        {
+            if (errno == EEXIST)
+                continue;
+            return -1;
+        }
+        struct stat named;
+        if (flock(fd, LOCK_EX) == 0 && fstatat(dir, temp.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == w.device && named.st_ino == w.inode)
+        {
+            w.temp = temp;
+            return fd;
+        }
+        close(fd);
+    }
+    return -1;
+}
+}  // namespace
+
+FILE* LoadSave_BeginReplace(const char* realPath, const char* mode, SLoadSaveReplace* replace, int flags)
 {
     if (replace == nullptr || realPath == nullptr || realPath[0] == '\0')
         return nullptr;
     *replace = SLoadSaveReplace{};
     std::string leaf;
-    int dir = OpenParent(realPath, true, true, &leaf);
+    int dir = OpenParent(realPath, true, (flags & LOADSAVE_MAKE_FOLDERS) != 0, &leaf);
     if (dir < 0)
         return nullptr;
     // What the new file replaces must be a plain file of one name: a link
     // or a special file in the way is refused, as a direct open would.
     struct stat st;
-    if (fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && (!S_ISREG(st.st_mode) || st.st_nlink > 1))
+    const bool exists = fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (exists && (!S_ISREG(st.st_mode) || st.st_nlink > 1))
     {
         close(dir);
         return nullptr;
     }
-    std::string temp = leaf + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(g_LoadSaveHost.replaceSerial++);
     const bool read = mode != nullptr && std::strchr(mode, '+') != nullptr;
-    int fd = openat(dir, temp.c_str(), (read ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    SOpenWrite w;
+    int fd = -1;
+    if (!exists && (flags & LOADSAVE_NEW_IN_PLACE) != 0)
+        fd = CreateExclusive(dir, leaf, read, w);
+    if (fd < 0 && (exists || errno == EEXIST || (flags & LOADSAVE_NEW_IN_PLACE) == 0))
+        fd = CreateTemporary(dir, read, w);
     FILE* stream = fd >= 0 ? fdopen(fd, mode != nullptr ? mode : "wb") : nullptr;
     if (stream == nullptr)
     {
         if (fd >= 0)
         {
             close(fd);
-            unlinkat(dir, temp.c_str(), 0);
+            unlinkat(dir, w.temp.empty() ? leaf.c_str() : w.temp.c_str(), 0);
         }
         close(dir);
         return nullptr;
     }
-    replace->folder = dir;
-    replace->name = leaf;
-    replace->temp = temp;
+    w.stream = stream;
+    w.folder = dir;
+    w.name = leaf;
+    std::vector<SOpenWrite>& table = g_LoadSaveHost.openWrites;
+    size_t entry = 0;
+    while (entry < table.size() && table[entry].stream != nullptr)
+        ++entry;
+    if (entry == table.size())
+        table.emplace_back();
+    table[entry] = std::move(w);
+    if (!g_LoadSaveHost.endInstalled)
+    {
+        g_LoadSaveHost.endInstalled = true;
+        Process_AtEnd(EndAllOpenWrites);
+    }
+    replace->entry = static_cast<int>(entry);
+    replace->replacing = !table[entry].temp.empty();
     return stream;
 }
 
 bool LoadSave_FinishReplace(FILE* stream, SLoadSaveReplace* replace, bool keep)
 {
-    if (replace == nullptr || replace->folder < 0)
+    std::vector<SOpenWrite>& table = g_LoadSaveHost.openWrites;
+    if (replace == nullptr || replace->entry < 0 || static_cast<size_t>(replace->entry) >= table.size() ||
+        table[static_cast<size_t>(replace->entry)].stream != stream || stream == nullptr)
     {
         if (stream != nullptr)
             std::fclose(stream);
+        if (replace != nullptr)
+            *replace = SLoadSaveReplace{};
         return false;
     }
-    bool ok = stream != nullptr && keep;
-    if (stream != nullptr)
-    {
-        ok = std::fflush(stream) == 0 && !std::ferror(stream) && ok;
-        ok = fsync(fileno(stream)) == 0 && ok;
-        ok = std::fclose(stream) == 0 && ok;
-    }
-    if (ok)
-        ok = renameat(replace->folder, replace->temp.c_str(), replace->folder, replace->name.c_str()) == 0;
-    if (!ok)
-        unlinkat(replace->folder, replace->temp.c_str(), 0);
-    close(replace->folder);
+    bool ok = EndOpenWrite(table[static_cast<size_t>(replace->entry)], keep, true);
     *replace = SLoadSaveReplace{};
     return ok;
+}
+
+bool LoadSave_IsWriteTemporary(const char* name)
+{
+    return name != nullptr && IsTempName(name);
 }
 
 char* Support_StripTrailingBackslash(char* path)

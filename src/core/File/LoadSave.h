@@ -86,20 +86,34 @@ int LoadSave_OpenFile(const char* realPath, int access, bool makeFolders);
 // The same as a C stream; the mode is fopen's ("r", "wb", "a+", "r+b", ...).
 FILE* LoadSave_OpenStream(const char* realPath, const char* mode);
 
-// A file written whole beside the one it replaces: the new file takes the
-// name only at a complete finish (flushed, synced, closed), so a failed or
-// cut write leaves the old file as it was.
+// A file opened for writing. An existing file is written beside the old
+// one, which the new file replaces only at a complete finish (flushed,
+// synced, closed), so a failed or cut write leaves the old file as it was.
+// With LOADSAVE_NEW_IN_PLACE a file that does not exist yet is written under
+// its own name from the open: it is there at once and keeps what reached it
+// however the program ends. A write that fails removes its new file. Every
+// write still open when the process ends (exit, a fatal error, out of
+// memory) is finished as a close finishes it. The file beside an old one
+// has a short name of its own, never listed to scripts; one that a killed
+// program left is removed when the save area is first used.
 struct SLoadSaveReplace
 {
-    int folder = -1;   // the folder both names are in
-    std::string name;  // the file replaced
-    std::string temp;  // the new file until the finish
+    int entry = -1;          // in the table of open writes; -1: none
+    bool replacing = false;  // an old file is replaced at the finish
 };
-FILE* LoadSave_BeginReplace(const char* realPath, const char* mode, SLoadSaveReplace* replace);
-// Flushes and closes the stream; with keep, the new file then replaces the
-// old one. False (the new file removed, the old one kept) when anything
-// failed or keep is false.
+enum ELoadSaveWriteFlags
+{
+    LOADSAVE_MAKE_FOLDERS = 1,   // the missing folders of the path are made
+    LOADSAVE_NEW_IN_PLACE = 2,   // a new file is written under its own name
+};
+FILE* LoadSave_BeginReplace(const char* realPath, const char* mode, SLoadSaveReplace* replace,
+                            int flags = LOADSAVE_MAKE_FOLDERS);
+// Flushes and closes the stream; with keep and every byte written the write
+// is kept (a new file beside an old one takes its name). False, and the new
+// file removed, when anything failed or keep is false.
 bool LoadSave_FinishReplace(FILE* stream, SLoadSaveReplace* replace, bool keep);
+// A name the sandbox gives the file beside an old one while it is written.
+bool LoadSave_IsWriteTemporary(const char* name);
 
 // Folder trees of real paths.
 void File_CreatePathDirectory(const char* realPath);

@@ -400,8 +400,10 @@ bool IniFile::DeleteSection(const char* section)
     return false;
 }
 
-char* IniFile::Flush()
+char* IniFile::Flush(bool* written)
 {
+    if (written != nullptr)
+        *written = true;
     size_t length = 0;
     for (IniSection* s = m_pSections; s != nullptr; s = s->next)
     {
@@ -433,7 +435,9 @@ char* IniFile::Flush()
     if (m_Changed != 0 && m_pFileName != nullptr)
     {
         // The sandbox makes the folders, inside the save area only.
-        LoadSave_WriteSaveFile(m_pFileName, text, length);
+        bool ok = LoadSave_WriteSaveFile(m_pFileName, text, length);
+        if (written != nullptr)
+            *written = ok;
     }
     m_Changed = 0;
     return text;

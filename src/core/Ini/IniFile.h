@@ -48,8 +48,9 @@ public:
     bool DeleteKey(const char* section, const char* key);
     bool DeleteSection(const char* section);
     // The serialised document as a new memory-manager text the caller frees;
-    // a changed, named document is also written to the save area.
-    char* Flush();
+    // a changed, named document is also written to the save area. *written
+    // (when given) is false when that write failed.
+    char* Flush(bool* written = nullptr);
 
     const char* FileName() const { return m_pFileName; }
     IniSection* Sections() const { return m_pSections; }

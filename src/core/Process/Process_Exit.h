@@ -15,4 +15,10 @@ enum class EProcessExit
 using ProcessExitCatcher = void (*)(int status, EProcessExit how);
 void Process_SetExitCatcher(ProcessExitCatcher catcher);  // null: end for real
 
+// What must reach the disk however the process ends, short of an abort or a
+// kill: run once, by exit() or by Process_Exit, which also flushes every
+// stream first. They may run out of memory, so they allocate nothing.
+using ProcessEndProc = void (*)();
+void Process_AtEnd(ProcessEndProc proc);
+
 [[noreturn]] void Process_Exit(int status, EProcessExit how = EProcessExit::Normal);

@@ -56,8 +56,8 @@ struct SQuitFlags
 };
 TLayerState<SQuitFlags> g_Quit(EStateLayer::Platform, "quit");
 
-// Ctrl+C or a TERM from the session ends the game like closing its window,
-// also while code runs or a dialog waits.
+// Ctrl+C, a TERM from the session or a HUP from a closed terminal ends the
+// game like closing its window, also while code runs or a dialog waits.
 void OnQuitSignal(int)
 {
     g_Quit.signal = 1;
@@ -73,6 +73,13 @@ void PlatformSignals_InstallQuit()
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+    // A file grown past the size limit fails its write, which is told,
+    // instead of ending the program.
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 bool PlatformEvents_QuitPending()

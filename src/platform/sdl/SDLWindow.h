@@ -73,10 +73,11 @@ bool PlatformWindow_MakeCurrent(SPlatformWindow* window);
 bool PlatformEvents_Pump();
 void PlatformEvents_PostQuit();
 void PlatformEvents_ForgetPostedQuit();  // a new run starts without the last one's quit or signal
-// Ctrl+C and TERM become a quit taken by the next pump; start-up installs
-// this first so that a slow load can end on them too.
+// Ctrl+C, TERM and HUP become a quit taken by the next pump; start-up
+// installs this first so that a slow load can end on them too. A file-size
+// limit fails the write instead of ending the program.
 void PlatformSignals_InstallQuit();
-// Ctrl+C or TERM came during this run: a modal dialog closes, or is not shown.
+// Ctrl+C, TERM or HUP came during this run: a modal dialog closes, or is not shown.
 bool PlatformSignals_QuitAsked();
 // A quit is waiting (signal or posted), left for the pump to take.
 bool PlatformEvents_QuitPending();
