@@ -20,7 +20,7 @@ set -euo pipefail
 
 . "$(dirname "$0")/lib.sh"
 rounds=${1:-5}
-kinds=${KINDS:-"strings array nested calls map control logic globals instances longtext textwalk bits states automaton lists dijkstra bfs"}
+kinds=${KINDS:-"strings array nested calls map control logic globals instances longtext textwalk bits states automaton lists dijkstra bfs listtrees"}
 builds=("$build")
 if [ -n "${BEFORE:-}" ]; then builds=("$(cd "$BEFORE" && pwd)" "$build"); fi
 for b in "${builds[@]}"; do
@@ -257,6 +257,27 @@ while head < tail do
   if y > 0 then e = c - w if dist[e] == -1 then dist[e] = dist[c] + 1 q[tail] = e tail = tail + 1 end end
 end
 local r = 0 for c = 0, n - 1 do if dist[c] > 0 then r = r + dist[c] end end
+print(r)'
+# A tree of 20,000 live lists (each holds its number, then its children)
+# built, walked from the root and destroyed, twenty times: every list made
+# while thousands are live, and the handles freed and taken again.
+tql[listtrees]='var k, i, l, lists, stack, sp, cur, n, j, r; r = 0;
+for (k = 0; k < 20; k += 1) {
+  lists[0] = ds_list_create(); ds_list_add(lists[0], 0);
+  for (i = 1; i < 20000; i += 1) { l = ds_list_create(); ds_list_add(l, i); ds_list_add(lists[(i - 1) div 4], l); lists[i] = l; }
+  stack[0] = lists[0]; sp = 1;
+  while (sp > 0) { sp -= 1; cur = stack[sp]; r += ds_list_find_value(cur, 0); n = ds_list_size(cur);
+    for (j = 1; j < n; j += 1) { stack[sp] = ds_list_find_value(cur, j); sp += 1; } }
+  for (i = 0; i < 20000; i += 1) ds_list_destroy(lists[i]);
+}'
+lua[listtrees]='local r = 0
+for k = 1, 20 do
+  local lists = {} lists[0] = {0}
+  for i = 1, 19999 do local l = {i} local p = lists[(i - 1) // 4] p[#p + 1] = l lists[i] = l end
+  local stack, sp = {lists[0]}, 1
+  while sp > 0 do local cur = stack[sp] sp = sp - 1 r = r + cur[1]
+    for j = 2, #cur do sp = sp + 1 stack[sp] = cur[j] end end
+end
 print(r)'
 for k in $kinds; do
   [ -n "${tql[$k]:-}" ] || { echo "script_kinds: no kind $k (of: $kinds)" >&2; exit 1; }

@@ -239,8 +239,10 @@ void F_JsonEncode(FUNCTION_ARGS)
 
 // An object text becomes a map, an array text a map holding it as "default",
 // any other text (or a real's "%.2f") the "default" entry itself: the text is
-// never spliced into JSON, where its quotes could make keys. An object, array
-// or string text left unterminated gives -1.
+// never spliced into JSON, where its quotes could make keys. A text without
+// quotes that is not whole JSON (an object or array left open, "[error] 404")
+// is such a word too. With quotes, an object, array or string text left
+// unterminated gives -1.
 void F_JsonDecode(FUNCTION_ARGS)
 {
     if (argc > 0 && SValue_IsReal(&args[0]))
@@ -251,6 +253,7 @@ void F_JsonDecode(FUNCTION_ARGS)
         return;
     }
     std::string text = Arg_Text(args, argc, 0);
+    const bool quoted = text.find('"') != std::string::npos;
     int32_t length = static_cast<int32_t>(text.size());
     int32_t first = Json_SkipBlanks(text.c_str(), 1, length);
     int32_t last = Json_SkipBlanks(text.c_str(), -1, length);
@@ -261,8 +264,8 @@ void F_JsonDecode(FUNCTION_ARGS)
     if (!object && !array)
     {
         // A text that opens an object, an array or a string and never closes
-        // it is broken JSON, not a word.
-        bool unterminated = a == '{' || a == '[';
+        // it is broken JSON, not a word, once quotes in it could be JSON's.
+        bool unterminated = quoted && (a == '{' || a == '[');
         if (a == '"')
         {
             json_object* j = Json_ParseWhole(text);
@@ -278,6 +281,6 @@ void F_JsonDecode(FUNCTION_ARGS)
     else if (array && json_object_is_type(j, json_type_array))
         Result_Real(result, Json_DefaultMap(Marked(VALUE_FLAG_LIST, Json_ToList(j))));
     else
-        Result_Real(result, -1);
+        Result_Real(result, quoted ? -1 : Json_DefaultMap(SValue_MakeString(text.c_str())));
     json_object_put(j);
 }

@@ -133,13 +133,35 @@ TEST_F(JsonFunctions, PlainTextsAreNeverParsedAndBrokenJsonGivesMinusOne)
         EXPECT_STREQ(SValue_AsText(Get(map, "default")), text);
     }
     const int32_t maps = Live(DS_MapTable);
-    // Texts that open an object, array or string and never close it are
-    // broken too, not words.
-    const char* broken[] = {"{\"a\":}", "{\"a\":1}{\"b\":2}", "[1 2]", "{\"a\":1} }", "{\"a\": 1",
-                            "{ not json", "[1, 2", "  [", "\"open", "\"", "\"a\" b", "{\"s\": \"x}"};
+    // Texts with quotes that open an object, array or string and never
+    // close it are broken too, not words.
+    const char* broken[] = {"{\"a\":}", "{\"a\":1}{\"b\":2}", "{\"a\":1} }", "{\"a\": 1",
+                            "\"open", "\"", "\"a\" b", "{\"s\": \"x}", "[\"a\", 1", "[1 \"b\"]"};
     for (const char* text : broken)
         EXPECT_EQ(CallArgs("json_decode", {text}).real, -1.0) << text;
     EXPECT_EQ(Live(DS_MapTable), maps);
+    EXPECT_EQ(DS_ListTable.Count(), 0);
+}
+
+// A text without quotes that is not whole JSON is a word however it opens,
+// nested deeper than the parser goes included: "default" holds it as it is,
+// and no list or map is made for the brackets in it.
+TEST_F(JsonFunctions, QuoteLessTextsThatAreNotWholeJsonAreWords)
+{
+    const std::string deep = std::string(40, '[') + "1" + std::string(40, ']');
+    const std::string texts[] = {"{ not json", "[error] 404", "[1, 2", "  [", "[1 2]", "{ not json }", "{", deep};
+    for (const std::string& text : texts)
+    {
+        const int32_t maps = Live(DS_MapTable);
+        int32_t map = static_cast<int32_t>(CallArgs("json_decode", {text.c_str()}).real);
+        ASSERT_TRUE(DS_MapTable.IsValid(map)) << text;
+        EXPECT_EQ(Live(DS_MapTable), maps + 1) << text;
+        EXPECT_EQ(DS_MapTable.Get(map)->Size(), 1) << text;
+        const SValue* v = Get(map, "default");
+        ASSERT_NE(v, nullptr) << text;
+        ASSERT_TRUE(SValue_IsString(v)) << text;
+        EXPECT_EQ(std::string(SValue_AsText(v)), text);
+    }
     EXPECT_EQ(DS_ListTable.Count(), 0);
 }
 

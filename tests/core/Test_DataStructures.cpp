@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -621,6 +622,114 @@ TEST_F(DataStructures, PriorityGrowsBothArraysTogether)
     EXPECT_EQ(Show(q.FindMax()), "'0'");
 }
 
+// The entry a scan from entry 0 keeps: what the queue's minimum and maximum are.
+int32_t ScanExtreme(const CDS_Priority& q, bool highest)
+{
+    if (q.Size() == 0)
+        return -1;
+    int32_t best = 0;
+    for (int32_t i = 1; i < q.Size(); ++i)
+    {
+        int32_t c = DS_CompareValues(&q.Priorities()[i], &q.Priorities()[best]);
+        if (highest ? c > 0 : c < 0)
+            best = i;
+    }
+    return best;
+}
+
+// Random work on queues whose priorities tie exactly, tie only within the
+// tolerance, or hold zeros of both signs, infinities, NaN and texts, under
+// tolerances from none to huge: every minimum and maximum found and removed
+// is the scan's entry, and the entries stay in the same order.
+TEST_F(DataStructures, PriorityExtremesAreTheScansWhateverThePriorities)
+{
+    const double nan = std::nan("");
+    const double inf = HUGE_VAL;
+    struct SCase
+    {
+        const char* name;
+        std::vector<double> priorities;  // drawn from; NaN stands for a text priority when texts is set
+        std::vector<double> precisions;
+        bool texts;
+    };
+    const SCase cases[] = {
+        {"whole numbers", {0, 1, 2, 3, 4, 5, 6, 7}, {1e-08, 0.0}, false},
+        {"within the tolerance", {1.0, 1.0 + 1e-9, 1.0000001, 1.5, 2.0, 2.0 + 3e-8}, {1e-08, 0.0, 1e-6, 0.6}, false},
+        {"signed zeros and infinities", {0.0, -0.0, inf, -inf, 1e300, -1e300, 3.4e38, 3.5e38}, {1e-08, 0.0, 1e30}, false},
+        {"NaN and texts", {1, 2, 3, nan}, {1e-08}, true},
+        {"NaN", {1, 2, nan, -1}, {1e-08, 0.0}, false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        uint32_t seed = 12345;
+        auto next = [&](uint32_t n) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) % n;
+        };
+        for (double precision : c.precisions)
+        {
+            DS_SetPrecision(precision);
+            CDS_Priority q;
+            int names = 0;
+            for (int step = 0; step < 2000; ++step)
+            {
+                SCOPED_TRACE(step);
+                double pr = c.priorities[next(static_cast<uint32_t>(c.priorities.size()))];
+                Val priority(pr);
+                Val text("t");
+                const SValue* p = (c.texts && std::isnan(pr)) ? &text : &priority;
+                uint32_t op = next(10);
+                if (op < 5 || q.Size() == 0)
+                {
+                    Val v(static_cast<double>(names++));
+                    q.Add(&v, p);
+                }
+                else if (op < 7)
+                {
+                    const bool highest = op == 6;
+                    int32_t want = ScanExtreme(q, highest);
+                    std::string wantValue = Show(&q.Values()[want]);
+                    EXPECT_EQ(Show(highest ? q.FindMax() : q.FindMin()), wantValue);
+                    const int32_t last = q.Size() - 1;
+                    const std::string lastEntry = Show(&q.Values()[last]) + "@" + Show(&q.Priorities()[last]);
+                    SValue out = SValue_MakeReal(-1);
+                    if (highest)
+                        q.DeleteMax(&out);
+                    else
+                        q.DeleteMin(&out);
+                    EXPECT_EQ(Show(&out), wantValue);
+                    SValue_Free(&out);
+                    // The last entry fills the hole, as it would after a scan.
+                    ASSERT_EQ(q.Size(), last);
+                    if (want != last)
+                        ASSERT_EQ(Show(&q.Values()[want]) + "@" + Show(&q.Priorities()[want]), lastEntry);
+                }
+                else if (op == 7)
+                {
+                    Val v(static_cast<double>(next(static_cast<uint32_t>(names))));
+                    q.ChangePriority(&v, p);
+                }
+                else if (op == 8)
+                {
+                    Val v(static_cast<double>(next(static_cast<uint32_t>(names))));
+                    q.DeleteValue(&v);
+                }
+                else
+                {
+                    // A copy and a record read carry the order along.
+                    CDS_Priority copy;
+                    copy.Assign(&q);
+                    char* record = copy.Write();
+                    ASSERT_TRUE(q.Read(record));
+                    MEM_FREE(record);
+                    EXPECT_EQ(Show(q.FindMin()), Show(copy.FindMin()));
+                }
+            }
+        }
+    }
+}
+
 TEST_F(DataStructures, HandleTableReusesTheLowestEmptySlot)
 {
     for (int i = 0; i < 20; ++i)
@@ -640,5 +749,63 @@ TEST_F(DataStructures, HandleTableReusesTheLowestEmptySlot)
     int32_t reserved = DS_MapNewIndex();
     EXPECT_EQ(DS_MapNewIndex(), reserved);
     EXPECT_EQ(DS_MapTable.Get(reserved), nullptr);
+}
+// Handles a run of creates and destroys gets, nested lists destroyed with
+// their owner included: always the lowest empty slot, else a new one.
+TEST_F(DataStructures, HandlesAreTheLowestEmptySlotThroughAnyChurn)
+{
+    std::set<int32_t> live;
+    uint32_t seed = 7;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    auto expected = [&] {
+        int32_t h = 0;
+        while (live.count(h))
+            ++h;
+        return h;
+    };
+    for (int round = 0; round < 2; ++round)
+    {
+        for (int step = 0; step < 4000; ++step)
+        {
+            SCOPED_TRACE(step);
+            uint32_t op = next(8);
+            if (op < 4 || live.empty())
+            {
+                int32_t want = expected();
+                ASSERT_EQ(DS_ListNewIndex(), want);
+                ASSERT_EQ(DS_ListTable.Add(new CDS_List()), want);
+                live.insert(want);
+            }
+            else if (op < 6)
+            {
+                auto it = std::next(live.begin(), static_cast<long>(next(static_cast<uint32_t>(live.size()))));
+                ASSERT_TRUE(DS_ListTable.Destroy(*it));
+                live.erase(it);
+            }
+            else if (op == 6 && live.size() >= 2)
+            {
+                // One live list takes another as its own; destroying the owner
+                // empties both slots.
+                int32_t owner = *std::next(live.begin(), static_cast<long>(next(static_cast<uint32_t>(live.size()))));
+                int32_t owned = *std::next(live.begin(), static_cast<long>(next(static_cast<uint32_t>(live.size()))));
+                if (owner == owned)
+                    continue;
+                SValue mark = Marked(VALUE_FLAG_LIST, owned);
+                DS_ListTable.Get(owner)->Add(&mark);
+                ASSERT_TRUE(DS_ListTable.Destroy(owner));
+                live.erase(owner);
+                live.erase(owned);
+            }
+            else
+            {
+                ASSERT_FALSE(DS_ListTable.Destroy(expected()));
+            }
+        }
+        DS_ListTable.DestroyAll();
+        live.clear();
+    }
 }
 }  // namespace

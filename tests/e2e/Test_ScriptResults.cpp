@@ -4,7 +4,6 @@
 // ("-oldexec"), which must agree.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,15 +33,7 @@ std::string WriteGame(const TempDir& dir, const SGameText& text)
 
 RunResult RunTessary(const TempDir& dir, const std::string& game, bool tree)
 {
-    // No display, even when an X test of this program set one: a message box
-    // falls back to the output console instead of waiting for a click.
-    const char* display = std::getenv("DISPLAY");
-    std::string kept = display ? display : "";
-    unsetenv("DISPLAY");
-    RunResult r = RunSourceGame(dir, game, tree ? std::vector<std::string>{"-oldexec"} : std::vector<std::string>{});
-    if (display)
-        setenv("DISPLAY", kept.c_str(), 1);
-    return r;
+    return RunSourceGameHeadless(dir, game, tree);
 }
 
 // Runs the game on both engines; each must end cleanly and print the

@@ -115,7 +115,8 @@ TEST_F(MciTest, ClosedCommandSet)
         {"setaudio Song volume to 500", MCI::OK, ""},
         {"setaudio Song volume to loud", MCI::BAD_NUMBER, ""},
         {"status Song mode", MCI::OK, "stopped"},
-        {"status Song position", MCI::UNRECOGNISED, ""},
+        {"status Song position", MCI::OK, "0"},
+        {"status Song size", MCI::UNRECOGNISED, ""},
         {"status Other mode", MCI::NOT_OPEN, ""},
         {"open \"a.mp3\" type mpegvideo alias SONG", MCI::ALIAS_IN_USE, ""},
         {"open \"a.mp3\" type waveaudio alias b", MCI::UNRECOGNISED, ""},
@@ -267,6 +268,80 @@ TEST_F(MciTest, TheWorkerFeedsTheSource)
     std::vector<int16_t> tail(all.end() - 44100 / 5 * 2, all.end());
     EXPECT_GT(testsupport::LoopbackOpenAL::Rms(tail), 3000.0);
 }
+// The forms a script's MCI_command may send beyond the music player's own:
+// opening without a type or an alias, positions and lengths in
+// milliseconds, playing from and seeking to a position, closing everything.
+TEST_F(MciTest, PositionsLengthsAndTheOtherCommandForms)
+{
+    WriteMp3("two.mp3", 2.0);
+    struct Case
+    {
+        const char* command;
+        int32_t code;
+        const char* answer;  // null: a number checked below
+    } cases[] = {
+        {"open \"two.mp3\" alias s", MCI::OK, ""},
+        {"open two.mp3", MCI::OK, ""},
+        {"open \"two.mp3\" type mpegvideo", MCI::ALIAS_IN_USE, ""},
+        {"open \"two.mp3\" alias s2 type mpegvideo", MCI::OK, ""},
+        {"open \"two.mp3\" alias", MCI::UNRECOGNISED, ""},
+        {"open \"two.mp3\" alias s3 alias s4", MCI::UNRECOGNISED, ""},
+        {"open \"two.mp3\" type waveaudio", MCI::UNRECOGNISED, ""},
+        {"status TWO.MP3 mode", MCI::OK, "stopped"},
+        {"status \"two.mp3\" length", MCI::OK, nullptr},
+        {"status s length wait", MCI::OK, nullptr},
+        {"status s position", MCI::OK, "0"},
+        {"seek s to 1500", MCI::OK, ""},
+        {"status s position", MCI::OK, nullptr},
+        {"status s mode", MCI::OK, "stopped"},
+        {"seek s to 99999", MCI::OUT_OF_RANGE, ""},
+        {"seek s to -5", MCI::OUT_OF_RANGE, ""},
+        {"seek s to soon", MCI::BAD_NUMBER, ""},
+        {"play s from 1.5", MCI::BAD_NUMBER, ""},
+        {"play s from 99999", MCI::OUT_OF_RANGE, ""},
+        {"play s from", MCI::UNRECOGNISED, ""},
+        {"close two.mp3", MCI::OK, ""},
+        {"status two.mp3 mode", MCI::NOT_OPEN, ""},
+    };
+    for (const Case& c : cases)
+    {
+        std::string answer;
+        EXPECT_EQ(Send(c.command, &answer), c.code) << c.command;
+        if (c.answer)
+            EXPECT_EQ(answer, c.answer) << c.command;
+        else if (std::string(c.command).find("length") != std::string::npos)
+            EXPECT_NEAR(std::stoi(answer), 2000, 100) << c.command;  // the encoder pads
+        else
+            EXPECT_NEAR(std::stoi(answer), 1500, 30) << c.command;
+    }
+
+    // Played from 1000 ms, it sounds and its position moves on with the sound.
+    ASSERT_EQ(Send("play s from 1000"), MCI::OK);
+    EXPECT_EQ(Mode("s"), "playing");
+    Render(300);
+    std::string at;
+    ASSERT_EQ(Send("status s position", &at), MCI::OK);
+    EXPECT_NEAR(std::stoi(at), 1300, 60);
+    EXPECT_GT(Rms(200), 3000.0);
+    // Stopped, it stays where it was heard, and plays on from there.
+    ASSERT_EQ(Send("stop s"), MCI::OK);
+    ASSERT_EQ(Send("status s position", &at), MCI::OK);
+    EXPECT_NEAR(std::stoi(at), 1500, 60);
+    // Played from a position, it stops at the end once.
+    ASSERT_EQ(Send("play s from 1800"), MCI::OK);
+    Render(600);
+    EXPECT_EQ(Mode("s"), "stopped");
+    ASSERT_EQ(Send("status s position", &at), MCI::OK);
+    EXPECT_NEAR(std::stoi(at), 2000, 100);
+
+    // close all closes every device, and their names are free again.
+    ASSERT_EQ(Send("close all"), MCI::OK);
+    EXPECT_EQ(Send("status s mode"), MCI::NOT_OPEN);
+    EXPECT_EQ(Send("status s2 mode"), MCI::NOT_OPEN);
+    EXPECT_EQ(Send("close all"), MCI::OK);
+    EXPECT_EQ(Send("open \"two.mp3\" alias s"), MCI::OK);
+}
+
 // A new run starts with the last run's music closed: its alias is free again.
 TEST_F(MciTest, ANewRunStartsWithEveryDeviceClosed)
 {

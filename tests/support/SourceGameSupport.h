@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -27,6 +28,7 @@ struct SSourceGame
     std::string step;    // empty: no step event
     std::vector<std::pair<int32_t, std::string>> otherEvents;  // event number, source
     std::vector<std::pair<std::string, std::string>> scripts;  // name, source
+    std::vector<std::string> plainObjects;  // more objects, without events, after obj_main
     // The create event runs the compiled code entry 0 instead of source.
     bool compiledCreate = false;
     int32_t lastInstanceId = 100000;
@@ -59,6 +61,12 @@ inline void WriteSourceGame(const std::string& path, const SSourceGame& game)
     for (const auto& e : game.otherEvents)
         o.events[kOther].push_back(gamedata::Event{e.first, -1, e.second});
     g.objects = {o};
+    for (const std::string& name : game.plainObjects)
+    {
+        gamedata::Object plain;
+        plain.name = name;
+        g.objects.push_back(plain);
+    }
     gamedata::Room r;
     r.name = game.roomName;
     r.caption = "";
@@ -79,6 +87,21 @@ inline RunResult RunSourceGame(const TempDir& dir, const std::string& game,
     std::vector<std::string> argv = {BuiltProgram("tessary"), "-game", game, "-noaudio"};
     argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
     return RunProgram(argv, dir.Path(), {"XDG_DATA_HOME=" + dir.Path()});
+}
+
+// The real program on the game on the VM or the tree interpreter
+// ("-oldexec"), with no display even when an X test of this program set
+// one: a message box falls back to the output console instead of waiting
+// for a click.
+inline RunResult RunSourceGameHeadless(const TempDir& dir, const std::string& game, bool tree)
+{
+    const char* display = std::getenv("DISPLAY");
+    std::string kept = display ? display : "";
+    unsetenv("DISPLAY");
+    RunResult r = RunSourceGame(dir, game, tree ? std::vector<std::string>{"-oldexec"} : std::vector<std::string>{});
+    if (display)
+        setenv("DISPLAY", kept.c_str(), 1);
+    return r;
 }
 
 // Runs the runner in this process on the game; what it printed goes to *out.

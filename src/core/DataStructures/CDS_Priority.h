@@ -1,7 +1,11 @@
 // A priority queue kept as unordered (value, priority) entries; the minimum
-// and maximum are found by scanning, the earliest entry winning ties.
+// and maximum are the entries a scan from entry 0 keeps (the earliest wins
+// ties). Plain real priorities are also kept in order, which finds that
+// entry at once whenever the tolerance cannot make a nearby one tie with it.
 #pragma once
 #include <cstdint>
+#include <set>
+#include <utility>
 
 #include "core/Value/SValue.h"
 
@@ -41,6 +45,10 @@ public:
 private:
     int32_t Find(const SValue* value) const;
     int32_t Extreme(bool highest) const;
+    int32_t OrderedExtreme(bool highest) const;
+    void IndexAdd(int32_t i);
+    void IndexRemove(int32_t i);
+    void IndexRebuild();
     void DeleteExtreme(SValue* out, bool highest);
 
     int32_t m_Count = 0;
@@ -48,4 +56,8 @@ private:
     SValue* m_Values = nullptr;
     int32_t m_PriorityCapacity = 0;
     SValue* m_Priorities = nullptr;
+    // (priority as single precision, entry) of the entries whose priority is
+    // a plain real that is not NaN, and how many entries have another one.
+    std::set<std::pair<float, int32_t>> m_Order;
+    int32_t m_Unordered = 0;
 };

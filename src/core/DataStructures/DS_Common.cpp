@@ -9,11 +9,9 @@
 #include "core/DataStructures/DS_Tables.h"
 #include "core/Memory/MemoryManager.h"
 
-namespace
-{
 // The nearest float, with overflow giving infinity as the hardware does,
 // without the conversion C++ leaves undefined.
-float ToFloat(double x)
+float DS_ToFloat(double x)
 {
     if (std::isfinite(x) && std::fabs(x) > FLT_MAX)
     {
@@ -24,6 +22,9 @@ float ToFloat(double x)
     }
     return static_cast<float>(x);
 }
+
+namespace
+{
 
 // Keeps the owner of an array block pointing at the slot that now holds it.
 void FollowOwner(SValue* now, const SValue* before)
@@ -47,9 +48,9 @@ int32_t DS_CompareValues(const SValue* a, const SValue* b)
 {
     if (a->kind == VALUE_REAL && b->kind == VALUE_REAL)
     {
-        float fa = ToFloat(a->real);
-        float fb = ToFloat(b->real);
-        float d = ToFloat(static_cast<double>(fa) - static_cast<double>(fb));
+        float fa = DS_ToFloat(a->real);
+        float fb = DS_ToFloat(b->real);
+        float d = DS_ToFloat(static_cast<double>(fa) - static_cast<double>(fb));
         if (g_DataStructures.precision > std::fabs(static_cast<double>(d)))
             return 0;
         return d < 0 ? -1 : 1;

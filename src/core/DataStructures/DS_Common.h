@@ -15,6 +15,8 @@ double DS_GetPrecision();
 // tolerance; two texts byte by byte (a missing text gives 1); any other pair
 // gives -1 when the first is a plain real, else 1.
 int32_t DS_CompareValues(const SValue* a, const SValue* b);
+// A real as comparisons see it: the nearest float, infinity past its range.
+float DS_ToFloat(double x);
 
 // True for a value whose kind word marks a nested list or map.
 bool DS_IsNestingMark(const SValue* v);

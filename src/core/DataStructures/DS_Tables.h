@@ -1,9 +1,13 @@
 // The handle tables of the script containers, one per kind. A handle is a
 // slot index; a new container takes the lowest empty slot below the count,
 // else slot count (the count grows by one, the slots by 16 when full).
-// Destroying empties the slot; the count never shrinks.
+// Destroying empties the slot; the count never shrinks. The emptied slots
+// wait in a min-heap, so the lowest one is found without a walk.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <queue>
+#include <vector>
 
 #include "core/Memory/MemoryManager.h"
 #include "core/State/State.h"
@@ -19,9 +23,14 @@ public:
     // The slot a new container should take; the caller stores it with Set.
     int32_t NewIndex()
     {
-        for (int32_t i = 0; i < m_Count; ++i)
-            if (m_Slots[i] == nullptr)
+        // A slot filled again since it was emptied leaves the heap here.
+        while (!m_Free.empty())
+        {
+            int32_t i = m_Free.top();
+            if (i < m_Count && m_Slots[i] == nullptr)
                 return i;
+            m_Free.pop();
+        }
         if (m_Count == m_Capacity)
         {
             m_Capacity += 16;
@@ -29,6 +38,8 @@ public:
             for (int32_t i = m_Count; i < m_Capacity; ++i)
                 m_Slots[i] = nullptr;
         }
+        // Empty until the caller fills it, like any other slot below the count.
+        m_Free.push(m_Count);
         return m_Count++;
     }
     // Stores a new container at NewIndex and gives its handle.
@@ -57,6 +68,7 @@ public:
         if (item == nullptr)
             return false;
         m_Slots[handle] = nullptr;
+        m_Free.push(handle);
         delete item;
         return true;
     }
@@ -67,6 +79,7 @@ public:
             Destroy(i);
         MEM_FREE(m_Slots);
         m_Slots = nullptr;
+        m_Free = {};
         m_Count = 0;
         m_Capacity = 0;
     }
@@ -76,6 +89,7 @@ private:
     T** m_Slots = nullptr;
     int32_t m_Capacity = 0;
     int32_t m_Count = 0;
+    std::priority_queue<int32_t, std::vector<int32_t>, std::greater<int32_t>> m_Free;
 };
 
 class CDS_Stack;

@@ -19,6 +19,7 @@ constexpr int32_t NO_AUDIO = 307;
 constexpr int32_t TOO_MANY = 308;
 constexpr int32_t BAD_NUMBER = 309;
 constexpr int32_t BAD_NAME = 310;
+constexpr int32_t OUT_OF_RANGE = 311;
 // Open mpegvideo devices at one time.
 constexpr int32_t MAX_DEVICES = 32;
 }  // namespace MCI

@@ -145,12 +145,14 @@ bool ValidAlias(const SToken& t)
     return low != "cdaudio" && low != "all";
 }
 
-// The volume of setaudio: a whole number, kept within 0..1000.
-bool ParseVolume(const SToken& t, int32_t& volume)
+// A whole number, optionally signed; false for anything else.
+bool ParseNumber(const SToken& t, int64_t& value)
 {
     const std::string& s = t.text;
     size_t i = 0;
     bool negative = false;
+    if (t.quoted)
+        return false;
     if (i < s.size() && (s[i] == '-' || s[i] == '+'))
         negative = s[i++] == '-';
     if (i == s.size())
@@ -160,10 +162,28 @@ bool ParseVolume(const SToken& t, int32_t& volume)
     {
         if (!std::isdigit(static_cast<unsigned char>(s[i])))
             return false;
-        v = std::min<int64_t>(v * 10 + (s[i] - '0'), 1000000);
+        v = std::min<int64_t>(v * 10 + (s[i] - '0'), INT64_C(1000000000000));
     }
-    volume = negative ? 0 : static_cast<int32_t>(std::min<int64_t>(v, 1000));
+    value = negative ? -v : v;
     return true;
+}
+
+// The volume of setaudio: a whole number, kept within 0..1000.
+bool ParseVolume(const SToken& t, int32_t& volume)
+{
+    int64_t v = 0;
+    if (!ParseNumber(t, v))
+        return false;
+    volume = static_cast<int32_t>(std::clamp<int64_t>(v, 0, 1000));
+    return true;
+}
+
+// A position in milliseconds within the music.
+int32_t ParsePosition(const SToken& t, CMciMp3& device, int64_t& ms)
+{
+    if (!ParseNumber(t, ms))
+        return MCI::BAD_NUMBER;
+    return ms >= 0 && ms <= device.Length() ? MCI::OK : MCI::OUT_OF_RANGE;
 }
 
 // The file of an open: looked up in the save area first, then the program
@@ -177,22 +197,36 @@ std::string SandboxPath(const std::string& name)
     return std::string();
 }
 
+// open NAME [type mpegvideo] [alias A]: without an alias the device goes
+// by the name as given.
 int32_t OpenMpeg(const std::vector<SToken>& tokens, std::string& answer)
 {
-    // open "path" type mpegvideo alias A
     (void)answer;
-    if (tokens.size() != 6 || !Is(tokens[2], "type") || !Is(tokens[3], "mpegvideo") || !Is(tokens[4], "alias"))
-        return MCI::UNRECOGNISED;
-    if (!ValidAlias(tokens[5]))
+    const SToken* alias = nullptr;
+    bool typed = false;
+    for (size_t i = 2; i < tokens.size(); i += 2)
+    {
+        if (i + 1 >= tokens.size())
+            return MCI::UNRECOGNISED;
+        if (Is(tokens[i], "type") && !typed && Is(tokens[i + 1], "mpegvideo"))
+            typed = true;
+        else if (Is(tokens[i], "alias") && alias == nullptr)
+            alias = &tokens[i + 1];
+        else
+            return MCI::UNRECOGNISED;
+    }
+    if (alias != nullptr && !ValidAlias(*alias))
         return MCI::BAD_NAME;
-    std::string alias = Lower(tokens[5].text);
-    if (g_Mci.devices.count(alias))
-        return MCI::ALIAS_IN_USE;
-    if (g_Mci.devices.size() >= static_cast<size_t>(MCI::MAX_DEVICES))
-        return MCI::TOO_MANY;
     const std::string& name = tokens[1].text;
     if (name.empty())
         return MCI::FILE_NOT_FOUND;
+    std::string key = Lower(alias != nullptr ? alias->text : name);
+    if (key.size() > 1024)
+        return MCI::BAD_NAME;
+    if (g_Mci.devices.count(key))
+        return MCI::ALIAS_IN_USE;
+    if (g_Mci.devices.size() >= static_cast<size_t>(MCI::MAX_DEVICES))
+        return MCI::TOO_MANY;
     std::string real = SandboxPath(name);
     if (real.empty())
         return MCI::FILE_NOT_FOUND;
@@ -200,7 +234,7 @@ int32_t OpenMpeg(const std::vector<SToken>& tokens, std::string& answer)
     auto device = std::make_unique<CMciMp3>();
     if (int32_t error = device->Open(real))
         return error;
-    g_Mci.devices[alias] = std::move(device);
+    g_Mci.devices[key] = std::move(device);
     if (!g_Mci.worker.joinable())
         g_Mci.worker = std::thread(WorkerLoop);
     return MCI::OK;
@@ -220,8 +254,11 @@ int32_t CdCommand(const std::vector<SToken>& tokens, std::string& answer)
 int32_t DeviceCommand(const std::vector<SToken>& tokens, std::string& answer)
 {
     const std::string verb = Lower(tokens[0].text);
-    if (tokens[1].quoted)
-        return MCI::UNRECOGNISED;
+    if (verb == "close" && Rest(tokens, 1, {"all"}))
+    {
+        g_Mci.devices.clear();
+        return MCI::OK;
+    }
     auto it = g_Mci.devices.find(Lower(tokens[1].text));
     if (it == g_Mci.devices.end())
         return MCI::NOT_OPEN;
@@ -241,6 +278,18 @@ int32_t DeviceCommand(const std::vector<SToken>& tokens, std::string& answer)
     if (verb == "play" && (Rest(tokens, 2, {}) || Rest(tokens, 2, {"repeat"})))
     {
         device.Play(tokens.size() == 3);
+        return MCI::OK;
+    }
+    if ((verb == "play" && tokens.size() == 4 && Is(tokens[2], "from")) ||
+        (verb == "seek" && tokens.size() == 4 && Is(tokens[2], "to") && !Is(tokens[3], "start")))
+    {
+        int64_t ms = 0;
+        if (int32_t error = ParsePosition(tokens[3], device, ms))
+            return error;
+        if (verb == "play")
+            device.PlayFrom(ms);
+        else
+            device.SeekTo(ms);
         return MCI::OK;
     }
     if (verb == "pause" && Rest(tokens, 2, {}))
@@ -274,6 +323,11 @@ int32_t DeviceCommand(const std::vector<SToken>& tokens, std::string& answer)
     if (verb == "status" && Rest(tokens, 2, {"mode"}))
     {
         answer = device.Mode();
+        return MCI::OK;
+    }
+    if (verb == "status" && (Rest(tokens, 2, {"position"}) || Rest(tokens, 2, {"length"})))
+    {
+        answer = std::to_string(Is(tokens[2], "position") ? device.Position() : device.Length());
         return MCI::OK;
     }
     return MCI::UNRECOGNISED;
@@ -324,6 +378,7 @@ const char* ErrorText(int32_t code)
         case MCI::TOO_MANY: return "Too many devices are open.";
         case MCI::BAD_NUMBER: return "A whole number is expected.";
         case MCI::BAD_NAME: return "The alias is not a valid name.";
+        case MCI::OUT_OF_RANGE: return "The position is past the end of the music.";
         default: return nullptr;
     }
 }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "platform/mci/Mci.h"
@@ -117,6 +118,9 @@ void CMciMp3::Close()
             b = 0;
     }
     m_Free.clear();
+    m_Queued.clear();
+    m_NextFrame = 0;
+    m_Length = -1;
     if (m_Handle)
     {
         mpg123_close(m_Handle);
@@ -166,6 +170,70 @@ size_t CMciMp3::Decode()
     return total - total % frame;
 }
 
+int64_t CMciMp3::LengthFrames()
+{
+    if (m_Length < 0 && m_Handle)
+    {
+        // A scan reads the whole stream for its exact length; the decoder
+        // is put back where it was.
+        off_t at = mpg123_tell(m_Handle);
+        mpg123_scan(m_Handle);
+        off_t length = mpg123_length(m_Handle);
+        m_Length = length > 0 ? static_cast<int64_t>(length) : 0;
+        if (at >= 0)
+            mpg123_seek(m_Handle, at, SEEK_SET);
+    }
+    return m_Length < 0 ? 0 : m_Length;
+}
+
+int64_t CMciMp3::PositionFrame()
+{
+    if (m_Queued.empty())
+        return m_AtEnd ? LengthFrames() : m_NextFrame;
+    // The offset counts from the first buffer still queued, played ones included.
+    int64_t offset = std::max(0, OpenAL().GetSourcei(m_Source, OAL::SAMPLE_OFFSET));
+    for (const SQueued& q : m_Queued)
+    {
+        if (offset < q.frames)
+            return q.first + offset;
+        offset -= q.frames;
+    }
+    const SQueued& last = m_Queued.back();
+    return last.first + last.frames;
+}
+
+void CMciMp3::SeekFrame(int64_t frame)
+{
+    int64_t length = LengthFrames();
+    frame = std::clamp<int64_t>(frame, 0, length);
+    off_t at = mpg123_seek(m_Handle, static_cast<off_t>(frame), SEEK_SET);
+    m_NextFrame = at >= 0 ? static_cast<int64_t>(at) : frame;
+    m_AtEnd = frame >= length;
+}
+
+int64_t CMciMp3::Position()
+{
+    if (m_Handle == nullptr || m_Rate <= 0)
+        return 0;
+    Service();
+    return PositionFrame() * 1000 / m_Rate;
+}
+
+int64_t CMciMp3::Length()
+{
+    if (m_Handle == nullptr || m_Rate <= 0)
+        return 0;
+    return LengthFrames() * 1000 / m_Rate;
+}
+
+void CMciMp3::SeekTo(int64_t ms)
+{
+    Stop();
+    if (m_Handle == nullptr || m_Rate <= 0)
+        return;
+    SeekFrame(std::max<int64_t>(ms, 0) * m_Rate / 1000);
+}
+
 void CMciMp3::Unqueue(int32_t count)
 {
     IOpenAL& al = OpenAL();
@@ -176,12 +244,15 @@ void CMciMp3::Unqueue(int32_t count)
         if (b == 0)
             break;
         m_Free.push_back(b);
+        if (!m_Queued.empty())
+            m_Queued.pop_front();
     }
 }
 
 void CMciMp3::Rewind()
 {
     mpg123_seek(m_Handle, 0, SEEK_SET);
+    m_NextFrame = 0;
     m_AtEnd = false;
 }
 
@@ -209,6 +280,9 @@ void CMciMp3::Service()
         m_Free.pop_back();
         al.BufferData(b, m_Format, m_Pcm.data(), static_cast<int32_t>(bytes), m_Rate);
         al.SourceQueueBuffers(m_Source, 1, &b);
+        const int64_t frames = static_cast<int64_t>(bytes / (m_Format == OAL::FORMAT_STEREO16 ? 4 : 2));
+        m_Queued.push_back({m_NextFrame, frames});
+        m_NextFrame += frames;
     }
     if (al.GetSourcei(m_Source, OAL::SOURCE_STATE) == OAL::PLAYING)
         return;
@@ -236,6 +310,16 @@ void CMciMp3::Play(bool repeat)
     Service();
 }
 
+void CMciMp3::PlayFrom(int64_t ms)
+{
+    SeekTo(ms);
+    if (m_Handle == nullptr)
+        return;
+    m_Repeat = false;
+    m_State = EState::Playing;
+    Service();
+}
+
 void CMciMp3::Pause()
 {
     if (m_State != EState::Playing)
@@ -257,9 +341,15 @@ void CMciMp3::Stop()
 {
     if (m_Source == 0)
         return;
+    const bool queued = !m_Queued.empty();
+    const int64_t at = PositionFrame();
     IOpenAL& al = OpenAL();
     al.SourceStop(m_Source);
     Unqueue(BUFFER_COUNT - static_cast<int32_t>(m_Free.size()));
+    m_Queued.clear();
+    // What was decoded ahead and not heard is decoded again on the next play.
+    if (queued && m_Handle)
+        SeekFrame(at);
     m_State = EState::Stopped;
 }
 

@@ -3,6 +3,7 @@
 // holds its lock around every call, the worker's too.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -21,12 +22,20 @@ public:
     void Close();
 
     void Play(bool repeat);
+    // Plays once from ms, which must not be past the end.
+    void PlayFrom(int64_t ms);
     void Pause();
     void Resume();
+    // Stops where it is: the next play goes on from there.
     void Stop();
     void SeekToStart();
+    // Stops and moves to ms (past the end: to the end).
+    void SeekTo(int64_t ms);
     void SetVolume(int32_t volume);  // 0..1000
     const char* Mode();              // "playing", "paused" or "stopped"
+    // Where playback is and how long the music is, in milliseconds.
+    int64_t Position();
+    int64_t Length();
 
     // One round of the worker: takes back played buffers, decodes into
     // them, restarts a source that ran dry, notices the end.
@@ -43,6 +52,9 @@ private:
     size_t Decode();
     void Unqueue(int32_t count);
     void Rewind();
+    void SeekFrame(int64_t frame);
+    int64_t PositionFrame();
+    int64_t LengthFrames();
 
     static constexpr int32_t BUFFER_COUNT = 4;
     static constexpr size_t BUFFER_BYTES = 32768;
@@ -58,4 +70,14 @@ private:
     EState m_State = EState::Stopped;
     bool m_Repeat = false;
     bool m_AtEnd = false;
+    // What each buffer queued on the source holds, oldest first: its first
+    // sample frame in the file and its frame count.
+    struct SQueued
+    {
+        int64_t first;
+        int64_t frames;
+    };
+    std::deque<SQueued> m_Queued;
+    int64_t m_NextFrame = 0;  // the frame the decoder gives next
+    int64_t m_Length = -1;    // frames, once known
 };

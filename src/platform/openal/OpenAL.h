@@ -24,6 +24,7 @@ constexpr int32_t STOPPED = 0x1014;
 constexpr int32_t BUFFERS_QUEUED = 0x1015;
 constexpr int32_t BUFFERS_PROCESSED = 0x1016;
 constexpr int32_t REFERENCE_DISTANCE = 0x1020;
+constexpr int32_t SAMPLE_OFFSET = 0x1025;
 constexpr int32_t ROLLOFF_FACTOR = 0x1021;
 constexpr int32_t MAX_DISTANCE = 0x1023;
 constexpr int32_t FORMAT_MONO16 = 0x1101;

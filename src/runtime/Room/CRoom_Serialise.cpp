@@ -1,6 +1,9 @@
 // The room record of a game save: caption, size, speed, flags, colour,
 // creation code text, 8 backgrounds, 8 views, the tiles, then the active
 // and the deactivated instances.
+#include <memory>
+#include <vector>
+
 #include "core/Error/Code_Error.h"
 #include "core/Memory/MemoryManager.h"
 #include "runtime/Instance/CInstance_Serialise.h"
@@ -106,11 +109,18 @@ bool WriteInstances(IBuffer* b, const InstanceList& list)
     return true;
 }
 
-// The instances join this room's list only; the id table is the caller's.
-// Active ones keep the saved order, which is the list's depth order, so
-// equal depths run in the same order after a load as before the save.
-bool ReadInstances(IBuffer* b, InstanceList& list, bool active)
+// The instances join this room's lists only; the id table is the caller's.
+// Each goes to the list its deactivated flag names: a save made in a step
+// that (de)activated instances holds them in the list they were leaving,
+// and the flag is what their object's lists went by. Active ones keep the
+// saved order, which is the list's depth order, so equal depths run in the
+// same order after a load as before the save. Instances of the active record
+// that were being deactivated wait in `leaving` (null for the deactivated
+// record), to follow the deactivated record as the pass's end would append them.
+bool ReadInstances(IBuffer* b, InstanceList& active, InstanceList& deactivated,
+                   std::vector<std::unique_ptr<CInstance>>* leaving)
 {
+    const bool fromActive = leaving != nullptr;
     int32_t count = 0;
     if (!GetS32(b, &count) || !CountFits(b, count, kInstanceRecordBytes))
         return false;
@@ -122,13 +132,17 @@ bool ReadInstances(IBuffer* b, InstanceList& list, bool active)
             delete inst;
             return false;
         }
-        if (active && list.last != nullptr && list.last->sort_depth < inst->depth)
+        if (!inst->deactivated &&
+            (!fromActive || (active.last != nullptr && active.last->sort_depth < inst->depth)))
         {
-            list.InsertByDepth(inst);
+            active.InsertByDepth(inst);
             continue;
         }
         inst->sort_depth = inst->depth;
-        list.Append(inst);
+        if (inst->deactivated && fromActive)
+            leaving->emplace_back(inst);
+        else
+            (inst->deactivated ? deactivated : active).Append(inst);
     }
     return true;
 }
@@ -190,5 +204,10 @@ bool CRoom::Deserialise(IBuffer* b)
         m_Tiles[at].id = t.id;
         g_RunState.lastTileId = counter;
     }
-    return ReadInstances(b, m_Active, true) && ReadInstances(b, m_Deactive, false);
+    std::vector<std::unique_ptr<CInstance>> leaving;
+    if (!ReadInstances(b, m_Active, m_Deactive, &leaving) || !ReadInstances(b, m_Active, m_Deactive, nullptr))
+        return false;
+    for (auto& inst : leaving)
+        m_Deactive.Append(inst.release());
+    return true;
 }

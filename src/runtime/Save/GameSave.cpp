@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Buffer/IBuffer.h"
+#include "core/Checksum/Checksum.h"
 #include "core/Console/Console.h"
 #include "core/File/LoadSave.h"
 #include "core/Memory/MemoryManager.h"
@@ -25,6 +26,51 @@ using namespace SaveField;
 namespace
 {
 constexpr int32_t kFileBufferSize = 0x20000;
+// After the virtual keys: this mark and the CRC-32 of the save's bytes from
+// its first field up to the mark. Readers that stop after the virtual keys
+// never see it; a save without it (made before it was added) loads as it is.
+constexpr int32_t kCheckMark = 0x4B435243;
+constexpr int32_t kCheckBytes = 8;
+
+uint32_t SaveCrc(const IBuffer* b, int64_t from, int64_t to)
+{
+    if (from < 0 || to < from || to > b->m_Size)
+        return 0;
+    return Crc32_Buffer(b->m_pData + from, static_cast<size_t>(to - from));
+}
+
+int32_t S32At(const IBuffer* b, int64_t at)
+{
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | b->m_pData[at + i];
+    return static_cast<int32_t>(v);
+}
+
+// The check after a save read from `start` to the reader's position. True
+// when it holds, or when there is none: then no part of a check may follow
+// (a save cut within it), and nothing may claim the end of a whole save file
+// as its check, which a save read astray would leave unread.
+bool CheckHolds(CGameSaveReader* b, int64_t start, bool wholeFile)
+{
+    const int32_t end = b->m_Position;
+    const int64_t left = b->BytesLeft();
+    int32_t mark = 0;
+    uint32_t crc = 0;
+    if (left >= 4 && GetS32(b, &mark) && mark == kCheckMark)
+        return GetU32(b, &crc) && crc == SaveCrc(b, start, end);
+    b->m_Position = end;
+    if (left > 0 && left < 4)
+    {
+        const int64_t at = AlignedPosition(b);
+        bool cutMark = true;
+        for (int64_t i = 0; i < left; ++i)
+            cutMark = cutMark && b->m_pData[at + i] == static_cast<uint8_t>(kCheckMark >> (8 * i));
+        if (cutMark)
+            return false;
+    }
+    return !(wholeFile && b->m_Size >= kCheckBytes && S32At(b, b->m_Size - kCheckBytes) == kCheckMark);
+}
 
 // The queued buffer's index (-1 none) and the index of a buffer the queue
 // made itself from a file (-1 when the queued buffer is a script's).
@@ -229,17 +275,18 @@ bool Consistent(const SRunStateRecord& run, const SRoomsRecord& r)
 
 // The whole save is read and checked before anything of the game changes.
 // The virtual keys are read last, in place, and put back when they fail.
-bool ReadSave(CGameSaveReader* b)
+bool ReadSave(CGameSaveReader* b, bool wholeFile)
 {
     SRunStateRecord runState;
     SGlobalsRecord globals;
     SRoomsRecord rooms;
+    const int64_t start = AlignedPosition(b);
     if (!ReadRunState(b, runState) || !ReadGlobals(b, globals) || !ReadRooms(b, rooms))
         return false;
     SVirtualKey keys[IO_VIRTUAL_KEYS];
     for (int32_t i = 0; i < IO_VIRTUAL_KEYS; ++i)
         keys[i] = *IO_GetVirtualKey(i);
-    if (!IO_LoadVirtualKeys(b) || !Consistent(runState, rooms))
+    if (!IO_LoadVirtualKeys(b) || !Consistent(runState, rooms) || !CheckHolds(b, start, wholeFile))
     {
         for (int32_t i = 0; i < IO_VIRTUAL_KEYS; ++i)
             *IO_GetVirtualKey(i) = keys[i];
@@ -293,10 +340,14 @@ bool GameSave_WriteRooms(IBuffer* b)
 
 bool GameSave_Write(IBuffer* b)
 {
+    const int64_t start = AlignedPosition(b);
     GameSave_WriteRunState(b);
     if (!Variable_SaveGlobals(b) || !GameSave_WriteRooms(b))
         return false;
     IO_SaveVirtualKeys(b);
+    const int64_t end = b->m_Position;
+    PutS32(b, kCheckMark);
+    PutU32(b, SaveCrc(b, start, end));
     return true;
 }
 
@@ -389,7 +440,7 @@ bool GameLoad_Perform()
     else
     {
         CGameSaveReader reader(source);
-        ok = ReadSave(&reader);
+        ok = ReadSave(&reader, owned == index);
         if (ok)
             source->m_Position = reader.m_Position;
         else

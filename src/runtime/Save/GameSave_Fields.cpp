@@ -14,21 +14,15 @@ CGameSaveReader::CGameSaveReader(const IBuffer* source)
 
 CGameSaveReader::~CGameSaveReader() = default;
 
-int64_t CGameSaveReader::Aligned() const
-{
-    int64_t a = m_Alignment > 0 ? m_Alignment : 1;
-    return ((static_cast<int64_t>(m_Position) + m_WrapOffset + a - 1) / a) * a - m_WrapOffset;
-}
-
 int64_t CGameSaveReader::BytesLeft() const
 {
-    int64_t left = static_cast<int64_t>(m_Size) - Aligned();
+    int64_t left = static_cast<int64_t>(m_Size) - SaveField::AlignedPosition(this);
     return left > 0 ? left : 0;
 }
 
 int CGameSaveReader::Read(int type, SValue* value)
 {
-    const int64_t at = Aligned();
+    const int64_t at = SaveField::AlignedPosition(this);
     bool fits;
     if (type == eBuffer_String)
         fits = at >= 0 && at < m_Size &&
@@ -62,6 +56,12 @@ bool Get(IBuffer* b, int type, double* v)
     return rc == 0;
 }
 }  // namespace
+
+int64_t AlignedPosition(const IBuffer* b)
+{
+    int64_t a = b->m_Alignment > 0 ? b->m_Alignment : 1;
+    return ((static_cast<int64_t>(b->m_Position) + b->m_WrapOffset + a - 1) / a) * a - b->m_WrapOffset;
+}
 
 bool CountFits(const IBuffer* b, int32_t count, int32_t recordBytes)
 {

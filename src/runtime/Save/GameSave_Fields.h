@@ -21,12 +21,12 @@ public:
     // Bytes from the (aligned) position to the end.
     int64_t BytesLeft() const;
 
-private:
-    int64_t Aligned() const;
 };
 
 namespace SaveField
 {
+// Where the buffer's next typed field goes: its position aligned.
+int64_t AlignedPosition(const IBuffer* b);
 // A count of records of at least `recordBytes` each that fit in what is left.
 bool CountFits(const IBuffer* b, int32_t count, int32_t recordBytes);
 void PutS32(IBuffer* b, int32_t v);

@@ -320,7 +320,8 @@ TEST_F(GameSave, BrokenOrCutSavesChangeNothing)
     SSaveLayout at{};
     at.globals = PartLength(GameSave_WriteRunState);
     at.rooms = at.globals + PartLength([](IBuffer* b) { Variable_SaveGlobals(b); });
-    at.keys = good.size() - PartLength(IO_SaveVirtualKeys);
+    // The keys, then the check: a mark and the CRC-32 of all before it.
+    at.keys = good.size() - 8 - PartLength(IO_SaveVirtualKeys);
     // Past the rooms header, which holds the id counters.
     at.tiles = Find32(good, m_TileId, at.rooms + 12) - 32;
     at.instance = Find32(good, 100001, at.tiles + 56);
@@ -376,6 +377,10 @@ TEST_F(GameSave, BrokenOrCutSavesChangeNothing)
         {"virtual keys without their marker", patched(at.keys, 0)},
         {"cut in the virtual keys", cut(at.keys + 60)},
         {"cut one byte short", cut(good.size() - 1)},
+        {"cut in the check's mark", cut(good.size() - 6)},
+        {"check changed", patched(good.size() - 4, 12345)},
+        {"a sprite index changed", patched(at.instance + 12, 3)},
+        {"a tile's id changed", patched(at.tiles + 32, 9)},
     };
     for (auto& c : cases)
     {
@@ -395,6 +400,11 @@ TEST_F(GameSave, BrokenOrCutSavesChangeNothing)
         EXPECT_EQ(SValue_AsReal(&g), 0) << c.what;
         SValue_Free(&g);
     }
+    // A save from before saves carried their check loads as it did.
+    ASSERT_TRUE(GameLoad_QueueBuffer(BufferOf(cut(good.size() - 8))));
+    EXPECT_TRUE(GameLoad_Perform());
+    ExpectFilledState();
+    Scramble();
     ASSERT_TRUE(GameLoad_QueueBuffer(BufferOf(good)));
     EXPECT_TRUE(GameLoad_Perform());
     ExpectFilledState();
