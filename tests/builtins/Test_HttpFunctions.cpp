@@ -37,6 +37,7 @@ protected:
     void TearDown() override
     {
         Http_Shutdown();
+        Http_Limits() = SHttpLimits{};
         HttpCurl_Install();
         GroupTest::TearDown();
     }
@@ -126,6 +127,8 @@ TEST_F(HttpFunctions, ARefusedConnectionCompletesWithAFailureStatus)
 
 TEST_F(HttpFunctions, TenAtOnceRunEightAndStartTheOldestWaitingFirst)
 {
+    // However long the machine takes, none of the eight counts as stuck.
+    Http_Limits().stuckMs = 600000;
     std::vector<double> ids;
     for (int i = 0; i < 10; ++i)
         ids.push_back(CallArgs("http_get", {server.Url("/gate" + std::to_string(i)).c_str()}).real);

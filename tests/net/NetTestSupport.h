@@ -148,9 +148,18 @@ public:
     Peer(const Peer&) = delete;
     Peer& operator=(const Peer&) = delete;
 
-    bool Connect(int port)
+    // From another loopback address when given (127.0.0.2 and so on).
+    bool Connect(int port, const char* from = nullptr)
     {
         fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (from)
+        {
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            inet_pton(AF_INET, from, &local.sin_addr);
+            if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0)
+                return false;
+        }
         sockaddr_in a = Address(port);
         if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0)
             return false;

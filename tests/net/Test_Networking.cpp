@@ -1,10 +1,12 @@
 // Sockets, the polled server and the network built-ins over loopback.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <random>
 #include <thread>
 
+#include "DebugTestSupport.h"
 #include "NetTestSupport.h"
 #include "builtins/Function_Groups.h"
 #include "core/Buffer/IBuffer.h"
@@ -206,8 +208,9 @@ TEST_F(Networking, SilentClientsLoseTheirPlacesAtTheHandshakeDeadline)
     int32_t server = TcpServer(4);
     int before = UsedSlots();
     Peer silent[4];
-    for (Peer& p : silent)
-        ASSERT_TRUE(p.Connect(ServerPort(server)));
+    const char* from[4] = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(silent[i].Connect(ServerPort(server), from[i]));
     ASSERT_TRUE(PumpUntil([&] { return Network_SlotServer(server)->m_NumClients == 4; }));
     ASSERT_TRUE(PumpUntil([&] { return Network_SlotServer(server)->m_NumClients == 0; }));
     EXPECT_EQ(UsedSlots(), before);
@@ -221,7 +224,7 @@ TEST_F(Networking, SilentClientsLoseTheirPlacesAtTheHandshakeDeadline)
         EXPECT_TRUE(closed);
         EXPECT_EQ(p.received, Greeting());
     }
-    EXPECT_NE(log.text.find("Timed out: 127.0.0.1"), std::string::npos);
+    EXPECT_NE(log.text.find("Timed out: 127.0.0.2"), std::string::npos);
     Peer player;
     EXPECT_TRUE(Handshake(player, ServerPort(server)));
     ASSERT_EQ(rec.events.size(), 1u);  // the player's connection alone
@@ -783,3 +786,290 @@ TEST_F(Networking, RandomBytesInRandomSplitsStayInsideWhatCame)
     }
 }
 }  // namespace
+
+namespace
+{
+// What a loopback listener does with the client connect under test.
+enum class EPeer
+{
+    RefuseLate,     // accepts, then resets the connection
+    FullServer,     // sends the refusal text of a full server and closes
+    WrongGreeting,  // greets with other text
+    Silent,         // accepts and sends nothing
+    NoAccept,       // its queue is full, so the connect itself never completes
+};
+
+struct SLateCase
+{
+    const char* name;
+    EPeer peer;
+    bool raw;
+};
+
+// A listener on 127.0.0.1 acting as the case says, from a thread of its own.
+class LatePeer
+{
+public:
+    explicit LatePeer(EPeer kind) : m_Kind(kind)
+    {
+        port = m_Listen.Listen();
+        if (kind == EPeer::NoAccept)
+        {
+            // Fill the accept queue so that further handshakes get no answer.
+            listen(m_Listen.fd, 0);
+            for (Peer& f : m_Fillers)
+            {
+                f.fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+                sockaddr_in a{};
+                a.sin_family = AF_INET;
+                a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                a.sin_port = htons(static_cast<uint16_t>(port));
+                connect(f.fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+            }
+            usleep(50000);
+            return;
+        }
+        m_Thread = std::thread([this] {
+            pollfd p{m_Listen.fd, POLLIN, 0};
+            if (poll(&p, 1, 5000) <= 0)
+                return;
+            m_Accepted.fd = accept(m_Listen.fd, nullptr, nullptr);
+            usleep(100000);  // well after the call has returned
+            switch (m_Kind)
+            {
+            case EPeer::RefuseLate: m_Accepted.Reset(); break;
+            case EPeer::FullServer:
+                send(m_Accepted.fd, NETWORK_REFUSAL, NETWORK_REFUSAL_SIZE, MSG_NOSIGNAL);
+                m_Accepted.Close();
+                break;
+            case EPeer::WrongGreeting: send(m_Accepted.fd, "XessaryNetwork1.0", 18, MSG_NOSIGNAL); break;
+            default: break;
+            }
+        });
+    }
+    ~LatePeer()
+    {
+        if (m_Thread.joinable())
+            m_Thread.join();
+    }
+    int port = 0;
+
+private:
+    EPeer m_Kind;
+    Peer m_Listen, m_Accepted;
+    Peer m_Fillers[4];
+    std::thread m_Thread;
+};
+}  // namespace
+
+// A connect that the call could not finish and that fails later is told to
+// the script as a disconnection of its own socket's slot; its socket is
+// closed and sends fail.
+TEST_F(Networking, AConnectThatFailsAfterTheCallRaisesADisconnection)
+{
+    g_Network.connectWaitMs = 0;
+    g_Network.connectLimitMs = 800;
+    g_Network.handshakeLimitMs = 800;
+    const SLateCase cases[] = {
+        {"refused late", EPeer::RefuseLate, false},
+        {"a full server's refusal", EPeer::FullServer, false},
+        {"a wrong greeting", EPeer::WrongGreeting, false},
+        {"a silent server", EPeer::Silent, false},
+        {"a connect never answered", EPeer::NoAccept, false},
+        {"a raw connect never answered", EPeer::NoAccept, true},
+    };
+    for (const SLateCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LatePeer peer(c.peer);
+        Recorder rec;
+        int32_t client = static_cast<int32_t>(Call("network_create_socket", {R(0)}));
+        EXPECT_EQ(Call(c.raw ? "network_connect_raw" : "network_connect", {R(client), S("127.0.0.1"), R(peer.port)}),
+                  0);
+        ASSERT_TRUE(PumpUntil([&] { return !rec.events.empty(); }));
+        EXPECT_EQ(rec.events[0].type, 2);
+        EXPECT_EQ(rec.events[0].id, client);
+        EXPECT_EQ(rec.events[0].socket, client);
+        EXPECT_EQ(rec.events[0].ip, "127.0.0.1");
+        EXPECT_FALSE(Network_SlotSocket(client)->Connecting());
+        int32_t b = BufferOf("late");
+        EXPECT_EQ(Call("network_send_packet", {R(client), R(b), R(4)}), -1);
+        // One event, and none while the socket stays idle.
+        PumpUntil([] { return false; }, 100);
+        EXPECT_EQ(rec.events.size(), 1u);
+        Call("network_destroy", {R(client)});
+    }
+}
+
+// A connect that succeeds after the call raises nothing.
+TEST_F(Networking, AConnectFinishedAfterTheCallRaisesNoEvent)
+{
+    g_Network.connectWaitMs = 0;
+    Recorder rec;
+    int32_t server = TcpServer();
+    int32_t client = static_cast<int32_t>(Call("network_create_socket", {R(0)}));
+    EXPECT_EQ(Call("network_connect", {R(client), S("127.0.0.1"), R(ServerPort(server))}), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !Network_SlotSocket(client)->Connecting(); }));
+    PumpUntil([] { return false; }, 100);
+    ASSERT_EQ(rec.events.size(), 1u);  // the server's side only
+    EXPECT_EQ(rec.events[0].type, 1);
+    EXPECT_EQ(rec.events[0].id, server);
+}
+
+namespace
+{
+// Peers from 127.0.0.2 that connect, never answer the greeting and connect
+// again as soon as they are dropped or refused.
+class Reconnectors
+{
+public:
+    Reconnectors(int port, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            m_Threads.emplace_back([this, port] {
+                while (!m_Stop)
+                {
+                    Peer p;
+                    p.fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                    sockaddr_in from{}, to{};
+                    from.sin_family = to.sin_family = AF_INET;
+                    inet_pton(AF_INET, "127.0.0.2", &from.sin_addr);
+                    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                    to.sin_port = htons(static_cast<uint16_t>(port));
+                    // A connect the server's queue does not take gives up soon.
+                    timeval limit{0, 200000};
+                    setsockopt(p.fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+                    if (bind(p.fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+                        connect(p.fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0)
+                    {
+                        usleep(1000);
+                        continue;
+                    }
+                    fcntl(p.fd, F_SETFL, fcntl(p.fd, F_GETFL) | O_NONBLOCK);
+                    while (!m_Stop && p.Receive())
+                        usleep(1000);
+                }
+            });
+    }
+    ~Reconnectors()
+    {
+        m_Stop = true;
+        for (std::thread& t : m_Threads)
+            t.join();
+    }
+
+private:
+    std::atomic<bool> m_Stop{false};
+    std::vector<std::thread> m_Threads;
+};
+
+// The handshake of an honest client while poll() runs the server.
+bool HandshakeWhile(Peer& peer, int port, const std::function<void()>& poll, int limitMs)
+{
+    if (!peer.Connect(port))
+        return false;
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    auto pumpUntil = [&](size_t n) {
+        while (std::chrono::steady_clock::now() < until)
+        {
+            poll();
+            if (!peer.Receive() || peer.received.size() >= n)
+                break;
+            usleep(200);
+        }
+        return peer.received.size() >= n;
+    };
+    if (!pumpUntil(NETWORK_GREETING_SIZE) || peer.received != Greeting())
+        return false;
+    peer.received.clear();
+    peer.Send(Answer());
+    return pumpUntil(12) && peer.received.substr(0, 12) == Confirmation();
+}
+}  // namespace
+
+// One address cannot hold more than a couple of unanswered places: the
+// rest of its connections are refused, and other addresses still get in.
+TEST_F(Networking, UnansweredPlacesAreBoundedPerAddress)
+{
+    Capture log;
+    int32_t server = TcpServer(8);
+    int port = ServerPort(server);
+    Peer held[SERVER_PENDING_PER_ADDRESS], over, other;
+    for (Peer& p : held)
+        ASSERT_TRUE(p.Connect(port, "127.0.0.2"));
+    ASSERT_TRUE(PumpUntil([&] { return Network_SlotServer(server)->m_NumClients == SERVER_PENDING_PER_ADDRESS; }));
+    ASSERT_TRUE(over.Connect(port, "127.0.0.2"));
+    bool closed = false;
+    PumpUntil([&] {
+        closed = !over.Receive();
+        return closed;
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(over.received, std::string(NETWORK_REFUSAL, NETWORK_REFUSAL_SIZE));
+    EXPECT_NE(log.text.find("Client Refused: 127.0.0.2\n"), std::string::npos);
+    EXPECT_TRUE(Handshake(other, port));
+    // An answered client no longer counts against its address.
+    held[0].Receive();
+    held[0].received.clear();
+    held[0].Send(Answer());
+    ASSERT_TRUE(PumpUntil([&] {
+        held[0].Receive();
+        return held[0].received.size() >= 12;
+    }));
+    Peer again;
+    ASSERT_TRUE(again.Connect(port, "127.0.0.2"));
+    EXPECT_TRUE(PumpUntil([&] {
+        again.Receive();
+        return again.received.size() >= NETWORK_GREETING_SIZE;
+    }));
+    EXPECT_EQ(again.received, Greeting());
+}
+
+// Peers that reconnect whenever dropped cannot keep an honest client out of
+// a full game server, nor out of the debugger's one place.
+TEST_F(Networking, ReconnectingPeersDoNotHoldEveryPlace)
+{
+    g_Network.handshakeLimitMs = 3000;
+    g_Network.fullHandshakeLimitMs = 200;
+    for (bool debugger : {false, true})
+    {
+        SCOPED_TRACE(debugger ? "debugger" : "game server");
+        debugtest::CDebugClient debug;
+        int port = 0;
+        std::function<void()> poll;
+        int32_t server = -1;
+        if (debugger)
+        {
+            debug.Start();
+            port = debug.port;
+            poll = [] { Debug_Poll(); };
+        }
+        else
+        {
+            server = TcpServer(2);
+            port = ServerPort(server);
+            poll = [] { Network_Process(); };
+        }
+        {
+            Reconnectors attackers(port, 4);
+            // Let them take the places first.
+            auto start = std::chrono::steady_clock::now();
+            while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(300))
+                poll();
+            for (int attempt = 0; attempt < 3; ++attempt)
+            {
+                SCOPED_TRACE(attempt);
+                Peer honest;
+                EXPECT_TRUE(HandshakeWhile(honest, port, poll, 2500));
+                honest.Close();
+                // Its place is noticed free again.
+                for (int k = 0; k < 50; ++k)
+                    poll();
+            }
+        }
+        if (debugger)
+            debug.Stop();
+        else
+            Call("network_destroy", {R(server)});
+    }
+}

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -18,100 +19,13 @@
 #include <vector>
 
 #include "LoopbackHttpServer.h"
+#include "LoopbackListener.h"
 #include "core/Http/Http.h"
 #include "core/Services/Core_Services.h"
 #include "platform/http/Http_Curl.h"
 
 namespace
 {
-// A listener on 127.0.0.1 (a port the system hands out) that runs serve on
-// each connection in a thread of its own; serve ends when Stopping() holds.
-class RawServer
-{
-public:
-    explicit RawServer(std::function<void(RawServer&, int)> serve) : m_Serve(std::move(serve))
-    {
-        m_Listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_Listen, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        getsockname(m_Listen, reinterpret_cast<sockaddr*>(&a), &len);
-        m_Port = ntohs(a.sin_port);
-        listen(m_Listen, 32);
-        m_Accept = std::thread([this] {
-            for (;;)
-            {
-                int c = accept(m_Listen, nullptr, nullptr);
-                if (c < 0)
-                    return;
-                std::lock_guard<std::mutex> lock(m_Mutex);
-                m_Clients.emplace_back([this, c] {
-                    m_Serve(*this, c);
-                    close(c);
-                });
-            }
-        });
-    }
-    ~RawServer()
-    {
-        m_Stop = true;
-        shutdown(m_Listen, SHUT_RDWR);
-        close(m_Listen);
-        m_Accept.join();
-        for (std::thread& t : m_Clients)
-            t.join();
-    }
-    RawServer(const RawServer&) = delete;
-    RawServer& operator=(const RawServer&) = delete;
-
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_Port) + "/x"; }
-    bool Stopping() const { return m_Stop; }
-    // Waits (without reading) until the server stops or the peer leaves.
-    void Hold(int c) const
-    {
-        while (!m_Stop)
-        {
-            pollfd p{c, POLLRDHUP, 0};
-            if (poll(&p, 1, 20) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)))
-                return;
-        }
-    }
-    static void ReadHead(int c)
-    {
-        std::string in;
-        char buffer[1024];
-        while (in.find("\r\n\r\n") == std::string::npos)
-        {
-            ssize_t n = recv(c, buffer, sizeof buffer, 0);
-            if (n <= 0)
-                return;
-            in.append(buffer, static_cast<size_t>(n));
-        }
-    }
-    static void SendAll(int c, const std::string& s)
-    {
-        size_t done = 0;
-        while (done < s.size())
-        {
-            ssize_t n = send(c, s.data() + done, s.size() - done, MSG_NOSIGNAL);
-            if (n <= 0)
-                return;
-            done += static_cast<size_t>(n);
-        }
-    }
-
-private:
-    std::function<void(RawServer&, int)> m_Serve;
-    int m_Listen = -1;
-    int m_Port = 0;
-    std::atomic<bool> m_Stop{false};
-    std::thread m_Accept;
-    std::mutex m_Mutex;
-    std::vector<std::thread> m_Clients;
-};
-
 struct SDone
 {
     int32_t id = -1;
@@ -173,7 +87,7 @@ protected:
 // then gets its answer.
 TEST_F(HttpTransfer, SilentServersFailAtTheStallLimitAndFreeTheWorkers)
 {
-    RawServer silent([](RawServer& s, int c) { s.Hold(c); });
+    LoopbackListener silent([](LoopbackListener& s, int c) { s.Hold(c); });
     LoopbackHttpServer working;
     std::vector<int32_t> held;
     for (int i = 0; i < HTTP_MAX_WORKERS; ++i)
@@ -191,27 +105,99 @@ TEST_F(HttpTransfer, SilentServersFailAtTheStallLimitAndFreeTheWorkers)
     EXPECT_EQ(Of(ninth)->head, "hello world");
 }
 
+// A server that drips a byte at a time, fast enough to pass the stall limit,
+// until the test ends.
+void Drip(LoopbackListener& s, int c)
+{
+    LoopbackListener::ReadHead(c);
+    LoopbackListener::SendAll(c, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n");
+    for (int i = 0; i < 100000 && !s.Stopping(); ++i)
+    {
+        if (send(c, "d", 1, MSG_NOSIGNAL) != 1)
+            return;
+        for (int k = 0; k < 25 && !s.Stopping(); ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// A request to a server that keeps sending too slowly to finish fails at the
+// total time, with its event.
+TEST_F(HttpTransfer, ADrippingServerFailsAtTheTotalTime)
+{
+    Http_Limits().totalMs = 1500;
+    LoopbackListener slow(Drip);
+    int32_t id = Http_Get(slow.Url().c_str(), Record, nullptr, nullptr);
+    ASSERT_TRUE(PumpUntil(1));
+    EXPECT_EQ(g_Done[0].id, id);
+    EXPECT_TRUE(g_Done[0].failed);
+}
+
+// Workers held by slow servers stop counting once stuck: a request queued
+// behind them starts and completes while they still run.
+TEST_F(HttpTransfer, StuckWorkersDoNotHoldTheQueue)
+{
+    Http_Limits().stallSeconds = 10;
+    Http_Limits().stuckMs = 600000;
+    LoopbackListener slow(Drip);
+    LoopbackHttpServer working;
+    for (int i = 0; i < HTTP_MAX_WORKERS + 4; ++i)
+        Http_Get(slow.Url().c_str(), Record, nullptr, nullptr);
+    int32_t good = Http_Get(working.Url("/hello").c_str(), Record, nullptr, nullptr);
+    EXPECT_EQ(Http_RunningWorkers(), HTTP_MAX_WORKERS);
+    Http_Limits().stuckMs = 300;
+    ASSERT_TRUE(PumpUntil(1));
+    ASSERT_EQ(g_Done.size(), 1u);
+    EXPECT_EQ(g_Done[0].id, good);
+    EXPECT_FALSE(g_Done[0].failed);
+    EXPECT_EQ(g_Done[0].head, "hello world");
+    // Threads stay bounded however many requests wait.
+    for (int i = 0; i < 2 * HTTP_MAX_THREADS; ++i)
+        Http_Get(slow.Url().c_str(), Record, nullptr, nullptr);
+    for (int i = 0; i < 20; ++i)
+    {
+        HTTP_ProcessCompleted(nullptr);
+        EXPECT_LE(Http_RunningWorkers(), HTTP_MAX_THREADS);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 struct SCutCase
 {
     const char* name;
     std::string head;   // status line and headers
     size_t bodySize;    // bytes of body sent after them
+    bool chunked;       // sent in chunks of 16 KB
     bool stall;         // then hold the connection instead of closing it
     bool whole;         // the answer counts as arrived
+    size_t kept;        // bytes the answer then holds
 };
 
 class HttpBodies : public HttpTransfer, public ::testing::WithParamInterface<SCutCase>
 {
 };
 
-// A body that does not arrive whole, or does not fit, is a failure, never
-// a shorter success.
+std::string Chunked(size_t size)
+{
+    std::string out;
+    for (size_t done = 0; done < size;)
+    {
+        size_t n = std::min<size_t>(16384, size - done);
+        char head[32];
+        std::snprintf(head, sizeof head, "%zx\r\n", n);
+        out += head + std::string(n, 'b') + "\r\n";
+        done += n;
+    }
+    return out + "0\r\n\r\n";
+}
+
+// A body with a stated length arrives whole or fails; one with none is cut
+// to the buffer, less the byte kept for the terminating zero.
 TEST_P(HttpBodies, ArriveWholeOrFail)
 {
     const SCutCase& c = GetParam();
-    RawServer server([&c](RawServer& s, int fd) {
-        RawServer::ReadHead(fd);
-        RawServer::SendAll(fd, c.head + std::string(c.bodySize, 'b'));
+    LoopbackListener server([&c](LoopbackListener& s, int fd) {
+        LoopbackListener::ReadHead(fd);
+        LoopbackListener::SendAll(fd, c.head + (c.chunked ? Chunked(c.bodySize) : std::string(c.bodySize, 'b')));
         if (c.stall)
             s.Hold(fd);
     });
@@ -220,22 +206,34 @@ TEST_P(HttpBodies, ArriveWholeOrFail)
     EXPECT_EQ(g_Done[0].id, id);
     EXPECT_EQ(g_Done[0].failed, !c.whole);
     if (c.whole)
-        EXPECT_EQ(g_Done[0].size, c.bodySize);
+    {
+        EXPECT_EQ(g_Done[0].size, c.kept);
+        EXPECT_EQ(g_Done[0].head, std::string(std::min<size_t>(c.kept, 64), 'b'));
+    }
 }
 
 const std::string kLength1000 = "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n";
 const std::string kNoLength = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
+const std::string kChunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
 const std::string kPastTheCap =
     "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(HTTP_MAX_BODY + 16) + "\r\nConnection: close\r\n\r\n";
+constexpr size_t kBufferBody = HTTP_BUFFER_SIZE - 1;
 
 INSTANTIATE_TEST_SUITE_P(
     Loopback, HttpBodies,
-    ::testing::Values(SCutCase{"StatedLengthWhole", kLength1000, 1000, false, true},
-                      SCutCase{"StatedLengthClosedEarly", kLength1000, 500, false, false},
-                      SCutCase{"StatedLengthStalled", kLength1000, 10, true, false},
-                      SCutCase{"NoLengthWithinTheBuffer", kNoLength, HTTP_BUFFER_SIZE - 1, false, true},
-                      SCutCase{"NoLengthPastTheBuffer", kNoLength, HTTP_BUFFER_SIZE + 4096, false, false},
+    ::testing::Values(SCutCase{"StatedLengthWhole", kLength1000, 1000, false, false, true, 1000},
+                      SCutCase{"StatedLengthClosedEarly", kLength1000, 500, false, false, false, 0},
+                      SCutCase{"StatedLengthStalled", kLength1000, 10, false, true, false, 0},
+                      SCutCase{"NoLengthWithinTheBuffer", kNoLength, kBufferBody, false, false, true, kBufferBody},
+                      SCutCase{"NoLengthOneByteMore", kNoLength, HTTP_BUFFER_SIZE, false, false, true, kBufferBody},
+                      SCutCase{"NoLengthPastTheBuffer", kNoLength, HTTP_BUFFER_SIZE + 4096, false, false, true,
+                               kBufferBody},
+                      // The rest is never waited for.
+                      SCutCase{"NoLengthPastTheBufferThenHeld", kNoLength, HTTP_BUFFER_SIZE + 4096, false, true,
+                               true, kBufferBody},
+                      SCutCase{"ChunkedWithinTheBuffer", kChunked, 50000, true, false, true, 50000},
+                      SCutCase{"ChunkedPastTheBuffer", kChunked, 200 * 1024, true, false, true, kBufferBody},
                       SCutCase{"StatedLengthPastTheCap", kPastTheCap, static_cast<size_t>(HTTP_MAX_BODY) + 16, false,
-                               false}),
+                               false, false, 0}),
     [](const ::testing::TestParamInfo<SCutCase>& info) { return std::string(info.param.name); });
 }  // namespace

@@ -1,5 +1,6 @@
 #include "core/Http/Http.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -20,6 +21,7 @@ struct SHttpWorker
     HTTP_REQ_CONTEXT* request = nullptr;
     std::atomic<bool> done{false};
     bool ok = false;
+    std::chrono::steady_clock::time_point started;
 };
 
 // The request list (newest first), the worker table and the id counter are
@@ -27,7 +29,7 @@ struct SHttpWorker
 struct SHttpState
 {
     HTTP_REQ_CONTEXT* head = nullptr;
-    std::unique_ptr<SHttpWorker> workers[HTTP_MAX_WORKERS];
+    std::unique_ptr<SHttpWorker> workers[HTTP_MAX_THREADS];
     int32_t workerCount = 0;
     int32_t nextId = 0;
     std::atomic<bool> aborting{false};
@@ -63,13 +65,27 @@ void WorkerMain(SHttpWorker* worker)
     worker->done.store(true);
 }
 
+// Workers that still count toward HTTP_MAX_WORKERS: not done, and not
+// running longer than the stuck time.
+int32_t CountingWorkers()
+{
+    auto now = std::chrono::steady_clock::now();
+    auto stuck = std::chrono::milliseconds(g_HttpHost.limits.stuckMs);
+    int32_t n = 0;
+    for (int32_t i = 0; i < g_Http.workerCount; ++i)
+        if (!g_Http.workers[i]->done.load() && now - g_Http.workers[i]->started < stuck)
+            ++n;
+    return n;
+}
+
 // False when the table is full.
 bool StartThread(HTTP_REQ_CONTEXT* request)
 {
-    if (g_Http.workerCount >= HTTP_MAX_WORKERS)
+    if (g_Http.workerCount >= HTTP_MAX_THREADS || CountingWorkers() >= HTTP_MAX_WORKERS)
         return false;
     auto worker = std::make_unique<SHttpWorker>();
     worker->request = request;
+    worker->started = std::chrono::steady_clock::now();
     request->state.store(HTTP_STATE_MADE);
     try
     {
@@ -87,8 +103,9 @@ bool StartThread(HTTP_REQ_CONTEXT* request)
     return true;
 }
 
-// The oldest waiting request is the last one on the list.
-void StartQueued()
+// The oldest waiting request is the last one on the list; false when none
+// waits or it cannot start yet.
+bool StartQueued()
 {
     HTTP_REQ_CONTEXT* oldest = nullptr;
     for (HTTP_REQ_CONTEXT* r = g_Http.head; r; r = r->next)
@@ -97,8 +114,7 @@ void StartQueued()
         if (r->active && (s == HTTP_STATE_WAIT_POST || s == HTTP_STATE_WAIT_GET))
             oldest = r;
     }
-    if (oldest)
-        StartThread(oldest);
+    return oldest && StartThread(oldest);
 }
 
 int32_t Queue(const char* url, const char* body, bool post, HttpCompleteProc complete, HttpCleanupProc cleanup,
@@ -196,20 +212,19 @@ void Http_ReceiveBegin(HTTP_REQ_CONTEXT* r, int64_t statedLength)
     r->capacity = static_cast<int32_t>(want);
 }
 
-void Http_ReceiveBytes(HTTP_REQ_CONTEXT* r, const void* bytes, size_t length)
+bool Http_ReceiveBytes(HTTP_REQ_CONTEXT* r, const void* bytes, size_t length)
 {
     if (r->capacity <= 0)
-        return;
+        return length == 0;
     size_t room = static_cast<size_t>(r->capacity - 1 - r->received);
     size_t n = length < room ? length : room;
-    if (n < length)
-        r->cut = true;
     if (n > 0)
     {
         std::memcpy(r->data + r->received, bytes, n);
         r->received += static_cast<int32_t>(n);
     }
     r->data[r->received] = 0;
+    return n == length;
 }
 
 void Http_SetRequestError(HTTP_REQ_CONTEXT* r, const char* call, const char* message)
@@ -261,12 +276,15 @@ void Http_ReapThreads()
             r->received = 0;
         }
         r->state.store(HTTP_STATE_COMPLETE);
-        bool wasFull = g_Http.workerCount == HTTP_MAX_WORKERS;
         g_Http.workers[i] = std::move(g_Http.workers[g_Http.workerCount - 1]);
         --g_Http.workerCount;
-        if (wasFull)
-            StartQueued();
+        // Oldest first into the freed place.
+        StartQueued();
         // The moved entry is looked at in this same pass.
+    }
+    // Waiting requests also start beside workers that have become stuck.
+    while (StartQueued())
+    {
     }
 }
 

@@ -26,6 +26,9 @@ constexpr int32_t HTTP_STATE_WAIT_POST = 8;
 constexpr int32_t HTTP_STATE_WAIT_GET = 9;
 
 constexpr int32_t HTTP_MAX_WORKERS = 8;
+// Workers past their stuck time stop counting toward HTTP_MAX_WORKERS, so a
+// few slow servers cannot hold the queue; threads in all stay within this.
+constexpr int32_t HTTP_MAX_THREADS = 32;
 constexpr int32_t HTTP_BUFFER_SIZE = 131072;
 // A stated Content-Length grows the buffer up to this, never further.
 constexpr int32_t HTTP_MAX_BODY = 64 * 1024 * 1024;
@@ -56,7 +59,6 @@ struct HTTP_REQ_CONTEXT
     bool post = false;
     int32_t postLength = 0;
     bool failed = false;     // the transfer did not happen; completes with status -1
-    bool cut = false;        // body bytes arrived that the buffer could not take
     std::string errorText;   // "call: message\n" of the first failure
 };
 
@@ -76,19 +78,22 @@ bool Http_Aborting();
 
 // Bounds of one transfer for the transport: a connect (TLS included) that
 // takes longer than connectMs fails, and so does a transfer that receives
-// nothing for stallSeconds.
+// nothing for stallSeconds or is not done within totalMs.
 struct SHttpLimits
 {
     int32_t connectMs = 10000;
     int32_t stallSeconds = 10;
+    int32_t totalMs = 60000;
+    int32_t stuckMs = 3000;
 };
 SHttpLimits& Http_Limits();
 
 // Body writing for the transport. A stated length larger than the buffer
-// grows it (up to HTTP_MAX_BODY); bytes past capacity - 1 are dropped (and
-// the request marked cut), so a zero byte always follows the data.
+// grows it (up to HTTP_MAX_BODY); bytes past capacity - 1 are dropped, so a
+// zero byte always follows the data. False when bytes were dropped: the
+// rest of the body is not wanted.
 void Http_ReceiveBegin(HTTP_REQ_CONTEXT* request, int64_t statedLength);
-void Http_ReceiveBytes(HTTP_REQ_CONTEXT* request, const void* bytes, size_t length);
+bool Http_ReceiveBytes(HTTP_REQ_CONTEXT* request, const void* bytes, size_t length);
 void Http_SetRequestError(HTTP_REQ_CONTEXT* request, const char* call, const char* message);
 
 // True for a text naming an HTTP or HTTPS resource.
@@ -103,13 +108,14 @@ int32_t Http_Post(const char* url, const char* body, HttpCompleteProc complete, 
                   void* user);
 
 // Main thread, once per frame: collects finished workers and starts
-// waiting requests in their place.
+// waiting requests in their place, and beside workers that are stuck.
 void Http_ReapThreads();
 // Finds a request on the list by id, null when it is gone.
 HTTP_REQ_CONTEXT* Http_FindRequest(int32_t id);
 // Unlinks a request and destroys it.
 void Http_DeleteRequest(HTTP_REQ_CONTEXT* request);
-// Number of requests on the list and of running workers (tests, debugger).
+// Number of requests on the list and of running workers, stuck ones
+// included (tests, debugger).
 int32_t Http_RequestCount();
 int32_t Http_RunningWorkers();
 

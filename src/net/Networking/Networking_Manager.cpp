@@ -183,8 +183,19 @@ void Network_Process()
             slot.server->Process();
         else if (zdSocket* socket = slot.socket)
         {
-            if (socket->Connecting() && socket->AdvanceConnect() == NETERR_EINPROGRESS)
-                continue;
+            if (socket->Connecting())
+            {
+                int32_t r = socket->AdvanceConnect();
+                if (r == NETERR_EINPROGRESS)
+                    continue;
+                // The call gave 0 for this connect: its failure comes as a
+                // disconnection of the socket's own slot.
+                if (r != 0)
+                {
+                    Network_FireConnectEvent(i, i, false);
+                    continue;
+                }
+            }
             if (socket->QueuedBytes() > 0)
                 socket->Flush();
             int32_t n = socket->ReadAll();

@@ -33,7 +33,12 @@ struct SNetworkState
     // over.
     int32_t connectLimitMs = 5000;
     int32_t handshakeLimitMs = 5000;
+    // What is left of it for unanswered clients of a full server that
+    // another client waits to join.
+    int32_t fullHandshakeLimitMs = 500;
     int32_t connectWaitMs = 20;
+    // How long network_resolve and network_send_udp wait for a name's lookup.
+    int32_t resolveWaitMs = 200;
     uint8_t broadcastAddress[4] = {255, 255, 255, 255};
     // Destroys what the slots hold, then starts over.
     void Reset();

@@ -318,8 +318,43 @@ void zdServer::DropSilent()
         }
 }
 
+int32_t zdServer::Pending(const uint8_t* ip) const
+{
+    int32_t n = 0;
+    for (const zdSocket* s : m_pSet->owners)
+        if (s && s != m_pListen && !s->m_Doomed && s->m_State == SOCKET_STATE_GREETED &&
+            (ip == nullptr || std::memcmp(s->m_Peer.ip, ip, 4) == 0))
+            ++n;
+    return n;
+}
+
+void zdServer::Refuse(zdSocket* c)
+{
+    SNetAddr peer;
+    if (NetSocket_PeerName(c->m_Socket, &peer) == 0)
+        zdSocket_AddressText(&peer, c->m_PeerText);
+    DebugConsole->Output("Client Refused: %s\n", c->m_PeerText);
+    if (NetSocket_Send(c->m_Socket, NETWORK_REFUSAL, NETWORK_REFUSAL_SIZE) < NETWORK_REFUSAL_SIZE)
+        DebugConsole->Output("send error");
+    c->Shutdown();
+    c->Close();
+    delete c;
+}
+
 void zdServer::AcceptOne()
 {
+    if (m_NumClients >= m_MaxClients && Pending() > 0)
+    {
+        // Full, partly with clients that have not answered, and someone
+        // waits: they get a short time to answer, and the newcomer keeps
+        // its turn in the queue instead of being refused. A peer that
+        // reconnects whenever dropped then queues behind it.
+        int64_t limit = NetSocket_NowMicroseconds() + int64_t{g_Network.fullHandshakeLimitMs} * 1000;
+        for (zdSocket* s : m_pSet->owners)
+            if (s && s != m_pListen && s->m_State == SOCKET_STATE_GREETED && s->m_HandshakeDeadline > limit)
+                s->m_HandshakeDeadline = limit;
+        return;
+    }
     NetHandle h = m_pListen->Accept();
     if (h == NET_INVALID)
         return;
@@ -327,17 +362,10 @@ void zdServer::AcceptOne()
     c->Prepare();
     c->m_Peer = m_pListen->m_Peer;
     c->m_PeerLength = m_pListen->m_PeerLength;
-    if (m_NumClients >= m_MaxClients)
+    // One address cannot take every place with connections that never answer.
+    if (m_NumClients >= m_MaxClients || Pending(c->m_Peer.ip) >= SERVER_PENDING_PER_ADDRESS)
     {
-        SNetAddr peer;
-        if (NetSocket_PeerName(h, &peer) == 0)
-            zdSocket_AddressText(&peer, c->m_PeerText);
-        DebugConsole->Output("Client Refused: %s\n", c->m_PeerText);
-        if (NetSocket_Send(h, NETWORK_REFUSAL, NETWORK_REFUSAL_SIZE) < NETWORK_REFUSAL_SIZE)
-            DebugConsole->Output("send error");
-        c->Shutdown();
-        c->Close();
-        delete c;
+        Refuse(c);
         return;
     }
     int32_t slot = -1;

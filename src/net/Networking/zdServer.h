@@ -11,6 +11,8 @@ constexpr int32_t SERVER_MAX_CLIENTS = 1014;
 constexpr int32_t SERVER_RECEIVE_START = 64 * 1024;
 constexpr int32_t SERVER_RECEIVE_STEP = 32 * 1024;
 constexpr int32_t SERVER_REPLY_SIZE = 128 * 1024;
+// Greeted connections one peer address may hold unanswered at once.
+constexpr int32_t SERVER_PENDING_PER_ADDRESS = 2;
 
 struct zdSocketSet
 {
@@ -71,4 +73,7 @@ private:
     void Reject(zdSocket* connection);
     void ReceiveDatagrams();
     void DropSilent();
+    void Refuse(zdSocket* connection);
+    // Greeted connections that have not answered, all or from one address.
+    int32_t Pending(const uint8_t* ip = nullptr) const;
 };

@@ -1,7 +1,9 @@
 #include "net/Networking/zdSocket.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "core/Buffer/IBuffer.h"
 #include "core/Console/Console.h"
@@ -129,7 +131,7 @@ void zdSocket_AddressText(const SNetAddr* a, char text[16])
     std::snprintf(text, 16, "%d.%d.%d.%d", a->ip[0], a->ip[1], a->ip[2], a->ip[3]);
 }
 
-SNetAddr* zdSocket_ResolveAddress(const char* host)
+SNetAddr* zdSocket_ResolveAddress(const char* host, int32_t waitMs)
 {
     auto* addr = static_cast<SNetAddr*>(MEM_ALLOC(sizeof(SNetAddr)));
     addr->family = NET_AF_INET;
@@ -139,8 +141,8 @@ SNetAddr* zdSocket_ResolveAddress(const char* host)
         host = "127.0.0.1";
     if (NetSocket_ParseDotted(host, addr->ip))
         return addr;
-    int32_t r = NetSocket_ResolveIPv4(host, addr->ip);
-    g_SocketModule.lastError = r;
+    int32_t r = NetSocket_LookupIPv4(host, addr->ip, int64_t{waitMs > 0 ? waitMs : 0} * 1000);
+    g_SocketModule.lastError = r == NETERR_EINPROGRESS ? NETERR_TRY_AGAIN : r;
     if (r != 0)
     {
         MEM_FREE(addr);
@@ -151,7 +153,7 @@ SNetAddr* zdSocket_ResolveAddress(const char* host)
 
 char* zdSocket_Resolve(const char* host)
 {
-    SNetAddr* addr = zdSocket_ResolveAddress(host);
+    SNetAddr* addr = zdSocket_ResolveAddress(host, g_Network.resolveWaitMs);
     if (addr == nullptr)
         return nullptr;
     char* text = static_cast<char*>(MEM_ALLOC(16));
@@ -208,6 +210,7 @@ zdSocket::~zdSocket()
     delete m_pReply;
     MEM_FREE(m_pReceive);
     MEM_FREE(m_pSendArea);
+    MEM_FREE(m_pConnectHost);
     m_In.Free();
     m_Out.Free();
 }
@@ -333,9 +336,10 @@ bool zdSocket::Flush()
 
 int32_t zdSocket::Write(const void* data, int32_t length)
 {
-    if (m_Socket == NET_INVALID || length < 0)
+    // While the host name is looked up there is no socket yet; sends wait.
+    if (length < 0 || (m_Socket == NET_INVALID && m_Connecting != CONNECT_RESOLVE))
         return -1;
-    if (m_Type == SOCKET_UDP)
+    if (m_Type == SOCKET_UDP && m_Connecting == CONNECT_NONE)
         return NetSocket_Send(m_Socket, data, length);
     if (m_Connecting != CONNECT_NONE)
     {
@@ -505,15 +509,36 @@ void zdSocket::Deliver(const uint8_t* data, int32_t length)
 int32_t zdSocket::StartConnect(const char* host, int32_t port, bool handshake)
 {
     m_Connecting = CONNECT_NONE;
-    SNetAddr* addr = zdSocket_ResolveAddress(host);
-    if (addr == nullptr)
+    SNetAddr* addr = zdSocket_ResolveAddress(host, 0);
+    if (addr == nullptr && g_SocketModule.lastError != NETERR_TRY_AGAIN)
         return g_SocketModule.lastError;
-    addr->port = static_cast<uint16_t>((port & 0xFF) << 8 | ((port >> 8) & 0xFF));
-    zdSocket_AddressText(addr, m_PeerText);
     if (m_Socket != NET_INVALID)
         NetSocket_Close(m_Socket);
+    m_Socket = NET_INVALID;
+    m_PeerText[0] = 0;
     m_In.Free();
     m_Out.Free();
+    m_ConnectHandshake = handshake;
+    m_ConnectPort = port;
+    m_ConnectDeadline = NetSocket_NowMicroseconds() + int64_t{g_Network.connectLimitMs} * 1000;
+    if (addr == nullptr)
+    {
+        // The name is still being looked up: the polls go on with it.
+        MEM_FREE(m_pConnectHost);
+        m_pConnectHost = MEM_STRDUP(host ? host : "");
+        g_SocketModule.lastError = 0;
+        m_Connecting = CONNECT_RESOLVE;
+        return NETERR_EINPROGRESS;
+    }
+    int32_t r = BeginTcp(addr);
+    MEM_FREE(addr);
+    return r;
+}
+
+int32_t zdSocket::BeginTcp(SNetAddr* addr)
+{
+    addr->port = static_cast<uint16_t>((m_ConnectPort & 0xFF) << 8 | ((m_ConnectPort >> 8) & 0xFF));
+    zdSocket_AddressText(addr, m_PeerText);
     m_Socket = NetSocket_Open(false);
     int32_t r;
     if (m_Socket == NET_INVALID)
@@ -523,13 +548,10 @@ int32_t zdSocket::StartConnect(const char* host, int32_t port, bool handshake)
         NetSocket_SetNoDelay(m_Socket);
         r = NetSocket_ConnectStart(m_Socket, addr);
     }
-    MEM_FREE(addr);
     if (r != 0 && r != NETERR_EINPROGRESS)
         return FailConnect(r);
     g_SocketModule.lastError = 0;
     m_Connecting = CONNECT_TCP;
-    m_ConnectHandshake = handshake;
-    m_ConnectDeadline = NetSocket_NowMicroseconds() + int64_t{g_Network.connectLimitMs} * 1000;
     return NETERR_EINPROGRESS;
 }
 
@@ -537,6 +559,8 @@ int32_t zdSocket::FailConnect(int32_t error)
 {
     g_SocketModule.lastError = error;
     m_Connecting = CONNECT_NONE;
+    MEM_FREE(m_pConnectHost);
+    m_pConnectHost = nullptr;
     if (m_Socket != NET_INVALID)
     {
         NetSocket_Close(m_Socket);
@@ -558,6 +582,25 @@ int32_t zdSocket::AdvanceConnect()
     while (m_Connecting != CONNECT_NONE)
     {
         int64_t now = NetSocket_NowMicroseconds();
+        if (m_Connecting == CONNECT_RESOLVE)
+        {
+            SNetAddr* addr = zdSocket_ResolveAddress(m_pConnectHost, 0);
+            if (addr == nullptr)
+            {
+                int32_t error = g_SocketModule.lastError;
+                if (error == NETERR_TRY_AGAIN && now < m_ConnectDeadline)
+                    return NETERR_EINPROGRESS;
+                return FailConnect(error);
+            }
+            MEM_FREE(m_pConnectHost);
+            m_pConnectHost = nullptr;
+            int32_t r = BeginTcp(addr);
+            MEM_FREE(addr);
+            if (r != NETERR_EINPROGRESS)
+                return r;
+            m_ConnectDeadline = now + int64_t{g_Network.connectLimitMs} * 1000;
+            continue;
+        }
         if (m_Connecting == CONNECT_TCP)
         {
             int32_t r = NetSocket_ConnectCheck(m_Socket);
@@ -636,6 +679,8 @@ int32_t zdSocket::WaitConnect()
         Network_PollServers();
         if (m_Socket != NET_INVALID)
             NetSocket_WaitOne(m_Socket, 100);
+        else
+            std::this_thread::sleep_for(std::chrono::microseconds(100));  // the name's lookup
     }
 }
 
@@ -653,7 +698,7 @@ int32_t zdSocket::ConnectHandshake(const char* host, int32_t port)
 
 int32_t zdSocket::SendTo(const char* host, int32_t port, const void* data, int32_t length)
 {
-    SNetAddr* addr = zdSocket_ResolveAddress(host);
+    SNetAddr* addr = zdSocket_ResolveAddress(host, g_Network.resolveWaitMs);
     if (addr == nullptr)
         return g_SocketModule.lastError;
     addr->port = static_cast<uint16_t>((port & 0xFF) << 8 | ((port >> 8) & 0xFF));

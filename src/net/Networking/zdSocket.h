@@ -21,6 +21,7 @@ constexpr int32_t SOCKET_STATE_CLOSED = 3;
 
 // A client connect still under way, advanced by the polls.
 constexpr int32_t CONNECT_NONE = 0;
+constexpr int32_t CONNECT_RESOLVE = 4;   // the host name's lookup
 constexpr int32_t CONNECT_TCP = 1;       // the TCP connect itself
 constexpr int32_t CONNECT_GREETING = 2;  // waiting for the server's greeting
 constexpr int32_t CONNECT_CONFIRM = 3;   // the answer went out; waiting for the confirmation
@@ -83,7 +84,8 @@ public:
     bool DispatchPackets(int32_t count, const uint8_t* data);
 
     // Both wait at most a short time within the frame; a connect not done
-    // by then gives 0 and goes on in the polls, sends queued until it is.
+    // by then gives 0 and goes on in the polls, sends queued until it is. A
+    // connect that then fails raises a disconnection on the socket's slot.
     int32_t Connect(const char* host, int32_t port);
     int32_t ConnectHandshake(const char* host, int32_t port);
     // One step of a connect under way, never waiting: NETERR_EINPROGRESS
@@ -132,6 +134,7 @@ public:
 
 private:
     int32_t StartConnect(const char* host, int32_t port, bool handshake);
+    int32_t BeginTcp(SNetAddr* addr);
     int32_t WaitConnect();
     int32_t FailConnect(int32_t error);
     int32_t FailHandshake();
@@ -139,6 +142,8 @@ private:
     int32_t m_Connecting = CONNECT_NONE;
     bool m_ConnectHandshake = false;
     int64_t m_ConnectDeadline = 0;
+    int32_t m_ConnectPort = 0;
+    char* m_pConnectHost = nullptr;  // the name still being looked up
     uint8_t m_Hand[NETWORK_GREETING_SIZE] = {};
     int32_t m_HandGot = 0;
 };
@@ -152,9 +157,11 @@ struct SSocketModule
 extern SSocketModule g_SocketModule;
 
 int32_t zdSocket_InitWinsock();
-// A memory-manager block with the IPv4 address (port 0), or null.
-SNetAddr* zdSocket_ResolveAddress(const char* host);
-// A memory-manager text "a.b.c.d", or null.
+// A memory-manager block with the IPv4 address (port 0), or null. A name's
+// lookup waits at most waitMs; one still running then fails with
+// NETERR_TRY_AGAIN as the last network error, and a later call finds it.
+SNetAddr* zdSocket_ResolveAddress(const char* host, int32_t waitMs);
+// A memory-manager text "a.b.c.d", or null; waits as network_resolve does.
 char* zdSocket_Resolve(const char* host);
 void zdSocket_ReportError();
 // The report for a code: null for codes that print nothing.

@@ -56,14 +56,15 @@ bool Transfer(HTTP_REQ_CONTEXT* r)
     const SHttpLimits& limits = Http_Limits();
     t.connectMs = limits.connectMs;
     t.stallSeconds = limits.stallSeconds;
+    t.totalMs = limits.totalMs;
 
     r->received = 0;
-    r->cut = false;
     bool ok = g_HttpBackend.module->transfer(t);
     if (!ok)
         Http_SetRequestError(r, t.failedCall, t.error);
-    // A body that did not arrive whole is no answer.
-    if (ok && (r->cut || t.statedLength > r->received))
+    // A body shorter than its stated length is no answer; one with no
+    // stated length is cut to the buffer and still counts.
+    if (ok && t.statedLength > r->received)
     {
         ok = false;
         Http_SetRequestError(r, "InternetReadFile", "the body was cut short");

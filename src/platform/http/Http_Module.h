@@ -7,7 +7,7 @@
 
 struct HTTP_REQ_CONTEXT;
 
-constexpr int32_t HTTP_MODULE_VERSION = 1;
+constexpr int32_t HTTP_MODULE_VERSION = 2;
 #define HTTP_MODULE_FILE "tessary-curl.so"
 #define HTTP_MODULE_ENTRY "HttpCurl_OpenModule"
 
@@ -15,7 +15,8 @@ constexpr int32_t HTTP_MODULE_VERSION = 1;
 struct SHttpModuleHost
 {
     void (*receiveBegin)(HTTP_REQ_CONTEXT* request, int64_t statedLength);
-    void (*receiveBytes)(HTTP_REQ_CONTEXT* request, const void* bytes, size_t length);
+    // False when the buffer is full: the transfer can stop there.
+    bool (*receiveBytes)(HTTP_REQ_CONTEXT* request, const void* bytes, size_t length);
     bool (*aborting)();
 };
 
@@ -29,6 +30,9 @@ struct SHttpTransfer
     int32_t bodyLength = 0;
     int32_t connectMs = 0;
     int32_t stallSeconds = 0;
+    int32_t totalMs = 0;
+
+    bool full = false;           // the body filled the buffer; the rest was not read
 
     int32_t status = 0;          // 0 when no status line was read
     int64_t statedLength = -1;   // the Content-Length, -1 when none

@@ -43,6 +43,7 @@ enum eNetError : int32_t
     NETERR_ETIMEDOUT = 10060,
     NETERR_ECONNREFUSED = 10061,
     NETERR_HOST_NOT_FOUND = 11001,  // a name that does not resolve (positive, unlike the resolver's own codes)
+    NETERR_TRY_AGAIN = 11002,       // the name's lookup did not answer in time
     NETERR_SERVICE_NOT_FOUND = 10108,
     NETERR_OTHER = 1,
 };
@@ -95,7 +96,9 @@ int32_t NetSocket_WaitOne(NetHandle h, int64_t microseconds);
 // Dotted text with the classic parser's forms (a, a.b, a.b.c, a.b.c.d, octal
 // and hex parts); false for anything else and for 255.255.255.255.
 bool NetSocket_ParseDotted(const char* text, uint8_t ip[4]);
-// Looks the name up, IPv4 only: 0, or NETERR_HOST_NOT_FOUND.
-int32_t NetSocket_ResolveIPv4(const char* host, uint8_t ip[4]);
+// Looks the name up, IPv4 only, on a thread of its own, waiting at most the
+// given microseconds: 0, NETERR_HOST_NOT_FOUND, or NETERR_EINPROGRESS while
+// the lookup goes on (a later call finds its answer, kept a while).
+int32_t NetSocket_LookupIPv4(const char* host, uint8_t ip[4], int64_t waitMicroseconds);
 // Microseconds of a steady clock, for the bounded waits.
 int64_t NetSocket_NowMicroseconds();

@@ -2,7 +2,6 @@
 // MSG_NOSIGNAL on every send, ppoll for waits finer than a millisecond.
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -337,25 +336,6 @@ bool NetSocket_ParseDotted(const char* text, uint8_t ip[4])
         return false;
     std::memcpy(ip, &a, 4);
     return true;
-}
-
-int32_t NetSocket_ResolveIPv4(const char* host, uint8_t ip[4])
-{
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    addrinfo* list = nullptr;
-    if (host == nullptr || getaddrinfo(host, nullptr, &hints, &list) != 0 || list == nullptr)
-    {
-        if (list)
-            freeaddrinfo(list);
-        t_Net.lastError = NETERR_HOST_NOT_FOUND;
-        return NETERR_HOST_NOT_FOUND;
-    }
-    const sockaddr_in* s = reinterpret_cast<const sockaddr_in*>(list->ai_addr);
-    std::memcpy(ip, &s->sin_addr, 4);
-    freeaddrinfo(list);
-    t_Net.lastError = 0;
-    return 0;
 }
 
 int64_t NetSocket_NowMicroseconds()

@@ -16,9 +16,12 @@ const SHttpModuleHost* g_Host = nullptr;
 
 size_t OnBody(char* bytes, size_t size, size_t count, void* user)
 {
-    g_Host->receiveBytes(static_cast<HTTP_REQ_CONTEXT*>(user), bytes, size * count);
-    // Everything is taken, also what no longer fits, so the transfer ends normally.
-    return size * count;
+    auto* t = static_cast<SHttpTransfer*>(user);
+    if (g_Host->receiveBytes(t->request, bytes, size * count))
+        return size * count;
+    // A body with no stated length ends where the buffer does.
+    t->full = true;
+    return 0;
 }
 
 // A stated length may grow the buffer (capped by the request list).
@@ -77,8 +80,11 @@ bool Transfer(SHttpTransfer& t)
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(t.connectMs));
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(t.stallSeconds));
+    // A server that drips a few bytes a second passes the speed limit; this
+    // bounds the whole request.
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(t.totalMs));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, t.request);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, t.request);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
@@ -96,7 +102,7 @@ bool Transfer(SHttpTransfer& t)
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 
     CURLcode rc = curl_easy_perform(curl);
-    bool ok = rc == CURLE_OK;
+    bool ok = rc == CURLE_OK || (rc == CURLE_WRITE_ERROR && t.full);
     if (!ok)
         Fail(t, "HttpSendRequest", *errorBuffer ? errorBuffer : curl_easy_strerror(rc));
     curl_off_t stated = -1;
