@@ -129,6 +129,23 @@ TEST_F(DebugServer, ASilentClientLosesTheSlotAtTheHandshakeDeadline)
     EXPECT_TRUE(Attach(debugger));
 }
 
+// Peers that reconnect whenever dropped cannot keep a debugger out of its
+// one place.
+TEST_F(DebugServer, ReconnectingPeersDoNotHoldTheOnePlace)
+{
+    struct Restore
+    {
+        ~Restore()
+        {
+            g_Network.handshakeLimitMs = SNetworkState{}.handshakeLimitMs;
+            g_Network.fullHandshakeLimitMs = SNetworkState{}.fullHandshakeLimitMs;
+        }
+    } restore;
+    g_Network.handshakeLimitMs = 3000;
+    g_Network.fullHandshakeLimitMs = 200;
+    EXPECT_TRUE(nettest::HonestClientsGetIn(m_Port, [] { Debug_Poll(); }));
+}
+
 TEST_F(DebugServer, VariableLengthRequestsAreCheckedBeforeUse)
 {
     Peer peer;

@@ -9,11 +9,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Buffer/IBuffer.h"
@@ -295,5 +297,93 @@ inline bool Handshake(Peer& peer, int port)
     bool ok = peer.received.substr(0, 12) == Confirmation();
     peer.received.erase(0, 12);
     return ok;
+}
+// Peers from 127.0.0.2 that connect, never answer the greeting and connect
+// again as soon as they are dropped or refused.
+class Reconnectors
+{
+public:
+    Reconnectors(int port, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            m_Threads.emplace_back([this, port] {
+                while (!m_Stop)
+                {
+                    Peer p;
+                    p.fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                    sockaddr_in from{}, to{};
+                    from.sin_family = to.sin_family = AF_INET;
+                    inet_pton(AF_INET, "127.0.0.2", &from.sin_addr);
+                    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                    to.sin_port = htons(static_cast<uint16_t>(port));
+                    // A connect the server's queue does not take gives up soon.
+                    timeval limit{0, 200000};
+                    setsockopt(p.fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+                    if (bind(p.fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+                        connect(p.fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0)
+                    {
+                        usleep(1000);
+                        continue;
+                    }
+                    fcntl(p.fd, F_SETFL, fcntl(p.fd, F_GETFL) | O_NONBLOCK);
+                    while (!m_Stop && p.Receive())
+                        usleep(1000);
+                }
+            });
+    }
+    ~Reconnectors()
+    {
+        m_Stop = true;
+        for (std::thread& t : m_Threads)
+            t.join();
+    }
+
+private:
+    std::atomic<bool> m_Stop{false};
+    std::vector<std::thread> m_Threads;
+};
+
+// The handshake of an honest client while poll() runs the server.
+inline bool HandshakeWhile(Peer& peer, int port, const std::function<void()>& poll, int limitMs)
+{
+    if (!peer.Connect(port))
+        return false;
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    auto pumpUntil = [&](size_t n) {
+        while (std::chrono::steady_clock::now() < until)
+        {
+            poll();
+            if (!peer.Receive() || peer.received.size() >= n)
+                break;
+            usleep(200);
+        }
+        return peer.received.size() >= n;
+    };
+    if (!pumpUntil(NETWORK_GREETING_SIZE) || peer.received != Greeting())
+        return false;
+    peer.received.clear();
+    peer.Send(Answer());
+    return pumpUntil(12) && peer.received.substr(0, 12) == Confirmation();
+}
+
+// Three honest clients in a row each complete the handshake while four
+// reconnecting peers from 127.0.0.2 keep at the server that poll() runs.
+inline bool HonestClientsGetIn(int port, const std::function<void()>& poll)
+{
+    Reconnectors attackers(port, 4);
+    // Let them take the places first.
+    auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(300))
+        poll();
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        Peer honest;
+        if (!HandshakeWhile(honest, port, poll, 2500))
+            return false;
+        honest.Close();
+        for (int k = 0; k < 50; ++k)
+            poll();  // its place is noticed free again
+    }
+    return true;
 }
 }  // namespace nettest

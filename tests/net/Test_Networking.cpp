@@ -6,7 +6,6 @@
 #include <random>
 #include <thread>
 
-#include "DebugTestSupport.h"
 #include "NetTestSupport.h"
 #include "builtins/Function_Groups.h"
 #include "core/Buffer/IBuffer.h"
@@ -916,76 +915,6 @@ TEST_F(Networking, AConnectFinishedAfterTheCallRaisesNoEvent)
     EXPECT_EQ(rec.events[0].id, server);
 }
 
-namespace
-{
-// Peers from 127.0.0.2 that connect, never answer the greeting and connect
-// again as soon as they are dropped or refused.
-class Reconnectors
-{
-public:
-    Reconnectors(int port, int count)
-    {
-        for (int i = 0; i < count; ++i)
-            m_Threads.emplace_back([this, port] {
-                while (!m_Stop)
-                {
-                    Peer p;
-                    p.fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-                    sockaddr_in from{}, to{};
-                    from.sin_family = to.sin_family = AF_INET;
-                    inet_pton(AF_INET, "127.0.0.2", &from.sin_addr);
-                    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-                    to.sin_port = htons(static_cast<uint16_t>(port));
-                    // A connect the server's queue does not take gives up soon.
-                    timeval limit{0, 200000};
-                    setsockopt(p.fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-                    if (bind(p.fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
-                        connect(p.fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0)
-                    {
-                        usleep(1000);
-                        continue;
-                    }
-                    fcntl(p.fd, F_SETFL, fcntl(p.fd, F_GETFL) | O_NONBLOCK);
-                    while (!m_Stop && p.Receive())
-                        usleep(1000);
-                }
-            });
-    }
-    ~Reconnectors()
-    {
-        m_Stop = true;
-        for (std::thread& t : m_Threads)
-            t.join();
-    }
-
-private:
-    std::atomic<bool> m_Stop{false};
-    std::vector<std::thread> m_Threads;
-};
-
-// The handshake of an honest client while poll() runs the server.
-bool HandshakeWhile(Peer& peer, int port, const std::function<void()>& poll, int limitMs)
-{
-    if (!peer.Connect(port))
-        return false;
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    auto pumpUntil = [&](size_t n) {
-        while (std::chrono::steady_clock::now() < until)
-        {
-            poll();
-            if (!peer.Receive() || peer.received.size() >= n)
-                break;
-            usleep(200);
-        }
-        return peer.received.size() >= n;
-    };
-    if (!pumpUntil(NETWORK_GREETING_SIZE) || peer.received != Greeting())
-        return false;
-    peer.received.clear();
-    peer.Send(Answer());
-    return pumpUntil(12) && peer.received.substr(0, 12) == Confirmation();
-}
-}  // namespace
 
 // One address cannot hold more than a couple of unanswered places: the
 // rest of its connections are refused, and other addresses still get in.
@@ -1026,50 +955,12 @@ TEST_F(Networking, UnansweredPlacesAreBoundedPerAddress)
 }
 
 // Peers that reconnect whenever dropped cannot keep an honest client out of
-// a full game server, nor out of the debugger's one place.
+// a full game server.
 TEST_F(Networking, ReconnectingPeersDoNotHoldEveryPlace)
 {
     g_Network.handshakeLimitMs = 3000;
     g_Network.fullHandshakeLimitMs = 200;
-    for (bool debugger : {false, true})
-    {
-        SCOPED_TRACE(debugger ? "debugger" : "game server");
-        debugtest::CDebugClient debug;
-        int port = 0;
-        std::function<void()> poll;
-        int32_t server = -1;
-        if (debugger)
-        {
-            debug.Start();
-            port = debug.port;
-            poll = [] { Debug_Poll(); };
-        }
-        else
-        {
-            server = TcpServer(2);
-            port = ServerPort(server);
-            poll = [] { Network_Process(); };
-        }
-        {
-            Reconnectors attackers(port, 4);
-            // Let them take the places first.
-            auto start = std::chrono::steady_clock::now();
-            while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(300))
-                poll();
-            for (int attempt = 0; attempt < 3; ++attempt)
-            {
-                SCOPED_TRACE(attempt);
-                Peer honest;
-                EXPECT_TRUE(HandshakeWhile(honest, port, poll, 2500));
-                honest.Close();
-                // Its place is noticed free again.
-                for (int k = 0; k < 50; ++k)
-                    poll();
-            }
-        }
-        if (debugger)
-            debug.Stop();
-        else
-            Call("network_destroy", {R(server)});
-    }
+    int32_t server = TcpServer(2);
+    int port = ServerPort(server);
+    EXPECT_TRUE(HonestClientsGetIn(port, [] { Network_Process(); }));
 }
