@@ -58,7 +58,7 @@ TEST_P(BrokenModules, DialogsAnswerAsWithoutADisplay)
                 c.make(dir / "tessary-gtk.so", "tessary-curl.so");
                 PlatformModule_SetFolder(dir.Path().c_str());
                 // A display is named, so the module is wanted.
-                setenv("DISPLAY", ":97", 1);
+                setenv("DISPLAY", UnansweredDisplay().c_str(), 1);
                 Dialog_SetResponder(nullptr);
                 testing::internal::CaptureStdout();
                 bool abort = Dialog_ShowError("the report", true);

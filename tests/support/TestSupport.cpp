@@ -5,11 +5,14 @@
 #include <link.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,10 +21,14 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/module/PlatformModule.h"
+
 extern char** environ;
 
 // Every test program draws off-screen and plays into OpenAL's null device,
-// unless the caller asked for something else.
+// unless the caller asked for something else. Programs open their modules
+// from their own folder only; test programs sit elsewhere in the build and
+// name the modules' folder here.
 namespace
 {
 struct TestEnvironment
@@ -30,6 +37,10 @@ struct TestEnvironment
     {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("ALSOFT_DRIVERS", "null", 0);
+        // The programs a test starts (the real ones among them) leave the
+        // same system-library caches at exit as the test programs do.
+        setenv("LSAN_OPTIONS", "suppressions=" TQ_LSAN_SUPPRESSIONS, 0);
+        PlatformModule_SetFolder(TQ_BINARY_DIR "/src/programs");
     }
 } g_TestEnvironment;
 }  // namespace
@@ -159,6 +170,34 @@ RunResult RunProgram(const std::vector<std::string>& argv, const std::string& wo
         result.signal = WTERMSIG(status);
     result.output = ReadFile(outPath);
     return result;
+}
+
+std::string UnansweredDisplay()
+{
+    auto answers = [](const std::string& path, bool abstract) {
+        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return false;
+        sockaddr_un addr = {};
+        addr.sun_family = AF_UNIX;
+        size_t at = abstract ? 1 : 0;
+        path.copy(addr.sun_path + at, sizeof addr.sun_path - at - 1);
+        socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + at + path.size());
+        bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), length) == 0;
+        close(fd);
+        return ok;
+    };
+    // Concurrent test programs start at different numbers.
+    const int first = 600 + static_cast<int>(getpid() % 300);
+    for (int i = 0; i < 300; ++i)
+    {
+        const std::string n = std::to_string(600 + (first - 600 + i) % 300);
+        const std::string socketPath = "/tmp/.X11-unix/X" + n;
+        if (!answers(socketPath, true) && !answers(socketPath, false) && !FileExists(socketPath) &&
+            !FileExists("/tmp/.X" + n + "-lock"))
+            return ":" + n;
+    }
+    throw std::runtime_error("every X display from :600 to :899 is taken");
 }
 
 std::string BuiltProgram(const std::string& name)

@@ -53,6 +53,10 @@ void WriteFile(const std::string& path, const std::string& content);
 bool FileExists(const std::string& path);
 // The lines of a program's output that begin with the prefix, in order.
 std::vector<std::string> LinesStartingWith(const std::string& output, const std::string& prefix);
+// An X display name (":N") that nothing answers on now: no server socket,
+// abstract or in /tmp/.X11-unix, and no server lock. Taken from a range
+// private Xvfb servers (which take the first free number) do not reach.
+std::string UnansweredDisplay();
 // Runs a shell script in its own process group (driver scripts of the X
 // tests); Stop ends the whole group and reaps it.
 pid_t Spawn(const std::string& script);

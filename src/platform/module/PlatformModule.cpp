@@ -6,11 +6,6 @@
 
 #include <climits>
 #include <mutex>
-#include <vector>
-
-#ifndef TQ_MODULE_DIR
-#define TQ_MODULE_DIR ""
-#endif
 
 namespace
 {
@@ -20,7 +15,13 @@ struct SModuleState
     std::string folder;
     bool folderSet = false;
 };
-SModuleState g_Modules;
+// Reached through a function: test programs name their folder from a
+// constructor of their own, which may run before this file's.
+SModuleState& Modules()
+{
+    static SModuleState state;
+    return state;
+}
 
 std::string ProgramFolder()
 {
@@ -42,28 +43,17 @@ bool IsFile(const std::string& path)
 
 void* PlatformModule_Open(const char* fileName, const char* entry, std::string& error)
 {
-    std::lock_guard<std::mutex> hold(g_Modules.lock);
-    std::vector<std::string> folders;
-    if (g_Modules.folderSet)
-        folders.push_back(g_Modules.folder);
-    else
-    {
-        folders.push_back(ProgramFolder());
-        if (*TQ_MODULE_DIR)
-            folders.emplace_back(TQ_MODULE_DIR);
-    }
-    std::string path;
-    for (const std::string& folder : folders)
-        if (!folder.empty() && folder[0] == '/' && IsFile(folder + "/" + fileName))
-        {
-            path = folder + "/" + fileName;
-            break;
-        }
-    if (path.empty())
+    SModuleState& modules = Modules();
+    std::lock_guard<std::mutex> hold(modules.lock);
+    // Whoever can write another folder must not run code as the player: the
+    // program's own folder (or the one a test named) is the only place.
+    const std::string folder = modules.folderSet ? modules.folder : ProgramFolder();
+    std::string path = folder + "/" + fileName;
+    if (folder.empty() || folder[0] != '/' || !IsFile(path))
     {
         error = std::string("the module ") + fileName + " is missing beside the program";
-        if (!folders.empty() && !folders[0].empty())
-            error += " (" + folders[0] + ")";
+        if (!folder.empty())
+            error += " (" + folder + ")";
         return nullptr;
     }
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
@@ -84,7 +74,8 @@ void* PlatformModule_Open(const char* fileName, const char* entry, std::string& 
 
 void PlatformModule_SetFolder(const char* folder)
 {
-    std::lock_guard<std::mutex> hold(g_Modules.lock);
-    g_Modules.folderSet = folder != nullptr;
-    g_Modules.folder = folder ? folder : "";
+    SModuleState& modules = Modules();
+    std::lock_guard<std::mutex> hold(modules.lock);
+    modules.folderSet = folder != nullptr;
+    modules.folder = folder ? folder : "";
 }

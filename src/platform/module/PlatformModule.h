@@ -7,10 +7,9 @@
 #include <string>
 
 // Opens the module fileName and returns its entry symbol; null with the
-// reason in error. It is looked for in the program's own folder, then in
-// the build tree's module folder (for the test and benchmark programs that
-// sit elsewhere in the tree).
+// reason in error. It is looked for in the program's own folder only.
 void* PlatformModule_Open(const char* fileName, const char* entry, std::string& error);
 
-// Tests: look only in this folder (null: the usual places again).
+// Test programs, which sit elsewhere in the build tree, name the folder of
+// the built modules here (null: the program's own folder again).
 void PlatformModule_SetFolder(const char* folder);
