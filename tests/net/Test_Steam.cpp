@@ -2,6 +2,9 @@
 // screenshots, cloud files and workshop publishing.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 
 #include "SteamTestSupport.h"
@@ -36,6 +39,35 @@ TEST_F(SteamLayer, StartWritesTheAppIdLoadsBesideTheProgramAndRegisters)
     for (int32_t id : {331, 2302, 1101, 1102, 1103}) EXPECT_EQ(fake.Registered(id), 0) << id;
     EXPECT_EQ(fake.Count("shutdown"), 1);
     EXPECT_EQ(fake.Count("unload"), 1);
+}
+
+// A link or FIFO named steam_appid.txt beside the program is neither
+// written through nor waited on: the layer says so and starts.
+TEST_F(SteamLayer, AppIdFileThatIsNoPlainFileIsLeftAlone)
+{
+    struct SCase
+    {
+        const char* name;
+        void (*make)(const std::string& path, const std::string& other);
+    };
+    const SCase cases[] = {
+        {"link", [](const std::string& path, const std::string& other) { ASSERT_EQ(symlink(other.c_str(), path.c_str()), 0); }},
+        {"fifo", [](const std::string& path, const std::string&) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = m_Program + "steam_appid.txt", other = m_Program + "other.txt";
+        testsupport::WriteFile(other, "kept");
+        c.make(path, other);
+        Start(480);
+        EXPECT_TRUE(Steam_IsInitialised());
+        EXPECT_EQ(testsupport::ReadFile(other), "kept");
+        EXPECT_EQ(Lines(), "steamfile:" + path + "\nFailed to open " + path + "\nSteam_Init\n");
+        Steam_Shutdown();
+        Lines();
+        unlink(path.c_str());
+    }
 }
 
 TEST_F(SteamLayer, AppIdZeroLeavesEverythingOff)

@@ -581,7 +581,7 @@ bool LoadSave_MapWritePath(char* out, size_t outSize, const char* path)
     return CopyOut(out, outSize, Map(path, true));
 }
 
-void* LoadSave_ReadWholeFile(const char* realPath, int32_t* outSize)
+void* LoadSave_ReadWholeFile(const char* realPath, int32_t* outSize, int64_t maxSize)
 {
     if (realPath == nullptr || realPath[0] == '\0')
         return nullptr;
@@ -589,7 +589,7 @@ void* LoadSave_ReadWholeFile(const char* realPath, int32_t* outSize)
     if (fd < 0)
         return nullptr;
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size >= INT32_MAX)
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size >= INT32_MAX || st.st_size > maxSize)
     {
         close(fd);
         return nullptr;

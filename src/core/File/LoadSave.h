@@ -56,9 +56,10 @@ std::string LoadSave_MapWritePath(const char* path);
 
 // Whole-file reads: a new memory-manager block (not NUL-terminated; 1 byte
 // for an empty file) the caller frees, or null. Files of 2 GB and more are
-// refused, since sizes are 32-bit. Only regular files are opened, never
-// blocking on a FIFO; inside the save area writes follow no links.
-void* LoadSave_ReadWholeFile(const char* realPath, int32_t* outSize);
+// refused, since sizes are 32-bit, and so are files over maxSize. Only
+// regular files are opened, never blocking on a FIFO; inside the save area
+// writes follow no links.
+void* LoadSave_ReadWholeFile(const char* realPath, int32_t* outSize, int64_t maxSize = INT32_MAX - 1);
 void* LoadSave_ReadSaveFile(const char* path, int32_t* outSize);
 void* LoadSave_ReadBundleFile(const char* path, int32_t* outSize);
 bool LoadSave_SaveFileExists(const char* path);

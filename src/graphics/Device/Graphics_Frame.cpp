@@ -1,11 +1,17 @@
 // Device frame services: the matrix table, clears, the screen blit, start
 // and release of the graphics module.
+#include <unistd.h>
+
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/Console/Console.h"
+#include "core/File/LoadSave.h"
+#include "core/Memory/MemoryManager.h"
 #include "graphics/Batch/Graphics_Batch.h"
 #include "graphics/Device/Graphics_Device.h"
 #include "graphics/Matrix/Graphics_Matrix.h"
@@ -220,16 +226,21 @@ void GR_D3D_Start()
     if (g_Frame.fontTexture)
         GR_Texture_Free(g_Frame.fontTexture);
     g_Frame.fontTexture = nullptr;
-    if (FILE* f = std::fopen("font.png", "rb"))
+    // The overlay's font sheet, if the working folder has one: a regular
+    // file of sensible size only, so a FIFO or device there cannot hold or
+    // flood the start.
+    constexpr int64_t kFontSheetMax = 16 << 20;
+    char folder[PATH_MAX];
+    if (getcwd(folder, sizeof folder) != nullptr)
     {
-        std::vector<uint8_t> data;
-        uint8_t buffer[65536];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-            data.insert(data.end(), buffer, buffer + n);
-        std::fclose(f);
-        SImageInfo info;
-        g_Frame.fontTexture = GR_Texture_LoadImage(data.data(), data.size(), &info, 0);
+        const std::string path = std::string(folder) + "/font.png";
+        int32_t size = 0;
+        if (void* data = LoadSave_ReadWholeFile(path.c_str(), &size, kFontSheetMax))
+        {
+            SImageInfo info;
+            g_Frame.fontTexture = GR_Texture_LoadImage(data, static_cast<size_t>(size), &info, 0);
+            MEM_FREE(data);
+        }
     }
 }
 

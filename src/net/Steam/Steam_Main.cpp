@@ -98,7 +98,9 @@ void WriteAppIdFile(const std::string& folder, int32_t appId)
 {
     std::string path = folder + "/steam_appid.txt";
     DebugConsole->Output("steamfile:%s\n", path.c_str());
-    FILE* file = std::fopen(path.c_str(), "wb");
+    // Through the engine's open: a link, FIFO or device of that name is
+    // refused, not written through or waited on.
+    FILE* file = LoadSave_OpenStream(path.c_str(), "wb");
     if (!file)
     {
         DebugConsole->Output("Failed to open %s\n", path.c_str());

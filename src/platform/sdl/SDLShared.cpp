@@ -1,11 +1,13 @@
 #include "platform/sdl/SDLShared.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +46,25 @@ uint64_t HashText(const char* s)
     return h;
 }
 
+// Opens the block's name: made here (exclusively) or, when it exists, kept
+// only if it is ours alone. Another account that made the name first, or left
+// it open to others, gets nothing of ours: -1 and the block stays private.
+int OpenName(const char* name)
+{
+    int fd = shm_open(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST)
+        fd = shm_open(name, O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    struct stat st = {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 077) != 0)
+    {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 bool MapShared()
 {
     char exe[PATH_MAX];
@@ -53,18 +74,20 @@ bool MapShared()
     exe[n] = '\0';
     std::snprintf(g_Shared.name, sizeof g_Shared.name, "/tessary-%u-%016llx", static_cast<unsigned>(getuid()),
                   static_cast<unsigned long long>(HashText(exe)));
-    // A copy that is just leaving may unlink the name between our open and
-    // our lock; an unlinked object is left and the name opened again.
+    // A copy that is just leaving holds the lock alone while it unlinks the
+    // name; an unlinked object is left and the name opened again. The lock is
+    // never waited for: whoever keeps it leaves this copy a private block.
     for (int attempt = 0; attempt < 8; ++attempt)
     {
-        int fd = shm_open(g_Shared.name, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        int fd = OpenName(g_Shared.name);
         if (fd < 0)
             return false;
         struct stat st = {};
-        if (flock(fd, LOCK_SH) != 0 || fstat(fd, &st) != 0)
+        if (flock(fd, LOCK_SH | LOCK_NB) != 0 || fstat(fd, &st) != 0)
         {
             close(fd);
-            return false;
+            sched_yield();
+            continue;
         }
         if (st.st_nlink == 0)
         {

@@ -1,5 +1,7 @@
 #include "runner/Runner/Runner_Main.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 
@@ -53,11 +55,10 @@ int Runner_Main(int argc, char** argv)
     if (slash != std::string::npos)
     {
         dataWin.replace(slash + 1, std::string::npos, "data.win");
-        if (FILE* f = std::fopen(dataWin.c_str(), "rb"))
-        {
-            std::fclose(f);
+        // Looked at, not opened: a FIFO there must not hold the start.
+        struct stat st;
+        if (stat(dataWin.c_str(), &st) == 0 && S_ISREG(st.st_mode))
             g_pGamePath = MEM_STRDUP(dataWin.c_str());
-        }
     }
 
     ParseCommandLine(g_CommandLine);
