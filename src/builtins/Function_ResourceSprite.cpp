@@ -7,6 +7,7 @@
 #include "builtins/Function_ResourceBodies.h"
 #include "core/Console/Console.h"
 #include "core/Error/Code_Error.h"
+#include "core/Memory/Memory_Bound.h"
 #include "graphics/Device/Graphics_Device.h"
 #include "graphics/Colour/Graphics_Colour.h"
 #include "graphics/Image/Image_Decode.h"
@@ -97,7 +98,8 @@ constexpr int64_t kMaxStripBytes = int64_t{1} << 30;
 
 TBitmap* Resource_CaptureScreen(int32_t x, int32_t y, int32_t width, int32_t height)
 {
-    if (!ClipRect(GR_GetScreenWidth(), GR_GetScreenHeight(), &x, &y, &width, &height))
+    if (!ClipRect(GR_GetScreenWidth(), GR_GetScreenHeight(), &x, &y, &width, &height) ||
+        !Memory_RequestFits(static_cast<double>(width) * height, 4))
         return nullptr;
     return GR_D3D_ScreenToBitmap(x, y, width, height);
 }
@@ -105,7 +107,8 @@ TBitmap* Resource_CaptureScreen(int32_t x, int32_t y, int32_t width, int32_t hei
 TBitmap* Resource_CaptureSurface(int32_t surface, int32_t x, int32_t y, int32_t width, int32_t height)
 {
     if (!Surface_Exists(surface) ||
-        !ClipRect(Surface_GetWidth(surface), Surface_GetHeight(surface), &x, &y, &width, &height))
+        !ClipRect(Surface_GetWidth(surface), Surface_GetHeight(surface), &x, &y, &width, &height) ||
+        !Memory_RequestFits(static_cast<double>(width) * height, 4))
         return nullptr;
     return Surface_ToBitmap(surface, x, y, width, height);
 }

@@ -87,4 +87,62 @@ TEST_F(MemoryBound, HugeSizesAreRefusedWithTheBuiltInsOwnError)
     EXPECT_EQ(LastError(), "");
     CallArgs("buffer_delete", {buffer});
 }
+
+// With the heap filled near the engine's total, each kind of request that
+// would pass it is refused with its own error and allocates nothing; once
+// the filler goes, the same requests are made.
+TEST_F(MemoryBound, RequestsPastTheTotalAreRefusedUntilMemoryIsFreed)
+{
+    const double growing = CallArgs("buffer_create", {8 << 20, 1, 1}).real;  // buffer_grow
+    const double grid = CallArgs("ds_grid_create", {4, 4}).real;
+    ASSERT_GE(growing, 0);
+    ASSERT_GE(grid, 0);
+    // Two fillers, each within the per-request bound, leave 4 MB free.
+    const double fill = MEMORY_TOTAL_LIMIT - static_cast<double>(MemoryManager::BytesInUse()) - 4.0 * 1024 * 1024;
+    std::vector<double> fillers;
+    for (double part : {fill / 2, fill / 2})
+    {
+        fillers.push_back(CallArgs("buffer_create", {part, 0, 1}).real);
+        ASSERT_GE(fillers.back(), 0);
+    }
+    struct
+    {
+        const char* name;
+        std::vector<Arg> args;
+        const char* error;
+    } cases[] = {
+        {"ds_grid_create", {1000, 1000}, "ds_grid_create: grid too large"},
+        {"ds_grid_resize", {grid, 1000, 1000}, "ds_grid_resize: grid too large"},
+        {"buffer_create", {16 << 20, 0, 1}, "buffer_create: Illegal size"},
+        {"buffer_resize", {growing, 16 << 20}, "buffer_resize: Illegal size"},
+        {"background_create_color", {2048, 2048, 0}, "background_create_color: image too large"},
+        {"surface_create", {2048, 2048}, "Invalid surface dimensions"},
+    };
+    for (auto& c : cases)
+    {
+        Code_Error_Reset();
+        const int64_t before = MemoryManager::BytesInUse();
+        CallArgs(c.name, c.args);
+        EXPECT_NE(LastError().find(c.error), std::string::npos) << c.name << ": " << LastError();
+        EXPECT_LT(MemoryManager::BytesInUse() - before, 1 << 20) << c.name;
+    }
+    // A growing buffer stops growing at the total: its last byte is
+    // written, the write past it fails.
+    CallArgs("buffer_seek", {growing, 0, 8 << 20});
+    EXPECT_EQ(CallArgs("buffer_write", {growing, 1, 7}).real, 0);
+    EXPECT_NE(CallArgs("buffer_write", {growing, 1, 7}).real, 0);
+    EXPECT_EQ(CallArgs("buffer_get_size", {growing}).real, 8 << 20);
+
+    for (double f : fillers)
+        CallArgs("buffer_delete", {f});
+    Code_Error_Reset();
+    EXPECT_GE(CallArgs("ds_grid_create", {1000, 1000}).real, 0);
+    const double made = CallArgs("buffer_create", {16 << 20, 0, 1}).real;
+    EXPECT_GE(made, 0);
+    EXPECT_EQ(CallArgs("buffer_write", {growing, 1, 7}).real, 0);
+    EXPECT_GT(CallArgs("buffer_get_size", {growing}).real, 8 << 20);
+    EXPECT_EQ(LastError(), "");
+    for (double b : {made, growing})
+        CallArgs("buffer_delete", {b});
+}
 }  // namespace

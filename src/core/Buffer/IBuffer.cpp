@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/Memory/Memory_Bound.h"
 #include "core/Memory/MemoryManager.h"
 #include "core/Operator/IntConvert.h"
 
@@ -421,6 +422,9 @@ void IBuffer::Poke(int offset, int type, const SValue* value)
 int IBuffer::Resize(int newSize)
 {
     if (newSize < 0 || static_cast<int64_t>(newSize) + m_Alignment > INT32_MAX)
+        return -1;
+    // A growing buffer stays within the engine's total like a new one.
+    if (newSize > m_Size && !Memory_TotalFits(static_cast<double>(newSize) + m_Alignment))
         return -1;
     int32_t allocSize = newSize + m_Alignment;
     auto* raw = static_cast<uint8_t*>(MEM_ALLOC(static_cast<size_t>(allocSize)));

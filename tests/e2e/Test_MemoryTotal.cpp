@@ -1,0 +1,54 @@
+// The real program keeps surfaces, buffers and grids together within the
+// engine's total: with two big buffers made, a loop of large surfaces gets
+// only the few that fit, a grid past the total is refused, and freeing a
+// buffer makes room again.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "SourceGameSupport.h"
+#include "core/Memory/Memory_Bound.h"
+
+using namespace testsupport;
+
+namespace
+{
+int Number(const std::string& output, const std::string& label)
+{
+    size_t at = output.find(label);
+    return at == std::string::npos ? -99 : std::stoi(output.substr(at + label.size()));
+}
+
+TEST(MemoryTotal, SurfacesBuffersAndGridsShareOneTotal)
+{
+    TempDir dir;
+    SSourceGame game;
+    game.name = "memory_total";
+    game.create = "var b1, b2, n, i;"
+                  "b1 = buffer_create(1000000000, buffer_fixed, 1);"
+                  "b2 = buffer_create(1000000000, buffer_fixed, 1);"
+                  "show_debug_message(\"buffers: \" + string(b1 >= 0 && b2 >= 0));"
+                  "n = 0;"
+                  "for (i = 0; i < 100; i += 1) { if (surface_create(2048, 2048) >= 0) n += 1; }"
+                  "show_debug_message(\"surfaces made: \" + string(n));"
+                  "show_debug_message(\"grid: \" + string(ds_grid_create(2000, 2000)));"
+                  "buffer_delete(b1);"
+                  "show_debug_message(\"after a free: \" + string(surface_create(2048, 2048) >= 0));"
+                  "game_end();";
+    const std::string path = dir / "game.win";
+    WriteSourceGame(path, game);
+    RunResult r = RunProgram({BuiltProgram("tessary"), "-game", path, "-noaudio", "-noerrors"}, dir.Path(),
+                             {"XDG_DATA_HOME=" + dir.Path()});
+    ASSERT_EQ(r.exitStatus, 0) << r.output;
+    ASSERT_EQ(Number(r.output, "buffers: "), 1) << r.output;
+    // 16 MB a surface: what the two buffers leave of the total, at most.
+    const int room = static_cast<int>((MEMORY_TOTAL_LIMIT - 2e9) / (2048.0 * 2048 * 4));
+    const int made = Number(r.output, "surfaces made: ");
+    EXPECT_GE(made, 1) << r.output;
+    EXPECT_LE(made, room) << r.output;
+    EXPECT_EQ(Number(r.output, "grid: "), -1) << r.output;
+    EXPECT_NE(r.output.find("Invalid surface dimensions"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("ds_grid_create: grid too large"), std::string::npos) << r.output;
+    EXPECT_EQ(Number(r.output, "after a free: "), 1) << r.output;
+}
+}  // namespace
