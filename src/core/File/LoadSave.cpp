@@ -62,7 +62,14 @@ struct SLoadSaveHost
     // The save area whose leftover temporaries were cleared.
     std::string sweptSaveArea;
 };
-constinit SLoadSaveHost g_LoadSaveHost;
+// Made on first use: the runner installs the hooks from a constructor of its
+// own, which may run before this file's (clang cannot make the texts
+// constinit).
+SLoadSaveHost& LoadSaveHost()
+{
+    static SLoadSaveHost host;
+    return host;
+}
 
 std::string WithTrailingSlash(std::string s)
 {
@@ -247,7 +254,7 @@ constexpr char kTempTail[] = ".tmp";
 
 std::string TempName()
 {
-    return kTempHead + std::to_string(getpid()) + "-" + std::to_string(g_LoadSaveHost.replaceSerial++) + kTempTail;
+    return kTempHead + std::to_string(getpid()) + "-" + std::to_string(LoadSaveHost().replaceSerial++) + kTempTail;
 }
 
 bool IsTempName(const char* name)
@@ -307,9 +314,9 @@ void SweepFolder(int dir, int depth)
 // Temporaries that a killed program left go when the save area is first used.
 void SweepOnce(const std::string& place, int dir)
 {
-    if (g_LoadSaveHost.sweptSaveArea == place)
+    if (LoadSaveHost().sweptSaveArea == place)
         return;
-    g_LoadSaveHost.sweptSaveArea = place;
+    LoadSaveHost().sweptSaveArea = place;
     int copy = fcntl(dir, F_DUPFD_CLOEXEC, 0);
     if (copy >= 0)
         SweepFolder(copy, 0);
@@ -501,12 +508,12 @@ const char* LoadSave_GameFolder()
 
 void LoadSave_SetProgramDirectory(const char* dir)
 {
-    g_LoadSaveHost.programDirectory = dir != nullptr && dir[0] != '\0' ? WithTrailingSlash(Normalise(dir)) : std::string();
+    LoadSaveHost().programDirectory = dir != nullptr && dir[0] != '\0' ? WithTrailingSlash(Normalise(dir)) : std::string();
 }
 
 void LoadSave_SetSaveDirectory(const char* dir)
 {
-    g_LoadSaveHost.saveDirectory = dir != nullptr && dir[0] != '\0' ? WithTrailingSlash(Normalise(dir)) : std::string();
+    LoadSaveHost().saveDirectory = dir != nullptr && dir[0] != '\0' ? WithTrailingSlash(Normalise(dir)) : std::string();
 }
 
 const char* LoadSave_GetWorkingDirectory()
@@ -516,23 +523,26 @@ const char* LoadSave_GetWorkingDirectory()
 
 void LoadSave_SetFolderFinders(LoadSaveFolderProc programDirectory, LoadSaveFolderProc saveDirectory)
 {
-    g_LoadSaveHost.findProgramDirectory = programDirectory;
-    g_LoadSaveHost.findSaveDirectory = saveDirectory;
+    SLoadSaveHost& host = LoadSaveHost();
+    host.findProgramDirectory = programDirectory;
+    host.findSaveDirectory = saveDirectory;
 }
 
 std::string LoadSave_ProgramDirectory()
 {
-    if (!g_LoadSaveHost.programDirectory.empty())
-        return g_LoadSaveHost.programDirectory;
-    const char* dir = g_LoadSaveHost.findProgramDirectory ? g_LoadSaveHost.findProgramDirectory() : nullptr;
+    const SLoadSaveHost& host = LoadSaveHost();
+    if (!host.programDirectory.empty())
+        return host.programDirectory;
+    const char* dir = host.findProgramDirectory ? host.findProgramDirectory() : nullptr;
     return dir != nullptr && dir[0] != '\0' ? WithTrailingSlash(Normalise(dir)) : std::string();
 }
 
 std::string LoadSave_SaveDirectory()
 {
-    if (!g_LoadSaveHost.saveDirectory.empty())
-        return g_LoadSaveHost.saveDirectory;
-    const char* dir = g_LoadSaveHost.findSaveDirectory ? g_LoadSaveHost.findSaveDirectory() : nullptr;
+    const SLoadSaveHost& host = LoadSaveHost();
+    if (!host.saveDirectory.empty())
+        return host.saveDirectory;
+    const char* dir = host.findSaveDirectory ? host.findSaveDirectory() : nullptr;
     return dir != nullptr && dir[0] != '\0' ? WithTrailingSlash(Normalise(dir)) : std::string();
 }
 
@@ -750,7 +760,7 @@ bool EndOpenWrite(SOpenWrite& w, bool keep, bool closeStream)
 // Run as the process ends: what the game wrote is kept as a close keeps it.
 void EndAllOpenWrites()
 {
-    for (SOpenWrite& w : g_LoadSaveHost.openWrites)
+    for (SOpenWrite& w : LoadSaveHost().openWrites)
         if (w.stream != nullptr)
             EndOpenWrite(w, true, false);
 }
@@ -837,16 +847,16 @@ FILE* LoadSave_BeginReplace(const char* realPath, const char* mode, SLoadSaveRep
     w.stream = stream;
     w.folder = dir;
     w.name = leaf;
-    std::vector<SOpenWrite>& table = g_LoadSaveHost.openWrites;
+    std::vector<SOpenWrite>& table = LoadSaveHost().openWrites;
     size_t entry = 0;
     while (entry < table.size() && table[entry].stream != nullptr)
         ++entry;
     if (entry == table.size())
         table.emplace_back();
     table[entry] = std::move(w);
-    if (!g_LoadSaveHost.endInstalled)
+    if (!LoadSaveHost().endInstalled)
     {
-        g_LoadSaveHost.endInstalled = true;
+        LoadSaveHost().endInstalled = true;
         Process_AtEnd(EndAllOpenWrites);
     }
     replace->entry = static_cast<int>(entry);
@@ -856,7 +866,7 @@ FILE* LoadSave_BeginReplace(const char* realPath, const char* mode, SLoadSaveRep
 
 bool LoadSave_FinishReplace(FILE* stream, SLoadSaveReplace* replace, bool keep)
 {
-    std::vector<SOpenWrite>& table = g_LoadSaveHost.openWrites;
+    std::vector<SOpenWrite>& table = LoadSaveHost().openWrites;
     if (replace == nullptr || replace->entry < 0 || static_cast<size_t>(replace->entry) >= table.size() ||
         table[static_cast<size_t>(replace->entry)].stream != stream || stream == nullptr)
     {
@@ -942,30 +952,31 @@ void File_CreatePathDirectory(const char* realPath)
 
 bool LoadSave_HasProgramFolderFinder()
 {
-    return g_LoadSaveHost.findProgramDirectory != nullptr;
+    return LoadSaveHost().findProgramDirectory != nullptr;
 }
 
 bool LoadSave_HasSaveFolderFinder()
 {
-    return g_LoadSaveHost.findSaveDirectory != nullptr;
+    return LoadSaveHost().findSaveDirectory != nullptr;
 }
 
 void LoadSave_SetOpenFileDialogHook(LoadSaveOpenFileDialogProc proc)
 {
-    g_LoadSaveHost.openFileDialog = proc;
+    LoadSaveHost().openFileDialog = proc;
 }
 
 bool LoadSave_HasOpenFileDialog()
 {
-    return g_LoadSaveHost.openFileDialog != nullptr;
+    return LoadSaveHost().openFileDialog != nullptr;
 }
 
 bool LoadSave_OpenFileDialog(void* owner, const char* filter, char* out, size_t outSize)
 {
-    if (g_LoadSaveHost.openFileDialog == nullptr || out == nullptr || outSize == 0)
+    LoadSaveOpenFileDialogProc dialog = LoadSaveHost().openFileDialog;
+    if (dialog == nullptr || out == nullptr || outSize == 0)
         return false;
     out[0] = '\0';
-    bool chosen = g_LoadSaveHost.openFileDialog(owner, filter, out, outSize);
+    bool chosen = dialog(owner, filter, out, outSize);
     out[outSize - 1] = '\0';
     return chosen && out[0] != '\0';
 }
