@@ -789,7 +789,8 @@ TEST(VariableRealInstances, ThroughAnIdAsThroughTheInstance)
         {"field that marks a flag, unchanged", x, nullptr, -1, nullptr, 1, -1, nullptr},
         {"field that marks a flag, given an index", x, nullptr, -1, nullptr, 3, 4, nullptr},
         {"field given text", x, nullptr, -1, "no", 0, -1, nullptr},
-        {"plain field", friction, nullptr, -1, nullptr, 0.1, -1, "old"},
+        // A built-in's getter writes a fresh result: it is handed none holding text.
+        {"plain field", friction, nullptr, -1, nullptr, 0.1, -1, nullptr},
         {"field whose setter does more", hspeed, nullptr, -1, nullptr, 3, -1, nullptr},
         {"read-only whole-number field", objectIndex, nullptr, -1, nullptr, 9, -1, nullptr},
         {"id no built-in has", 9999, nullptr, -1, nullptr, 1, -1, nullptr},

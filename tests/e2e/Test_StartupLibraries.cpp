@@ -36,6 +36,16 @@ const SLibraryCase kCases[] = {
     {"message_box", "", {0, ""}, "show_message(\"shown\"); game_end();", {}, true, true, false},
 };
 
+// The loader's file log of a run with LD_DEBUG_OUTPUT=<dir>/loader.
+std::string LoaderLog(const TempDir& dir)
+{
+    std::string log;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+        if (e.path().filename().string().rfind("loader.", 0) == 0)
+            log += ReadFile(e.path().string());
+    return log;
+}
+
 class StartupLibraries : public ::testing::TestWithParam<SLibraryCase>
 {
 };
@@ -60,10 +70,7 @@ TEST_P(StartupLibraries, OnlyWhatTheGameUsesIsLoaded)
     env.push_back("LD_DEBUG_OUTPUT=" + (dir / "loader"));
     RunResult r = RunProgram({BuiltProgram("tessary"), "-game", path, "-noaudio"}, dir.Path(), env);
     ASSERT_EQ(r.exitStatus, 0) << r.output;
-    std::string log;
-    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
-        if (e.path().filename().string().rfind("loader.", 0) == 0)
-            log += ReadFile(e.path().string());
+    const std::string log = LoaderLog(dir);
     ASSERT_NE(log.find("file=libSDL2"), std::string::npos) << "no loader log";
     EXPECT_EQ(log.find("file=libgtk-3") != std::string::npos, c.gtk) << log;
     EXPECT_EQ(log.find("file=libcurl") != std::string::npos, c.curl) << log;
@@ -89,10 +96,7 @@ TEST(StartupLibraries, ACopyAloneOpensNoModuleFromElsewhere)
                              {"DISPLAY=" + UnansweredDisplay(), "no_proxy=127.0.0.1", "XDG_DATA_HOME=" + dir.Path(),
                               "LD_DEBUG=files", "LD_DEBUG_OUTPUT=" + (dir / "loader")});
     ASSERT_EQ(r.exitStatus, 0) << r.output;
-    std::string log;
-    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
-        if (e.path().filename().string().rfind("loader.", 0) == 0)
-            log += ReadFile(e.path().string());
+    const std::string log = LoaderLog(dir);
     ASSERT_NE(log.find("file=libSDL2"), std::string::npos) << "no loader log";
     for (const char* module : {"tessary-gtk.so", "tessary-curl.so", "libgtk-3", "libcurl"})
         EXPECT_EQ(log.find(module), std::string::npos) << module << " was opened:\n" << log;
