@@ -9,6 +9,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "ChildProgram.h"
@@ -87,6 +88,115 @@ TEST(QuitRequest, CtrlCEndsARunningScriptOnTheTreeInterpreter)
 {
     ExpectEndsOnSignal({"-oldexec"}, SIGINT);
 }
+
+// Where the endless code runs: the game's events and a script, each reached
+// the way a game reaches it. "%s" stands for the loop.
+struct SLoopPlace
+{
+    const char* name;
+    const char* create;
+    const char* step;
+    const char* userEvent;  // user event 0
+    const char* script;     // scr_loop
+};
+const SLoopPlace kLoopPlaces[] = {
+    {"create", "show_debug_message(\"running\"); %s", "", "", ""},
+    {"step", "", "show_debug_message(\"running\"); %s", "", ""},
+    {"script", "show_debug_message(\"running\"); scr_loop();", "", "", "%s"},
+    {"with", "", "show_debug_message(\"running\"); with (all) { %s }", "", ""},
+    {"user event", "show_debug_message(\"running\"); event_user(0);", "", "%s", ""},
+};
+
+// Loops that never end by themselves, in the shapes the engines run
+// differently: constant conditions, counters in a var, a field and a
+// global, and a count too large to finish.
+const char* const kLoopShapes[] = {
+    "while (true) {}",
+    "while (true) { x += 1; }",
+    "do {} until (false);",
+    "var i; for (i = 0; i >= 0; i += 0) {}",
+    "var n; n = 0; while (n >= 0) { n += 1; }",
+    "while (x > -1) { x += 1; }",
+    "global.g = 0; while (true) { global.g += 1; }",
+    "repeat (2000000000) { x += 1; }",
+};
+
+std::string Place(const char* text, const char* loop)
+{
+    std::string s = text;
+    size_t at = s.find("%s");
+    return at == std::string::npos ? s : s.replace(at, 2, loop);
+}
+
+struct SLoopEngine
+{
+    const char* name;
+    std::vector<std::string> args;
+    int signal;
+};
+
+void PrintTo(const SLoopPlace& p, std::ostream* os)
+{
+    *os << p.name;
+}
+void PrintTo(const SLoopEngine& e, std::ostream* os)
+{
+    *os << e.name;
+}
+
+class QuitInLoop : public ::testing::TestWithParam<std::tuple<SLoopPlace, SLoopEngine>>
+{
+};
+
+// The quit ends the looping code and then the game itself, whatever event
+// the loop is in: none may use the request up.
+TEST_P(QuitInLoop, EndsTheGame)
+{
+    const SLoopPlace& place = std::get<0>(GetParam());
+    const SLoopEngine& engine = std::get<1>(GetParam());
+    for (const char* loop : kLoopShapes)
+    {
+        SCOPED_TRACE(loop);
+        TempDir dir;
+        std::string game = dir / "loop.win";
+        SSourceGame g;
+        g.name = "quit_loop";
+        g.create = Place(place.create, loop);
+        g.step = Place(place.step, loop);
+        g.otherEvents = {{kGameEnd, "show_debug_message(\"game end ran\")"}};
+        if (*place.userEvent)
+            g.otherEvents.push_back({10, Place(place.userEvent, loop)});
+        if (*place.script)
+            g.scripts = {{"scr_loop", Place(place.script, loop)}};
+        WriteSourceGame(game, g);
+        std::vector<std::string> argv = {BuiltProgram("tessary"), "-game", game, "-noaudio"};
+        argv.insert(argv.end(), engine.args.begin(), engine.args.end());
+        CChild child(argv, dir, {"XDG_DATA_HOME=" + dir.Path()});
+        ASSERT_GT(child.Pid(), 0);
+        ASSERT_TRUE(child.WaitUntil([&] { return Contains(child.Output(), "running"); }, 30)) << child.Output();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(child.SignalAndWait(engine.signal, kEndSeconds)) << "still running after the signal\n"
+                                                                      << child.Output();
+        EXPECT_EQ(child.ExitStatus(), 0) << child.Output();
+        EXPECT_TRUE(Contains(child.Output(), "game end ran")) << child.Output();
+    }
+}
+
+const SLoopEngine kLoopEngines[] = {
+    {"vm_term", {}, SIGTERM},
+    {"tree_ctrl_c", {"-oldexec"}, SIGINT},
+};
+
+INSTANTIATE_TEST_SUITE_P(Places, QuitInLoop,
+                         ::testing::Combine(::testing::ValuesIn(kLoopPlaces), ::testing::ValuesIn(kLoopEngines)),
+                         [](const ::testing::TestParamInfo<QuitInLoop::ParamType>& info) {
+                             std::string name = std::string(std::get<0>(info.param).name) + "_" +
+                                                std::get<1>(info.param).name;
+                             for (char& c : name)
+                                 if (c == ' ')
+                                     c = '_';
+                             return name;
+                         });
 
 // A dialog of the program is on the X display.
 bool DialogShown(const CChild& child)

@@ -14,6 +14,7 @@
 #include "builtins/Services/Builtins_Services.h"
 #include "core/Console/Console.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/Process/Process_Quit.h"
 #include "core/State/State.h"
 #include "core/Time/Timer.h"
 #include "scene/Particle/Particle.h"
@@ -286,8 +287,10 @@ void Run_Start()
         g_RunState.running = 1;
         StartGame();
     }
-    // A game that could not start its first room has nothing to run.
-    if (g_RunState.currentRoom == nullptr)
+    // A game that could not start its first room has nothing to run; a quit
+    // that ended code of the first room's start (TERM during a Create event)
+    // ends the game before its first frame.
+    if (g_RunState.currentRoom == nullptr || Process_QuitRequested())
     {
         g_RunState.running = 0;
         return;
