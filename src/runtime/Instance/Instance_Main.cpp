@@ -35,6 +35,8 @@ struct SInstanceState
     // An instance may have been given motion since the motion pass last
     // found every instance at rest.
     bool motionNoted = true;
+    // No instance made in this run had an id above this.
+    int32_t highestId = 0;
 
     void Reset()
     {
@@ -47,6 +49,7 @@ struct SInstanceState
         deactivated = &ownDeactivated;
         activationChanged = false;
         motionNoted = true;
+        highestId = 0;
     }
 };
 TLayerState<SInstanceState> g_Instances(EStateLayer::World, "instances");
@@ -467,6 +470,24 @@ CInstance* Instance_FirstLive()
     return g_Instances.firstLive;
 }
 
+void Instance_NoteIdTaken(int32_t id)
+{
+    if (id > g_Instances.highestId)
+        g_Instances.highestId = id;
+}
+
+bool Instance_IdHeld(int32_t id)
+{
+    if (id > g_Instances.highestId)
+        return false;
+    if (Instance_Find(id) != nullptr)
+        return true;
+    for (CInstance* i = g_Instances.firstLive; i != nullptr; i = i->m_pNextLive)
+        if (i->id == id)
+            return true;
+    return false;
+}
+
 void Instance_LinkLive(CInstance* instance)
 {
     instance->m_pPrevLive = nullptr;
@@ -493,6 +514,9 @@ void Instance_SetRunningLists(InstanceList* active, InstanceList* deactivated)
 {
     g_Instances.active = active ? active : &g_Instances.ownActive;
     g_Instances.deactivated = deactivated ? deactivated : &g_Instances.ownDeactivated;
+    // Other lists run now: a revisited or loaded room's instances keep the
+    // motion they had, which no pass over the old lists saw.
+    Instance_NoteMotion();
 }
 
 InstanceList* Instance_ActiveList()

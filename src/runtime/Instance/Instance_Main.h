@@ -53,6 +53,11 @@ int64_t Instance_PoolMappedBytes();
 CInstance* Instance_FirstLive();
 void Instance_LinkLive(CInstance* instance);
 void Instance_UnlinkLive(CInstance* instance);
+// Notes an id an instance took; the highest noted bounds the walk below.
+void Instance_NoteIdTaken(int32_t id);
+// An instance anywhere (the running room, a room waiting to be revisited,
+// the carried copies) answers to the id.
+bool Instance_IdHeld(int32_t id);
 
 // ---- The running room's lists ----
 // A room points these at its own lists while it is the running room; until
@@ -98,9 +103,10 @@ bool Instance_ActivationChanged();
 // activated through Instance_SetDeactivated.
 uint64_t Instance_UsableStamp();
 // Every change that can give an instance motion (a speed, friction, gravity,
-// a path; an instance copied, loaded or activated) notes it. The motion pass
-// takes the note and notes again while it finds an instance not at rest, so
-// with no note taken it has nothing to move and is left out.
+// a path; an instance copied, loaded or activated; other running lists) notes
+// it. The motion pass takes the note and notes again while it finds an
+// instance not at rest, so with no note taken it has nothing to move and is
+// left out.
 void Instance_NoteMotion();
 bool Instance_TakeMotionNote();
 // Applies the object changes, then the depth changes, then the activation
