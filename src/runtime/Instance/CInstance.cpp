@@ -69,6 +69,7 @@ CInstance::CInstance(float nx, float ny, int32_t newId, int32_t objectIndex, boo
     for (int32_t& a : alarm)
         a = -1;
     id = newId;
+    Instance_NoteIdTaken(newId);
     SetObjectIndex(objectIndex, addToLists);
     x = xstart = xprevious = nx;
     y = ystart = yprevious = ny;

@@ -117,6 +117,7 @@ bool CInstance_Deserialise(CInstance* inst, IBuffer* b)
         if (!ints(id, 1) || !flags(d, 1) || !ints(o, 1))
             return false;
     }
+    Instance_NoteIdTaken(inst->id);
     inst->deactivated = deactivated;
     inst->SetObjectIndex(objectIndex, !deactivated);
     int32_t* sprite[] = {&inst->sprite_index};

@@ -90,12 +90,13 @@ void Run_SetScoreCaption(const char* text) { ReplaceCaption(g_RunState.scoreCapt
 void Run_SetLivesCaption(const char* text) { ReplaceCaption(g_RunState.livesCaption, text); }
 void Run_SetHealthCaption(const char* text) { ReplaceCaption(g_RunState.healthCaption, text); }
 // The container's last id may lie below the ids its rooms gave their
-// instances; an id a live instance holds is passed over, so no two answer
-// to one id.
+// instances; an id an instance holds anywhere (the running room, a room
+// waiting to be revisited, a carried copy) is passed over, so no two answer
+// to one id when they meet.
 int32_t Run_NextInstanceId()
 {
     int32_t id = ++g_RunState.lastInstanceId;
-    while (Instance_Find(id) != nullptr)
+    while (Instance_IdHeld(id))
         id = ++g_RunState.lastInstanceId;
     return id;
 }
