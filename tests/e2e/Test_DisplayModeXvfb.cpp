@@ -60,6 +60,9 @@ echo "second exit $?"
 "$1" -game "$5" -noaudio > third.log 2>&1
 echo "third exit $?"
 "$1" -game "$4" -noaudio > fourth.log 2>&1
+"$1" -game "$6" -noaudio > fifth.log 2>&1
+echo "fifth exit $?"
+"$1" -game "$4" -noaudio > sixth.log 2>&1
 kill $helper
 )";
 
@@ -78,13 +81,35 @@ TEST(DisplayModeOnX, SetRefusedRestoredAndGivenBackAtTheEnd)
               "game_end();",
               "");
     // Asked in a create event, before the window is first shown.
+    // The game's options ask for 800 x 600 (resolution code 3) at start.
+    const std::string fifth = dir / "fifth.win";
+    {
+        SSourceGame g;
+        g.name = "display_mode_option";
+        g.width = 320;
+        g.height = 240;
+        g.step = "global.steps += 1; if (global.steps == 3) { show_debug_message(\"OPTION \" + "
+                 "string(display_get_width()) + \"x\" + string(display_get_height()) + \" full \" + "
+                 "string(window_get_fullscreen())); game_end(); }";
+        g.create = "global.steps = 0;";
+        WriteSourceGame(fifth, g);
+        std::string written = ReadFile(fifth);
+        gamedata::Game data;
+        std::string error;
+        ASSERT_TRUE(gamedata::ReadContainer(std::vector<uint8_t>(written.begin(), written.end()), data, error))
+            << error;
+        data.options.words[9] = 1;   // set the display mode
+        data.options.words[11] = 3;  // 800 x 600
+        std::vector<uint8_t> bytes = gamedata::WriteContainer(data);
+        WriteFile(fifth, std::string(bytes.begin(), bytes.end()));
+    }
     WriteGame(third, "global.r = display_set_size(800, 600); global.steps = 0;",
               "global.steps += 1; if (global.steps == 3) { show_debug_message(\"CREATE \" + string(global.r) + \" \""
               " + string(display_get_width()) + \"x\" + string(display_get_height()) + \" full \""
               " + string(window_get_fullscreen())); game_end(); }");
     RunResult run = RunProgram({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "sh", "-c", kDrive, "drive",
                                 tessary, first, std::string(TQ_FIXTURES_DIR) + "/../support/add_display_mode.py", second,
-                                third},
+                                third, fifth},
                                dir.Path(),
                                {"ALSOFT_DRIVERS=null", "SDL_VIDEODRIVER=x11", "XDG_DATA_HOME=" + dir.Path(),
                                 "LSAN_OPTIONS=suppressions=" TQ_LSAN_SUPPRESSIONS},
@@ -107,5 +132,10 @@ TEST(DisplayModeOnX, SetRefusedRestoredAndGivenBackAtTheEnd)
     const std::string log3 = ReadFile(dir / "third.log"), log4 = ReadFile(dir / "fourth.log");
     EXPECT_NE(log3.find("CREATE 1 800x600 full 1\n"), std::string::npos) << run.output << log3;
     EXPECT_NE(log4.find("START 1024x768\n"), std::string::npos) << log4;
+    // The options' mode applies at start, and goes when the game ends.
+    const std::string log5 = ReadFile(dir / "fifth.log"), log6 = ReadFile(dir / "sixth.log");
+    EXPECT_NE(run.output.find("fifth exit 0"), std::string::npos) << run.output << log5;
+    EXPECT_NE(log5.find("OPTION 800x600 full 1\n"), std::string::npos) << log5;
+    EXPECT_NE(log6.find("START 1024x768\n"), std::string::npos) << log6;
 }
 }  // namespace

@@ -12,6 +12,7 @@
 #include "core/Process/Process_Exit.h"
 #include "graphics/Batch/Graphics_Batch.h"
 #include "graphics/Device/Graphics_Device.h"
+#include "graphics/Device/Graphics_Projection.h"
 #include "graphics/Matrix/Graphics_Matrix.h"
 #include "graphics/Services/Graphics_DeviceNeighbours.h"
 #include "graphics/Texture/Graphics_DeviceTexture.h"
@@ -500,6 +501,7 @@ void GR_D3D_SetViewPort(int32_t x, int32_t y, int32_t w, int32_t h)
     g_DeviceState.viewportWidth = w;
     g_DeviceState.viewportHeight = h;
     GR_D3D_ApplyViewport();
+    GR_D3D_ShiftProjectionToViewport();
 }
 
 void GR_D3D_SetView(float x, float y, float w, float h, float angle)

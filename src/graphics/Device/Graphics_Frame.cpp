@@ -14,6 +14,7 @@
 #include "core/Memory/MemoryManager.h"
 #include "graphics/Batch/Graphics_Batch.h"
 #include "graphics/Device/Graphics_Device.h"
+#include "graphics/Device/Graphics_Projection.h"
 #include "graphics/Matrix/Graphics_Matrix.h"
 #include "graphics/Services/Graphics_DeviceNeighbours.h"
 #include "graphics/Shader/Graphics_Shader.h"
@@ -28,6 +29,9 @@ namespace
 struct SDeviceFrame
 {
     bool halfPixelOffset = true;
+    // The half-pixel shift the projection carries, for the viewport it was
+    // made for; a new viewport moves it to its own.
+    float shiftX = 0.0f, shiftY = 0.0f;
     float primitiveOffsetX = 1.0f, primitiveOffsetY = 1.0f;
     float frameTimeMs = 0.0f;
     int32_t framesPerSecond = 0;
@@ -136,22 +140,24 @@ void GR_D3D_GetMatrix(int32_t slot, float* out)
     std::memcpy(out, g_Frame.matrices[slot], sizeof g_Frame.matrices[slot]);
 }
 
-void GR_D3D_SetMatrix(int32_t slot, const float* matrix)
+namespace
 {
-    if (!g_DeviceState.device || slot < 0 || slot > 2 || !matrix)
-        return;
-    GR_Batch_Flush();
-    float* m = g_Frame.matrices[slot];
-    std::memcpy(m, matrix, sizeof g_Frame.matrices[slot]);
-    if (slot == MATRIX_PROJECTION && g_Frame.halfPixelOffset)
+// Half a pixel of the current viewport, in clip space.
+void ViewportShift(float* x, float* y)
+{
+    *x = *y = 0.0f;
+    if (g_DeviceState.viewportWidth > 0 && g_DeviceState.viewportHeight > 0)
     {
-        g_Frame.primitiveOffsetX = g_Frame.primitiveOffsetY = 1.0f;
-        if (g_DeviceState.viewportWidth > 0 && g_DeviceState.viewportHeight > 0)
-        {
-            m[12] -= 1.0f / static_cast<float>(g_DeviceState.viewportWidth);
-            m[13] += 1.0f / static_cast<float>(g_DeviceState.viewportHeight);
-        }
+        *x = 1.0f / static_cast<float>(g_DeviceState.viewportWidth);
+        *y = 1.0f / static_cast<float>(g_DeviceState.viewportHeight);
     }
+}
+
+// The matrix in its slot is the device's: the products, the transform, the
+// fog range and the bound shader follow it.
+void ApplyMatrix(int32_t slot)
+{
+    float* m = g_Frame.matrices[slot];
     Multiply(g_Frame.matrices[MATRIX_WORLD], g_Frame.matrices[MATRIX_VIEW], g_Frame.matrices[MATRIX_WORLD_VIEW]);
     Multiply(g_Frame.matrices[MATRIX_WORLD_VIEW], g_Frame.matrices[MATRIX_PROJECTION], g_Frame.matrices[MATRIX_WORLD_VIEW_PROJECTION]);
     g_DeviceState.device->SetTransform(slot == MATRIX_VIEW         ? TS_VIEW
@@ -164,6 +170,43 @@ void GR_D3D_SetMatrix(int32_t slot, const float* matrix)
         GR_D3D_UpdateFogRange();
     if (CShader* shader = Shader_GetApplied())
         Shader_SetUniformMatrix(Shader_GetMatricesUniform(shader), 5, &g_Frame.matrices[0][0]);
+}
+}  // namespace
+
+void GR_D3D_SetMatrix(int32_t slot, const float* matrix)
+{
+    if (!g_DeviceState.device || slot < 0 || slot > 2 || !matrix)
+        return;
+    GR_Batch_Flush();
+    float* m = g_Frame.matrices[slot];
+    std::memcpy(m, matrix, sizeof g_Frame.matrices[slot]);
+    if (slot == MATRIX_PROJECTION && g_Frame.halfPixelOffset)
+    {
+        g_Frame.primitiveOffsetX = g_Frame.primitiveOffsetY = 1.0f;
+        ViewportShift(&g_Frame.shiftX, &g_Frame.shiftY);
+        m[12] -= g_Frame.shiftX;
+        m[13] += g_Frame.shiftY;
+    }
+    ApplyMatrix(slot);
+}
+
+// A view is often set before its viewport (a surface made the target, a
+// view drawn to a port of another size): the projection's shift follows the
+// viewport, so a target of any size gets half of its own pixel.
+void GR_D3D_ShiftProjectionToViewport()
+{
+    if (!g_DeviceState.device || (g_Frame.shiftX == 0.0f && g_Frame.shiftY == 0.0f))
+        return;
+    float x, y;
+    ViewportShift(&x, &y);
+    if (x == g_Frame.shiftX && y == g_Frame.shiftY)
+        return;
+    float* m = g_Frame.matrices[MATRIX_PROJECTION];
+    m[12] += g_Frame.shiftX - x;
+    m[13] -= g_Frame.shiftY - y;
+    g_Frame.shiftX = x;
+    g_Frame.shiftY = y;
+    ApplyMatrix(MATRIX_PROJECTION);
 }
 
 int32_t GR_D3D_GetFogMode()

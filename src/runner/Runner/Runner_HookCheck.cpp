@@ -10,8 +10,6 @@
 //   SErrorContextHooks.shaderName    set only while a shader compiles
 //   SErrorContextHooks.vmFrame, vmCaller, vmLocals
 //                                    the VM sets them before its first run
-//   SErrorContextHooks.selfVariables the error dump then leaves out the self
-//                                    instance's variables
 //   STimerHooks.sleep                the thread's sleep; tests watch it
 //   SVMHost.pauseLoop                only while the remote debugger serves
 //   SDebugServerHooks.*              only while the remote debugger serves
@@ -79,6 +77,7 @@ std::vector<std::string> Runner_EmptyRequiredHooks()
     REQUIRE(SErrorContextHooks, context, currentEvent)
     REQUIRE(SErrorContextHooks, context, objectName)
     REQUIRE(SErrorContextHooks, context, timelineName)
+    REQUIRE(SErrorContextHooks, context, selfVariables)
     const SVariableHost& variables = Variable_Host();
     REQUIRE(SVariableHost, variables, variablesOf)
     REQUIRE(SVariableHost, variables, getOnTarget)

@@ -52,6 +52,7 @@
 #include "runtime/Timeline/Timeline.h"
 #include "script/External/External.h"
 #include "script/Constant/Code_Constant.h"
+#include "script/Exec/Code_Execute.h"
 #include "script/VM/VM.h"
 
 namespace
@@ -93,6 +94,8 @@ void InstallErrorHost()
     };
     context.objectName = Object_Name;
     context.timelineName = TimeLine_Name;
+    // The variables printed after the report: the failing code's self.
+    context.selfVariables = Code_Exec_ErrorSelfVariables;
 }
 
 // ShowMessage: a top-most box captioned like the window (the game's display

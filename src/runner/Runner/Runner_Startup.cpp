@@ -140,14 +140,19 @@ bool Runner_Init()
     return true;
 }
 
+// The options' display mode; they are read with the game's chunks, after
+// the device started, so the mode is set once they are known.
+static void ApplyDisplayModeOption()
+{
+    if (!g_DisplayOptions.setResolution)
+        return;
+    SDisplayCode r = ResolutionFromCode(g_DisplayOptions.resolutionCode);
+    Display_SetAll(r.width, r.height, FrequencyFromCode(g_DisplayOptions.frequencyCode),
+                   ColourDepthFromCode(g_DisplayOptions.colourDepthCode));
+}
+
 bool Runner_InitGraphics()
 {
-    if (g_DisplayOptions.setResolution)
-    {
-        SDisplayCode r = ResolutionFromCode(g_DisplayOptions.resolutionCode);
-        Display_SetAll(r.width, r.height, FrequencyFromCode(g_DisplayOptions.frequencyCode),
-                       ColourDepthFromCode(g_DisplayOptions.colourDepthCode));
-    }
     SGraphicsOptions options;
     options.softwareVertexProcessing = g_Runner.softwareVertexProcessing;
     options.intelManualClears = g_Runner.intelManualClears;
@@ -178,6 +183,7 @@ bool LoadAndStartGame()
     }
     if (QuitWhileLoading())
         return false;
+    ApplyDisplayModeOption();
     Variable_CreateGlobalList();
     DebugConsole->Output("PrepareGame()\n");
     if (!PrepareGame())
@@ -242,6 +248,9 @@ void Runner_Startup()
     ProcessMessages();
     DebugConsole->Output("Start Frame\n");
     GR_D3D_StartFrame();
+    // Each shape's texture is made at its first draw; the step keeps its
+    // place in the log.
+    DebugConsole->Output("Part Create Textures\n");
     DebugConsole->Output("Debug Init Remote Interface\n");
     Debug_Init();
     DebugConsole->Output("VM Init\n");

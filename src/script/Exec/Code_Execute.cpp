@@ -6,6 +6,7 @@
 #include "core/Memory/MemoryManager.h"
 #include "core/State/State.h"
 #include "core/Value/SValue.h"
+#include "core/Variable/Code_Variable.h"
 #include "script/Code/CCode.h"
 #include "script/Compiled/Compiled.h"
 #include "script/Exec/Tree/Code_ExecStack.h"
@@ -34,6 +35,10 @@ struct SExecuteState
     STreeStack stack;
     int32_t treeRuns = 0;
     bool overflowed = false;
+    // The innermost open tree run, and the self of a tree failure while it
+    // is reported (its run has ended by then).
+    SCodeExecContext* treeContext = nullptr;
+    CInstance* reportedSelf = nullptr;
 };
 TLayerState<SExecuteState> g_Execute(EStateLayer::Script, "execute");
 
@@ -66,9 +71,12 @@ uint8_t RunTreeHere(CInstance* self, CInstance* other, CCode* code, SValue* resu
     if (result == nullptr)
         result = &scratch;
     SCodeExecContext context{self, other, nullptr, code};
+    SCodeExecContext* outer = g_Execute.treeContext;
+    g_Execute.treeContext = &context;
     SValue_Free(result);
     int32_t status = code->m_Kind == CODE_EXPRESSION ? Code_Exec_Expression(&context, &code->m_Root, result)
                                                      : Code_Exec_Program(&context, &code->m_Root, result);
+    g_Execute.treeContext = outer;
     Code_Exec_FreeLocals(&context);
     SValue_Free(&scratch);
     --g_Execute.treeRuns;
@@ -239,6 +247,15 @@ bool Code_Exec_Overflowed()
     return g_Execute.overflowed;
 }
 
+CVariableList* Code_Exec_ErrorSelfVariables()
+{
+    CInstance* self = g_Execute.reportedSelf;
+    if (self == nullptr)
+        self = g_Execute.treeContext ? g_Execute.treeContext->self : VM_RunningSelf();
+    CVariableList* (*variablesOf)(CInstance*) = Variable_Host().variablesOf;
+    return self && variablesOf ? variablesOf(self) : nullptr;
+}
+
 uint8_t Code_ExecuteReport(CInstance* self, CInstance* other, CCode* code, SValue* result)
 {
     uint8_t ok = Code_Execute(self, other, code, result);
@@ -246,7 +263,12 @@ uint8_t Code_ExecuteReport(CInstance* self, CInstance* other, CCode* code, SValu
     {
         // An overflow was already shown in its own box.
         if (!g_Execute.overflowed)
+        {
+            CInstance* outer = g_Execute.reportedSelf;
+            g_Execute.reportedSelf = self;
             Code_Error_ShowRuntime(g_pCompileErrorText ? g_pCompileErrorText : "", false);
+            g_Execute.reportedSelf = outer;
+        }
         g_CompileErrorOccurred = false;
     }
     return ok;

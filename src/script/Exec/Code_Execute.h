@@ -24,6 +24,10 @@ struct SCodeExecContext
 // failed (the error is the recorded compile error). result receives the
 // value of an expression or a "return" and is left alone otherwise.
 uint8_t Code_Execute(CInstance* self, CInstance* other, CCode* code, SValue* result);
+// The own variables of the instance the failing code runs for, for the
+// runtime-error report: the innermost tree run's self, the instance of a
+// tree failure being reported, else the running VM code's self.
+CVariableList* Code_Exec_ErrorSelfVariables();
 // Reports a failure as a non-fatal runtime error and goes on.
 uint8_t Code_ExecuteReport(CInstance* self, CInstance* other, CCode* code, SValue* result);
 // On failure result becomes the text "ERROR".

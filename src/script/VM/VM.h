@@ -30,6 +30,10 @@ void VM_SetEvaluating(bool evaluating);
 // host's pump (the game is told to quit).
 void VM_StopRun();
 
+// The self instance of the running VM code (the target of a "with" inside
+// it), or null when no VM code runs.
+CInstance* VM_RunningSelf();
+
 // Reports a runtime error of the running VM code: fatal (status 255), or
 // while evaluating the error flag and the end of the run.
 void VM_Error(const char* format, ...) __attribute__((format(printf, 1, 2)));

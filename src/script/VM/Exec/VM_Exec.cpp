@@ -162,6 +162,11 @@ void InstallErrorHooks()
 }
 }  // namespace
 
+CInstance* VM_RunningSelf()
+{
+    return g_pRun ? g_pRun->self : nullptr;
+}
+
 SVMHost& VM_Host()
 {
     return g_Host;
