@@ -2,6 +2,7 @@
 #include <string>
 
 #include "ScriptTestSupport.h"
+#include "core/Error/Code_Error.h"
 #include "core/Memory/MemoryManager.h"
 #include "script/Code/CCode.h"
 #include "script/Compiled/Compiled.h"
@@ -29,9 +30,13 @@ protected:
     {
         ScriptFixture::SetUp();
         g_Runs = 0;
+        // The stand-ins are no instances: a report must not read their variables.
+        m_SelfVariables = Code_Error_Hooks().selfVariables;
+        Code_Error_Hooks().selfVariables = nullptr;
     }
     void TearDown() override
     {
+        Code_Error_Hooks().selfVariables = m_SelfVariables;
         Compiled_SetGameCode(nullptr);
         ScriptFixture::TearDown();
     }
@@ -40,6 +45,7 @@ protected:
 
 private:
     int m_A = 0, m_B = 0;  // stand-ins: the entry only passes the pointers on
+    CVariableList* (*m_SelfVariables)() = nullptr;
 };
 
 TEST_F(ExecuteTest, NativeEntryRunsWithSelfAndOtherAndLeavesTheResult)
