@@ -37,16 +37,7 @@ namespace
 {
 std::string Chunked(size_t size)
 {
-    std::string out;
-    for (size_t done = 0; done < size;)
-    {
-        size_t n = std::min<size_t>(10000, size - done);
-        char head[32];
-        std::snprintf(head, sizeof head, "%zx\r\n", n);
-        out += head + std::string(n, 'c') + "\r\n";
-        done += n;
-    }
-    return out + "0\r\n\r\n";
+    return LoopbackListener::Chunked(size, 10000, 'c');
 }
 
 RunResult RunGame(const TempDir& dir, const SSourceGame& game, const std::vector<std::string>& env = {})

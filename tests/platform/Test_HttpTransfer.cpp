@@ -178,16 +178,7 @@ class HttpBodies : public HttpTransfer, public ::testing::WithParamInterface<SCu
 
 std::string Chunked(size_t size)
 {
-    std::string out;
-    for (size_t done = 0; done < size;)
-    {
-        size_t n = std::min<size_t>(16384, size - done);
-        char head[32];
-        std::snprintf(head, sizeof head, "%zx\r\n", n);
-        out += head + std::string(n, 'b') + "\r\n";
-        done += n;
-    }
-    return out + "0\r\n\r\n";
+    return LoopbackListener::Chunked(size, 16384, 'b');
 }
 
 // A body with a stated length arrives whole or fails; one with none is cut

@@ -29,6 +29,20 @@ RunResult RunGame(const SSourceGame& game, bool tree)
     return r;
 }
 
+// The game ends normally on the VM and on the tree interpreter, and its
+// "out: " lines are the expected ones on each.
+void ExpectLinesOnBothEngines(const SSourceGame& game, const std::vector<std::string>& expected)
+{
+    for (bool tree : {false, true})
+    {
+        SCOPED_TRACE(tree ? "tree interpreter" : "VM");
+        RunResult r = RunGame(game, tree);
+        EXPECT_EQ(r.signal, 0) << r.output;
+        EXPECT_EQ(r.exitStatus, 0) << r.output;
+        EXPECT_EQ(LinesStartingWith(r.output, "out: "), expected) << r.output;
+    }
+}
+
 std::string Replace(std::string text, const std::string& what, const std::string& with)
 {
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
@@ -93,14 +107,7 @@ TEST(IntegerResults, OperatorsOnRealsOutsideThe32BitRangeAgreeEverywhere)
         expected.push_back(std::string("out: ") + c.name + " " + c.expected + " " + c.expected + " " + c.expected + " " +
                            c.expected);
     }
-    for (bool tree : {false, true})
-    {
-        SCOPED_TRACE(tree ? "tree interpreter" : "VM");
-        RunResult r = RunGame(game, tree);
-        EXPECT_EQ(r.signal, 0) << r.output;
-        EXPECT_EQ(r.exitStatus, 0) << r.output;
-        EXPECT_EQ(LinesStartingWith(r.output, "out: "), expected) << r.output;
-    }
+    ExpectLinesOnBothEngines(game, expected);
 }
 
 struct SStatementCase
@@ -135,14 +142,7 @@ TEST(IntegerResults, CountsTargetsAndLoopsTakeTheSameIntegerOnBothEngines)
         game.create += std::string(c.code) + " show_debug_message(\"out: " + c.name + " \" + string(r));\n";
         expected.push_back(std::string("out: ") + c.name + " " + c.expected);
     }
-    for (bool tree : {false, true})
-    {
-        SCOPED_TRACE(tree ? "tree interpreter" : "VM");
-        RunResult r = RunGame(game, tree);
-        EXPECT_EQ(r.signal, 0) << r.output;
-        EXPECT_EQ(r.exitStatus, 0) << r.output;
-        EXPECT_EQ(LinesStartingWith(r.output, "out: "), expected) << r.output;
-    }
+    ExpectLinesOnBothEngines(game, expected);
 }
 
 struct SIndexCase

@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "LoopbackListener.h"
+
 class LoopbackHttpServer
 {
 public:
@@ -94,18 +96,6 @@ private:
         }
     }
 
-    static void SendAll(int c, const std::string& s)
-    {
-        size_t done = 0;
-        while (done < s.size())
-        {
-            ssize_t n = send(c, s.data() + done, s.size() - done, MSG_NOSIGNAL);
-            if (n <= 0)
-                return;
-            done += static_cast<size_t>(n);
-        }
-    }
-
     static std::string Header(const std::string& head, const char* name)
     {
         std::string lower = head;
@@ -124,20 +114,13 @@ private:
 
     void Serve(int c)
     {
-        timeval tv{10, 0};
-        setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        std::string in;
-        char buf[4096];
-        while (in.find("\r\n\r\n") == std::string::npos)
+        std::string in = LoopbackListener::ReadHead(c);
+        if (in.empty())
         {
-            ssize_t n = recv(c, buf, sizeof buf, 0);
-            if (n <= 0)
-            {
-                close(c);
-                return;
-            }
-            in.append(buf, static_cast<size_t>(n));
+            close(c);
+            return;
         }
+        char buf[4096];
         size_t headEnd = in.find("\r\n\r\n") + 4;
         std::string head = in.substr(0, headEnd);
         size_t length = static_cast<size_t>(std::atol(Header(head, "content-length").c_str()));
@@ -197,7 +180,7 @@ private:
         std::string out = "HTTP/1.1 " + std::to_string(status) + (status == 200 ? " OK" : " Not Found") +
                           "\r\nContent-Length: " + std::to_string(answer.size()) +
                           "\r\nConnection: close\r\n\r\n" + answer;
-        SendAll(c, out);
+        LoopbackListener::SendAll(c, out);
         close(c);
     }
 

@@ -9,7 +9,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -97,20 +99,36 @@ public:
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    // Reads an HTTP request's head (at most 10 s).
-    static void ReadHead(int c)
+    // Reads an HTTP request's head (at most 10 s); what was read, the head
+    // and any bytes after it, or empty when the peer went first.
+    static std::string ReadHead(int c)
     {
         timeval limit{10, 0};
         setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
         std::string in;
-        char buffer[1024];
+        char buffer[4096];
         while (in.find("\r\n\r\n") == std::string::npos)
         {
             ssize_t n = recv(c, buffer, sizeof buffer, 0);
             if (n <= 0)
-                return;
+                return std::string();
             in.append(buffer, static_cast<size_t>(n));
         }
+        return in;
+    }
+    // A chunked body of size bytes of fill, in chunks of at most piece bytes.
+    static std::string Chunked(size_t size, size_t piece, char fill)
+    {
+        std::string out;
+        for (size_t done = 0; done < size;)
+        {
+            size_t n = std::min(piece, size - done);
+            char head[32];
+            std::snprintf(head, sizeof head, "%zx\r\n", n);
+            out += head + std::string(n, fill) + "\r\n";
+            done += n;
+        }
+        return out + "0\r\n\r\n";
     }
     static void SendAll(int c, const std::string& s)
     {

@@ -121,11 +121,7 @@ bool IBuffer::Load(const char* path, int srcOffset, int size, int destOffset)
     if (!path || std::strncmp(path, "http://", 7) == 0 || std::strncmp(path, "https://", 8) == 0)
         return false;
     int32_t length = 0;
-    void* block = nullptr;
-    if (LoadSave_SaveFileExists(path))
-        block = LoadSave_ReadSaveFile(path, &length);
-    else if (LoadSave_BundleFileExists(path))
-        block = LoadSave_ReadBundleFile(path, &length);
+    void* block = LoadSave_ReadGameFile(path, &length);
     if (!block)
         return false;
     InsertBlock(block, length, srcOffset, size, destOffset);

@@ -1,5 +1,6 @@
 #include "core/DataStructures/DS_TextForms.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "core/DataStructures/CDS_Queue.h"
 #include "core/DataStructures/CDS_Stack.h"
 #include "core/DataStructures/DS_Common.h"
+#include "core/Text/TextUtil.h"
 #include "core/Memory/MemoryManager.h"
 #include "core/Stream/CStream.h"
 
@@ -130,15 +132,10 @@ bool ReadValues(CStream* stream, int32_t count, SValue** out)
     return true;
 }
 
+// A broken digit reads as 0.
 int HexValue(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return 0;
+    return std::max(Text_HexDigit(c), 0);
 }
 
 bool IsStop(char c)

@@ -649,6 +649,15 @@ bool LoadSave_BundleFileExists(const char* path)
     return IsReadableFile(Map(path, false));
 }
 
+void* LoadSave_ReadGameFile(const char* path, int32_t* outSize)
+{
+    if (LoadSave_SaveFileExists(path))
+        return LoadSave_ReadSaveFile(path, outSize);
+    if (LoadSave_BundleFileExists(path))
+        return LoadSave_ReadBundleFile(path, outSize);
+    return nullptr;
+}
+
 bool LoadSave_WriteSaveFile(const char* path, const void* data, size_t length)
 {
     std::string mapped = Map(path, true);

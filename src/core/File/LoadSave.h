@@ -64,6 +64,9 @@ void* LoadSave_ReadSaveFile(const char* path, int32_t* outSize);
 void* LoadSave_ReadBundleFile(const char* path, int32_t* outSize);
 bool LoadSave_SaveFileExists(const char* path);
 bool LoadSave_BundleFileExists(const char* path);
+// The save area's file of that name, else the game folder's, as a whole-file
+// read gives it; null when neither has it.
+void* LoadSave_ReadGameFile(const char* path, int32_t* outSize);
 bool LoadSave_WriteSaveFile(const char* path, const void* data, size_t length);
 bool _WriteFile(const char* realPath, const void* data, size_t length);
 

@@ -5,22 +5,12 @@
 
 #include "core/File/LoadSave.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/Text/TextUtil.h"
 
 namespace
 {
 // Streams address their bytes with 32-bit numbers.
 constexpr int64_t kMaxStream = INT32_MAX;
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 }  // namespace
 
 CStream::CStream(int32_t size)
@@ -102,32 +92,31 @@ int64_t CStream::WriteBytes(const void* data, int64_t count)
     return count;
 }
 
-int32_t CStream::ReadInt()
+// A fixed-size value at the position; 0 (and the position at the end) when
+// fewer bytes are left.
+template <typename T>
+T CStream::ReadScalar()
 {
+    T value{};
     if (m_Position < 0 || m_Position >= m_Size)
-        return 0;
-    int32_t value = 0;
-    if (m_Size - m_Position < 4)
+        return value;
+    if (m_Size - m_Position < static_cast<int64_t>(sizeof(T)))
     {
         m_Position = m_Size;
-        return 0;
+        return value;
     }
-    ReadBytes(&value, 4);
+    ReadBytes(&value, sizeof(T));
     return value;
+}
+
+int32_t CStream::ReadInt()
+{
+    return ReadScalar<int32_t>();
 }
 
 double CStream::ReadDouble()
 {
-    if (m_Position < 0 || m_Position >= m_Size)
-        return 0.0;
-    double value = 0.0;
-    if (m_Size - m_Position < 8)
-    {
-        m_Position = m_Size;
-        return 0.0;
-    }
-    ReadBytes(&value, 8);
-    return value;
+    return ReadScalar<double>();
 }
 
 void CStream::ReadString(char** out)
@@ -188,7 +177,7 @@ void CStream::FromHex(const char* text)
         return;
     int64_t pairs = 0;
     for (const char* c = text; c[0] && c[1]; c += 2)
-        if (HexDigit(c[0]) >= 0 && HexDigit(c[1]) >= 0)
+        if (Text_HexDigit(c[0]) >= 0 && Text_HexDigit(c[1]) >= 0)
             ++pairs;
     pairs = std::min(pairs, kMaxStream);
     if (m_Borrowed)
@@ -252,11 +241,7 @@ void CStream::LoadFile(const char* path, int32_t skip)
     if (!path)
         return;
     int32_t length = 0;
-    void* block = nullptr;
-    if (LoadSave_SaveFileExists(path))
-        block = LoadSave_ReadSaveFile(path, &length);
-    else if (LoadSave_BundleFileExists(path))
-        block = LoadSave_ReadBundleFile(path, &length);
+    void* block = LoadSave_ReadGameFile(path, &length);
     if (!block)
         return;
     int64_t from = std::max(skip, 0);

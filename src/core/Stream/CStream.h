@@ -55,6 +55,8 @@ public:
     bool IsBorrowed() const { return m_Borrowed != 0; }
 
 private:
+    template <typename T>
+    T ReadScalar();
     bool Reserve(int64_t needed);  // room for needed bytes at the position
     void Release();
 

@@ -12,6 +12,18 @@ char* String_Concat(char* dest, const char* t1, const char* t2 = nullptr, const 
                     const char* t7 = nullptr, const char* t8 = nullptr, const char* t9 = nullptr,
                     const char* t10 = nullptr);
 
+// The value of a hexadecimal digit (either case), or -1.
+inline int Text_HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
 // *holder (owning a memory-manager block or null) becomes a copy of the
 // length bytes at text and a terminator. The old block is written in place
 // when it holds them (through MemoryManager::Room, which ends what is kept

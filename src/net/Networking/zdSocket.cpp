@@ -381,7 +381,7 @@ int32_t zdSocket::ReadAll()
     return total;
 }
 
-int32_t zdSocket::SendPacket(const void* data, int32_t length)
+int32_t zdSocket::FramePacket(const void* data, int32_t length)
 {
     if (length < 0)
         return -1;
@@ -396,25 +396,19 @@ int32_t zdSocket::SendPacket(const void* data, int32_t length)
     PutWord(m_pSendArea, NETWORK_FRAME_MAGIC);
     PutWord(m_pSendArea + 4, NETWORK_FRAME_HEADER);
     PutWord(m_pSendArea + 8, static_cast<uint32_t>(length));
-    return Write(m_pSendArea, whole);
+    return whole;
+}
+
+int32_t zdSocket::SendPacket(const void* data, int32_t length)
+{
+    int32_t whole = FramePacket(data, length);
+    return whole < 0 ? -1 : Write(m_pSendArea, whole);
 }
 
 int32_t zdSocket::SendPacketTo(const char* host, int32_t port, const void* data, int32_t length)
 {
-    if (length < 0)
-        return -1;
-    int32_t whole = length + 12;
-    if (m_SendAreaSize < whole)
-    {
-        m_pSendArea = static_cast<uint8_t*>(MEM_REALLOC(m_pSendArea, static_cast<size_t>(whole)));
-        m_SendAreaSize = whole;
-    }
-    if (length > 0)
-        std::memcpy(m_pSendArea + 12, data, static_cast<size_t>(length));
-    PutWord(m_pSendArea, NETWORK_FRAME_MAGIC);
-    PutWord(m_pSendArea + 4, NETWORK_FRAME_HEADER);
-    PutWord(m_pSendArea + 8, static_cast<uint32_t>(length));
-    return SendTo(host, port, m_pSendArea, whole);
+    int32_t whole = FramePacket(data, length);
+    return whole < 0 ? -1 : SendTo(host, port, m_pSendArea, whole);
 }
 
 int32_t zdSocket::Consume(const uint8_t* data, int32_t count, StepProc step, void* context)

@@ -133,6 +133,8 @@ public:
     SNetBytes m_Out;                // bytes the socket has not taken yet
 
 private:
+    // The frame of data in the send area; its whole length, or -1.
+    int32_t FramePacket(const void* data, int32_t length);
     int32_t StartConnect(const char* host, int32_t port, bool handshake);
     int32_t BeginTcp(SNetAddr* addr);
     int32_t WaitConnect();
