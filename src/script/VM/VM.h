@@ -38,11 +38,8 @@ CInstance* VM_RunningSelf();
 // while evaluating the error flag and the end of the run.
 void VM_Error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// A list from the locals pool; VM_FreeLocals gives the latest back.
-CVariableList* VM_AllocLocals();
-void VM_FreeLocals();
-// Frees every list of the pool, and the slot blocks and call records kept
-// for the next runs; at teardown, when no VM code runs.
+// Frees the pool of the runs' local slots, and the slot blocks and call
+// records kept for the next runs; at teardown, when no VM code runs.
 void VM_ReleaseLocalsPool();
 
 // Checks code before it runs: every instruction and operand inside the

@@ -13,6 +13,7 @@
 #include "../Compiler/CompilerTestSupport.h"
 #include "core/Memory/MemoryManager.h"
 #include "core/Operator/MathEpsilon.h"
+#include "core/Variable/CVariableList.h"
 #include "core/Variable/Code_Variable.h"
 #include "core/GameData/GameData_View.h"
 #include "runtime/Instance/CInstance.h"
@@ -45,6 +46,14 @@ void F_ArgCount(SValue* result, CInstance*, CInstance*, int32_t, SValue*)
     SValue_SetReal(result, g_ArgumentCount);
 }
 
+// Runs its argument's text as code, a run inside the run that called it.
+void F_Nested(SValue* result, CInstance* self, CInstance* other, int32_t argc, SValue* args)
+{
+    CCode code(argc > 0 && SValue_IsString(&args[0]) ? args[0].str : "", false);
+    if (code.Compile("nested"))
+        Code_Execute(self, other, &code, result);
+}
+
 class VMTest : public CompilerTest
 {
 protected:
@@ -57,6 +66,8 @@ protected:
             Code_Function_Add("vm_argc", F_ArgCount, 0);
         if (!Code_Function_Find("vm_setarg", &m_Probe))
             Code_Function_Add("vm_setarg", scripttest::F_SetArgument, 2);
+        if (!Code_Function_Find("vm_nested", &m_Probe))
+            Code_Function_Add("vm_nested", F_Nested, 1);
         Math_Epsilon = 1e-05;
         scripttest::AddArgumentVariables();
         SValue five = SValue_MakeReal(5);
@@ -193,6 +204,43 @@ TEST_F(VMTest, ScriptsRunInTheSameLoop)
     EXPECT_EQ(Run("var a; a = 3; return locals(8) + a"), "11");
 }
 
+// Locals of the same names in a script, a script it calls, a run a built-in
+// starts inside them and a script that run calls each keep their own values.
+TEST_F(VMTest, LocalsOfCallsAndRunsWithinRunsStayApart)
+{
+    Scripts({
+        {"twice", "var a, b; a = argument0; b = \"in\"; return a * 2"},
+        {"outer", "var a, b; a = argument0; b = \"out\";"
+                  "var r; r = vm_nested(\"var a, b; a = 100; b = twice(a) + 1; return b + a\");"
+                  "return vm_probe(a, b, r, twice(a))"},
+    });
+    EXPECT_EQ(Run("var a, b; a = 1; b = \"top\"; var r; r = outer(7); return vm_probe(a, b, r)"),
+              "\"1,\"top\",\"7,\"out\",301,14\"\"");
+}
+
+// Deep calls whose locals fill many chunks of the pool, a script with more
+// locals than a chunk holds, and texts held in locals, all given back.
+TEST_F(VMTest, LocalsOfDeepCallsAndLargeScriptsComeBack)
+{
+    std::string big = "var r; r = 0; if (argument0 > 0) r = big(argument0 - 1);";
+    for (int k = 0; k < 3000; ++k)
+        big += "var v" + std::to_string(k) + "; v" + std::to_string(k) + " = argument0 + " + std::to_string(k) + ";";
+    big += "return r + v0 + v2999";
+    Scripts({
+        {"down", "var a, b, c; a = argument0; b = a * 2; c = \"t\"; if (a <= 0) return 0;"
+                 "return down(a - 1) + b - a + (c == \"t\") - 1"},
+        {"big", big},
+    });
+    // The pool keeps what these take for the next runs.
+    Run("return down(3000)");
+    Run("return big(3)");
+    int64_t blocks = MemoryManager::BlocksInUse();
+    EXPECT_EQ(Run("return down(3000)"), "4501500");
+    EXPECT_EQ(Run("return big(3)"), "12008");  // (3 + 2 + 1 + 0) * 2 + 4 * 2999
+    EXPECT_EQ(Run("var a; a = \"kept\"; return down(2000) + (a == \"kept\") * 4"), "2001004");
+    EXPECT_EQ(MemoryManager::BlocksInUse(), blocks);
+}
+
 TEST_F(VMTest, ScriptCallSeesItsArgumentsAndRestoresTheCallersSlots)
 {
     Scripts({{"three", "return vm_probe(argument0, argument1, argument2, argument3, argument15)"},
@@ -325,6 +373,18 @@ protected:
     }
     int32_t m_Empty = -1;
 };
+
+// A with body sees the run's locals, over every target; a script it calls
+// sees its own.
+TEST_F(VMWithTest, BodiesSeeTheRunsLocals)
+{
+    Scripts({{"twice", "var a, n; a = argument0; n = -1; return a * 2"}});
+    Make(0);
+    Make(0);
+    CInstance* self = Make(1);
+    EXPECT_EQ(RunAs(self, "var a, n; a = 3; n = 0; with (all) { n += a; n += twice(n); } return vm_probe(a, n)"),
+              "\"3,117\"");
+}
 
 TEST_F(VMWithTest, TwoTargetsRunInOrderThreeFromTheLast)
 {
@@ -557,6 +617,63 @@ TEST_F(VMBreakpointTest, GameDataCodeIsCopiedAndAFreedBufferLeavesTheTable)
     VM_ArmBreakpoints();
     EXPECT_GE(VM_SetBreakpoint(code.m_pCode, 0), 0);
     EXPECT_EQ(RunCode(&code), "6");
+}
+
+// The debugger's view of the stopped code's locals: the ones written so far,
+// with their values; another breakpoint set in the same code while it waits
+// (its ops made again) leaves the locals where the run keeps them.
+TEST_F(VMBreakpointTest, StopsShowTheLocalsAndABreakpointSetThenKeepsThem)
+{
+    CCode code("var a, b, s; a = 3; s = \"t\"; b = a * 2; return vm_probe(a, b, s)", false);
+    ASSERT_TRUE(code.Compile("breakpoints"));
+    static VMBuffer* s_Buffer;
+    static std::vector<std::string> s_Seen;
+    static int32_t s_Mul;
+    s_Buffer = code.m_pCode;
+    s_Seen.clear();
+    std::vector<int32_t> starts = Starts(code.m_pCode);
+    size_t pop = 0;  // the store of a
+    while (pop < starts.size() && VM_Opcode(WordAt(s_Buffer, starts[pop])) != VM_POP)
+        ++pop;
+    ASSERT_LT(pop + 1, starts.size());
+    s_Mul = -1;
+    for (int32_t at : starts)
+        if (VM_Opcode(WordAt(s_Buffer, at)) == VM_MUL)
+            s_Mul = at;
+    ASSERT_GT(s_Mul, starts[pop + 1]);
+    ASSERT_GE(VM_SetBreakpoint(s_Buffer, starts[pop + 1]), 0);
+    VM_Host().pauseLoop = [] {
+        std::string seen;
+        const CVariableList* locals = VM_CurrentFrame()->locals;
+        for (const SVariableNode* n = locals ? locals->First() : nullptr; n; n = n->allNext)
+            seen += std::string(Code_Variable_GetName(n->id)) + "=" + Show(n->value) + ";";
+        s_Seen.push_back(seen);
+        if (s_Seen.size() == 1)
+            EXPECT_GE(VM_SetBreakpoint(s_Buffer, s_Mul), 0);
+    };
+    EXPECT_EQ(RunCode(&code), "\"3,6,\"t\"\"");
+    ASSERT_EQ(s_Seen.size(), 2u);
+    EXPECT_EQ(s_Seen[0], "a=3;");
+    EXPECT_EQ(s_Seen[1], "s=\"t\";a=3;");
+}
+
+// The report lists the locals written so far, as a list of them would in the
+// order they were first written.
+TEST_F(VMDeathTest, ErrorReportListsTheLocalsInTheOrderOfAList)
+{
+    const char* names[] = {"rep_c", "rep_a", "rep_b"};  // in the order written
+    CVariableList list;
+    for (const char* name : names)
+    {
+        SValue one = SValue_MakeReal(1);
+        list.SetVar(Code_Variable_Add(name), -1, &one);
+    }
+    std::string expected = "Local Variables : \n";
+    for (int32_t bucket = 0; bucket < CVariableList::BUCKET_COUNT; ++bucket)
+        for (const SVariableNode* n = list.FirstIn(bucket); n; n = list.NextIn(n))
+            expected += std::string(Code_Variable_GetName(n->id)) + "\\([0-9]+\\) = 1\n";
+    EXPECT_EXIT(RunReportingOnStderr("var rep_a, rep_b, rep_c, rep_d; rep_c = 1; rep_a = 1; rep_b = 1; return rep_d"),
+                ::testing::ExitedWithCode(255), expected);
 }
 
 // Code compiled at run time has no debug records: the frames show their names.

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include "core/Function/Code_Function.h"
 #include "core/Memory/MemoryManager.h"
@@ -51,8 +53,49 @@ int32_t Read32(const uint8_t* at)
     return v;
 }
 
-// The op of one instruction on its own.
-SVMOp DecodeOne(const uint8_t* code, int32_t at, int32_t length)
+// The local variables of the code numbered in the order the code first
+// names them (see SVMDecoded::localIds).
+void NumberLocals(SVMDecoded* decoded, const VMBuffer* code)
+{
+    const uint8_t* bytes = code->m_pData;
+    std::unordered_map<int32_t, int32_t> slots;
+    std::vector<int32_t> ids;
+    for (int32_t at = 0; at + 4 <= code->m_Size;)
+    {
+        uint32_t word = static_cast<uint32_t>(Read32(bytes + at));
+        if (word == VM_BREAK_WORD)
+            VM_BreakpointSavedWord(code, at, &word);
+        int32_t length = VM_WordInstructionSize(word);
+        if (length > code->m_Size - at)
+            break;
+        uint32_t opcode = VM_Opcode(word), t1 = VM_Type1(word);
+        bool reference = (opcode == VM_PUSH && t1 == VM_TYPE_VALUE) ||
+                         (opcode == VM_POP && (t1 == VM_TYPE_VALUE || t1 == VM_TYPE_INT));
+        if (reference && length >= 8)
+        {
+            uint32_t ref = static_cast<uint32_t>(Read32(bytes + at + 4));
+            bool local = !(ref & VM_REF_CONSTANT_INSTANCE) ||
+                         (!(ref & VM_REF_INSTANCE_ID) && VM_Immediate(word) == kLocalInstance);
+            int32_t id = static_cast<int32_t>(ref & VM_REF_ID_MASK);
+            if (local && slots.emplace(id, static_cast<int32_t>(ids.size())).second)
+                ids.push_back(id);
+        }
+        at += length;
+    }
+    int32_t count = static_cast<int32_t>(ids.size());
+    decoded->localIds = static_cast<int32_t*>(MEM_ALLOC(sizeof(int32_t) * static_cast<size_t>(count + 1)));
+    decoded->localIndex = static_cast<uint64_t*>(MEM_ALLOC(sizeof(uint64_t) * static_cast<size_t>(count + 1)));
+    for (int32_t k = 0; k < count; ++k)
+    {
+        decoded->localIds[k] = ids[k];
+        decoded->localIndex[k] = static_cast<uint64_t>(static_cast<uint32_t>(ids[k])) << 32 | static_cast<uint32_t>(k);
+    }
+    std::sort(decoded->localIndex, decoded->localIndex + count);
+    decoded->localCount = count;
+}
+
+// The op of one instruction on its own; locals named by their slots.
+SVMOp DecodeOne(const uint8_t* code, int32_t at, int32_t length, const SVMDecoded* decoded)
 {
     uint32_t word = static_cast<uint32_t>(Read32(code + at));
     uint32_t opcode = VM_Opcode(word), t1 = VM_Type1(word), t2 = VM_Type2(word);
@@ -98,12 +141,13 @@ SVMOp DecodeOne(const uint8_t* code, int32_t at, int32_t length)
             {
                 op.kind = id == g_Lookups.argumentAt ? VMOP_PUSH_ARGUMENT_AT : VMOP_PUSH_ELEMENT;
                 op.a = id;
+                op.c = VM_LocalSlot(decoded, id);  // where the instance is -7
                 break;
             }
             if (instance == kLocalInstance)
             {
                 op.kind = VMOP_PUSH_LOCAL;
-                op.a = id;
+                op.a = VM_LocalSlot(decoded, id);
             }
             else if (instance == kGlobalInstance)
             {
@@ -137,7 +181,7 @@ SVMOp DecodeOne(const uint8_t* code, int32_t at, int32_t length)
             (reference & (kLocalReference | VM_REF_INSTANCE_ID)) == kLocalReference)
         {
             op.kind = VMOP_POP_LOCAL;
-            op.a = static_cast<int32_t>(reference & VM_REF_ID_MASK);
+            op.a = VM_LocalSlot(decoded, static_cast<int32_t>(reference & VM_REF_ID_MASK));
             op.b = static_cast<int32_t>(t2);
         }
         else if (t1 == VM_TYPE_VALUE && NumberType(t2) && (reference & kLocalReference) == VM_REF_NO_INDEX)
@@ -158,6 +202,7 @@ SVMOp DecodeOne(const uint8_t* code, int32_t at, int32_t length)
             op.kind = VMOP_POP_ELEMENT;
             op.a = static_cast<int32_t>(reference & VM_REF_ID_MASK);
             op.b = static_cast<int32_t>(t2);
+            op.c = VM_LocalSlot(decoded, op.a);  // where the instance is -7
         }
         else if (t1 == VM_TYPE_VALUE && NumberType(t2) &&
                  (VM_Immediate(word) == kSelfInstance || VM_Immediate(word) == kUnqualifiedInstance) &&
@@ -445,7 +490,7 @@ void FuseElement(SVMOp* ops, int32_t i, int32_t end)
     }
     else
         return;
-    op.a = access.a;
+    op.a = access.c;  // the local's slot
     op.b = source1;
     op.c = constant1;
     op.extra = extra;
@@ -1279,6 +1324,17 @@ void FuseStepTest(SVMOp* ops, int32_t i)
 }
 }  // namespace
 
+int32_t VM_LocalSlot(const SVMDecoded* decoded, int32_t id)
+{
+    const uint64_t* first = decoded->localIndex;
+    const uint64_t* last = first + std::max(decoded->localCount, 0);
+    uint64_t key = static_cast<uint64_t>(static_cast<uint32_t>(id)) << 32;
+    const uint64_t* it = std::lower_bound(first, last, key);
+    if (it == last || (*it >> 32) != static_cast<uint32_t>(id))
+        return -1;
+    return static_cast<int32_t>(static_cast<uint32_t>(*it));
+}
+
 void VM_DecodeCheckEpoch()
 {
     uint32_t generation = Variable_BuiltIn_Generation();
@@ -1317,6 +1373,8 @@ SVMDecoded* VM_Decode(VMBuffer* code)
         decoded->ops = static_cast<SVMOp*>(MEM_ALLOC(sizeof(SVMOp) * static_cast<size_t>(count)));
         decoded->count = count;
     }
+    if (decoded->localCount < 0)
+        NumberLocals(decoded, code);
     SVMOp* ops = decoded->ops;
     const uint8_t* bytes = code->m_pData;
     // Words inside operands keep general ops; sound code never branches there.
@@ -1334,7 +1392,7 @@ SVMDecoded* VM_Decode(VMBuffer* code)
         if (breakpoint || length > code->m_Size - at)
             ops[at / 4] = SVMOp{VMOP_GENERAL, static_cast<uint8_t>(std::min(length, code->m_Size - at) / 4), 0, 0, 0, 0, 0};
         else
-            ops[at / 4] = DecodeOne(bytes, at, length);
+            ops[at / 4] = DecodeOne(bytes, at, length, decoded);
         selfContained = selfContained && SelfContained(ops[at / 4]);
     }
     // In order: a fused op reads the later ops before they are fused themselves.
@@ -1380,6 +1438,8 @@ void VM_FreeDecoded(VMBuffer* code)
     if (code->m_pDecoded == nullptr)
         return;
     MEM_FREE(code->m_pDecoded->ops);
+    MEM_FREE(code->m_pDecoded->localIds);
+    MEM_FREE(code->m_pDecoded->localIndex);
     delete code->m_pDecoded;
     code->m_pDecoded = nullptr;
 }

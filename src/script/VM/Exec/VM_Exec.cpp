@@ -43,13 +43,21 @@ namespace
 bool g_Evaluating = false;
 SVMRun* g_pRun = nullptr;
 int32_t g_NestedRuns = 0;
-// Lists live for the process; they are freed at exit, after the last run.
+// The blocks of local slots, taken and given back in stack order from
+// chunks kept for the process; they are freed at exit, after the last run.
+constexpr int32_t kLocalsChunkBytes = 64 * 1024;
+struct SLocalsChunk
+{
+    char* bytes;
+    int32_t size;
+};
 struct SLocalsPool
 {
-    CVariableList** lists = nullptr;
-    int32_t capacity = 0;
-    int32_t count = 0;  // lists made so far
-    int32_t inUse = 0;
+    SLocalsChunk* chunks = nullptr;
+    int32_t chunkCount = 0;
+    int32_t chunkCapacity = 0;
+    int32_t chunk = 0;  // the chunk the next block starts in (or after)
+    int32_t used = 0;   // its bytes in use
     ~SLocalsPool();
 };
 SLocalsPool g_LocalsPool;
@@ -145,9 +153,16 @@ bool ErrorCaller(int32_t level, SErrorFrame* frame)
     return true;
 }
 
+// The running code's locals as a list, kept until the next report.
 CVariableList* ErrorLocals()
 {
-    return g_pRun ? g_pRun->locals : nullptr;
+    // Never destroyed: it may hold lent values at exit.
+    static CVariableList* s_Locals = new CVariableList;
+    ReturnLocalsList(s_Locals);
+    if (g_pRun == nullptr)
+        return nullptr;
+    LendLocalsList(g_pRun, s_Locals);
+    return s_Locals;
 }
 
 void InstallErrorHooks()
@@ -211,43 +226,95 @@ void VM_Error(const char* format, ...)
     Code_Error_FatalExit(message);
 }
 
-CVariableList* VM_AllocLocals()
+namespace vm
+{
+SVMLocal* TakeLocals(int32_t count)
 {
     SLocalsPool& pool = g_LocalsPool;
-    if (pool.inUse == pool.count)
+    count = std::max(count, 0);
+    int32_t need = static_cast<int32_t>(sizeof(SVMLocalsHead) + sizeof(SVMLocal) * static_cast<size_t>(count) +
+                                        (sizeof(int32_t) * static_cast<size_t>(count) + 7) / 8 * 8);
+    int32_t chunk = pool.chunk, used = pool.used;
+    for (;;)
     {
-        if (pool.count == pool.capacity)
+        if (chunk == pool.chunkCount)
         {
-            pool.capacity = pool.capacity ? 2 * pool.capacity : 16;
-            pool.lists = static_cast<CVariableList**>(MEM_REALLOC(pool.lists, sizeof(CVariableList*) * pool.capacity));
+            if (pool.chunkCount == pool.chunkCapacity)
+            {
+                pool.chunkCapacity = pool.chunkCapacity ? 2 * pool.chunkCapacity : 8;
+                pool.chunks = static_cast<SLocalsChunk*>(
+                    MEM_REALLOC(pool.chunks, sizeof(SLocalsChunk) * static_cast<size_t>(pool.chunkCapacity)));
+            }
+            pool.chunks[pool.chunkCount++] = SLocalsChunk{nullptr, 0};
         }
-        pool.lists[pool.count++] = new CVariableList();
+        SLocalsChunk& c = pool.chunks[chunk];
+        if (used == 0 && c.size < need)
+        {
+            // Nothing stands in a chunk above the pool's top.
+            MEM_FREE(c.bytes);
+            c.size = std::max(need, kLocalsChunkBytes);
+            c.bytes = static_cast<char*>(MEM_ALLOC_NOCLEAR(static_cast<size_t>(c.size)));
+        }
+        if (c.size - used >= need)
+            break;
+        ++chunk;
+        used = 0;
     }
-    CVariableList* list = pool.lists[pool.inUse++];
-    if (list->First())
-        list->Clear();
-    return list;
+    auto* head = reinterpret_cast<SVMLocalsHead*>(pool.chunks[chunk].bytes + used);
+    head->count = count;
+    head->madeCount = 0;
+    head->chunk = pool.chunk;
+    head->used = pool.used;
+    pool.chunk = chunk;
+    pool.used = used + need;
+    auto* locals = reinterpret_cast<SVMLocal*>(head + 1);
+    for (int32_t k = 0; k < count; ++k)
+        locals[k].value.kind = kLocalUnset;
+    return locals;
 }
 
-void VM_FreeLocals()
+void GiveBackLocals(SVMLocal* locals)
 {
-    if (g_LocalsPool.inUse > 0)
+    SVMLocalsHead* head = LocalsHead(locals);
+    const int32_t* made = LocalsMade(locals);
+    for (int32_t k = 0; k < head->madeCount; ++k)
     {
-        CVariableList* list = g_LocalsPool.lists[--g_LocalsPool.inUse];
-        if (list->First())
-            list->Clear();
+        SValue* value = &locals[made[k]].value;
+        if (!SValue_IsReal(value))
+            SValue_Free(value);
     }
+    g_LocalsPool.chunk = head->chunk;
+    g_LocalsPool.used = head->used;
 }
+
+void LendLocalsList(SVMRun* run, CVariableList* list)
+{
+    if (run->locals == nullptr)
+        return;
+    const int32_t* ids = RunDecoded(run)->localIds;
+    SVMLocalsHead* head = LocalsHead(run->locals);
+    const int32_t* made = LocalsMade(run->locals);
+    for (int32_t k = 0; k < head->madeCount; ++k)
+        list->Add(ids[made[k]])->value = run->locals[made[k]].value;
+}
+
+void ReturnLocalsList(CVariableList* list)
+{
+    for (SVariableNode* n = list->First(); n; n = n->allNext)
+        n->value = SValue_MakeReal(0);
+    list->Clear();
+}
+}  // namespace vm
 
 void VM_ReleaseLocalsPool()
 {
     g_RunStorage.Release();
     SLocalsPool& pool = g_LocalsPool;
-    for (int32_t i = 0; i < pool.count; ++i)
-        delete pool.lists[i];
-    MEM_FREE(pool.lists);
-    pool.lists = nullptr;
-    pool.capacity = pool.count = pool.inUse = 0;
+    for (int32_t i = 0; i < pool.chunkCount; ++i)
+        MEM_FREE(pool.chunks[i].bytes);
+    MEM_FREE(pool.chunks);
+    pool.chunks = nullptr;
+    pool.chunkCount = pool.chunkCapacity = pool.chunk = pool.used = 0;
 }
 
 SLocalsPool::~SLocalsPool()
@@ -409,7 +476,7 @@ void VM_ExecEach(const char* name, VMBuffer* code, VMBuffer* debug, const char* 
         g_ArgumentCount = run.eachArgumentCount;
         Drop(&run, 0);
         if (run.locals)
-            VM_FreeLocals();
+            GiveBackLocals(run.locals);
         run.locals = nullptr;
     }
     GiveBackStorage(&run, &storage);
@@ -467,7 +534,7 @@ void VM_Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code
     Drop(&run, 0);
     GiveBackStorage(&run, &storage);
     if (run.locals)
-        VM_FreeLocals();
+        GiveBackLocals(run.locals);
     g_pRun = outer;
     --g_NestedRuns;
 }

@@ -58,7 +58,7 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
     const SVMOp* ip;
     int32_t sp, base, limit;
     SVMSlot* slots;
-    CVariableList* locals;
+    SVMLocal* locals;
     bool cond;
     const SVMOp* from;  // the branch op, for the pump's error position
     CInstance* eachNext;  // the walk's next instance, in a run over a walk
@@ -161,7 +161,7 @@ end:
         // are, and while the decoded ops do the run starts again at the first.
         if (run->locals != nullptr)
         {
-            VM_FreeLocals();
+            GiveBackLocals(run->locals);
             run->locals = nullptr;
             locals = nullptr;
         }
@@ -227,7 +227,7 @@ pushDouble:
 
 pushLocal:
 {
-    SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;
+    SVMLocal* node = locals ? FindLocal(locals, ip->a) : nullptr;
     if (node == nullptr)
         goto general;
     g_ArrayIndexError.failed = 0;
@@ -282,7 +282,7 @@ popLocal:
             goto general;
         if (locals == nullptr)
             locals = RunLocals(run);
-        SVariableNode* node = locals->FindOrAdd(ip->a);
+        SVMLocal* node = LocalForWrite(locals, ip->a);
         if (SValue_IsArray(&node->value))
             goto general;
         SValue_Free(&node->value);
@@ -294,7 +294,7 @@ popLocal:
     }
     if (locals == nullptr)
         locals = RunLocals(run);
-    SVariableNode* node = NumberTarget(locals, ip->a);
+    SVMLocal* node = NumberTarget(locals, ip->a);
     if (node == nullptr)
         goto general;
     g_ArrayIndexError.failed = 0;
@@ -473,7 +473,7 @@ arithKPopLocal:
         goto unfuse;
     if (locals == nullptr)
         locals = RunLocals(run);
-    SVariableNode* node = NumberTarget(locals, ip->b);
+    SVMLocal* node = NumberTarget(locals, ip->b);
     if (node == nullptr)
         goto unfuse;
     g_ArrayIndexError.failed = 0;
@@ -585,7 +585,7 @@ pump:
     // there, and the test then runs as its own op.
 localStepLoop:
 {
-    SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;
+    SVMLocal* node = locals ? FindLocal(locals, ip->a) : nullptr;
     if (node == nullptr || !SValue_IsReal(&node->value))
         goto general;
     double value = ArithK(ip->extra, node->value.real, ip->b, ip->magic);
@@ -609,7 +609,7 @@ localStepLoop:
     label:                                                                                       \
     {                                                                                            \
         uint32_t count = g_VMBranchCount + 2;                                                    \
-        SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;                       \
+        SVMLocal* node = locals ? FindLocal(locals, ip->a) : nullptr;                       \
         const SVMOp* test = ops + ip->c;                                                         \
         double bound;                                                                            \
         if ((count & 0xFFF) < 2 || node == nullptr || !SValue_IsReal(&node->value) || !(READ_BOUND)) \
@@ -645,7 +645,7 @@ localStepLoop:
 stepPushAdd:
 {
     uint32_t count = g_VMBranchCount + 1;
-    SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;
+    SVMLocal* node = locals ? FindLocal(locals, ip->a) : nullptr;
     if ((count & 0xFFF) == 0 || node == nullptr || !SValue_IsReal(&node->value))
         goto localStepBranch;
     double value = node->value.real + ip->b;
@@ -662,8 +662,8 @@ stepPushAdd:
     // pushed or stored to a local.
 localLocalKArith:
 {
-    SVariableNode* x = locals ? FindLocal(locals, ip->a) : nullptr;
-    SVariableNode* y = locals ? FindLocal(locals, ip->b) : nullptr;
+    SVMLocal* x = locals ? FindLocal(locals, ip->a) : nullptr;
+    SVMLocal* y = locals ? FindLocal(locals, ip->b) : nullptr;
     if (x == nullptr || y == nullptr || !SValue_IsReal(&x->value) || !SValue_IsReal(&y->value))
         goto general;
     double right = ArithK(ip->extra & 0xF, y->value.real, ip->c, ip->magic);
@@ -673,7 +673,7 @@ localLocalKArith:
     double value = Arith(arith, x->value.real, right);
     if (ip->kind == VMOP_LOCAL_LOCALK_ARITH_POP)
     {
-        SVariableNode* target = NumberTarget(locals, static_cast<int32_t>(static_cast<uint32_t>(ip->magic)));
+        SVMLocal* target = NumberTarget(locals, static_cast<int32_t>(static_cast<uint32_t>(ip->magic)));
         if (target == nullptr)
             goto general;
         g_ArrayIndexError.failed = 0;
@@ -693,9 +693,9 @@ localLocalKArith:
 #define VM_LOCAL3_ARITH(label, PUSH_KIND, K_KIND, COMPUTE)                                               \
     label:                                                                                               \
     {                                                                                                    \
-        SVariableNode* x = locals ? FindLocal(locals, ip->a) : nullptr;                                  \
-        SVariableNode* y = locals ? FindLocal(locals, ip->b) : nullptr;                                  \
-        SVariableNode* z = locals ? FindLocal(locals, ip->c) : nullptr;                                  \
+        SVMLocal* x = locals ? FindLocal(locals, ip->a) : nullptr;                                  \
+        SVMLocal* y = locals ? FindLocal(locals, ip->b) : nullptr;                                  \
+        SVMLocal* z = locals ? FindLocal(locals, ip->c) : nullptr;                                  \
         if (x == nullptr || y == nullptr || z == nullptr || !SValue_IsReal(&x->value) ||                 \
             !SValue_IsReal(&y->value) || !SValue_IsReal(&z->value))                                      \
             goto general;                                                                                \
@@ -704,7 +704,7 @@ localLocalKArith:
         COMPUTE                                                                                          \
         if (ip->kind != PUSH_KIND)                                                                       \
         {                                                                                                \
-            SVariableNode* target = NumberTarget(locals, static_cast<int32_t>(static_cast<uint32_t>(ip->magic))); \
+            SVMLocal* target = NumberTarget(locals, static_cast<int32_t>(static_cast<uint32_t>(ip->magic))); \
             if (target == nullptr)                                                                       \
                 goto general;                                                                            \
             if (ip->kind == K_KIND)                                                                      \
@@ -739,8 +739,8 @@ localLocalKArith:
 
 localLocalKCompareBranch:
 {
-    SVariableNode* x = locals ? FindLocal(locals, ip->a) : nullptr;
-    SVariableNode* y = locals ? FindLocal(locals, ip->b) : nullptr;
+    SVMLocal* x = locals ? FindLocal(locals, ip->a) : nullptr;
+    SVMLocal* y = locals ? FindLocal(locals, ip->b) : nullptr;
     if (x == nullptr || y == nullptr || !SValue_IsReal(&x->value) || !SValue_IsReal(&y->value))
         goto general;
     double right = ArithK(ip->extra, y->value.real, ip->c, 0);
@@ -760,7 +760,7 @@ localArithKArith:
     if (sp - base < 1)
         goto general;
     SVMSlot* left = &slots[sp - 1];
-    SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;
+    SVMLocal* node = locals ? FindLocal(locals, ip->a) : nullptr;
     if (node == nullptr || !SValue_IsReal(&node->value) || left->type != VM_TYPE_VALUE || !SValue_IsReal(&left->v))
         goto general;
     double right = ArithK(ip->extra & 0xF, node->value.real, ip->b, ip->magic);
@@ -777,7 +777,7 @@ localArithKArith:
     // loop has.
 localStepBranch:
 {
-    SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;
+    SVMLocal* node = locals ? FindLocal(locals, ip->a) : nullptr;
     if (node == nullptr || !SValue_IsReal(&node->value))
         goto general;
     g_ArrayIndexError.failed = 0;
@@ -910,7 +910,7 @@ callSources:
             break;                                                                            \
         default:                                                                              \
         {                                                                                     \
-            SVariableNode* node = locals ? FindLocal(locals, push->a) : nullptr;              \
+            SVMLocal* node = locals ? FindLocal(locals, push->a) : nullptr;              \
             if (node == nullptr)                                                              \
                 goto FAIL;                                                                    \
             from = &node->value;                                                              \
@@ -1063,7 +1063,7 @@ ret:
 #define VM_READ_LOCAL(value)                                                      \
     do                                                                            \
     {                                                                             \
-        SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;        \
+        SVMLocal* node = locals ? FindLocal(locals, ip->a) : nullptr;        \
         if (node == nullptr || !SValue_IsReal(&node->value))                      \
             goto general;                                                         \
         value = node->value.real;                                                 \
@@ -1145,7 +1145,7 @@ flagsCompareKBranch:
         }                                                                           \
         else                                                                        \
         {                                                                           \
-            SVariableNode* node = locals ? FindLocal(locals, (op)->a) : nullptr;    \
+            SVMLocal* node = locals ? FindLocal(locals, (op)->a) : nullptr;    \
             if (node == nullptr || !SValue_IsReal(&node->value))                    \
                 goto general;                                                       \
             out = node->value.real;                                                 \
@@ -1235,14 +1235,20 @@ fieldSourceArithPop:
 {
     double left;
     VM_READ_FIELD(left);
-    SVariableNode* node;
+    const SValue* right;
     if (ip->extra & VM_FIELD_SOURCE_LOCAL)
-        node = locals ? FindLocal(locals, ip->b) : nullptr;
+    {
+        SVMLocal* local = locals ? FindLocal(locals, ip->b) : nullptr;
+        right = local ? &local->value : nullptr;
+    }
     else
-        node = SelfNode(run, ip->b, (ip->extra & VM_SELF_UNQUALIFIED) ? -6 : -1);
-    if (node == nullptr || !SValue_IsReal(&node->value))
+    {
+        SVariableNode* node = SelfNode(run, ip->b, (ip->extra & VM_SELF_UNQUALIFIED) ? -6 : -1);
+        right = node ? &node->value : nullptr;
+    }
+    if (right == nullptr || !SValue_IsReal(right))
         goto general;
-    double value = Arith(ip->extra & VM_ARITH_MASK, left, node->value.real);
+    double value = Arith(ip->extra & VM_ARITH_MASK, left, right->real);
     VM_FIELD_STORE_NEXT(value);
 }
 
@@ -1336,7 +1342,7 @@ localBitK:
         VM_READ_ARGUMENT(value);
     else
         VM_READ_LOCAL(value);
-    SVariableNode* target = nullptr;
+    SVMLocal* target = nullptr;
     if (ip->kind == VMOP_LOCAL_BITK_POP && (locals == nullptr || (target = NumberTarget(locals, ip->c)) == nullptr))
         goto general;
     const uint32_t opcode = ip->extra & 0xFF;
@@ -1397,7 +1403,7 @@ flagLogicBranch:
 
 localArithKPop:
 {
-    SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;
+    SVMLocal* node = locals ? FindLocal(locals, ip->a) : nullptr;
     if (node == nullptr || !SValue_IsReal(&node->value))
         goto general;
     double value = ArithK(ip->extra, node->value.real, ip->b, ip->magic);
@@ -1424,7 +1430,7 @@ arithPopLocal:
         goto general;
     if (locals == nullptr)
         locals = RunLocals(run);
-    SVariableNode* node = NumberTarget(locals, ip->a);
+    SVMLocal* node = NumberTarget(locals, ip->a);
     if (node == nullptr)
         goto general;
     g_ArrayIndexError.failed = 0;
@@ -1750,7 +1756,7 @@ localLocalArithPop:
         goto general;
     if (locals == nullptr)
         locals = RunLocals(run);
-    SVariableNode* node = NumberTarget(locals, ip->c);
+    SVMLocal* node = NumberTarget(locals, ip->c);
     if (node == nullptr)
         goto general;
     g_ArrayIndexError.failed = 0;
@@ -1765,7 +1771,7 @@ localLocalArithPop:
     label:                                                                                          \
     {                                                                                               \
         double y;                                                                                   \
-        SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;                          \
+        SVMLocal* node = locals ? FindLocal(locals, ip->a) : nullptr;                          \
         if (node == nullptr || !SValue_IsReal(&node->value) ||                                      \
             !SourceReal(locals, ip->b, (ip->extra & VM_SOURCE_ARGUMENT_B) != 0, &y))                \
             goto localLocalArithPop;                                                                \
@@ -1784,7 +1790,7 @@ localLocalArithPop:
 localAccumK:
 {
     double y;
-    SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;
+    SVMLocal* node = locals ? FindLocal(locals, ip->a) : nullptr;
     if (node == nullptr || !SValue_IsReal(&node->value) ||
         !SourceReal(locals, ip->b, (ip->extra & VM_SOURCE_ARGUMENT_B) != 0, &y))
         goto general;
@@ -1844,7 +1850,7 @@ arithLocalPop:
     VM_ARITH_WITH_LOCAL(out);
     if (locals == nullptr)
         locals = RunLocals(run);
-    SVariableNode* node = NumberTarget(locals, ip->b);
+    SVMLocal* node = NumberTarget(locals, ip->b);
     if (node == nullptr)
         goto general;
     g_ArrayIndexError.failed = 0;
@@ -1874,7 +1880,7 @@ arithLocalCompareBranch:
     // (not mod), and the branch.
 localArithKCompareBranch:
 {
-    SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;
+    SVMLocal* node = locals ? FindLocal(locals, ip->a) : nullptr;
     if (sp - base < 1 || node == nullptr || !SValue_IsReal(&node->value) || slots[sp - 1].type != VM_TYPE_VALUE ||
         !SValue_IsReal(&slots[sp - 1].v))
         goto general;
@@ -1894,7 +1900,7 @@ localArithKCompareBranch:
     // slower.
 localArithKLocalCompareBranch:
 {
-    SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;
+    SVMLocal* node = locals ? FindLocal(locals, ip->a) : nullptr;
     double y;
     if (sp - base < 1 || node == nullptr || !SValue_IsReal(&node->value) || slots[sp - 1].type != VM_TYPE_VALUE ||
         !SValue_IsReal(&slots[sp - 1].v) || !SourceReal(locals, ip->c, (ip->extra & VM_SOURCE_ARGUMENT_B) != 0, &y))
@@ -1940,7 +1946,7 @@ pushElement:
     SVMSlot* instance = index - 1;
     if (index->type != VM_TYPE_INT || instance->type != VM_TYPE_INT || instance->i != -7)
         goto general;
-    SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;
+    SVMLocal* node = locals && ip->c >= 0 ? FindLocal(locals, ip->c) : nullptr;
     if (node == nullptr)
         goto general;
     int32_t at = index->i;
@@ -1998,7 +2004,9 @@ popElement:
     int32_t at = index->i;
     if (at < 0)
         goto general;  // reported there
-    if (SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;
+    if (ip->c < 0)
+        goto general;
+    if (SVMLocal* node = locals ? FindLocal(locals, ip->c) : nullptr;
         node && SValue_IsArray(&node->value) && node->value.array && node->value.array->owner == &node->value)
     {
         // A number over a number or nothing inside an array the local owns:
@@ -2019,7 +2027,7 @@ popElement:
         locals = RunLocals(run);
     SValue value = SValue_MakeReal(number);
     g_ArrayIndexError.failed = 0;
-    SValue_SetArrayElement(&locals->FindOrAdd(ip->a)->value, &value, at);
+    SValue_SetArrayElement(&LocalForWrite(locals, ip->c)->value, &value, at);
     WriteDone(true, ip->a);
     if (run->stop)
         return;
@@ -2056,7 +2064,7 @@ localElementPop:
     if (element == nullptr)
         goto elementApart;
     double number = element->real;
-    SVariableNode* target = NumberTarget(locals, static_cast<int32_t>(static_cast<uint32_t>(ip->magic)));
+    SVMLocal* target = NumberTarget(locals, static_cast<int32_t>(static_cast<uint32_t>(ip->magic)));
     if (target == nullptr)
         goto elementApart;
     g_ArrayIndexError.failed = 0;
@@ -2126,7 +2134,7 @@ localElementStore:
     int32_t row, column;
     if (!ElementAt(ip, locals, &row, &column))
         goto elementApart;
-    if (SVariableNode* node = FindLocal(locals, ip->a);
+    if (SVMLocal* node = FindLocal(locals, ip->a);
         node && SValue_IsArray(&node->value) && node->value.array && node->value.array->owner == &node->value)
     {
         if (SValue* element = SArray_NumberSlot(node->value.array, row, column))
@@ -2144,8 +2152,8 @@ localElementStore:
     VM_SAVE(VM_AT(ip) + 4 * ip->words, VM_AT(ip + ip->words - 2));
     SValue value = SValue_MakeReal(number);
     g_ArrayIndexError.failed = 0;
-    SValue_SetArrayElement(&locals->FindOrAdd(ip->a)->value, &value, row * ARRAY_ROW_STRIDE + column);
-    WriteDone(true, ip->a);
+    SValue_SetArrayElement(&LocalForWrite(locals, ip->a)->value, &value, row * ARRAY_ROW_STRIDE + column);
+    WriteDone(true, LocalId(run, ip->a));
     if (run->stop)
         return;
     ip += ip->words;
@@ -2156,14 +2164,14 @@ localElementStore:
     // else the push of the number, and the element op's own run.
 localToElement:
 {
-    SVariableNode* from = locals ? FindLocal(locals, static_cast<int32_t>(static_cast<uint32_t>(ip->magic))) : nullptr;
+    SVMLocal* from = locals ? FindLocal(locals, static_cast<int32_t>(static_cast<uint32_t>(ip->magic))) : nullptr;
     if (from == nullptr || !SValue_IsReal(&from->value))
         goto general;
     double number = from->value.real;
     int32_t row, column;
     if (ElementAt(ip, locals, &row, &column))
     {
-        SVariableNode* node = FindLocal(locals, ip->a);
+        SVMLocal* node = FindLocal(locals, ip->a);
         if (node && SValue_IsArray(&node->value) && node->value.array && node->value.array->owner == &node->value)
         {
             if (SValue* element = SArray_NumberSlot(node->value.array, row, column))
@@ -2185,7 +2193,7 @@ localToElement:
     // is not a text (an error or a number's compare) goes the general way.
 localTextCmp:
 {
-    SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;
+    SVMLocal* node = locals ? FindLocal(locals, ip->a) : nullptr;
     if (node == nullptr || !SValue_IsString(&node->value))
         goto general;
     g_ArrayIndexError.failed = 0;
@@ -2280,7 +2288,7 @@ concatText:
     // own op; anything else, or arguments that do not fit, the general way.
 localCallBuiltin:
 {
-    SVariableNode* node = locals ? FindLocal(locals, ip->a) : nullptr;
+    SVMLocal* node = locals ? FindLocal(locals, ip->a) : nullptr;
     if (node == nullptr)
         goto general;
     if (SValue_IsReal(&node->value))

@@ -258,7 +258,18 @@ struct SVMDecoded
     // an id still call their readers, which run no code and touch none of
     // the three; an error in one ends the run or stops it.
     bool selfContained = false;
+    // The code's local variables numbered: slot -> variable id, and (id <<
+    // 32 | slot) sorted for a look-up by id. Every id the code names with
+    // instance -7, or with an instance it takes from the stack, has a slot.
+    // Made from the code's own words (a break word read as the instruction
+    // it stands for), so decoding again numbers them the same.
+    int32_t* localIds = nullptr;
+    uint64_t* localIndex = nullptr;
+    int32_t localCount = -1;  // -1 until numbered
 };
+
+// The slot of local variable id in the decoded code, or -1.
+int32_t VM_LocalSlot(const SVMDecoded* decoded, int32_t id);
 
 // Moves on whenever a code buffer goes away (never 0): a script's code
 // object kept in a call op since the same generation is still that

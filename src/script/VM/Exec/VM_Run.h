@@ -21,6 +21,43 @@
 
 namespace vm
 {
+// A local variable in the running code's block of slots (the decoder
+// numbers them, SVMDecoded::localIds); its value's kind is kLocalUnset until
+// the code first writes it.
+struct SVMLocal
+{
+    SValue value;
+};
+constexpr uint32_t kLocalUnset = VALUE_KIND_MASK;
+
+// Before a block's slots: their count, and the slots written so far in the
+// order of their first writes (after the slots), which the lists made of
+// them for the error report and the debugger follow; where the pool stood
+// before the block was taken.
+struct SVMLocalsHead
+{
+    int32_t count;
+    int32_t madeCount;
+    int32_t chunk;
+    int32_t used;
+};
+static_assert(sizeof(SVMLocalsHead) % alignof(SValue) == 0, "slots aligned after the head");
+
+inline SVMLocalsHead* LocalsHead(SVMLocal* locals)
+{
+    return reinterpret_cast<SVMLocalsHead*>(locals) - 1;
+}
+inline int32_t* LocalsMade(SVMLocal* locals)
+{
+    return reinterpret_cast<int32_t*>(locals + LocalsHead(locals)->count);
+}
+
+// A block of count unset slots from the stack-like pool (chunks that never
+// move, so a run keeps its pointer across nested runs); given back in the
+// reverse order, its values released.
+SVMLocal* TakeLocals(int32_t count);
+void GiveBackLocals(SVMLocal* locals);
+
 constexpr int32_t kBlockSlots = 16384 / 32;  // 16,384 bytes of slots
 constexpr int32_t kFreeSlots = 1024 / 32;    // grow below 1,024 bytes free
 
@@ -35,7 +72,7 @@ struct SCallFrame
     int32_t previousBase;
     int32_t argumentsInUse;  // the caller's bound of slots in use
     const CCode* script;  // the caller's code object, null for the run's own code
-    CVariableList* locals;
+    SVMLocal* locals;
 };
 
 // The records of the script calls a run has entered, latest last. Records
@@ -102,7 +139,7 @@ struct SVMRun
     const char* ownName;
     int32_t pc;
     int32_t at;  // offset of the running instruction
-    CVariableList* locals;  // made when the code first writes one
+    SVMLocal* locals;  // the running code's slots, taken when it first writes a local
     SVMSlot* slots;
     int32_t sp;  // slots in use
     int32_t capacity;
@@ -306,7 +343,7 @@ __attribute__((always_inline)) inline int32_t LeaveFrame(SVMRun* run)
     int32_t pc = frame.returnPc;
     SwitchTo(run, frame.script);
     if (run->locals)
-        VM_FreeLocals();
+        GiveBackLocals(run->locals);
     run->locals = frame.locals;
     g_ArgumentCount = frame.argumentCount;
     // The callee's slots read real 0 again, and the caller's window is back.
@@ -350,13 +387,32 @@ __attribute__((always_inline)) inline void Return(SVMRun* run, const SValue& val
 
 
 
-// The running code's locals, made at its first write.
-inline CVariableList* RunLocals(SVMRun* run)
+// The decoded form of the running code (made when it has none yet): its
+// locals' numbering.
+inline const SVMDecoded* RunDecoded(SVMRun* run)
+{
+    return run->buffer->m_pDecoded ? run->buffer->m_pDecoded : VM_Decode(run->buffer);
+}
+
+// The running code's locals, taken at its first write.
+inline SVMLocal* RunLocals(SVMRun* run)
 {
     if (run->locals == nullptr)
-        run->locals = VM_AllocLocals();
+        run->locals = TakeLocals(RunDecoded(run)->localCount);
     return run->locals;
 }
+
+// The variable id of a slot of the running code.
+inline int32_t LocalId(SVMRun* run, int32_t slot)
+{
+    return RunDecoded(run)->localIds[slot];
+}
+
+// The running code's locals as a list, in the order a list of them would
+// have: the values lent, not copied, until ReturnLocalsList. The list is
+// empty when the code wrote none.
+void LendLocalsList(SVMRun* run, CVariableList* list);
+void ReturnLocalsList(CVariableList* list);
 
 
 
@@ -584,23 +640,47 @@ inline bool Number(const SVMSlot* slot, double* out, bool* isValue, bool* isInt)
 
 
 
-// The local variable node of id, or null; the lists' own bucket walk, inline.
-inline SVariableNode* FindLocal(const CVariableList* locals, int32_t id)
+// The node of variable id in a list, or null; the list's own bucket walk, inline.
+inline SVariableNode* FindNode(const CVariableList* list, int32_t id)
 {
-    for (SVariableNode* n = locals->Chain(id); n; n = n->bucketNext)
+    for (SVariableNode* n = list->Chain(id); n; n = n->bucketNext)
         if (n->id == id)
             return n;
     return nullptr;
 }
 
+// The local in slot, or null while the code has not written it.
+__attribute__((always_inline)) inline SVMLocal* FindLocal(SVMLocal* locals, int32_t slot)
+{
+    SVMLocal* local = &locals[slot];
+    return local->value.kind != kLocalUnset ? local : nullptr;
+}
 
+// The first write of a local: the order of the lists made of the block.
+inline void LocalMade(SVMLocal* locals, int32_t slot)
+{
+    SVMLocalsHead* head = LocalsHead(locals);
+    LocalsMade(locals)[head->madeCount++] = slot;
+}
+
+// The local in slot for a write, real 0 when the code had not written it.
+__attribute__((always_inline)) inline SVMLocal* LocalForWrite(SVMLocal* locals, int32_t slot)
+{
+    SVMLocal* local = &locals[slot];
+    if (local->value.kind == kLocalUnset)
+    {
+        LocalMade(locals, slot);
+        local->value = SValue_MakeReal(0);
+    }
+    return local;
+}
 
 // The value a local (null when not made) or an argument slot holds.
-inline const SValue* SourceValue(const CVariableList* locals, int32_t a, bool argument)
+inline const SValue* SourceValue(SVMLocal* locals, int32_t a, bool argument)
 {
     if (argument)
         return &g_Arguments[a];
-    SVariableNode* node = locals ? FindLocal(locals, a) : nullptr;
+    SVMLocal* node = locals ? FindLocal(locals, a) : nullptr;
     return node ? &node->value : nullptr;
 }
 
@@ -609,7 +689,7 @@ inline const SValue* SourceValue(const CVariableList* locals, int32_t a, bool ar
 // The real a local or an argument slot holds, apart for each: an argument
 // slot is never missing. False when the local is not made or the source
 // holds no real.
-__attribute__((always_inline)) inline bool SourceReal(const CVariableList* locals, int32_t a, bool argument,
+__attribute__((always_inline)) inline bool SourceReal(SVMLocal* locals, int32_t a, bool argument,
                                                       double* out)
 {
     const SValue* from;
@@ -617,7 +697,7 @@ __attribute__((always_inline)) inline bool SourceReal(const CVariableList* local
         from = &g_Arguments[a];
     else
     {
-        SVariableNode* node = locals ? FindLocal(locals, a) : nullptr;
+        SVMLocal* node = locals ? FindLocal(locals, a) : nullptr;
         if (node == nullptr)
             return false;
         from = &node->value;
@@ -645,7 +725,7 @@ inline SVariableNode* SelfNode(const SVMRun* run, int32_t id, int32_t instance)
         CVariableList* (*variablesOf)(CInstance*) = Variable_Host().variablesOf;
         list = variablesOf ? variablesOf(self) : nullptr;
     }
-    return list ? FindLocal(list, id) : nullptr;
+    return list ? FindNode(list, id) : nullptr;
 }
 
 
@@ -670,7 +750,7 @@ inline SValue* TargetNumber(int32_t target, int32_t id)
     const SVariableHost& host = Variable_Host();
     CInstance* inst = TargetInstance(target);
     CVariableList* list = inst && host.variablesOf ? host.variablesOf(inst) : nullptr;
-    SVariableNode* node = list ? FindLocal(list, id) : nullptr;
+    SVariableNode* node = list ? FindNode(list, id) : nullptr;
     return node && SValue_IsReal(&node->value) ? &node->value : nullptr;
 }
 
@@ -698,22 +778,23 @@ inline bool TargetField(int32_t target, int32_t id, double* out)
 inline SVariableNode* GlobalNode(int32_t id)
 {
     CVariableList* globals = Variable_GlobalList();
-    return globals ? FindLocal(globals, id) : nullptr;
+    return globals ? FindNode(globals, id) : nullptr;
 }
 
 
 
 // The local a number is stored to, made when new, its text given up; null
 // when it holds an array, which the general path stores into.
-inline SVariableNode* NumberTarget(CVariableList* locals, int32_t id)
+__attribute__((always_inline)) inline SVMLocal* NumberTarget(SVMLocal* locals, int32_t slot)
 {
-    SVariableNode* node = FindLocal(locals, id);
-    if (node == nullptr)
-        return locals->Add(id);
+    SVMLocal* node = &locals[slot];
+    if (SValue_IsReal(&node->value)) [[likely]]
+        return node;
+    if (node->value.kind == kLocalUnset)
+        return LocalForWrite(locals, slot);
     if (SValue_IsArray(&node->value))
         return nullptr;
-    if (!SValue_IsReal(&node->value))
-        SValue_Free(&node->value);
+    SValue_Free(&node->value);
     return node;
 }
 
@@ -809,7 +890,7 @@ inline bool DifferenceK(const SVMSlot* left, int32_t k, double* h)
 // argument's number plus the constant; false when the local is not made or
 // a source holds no number.
 __attribute__((always_inline)) inline bool IndexValue(uint32_t kind, int32_t source, int32_t constant,
-                                                      const CVariableList* locals, double* out)
+                                                      SVMLocal* locals, double* out)
 {
     if (kind == VM_INDEX_CONSTANT)
     {
@@ -828,7 +909,7 @@ __attribute__((always_inline)) inline bool IndexValue(uint32_t kind, int32_t sou
 // element's read make them (.i wrapping, a row of ARRAY_ROW_STRIDE); false
 // for a source without a number, a negative index, or no locals (the op
 // runs the general way). Indices inside a row take no division.
-__attribute__((always_inline)) inline bool ElementAt(const SVMOp* ip, const CVariableList* locals, int32_t* row,
+__attribute__((always_inline)) inline bool ElementAt(const SVMOp* ip, SVMLocal* locals, int32_t* row,
                                                      int32_t* column)
 {
     double first, second = 0;
@@ -866,12 +947,12 @@ __attribute__((always_inline)) inline bool ElementAt(const SVMOp* ip, const CVar
 // The real element an element op of one read names (the array claimed
 // for its local as the read claims it), or null when the read goes the
 // general way.
-__attribute__((always_inline)) inline const SValue* ElementRead(const SVMOp* ip, const CVariableList* locals)
+__attribute__((always_inline)) inline const SValue* ElementRead(const SVMOp* ip, SVMLocal* locals)
 {
     int32_t row, column;
     if (!ElementAt(ip, locals, &row, &column))
         return nullptr;
-    SVariableNode* node = FindLocal(locals, ip->a);
+    SVMLocal* node = FindLocal(locals, ip->a);
     if (node == nullptr || !SValue_IsArray(&node->value) || node->value.array == nullptr)
         return nullptr;
     SArray* block = node->value.array;

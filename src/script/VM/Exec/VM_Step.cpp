@@ -42,9 +42,12 @@ bool ReadVariable(SVMRun* run, int32_t instance, int32_t id, int32_t index, SVal
     {
     case -7:
     {
-        if (run->locals == nullptr || run->locals->Find(id) == nullptr)
+        int32_t slot = run->locals ? VM_LocalSlot(RunDecoded(run), id) : -1;
+        SVMLocal* local = slot >= 0 ? FindLocal(run->locals, slot) : nullptr;
+        if (local == nullptr)
             return false;
-        return run->locals->GetVar(id, index, value);
+        g_ArrayIndexError.failed = 0;
+        return SValue_GetArrayElement(value, &local->value, index);
     }
     case -4: return true;
     case -6:
@@ -65,7 +68,21 @@ bool WriteVariable(SVMRun* run, int32_t instance, int32_t id, int32_t index, SVa
 {
     switch (instance)
     {
-    case -7: RunLocals(run)->SetVar(id, index, value); return true;
+    case -7:
+    {
+        int32_t slot = VM_LocalSlot(RunDecoded(run), id);
+        if (slot < 0)
+        {
+            // Every id the code names has a slot; no other code writes here.
+            VM_Error("Malformed bytecode at offset %d: local %d has no slot", run->at, id);
+            run->stop = true;
+            return true;
+        }
+        SVMLocal* local = LocalForWrite(RunLocals(run), slot);
+        g_ArrayIndexError.failed = 0;
+        SValue_SetArrayElement(&local->value, value, index);
+        return true;
+    }
     case -4: return true;
     case -6:
         if (Variable_GlobalIsDefined(id))
@@ -403,7 +420,13 @@ bool BreakpointHit(SVMRun* run)
     run->pc = run->at;
     bool armed = VM_BreakpointsArmed();
     VM_DisarmBreakpoints();
-    VM_DebugPause({run->buffer, RunDebug(run), RunSource(run), run->pc, run->self, run->other, run->locals});
+    if (VM_Host().pauseLoop)
+    {
+        CVariableList locals;
+        LendLocalsList(run, &locals);
+        VM_DebugPause({run->buffer, RunDebug(run), RunSource(run), run->pc, run->self, run->other, &locals});
+        ReturnLocalsList(&locals);
+    }
     uint32_t word;
     const uint8_t* code = run->buffer->m_pData;
     std::memcpy(&word, code + run->pc, 4);
