@@ -11,6 +11,7 @@
 #include "script/Exec/Code_Execute.h"
 #include "script/External/External.h"
 #include "script/Script/Script_Main.h"
+#include "script/VM/VM.h"
 
 namespace
 {
@@ -41,6 +42,7 @@ TEST_F(ScriptLayerState, ARunStartsFromWhatTheLayerStartedWithAndKeepsWhatStartU
         {"scripts", [](auto& s) { s.Load({{"scr_one", "return 1"}}); }, [] { return Script_Count(); }},
         {"global slots", [](auto&) { Compiled_AllocGlobalSlots(); }, [] { return Compiled_GlobalSlots() != nullptr; }},
         {"engine", [](auto&) { Code_SetExecuteThroughVM(false); }, [] { return Code_ExecuteThroughVM(); }},
+        {"vm evaluation", [](auto&) { VM_SetEvaluating(true); }, [] { return VM_IsEvaluating(); }},
         {"arguments",
          [](auto&) {
              SValue_SetString(&g_Arguments[2], "kept?");

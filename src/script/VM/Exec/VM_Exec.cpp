@@ -17,6 +17,7 @@
 #include "core/Error/Code_Error.h"
 #include "core/Function/Code_Function.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/State/State.h"
 #include "core/Variable/CVariableList.h"
 #include "core/Variable/Code_Variable.h"
 #include "script/Bytecode/Bytecode.h"
@@ -40,9 +41,6 @@ using namespace vm;
 
 namespace
 {
-bool g_Evaluating = false;
-SVMRun* g_pRun = nullptr;
-int32_t g_NestedRuns = 0;
 // The blocks of local slots, taken and given back in stack order from
 // chunks kept for the process; they are freed at exit, after the last run.
 constexpr int32_t kLocalsChunkBytes = 64 * 1024;
@@ -102,7 +100,18 @@ struct SErrorView
     SFrameTexts running;
     SFrameTexts caller;
 };
-SErrorView g_ErrorView;
+
+// The runs in progress, the innermost published for the error report, the
+// debugger's evaluation flag and the texts the report was last given. The
+// slot and locals pools beside them are caches kept for the process.
+struct SVMRunState
+{
+    SVMRun* run = nullptr;
+    int32_t nestedRuns = 0;
+    bool evaluating = false;
+    SErrorView errorView;
+};
+TLayerState<SVMRunState> g_VMRuns(EStateLayer::Script, "vm runs");
 
 void FillFrame(SErrorFrame* out, const char* name, VMBuffer* code, VMBuffer* debug, const char* source,
                int32_t offset, SFrameTexts* keep)
@@ -128,17 +137,17 @@ void FillFrame(SErrorFrame* out, const char* name, VMBuffer* code, VMBuffer* deb
 
 bool ErrorFrame(SErrorFrame* frame, int32_t* callDepth)
 {
-    SVMRun* run = g_pRun;
+    SVMRun* run = g_VMRuns.run;
     if (run == nullptr)
         return false;
-    FillFrame(frame, RunName(run), run->buffer, RunDebug(run), RunSource(run), run->at, &g_ErrorView.running);
+    FillFrame(frame, RunName(run), run->buffer, RunDebug(run), RunSource(run), run->at, &g_VMRuns.errorView.running);
     *callDepth = run->calls.size();
     return true;
 }
 
 bool ErrorCaller(int32_t level, SErrorFrame* frame)
 {
-    SVMRun* run = g_pRun;
+    SVMRun* run = g_VMRuns.run;
     if (run == nullptr || level < 0 || level >= run->calls.size())
         return false;
     const SCallFrame& call = run->calls[run->calls.size() - 1 - level];
@@ -146,10 +155,10 @@ bool ErrorCaller(int32_t level, SErrorFrame* frame)
     const CCode* script = call.script;
     if (script)
         FillFrame(frame, script->m_pName, script->m_pCode, script->m_pDebugInfo, script->m_pVMText, call.returnPc - 1,
-                  &g_ErrorView.caller);
+                  &g_VMRuns.errorView.caller);
     else
         FillFrame(frame, run->ownName, run->ownBuffer, run->ownDebug, run->ownSource, call.returnPc - 1,
-                  &g_ErrorView.caller);
+                  &g_VMRuns.errorView.caller);
     return true;
 }
 
@@ -159,9 +168,9 @@ CVariableList* ErrorLocals()
     // Never destroyed: it may hold lent values at exit.
     static CVariableList* s_Locals = new CVariableList;
     ReturnLocalsList(s_Locals);
-    if (g_pRun == nullptr)
+    if (g_VMRuns.run == nullptr)
         return nullptr;
-    LendLocalsList(g_pRun, s_Locals);
+    LendLocalsList(g_VMRuns.run, s_Locals);
     return s_Locals;
 }
 
@@ -179,7 +188,7 @@ void InstallErrorHooks()
 
 CInstance* VM_RunningSelf()
 {
-    return g_pRun ? g_pRun->self : nullptr;
+    return g_VMRuns.run ? g_VMRuns.run->self : nullptr;
 }
 
 SVMHost& VM_Host()
@@ -189,18 +198,18 @@ SVMHost& VM_Host()
 
 void VM_StopRun()
 {
-    if (g_pRun)
-        g_pRun->stop = true;
+    if (g_VMRuns.run)
+        g_VMRuns.run->stop = true;
 }
 
 void VM_SetEvaluating(bool evaluating)
 {
-    g_Evaluating = evaluating;
+    g_VMRuns.evaluating = evaluating;
 }
 
 bool VM_IsEvaluating()
 {
-    return g_Evaluating;
+    return g_VMRuns.evaluating;
 }
 
 void VM_Init()
@@ -215,12 +224,12 @@ void VM_Error(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(message, sizeof message, format, args);
     va_end(args);
-    if (g_Evaluating)
+    if (g_VMRuns.evaluating)
     {
         g_ErrorOccurred = true;
         g_CompileErrorOccurred = true;
-        if (g_pRun)
-            g_pRun->stop = true;
+        if (g_VMRuns.run)
+            g_VMRuns.run->stop = true;
         return;
     }
     Code_Error_FatalExit(message);
@@ -417,7 +426,7 @@ void VM_ExecEach(const char* name, VMBuffer* code, VMBuffer* debug, const char* 
     // them alone, as VM_Exec says it.
     bool unverified = code != nullptr && code->m_pData != nullptr && code->m_Verified <= 0 && VM_Verify(code) >= 0;
     if (code == nullptr || code->m_pData == nullptr || unverified || g_Host.trace ||
-        g_NestedRuns >= VM_MAX_NESTED_RUNS)
+        g_VMRuns.nestedRuns >= VM_MAX_NESTED_RUNS)
     {
         while (CInstance* self = Code_NextOfEach(each))
         {
@@ -448,12 +457,12 @@ void VM_ExecEach(const char* name, VMBuffer* code, VMBuffer* debug, const char* 
     run.ownName = name;
     run.variablesAt = Variable_Host().variablesAt;
     run.each = each;
-    ++g_NestedRuns;
+    ++g_VMRuns.nestedRuns;
     run.eachArgumentCount = g_ArgumentCount;
     run.eachDecodeStamp = g_VMDecodeStamp - 1;
-    SVMRun* outer = g_pRun;
-    g_pRun = &run;
-    SRunStorage& storage = g_RunStorage.levels[g_NestedRuns - 1];
+    SVMRun* outer = g_VMRuns.run;
+    g_VMRuns.run = &run;
+    SRunStorage& storage = g_RunStorage.levels[g_VMRuns.nestedRuns - 1];
     TakeStorage(&run, &storage);
     while (!run.eachDone)
     {
@@ -480,8 +489,8 @@ void VM_ExecEach(const char* name, VMBuffer* code, VMBuffer* debug, const char* 
         run.locals = nullptr;
     }
     GiveBackStorage(&run, &storage);
-    g_pRun = outer;
-    --g_NestedRuns;
+    g_VMRuns.run = outer;
+    --g_VMRuns.nestedRuns;
 }
 
 void VM_Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code, SValue* result, VMBuffer* debug,
@@ -506,16 +515,16 @@ void VM_Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code
     run.self = self;
     run.other = other;
     SwitchTo(&run, nullptr);
-    if (g_NestedRuns >= VM_MAX_NESTED_RUNS)
+    if (g_VMRuns.nestedRuns >= VM_MAX_NESTED_RUNS)
     {
         StackOverflow(&run);
         return;
     }
-    ++g_NestedRuns;
+    ++g_VMRuns.nestedRuns;
     int32_t savedCount = g_ArgumentCount;
-    SVMRun* outer = g_pRun;
-    g_pRun = &run;
-    SRunStorage& storage = g_RunStorage.levels[g_NestedRuns - 1];
+    SVMRun* outer = g_VMRuns.run;
+    g_VMRuns.run = &run;
+    SRunStorage& storage = g_RunStorage.levels[g_VMRuns.nestedRuns - 1];
     TakeStorage(&run, &storage);
     run.locals = nullptr;
     VM_DecodeCheckEpoch();
@@ -535,6 +544,6 @@ void VM_Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code
     GiveBackStorage(&run, &storage);
     if (run.locals)
         GiveBackLocals(run.locals);
-    g_pRun = outer;
-    --g_NestedRuns;
+    g_VMRuns.run = outer;
+    --g_VMRuns.nestedRuns;
 }
