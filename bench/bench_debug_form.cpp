@@ -16,32 +16,35 @@
 #include "scene/Timing/Timing_Main.h"
 #include "platform/dialogs/Dialogs.h"
 #include "runtime/Instance/CInstance.h"
+#include "runtime/Instance/Instance_Main.h"
+#include "runtime/Object/Object_Main.h"
+#include "runtime/Room/CRoom.h"
+#include "runtime/Run/Run_Flags.h"
+#include "runtime/Run/Run_State.h"
 
 namespace
 {
-struct SBenchGame
+// A running room of 1,000 instances of one object.
+void StartRoom(CRoom* room)
 {
-    std::vector<CInstance*> instances;
-};
-SBenchGame g_Game;
+    Object_Init();
+    Object_Get(Object_Add())->SetName("obj_enemy");
+    room->MakeListsRunning();
+    g_RunState.currentRoom = room;
+    g_RunState.running = 1;
+    g_RunState.paused = 0;
+    g_RunState.lastInstanceId = 100000;
+    g_Runner.debugMode = true;
+    for (int32_t i = 0; i < 1000; ++i)
+        Instance_Create(static_cast<float>(i), 0, 0);
+}
 
-void InstallHost()
+void EndRoom(CRoom* room)
 {
-    SDebugFormHost& h = DebugForm_Host();
-    h = SDebugFormHost{};
-    h.running = [] { return true; };
-    h.paused = [] { return false; };
-    h.roomExists = [] { return true; };
-    h.debugMode = [] { return true; };
-    h.forEachActive = [](bool (*visit)(CInstance*, void*), void* user) {
-        for (CInstance* i : g_Game.instances)
-            if (!visit(i, user))
-                return;
-    };
-    h.instanceId = [](CInstance* i) { return i->id; };
-    h.objectName = [](CInstance*) -> const char* { return "obj_enemy"; };
-    h.makeScratch = [] { return new CInstance(0, 0, 0, 0, false); };
-    h.freeScratch = [](CInstance* i) { delete i; };
+    g_RunState.currentRoom = nullptr;
+    Instance_DeleteList(&room->m_Active);
+    Instance_SetRunningLists(nullptr, nullptr);
+    Object_Free();
 }
 
 void BM_DebugFormUpdate(benchmark::State& state)
@@ -57,9 +60,8 @@ void BM_DebugFormUpdate(benchmark::State& state)
     }
     LoadSave_SetSaveDirectory(folder);
     LoadSave_SetProgramDirectory(folder);
-    InstallHost();
-    for (int32_t i = 0; i < 1000; ++i)
-        g_Game.instances.push_back(new CInstance(static_cast<float>(i), 0, 100001 + i, 0, false));
+    CRoom room;
+    StartRoom(&room);
     DebugForm_Create();
     CDebugForm& form = *DebugForm_Get();
     const char* const watches[10] = {"1 + 2",     "3 * 4.5",      "10 / 4",        "2 - 7",  "1 / 3",
@@ -73,10 +75,7 @@ void BM_DebugFormUpdate(benchmark::State& state)
         form.Update();
     state.counters["rows"] = static_cast<double>(form.windows[DEBUG_WINDOW_INSTANCES].columns[0].size());
     DebugForm_Close();
-    for (CInstance* i : g_Game.instances)
-        delete i;
-    g_Game.instances.clear();
-    DebugForm_Host() = SDebugFormHost{};
+    EndRoom(&room);
     Dialog_SetResponder(nullptr);
     std::remove((std::string(folder) + "/Debug.ini").c_str());
     rmdir(folder);

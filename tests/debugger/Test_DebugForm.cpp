@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 
+#include "../runtime/Test_InstanceWorld.h"
 #include "TestSupport.h"
 #include "core/File/LoadSave.h"
 #include "core/Ini/IniFile.h"
@@ -13,6 +14,9 @@
 #include "debugger/DebugForm/DebugForm.h"
 #include "platform/dialogs/Dialogs.h"
 #include "runtime/Instance/CInstance.h"
+#include "runtime/Room/CRoom.h"
+#include "runtime/Run/Run_Flags.h"
+#include "runtime/Run/Run_State.h"
 
 namespace
 {
@@ -72,78 +76,50 @@ TEST(DebugFormatValue, StringsShowTheirTextOtherValuesNothing)
     EXPECT_EQ(out, "");
 }
 
-// ---- the form with a fake game ----
+// ---- the form over a running room ----
 
-struct SFakeGame
-{
-    bool running = true, paused = false;
-    uint32_t overlay = DEBUG_FPS_VISIBLE;
-    std::vector<CInstance*> instances;
-    std::map<int32_t, std::string> objectNames;
-    std::vector<std::string> calls;
-    std::vector<std::pair<bool, std::string>> inputs;  // answers of the input dialog
-    std::vector<std::string> prompts;
-};
-SFakeGame* g_Game = nullptr;
+// The frame loop's commands, as the form asked for them.
+std::vector<std::string> g_Calls;
 
-class DebugFormTest : public ::testing::Test
+class DebugFormTest : public testworld::World
 {
 protected:
     void SetUp() override
     {
-        g_Game = &m_Game;
+        World::SetUp();
+        g_Calls.clear();
         LoadSave_SetSaveDirectory(m_Dir.Path().c_str());
         LoadSave_SetProgramDirectory(m_Dir.Path().c_str());
         Dialog_SetResponder(&m_Responder);
         SDebugFormHost& h = DebugForm_Host();
         m_Saved = h;
-        h = SDebugFormHost{};
-        h.running = [] { return g_Game->running; };
-        h.paused = [] { return g_Game->paused; };
-        h.roomExists = [] { return true; };
-        h.debugMode = [] { return true; };
-        h.run = [] { g_Game->calls.push_back("run"), g_Game->paused = false; };
-        h.pause = [] { g_Game->calls.push_back("pause"), g_Game->paused = true; };
-        h.step = [] { g_Game->calls.push_back("step"); };
-        h.restart = [] { g_Game->calls.push_back("restart"); };
-        h.stop = [] { g_Game->calls.push_back("stop"), g_Game->running = false; };
-        h.resume = [] { g_Game->calls.push_back("resume"), g_Game->paused = false; };
-        h.overlayFlags = &m_Game.overlay;
-        h.forEachActive = [](bool (*visit)(CInstance*, void*), void* user) {
-            for (CInstance* i : g_Game->instances)
-                if (!visit(i, user))
-                    return;
-        };
-        h.instanceId = [](CInstance* i) { return i->id; };
-        h.objectName = [](CInstance* i) -> const char* {
-            auto it = g_Game->objectNames.find(i->object_index);
-            return it == g_Game->objectNames.end() ? nullptr : it->second.c_str();
-        };
-        h.variables = [](CInstance* i) { return i->GetVariables(); };
-        h.makeScratch = [] { return new CInstance(0, 0, 0, 0, false); };
-        h.freeScratch = [](CInstance* i) { delete i; };
-        h.inputQuery = [](const char* caption, const char*, const char*, std::string& out) {
-            g_Game->prompts.push_back(caption);
-            if (g_Game->inputs.empty())
-                return false;
-            auto [ok, text] = g_Game->inputs.front();
-            g_Game->inputs.erase(g_Game->inputs.begin());
-            out = text;
-            return ok;
-        };
-        m_Game.objectNames = {{0, "obj_scratch"}, {1, "obj_player"}, {2, "obj_wall"}};
+        h.run = [] { g_Calls.push_back("run"), g_RunState.paused = 0; };
+        h.pause = [] { g_Calls.push_back("pause"), g_RunState.paused = 1; };
+        h.step = [] { g_Calls.push_back("step"); };
+        h.restart = [] { g_Calls.push_back("restart"); };
+        h.stop = [] { g_Calls.push_back("stop"), g_RunState.running = 0; };
+        for (const char* name : {"obj_scratch", "obj_player", "obj_wall"})
+            Object_Get(MakeObject())->SetName(name);
+        m_Room = new CRoom();
+        m_Room->MakeListsRunning();
+        g_RunState.currentRoom = m_Room;
+        g_RunState.running = 1;
+        g_RunState.paused = 0;
+        g_Runner.debugMode = true;
+        g_Runner.debugOverlayFlags = DEBUG_FPS_VISIBLE;
     }
     void TearDown() override
     {
         if (DebugForm_Exists())
             DebugForm_Close();
-        for (CInstance* i : m_Game.instances)
-            delete i;
         DebugForm_Host() = m_Saved;
         Dialog_SetResponder(nullptr);
         LoadSave_SetSaveDirectory(nullptr);
         LoadSave_SetProgramDirectory(nullptr);
-        g_Game = nullptr;
+        g_RunState.currentRoom = nullptr;
+        World::TearDown();
+        Instance_SetRunningLists(nullptr, nullptr);
+        delete m_Room;
     }
     CDebugForm& Form()
     {
@@ -151,10 +127,26 @@ protected:
             DebugForm_Create();
         return *DebugForm_Get();
     }
+    // A new instance goes before those of its depth in the room's list.
     CInstance* AddInstance(int32_t id, int32_t object)
     {
-        m_Game.instances.push_back(new CInstance(0, 0, id, object, false));
-        return m_Game.instances.back();
+        g_RunState.lastInstanceId = id - 1;
+        CInstance* instance = Instance_Create(0, 0, object);
+        EXPECT_EQ(instance ? instance->id : -1, id);
+        return instance;
+    }
+    // The input dialog's answers, in turn; the captions it was asked with.
+    void Answer(std::initializer_list<std::pair<bool, const char*>> answers)
+    {
+        for (auto [ok, text] : answers)
+            m_Responder.PushInput(ok ? DIALOG_OK : DIALOG_CANCEL, text);
+    }
+    std::vector<std::string> Captions() const
+    {
+        std::vector<std::string> out;
+        for (const SDialogRequest& r : m_Responder.Requests())
+            out.push_back(r.caption);
+        return out;
     }
     void WriteIni(const std::string& text) { testsupport::WriteFile(m_Dir / "Debug.ini", text); }
     std::string ReadIni(const char* section, const char* key)
@@ -171,7 +163,7 @@ protected:
         return out;
     }
 
-    SFakeGame m_Game;
+    CRoom* m_Room = nullptr;
     SDebugFormHost m_Saved;
     testsupport::TempDir m_Dir;
     CScriptedResponder m_Responder;
@@ -219,17 +211,17 @@ TEST_F(DebugFormTest, CommandsActOnlyInTheirRunState)
     f.OnCommand(DEBUG_CMD_RUN);
     f.OnCommand(DEBUG_CMD_STOP);
     f.OnCommand(DEBUG_CMD_PAUSE);  // stopped
-    EXPECT_EQ(m_Game.calls, (std::vector<std::string>{"pause", "step", "step", "run", "stop"}));
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"pause", "step", "step", "run", "stop"}));
 }
 
 TEST_F(DebugFormTest, AddWatchAsksAndEvaluatesAtOnceCancelChangesNothing)
 {
     CDebugForm& f = Form();
-    m_Game.paused = true;
-    m_Game.inputs = {{true, "6 * 7"}, {false, "9"}, {true, ""}};
+    g_RunState.paused = 1;
+    Answer({{true, "6 * 7"}, {false, "9"}, {true, ""}});
     for (int i = 0; i < 3; ++i)
         f.OnCommand(DEBUG_CMD_ADD_WATCH);
-    EXPECT_EQ(m_Game.prompts, std::vector<std::string>(3, "Provide an expression"));
+    EXPECT_EQ(Captions(), std::vector<std::string>(3, "Provide an expression"));
     EXPECT_EQ(f.expressionRows, std::vector<std::string>{"6 * 7"});
     EXPECT_EQ(f.valueRows, std::vector<std::string>{"42"});
 }
@@ -268,7 +260,7 @@ TEST_F(DebugFormTest, SettingsRoundTripThroughDebugIni)
     CDebugForm& f = Form();
     f.Update();
     EXPECT_EQ(Expressions(), (std::vector<std::string>{"1 + 1", "2 * 2"}));
-    EXPECT_EQ(m_Game.overlay & DEBUG_FPS_VISIBLE, DEBUG_FPS_VISIBLE);  // only "false" turns it off
+    EXPECT_EQ(g_Runner.debugOverlayFlags & DEBUG_FPS_VISIBLE, DEBUG_FPS_VISIBLE);  // only "false" turns it off
     EXPECT_TRUE(f.windows[DEBUG_WINDOW_INSTANCES].shown);
     EXPECT_EQ(f.windows[DEBUG_WINDOW_INSTANCES].saved.right, 310);
     EXPECT_FALSE(f.windows[DEBUG_WINDOW_GLOBALS].shown);
@@ -290,7 +282,7 @@ TEST_F(DebugFormTest, LowerCaseFalseTurnsTheFrameRateOff)
 {
     WriteIni("[DebugForm]\nFPSVisible=false\n");
     Form().Update();
-    EXPECT_EQ(m_Game.overlay & DEBUG_FPS_VISIBLE, 0u);
+    EXPECT_EQ(g_Runner.debugOverlayFlags & DEBUG_FPS_VISIBLE, 0u);
     EXPECT_FALSE(Form().fpsChecked);
 }
 
@@ -304,10 +296,12 @@ TEST_F(DebugFormTest, AHugeWatchCountWalksOnlyTheKeysThere)
 TEST_F(DebugFormTest, ClosingWhilePausedResumes)
 {
     Form().Update();
-    m_Game.paused = true;
+    g_RunState.paused = 1;
     DebugForm_Close();
     EXPECT_FALSE(DebugForm_Exists());
-    EXPECT_EQ(m_Game.calls, std::vector<std::string>{"resume"});
+    EXPECT_EQ(g_RunState.paused, 0);
+    EXPECT_EQ(g_RunState.running, 1);
+    EXPECT_TRUE(g_Calls.empty());
 }
 
 TEST_F(DebugFormTest, ShowInstanceVariablesByIdOrObjectName)
@@ -333,7 +327,7 @@ TEST_F(DebugFormTest, ShowInstanceVariablesByIdOrObjectName)
     {
         for (CDebugWindow& w : f.windows)
             w.Hide(), w.instanceId = 0;
-        m_Game.inputs = {{true, c.text}};
+        Answer({{true, c.text}});
         f.OnCommand(DEBUG_CMD_SHOW_LOCALS);
         CDebugWindow& w = f.windows[DEBUG_WINDOW_LOCALS_FIRST];
         if (c.id == -2)
@@ -367,8 +361,8 @@ TEST_F(DebugFormTest, ANewInstanceWithAllSixLocalsShownTakesWindowEight)
 
 TEST_F(DebugFormTest, InstancesWindowListsActiveInstancesAndOpensLocals)
 {
+    CInstance* last = AddInstance(100002, 2);
     AddInstance(100001, 1);
-    AddInstance(100002, 2);
     CDebugForm& f = Form();
     f.Update();
     f.OnCommand(DEBUG_CMD_SHOW_INSTANCES);
@@ -379,8 +373,7 @@ TEST_F(DebugFormTest, InstancesWindowListsActiveInstancesAndOpensLocals)
     EXPECT_EQ(w.columns[2], (std::vector<std::string>{"<undefined>", "<undefined>"}));
     w.OnActivate(1);
     EXPECT_EQ(f.windows[DEBUG_WINDOW_LOCALS_FIRST].title, "Instance Var: obj_wall (100002)");
-    delete m_Game.instances.back();
-    m_Game.instances.pop_back();
+    delete last;
     f.Update();
     EXPECT_EQ(w.columns[0], std::vector<std::string>{"100001"});
     EXPECT_TRUE(f.windows[DEBUG_WINDOW_LOCALS_FIRST].columns[0].empty());  // its instance is gone
@@ -422,7 +415,7 @@ TEST_F(DebugFormTest, RestartReplacesTheFormFromInsideItsOwnCommand)
     old.AddWatch("1 + 1");
     old.Update();
     DebugForm_Host().restart = [] {
-        g_Game->calls.push_back("restart");
+        g_Calls.push_back("restart");
         DebugForm_Close();
         DebugForm_Create();
     };
@@ -432,7 +425,7 @@ TEST_F(DebugFormTest, RestartReplacesTheFormFromInsideItsOwnCommand)
     EXPECT_NE(&fresh, &old);
     fresh.Update();
     EXPECT_EQ(Expressions(), std::vector<std::string>{"1 + 1"});  // through Debug.ini
-    EXPECT_EQ(m_Game.calls, std::vector<std::string>{"restart"});
+    EXPECT_EQ(g_Calls, std::vector<std::string>{"restart"});
     // Cancel only hides: the form stays.
     fresh.OnCommand(DEBUG_CMD_CANCEL);
     EXPECT_TRUE(DebugForm_Exists());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../runtime/Test_InstanceWorld.h"
+#include "GameDataWriter.h"
 #include "builtins/Builtins.h"
 #include "core/DataStructures/CDS_Grid.h"
 #include "core/DataStructures/CDS_List.h"
@@ -23,7 +24,7 @@
 #include "debugger/Debug/Debug_NetworkInterface.h"
 #include "debugger/Debug/Debug_Records.h"
 #include "net/Networking/Network_Handshake.h"
-#include "runner/Runner/Runner_RemoteDebugHost.h"
+#include "runtime/GameData/GameData.h"
 #include "script/Constant/Code_Constant.h"
 #include "script/VM/VM.h"
 
@@ -311,22 +312,26 @@ TEST_F(DebugRecordsWorld, DebugStateWithoutAFrameStartsWithNoCode)
     EXPECT_EQ(Bytes(reply), W({0xFFFFFFFFu, 0, 1}) + std::string(1, '\0') + W({0, 0, 0, 0, 0, 0}));
 }
 
-struct SGameDataHost
+// The string table of a loaded container: "zero" and "one" first, the
+// texts the writer pools after them.
+struct SLoadedStrings
 {
-    SGameDataHost()
+    SLoadedStrings()
     {
-        saved = Debug_Host();
-        Runner_InstallRemoteDebugHost(Debug_Host());
-        Debug_Host().stringCount = [] { return 2u; };
-        Debug_Host().string = [](uint32_t i) { return i == 0 ? "zero" : "one"; };
+        gamedata::Game game;
+        game.strings = {"zero", "one"};
+        const std::vector<uint8_t> bytes = gamedata::WriteContainer(game);
+        testing::internal::CaptureStdout();
+        LoadGameHeader(bytes.data(), bytes.size());
+        testing::internal::GetCapturedStdout();
     }
-    ~SGameDataHost() { Debug_Host() = saved; }
-    SDebugHost saved;
+    ~SLoadedStrings() { GameData_Reset(); }
 };
 
 TEST_F(DebugRecordsWorld, GameDataReadsToItsEndWithTagsByteByByte)
 {
-    SGameDataHost host;
+    SLoadedStrings strings;
+    ASSERT_GE(GameData_StringCount(), 2u) << GameData_LastError();
     int32_t parent = MakeObject();
     int32_t child = MakeObject(parent, 4, 7);
     Object_Get(child)->SetName("obj_child");
@@ -424,13 +429,17 @@ TEST_F(DebugRecordsWorld, GameDataReadsToItsEndWithTagsByteByByte)
         int32_t builtin = Variable_BuiltIn_Find(name.c_str());
         EXPECT_EQ(id, static_cast<uint32_t>(builtin >= 0 ? builtin : VARIABLE_NAMED_BASE + static_cast<int32_t>(i)));
     }
-    EXPECT_EQ(r.U32(), 0u);  // the string table
-    EXPECT_EQ(r.U32(), 2u);
-    EXPECT_EQ(r.U32(), 0u);
-    EXPECT_EQ(r.String(), "zero");
-    EXPECT_EQ(r.U32(), 1u);
-    EXPECT_EQ(r.String(), "one");
+    EXPECT_EQ(r.U32(), 0u);  // the string table, each string by its index
+    const uint32_t count = r.U32();
+    ASSERT_EQ(count, GameData_StringCount());
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        EXPECT_EQ(r.U32(), i);
+        EXPECT_EQ(r.String(), GameData_String(i));
+    }
     EXPECT_TRUE(r.AtEnd());
+    EXPECT_STREQ(GameData_String(0), "zero");
+    EXPECT_STREQ(GameData_String(1), "one");
 
     stepEnd->code = nullptr;
     delete event;
@@ -486,7 +495,6 @@ namespace
 // index 0 and no object's defaults; globals need their prefix.
 TEST_F(DebugRecordsWorld, WatchesRunForTheScratchInstance)
 {
-    SGameDataHost host;
     Code_Constant_Init(false);  // "global" is a constant
     int32_t object = MakeObject(-1, 3);
     ASSERT_EQ(object, 0);  // its sprite would be a default the scratch must not take
@@ -514,7 +522,7 @@ TEST_F(DebugRecordsWorld, WatchesRunForTheScratchInstance)
         SValue_Free(&value);
     }
     ASSERT_NE(g_Debug.scratch, nullptr);
-    Debug_Host().freeScratchInstance(g_Debug.scratch);
+    delete g_Debug.scratch;
     g_Debug.scratch = nullptr;
     Code_Constant_Free();
 }

@@ -10,6 +10,7 @@
 #include "core/GameData/GameData_View.h"
 #include "runtime/GameData/GameData.h"
 #include "runtime/Object/Object_Main.h"
+#include "runtime/Run/Run_State.h"
 #include "script/Script/Script_Main.h"
 #include "core/Console/Console.h"
 #include "core/Error/Code_Error.h"
@@ -162,17 +163,31 @@ TEST_F(DebugServer, VariableLengthRequestsAreCheckedBeforeUse)
     EXPECT_EQ(Ask(peer, shortLength + longCount + Request(10), 8), header);
 }
 
+// Each way the game ends while stopped: the window closed (or Ctrl+C), the
+// game ended, an error aborted it. The wait ends and the pause with it.
 TEST_F(DebugServer, PauseLoopEndsWhenTheGameQuits)
 {
-    bool quit = false;
-    static bool* s_Quit;
-    s_Quit = &quit;
-    Debug_Host().quitRequested = [] { return *s_Quit; };
+    static void (*s_Quit)();
+    const struct
+    {
+        const char* what;
+        void (*quit)();
+    } cases[] = {
+        {"window closed", [] { g_RunState.running = 0; }},
+        {"game end", [] { g_RunState.newRoom = ROOM_REQUEST_END; }},
+        {"abort", [] { g_RunState.newRoom = ROOM_REQUEST_ABORT; }},
+    };
     Peer peer;
     ASSERT_TRUE(Attach(peer));
-    Debug_Host().processMessages = [] { *s_Quit = true; };
-    EXPECT_FALSE(Debug_PauseLoop());
-    EXPECT_FALSE(Debug_IsPaused());
+    for (const auto& c : cases)
+    {
+        g_RunState.running = 1;
+        g_RunState.newRoom = ROOM_REQUEST_NONE;
+        s_Quit = c.quit;
+        Debug_Host().processMessages = [] { s_Quit(); };
+        EXPECT_FALSE(Debug_PauseLoop()) << c.what;
+        EXPECT_FALSE(Debug_IsPaused()) << c.what;
+    }
     Debug_Host() = SDebugHost{};
 }
 }  // namespace

@@ -12,6 +12,7 @@
 #include "builtins/Builtins.h"
 #include "core/Function/Code_Function.h"
 #include "debugger/Debug/Debug_NetworkInterface.h"
+#include "runtime/Run/Run_State.h"
 #include "script/Bytecode/Bytecode.h"
 #include "script/Code/CCode.h"
 #include "script/VM/VM.h"
@@ -241,9 +242,14 @@ void CountedPauseLoop()
 }
 
 // Runs inside the pause loop before each poll: asks the debug state over
-// the socket, then sends the stop's action.
+// the socket, then sends the stop's action. Past the deadline the game quits.
 void DriveClient()
 {
+    if (std::chrono::steady_clock::now() >= g_Client.deadline)
+    {
+        g_RunState.running = 0;
+        return;
+    }
     SClientStop& stop = g_Client.stops.back();
     if (g_Client.phase == 0)
     {
@@ -322,7 +328,7 @@ protected:
         m_Client.Start();
         VM_Host().pauseLoop = CountedPauseLoop;
         Debug_Host().processMessages = DriveClient;
-        Debug_Host().quitRequested = [] { return std::chrono::steady_clock::now() >= g_Client.deadline; };
+        g_RunState.running = 1;
         g_Client = SClientScript{};
         g_Client.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         g_Client.peer = &m_Peer;

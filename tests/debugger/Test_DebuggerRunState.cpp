@@ -1,6 +1,6 @@
 // A new run starts from the debugger a fresh program has: the server and the
 // socket the last run left open are closed, the pause and the bind address
-// start over.
+// start over (the pause is the run state's).
 #include <gtest/gtest.h>
 
 #include "core/State/State.h"
@@ -16,7 +16,6 @@ TEST(DebuggerRunState, ResetClosesWhatTheRunLeftOpen)
     ASSERT_TRUE(Debug_ServerExists());
     const int32_t udpSlot = g_Debug.udpSlot;
     ASSERT_TRUE(Network_ValidSlot(udpSlot));
-    g_Debug.paused = true;
     g_Debug.bindAddress[0] = 10;
 
     State_ResetLayer(EStateLayer::Debugger);
@@ -24,7 +23,6 @@ TEST(DebuggerRunState, ResetClosesWhatTheRunLeftOpen)
     EXPECT_FALSE(Debug_ServerExists());
     EXPECT_FALSE(Network_ValidSlot(udpSlot));
     EXPECT_EQ(g_Debug.udpSlot, -1);
-    EXPECT_FALSE(g_Debug.paused);
     EXPECT_EQ(g_Debug.bindAddress[0], 127);
 }
 }  // namespace

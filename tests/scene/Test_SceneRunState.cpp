@@ -1,9 +1,10 @@
 // A new run starts from the scene a fresh program has: the last run's
-// particle types and systems, its GUI size and its frame timing are gone
-// after the reset.
+// particle types and systems, its GUI size, its frame timing and the
+// overlay's taps are gone after the reset.
 #include <gtest/gtest.h>
 
 #include "core/State/State.h"
+#include "scene/DebugOverlay/DebugOverlay.h"
 #include "scene/Particle/Particle.h"
 #include "scene/RoomDraw/Room_Draw.h"
 #include "scene/Timing/Timing_Main.h"
@@ -32,10 +33,12 @@ TEST(SceneRunState, ResetStartsTheFrameTimingOver)
     Timing_BeginFrame();
     Timing_Push("draw", 0xFF00FF00u);
     ASSERT_GT(g_Timing.used, 0);
+    DebugOverlay_Taps().step = 3;
 
     State_ResetLayer(EStateLayer::Scene);
 
     EXPECT_EQ(g_Timing.used, 0);
+    EXPECT_EQ(DebugOverlay_Taps().step, 0);
     EXPECT_FALSE(g_Timing.inFrame);
     EXPECT_EQ(g_Timing.depth, 0);
 }

@@ -8,6 +8,9 @@
 #include "debugger/Debug/Debug_NetworkInterface.h"
 #include "debugger/Debug/Debug_Records.h"
 #include "net/Networking/Network_Handshake.h"
+#include "runtime/GameData/GameData.h"
+#include "runtime/Object/CObject.h"
+#include "runtime/Object/Object_Main.h"
 #include "script/Code/CCode.h"
 #include "script/Script/Script_Main.h"
 #include "script/VM/VM.h"
@@ -30,32 +33,30 @@ void WriteCodeRef(CDebugReply* reply, const CCode* code)
     Debug_WriteString(reply, code ? code->m_pName : nullptr);
 }
 
-void WriteObject(const SDebugObject& object, void* user)
+// The object's own events of types 0 to 10, each type's in subtype order.
+void WriteObject(const CObject* object, CDebugReply* reply)
 {
-    auto* reply = static_cast<CDebugReply*>(user);
-    reply->U32(static_cast<uint32_t>(object.index));
-    reply->U32(object.flags);
-    reply->U32(static_cast<uint32_t>(object.sprite));
-    reply->U32(static_cast<uint32_t>(object.mask));
-    reply->U32(static_cast<uint32_t>(object.depth));
-    reply->U32(static_cast<uint32_t>(object.parent));
-    Debug_WriteString(reply, object.name);
-    for (const std::vector<SDebugEvent>& events : object.events)
+    reply->U32(static_cast<uint32_t>(object->m_Index));
+    reply->U32(object->m_Flags & 7u);  // bit 0 solid, bit 1 visible, bit 2 persistent
+    reply->U32(static_cast<uint32_t>(object->m_SpriteIndex));
+    reply->U32(static_cast<uint32_t>(object->m_MaskIndex));
+    reply->U32(static_cast<uint32_t>(object->m_Depth));
+    reply->U32(static_cast<uint32_t>(object->m_ParentIndex));
+    Debug_WriteString(reply, object->GetName());
+    for (int32_t type = 0; type < 11; ++type)
     {
-        reply->U32(static_cast<uint32_t>(events.size()));
-        for (const SDebugEvent& event : events)
-        {
-            reply->U32(static_cast<uint32_t>(event.subtype));
-            WriteCodeRef(reply, event.code);
-        }
+        int32_t count = reply->Placeholder();
+        uint32_t listed = 0;
+        for (int32_t number = 0; number < object->m_Events[type].count; ++number)
+            if (const CEvent* event = object->GetEvent(type, number))
+            {
+                reply->U32(static_cast<uint32_t>(number));
+                WriteCodeRef(reply, event->code);
+                ++listed;
+            }
+        reply->Patch(count, listed);
     }
 }
-
-struct SObjectCount
-{
-    CDebugReply* reply;
-    uint32_t count;
-};
 }  // namespace
 
 void Debug_WriteCode(CDebugReply* reply)
@@ -78,16 +79,11 @@ void Debug_WriteObjects(CDebugReply* reply)
 {
     Tag(reply, "_JBO");
     int32_t count = reply->Placeholder();
-    SObjectCount walk{reply, 0};
-    if (Debug_Host().forEachObject)
-        Debug_Host().forEachObject(
-            [](const SDebugObject& object, void* user) {
-                auto* w = static_cast<SObjectCount*>(user);
-                WriteObject(object, w->reply);
-                ++w->count;
-            },
-            &walk);
-    reply->Patch(count, walk.count);
+    uint32_t listed = 0;
+    if (CIndexHash<CObject>* table = Object_Table())
+        for (auto* node = table->First(); node != nullptr; node = table->Next(node), ++listed)
+            WriteObject(node->value, reply);
+    reply->Patch(count, listed);
 }
 
 void Debug_WriteScripts(CDebugReply* reply)
@@ -131,13 +127,13 @@ void Debug_WriteNames(CDebugReply* reply)
 
     // Loaded bytecode's text operands are indices into the game data's
     // string table (table 0), so each string's operand value is its index.
-    uint32_t strings = Debug_Host().stringCount ? Debug_Host().stringCount() : 0;
+    uint32_t strings = GameData_StringCount();
     reply->U32(0);
     reply->U32(strings);
     for (uint32_t i = 0; i < strings; ++i)
     {
         reply->U32(i);
-        Debug_WriteString(reply, Debug_Host().string ? Debug_Host().string(i) : nullptr);
+        Debug_WriteString(reply, GameData_String(i));
     }
 }
 

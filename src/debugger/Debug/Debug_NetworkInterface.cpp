@@ -10,6 +10,8 @@
 #include "net/Networking/Networking_Manager.h"
 #include "net/Networking/zdServer.h"
 #include "net/Networking/zdSocket.h"
+#include "runtime/Instance/CInstance.h"
+#include "runtime/Run/Run_State.h"
 #include "script/Code/CCode.h"
 #include "script/Exec/Code_Execute.h"
 #include "script/VM/VM.h"
@@ -30,7 +32,6 @@ SDebugHost& Debug_Host()
 void SDebugState::Reset()
 {
     Debug_StopServer();
-    paused = false;
     const uint8_t loopback[4] = {127, 0, 0, 1};
     std::memcpy(bindAddress, loopback, sizeof bindAddress);
 }
@@ -49,6 +50,13 @@ void OnDisconnect(zdSocket*)
     Debug_SetPaused(false);
     VM_SetStepState(SVMStepState{});
     g_Debug.arrays.Clear();
+}
+
+// The window closed, Ctrl+C, or the game ended or aborted.
+bool QuitRequested()
+{
+    return g_RunState.running == 0 || g_RunState.newRoom == ROOM_REQUEST_END ||
+           g_RunState.newRoom == ROOM_REQUEST_ABORT;
 }
 
 void PauseLoopForVM()
@@ -194,7 +202,6 @@ void Debug_StartServerOn(int32_t port)
 {
     if (g_Debug.server)
         return;
-    Debug_ServerHooks().onConnect = nullptr;
     Debug_ServerHooks().onDisconnect = &OnDisconnect;
     Debug_ServerHooks().onRequest = &Debug_HandleRequest;
     g_Debug.server = new zdServer();
@@ -229,8 +236,7 @@ void Debug_StopServer()
     MEM_FREE(g_Debug.consoleText);
     g_Debug.consoleText = nullptr;
     g_Debug.arrays.Clear();
-    if (g_Debug.scratch && g_DebugHost.freeScratchInstance)
-        g_DebugHost.freeScratchInstance(g_Debug.scratch);
+    delete g_Debug.scratch;
     g_Debug.scratch = nullptr;
     g_Debug.consoleUsed = 0;
     VM_Host().pauseLoop = nullptr;
@@ -248,14 +254,12 @@ void Debug_Poll()
 
 bool Debug_IsPaused()
 {
-    return g_DebugHost.isPaused ? g_DebugHost.isPaused() : g_Debug.paused;
+    return g_RunState.paused != 0;
 }
 
 void Debug_SetPaused(bool paused)
 {
-    g_Debug.paused = paused;
-    if (g_DebugHost.setPaused)
-        g_DebugHost.setPaused(paused);
+    g_RunState.paused = paused ? 1 : 0;
     SVMStepState step = VM_GetStepState();
     step.lineMode = false;
     step.code = nullptr;
@@ -272,17 +276,13 @@ void Debug_Step(bool lineMode)
         return;
     }
     VM_StepLine();
-    g_Debug.paused = false;
-    if (g_DebugHost.setPaused)
-        g_DebugHost.setPaused(false);
+    g_RunState.paused = 0;
 }
 
 bool Debug_PauseLoop()
 {
     VM_RequestBreak(false);
-    g_Debug.paused = true;
-    if (g_DebugHost.setPaused)
-        g_DebugHost.setPaused(true);
+    g_RunState.paused = 1;
     while (g_Debug.server)
     {
         if (g_DebugHost.processMessages)
@@ -293,7 +293,7 @@ bool Debug_PauseLoop()
         if (!Debug_IsPaused())
             return false;
         // A closed window or Ctrl+C ends the wait, so the game can end.
-        if (g_DebugHost.quitRequested && g_DebugHost.quitRequested())
+        if (QuitRequested())
         {
             Debug_SetPaused(false);
             return false;
@@ -321,8 +321,10 @@ bool Debug_SetBreakpoint(int32_t codeId, int32_t offset, bool set)
 
 void Debug_EvaluateExpression(const char* text, SValue* result)
 {
-    if (g_Debug.scratch == nullptr && g_DebugHost.makeScratchInstance)
-        g_Debug.scratch = g_DebugHost.makeScratchInstance();
+    // Object -1 reads as object index 0 but takes no object's defaults and
+    // keeps no pointer to an object that a restart may free.
+    if (g_Debug.scratch == nullptr)
+        g_Debug.scratch = new CInstance(0, 0, 0, -1, false);
     SValue_SetReal(result, 0);
     // No dialog, no console line, no stop in the debugger while it runs.
     SErrorHost& errors = Code_Error_Host();

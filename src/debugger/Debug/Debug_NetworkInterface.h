@@ -14,22 +14,12 @@ constexpr int32_t DEBUG_CONSOLE_LIMIT = 32766;
 // A variable-length request longer than this is dropped.
 constexpr int32_t DEBUG_MAX_REQUEST = 4 * 1024 * 1024;
 
-// What the debugger reads and changes of the run around it; installed by
-// the runner. Missing entries read as "nothing there".
+// The window pump the pause loop keeps the game alive with: the runner's
+// own, since it also serves the dialogs and takes a quit. Unset, the loop
+// only polls the server.
 struct SDebugHost
 {
-    bool (*isPaused)() = nullptr;
-    void (*setPaused)(bool paused) = nullptr;
     void (*processMessages)() = nullptr;
-    bool (*quitRequested)() = nullptr;  // the window closed or Ctrl+C: the pause loop ends
-    // The instance watches run for: position 0, 0, id 0, object 0, no defaults.
-    CInstance* (*makeScratchInstance)() = nullptr;
-    void (*freeScratchInstance)(CInstance* instance) = nullptr;
-    // Every object in a walk over the object table.
-    void (*forEachObject)(DebugObjectVisitProc visit, void* user) = nullptr;
-    // The game data's string table, which loaded bytecode's text operands index.
-    uint32_t (*stringCount)() = nullptr;
-    const char* (*string)(uint32_t index) = nullptr;
 };
 
 struct SDebugState
@@ -38,7 +28,6 @@ struct SDebugState
     bool consoleForward = false;
     char* consoleText = nullptr;  // made on first use
     int32_t consoleUsed = 0;
-    bool paused = false;  // without a host
     int32_t udpSlot = -1;
     zdSocket* udpSocket = nullptr;  // what the slot held when it was made
     uint8_t bindAddress[4] = {127, 0, 0, 1};
@@ -59,7 +48,8 @@ void Debug_StopServer();
 // The UDP socket slot the server's start takes (kept, unused).
 void DebuggerCreateIPSocket();
 void Debug_Poll();
-// True when it returned for a single step.
+// True when it returned for a single step; false when the game runs on or
+// quits (the window closed, Ctrl+C, the game ended or aborted).
 bool Debug_PauseLoop();
 void Debug_AddConsoleText(const char* text);
 // The buffered console text as a string; the buffer is emptied.

@@ -86,26 +86,6 @@ int32_t Debug_CodeIdOf(const void* bytecode);
 CCode* Debug_FindCode(int32_t id);
 
 // ---- the game-data blob ----
-// One event of an object, as the object part lists it.
-struct SDebugEvent
-{
-    int32_t subtype;
-    const CCode* code;
-};
-// One object as the runtime describes it.
-struct SDebugObject
-{
-    int32_t index = 0;
-    uint32_t flags = 0;  // bit 0 solid, bit 1 visible, bit 2 persistent
-    int32_t sprite = -1;
-    int32_t mask = -1;
-    int32_t depth = 0;
-    int32_t parent = -1;
-    const char* name = nullptr;
-    std::vector<SDebugEvent> events[11];  // the object's own, by event type, in subtype order
-};
-using DebugObjectVisitProc = void (*)(const SDebugObject& object, void* user);
-
 void Debug_WriteCode(CDebugReply* reply);
 void Debug_WriteObjects(CDebugReply* reply);
 void Debug_WriteScripts(CDebugReply* reply);

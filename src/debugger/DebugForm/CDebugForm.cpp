@@ -11,6 +11,16 @@
 #include "core/State/State.h"
 #include "core/Variable/Code_Variable.h"
 #include "debugger/DebugForm/DebugForm.h"
+#include "graphics/Batch/Graphics_Batch.h"
+#include "graphics/Texture/Graphics_DeviceTexture.h"
+#include "platform/dialogs/Dialogs.h"
+#include "runtime/IO/IO_Main.h"
+#include "runtime/IO/IO_Mouse.h"
+#include "runtime/Instance/CInstance.h"
+#include "runtime/Room/CRoom.h"
+#include "runtime/Run/Run_Flags.h"
+#include "runtime/Run/Run_State.h"
+#include "scene/Timing/Timing_Main.h"
 #include "script/Code/CCode.h"
 #include "script/Exec/Code_Execute.h"
 #include "script/VM/VM.h"
@@ -24,15 +34,22 @@ const char* const kLabelPrefix[6] = {"Room Speed: ", "FPS: ", "Num Tex Swaps: ",
 const int32_t kLabelId[6] = {DEBUG_LABEL_ROOM_SPEED, DEBUG_LABEL_FPS,       DEBUG_LABEL_TEX_SWAPS,
                              DEBUG_LABEL_BATCHES,    DEBUG_LABEL_INSTANCES, DEBUG_LABEL_MOUSE_ID};
 const char* const kUnable = "Unable to evaluate";
+constexpr int32_t kKeyControl = 17;
 
-bool Is(bool (*f)())
+bool Running()
 {
-    return f && f();
+    return g_RunState.running != 0;
 }
 
-int32_t Count(int32_t (*f)())
+bool Paused()
 {
-    return f ? f() : 0;
+    return g_RunState.paused != 0;
+}
+
+void Call(void (*command)())
+{
+    if (command)
+        command();
 }
 
 std::string Unsigned(int32_t n)
@@ -130,6 +147,20 @@ SDebugFormHost& DebugForm_Host()
     return g_Host;
 }
 
+void DebugForm_WalkActive(bool (*visit)(CInstance*, void*), void* user)
+{
+    CRoom* room = g_RunState.currentRoom;
+    if (!room)
+        return;
+    for (CInstance* inst = room->m_Active.first; inst;)
+    {
+        CInstance* next = inst->m_pNext;
+        if (!inst->marked && !inst->deactivated && !visit(inst, user))
+            return;
+        inst = next;
+    }
+}
+
 CDebugForm* DebugForm_Get()
 {
     return g_Forms.form.get();
@@ -193,13 +224,12 @@ CDebugForm::~CDebugForm()
     for (CDebugWindow& w : windows)
         w.Destroy();
     view.reset();
-    if (scratch && g_Host.freeScratch)
-        g_Host.freeScratch(scratch);
+    delete scratch;
 }
 
 void CDebugForm::Create()
 {
-    if (Is(g_Host.debugMode))
+    if (g_Runner.debugMode)
     {
         ini = std::make_unique<IniFile>();
         ini->OpenFile("Debug.ini", false);
@@ -209,7 +239,7 @@ void CDebugForm::Create()
     expressionRows = {"Expressions"};
     valueRows.clear();
     watchSelected = 0;
-    fpsChecked = g_Host.overlayFlags && (*g_Host.overlayFlags & DEBUG_FPS_VISIBLE);
+    fpsChecked = (g_Runner.debugOverlayFlags & DEBUG_FPS_VISIBLE) != 0;
     view = DebugWindow_Create(FormSpec(), this);
     if (view)
     {
@@ -254,7 +284,8 @@ void CDebugForm::SetLabel(int32_t slot, int32_t id, const std::string& text)
 
 void CDebugForm::Update()
 {
-    if (!Is(g_Host.running) || !Is(g_Host.roomExists) || !Is(g_Host.debugMode))
+    const CRoom* room = g_RunState.currentRoom;
+    if (!Running() || room == nullptr || !g_Runner.debugMode)
         return;
     if (!loaded)
     {
@@ -263,9 +294,8 @@ void CDebugForm::Update()
     }
     if (shown)
     {
-        const float fps = g_Host.fpsReal ? g_Host.fpsReal() : 0.0f;
-        const int32_t values[5] = {Count(g_Host.roomSpeed), static_cast<int32_t>(fps), Count(g_Host.textureSwaps),
-                                   Count(g_Host.vertexBatches), Count(g_Host.instanceCount)};
+        const int32_t values[5] = {g_RunState.fps, static_cast<int32_t>(g_Timing.fpsReal), GR_Texture_SwapCount(),
+                                   GR_Batch_Count(), room->m_Active.count};
         for (int32_t i = 0; i < 5; ++i)
             SetLabel(i, kLabelId[i], kLabelPrefix[i] + Unsigned(values[i]));
         UpdateMouseId();
@@ -287,19 +317,16 @@ void CDebugForm::RefreshChildren()
 
 void CDebugForm::UpdateMouseId()
 {
-    if (!Is(g_Host.running))
+    if (!Running())
         return;
-    float x = 0, y = 0;
-    if (g_Host.mouseRoom)
-        g_Host.mouseRoom(&x, &y);
+    const float x = static_cast<float>(Window_DeviceMouseX(0)), y = static_cast<float>(Window_DeviceMouseY(0));
     CInstance* found = nullptr;
-    if (g_Host.containsPoint)
-        DebugForm_ForEachActive([&](CInstance* inst) {
-            if (!g_Host.containsPoint(inst, x, y))
-                return true;
-            found = inst;
-            return false;
-        });
+    DebugForm_ForEachActive([&](CInstance* inst) {
+        if (!inst->CollisionPoint(x, y, true))
+            return true;
+        found = inst;
+        return false;
+    });
     std::string text = kLabelPrefix[5];
     if (found)
     {
@@ -307,14 +334,14 @@ void CDebugForm::UpdateMouseId()
         const SBuiltinVariable* v = Variable_BuiltIn_Get(Variable_BuiltIn_Find("mouse_button"));
         if (v && v->getter && scratch)
             v->getter(scratch, 0, &button);
-        if (SValue_AsReal(&button) > 0 && Is(g_Host.ctrlDown))
+        if (SValue_AsReal(&button) > 0 && IO_KeyDown(kKeyControl))
         {
             CDebugWindow* w = FindLocalsWindow(found);
             DebugLocals_Open(*w, found);
             w->Show();
         }
         SValue_Free(&button);
-        text += std::to_string(g_Host.instanceId ? g_Host.instanceId(found) : 0);
+        text += std::to_string(found->id);
     }
     SetLabel(5, DEBUG_LABEL_MOUSE_ID, text);
 }
@@ -327,11 +354,11 @@ void CDebugForm::AddWatch(const std::string& text)
 
 void CDebugForm::ChangeWatch()
 {
-    if (watchSelected < 0 || watchSelected >= static_cast<int32_t>(watches.size()) || !g_Host.inputQuery)
+    if (watchSelected < 0 || watchSelected >= static_cast<int32_t>(watches.size()))
         return;
     std::string text;
     DebugWatch& w = watches[static_cast<size_t>(watchSelected)];
-    if (g_Host.inputQuery("Provide an expression.", "Please type in the expression", w.expression.c_str(), text) &&
+    if (Dialog_InputQuery("Provide an expression.", "Please type in the expression", w.expression.c_str(), text) &&
         !text.empty())
         w.expression = text;
     RefreshWatchList();
@@ -389,7 +416,8 @@ void CDebugForm::RefreshWatchList()
 
 void CDebugForm::EvaluateWatches()
 {
-    const bool dialogs = g_Host.setErrorDialogs ? g_Host.setErrorDialogs(false) : false;
+    const bool dialogs = g_ShowErrorDialog;
+    g_ShowErrorDialog = false;
     const bool wasEvaluating = VM_IsEvaluating();
     const bool errorBefore = g_ErrorOccurred, silentBefore = g_ErrorSilent;
     VM_SetEvaluating(true);
@@ -416,8 +444,7 @@ void CDebugForm::EvaluateWatches()
     g_ErrorOccurred = errorBefore;
     g_ErrorSilent = silentBefore;
     VM_SetEvaluating(wasEvaluating);
-    if (g_Host.setErrorDialogs)
-        g_Host.setErrorDialogs(dialogs);
+    g_ShowErrorDialog = dialogs;
     if (!watches.empty())
         RefreshWatchList();
 }
@@ -447,13 +474,13 @@ void CDebugForm::OnKey(int32_t key, bool, bool repeat)
 
 void CDebugForm::OnCheck(int32_t id, bool checked)
 {
-    if (id != DEBUG_CHECK_FPS || !g_Host.overlayFlags)
+    if (id != DEBUG_CHECK_FPS)
         return;
     fpsChecked = checked;
     if (checked)
-        *g_Host.overlayFlags |= DEBUG_FPS_VISIBLE;
+        g_Runner.debugOverlayFlags |= DEBUG_FPS_VISIBLE;
     else
-        *g_Host.overlayFlags &= ~DEBUG_FPS_VISIBLE;
+        g_Runner.debugOverlayFlags &= ~DEBUG_FPS_VISIBLE;
 }
 
 void CDebugForm::OnCommand(int32_t command)
@@ -476,37 +503,35 @@ void CDebugForm::OnClose()
 
 void CDebugForm::Command(int32_t command)
 {
-    const bool running = Is(g_Host.running), paused = Is(g_Host.paused);
+    const bool running = Running(), paused = Paused();
     std::string text;
     switch (command)
     {
     case DEBUG_CMD_RUN:
-        if (running && paused && g_Host.run)
-            g_Host.run();
+        if (running && paused)
+            Call(g_Host.run);
         break;
     case DEBUG_CMD_PAUSE:
-        if (running && !paused && g_Host.pause)
-            g_Host.pause();
+        if (running && !paused)
+            Call(g_Host.pause);
         break;
     case DEBUG_CMD_STEP:
-        if (running && paused && g_Host.step)
-            g_Host.step();
+        if (running && paused)
+            Call(g_Host.step);
         break;
     case DEBUG_CMD_RESTART:
         if (running)
         {
             Show(false);
-            if (g_Host.restart)
-                g_Host.restart();  // may close this form: nothing of it is touched after
+            Call(g_Host.restart);  // may close this form: nothing of it is touched after
         }
         break;
     case DEBUG_CMD_STOP:
-        if (running && g_Host.stop)
-            g_Host.stop();
+        if (running)
+            Call(g_Host.stop);
         break;
     case DEBUG_CMD_ADD_WATCH:
-        if (g_Host.inputQuery &&
-            g_Host.inputQuery("Provide an expression", "Please type in the expression", "", text) && !text.empty())
+        if (Dialog_InputQuery("Provide an expression", "Please type in the expression", "", text) && !text.empty())
             AddWatch(text);
         Update();
         break;
@@ -518,8 +543,7 @@ void CDebugForm::Command(int32_t command)
     case DEBUG_CMD_CLEAR_WATCHES: ClearWatches(); break;
     case DEBUG_CMD_SHOW_GLOBALS: windows[DEBUG_WINDOW_GLOBALS].Show(); break;
     case DEBUG_CMD_SHOW_LOCALS:
-        if (g_Host.inputQuery && g_Host.inputQuery("Showing Local Variables.",
-                                                   "Please provide the instance id or object name.", "", text))
+        if (Dialog_InputQuery("Showing Local Variables.", "Please provide the instance id or object name.", "", text))
             Debug_OpenLocals(text.c_str(), nullptr);
         break;
     case DEBUG_CMD_SHOW_INSTANCES: windows[DEBUG_WINDOW_INSTANCES].Show(); break;
@@ -535,14 +559,14 @@ void CDebugForm::LoadSettings()
     loaded = true;
     shown = true;
     // Watches run with it as self and other, with or without a Debug.ini.
-    if (!scratch && g_Host.makeScratch)
-        scratch = g_Host.makeScratch();
+    if (!scratch)
+        scratch = new CInstance(0, 0, 0, 0, false);
     if (!ini)
         return;
     const IniKey* fps = ini->FindKey("DebugForm", "FPSVisible");
-    if (fps && fps->value && std::strcmp(fps->value, "false") == 0 && g_Host.overlayFlags)
+    if (fps && fps->value && std::strcmp(fps->value, "false") == 0)
     {
-        *g_Host.overlayFlags &= ~DEBUG_FPS_VISIBLE;
+        g_Runner.debugOverlayFlags &= ~DEBUG_FPS_VISIBLE;
         fpsChecked = false;
         if (view)
             view->SetCheck(false);
@@ -591,12 +615,15 @@ void CDebugForm::Close()
 {
     Show(false);
     shown = false;
-    if (Is(g_Host.paused) && g_Host.resume)
-        g_Host.resume();
+    if (Paused())
+    {
+        g_RunState.paused = 0;
+        g_RunState.running = 1;
+    }
     if (ini)
     {
         char key[32];
-        const bool fps = g_Host.overlayFlags && (*g_Host.overlayFlags & DEBUG_FPS_VISIBLE);
+        const bool fps = (g_Runner.debugOverlayFlags & DEBUG_FPS_VISIBLE) != 0;
         ini->WriteString("DebugForm", "FPSVisible", fps ? "true" : "false");
         int32_t written = 0;
         for (const DebugWatch& w : watches)
@@ -643,9 +670,9 @@ int32_t CDebugForm::CountShownWindows() const
 
 CDebugWindow* CDebugForm::FindLocalsWindow(CInstance* instance)
 {
-    if (instance && g_Host.instanceId)
+    if (instance)
     {
-        const int32_t id = g_Host.instanceId(instance);
+        const int32_t id = instance->id;
         for (int32_t i = DEBUG_WINDOW_LOCALS_FIRST; i < DEBUG_WINDOW_COUNT; ++i)
             if (windows[i].instanceId == id)
                 return &windows[i];

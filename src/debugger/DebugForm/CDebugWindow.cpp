@@ -9,6 +9,9 @@
 #include "core/Variable/CVariableList.h"
 #include "core/Variable/Code_Variable.h"
 #include "debugger/DebugForm/DebugForm.h"
+#include "graphics/Sprite/Sprite.h"
+#include "runtime/Instance/CInstance.h"
+#include "runtime/Object/Object_Main.h"
 
 namespace
 {
@@ -41,11 +44,6 @@ struct SDebugWindowsState
     int32_t instancesSelected = -1;
 };
 TLayerState<SDebugWindowsState> g_Windows(EStateLayer::Debugger, "debug windows");
-
-const SDebugFormHost& Host()
-{
-    return DebugForm_Host();
-}
 
 // The value text of a built-in variable read on an instance; a name the
 // table does not hold reads as 0.
@@ -269,13 +267,12 @@ void DebugGlobals_Refresh(CDebugWindow& window)
 
 void DebugInstances_Refresh(CDebugWindow& window)
 {
-    const SDebugFormHost& h = Host();
     int32_t row = 0;
     char id[16];
     DebugForm_ForEachActive([&](CInstance* inst) {
-        std::snprintf(id, sizeof id, "%d", h.instanceId ? h.instanceId(inst) : 0);
-        const char* object = h.objectName ? h.objectName(inst) : nullptr;
-        const char* sprite = h.spriteName ? h.spriteName(inst) : nullptr;
+        std::snprintf(id, sizeof id, "%d", inst->id);
+        const char* object = Object_Name(inst->object_index);
+        const char* sprite = inst->sprite_index >= 0 ? Sprite_Name(inst->sprite_index) : nullptr;
         window.SetRow(0, row, id);
         window.SetRow(1, row, object ? object : "");
         window.SetRow(2, row, sprite ? sprite : "<undefined>");
@@ -287,9 +284,8 @@ void DebugInstances_Refresh(CDebugWindow& window)
 
 void DebugLocals_Open(CDebugWindow& window, CInstance* instance)
 {
-    const SDebugFormHost& h = Host();
-    window.instanceId = instance && h.instanceId ? h.instanceId(instance) : -1;
-    const char* object = instance && h.objectName ? h.objectName(instance) : nullptr;
+    window.instanceId = instance ? instance->id : -1;
+    const char* object = instance ? Object_Name(instance->object_index) : nullptr;
     if (!object)
         object = "Unknown";
     window.title = "Instance Var: " + std::string(object) + " (" + std::to_string(window.instanceId) + ")";
@@ -315,7 +311,7 @@ void DebugLocals_Refresh(CDebugWindow& window)
         window.SetRow(1, row, text);
         ++row;
     }
-    ListRows(window, Host().variables ? Host().variables(inst) : nullptr, row, text);
+    ListRows(window, inst->GetVariables(), row, text);
     window.Truncate(row);
 }
 
@@ -325,17 +321,16 @@ namespace
 // object of that name.
 CInstance* FindInstance(int32_t id, const char* name)
 {
-    const SDebugFormHost& h = Host();
     CInstance* found = nullptr;
     DebugForm_ForEachActive([&](CInstance* inst) {
         bool match;
         if (name)
         {
-            const char* object = h.objectName ? h.objectName(inst) : nullptr;
+            const char* object = Object_Name(inst->object_index);
             match = object && std::strcmp(object, name) == 0;
         }
         else
-            match = h.instanceId && h.instanceId(inst) == id;
+            match = inst->id == id;
         if (match)
             found = inst;
         return !match;

@@ -51,51 +51,28 @@ constexpr int32_t DEBUG_WINDOW_MESSAGES = 2;
 constexpr int32_t DEBUG_WINDOW_LOCALS_FIRST = 3;
 constexpr int32_t DEBUG_WINDOW_COUNT = 9;
 
-// What the form needs of the running game; the runner installs it. An unset
-// entry answers "nothing there".
+// The frame loop's commands, which the runner above owns (the loop, its
+// pause and its restart live there); an unset entry does nothing.
 struct SDebugFormHost
 {
-    bool (*running)() = nullptr;
-    bool (*paused)() = nullptr;
-    bool (*roomExists)() = nullptr;
-    bool (*debugMode)() = nullptr;
-    void (*run)() = nullptr;      // resume a paused game
-    void (*pause)() = nullptr;
-    void (*step)() = nullptr;     // one step of a paused game
-    void (*restart)() = nullptr;  // the game restarts (the form is closed and made again)
-    void (*stop)() = nullptr;
-    void (*resume)() = nullptr;  // closing the debugger: paused off, running on
-    uint32_t* overlayFlags = nullptr;
-    // The labels' counters.
-    int32_t (*roomSpeed)() = nullptr;  // fps
-    float (*fpsReal)() = nullptr;
-    int32_t (*textureSwaps)() = nullptr;
-    int32_t (*vertexBatches)() = nullptr;
-    int32_t (*instanceCount)() = nullptr;
-    // Instances of the current room's active list, usable ones in list order.
-    void (*forEachActive)(bool (*visit)(CInstance*, void*), void* user) = nullptr;
-    int32_t (*instanceId)(CInstance*) = nullptr;
-    const char* (*objectName)(CInstance*) = nullptr;  // null: none
-    const char* (*spriteName)(CInstance*) = nullptr;  // null: none
-    CVariableList* (*variables)(CInstance*) = nullptr;
-    bool (*containsPoint)(CInstance*, float x, float y) = nullptr;  // precise
-    void (*mouseRoom)(float* x, float* y) = nullptr;                // device 0
-    bool (*ctrlDown)() = nullptr;
-    CInstance* (*makeScratch)() = nullptr;
-    void (*freeScratch)(CInstance*) = nullptr;
-    // Switches the error dialogs; returns the previous setting.
-    bool (*setErrorDialogs)(bool shown) = nullptr;
-    // A text typed into a modal input dialog; false when cancelled.
-    bool (*inputQuery)(const char* caption, const char* prompt, const char* defaultText, std::string& out) = nullptr;
+    void (*run)() = nullptr;      // resume a paused game: the loop starts again
+    void (*pause)() = nullptr;    // the loop stops at the end of its step
+    void (*step)() = nullptr;     // the loop runs one step of a paused game
+    void (*restart)() = nullptr;  // the loop restarts the game (the form is closed and made again)
+    void (*stop)() = nullptr;     // the loop ends the game
 };
 SDebugFormHost& DebugForm_Host();
 
-// Visits the usable active instances in list order until visit returns false.
+// The walk under DebugForm_ForEachActive.
+void DebugForm_WalkActive(bool (*visit)(CInstance*, void*), void* user);
+
+// Visits the usable instances of the current room's active list in list
+// order until visit returns false.
 template <class Visit>
 void DebugForm_ForEachActive(Visit&& visit)
 {
-    if (auto walk = DebugForm_Host().forEachActive)
-        walk([](CInstance* instance, void* user) { return (*static_cast<Visit*>(user))(instance); }, &visit);
+    DebugForm_WalkActive([](CInstance* instance, void* user) { return (*static_cast<Visit*>(user))(instance); },
+                         &visit);
 }
 
 // The display text of a value: integers plainly, reals with the fewest of

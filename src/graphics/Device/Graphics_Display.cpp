@@ -438,7 +438,7 @@ void GR_D3D_DrawScreen()
     g_DeviceState.device->SetPresentSource(direct ? g_DeviceState.screenTexture->surface : nullptr);
     g_DeviceState.screenWidth = g_DeviceState.backBufferWidth;
     g_DeviceState.screenHeight = g_DeviceState.backBufferHeight;
-    DebugOverlay_BeginDraw();
+    DebugText_BeginDraw();
     GR_D3D_ApplyRenderState(12, 0);
     GR_SetInterpolationExt(0, g_DeviceState.interpolationOption);
     if (!direct)
@@ -456,7 +456,7 @@ void GR_D3D_DrawScreen()
         GR_D3D_BlitTexture(g_DeviceState.screenTexture, x1, y1, x2, y2, 0.0f, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu);
     GR_Batch_Flush();
     GR_SetInterpolationExt(0, interpolation);
-    DebugOverlay_EndDraw();
+    DebugText_EndDraw();
     GR_D3D_ApplyRenderState(12, 1);
     g_DeviceState.screenWidth = sw;
     g_DeviceState.screenHeight = sh;

@@ -5,17 +5,20 @@
 
 // The 3D lights follow the view matrix.
 void D3D_OnViewChanged();
-// Frame timing and its frame-rate report belong to the debug overlay above
-// this layer; the runner installs them. An unset entry does nothing.
+// Frame timing and the debug overlay belong to the scene above this layer,
+// yet the device's frame and text drawing must mark them: the runner
+// installs the scene's entries here. An unset entry does nothing.
 struct SFrameTimingHooks
 {
-    void (*init)() = nullptr;
-    void (*beginFrame)() = nullptr;
-    void (*endFrame)(int64_t lastPresent) = nullptr;  // microseconds the previous present took
-    void (*reportFPS)() = nullptr;
-    // Markers of the frame timing overlay around a piece of drawing.
+    void (*init)() = nullptr;        // graphics start reaches up to start the timing and the overlay's font
+    void (*beginFrame)() = nullptr;  // the scene's start reaches up to open the timing frame
+    // The scene's end reaches up to close the timing frame and draw the
+    // overlay (lastPresent: microseconds the previous present took).
+    void (*endFrame)(int64_t lastPresent) = nullptr;
+    void (*reportFPS)() = nullptr;  // graphics end reaches up for the frame-rate report
+    // Text drawing reaches up to mark its time in the frame.
     void (*push)(const char* name, uint32_t colour) = nullptr;
-    void (*pop)() = nullptr;
+    void (*pop)() = nullptr;         // closes what push opened
 };
 SFrameTimingHooks& GR_FrameTimingHooks();
 inline void GR_Timing_Init()
@@ -48,8 +51,8 @@ inline void GR_Timing_Pop()
     if (auto f = GR_FrameTimingHooks().pop)
         f();
 }
-// The debug overlay.
-#include "graphics/DebugOverlay/DebugOverlay.h"
+// Text in the debug font and the 2D state it is drawn in.
+#include "graphics/DebugText/DebugText.h"
 // Sprites skip view culling while a script projection is in force.
 bool Surface_SkipsSpriteCulling();
 void Surface_SetSkipSpriteCulling(bool skip);

@@ -60,12 +60,8 @@ int32_t ServerStep(void* context, zdSocket* c, const uint8_t* p, int32_t n)
         c->m_pReply->InsertBlock(confirm, NETWORK_CONFIRM_SIZE, 0, NETWORK_CONFIRM_SIZE, 0);
         c->Write(c->m_pReply->m_pData, NETWORK_CONFIRM_SIZE);
         c->m_State = SOCKET_STATE_CONNECTED;
-        if (c->m_Debugger)
-        {
-            if (Debug_ServerHooks().onConnect)
-                Debug_ServerHooks().onConnect(c);
-        }
-        else
+        // A debugger client has nothing to do until its first request.
+        if (!c->m_Debugger)
             Network_FireConnectEvent(server->m_SlotId, c->m_SlotId, true);
         return NETWORK_ANSWER_SIZE;
     }

@@ -25,13 +25,14 @@ struct zdSocketSet
     bool Contains(const zdSocket* socket) const;
 };
 
-// What the remote debugger does with its connections; empty until it is
-// installed, when requests are skipped.
+// The remote debugger above this layer serves its own connections, so the
+// server reaches up for them; empty until a debug server starts, when
+// requests are skipped.
 struct SDebugServerHooks
 {
-    void (*onConnect)(zdSocket* connection) = nullptr;
-    void (*onDisconnect)(zdSocket* connection) = nullptr;  // clears breakpoints, ends the pause
-    // Bytes of one request at data (0: wait for the rest).
+    // A debugger client left: the debugger clears its breakpoints and ends the pause.
+    void (*onDisconnect)(zdSocket* connection) = nullptr;
+    // A request reaches the debugger, which answers it; the bytes it used (0: wait for the rest).
     int32_t (*onRequest)(zdSocket* connection, const uint8_t* data, int32_t available) = nullptr;
 };
 SDebugServerHooks& Debug_ServerHooks();

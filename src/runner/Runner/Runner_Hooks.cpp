@@ -47,7 +47,6 @@
 #include "runner/Runner/Runner_DebugHooks.h"
 #include "runner/Runner/Runner_HookCheck.h"
 #include "runner/Runner/Runner_Main.h"
-#include "runner/Runner/Runner_RemoteDebugHost.h"
 #include "runtime/Run/Run_Paths.h"
 #include "runtime/Timeline/Timeline.h"
 #include "script/External/External.h"
@@ -141,18 +140,10 @@ void InstallVMHost()
     host.messageBox = [](const char* text, const char* caption) { Dialog_MessageBox(text, caption, 0); };
 }
 
-// The remote debugger pauses the frame loop and waits with the window alive;
-// a quit ends its wait.
+// The remote debugger's pause loop keeps the window alive with the pump.
 void InstallDebugHost()
 {
-    SDebugHost& host = Debug_Host();
-    host.isPaused = [] { return g_RunState.paused != 0; };
-    host.setPaused = [](bool paused) { g_RunState.paused = paused ? 1 : 0; };
-    host.processMessages = ProcessMessages;
-    host.quitRequested = [] {
-        return g_RunState.running == 0 || g_RunState.newRoom == -100 || g_RunState.newRoom == ROOM_REQUEST_ABORT_CODE;
-    };
-    Runner_InstallRemoteDebugHost(host);
+    Debug_Host().processMessages = ProcessMessages;
 }
 
 // External functions load and run through the platform's foreign calls.

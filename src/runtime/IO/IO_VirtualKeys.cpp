@@ -199,7 +199,7 @@ void IO_DrawVirtualKeys()
     GuiSize(&guiW, &guiH);
     const float sx = guiW > 0 ? static_cast<float>(g_DeviceState.windowClientWidth) / static_cast<float>(guiW) : 1.0f;
     const float sy = guiH > 0 ? static_cast<float>(g_DeviceState.windowClientHeight) / static_cast<float>(guiH) : 1.0f;
-    DebugOverlay_BeginDraw();
+    DebugText_BeginDraw();
     for (const SVirtualKey& k : g_Input.virtualKeys.keys)
     {
         if (!(k.flags & VIRTUAL_KEY_SHOWN))
@@ -217,7 +217,7 @@ void IO_DrawVirtualKeys()
         v[4] = {l, b, 0.5f, kWhite};
         v[5] = {l, t, 0.5f, kWhite};
     }
-    DebugOverlay_EndDraw();
+    DebugText_EndDraw();
 }
 
 void IO_SaveVirtualKeys(IBuffer* buffer)

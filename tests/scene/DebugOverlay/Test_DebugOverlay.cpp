@@ -1,53 +1,61 @@
-// The debug overlay on the software renderer: bars, ticks, the debug font's
-// tab stops, the panel band, and the taps that open and close the panel.
+// The debug overlay on the software renderer: bars, ticks, the rate text,
+// the panel band, the taps that open and close the panel, read from the
+// world's input and run state, and the frame's timing drawn at its end.
 #include <gtest/gtest.h>
 
-#include "../GraphicsTestSupport.h"
-#include "graphics/Batch/Graphics_Batch.h"
-#include "graphics/DebugOverlay/DebugOverlay.h"
+#include "../../graphics/GraphicsTestSupport.h"
+#include "graphics/DebugText/DebugText.h"
 #include "graphics/Device/Graphics_Device.h"
-#include "graphics/Text/Text_BuiltinFont.h"
+#include "runtime/IO/IO_Main.h"
+#include "runtime/Run/Run_Flags.h"
+#include "runtime/Run/Run_State.h"
+#include "scene/DebugOverlay/DebugOverlay.h"
+#include "scene/Timing/Timing_Main.h"
 
+namespace overlaytest
+{
 using namespace gfxtest;
 
-namespace
-{
 constexpr uint32_t kClear = 0xFF000000u;  // 0xAABBGGRR black
 constexpr uint32_t kBlack = 0xFF000000u;  // 0xAARRGGBB
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
-struct SOverlayFake
+uint32_t& Flags()
 {
-    uint32_t flags = 0;
-    bool paused = false, tap = false;
-    int32_t mouseX = 0, mouseY = 0;
-};
-SOverlayFake g_Fake;
+    return g_Runner.debugOverlayFlags;
+}
+
+// The mouse of device 0 at (x, y) in the window for the next step; with a
+// tap, the left button went down and up there.
+void Step(int32_t x, int32_t y, bool tap)
+{
+    IO_OnMouseMove(x, y);
+    if (tap)
+    {
+        IO_OnMouseDown(1, x, y);
+        IO_OnMouseUp(1, x, y);
+    }
+    IO_StartStep();
+}
 
 class DebugOverlayTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        m_Saved = DebugOverlay_Host();
-        g_Fake = SOverlayFake{};
-        SDebugOverlayHost& h = DebugOverlay_Host();
-        h = SDebugOverlayHost{};
-        h.flags = &g_Fake.flags;
-        h.paused = [] { return g_Fake.paused; };
-        h.tapped = [] { return g_Fake.tap; };
-        h.mouseWindow = [](int32_t* x, int32_t* y) { *x = g_Fake.mouseX, *y = g_Fake.mouseY; };
-        DebugOverlay_Taps() = STapMatcher{};
         std::string why;
         if (!EnsureDevice(&why))
             GTEST_SKIP() << "No OpenGL 3.3 context: " << why;
+        IO_Clear();
+        IO_StartStep();  // the first step only takes up the input as it stands
         BeginFrame(kClear);
     }
     void TearDown() override
     {
+        Flags() = 0;
         if (g_DeviceState.inFrame)
             EndFrame();
-        DebugOverlay_Host() = m_Saved;
+        IO_Clear();
     }
     // The first column in rows [y0, y1) whose pixel is not black; -1 when none.
     static int FirstLit(const std::vector<uint32_t>& s, int y0, int y1, int x0 = 0)
@@ -60,18 +68,17 @@ protected:
     }
     std::vector<uint32_t> Draw(void (*draw)())
     {
-        DebugOverlay_BeginDraw();
+        DebugText_BeginDraw();
         draw();
-        DebugOverlay_EndDraw();
+        DebugText_EndDraw();
         return ReadScreen();
     }
-    SDebugOverlayHost m_Saved;
 };
 
 const uint64_t kStart = 5000000;
-const SOverlayBar kBars[] = {
-    {kStart, kStart + 33333, 0xFF0000FFu},         // red, to half the width
-    {kStart + 16667, kStart + 20000, 0xFF00FF00u},  // green, drawn over it
+const STimingMarker kBars[] = {
+    {kStart, kStart + 33333, 0xFF0000FFu, "red"},            // to half the width
+    {kStart + 16667, kStart + 20000, 0xFF00FF00u, "green"},  // drawn over it
 };
 
 TEST_F(DebugOverlayTest, BarsSpanTheirTimesAndTicksMarkQuarters)
@@ -97,51 +104,49 @@ TEST_F(DebugOverlayTest, BarsSpanTheirTimesAndTicksMarkQuarters)
 
 TEST_F(DebugOverlayTest, NoBarsWhilePaused)
 {
-    g_Fake.paused = true;
+    g_RunState.paused = 1;
     auto s = Draw([] { DebugOverlay_DrawTimingBars(kBars, 2, kStart); });
     EXPECT_EQ(FirstLit(s, 0, 30), -1);
 }
 
-TEST_F(DebugOverlayTest, TabsMoveThePenToMultiplesOf64)
-{
-    struct SCase
-    {
-        const char* text;
-        int from;  // where the last glyph starts
-    };
-    // A tab at a stop stays there; bytes without a glyph draw nothing and
-    // leave the pen where it is.
-    const SCase cases[] = {{"A", 0},          {"\tA", 0},           {"AB\tA", 64},
-                           {"A\t\tA", 64},    {"A\t\x01\x90\tA", 64}, {"AB\t\x7f\tA", 128}};
-    for (const SCase& c : cases)
-    {
-        BeginFrame(kClear);
-        DebugOverlay_BeginDraw();
-        DebugOverlay_DrawText(0, 40, 1, 1, 0xFFFFFFFFu, c.text, 100);
-        DebugOverlay_EndDraw();
-        auto s = ReadScreen();
-        const int last = FirstLit(s, 40, 60, c.from > 0 ? c.from - 8 : 0);
-        const uint8_t* glyph = BuiltinFont_Records() + ('A' - 32) * 4;
-        EXPECT_GE(last, c.from) << c.text;
-        EXPECT_LT(last, c.from + glyph[2]) << c.text;
-        EndFrame();
-    }
-}
-
 TEST_F(DebugOverlayTest, FrameRateTextIsOutlinedWhiteAtTheTopLeft)
 {
-    g_Fake.flags = DEBUG_OVERLAY_FPS;
-    DebugOverlay_EndFrame(kBars, 2, kStart, 60);
+    Flags() = DEBUG_OVERLAY_FPS;
+    DebugOverlay_Draw(kBars, 2, kStart, 60);
     auto s = ReadScreen();
     int white = 0;
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 40; ++x)
             white += Pixel(s, x, y) == kWhite;
     EXPECT_GT(white, 10);
-    g_Fake.flags = 0;
+    Flags() = 0;
     BeginFrame(kClear);
-    DebugOverlay_EndFrame(kBars, 2, kStart, 60);
+    DebugOverlay_Draw(kBars, 2, kStart, 60);
     EXPECT_EQ(FirstLit(ReadScreen(), 0, 100), -1);
+}
+
+// The scene's end closes the frame's timing and draws its markers: the
+// total from the frame's start, and a marker pushed inside it.
+TEST_F(DebugOverlayTest, TheScenesEndDrawsTheFramesMarkers)
+{
+    static uint64_t s_Now;
+    Timing_Hooks().clock = [] { return s_Now; };
+    Flags() = DEBUG_OVERLAY_FPS;
+    s_Now = kStart;
+    DebugOverlay_BeginFrame();
+    s_Now = kStart + 16667;
+    Timing_Push("Draw", 0xFF00FF00u);
+    s_Now = kStart + 20000;
+    Timing_Pop();
+    s_Now = kStart + 33333;
+    DebugOverlay_EndFrame(0);
+    Timing_Hooks().clock = nullptr;
+    auto s = ReadScreen();
+    EXPECT_EQ(g_Timing.rate, 30);
+    // Below the rate text: the total in dark red, the marker over it.
+    EXPECT_EQ(Pixel(s, 100, 18), 0xFF800000u);
+    EXPECT_EQ(Pixel(s, 170, 18), 0xFF00FF00u);
+    EXPECT_EQ(Pixel(s, 322, 18), kBlack);
 }
 
 TEST_F(DebugOverlayTest, PanelDarkensTheTopHundredRows)
@@ -157,58 +162,53 @@ TEST_F(DebugOverlayTest, PanelDarkensTheTopHundredRows)
 
 TEST_F(DebugOverlayTest, ATapOnCloseHidesThePanelAndItsButton)
 {
-    g_Fake.flags = DEBUG_OVERLAY_PANEL | DEBUG_OVERLAY_FPS_BUTTON | DEBUG_OVERLAY_FPS;
-    g_Fake.mouseX = 640 - 50;
-    g_Fake.mouseY = 88;
+    Flags() = DEBUG_OVERLAY_PANEL | DEBUG_OVERLAY_FPS_BUTTON | DEBUG_OVERLAY_FPS;
+    Step(640 - 50, 88, false);
     DebugOverlay_HandleInput();  // no tap yet
-    EXPECT_EQ(g_Fake.flags, DEBUG_OVERLAY_PANEL | DEBUG_OVERLAY_FPS_BUTTON | DEBUG_OVERLAY_FPS);
-    g_Fake.tap = true;
+    EXPECT_EQ(Flags(), DEBUG_OVERLAY_PANEL | DEBUG_OVERLAY_FPS_BUTTON | DEBUG_OVERLAY_FPS);
+    Step(640 - 50, 88, true);
     DebugOverlay_HandleInput();
-    EXPECT_EQ(g_Fake.flags, DEBUG_OVERLAY_FPS);
+    EXPECT_EQ(Flags(), DEBUG_OVERLAY_FPS);
 }
 
 TEST_F(DebugOverlayTest, TheFpsButtonFlipsTheFrameRate)
 {
-    g_Fake.flags = DEBUG_OVERLAY_PANEL | DEBUG_OVERLAY_FPS_BUTTON;
-    g_Fake.mouseX = 20;
-    g_Fake.mouseY = 15;
-    g_Fake.tap = true;
+    Flags() = DEBUG_OVERLAY_PANEL | DEBUG_OVERLAY_FPS_BUTTON;
+    Step(20, 15, true);
     DebugOverlay_HandleInput();
-    EXPECT_EQ(g_Fake.flags & DEBUG_OVERLAY_FPS, DEBUG_OVERLAY_FPS);
+    EXPECT_EQ(Flags() & DEBUG_OVERLAY_FPS, DEBUG_OVERLAY_FPS);
+    Step(20, 15, true);
     DebugOverlay_HandleInput();
-    EXPECT_EQ(g_Fake.flags & DEBUG_OVERLAY_FPS, 0u);
+    EXPECT_EQ(Flags() & DEBUG_OVERLAY_FPS, 0u);
 }
 
-// Taps in the middle of a table's cells, on the 640 x 480 screen.
+// A tap in the middle of a table's cell, on the 640 x 480 screen.
 void TapCell(uint32_t entry)
 {
-    g_Fake.mouseX = static_cast<int32_t>((entry & 0xFF) * 64 + 32);
-    g_Fake.mouseY = static_cast<int32_t>(((entry >> 8) & 0xFF) * 48 + 24);
+    Step(static_cast<int32_t>((entry & 0xFF) * 64 + 32), static_cast<int32_t>(((entry >> 8) & 0xFF) * 48 + 24), true);
     DebugOverlay_HandleInput();
 }
 
 TEST_F(DebugOverlayTest, TheTapSequencesOpenThePanelAndThenItsButton)
 {
-    g_Fake.tap = true;
     for (int i = 0; i < 6; ++i)
         TapCell(DEBUG_OVERLAY_PANEL_TAPS[i]);
-    EXPECT_EQ(g_Fake.flags, 0u);
+    EXPECT_EQ(Flags(), 0u);
     TapCell(DEBUG_OVERLAY_PANEL_TAPS[6]);
-    EXPECT_EQ(g_Fake.flags, DEBUG_OVERLAY_PANEL);
+    EXPECT_EQ(Flags(), DEBUG_OVERLAY_PANEL);
     for (uint32_t entry : DEBUG_OVERLAY_FPS_TAPS)
         TapCell(entry);
-    EXPECT_EQ(g_Fake.flags, DEBUG_OVERLAY_PANEL | DEBUG_OVERLAY_FPS_BUTTON);
+    EXPECT_EQ(Flags(), DEBUG_OVERLAY_PANEL | DEBUG_OVERLAY_FPS_BUTTON);
 }
 
 TEST_F(DebugOverlayTest, AWrongTapStartsTheSequenceOverWithoutCountingItself)
 {
-    g_Fake.tap = true;
     int32_t& step = DebugOverlay_Taps().step;
     TapCell(DEBUG_OVERLAY_PANEL_TAPS[0]);
     TapCell(DEBUG_OVERLAY_PANEL_TAPS[1]);
     EXPECT_EQ(step, 2);
     // A tap off the grid neither advances nor resets.
-    g_Fake.mouseX = 640;
+    Step(640, 24, true);
     DebugOverlay_HandleInput();
     EXPECT_EQ(step, 2);
     // The table's first cell, out of turn: a mismatch, and not a new first tap.
@@ -217,4 +217,4 @@ TEST_F(DebugOverlayTest, AWrongTapStartsTheSequenceOverWithoutCountingItself)
     TapCell(DEBUG_OVERLAY_PANEL_TAPS[0]);
     EXPECT_EQ(step, 1);
 }
-}  // namespace
+}  // namespace overlaytest
