@@ -14,11 +14,12 @@ constexpr int32_t DEBUG_CONSOLE_LIMIT = 32766;
 // A variable-length request longer than this is dropped.
 constexpr int32_t DEBUG_MAX_REQUEST = 4 * 1024 * 1024;
 
-// The window pump the pause loop keeps the game alive with: the runner's
-// own, since it also serves the dialogs and takes a quit. Unset, the loop
-// only polls the server.
+// What the pause loop needs of the runner above; unset, the loop only polls
+// the server.
 struct SDebugHost
 {
+    // The runner's window pump keeps the game alive while stopped (it also
+    // serves the dialogs and takes a quit).
     void (*processMessages)() = nullptr;
 };
 
