@@ -37,8 +37,9 @@ TEST(MemoryTotal, SurfacesBuffersAndGridsShareOneTotal)
                   "game_end();";
     const std::string path = dir / "game.win";
     WriteSourceGame(path, game);
+    // Two 1 GB buffers: a sanitizer build maps shadow for each, slow on a busy machine.
     RunResult r = RunProgram({BuiltProgram("tessary"), "-game", path, "-noaudio", "-noerrors"}, dir.Path(),
-                             {"XDG_DATA_HOME=" + dir.Path()});
+                             {"XDG_DATA_HOME=" + dir.Path()}, 300);
     ASSERT_EQ(r.exitStatus, 0) << r.output;
     ASSERT_EQ(Number(r.output, "buffers: "), 1) << r.output;
     // 16 MB a surface: what the two buffers leave of the total, at most.

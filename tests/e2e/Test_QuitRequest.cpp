@@ -40,8 +40,13 @@ bool Contains(const std::string& text, const std::string& what)
 }
 
 // Generous: the game ends in well under a second; the bound only keeps a
-// game that never ends from holding the suite.
+// game that never ends from holding the suite. A sanitizer build's exit
+// scans the whole heap for leaks, seconds more on a busy machine.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kEndSeconds = 40;
+#else
 constexpr int kEndSeconds = 10;
+#endif
 
 struct SBusyCase
 {

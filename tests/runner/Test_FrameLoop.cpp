@@ -569,7 +569,9 @@ TEST_P(ObjectDeletedElsewhere, LeavesNoInstancePointingAtIt)
                 rungame::g_Handlers[code] = [](CInstance*, CInstance*) { Object_Delete(a); };
                 r0.creationCode = code;
                 Start();
-                std::exit(Object_Exists(a) ? 1 : 0);
+                bool gone = !Object_Exists(a);
+                Run_EndGame();  // frees the deleted object, as every end of a game does
+                std::exit(gone ? 0 : 1);
             }
             r0.persistent = 1;
             Place(r0, a, 10, 10, 100001);
