@@ -80,8 +80,13 @@ function(tq_test_folder label dir)
   # The same program run whole as one process: every test must pass after
   # the ones before it, not only alone.
   add_test(NAME whole.${target} COMMAND ${target} --gtest_brief=1)
-  # The longest tests of all: started first.
-  set_tests_properties(whole.${target} PROPERTIES LABELS "whole;${label}" TIMEOUT 1500 COST 1000)
+  # The longest tests of all: started first. A sanitizer build runs the X
+  # sessions several times slower.
+  set(whole_timeout 1500)
+  if(SANITIZE)
+    set(whole_timeout 4500)
+  endif()
+  set_tests_properties(whole.${target} PROPERTIES LABELS "whole;${label}" TIMEOUT ${whole_timeout} COST 1000)
 endfunction()
 
 # tq_bench(file): one Google Benchmark program per file in bench/.

@@ -25,7 +25,10 @@ struct SSeen
 };
 
 // Focuses the dialog, types and presses Enter; if that went nowhere, Escape
-// a while later so the test fails instead of waiting forever.
+// a while later so the test fails instead of waiting forever. xdotool binds
+// each letter the keyboard lacks to a spare key and takes the binding back
+// half the delay after the release: the delay gives a busy dialog time to
+// read the key before its binding goes.
 void OnShown(IDialogWindow& w, void* user)
 {
     auto* seen = static_cast<SSeen*>(user);
@@ -34,7 +37,7 @@ void OnShown(IDialogWindow& w, void* user)
     seen->hasOk = w.HasButton(DIALOG_OK);
     seen->hasCancel = w.HasButton(DIALOG_CANCEL);
     std::string script = "xdotool search --sync --name '^" + seen->caption +
-                         "$' windowfocus --sync key ctrl+a BackSpace type --delay 40 '" +
+                         "$' windowfocus --sync key ctrl+a BackSpace type --delay 300 '" +
                          std::string(kTyped) + "'; xdotool key Return; sleep 20; xdotool key Escape";
     seen->typist = fork();
     if (seen->typist == 0)
