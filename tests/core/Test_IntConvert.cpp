@@ -20,6 +20,9 @@ TEST(IntConvert, RealToInt)
         {2147483647.9, 2147483647, INT32_MIN}, {-2147483648.9, INT32_MIN, INT32_MIN},
         {3e9, INT32_MIN, INT32_MIN},   {-3e9, INT32_MIN, INT32_MIN}, {nan, INT32_MIN, INT32_MIN},
         {inf, INT32_MIN, INT32_MIN},
+        // whole numbers at the ends of the range
+        {7.0, 7, 7},          {-0.0, 0, 0},          {2147483647.0, 2147483647, 2147483647},
+        {-2147483648.0, INT32_MIN, INT32_MIN}, {2147483648.0, INT32_MIN, INT32_MIN},
     };
     for (const Case& c : cases)
     {

@@ -102,6 +102,15 @@ SValue* DS_GrowSlots(SValue* values, int32_t oldCapacity, int32_t newCapacity)
 {
     if (newCapacity <= oldCapacity)
         return values;
+    std::vector<SValue*>& spare = g_DataStructures.spareSlots;
+    if (values == nullptr && newCapacity == DS_SPARE_SLOTS && !spare.empty())
+    {
+        SValue* block = spare.back();
+        spare.pop_back();
+        for (int32_t i = 0; i < newCapacity; ++i)
+            block[i] = DS_ZeroValue();
+        return block;
+    }
     SValue* grown = static_cast<SValue*>(MEM_REALLOC(values, sizeof(SValue) * static_cast<size_t>(newCapacity)));
     for (int32_t i = oldCapacity; i < newCapacity; ++i)
         grown[i] = DS_ZeroValue();
@@ -116,8 +125,26 @@ void DS_FreeSlots(SValue* values, int32_t n)
     if (values == nullptr)
         return;
     for (int32_t i = 0; i < n; ++i)
-        SValue_Free(&values[i]);
+        if (!SValue_IsReal(&values[i]))
+            SValue_Free(&values[i]);
+    // A container's first block waits for the next container made: a
+    // program that makes and drops thousands of small lists then leaves the
+    // C heap alone.
+    std::vector<SValue*>& spare = g_DataStructures.spareSlots;
+    if (MemoryManager::GetSize(values) == sizeof(SValue) * DS_SPARE_SLOTS && spare.size() < DS_SPARE_MOST)
+    {
+        spare.push_back(values);
+        return;
+    }
     MEM_FREE(values);
+}
+
+void DS_FreeSpareSlots()
+{
+    for (SValue* block : g_DataStructures.spareSlots)
+        MEM_FREE(block);
+    g_DataStructures.spareSlots.clear();
+    g_DataStructures.spareSlots.shrink_to_fit();
 }
 
 void DS_MoveValue(SValue* to, SValue* from)

@@ -40,8 +40,13 @@ inline int32_t DS_GrowStep(int32_t capacity)
 {
     return capacity >= 128 ? capacity / 8 : 16;
 }
-// Releases the values of the first n slots and frees the array.
+// Releases the values of the first n slots and frees the array. Arrays of
+// DS_SPARE_SLOTS slots (a container's first) are kept, up to DS_SPARE_MOST
+// of them (4 MB), for the next container's first grow; DS_FreeSpareSlots frees them.
+constexpr int32_t DS_SPARE_SLOTS = 16;
+constexpr size_t DS_SPARE_MOST = 16384;
 void DS_FreeSlots(SValue* values, int32_t n);
+void DS_FreeSpareSlots();
 // Moves a value bitwise from one slot to another (the source is left real 0).
 void DS_MoveValue(SValue* to, SValue* from);
 void DS_SwapValues(SValue* a, SValue* b);

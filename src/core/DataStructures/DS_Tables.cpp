@@ -6,6 +6,7 @@
 #include "core/DataStructures/CDS_Priority.h"
 #include "core/DataStructures/CDS_Queue.h"
 #include "core/DataStructures/CDS_Stack.h"
+#include "core/DataStructures/DS_Common.h"
 
 TLayerState<SDataStructureState> g_DataStructures(EStateLayer::Core, "data structures");
 
@@ -19,6 +20,7 @@ CDS_HandleTable<CDS_Grid>& DS_GridTable = g_DataStructures.grids;
 void SDataStructureState::Reset()
 {
     DS_DestroyAllTables();
+    DS_FreeSpareSlots();
     precision = 1e-08;
 }
 

@@ -11,6 +11,7 @@
 
 #include "core/Memory/MemoryManager.h"
 #include "core/State/State.h"
+#include "core/Value/SValue.h"
 
 template <typename T>
 class CDS_HandleTable
@@ -109,6 +110,8 @@ struct SDataStructureState
     CDS_HandleTable<CDS_Map> maps;
     CDS_HandleTable<CDS_Grid> grids;
     double precision = 1e-08;
+    // Emptied first slot arrays waiting for reuse (DS_FreeSlots).
+    std::vector<SValue*> spareSlots;
     void Reset();
 };
 extern TLayerState<SDataStructureState> g_DataStructures;

@@ -17,6 +17,13 @@ inline int32_t Real_ToInt32(double r)
 // Nearest integer, halves to even, then as Real_ToInt32.
 inline int32_t Real_RoundToInt32(double r)
 {
+    // Whole numbers (handles, indices) need no rounding call.
+    if (r > -2147483649.0 && r < 2147483648.0)
+    {
+        int32_t whole = static_cast<int32_t>(r);
+        if (static_cast<double>(whole) == r)
+            return whole;
+    }
     return Real_ToInt32(std::nearbyint(r));
 }
 
