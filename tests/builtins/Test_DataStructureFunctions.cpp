@@ -191,6 +191,43 @@ TEST_F(DsFunctions, QueuesAndStacksKeepTheirOrder)
     EXPECT_EQ(R("ds_stack_size", {copy}), 2);
 }
 
+// A slot array given up by one container and taken by the next starts as
+// real 0 in every slot, whatever the last owner left in it: a queue's
+// record, which holds all its slots, reads as that of a queue made on a
+// fresh array.
+TEST_F(DsFunctions, ArraysTakenAgainStartEmpty)
+{
+    DS_FreeSpareSlots();
+    double fresh = R("ds_queue_create", {});
+    R("ds_queue_enqueue", {fresh, 5});
+    std::string record = CallArgs("ds_queue_write", {fresh}).text;
+    R("ds_queue_destroy", {fresh});
+    struct Giver
+    {
+        const char* create;
+        const char* add;
+        const char* destroy;
+        Arg value;
+    };
+    const Giver givers[] = {
+        {"ds_queue_create", "ds_queue_enqueue", "ds_queue_destroy", Arg(7)},
+        {"ds_stack_create", "ds_stack_push", "ds_stack_destroy", Arg("stale")},
+        {"ds_list_create", "ds_list_add", "ds_list_destroy", Arg(9)},
+        {"ds_priority_create", "ds_priority_add", "ds_priority_destroy", Arg(3)},
+    };
+    for (const Giver& g : givers)
+    {
+        double old = R(g.create, {});
+        for (int i = 0; i < 16; ++i)
+            R(g.add, {old, g.value, i});
+        R(g.destroy, {old});
+        double q = R("ds_queue_create", {});
+        R("ds_queue_enqueue", {q, 5});
+        EXPECT_EQ(CallArgs("ds_queue_write", {q}).text, record) << g.create;
+        R("ds_queue_destroy", {q});
+    }
+}
+
 TEST_F(DsFunctions, PriorityQueuesFindTheFirstOfEqualPriorities)
 {
     double p = R("ds_priority_create", {});
