@@ -38,10 +38,6 @@ void SDebugState::Reset()
 
 namespace
 {
-uint32_t Word(const uint8_t* p)
-{
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
 
 // Nobody is left to answer a stop: the game runs on.
 void OnDisconnect(zdSocket*)
@@ -70,7 +66,7 @@ void PauseLoopForVM()
 bool BeginItems(CDebugReply* reply, uint32_t command, const uint8_t* request, int32_t length, int32_t itemSize,
                 uint32_t* count)
 {
-    *count = Word(request + 16);
+    *count = Network_Word(request + 16);
     if (*count > static_cast<uint32_t>((length - 20) / itemSize))
         return false;
     reply->U32(NETWORK_REQUEST_MAGIC);
@@ -96,7 +92,7 @@ void SendArrayValues(zdSocket* connection, const uint8_t* request, int32_t lengt
         return;
     for (uint32_t i = 0; i < count; ++i)
     {
-        uint32_t handle = Word(request + 20 + 4 * i);
+        uint32_t handle = Network_Word(request + 20 + 4 * i);
         reply.U32(handle);
         SArray* array = g_Debug.arrays.Find(handle);
         reply.U32(array ? static_cast<uint32_t>(array->rowCount) : 0);
@@ -120,7 +116,7 @@ void SendInstanceData(zdSocket* connection, const uint8_t* request, int32_t leng
     CInstance* (*find)(int32_t) = Code_Exec_Host().findById;
     for (uint32_t i = 0; i < count; ++i)
     {
-        uint32_t id = Word(request + 20 + 4 * i);
+        uint32_t id = Network_Word(request + 20 + 4 * i);
         CInstance* instance = find ? find(static_cast<int32_t>(id)) : nullptr;
         if (instance == nullptr)
         {
@@ -147,7 +143,7 @@ void SendWatchValues(zdSocket* connection, const uint8_t* request, int32_t lengt
     {
         if (length - at < 4)
             break;
-        uint32_t watch = Word(request + at);
+        uint32_t watch = Network_Word(request + at);
         at += 4;
         char* text = Debug_ReadString(request, length, &at);
         if (text == nullptr)
@@ -376,14 +372,14 @@ int32_t Debug_HandleRequest(zdSocket* connection, const uint8_t* data, int32_t a
 {
     if (available < 12)
         return 0;
-    if (Word(data + 4) != NETWORK_REQUEST_SIZE)
+    if (Network_Word(data + 4) != NETWORK_REQUEST_SIZE)
         return available;  // not a request: dropped
-    uint32_t command = Word(data + 8);
+    uint32_t command = Network_Word(data + 8);
     if (command == 7 || command == 9 || command == 11)
     {
         if (available < 16)
             return 0;
-        uint32_t length = Word(data + 12);
+        uint32_t length = Network_Word(data + 12);
         if (length > static_cast<uint32_t>(DEBUG_MAX_REQUEST))
             return available;
         if (length < 20)
@@ -423,7 +419,7 @@ int32_t Debug_HandleRequest(zdSocket* connection, const uint8_t* data, int32_t a
     case 5: Debug_Step(false); break;
     case 6: Debug_Step(true); break;
     case 8:
-        Debug_SetBreakpoint(static_cast<int32_t>(Word(data + 12)), static_cast<int32_t>(Word(data + 20)),
+        Debug_SetBreakpoint(static_cast<int32_t>(Network_Word(data + 12)), static_cast<int32_t>(Network_Word(data + 20)),
                             data[16] != 0);
         break;
     case 10: SendCallStack(connection); break;

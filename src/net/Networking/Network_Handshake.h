@@ -29,3 +29,16 @@ constexpr uint32_t NETWORK_FRAME_HEADER = 12;
 // Debugger request: magic, 44, command, length, ...
 constexpr uint32_t NETWORK_REQUEST_MAGIC = 0xBE11C0DEu;
 constexpr uint32_t NETWORK_REQUEST_SIZE = 44;
+
+// The frame's words travel least significant byte first.
+inline uint32_t Network_Word(const uint8_t* p)
+{
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+inline void Network_PutWord(uint8_t* p, uint32_t v)
+{
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+    p[2] = static_cast<uint8_t>(v >> 16);
+    p[3] = static_cast<uint8_t>(v >> 24);
+}

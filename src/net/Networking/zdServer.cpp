@@ -12,18 +12,6 @@ namespace
 {
 SDebugServerHooks g_DebugServerHooks;
 
-uint32_t Word(const uint8_t* p)
-{
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-void PutWord(uint8_t* p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
-
 // Walk results beyond a byte count.
 constexpr int32_t WALK_CLOSE = -1;   // treat as a disconnection
 constexpr int32_t WALK_REJECT = -2;  // a wrong answer: drop without an event
@@ -32,7 +20,7 @@ bool MatchesPrefix(const uint8_t* p, int32_t n, const uint32_t* words, int32_t w
 {
     uint8_t expected[16];
     for (int32_t i = 0; i < wordCount; ++i)
-        PutWord(expected + 4 * i, words[i]);
+        Network_PutWord(expected + 4 * i, words[i]);
     int32_t m = n < 4 * wordCount ? n : 4 * wordCount;
     return std::memcmp(p, expected, static_cast<size_t>(m)) == 0;
 }
@@ -54,9 +42,9 @@ int32_t ServerStep(void* context, zdSocket* c, const uint8_t* p, int32_t n)
         }
         c->m_pReply->Seek(0, 0);
         uint8_t confirm[NETWORK_CONFIRM_SIZE];
-        PutWord(confirm, NETWORK_CONFIRM_1);
-        PutWord(confirm + 4, NETWORK_CONFIRM_2);
-        PutWord(confirm + 8, NETWORK_CONFIRM_SIZE);
+        Network_PutWord(confirm, NETWORK_CONFIRM_1);
+        Network_PutWord(confirm + 4, NETWORK_CONFIRM_2);
+        Network_PutWord(confirm + 8, NETWORK_CONFIRM_SIZE);
         c->m_pReply->InsertBlock(confirm, NETWORK_CONFIRM_SIZE, 0, NETWORK_CONFIRM_SIZE, 0);
         c->Write(c->m_pReply->m_pData, NETWORK_CONFIRM_SIZE);
         c->m_State = SOCKET_STATE_CONNECTED;
@@ -67,7 +55,7 @@ int32_t ServerStep(void* context, zdSocket* c, const uint8_t* p, int32_t n)
     }
     if (c->m_Debugger)
     {
-        if (n >= 4 && Word(p) == NETWORK_REQUEST_MAGIC && Debug_ServerHooks().onRequest)
+        if (n >= 4 && Network_Word(p) == NETWORK_REQUEST_MAGIC && Debug_ServerHooks().onRequest)
             return Debug_ServerHooks().onRequest(c, p, n);
         if (n < 8)
         {
@@ -75,7 +63,7 @@ int32_t ServerStep(void* context, zdSocket* c, const uint8_t* p, int32_t n)
             if (MatchesPrefix(p, n, request, 2))
                 return 0;
         }
-        if (n >= 8 && Word(p) == NETWORK_REQUEST_MAGIC && Word(p + 4) == NETWORK_REQUEST_SIZE)
+        if (n >= 8 && Network_Word(p) == NETWORK_REQUEST_MAGIC && Network_Word(p + 4) == NETWORK_REQUEST_SIZE)
         {
             if (n < static_cast<int32_t>(NETWORK_REQUEST_SIZE))
                 return 0;
@@ -91,12 +79,12 @@ int32_t ServerStep(void* context, zdSocket* c, const uint8_t* p, int32_t n)
         c->DispatchBlock(p, n);
         return n;
     }
-    if (Word(p) != NETWORK_FRAME_MAGIC || Word(p + 4) != NETWORK_FRAME_HEADER)
+    if (Network_Word(p) != NETWORK_FRAME_MAGIC || Network_Word(p + 4) != NETWORK_FRAME_HEADER)
     {
         c->DispatchBlock(p, n);
         return n;
     }
-    uint32_t length = Word(p + 8);
+    uint32_t length = Network_Word(p + 8);
     if (length > static_cast<uint32_t>(NETWORK_MAX_FRAME))
         return WALK_CLOSE;
     int32_t whole = 12 + static_cast<int32_t>(length);

@@ -15,18 +15,6 @@ SSocketModule g_SocketModule;
 
 namespace
 {
-uint32_t Word(const uint8_t* p)
-{
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-void PutWord(uint8_t* p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
-
 // The frame header's first two words as they travel.
 const uint8_t kFrameStart[8] = {0xDE, 0xC0, 0xAD, 0xDE, 12, 0, 0, 0};
 
@@ -37,7 +25,7 @@ bool FramePrefix(const uint8_t* p, int32_t n)
 }
 bool FrameHeader(const uint8_t* p, int32_t n)
 {
-    return n >= 12 && Word(p) == NETWORK_FRAME_MAGIC && Word(p + 4) == NETWORK_FRAME_HEADER;
+    return n >= 12 && Network_Word(p) == NETWORK_FRAME_MAGIC && Network_Word(p + 4) == NETWORK_FRAME_HEADER;
 }
 
 // The client's walk: frames and raw blocks, a frame's payload one event.
@@ -55,7 +43,7 @@ int32_t ClientStep(void*, zdSocket* s, const uint8_t* p, int32_t n)
         s->Deliver(p, n);
         return n;
     }
-    uint32_t length = Word(p + 8);
+    uint32_t length = Network_Word(p + 8);
     if (length > static_cast<uint32_t>(NETWORK_MAX_FRAME))
         return -1;
     int32_t whole = 12 + static_cast<int32_t>(length);
@@ -393,9 +381,9 @@ int32_t zdSocket::FramePacket(const void* data, int32_t length)
     }
     if (length > 0)
         std::memcpy(m_pSendArea + 12, data, static_cast<size_t>(length));
-    PutWord(m_pSendArea, NETWORK_FRAME_MAGIC);
-    PutWord(m_pSendArea + 4, NETWORK_FRAME_HEADER);
-    PutWord(m_pSendArea + 8, static_cast<uint32_t>(length));
+    Network_PutWord(m_pSendArea, NETWORK_FRAME_MAGIC);
+    Network_PutWord(m_pSendArea + 4, NETWORK_FRAME_HEADER);
+    Network_PutWord(m_pSendArea + 8, static_cast<uint32_t>(length));
     return whole;
 }
 
@@ -468,9 +456,9 @@ void zdSocket::DispatchBlock(const uint8_t* data, int32_t count)
         const uint8_t* piece = p;
         int32_t size = left;
         // A frame whose length runs past the block is delivered raw.
-        if (FrameHeader(p, left) && Word(p + 8) <= static_cast<uint32_t>(left - 12))
+        if (FrameHeader(p, left) && Network_Word(p + 8) <= static_cast<uint32_t>(left - 12))
         {
-            size = static_cast<int32_t>(Word(p + 8));
+            size = static_cast<int32_t>(Network_Word(p + 8));
             piece = p + 12;
             advance = size + 12;
         }
@@ -635,18 +623,18 @@ int32_t zdSocket::AdvanceConnect()
                 std::strcmp(reinterpret_cast<char*>(m_Hand), NETWORK_GREETING) != 0)
                 return FailHandshake();
             uint8_t answer[NETWORK_ANSWER_SIZE];
-            PutWord(answer, NETWORK_ANSWER_1);
-            PutWord(answer + 4, NETWORK_ANSWER_2);
-            PutWord(answer + 8, NETWORK_ANSWER_SIZE);
-            PutWord(answer + 12, 0);
+            Network_PutWord(answer, NETWORK_ANSWER_1);
+            Network_PutWord(answer + 4, NETWORK_ANSWER_2);
+            Network_PutWord(answer + 8, NETWORK_ANSWER_SIZE);
+            Network_PutWord(answer + 12, 0);
             // A fresh connection's send buffer takes 16 bytes whole.
             if (NetSocket_Send(m_Socket, answer, NETWORK_ANSWER_SIZE) != NETWORK_ANSWER_SIZE)
                 return FailHandshake();
             m_Connecting = CONNECT_CONFIRM;
             continue;
         }
-        if (Word(m_Hand) != NETWORK_CONFIRM_1 || Word(m_Hand + 4) != NETWORK_CONFIRM_2 ||
-            Word(m_Hand + 8) != NETWORK_CONFIRM_SIZE)
+        if (Network_Word(m_Hand) != NETWORK_CONFIRM_1 || Network_Word(m_Hand + 4) != NETWORK_CONFIRM_2 ||
+            Network_Word(m_Hand + 8) != NETWORK_CONFIRM_SIZE)
             return FailHandshake();
         m_Connecting = CONNECT_NONE;
     }
