@@ -3,66 +3,11 @@
 // ties). Plain real priorities are also kept in order, which finds that
 // entry at once whenever the tolerance cannot make a nearby one tie with it.
 #pragma once
-#include <cstddef>
 #include <cstdint>
-#include <new>
 #include <set>
 #include <utility>
 
 #include "core/Value/SValue.h"
-
-// Tree nodes of the priority orders come from one free list and go back to
-// it: a queue that is filled and emptied over and over (a search) then
-// costs no heap call per entry. Main thread only, as the containers are.
-template <typename T>
-struct SDS_NodePool
-{
-    using value_type = T;
-    SDS_NodePool() = default;
-    template <typename U>
-    SDS_NodePool(const SDS_NodePool<U>&)
-    {
-    }
-    T* allocate(size_t n)
-    {
-        if (n == 1 && s_Free != nullptr)
-        {
-            SFree* f = s_Free;
-            s_Free = f->next;
-            return reinterpret_cast<T*>(f);
-        }
-        return static_cast<T*>(::operator new(n * sizeof(T) < sizeof(SFree) ? sizeof(SFree) : n * sizeof(T)));
-    }
-    void deallocate(T* p, size_t n)
-    {
-        if (n != 1)
-        {
-            ::operator delete(p);
-            return;
-        }
-        SFree* f = reinterpret_cast<SFree*>(p);
-        f->next = s_Free;
-        s_Free = f;
-    }
-    template <typename U>
-    bool operator==(const SDS_NodePool<U>&) const
-    {
-        return true;
-    }
-    template <typename U>
-    bool operator!=(const SDS_NodePool<U>&) const
-    {
-        return false;
-    }
-
-private:
-    struct SFree
-    {
-        SFree* next;
-    };
-    static_assert(alignof(T) <= alignof(std::max_align_t), "pooled nodes keep the heap's alignment");
-    static inline SFree* s_Free = nullptr;
-};
 
 class CDS_Priority
 {
@@ -113,7 +58,6 @@ private:
     SValue* m_Priorities = nullptr;
     // (priority as single precision, entry) of the entries whose priority is
     // a plain real that is not NaN, and how many entries have another one.
-    std::set<std::pair<float, int32_t>, std::less<std::pair<float, int32_t>>, SDS_NodePool<std::pair<float, int32_t>>>
-        m_Order;
+    std::set<std::pair<float, int32_t>> m_Order;
     int32_t m_Unordered = 0;
 };
