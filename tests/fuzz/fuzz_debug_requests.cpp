@@ -37,10 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         pos += cut;
     }
     delete socket;
-    Debug_ServerHooks() = SDebugServerHooks{};
+    // As at the run's end: a watch's scratch instance sits in the instance
+    // pool, which the leak check does not read, so kept it looks leaked.
+    Debug_StopServer();
     Debug_SetPaused(false);
     VM_SetStepState(SVMStepState{});
     VM_InitBreakpoints();
-    g_Debug.arrays.Clear();
     return 0;
 }
