@@ -609,7 +609,7 @@ localStepLoop:
     label:                                                                                       \
     {                                                                                            \
         uint32_t count = g_VMBranchCount + 2;                                                    \
-        SVMLocal* node = locals ? FindLocal(locals, ip->a) : nullptr;                       \
+        SVMLocal* node = locals ? FindLocal(locals, ip->a) : nullptr;                            \
         const SVMOp* test = ops + ip->c;                                                         \
         double bound;                                                                            \
         if ((count & 0xFFF) < 2 || node == nullptr || !SValue_IsReal(&node->value) || !(READ_BOUND)) \
@@ -693,9 +693,9 @@ localLocalKArith:
 #define VM_LOCAL3_ARITH(label, PUSH_KIND, K_KIND, COMPUTE)                                               \
     label:                                                                                               \
     {                                                                                                    \
-        SVMLocal* x = locals ? FindLocal(locals, ip->a) : nullptr;                                  \
-        SVMLocal* y = locals ? FindLocal(locals, ip->b) : nullptr;                                  \
-        SVMLocal* z = locals ? FindLocal(locals, ip->c) : nullptr;                                  \
+        SVMLocal* x = locals ? FindLocal(locals, ip->a) : nullptr;                                       \
+        SVMLocal* y = locals ? FindLocal(locals, ip->b) : nullptr;                                       \
+        SVMLocal* z = locals ? FindLocal(locals, ip->c) : nullptr;                                       \
         if (x == nullptr || y == nullptr || z == nullptr || !SValue_IsReal(&x->value) ||                 \
             !SValue_IsReal(&y->value) || !SValue_IsReal(&z->value))                                      \
             goto general;                                                                                \
@@ -704,7 +704,7 @@ localLocalKArith:
         COMPUTE                                                                                          \
         if (ip->kind != PUSH_KIND)                                                                       \
         {                                                                                                \
-            SVMLocal* target = NumberTarget(locals, static_cast<int32_t>(static_cast<uint32_t>(ip->magic))); \
+            SVMLocal* target = NumberTarget(locals, static_cast<int32_t>(static_cast<uint32_t>(ip->magic)));      \
             if (target == nullptr)                                                                       \
                 goto general;                                                                            \
             if (ip->kind == K_KIND)                                                                      \
@@ -910,7 +910,7 @@ callSources:
             break;                                                                            \
         default:                                                                              \
         {                                                                                     \
-            SVMLocal* node = locals ? FindLocal(locals, push->a) : nullptr;              \
+            SVMLocal* node = locals ? FindLocal(locals, push->a) : nullptr;                   \
             if (node == nullptr)                                                              \
                 goto FAIL;                                                                    \
             from = &node->value;                                                              \
@@ -1063,7 +1063,7 @@ ret:
 #define VM_READ_LOCAL(value)                                                      \
     do                                                                            \
     {                                                                             \
-        SVMLocal* node = locals ? FindLocal(locals, ip->a) : nullptr;        \
+        SVMLocal* node = locals ? FindLocal(locals, ip->a) : nullptr;             \
         if (node == nullptr || !SValue_IsReal(&node->value))                      \
             goto general;                                                         \
         value = node->value.real;                                                 \
@@ -1145,7 +1145,7 @@ flagsCompareKBranch:
         }                                                                           \
         else                                                                        \
         {                                                                           \
-            SVMLocal* node = locals ? FindLocal(locals, (op)->a) : nullptr;    \
+            SVMLocal* node = locals ? FindLocal(locals, (op)->a) : nullptr;         \
             if (node == nullptr || !SValue_IsReal(&node->value))                    \
                 goto general;                                                       \
             out = node->value.real;                                                 \
@@ -1771,7 +1771,7 @@ localLocalArithPop:
     label:                                                                                          \
     {                                                                                               \
         double y;                                                                                   \
-        SVMLocal* node = locals ? FindLocal(locals, ip->a) : nullptr;                          \
+        SVMLocal* node = locals ? FindLocal(locals, ip->a) : nullptr;                               \
         if (node == nullptr || !SValue_IsReal(&node->value) ||                                      \
             !SourceReal(locals, ip->b, (ip->extra & VM_SOURCE_ARGUMENT_B) != 0, &y))                \
             goto localLocalArithPop;                                                                \
