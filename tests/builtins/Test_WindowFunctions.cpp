@@ -83,6 +83,6 @@ TEST_F(WindowFunctions, DisplaySetsAndDisplayResetAskForAReset)
         EXPECT_EQ(g_DeviceState.vsync, c.vsyncOn) << c.vsync;
         EXPECT_TRUE(g_DeviceState.settingsChanged);
     }
-    g_DeviceState = saved;
+    static_cast<SDeviceState&>(g_DeviceState) = saved;
 }
 }  // namespace

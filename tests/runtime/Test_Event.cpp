@@ -2,6 +2,7 @@
 // pending room requests, the per-event object lists and what a pass sees of
 // instances created, destroyed or changed while it runs.
 #include "Test_InstanceWorld.h"
+#include "core/State/State.h"
 
 using namespace testworld;
 
@@ -216,6 +217,37 @@ TEST_F(EventTest, TimelineMomentSetsEventValuesWithoutDepth)
     EXPECT_EQ(seenObject, 4);
     EXPECT_EQ(seenDepth, 0);
     EXPECT_EQ(Event_CurrentType(), 0);
+}
+
+// A new run starts with no lists, pairs or moment finder of the last run's
+// objects, and a generation no pass of that run kept.
+TEST_F(EventTest, ANewRunStartsWithoutTheLastRunsObjectLists)
+{
+    int32_t base = MakeObject();
+    int32_t other = MakeObject();
+    On(base, ev_step, ev_step_end, [](CInstance*, CInstance*) {});
+    On(base, ev_collision, other, [](CInstance*, CInstance*) {});
+    ObjectLists_Build();
+    static bool s_Asked;
+    s_Asked = false;
+    Event_SetTimelineMomentProc([](int32_t, int32_t, int32_t*) -> CEvent* {
+        s_Asked = true;
+        return nullptr;
+    });
+    int32_t pairs = 0;
+    ASSERT_EQ(ObjectLists_Get(ev_step, ev_step_end)->count, 1);
+    ASSERT_NE(ObjectLists_CollisionPairs(&pairs), nullptr);
+    ASSERT_EQ(pairs, 1);
+    const uint32_t generation = Event_TablesGeneration();
+
+    State_ResetLayer(EStateLayer::World);
+
+    EXPECT_EQ(ObjectLists_Get(ev_step, ev_step_end)->count, 0);
+    EXPECT_EQ(ObjectLists_CollisionPairs(&pairs), nullptr);
+    EXPECT_EQ(pairs, 0);
+    EXPECT_NE(Event_TablesGeneration(), generation);
+    PerformTimelineMoment(nullptr, nullptr, 0, 0);
+    EXPECT_FALSE(s_Asked);
 }
 
 // ---- what one pass sees ----

@@ -9,7 +9,9 @@
 
 #include "core/Memory/MemoryManager.h"
 #include "core/State/State.h"
+#include "runtime/Event/Event_Main.h"
 #include "runtime/GameData/GameData.h"
+#include "runtime/Gamepad/Gamepad_Main.h"
 #include "runtime/Highscore/Highscore.h"
 #include "runtime/IO/IO_Main.h"
 #include "runtime/IO/IO_VirtualKeys.h"
@@ -20,6 +22,7 @@
 #include "runtime/Object/Object_Main.h"
 #include "runtime/Options/Options.h"
 #include "runtime/Path/Path_Main.h"
+#include "runtime/Physics/Physics.h"
 #include "runtime/Room/CRoom.h"
 #include "runtime/Room/Room_Main.h"
 #include "runtime/Run/Run_Flags.h"
@@ -78,6 +81,10 @@ const SRunLeftover kLeftovers[] = {
     {"the potential settings", [] { Motion_PotentialSettings(90, 5, 1, false); },
      [] { return Motion_Settings().maxRotation == 30.0f && Motion_Settings().rotateOnSpot; }},
     {"a high score", [] { Score_SetEntry(1, "Ada", 900); }, [] { return Score_GetValue(1) == 0; }},
+    {"a physics fixture", [] { PhysicsFixture_Create(); }, [] { return PhysicsFixture_Find(1) == nullptr; }},
+    {"the gamepads", [] { Gamepad_Init(); }, [] { return Gamepad_Count() == 0 && !Gamepad_IsSupported(); }},
+    {"the current event", [] { Event_SetCurrent(ev_step, 2, 7); },
+     [] { return Event_CurrentType() == 0 && Event_CurrentNumber() == 0 && Event_CurrentObject() == -1; }},
 };
 
 class WorldState : public ::testing::TestWithParam<SRunLeftover>

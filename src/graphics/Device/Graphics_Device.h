@@ -45,7 +45,10 @@ struct SGraphicsOptions
     // window system's own pump when none is given).
     void (*pumpMessages)() = nullptr;
 };
-// The device's state: one record for the process.
+// The device's state. The device, its window, caps and sizes live as long as
+// the device (GR_D3D_CreateDevice to GR_D3D_ReleaseDevice); what a run set on
+// it (viewport, view, fog range, a pending window size, present choices)
+// starts over with the graphics layer.
 struct SDeviceState
 {
     SAdapterInfo* adapters = nullptr;
@@ -93,8 +96,10 @@ struct SDeviceState
     float fogNear = 1.0f, fogFar = 32000.0f;
     bool orthographic = true;
     SGraphicsOptions options;
+
+    void Reset();
 };
-extern SDeviceState g_DeviceState;
+extern TLayerState<SDeviceState> g_DeviceState;
 
 
 // ---- Device and frame -----------------------------------------------------
@@ -144,9 +149,13 @@ void Display_SetVSync(bool flag);
 constexpr int RS_CACHE_COUNT = 33;
 constexpr int SAMPLER_CACHE_COUNT = 32;
 
+// What the run asked of the device and what it was last sent. A new run
+// starts from the initial values, and a device that outlives the run is
+// sent the run's start settings again (GR_D3D_SettingsInit).
 class CRenderStateCache
 {
 public:
+    CRenderStateCache() { Init(); }
     uint32_t renderDirty;
     uint32_t applied[RS_CACHE_COUNT];
     uint32_t requested[RS_CACHE_COUNT];
@@ -163,8 +172,9 @@ public:
     void Save();
     void Restore();
     void ApplyAll();
+    void Reset();
 };
-extern CRenderStateCache g_RenderStateCache;
+extern TLayerState<CRenderStateCache> g_RenderStateCache;
 
 // Static construction step of the cache.
 void RenderStateCache_Construct();
@@ -242,8 +252,12 @@ struct SRenderShadow
     bool renderKnown[gfx9::RS_COUNT] = {};
     uint32_t sampler[8][gfx9::SAMP_COUNT] = {};
     bool samplerKnown[8][gfx9::SAMP_COUNT] = {};
+
+    // With no device, a new run knows nothing; a device that outlives the
+    // run is sent every state afresh.
+    void Reset();
 };
-extern SRenderShadow g_RenderShadow;
+extern TLayerState<SRenderShadow> g_RenderShadow;
 
 // ---- Frame services -------------------------------------------------------
 enum

@@ -17,8 +17,9 @@
 
 using namespace gfx9;
 
-CRenderStateCache g_RenderStateCache;
 TLayerState<SRenderSettings> g_RenderSettings(EStateLayer::Graphics, "render settings");
+// After the settings, so its reset sends the settings as they start again.
+TLayerState<CRenderStateCache> g_RenderStateCache(EStateLayer::Graphics, "render-state cache");
 
 namespace
 {
@@ -123,6 +124,13 @@ void CRenderStateCache::ApplyAll()
     // Every stage's samplers, so stages 2 to 7 also come back after a reset.
     samplerDirty = 0xFFFFFFFFull;
     Flush();
+}
+
+void CRenderStateCache::Reset()
+{
+    Init();
+    if (g_DeviceState.device)
+        GR_D3D_SettingsInit();
 }
 
 void RenderStateCache_Construct()

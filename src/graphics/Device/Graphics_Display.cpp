@@ -21,7 +21,30 @@
 
 using namespace gfx9;
 
-SDeviceState g_DeviceState;
+TLayerState<SDeviceState> g_DeviceState(EStateLayer::Graphics, "device");
+
+void SDeviceState::Reset()
+{
+    const SDeviceState fresh;
+    keepWindowPosition = fresh.keepWindowPosition;
+    settingsChanged = fresh.settingsChanged;
+    directPresentAllowed = fresh.directPresentAllowed;
+    presentTime = fresh.presentTime;
+    pendingWindowWidth = fresh.pendingWindowWidth;
+    pendingWindowHeight = fresh.pendingWindowHeight;
+    viewportX = fresh.viewportX;
+    viewportY = fresh.viewportY;
+    viewportWidth = fresh.viewportWidth;
+    viewportHeight = fresh.viewportHeight;
+    viewX = fresh.viewX;
+    viewY = fresh.viewY;
+    viewW = fresh.viewW;
+    viewH = fresh.viewH;
+    viewAngle = fresh.viewAngle;
+    fogNear = fresh.fogNear;
+    fogFar = fresh.fogFar;
+    orthographic = fresh.orthographic;
+}
 
 namespace
 {

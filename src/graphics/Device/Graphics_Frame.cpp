@@ -24,8 +24,9 @@ using namespace gfx9;
 
 namespace
 {
-// The device's transforms, its font texture and its frame clock: they live
-// and start over with the device (GR_D3D_Start, GR_D3D_ReleaseDevice).
+// The device's transforms, its font texture and its frame clock. A run
+// starts from identity transforms and no shift; the font texture is the
+// device's and goes with it (GR_D3D_Start, GR_D3D_ReleaseDevice).
 struct SDeviceFrame
 {
     bool halfPixelOffset = true;
@@ -43,8 +44,22 @@ struct SDeviceFrame
     std::chrono::steady_clock::time_point lastFrame;
     double accumulated = 0.0;
     int32_t frameCount = 0;
+
+    void Reset()
+    {
+        STexture* font = fontTexture;
+        *this = SDeviceFrame();
+        fontTexture = font;
+        // A device kept open across runs holds the transforms the table now says.
+        if (gfx9::IDevice* device = g_DeviceState.device)
+        {
+            device->SetTransform(TS_VIEW, matrices[MATRIX_VIEW]);
+            device->SetTransform(TS_PROJECTION, matrices[MATRIX_PROJECTION]);
+            device->SetTransform(TS_WORLD, matrices[MATRIX_WORLD]);
+        }
+    }
 };
-SDeviceFrame g_Frame;
+TLayerState<SDeviceFrame> g_Frame(EStateLayer::Graphics, "device frame");
 
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 

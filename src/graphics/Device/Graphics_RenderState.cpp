@@ -8,7 +8,15 @@ using namespace gfx9;
 
 // What the device holds, so it lives and goes with the device; a state not
 // known is always sent, whatever its value.
-SRenderShadow g_RenderShadow;
+TLayerState<SRenderShadow> g_RenderShadow(EStateLayer::Graphics, "render shadow");
+
+void SRenderShadow::Reset()
+{
+    if (g_DeviceState.device)
+        GR_D3D_ClearStateShadows();
+    else
+        *this = SRenderShadow();
+}
 
 namespace
 {

@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include "core/State/State.h"
+
 namespace
 {
 constexpr int kPads = 4;
@@ -10,8 +12,10 @@ struct SPadSlots
     bool up = false;
     SDL_GameController* pads[kPads] = {};
     SDL_Joystick* sticks[2] = {};
+    // Closes what a run left open.
+    void Reset() { PlatformGamepad_Quit(); }
 };
-SPadSlots g_Pads;
+TLayerState<SPadSlots> g_Pads(EStateLayer::Platform, "gamepads");
 
 // Opens the n-th game controller among the joysticks, if any.
 SDL_GameController* OpenController(int32_t pad)

@@ -5,6 +5,7 @@
 
 #include "core/Error/Code_Error.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/State/State.h"
 #include "core/Variable/CVariableList.h"
 #include "runtime/Instance/CInstance.h"
 #include "runtime/Instance/Instance_Main.h"
@@ -21,10 +22,45 @@ struct SCurrentEvent
     int32_t number = 0;
     int32_t object = -1;
 };
-SCurrentEvent g_Event;
-int32_t g_Depth = 0;
-uint32_t g_TablesGeneration = 0;
-TimelineMomentProc g_TimelineMoment = nullptr;
+
+// The dispatch's run state: the event running now, how deep events nest,
+// the tables' generation, the timelines' moment finder, and the per-event
+// object lists with the collision pairs built from the game's objects.
+struct SDispatchState
+{
+    SCurrentEvent event;
+    int32_t depth = 0;
+    // Only ever moves on, across runs too: a pass that kept a found event
+    // from an earlier run must not find the same number again.
+    uint32_t tablesGeneration = 0;
+    TimelineMomentProc timelineMoment = nullptr;
+    SObjectList lists[EVENT_TYPE_COUNT][EVENT_SUBTYPE_COUNT];
+    SCollisionPair* pairs = nullptr;
+    int32_t pairCount = 0;
+    int32_t pairCapacity = 0;
+
+    void FreeLists()
+    {
+        for (auto& row : lists)
+            for (SObjectList& list : row)
+            {
+                MEM_FREE(list.objects);
+                list = SObjectList{};
+            }
+        MEM_FREE(pairs);
+        pairs = nullptr;
+        pairCount = pairCapacity = 0;
+    }
+    void Reset()
+    {
+        FreeLists();
+        event = SCurrentEvent{};
+        depth = 0;
+        ++tablesGeneration;
+        timelineMoment = nullptr;
+    }
+};
+TLayerState<SDispatchState> g_Dispatch(EStateLayer::World, "event dispatch");
 
 bool RequestPending()
 {
@@ -33,24 +69,24 @@ bool RequestPending()
 
 struct SSavedEvent
 {
-    SCurrentEvent saved = g_Event;
-    ~SSavedEvent() { g_Event = saved; }
+    SCurrentEvent saved = g_Dispatch.event;
+    ~SSavedEvent() { g_Dispatch.event = saved; }
 };
 }  // namespace
 
 int32_t Event_CurrentType()
 {
-    return g_Event.type;
+    return g_Dispatch.event.type;
 }
 
 int32_t Event_CurrentNumber()
 {
-    return g_Event.number;
+    return g_Dispatch.event.number;
 }
 
 int32_t Event_CurrentObject()
 {
-    return g_Event.object;
+    return g_Dispatch.event.object;
 }
 
 int32_t Event_CurrentAction()
@@ -61,14 +97,14 @@ int32_t Event_CurrentAction()
 void Event_SetCurrent(int32_t type, int32_t number, int32_t object)
 {
     SLinkedList_NoteWalkChange();  // a walk's runner goes on with the event it was given
-    g_Event.type = type;
-    g_Event.number = number;
-    g_Event.object = object;
+    g_Dispatch.event.type = type;
+    g_Dispatch.event.number = number;
+    g_Dispatch.event.object = object;
 }
 
 int32_t Event_DispatchDepth()
 {
-    return g_Depth;
+    return g_Dispatch.depth;
 }
 
 CEvent* FindEventInherited(int32_t objectIndex, int32_t type, int32_t subtype, int32_t* foundObject)
@@ -96,22 +132,22 @@ bool PerformFoundEvent(CInstance* self, CInstance* other, CEvent* event, int32_t
 {
     if (RequestPending() && !(type == ev_create && self && self->persistent))
         return false;
-    ++g_Depth;
-    if (g_Depth > EVENT_MAX_DISPATCH_DEPTH)
+    ++g_Dispatch.depth;
+    if (g_Dispatch.depth > EVENT_MAX_DISPATCH_DEPTH)
     {
         Code_Error_ShowRuntime(
             "PerformEvent recursion depth failure - check for infinite loops, check objects for parenting", true);
-        --g_Depth;
+        --g_Dispatch.depth;
         return false;
     }
     {
         SSavedEvent saved;
-        g_Event.type = type;
-        g_Event.number = subtype;
-        g_Event.object = foundObject;
+        g_Dispatch.event.type = type;
+        g_Dispatch.event.number = subtype;
+        g_Dispatch.event.object = foundObject;
         event->Execute(self, other);
     }
-    --g_Depth;
+    --g_Dispatch.depth;
     return true;
 }
 
@@ -203,7 +239,7 @@ void FetchVariable(const SListWalk* walk, const CInstance* inst)
 CInstance* Hand(SListWalk* walk, CInstance* inst)
 {
     // What PerformFoundEvent and CEvent::Execute set for each run.
-    g_Event = walk->event;
+    g_Dispatch.event = walk->event;
     g_RunState.argumentRelative = 0;
     return inst;
 }
@@ -301,7 +337,7 @@ CInstance* NextOnList(SExecEach* each)
     SLinkedListNode* n = walk->node;
     if (n == nullptr)
         return nullptr;
-    if (walk->generation != g_TablesGeneration || RequestPending())
+    if (walk->generation != g_Dispatch.tablesGeneration || RequestPending())
     {
         walk->stoppedAt = n;
         walk->stoppedSlot = walk->slot >= 0 && walk->object->SlotsCurrent() ? walk->slot : -1;
@@ -356,7 +392,7 @@ SLinkedListNode* PerformFoundEventOnList(CEvent* event, int32_t foundObject, int
                                          CObject* object, SLinkedListNode* node, int32_t* slot, uint64_t pass,
                                          uint32_t generation)
 {
-    if (g_Depth + 1 > EVENT_MAX_DISPATCH_DEPTH || generation != g_TablesGeneration || RequestPending())
+    if (g_Dispatch.depth + 1 > EVENT_MAX_DISPATCH_DEPTH || generation != g_Dispatch.tablesGeneration || RequestPending())
         return node;
     SListWalk walk{};
     walk.each.next = &NextOnList;
@@ -394,24 +430,24 @@ SLinkedListNode* PerformFoundEventOnList(CEvent* event, int32_t foundObject, int
             walk.ahead = walk.ahead->next;
         }
     }
-    ++g_Depth;
+    ++g_Dispatch.depth;
     {
         SSavedEvent saved;
         event->ExecuteEach(&walk.each);
     }
-    --g_Depth;
+    --g_Dispatch.depth;
     *slot = walk.stoppedAt != nullptr ? walk.stoppedSlot : -1;
     return walk.stoppedAt;
 }
 
 uint32_t Event_TablesGeneration()
 {
-    return g_TablesGeneration;
+    return g_Dispatch.tablesGeneration;
 }
 
 void Event_NoteTablesChanged()
 {
-    ++g_TablesGeneration;
+    ++g_Dispatch.tablesGeneration;
     // A walk's quick look at the list stamp catches this change too.
     ++g_ObjectListStamps;
 }
@@ -438,21 +474,21 @@ void PerformEventAll(int32_t type, int32_t subtype)
 
 void Event_SetTimelineMomentProc(TimelineMomentProc proc)
 {
-    g_TimelineMoment = proc;
+    g_Dispatch.timelineMoment = proc;
 }
 
 void PerformTimelineMoment(CInstance* self, CInstance* other, int32_t timelineIndex, int32_t momentIndex)
 {
-    if (RequestPending() || !g_TimelineMoment)
+    if (RequestPending() || !g_Dispatch.timelineMoment)
         return;
     int32_t time = 0;
-    CEvent* event = g_TimelineMoment(timelineIndex, momentIndex, &time);
+    CEvent* event = g_Dispatch.timelineMoment(timelineIndex, momentIndex, &time);
     if (!event)
         return;
     SSavedEvent saved;
-    g_Event.object = timelineIndex;
-    g_Event.type = EVENT_TIMELINE_MOMENT;
-    g_Event.number = time;
+    g_Dispatch.event.object = timelineIndex;
+    g_Dispatch.event.type = EVENT_TIMELINE_MOMENT;
+    g_Dispatch.event.number = time;
     event->Execute(self, other);
 }
 
@@ -460,10 +496,6 @@ void PerformTimelineMoment(CInstance* self, CInstance* other, int32_t timelineIn
 
 namespace
 {
-SObjectList g_Lists[EVENT_TYPE_COUNT][EVENT_SUBTYPE_COUNT];
-SCollisionPair* g_Pairs = nullptr;
-int32_t g_PairCount = 0;
-int32_t g_PairCapacity = 0;
 const SObjectList g_EmptyList;
 
 void ListAppend(SObjectList* list, int32_t object)
@@ -479,7 +511,7 @@ void ListAppend(SObjectList* list, int32_t object)
 
 void ClearType(int32_t type)
 {
-    for (SObjectList& list : g_Lists[type])
+    for (SObjectList& list : g_Dispatch.lists[type])
         list.count = 0;
 }
 }  // namespace
@@ -488,14 +520,14 @@ const SObjectList* ObjectLists_Get(int32_t type, int32_t subtype)
 {
     if (type < 0 || type >= EVENT_TYPE_COUNT || subtype < 0 || subtype >= EVENT_SUBTYPE_COUNT)
         return &g_EmptyList;
-    return &g_Lists[type][subtype];
+    return &g_Dispatch.lists[type][subtype];
 }
 
 const SCollisionPair* ObjectLists_CollisionPairs(int32_t* count)
 {
     if (count)
-        *count = g_PairCount;
-    return g_Pairs;
+        *count = g_Dispatch.pairCount;
+    return g_Dispatch.pairs;
 }
 
 void ObjectLists_BuildEventType(int32_t type, int32_t highestSubtype)
@@ -509,12 +541,12 @@ void ObjectLists_BuildEventType(int32_t type, int32_t highestSubtype)
     for (int32_t s = 0; s <= highestSubtype; ++s)
         for (int32_t j = 0; j < objects; ++j)
             if (Object_Exists(j) && FindEventInherited(j, type, s, nullptr))
-                ListAppend(&g_Lists[type][s], j);
+                ListAppend(&g_Dispatch.lists[type][s], j);
 }
 
 void ObjectLists_BuildCollisionPairs()
 {
-    g_PairCount = 0;
+    g_Dispatch.pairCount = 0;
     int32_t objects = Object_Count();
     for (int32_t i = 0; i < objects; ++i)
     {
@@ -526,17 +558,17 @@ void ObjectLists_BuildCollisionPairs()
                 continue;
             SCollisionPair pair{i < j ? i : j, i < j ? j : i};
             bool listed = false;
-            for (int32_t k = 0; k < g_PairCount && !listed; ++k)
-                listed = g_Pairs[k].lower == pair.lower && g_Pairs[k].higher == pair.higher;
+            for (int32_t k = 0; k < g_Dispatch.pairCount && !listed; ++k)
+                listed = g_Dispatch.pairs[k].lower == pair.lower && g_Dispatch.pairs[k].higher == pair.higher;
             if (listed)
                 continue;
-            if (g_PairCount >= g_PairCapacity)
+            if (g_Dispatch.pairCount >= g_Dispatch.pairCapacity)
             {
-                g_PairCapacity += 16;
-                g_Pairs = static_cast<SCollisionPair*>(
-                    MEM_REALLOC(g_Pairs, sizeof(SCollisionPair) * static_cast<size_t>(g_PairCapacity)));
+                g_Dispatch.pairCapacity += 16;
+                g_Dispatch.pairs = static_cast<SCollisionPair*>(
+                    MEM_REALLOC(g_Dispatch.pairs, sizeof(SCollisionPair) * static_cast<size_t>(g_Dispatch.pairCapacity)));
             }
-            g_Pairs[g_PairCount++] = pair;
+            g_Dispatch.pairs[g_Dispatch.pairCount++] = pair;
         }
     }
 }
@@ -560,15 +592,7 @@ void ObjectLists_Build()
 
 void ObjectLists_Free()
 {
-    for (auto& row : g_Lists)
-        for (SObjectList& list : row)
-        {
-            MEM_FREE(list.objects);
-            list = SObjectList{};
-        }
-    MEM_FREE(g_Pairs);
-    g_Pairs = nullptr;
-    g_PairCount = g_PairCapacity = 0;
+    g_Dispatch.FreeLists();
 }
 
 void Event_FreeObjectLists()

@@ -7,6 +7,7 @@
 
 #include "core/Console/Console.h"
 #include "core/Error/Code_Error.h"
+#include "core/State/State.h"
 #include "platform/sdl/SDLGamepad.h"
 #include "runtime/GameData/GameData.h"
 
@@ -16,15 +17,20 @@ constexpr int32_t kIndexMask = 0x0FFF;
 // Games that do not ask for pads in their header are never polled.
 constexpr uint64_t GAMEPAD_FEATURE_BIT = 4;
 
-// Not registered: Gamepad_Init fills it afresh at each start-up.
 struct SGamepads
 {
     bool supported = false;
     bool warned = false;  // the missing-support report, once a run
     std::vector<std::unique_ptr<CGamepad>> pads;
     int32_t probe = 0;
+    // Lets go of the pads a run left open, and of the platform's pad support.
+    void Reset()
+    {
+        Gamepad_Shutdown();
+        *this = SGamepads();
+    }
 };
-SGamepads g_Gamepads;
+TLayerState<SGamepads> g_Gamepads(EStateLayer::World, "gamepads");
 }  // namespace
 
 CGamepad::CGamepad(int32_t buttons, int32_t axes)

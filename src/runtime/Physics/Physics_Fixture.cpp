@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "core/Error/Code_Error.h"
+#include "core/State/State.h"
 #include "runtime/Instance/CInstance.h"
 #include "runtime/Object/Object_Main.h"
 #include "runtime/Physics/Physics.h"
@@ -11,13 +12,19 @@
 
 namespace
 {
-SPhysicsFixtureTable* g_Fixtures = nullptr;
+// Made on first use; a new run starts with none.
+struct SFixtureState
+{
+    SPhysicsFixtureTable* table = nullptr;
+    void Reset() { Physics_FixtureTable_Release(); }
+};
+TLayerState<SFixtureState> g_Fixtures(EStateLayer::World, "physics fixtures");
 
 SPhysicsFixtureTable& Table()
 {
-    if (g_Fixtures == nullptr)
-        g_Fixtures = new SPhysicsFixtureTable();
-    return *g_Fixtures;
+    if (g_Fixtures.table == nullptr)
+        g_Fixtures.table = new SPhysicsFixtureTable();
+    return *g_Fixtures.table;
 }
 }  // namespace
 
@@ -28,12 +35,12 @@ void Physics_FixtureTable_Construct()
 
 void Physics_FixtureTable_Release()
 {
-    if (g_Fixtures == nullptr)
+    if (g_Fixtures.table == nullptr)
         return;
-    for (auto& [id, fixture] : g_Fixtures->items)
+    for (auto& [id, fixture] : g_Fixtures.table->items)
         delete fixture;
-    delete g_Fixtures;
-    g_Fixtures = nullptr;
+    delete g_Fixtures.table;
+    g_Fixtures.table = nullptr;
 }
 
 CPhysicsFixture::CPhysicsFixture(int32_t fixtureId) : id(fixtureId) {}

@@ -2,19 +2,26 @@
 // (gear joints built on a joint go first) and the script-visible fields.
 #include <vector>
 
+#include "core/State/State.h"
 #include "runtime/Physics/Physics.h"
 #include "runtime/Physics/Physics_State.h"
 
 namespace
 {
-SPhysicsJointTable* g_Joints = nullptr;
-}
+// Made on first use; a new run starts with none.
+struct SJointState
+{
+    SPhysicsJointTable* table = nullptr;
+    void Reset() { Physics_JointTable_Release(); }
+};
+TLayerState<SJointState> g_Joints(EStateLayer::World, "physics joints");
+}  // namespace
 
 SPhysicsJointTable& PhysicsJoint_Table()
 {
-    if (g_Joints == nullptr)
-        g_Joints = new SPhysicsJointTable();
-    return *g_Joints;
+    if (g_Joints.table == nullptr)
+        g_Joints.table = new SPhysicsJointTable();
+    return *g_Joints.table;
 }
 
 void Physics_JointTable_Construct()
@@ -24,17 +31,17 @@ void Physics_JointTable_Construct()
 
 void Physics_JointTable_Release()
 {
-    if (g_Joints == nullptr)
+    if (g_Joints.table == nullptr)
         return;
     // The library joints stay with their worlds; they only lose their records.
-    for (auto& [id, record] : g_Joints->items)
+    for (auto& [id, record] : g_Joints.table->items)
     {
         if (record->joint)
             PhyJoint_SetUser(record->joint, nullptr);
         delete record;
     }
-    delete g_Joints;
-    g_Joints = nullptr;
+    delete g_Joints.table;
+    g_Joints.table = nullptr;
 }
 
 CPhysicsJoint* PhysicsJoint_Find(int32_t id)
