@@ -29,10 +29,12 @@ struct SCurrentEvent
 struct SDispatchState
 {
     SCurrentEvent event;
-    int32_t depth = 0;
     // Only ever moves on, across runs too: a pass that kept a found event
     // from an earlier run must not find the same number again.
     uint32_t tablesGeneration = 0;
+    // Apart from the event, so its restore and the depth's step stay the
+    // plain stores they were, not one wide store made of both.
+    int32_t depth = 0;
     TimelineMomentProc timelineMoment = nullptr;
     SObjectList lists[EVENT_TYPE_COUNT][EVENT_SUBTYPE_COUNT];
     SCollisionPair* pairs = nullptr;
