@@ -16,20 +16,6 @@ void InitTQLFunctions(bool steam);
 // Fills the built-in variable table (once; the table never changes).
 void Variable_BuiltIn_Init();
 
-// What the built-ins need of the frame loop and start-up above them,
-// installed by the runner. Everything below (input, the window, the device,
-// the timing overlay) they call directly. Each hook is required in a real
-// run (Runner_CheckHooks); a test that leaves one empty reads "nothing
-// there": 0, and the window is not served.
-struct SBuiltinsHooks
-{
-    int64_t (*deltaTime)() = nullptr;    // microseconds between the last two steps
-    float (*mouseX)() = nullptr;         // room coordinates, device 0
-    float (*mouseY)() = nullptr;
-    void (*processMessages)() = nullptr; // serves the window's pending messages
-};
-SBuiltinsHooks& Builtins_Hooks();
-
 // ---- direct entries of compiled game code ----
 // The new instance's id, or -1 when none was made.
 int32_t Compiled_InstanceCreate(float x, float y, int32_t objectIndex);

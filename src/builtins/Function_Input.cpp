@@ -27,12 +27,6 @@ struct SInputGroupState
 };
 TLayerState<SInputGroupState> g_Input(EStateLayer::Builtins, "input group");
 
-void ProcessMessages()
-{
-    if (Builtins_Hooks().processMessages)
-        Builtins_Hooks().processMessages();
-}
-
 // Key 0: no key is down; key 1: any key is down.
 double KeyCheck(bool (*query)(int32_t), int32_t key)
 {
@@ -169,31 +163,31 @@ void F_KeyboardUnsetMap(FUNCTION_ARGS)
 }
 void F_KeyboardClear(FUNCTION_ARGS)
 {
-    ProcessMessages();
+    IO_ServeMessages();
     IO_ClearKey(Arg_Round(args, 0));
 }
 void F_KeyboardWait(FUNCTION_ARGS)
 {
     IO_SetLastKey(0);
-    ProcessMessages();
+    IO_ServeMessages();
     // Without a window nothing could ever arrive.
-    if (!Builtins_Hooks().processMessages)
+    if (!IO_HasWindow())
         return;
     // A quit asked ends the wait: nobody is going to press anything.
     while (IO_GetLastKey() == 0 && !Process_QuitRequested())
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ProcessMessages();
+        IO_ServeMessages();
     }
 }
 void F_IoClear(FUNCTION_ARGS)
 {
-    ProcessMessages();
+    IO_ServeMessages();
     IO_Clear();
 }
 void F_IoHandle(FUNCTION_ARGS)
 {
-    ProcessMessages();
+    IO_ServeMessages();
 }
 
 // ---- mouse ----
@@ -220,7 +214,7 @@ void F_MouseWheelDown(FUNCTION_ARGS)
 }
 void F_MouseClear(FUNCTION_ARGS)
 {
-    ProcessMessages();
+    IO_ServeMessages();
     int32_t button = Arg_Round(args, 0);
     if (button == -1)
         for (int32_t b = 1; b <= 3; ++b)
@@ -231,14 +225,14 @@ void F_MouseClear(FUNCTION_ARGS)
 void F_MouseWait(FUNCTION_ARGS)
 {
     IO_SetMouseLastButton(0, 0);
-    ProcessMessages();
-    if (!Builtins_Hooks().processMessages)
+    IO_ServeMessages();
+    if (!IO_HasWindow())
         return;
     // A quit asked ends the wait: nobody is going to press anything.
     while (IO_GetMouseLastButton(0) == 0 && !Process_QuitRequested())
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ProcessMessages();
+        IO_ServeMessages();
     }
 }
 void F_DeviceMouseDbclickEnable(FUNCTION_ARGS) {}

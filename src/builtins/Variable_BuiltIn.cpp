@@ -4,16 +4,6 @@
 #include "builtins/Builtins.h"
 #include "builtins/Services/Builtins_Services.h"
 
-namespace
-{
-SBuiltinsHooks g_Hooks;
-}
-
-SBuiltinsHooks& Builtins_Hooks()
-{
-    return g_Hooks;
-}
-
 void Variable_BuiltIn_Init()
 {
     // The table never changes during a run; a second run in one process

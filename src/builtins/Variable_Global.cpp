@@ -18,6 +18,7 @@
 #include "runtime/Event/Event_Main.h"
 #include "runtime/GameData/GameData.h"
 #include "runtime/IO/IO_Main.h"
+#include "runtime/IO/IO_Mouse.h"
 #include "runtime/Instance/Instance_Command.h"
 #include "runtime/Instance/Instance_Main.h"
 #include "runtime/Room/CRoom.h"
@@ -31,11 +32,6 @@
 
 namespace
 {
-SBuiltinsHooks& Hooks()
-{
-    return Builtins_Hooks();
-}
-
 CRoom* Room()
 {
     return g_RunState.currentRoom;
@@ -445,11 +441,11 @@ bool SV_ViewAngle(SV_ARGS)
 // ---- mouse, keyboard, cursor and the score display ----
 bool GV_MouseX(GV_ARGS)
 {
-    return Out_Real(out, Hooks().mouseX ? Hooks().mouseX() : 0.0f);
+    return Out_Real(out, IO_MouseRoomX());
 }
 bool GV_MouseY(GV_ARGS)
 {
-    return Out_Real(out, Hooks().mouseY ? Hooks().mouseY() : 0.0f);
+    return Out_Real(out, IO_MouseRoomY());
 }
 bool GV_MouseButton(GV_ARGS)
 {

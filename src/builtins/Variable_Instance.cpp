@@ -11,6 +11,7 @@
 #include "net/Networking/Networking_Manager.h"
 #include "runtime/Instance/CInstance.h"
 #include "runtime/Instance/Instance_Main.h"
+#include "runtime/Run/Run_State.h"
 
 #define GV_ARGS [[maybe_unused]] CInstance *self, [[maybe_unused]] int32_t index, SValue *out
 #define SV_ARGS [[maybe_unused]] CInstance *self, [[maybe_unused]] int32_t index, SValue *value
@@ -324,7 +325,7 @@ bool GV_DisplayAA(GV_ARGS)
 }
 bool GV_DeltaTime(GV_ARGS)
 {
-    return Out_Real(out, Builtins_Hooks().deltaTime ? static_cast<double>(Builtins_Hooks().deltaTime()) : 0.0);
+    return Out_Real(out, static_cast<double>(g_RunState.deltaTime));
 }
 bool GV_WebGLEnabled(GV_ARGS)
 {

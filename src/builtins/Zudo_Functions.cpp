@@ -33,6 +33,7 @@
 #include "platform/http/Http_Curl.h"
 #include "runtime/GameData/GameData.h"
 #include "runtime/IO/IO_Main.h"
+#include "runtime/IO/IO_Mouse.h"
 #include "runtime/IO/IO_VirtualKeys.h"
 
 namespace
@@ -206,12 +207,12 @@ void F_DeviceMouseRawY(FUNCTION_ARGS)
 
 void F_DeviceMouseX(FUNCTION_ARGS)
 {
-    Result_Real(result, Builtins_Hooks().mouseX ? Builtins_Hooks().mouseX() : 0);
+    Result_Real(result, IO_MouseRoomX());
 }
 
 void F_DeviceMouseY(FUNCTION_ARGS)
 {
-    Result_Real(result, Builtins_Hooks().mouseY ? Builtins_Hooks().mouseY() : 0);
+    Result_Real(result, IO_MouseRoomY());
 }
 
 // Buttons 1..3; 0 none of them, -1 any of them.

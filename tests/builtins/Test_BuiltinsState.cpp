@@ -67,11 +67,8 @@ TEST_F(BuiltinsLayerState, ARunStartsFromWhatTheLayerStartedWithAndKeepsWhatStar
         {"highscore", [] { Call("highscore_set_background", nullptr, nullptr, {3}); },
          [] { return Interaction_HighscoreDisplay().background; }},
     };
-    // What the runner installs before a run.
-    const SBuiltinsHooks saved = Builtins_Hooks();
+    // What a test installs stays.
     static const SZudoPostBackend backend = {[](int32_t, const char*, int32_t, float) {}};
-    float (*mouseX)() = [] { return 5.0f; };
-    Builtins_Hooks().mouseX = mouseX;
     Zudo_PostQueue_SetBackend(&backend);
 
     std::vector<double> start;
@@ -85,10 +82,8 @@ TEST_F(BuiltinsLayerState, ARunStartsFromWhatTheLayerStartedWithAndKeepsWhatStar
     State_ResetLayer(EStateLayer::Builtins);
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(cases[i].probe(), start[i]) << cases[i].what;
-    EXPECT_EQ(Builtins_Hooks().mouseX, mouseX);
     EXPECT_TRUE(Zudo_ServicesAvailable());
 
     Zudo_PostQueue_SetBackend(nullptr);
-    Builtins_Hooks() = saved;
 }
 }  // namespace

@@ -20,11 +20,15 @@
 #include "core/Function/Code_Function.h"
 #include "core/GameData/GameData_View.h"
 #include "core/Variable/Code_Variable.h"
+#include "graphics/Device/Graphics_Device.h"
+#include "platform/sdl/SDLInput.h"
 #include "game/Ohmling.h"
 #include "runtime/GameData/GameData.h"
 #include "runtime/Instance/CInstance.h"
 #include "runtime/Instance/Instance_Main.h"
+#include "runtime/IO/IO_Main.h"
 #include "runtime/Object/Object_Main.h"
+#include "runtime/Room/CRoom.h"
 #include "runtime/Room/Room_Main.h"
 #include "runner/Loop/Run_Main.h"
 #include "runtime/Run/Run_State.h"
@@ -44,7 +48,26 @@ std::vector<SCall> g_Calls;
 std::vector<double> g_QuestionAnswers;  // taken in order; 0 when none is left
 // The names typed at the name prompt, taken in order; then it is cancelled.
 std::vector<std::string> g_TypedNames;
-float g_MouseX = 0, g_MouseY = 0;
+// Moves the mouse to a room point: with no window, the device keeps the
+// client size the room asked for; a client area the room's own size (and
+// no views drawn) maps each window point to the same room point. The move
+// comes as the window reports it and is latched as a step would (the first
+// latch settles a new run's copies).
+inline void MoveMouse(int32_t x, int32_t y)
+{
+    if (const CRoom* room = g_RunState.currentRoom)
+    {
+        g_DeviceState.windowClientWidth = room->m_Width;
+        g_DeviceState.windowClientHeight = room->m_Height;
+    }
+    IO_LatchInput();
+    SPlatformMessage move;
+    move.kind = EPlatformMessage::MouseMove;
+    move.x = x;
+    move.y = y;
+    IO_WindowMessage(move);
+    IO_LatchInput();
+}
 // The one INI document: section -> key -> value.
 std::map<std::string, std::map<std::string, std::string>> g_Ini;
 int g_IniClosed = 0;
@@ -240,6 +263,8 @@ class OhmlingEditor : public ::testing::Test
 protected:
     void SetUp() override
     {
+        m_ClientWidth = g_DeviceState.windowClientWidth;
+        m_ClientHeight = g_DeviceState.windowClientHeight;
         const std::string packed = std::string(TQ_BINARY_DIR) + "/ohmling.win";
         if (!FileExists(packed))
             GTEST_SKIP() << packed << " is made by the build";
@@ -251,7 +276,6 @@ protected:
         g_TypedNames.clear();
         g_Ini.clear();
         g_IniClosed = 0;
-        g_MouseX = g_MouseY = 0;
         g_Files.clear();
         g_FileCursor = 0;
         g_Deleted.clear();
@@ -276,8 +300,6 @@ protected:
             ASSERT_GE(id, 0) << s.name;
             Code_Function_Entry(id)->function = s.proc;
         }
-        Builtins_Hooks().mouseX = [] { return g_MouseX; };
-        Builtins_Hooks().mouseY = [] { return g_MouseY; };
 
         Run_InitGlobals();
         g_RunState.lastInstanceId = 200000;
@@ -316,13 +338,13 @@ protected:
 
     void TearDown() override
     {
+        g_DeviceState.windowClientWidth = m_ClientWidth;
+        g_DeviceState.windowClientHeight = m_ClientHeight;
         if (!m_Loaded)
             return;
         EndAndFreeGame();
         Compiled_FreeGlobalSlots();
         Instance_SetSpriteInfoProc(nullptr);
-        Builtins_Hooks().mouseX = nullptr;
-        Builtins_Hooks().mouseY = nullptr;
         Code_Function_Free();
         LoadSave_SetSaveDirectory(nullptr);
         LoadSave_SetWorkingDirectory(nullptr);
@@ -395,10 +417,9 @@ protected:
 
     // A left press on the editing area at a room point: the controller's
     // draw has followed the mouse there, then its global press runs.
-    void PressGrid(float x, float y)
+    void PressGrid(int32_t x, int32_t y)
     {
-        g_MouseX = x;
-        g_MouseY = y;
+        MoveMouse(x, y);
         CInstance* c = Controller();
         Run(c, "tql_Object_o_HUD_AppControl_Draw_0");
         Run(c, "tql_Object_o_HUD_AppControl_Mouse_53");
@@ -419,5 +440,6 @@ protected:
 
     std::vector<uint8_t> m_Bytes;
     bool m_Loaded = false;
+    int32_t m_ClientWidth = 0, m_ClientHeight = 0;  // the device's, kept for TearDown
 };
 }  // namespace

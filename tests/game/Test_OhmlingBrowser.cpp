@@ -10,7 +10,7 @@ namespace
 {
 using namespace ohmling;
 
-constexpr float kX = 480, kY = 224;  // the browser's place in the room
+constexpr int32_t kX = 480, kY = 224;  // the browser's place in the room
 
 class OhmlingBrowser : public OhmlingEditor
 {
@@ -35,8 +35,7 @@ protected:
     // A click on the row drawn k rows below the first (k = -1 is the first).
     void Click(int k)
     {
-        g_MouseX = kX + 10;
-        g_MouseY = kY + 15 * (k + 1) + 5;
+        MoveMouse(kX + 10, kY + 15 * (k + 1) + 5);
         g_ButtonPressed = true;
         Draw();
         g_ButtonPressed = false;
@@ -82,8 +81,7 @@ TEST_F(OhmlingBrowser, ListsTheProjectFilesAndScrollsWithinTheList)
     g_WheelUp = false;
 
     // Holding the button on the down arrow scrolls a row per draw.
-    g_MouseX = kX + 88;
-    g_MouseY = kY + 133;
+    MoveMouse(kX + 88, kY + 133);
     g_ButtonHeld = true;
     Draw();
     Draw();
@@ -92,7 +90,7 @@ TEST_F(OhmlingBrowser, ListsTheProjectFilesAndScrollsWithinTheList)
     g_ButtonHeld = false;
     Draw();
     EXPECT_EQ(Var(I_nakierowany_down), 2);
-    g_MouseY = kY + 7;  // the up arrow
+    MoveMouse(kX + 88, kY + 7);  // the up arrow
     g_ButtonHeld = true;
     for (int i = 0; i < 5; ++i)
         Draw();
@@ -124,7 +122,7 @@ TEST_F(OhmlingBrowser, DrawsNineRowsAndSelectsTheClickedOne)
     EXPECT_EQ(Var(I_select), 2);
     EXPECT_EQ(GlobalText(G_zaznaczony_plik), g_Files[2]);
     g_Calls.clear();
-    g_MouseX = 0;
+    MoveMouse(0, IO_MouseWindowY());
     Draw();
     bool confirmed = false;
     for (const SCall& c : Calls("draw_sprite"))

@@ -102,7 +102,7 @@ TEST_F(OhmlingEditor, PressesOutsideTheEditingAreaOrWithoutAPartPlaceNothing)
     EXPECT_EQ(GlobalText(0), "Lampa.ohl");
     EXPECT_TRUE(g_Ini.empty());
     Run(c, "tql_Object_o_HUD_Zrodlo_Mouse_4");
-    for (float x : {640.0f, 1280.0f, 1300.0f, 600.0f})
+    for (int32_t x : {640, 1280, 1300, 600})
         PressGrid(x, 200);
     EXPECT_TRUE(InstancesOf(kZrodlo).empty());
     EXPECT_TRUE(g_Ini.empty());
@@ -120,19 +120,17 @@ TEST_F(OhmlingEditor, APartLandsOnThePressedCellWhenTheMouseMovedThereInTheSameI
     Run(c, "tql_Object_o_HUD_Zrodlo_Mouse_4");
     // The pointer rests on the bulb button of the part panel for a frame,
     // then each press comes with a move, before the controller draws again.
-    g_MouseX = 550;
-    g_MouseY = 170;
+    MoveMouse(550, 170);
     Run(c, "tql_Object_o_HUD_AppControl_Draw_0");
     struct SPress
     {
-        float x, y;
+        int32_t x, y;
         int col, row;
     };
-    const SPress presses[] = {{700, 100, 0, 2}, {1000.5f, 300, 10, 8}, {1279, 511, 18, 14}, {768, 32, 3, 0}};
+    const SPress presses[] = {{700, 100, 0, 2}, {1000, 300, 10, 8}, {1279, 511, 18, 14}, {768, 32, 3, 0}};
     for (const SPress& p : presses)
     {
-        g_MouseX = p.x;
-        g_MouseY = p.y;
+        MoveMouse(p.x, p.y);
         Run(c, "tql_Object_o_HUD_AppControl_Mouse_53");
         const std::string section = "obj" + std::to_string(p.col) + "_" + std::to_string(p.row);
         EXPECT_EQ(g_Ini[section]["nazwa"], "o_Zrodlo") << section;
@@ -148,8 +146,7 @@ TEST_F(OhmlingEditor, APartLandsOnThePressedCellWhenTheMouseMovedThereInTheSameI
 
     // A press whose cell is off the grid (the border row below it) makes
     // nothing and writes no section.
-    g_MouseX = 900;
-    g_MouseY = 530;
+    MoveMouse(900, 530);
     Run(c, "tql_Object_o_HUD_AppControl_Mouse_53");
     EXPECT_EQ(InstancesOf(kZrodlo).size(), std::size(presses));
     EXPECT_EQ(g_Ini.size(), std::size(presses));

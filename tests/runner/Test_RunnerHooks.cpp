@@ -11,6 +11,7 @@
 #include "builtins/Builtins.h"
 #include "core/Error/Code_Error.h"
 #include "core/Time/Timer.h"
+#include "runtime/IO/IO_Window.h"
 #include "runtime/Run/Run_State.h"
 #include "runner/Runner/Runner_HookCheck.h"
 #include "runner/Runner/Runner_Main.h"
@@ -68,15 +69,15 @@ TEST(RunnerHooks, AnEmptyRequiredHookIsNamedOnTheConsole)
         const char* name;
         void (*set)(bool installed);
     };
-    static SBuiltinsHooks builtins;
+    static SIOWindowHooks window;
     static SErrorContextHooks context;
-    builtins = Builtins_Hooks();
+    window = IO_WindowHooks();
     context = Code_Error_Hooks();
     const TimerPumpProc pump = Timer_SetPump(nullptr);
     Timer_SetPump(pump);
     const SCase cases[] = {
-        {"SBuiltinsHooks.processMessages",
-         [](bool on) { Builtins_Hooks().processMessages = on ? +[] {} : nullptr; }},
+        {"SIOWindowHooks.lostFocusToOtherProgram",
+         [](bool on) { IO_WindowHooks().lostFocusToOtherProgram = on ? +[] {} : nullptr; }},
         {"SErrorContextHooks.timelineName",
          [](bool on) { Code_Error_Hooks().timelineName = on ? +[](int32_t) { return "t"; } : nullptr; }},
         {"STimerHooks.pump", [](bool on) { Timer_SetPump(on ? +[] {} : nullptr); }},
@@ -99,7 +100,7 @@ TEST(RunnerHooks, AnEmptyRequiredHookIsNamedOnTheConsole)
         EXPECT_EQ(empty, static_cast<int>(after.size())) << c.name;
         EXPECT_NE(out.find(std::string("Hook not installed: ") + c.name + "\n"), std::string::npos) << out;
     }
-    Builtins_Hooks() = builtins;
+    IO_WindowHooks() = window;
     Code_Error_Hooks() = context;
     Timer_SetPump(pump);
 }

@@ -46,7 +46,6 @@ struct SFrameLoopState
     int64_t fpsBase = 0;
     int32_t frameCounter = 0;
     int64_t stepTime = 0;
-    int64_t deltaTime = 0;
     bool windowResized = false;
     bool headless = false;
     bool paced = true;
@@ -240,11 +239,6 @@ int64_t Run_ClockNow()
     return static_cast<int64_t>(Timer_GetTime());
 }
 
-int64_t Run_DeltaTime()
-{
-    return g_FrameLoop.deltaTime;
-}
-
 void Run_SetWindowResized()
 {
     g_FrameLoop.windowResized = true;
@@ -310,7 +304,7 @@ void Run_EnterMainLoop()
     g_RunState.fps = 0;
     g_FrameLoop.frameCounter = 0;
     if (!g_FrameLoop.headless)
-        ProcessMessages();
+        IO_ServeMessages();
     DebugConsole->Output("**********************************.\n");
     DebugConsole->Output("Entering main loop.\n");
     DebugConsole->Output("**********************************.\n");
@@ -383,7 +377,7 @@ int32_t Run_DoFrame()
 void Run_DoStep()
 {
     int64_t now = Run_ClockNow();
-    g_FrameLoop.deltaTime = now - g_FrameLoop.stepTime;
+    g_RunState.deltaTime = now - g_FrameLoop.stepTime;
     g_FrameLoop.stepTime = now;
 
     GameLoad_Perform();
@@ -584,7 +578,7 @@ void Run_StepIfPaused()
 void Run_DebugStep()
 {
     if (!g_FrameLoop.headless)
-        ProcessMessages();
+        IO_ServeMessages();
     Run_DoStep();
     if (g_RunState.newRoom == ROOM_REQUEST_NONE && g_RunState.automaticDraw && !g_FrameLoop.headless)
     {
@@ -594,7 +588,7 @@ void Run_DebugStep()
     if (!ActOnRequest(true))
         return;
     if (!g_FrameLoop.headless)
-        ProcessMessages();
+        IO_ServeMessages();
 }
 
 void Run_Stop()

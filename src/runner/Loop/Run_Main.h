@@ -40,8 +40,6 @@ void HandleCollisionEvents();
 void HandleAsyncEvents();
 void HandleAsyncEvent(int32_t subtype);
 
-// Step timing: microseconds between the last two steps (delta_time).
-int64_t Run_DeltaTime();
 // Set by the window code when the window was resized: the next step runs
 // the resize event (draw 65).
 void Run_SetWindowResized();
@@ -53,10 +51,6 @@ bool Run_IsHeadless();
 void Run_SetPaced(bool paced);
 // The microsecond clock the loop paces by (restarted at game start).
 int64_t Run_ClockNow();
-
-// The mouse position in the room (device 0).
-float IO_MouseRoomX();
-float IO_MouseRoomY();
 
 // One-time initialisation and shutdown of the run's own tables.
 void RunState_InitDefaults();

@@ -3,11 +3,13 @@
 #include <cstdint>
 
 #include "builtins/Services/Builtins_Services.h"
+#include "core/State/State.h"
 #include "core/Services/Core_Services.h"
 #include "graphics/Services/Graphics_Services.h"
 #include "runtime/Event/Event_Main.h"
 #include "runtime/Gamepad/Gamepad_Main.h"
 #include "runtime/IO/IO_Main.h"
+#include "runtime/IO/IO_Mouse.h"
 #include "runtime/Instance/Instance_Main.h"
 #include "runtime/Object/Object_Main.h"
 #include "runtime/Room/CRoom.h"
@@ -280,17 +282,24 @@ void HandleJoystickEvents()
 
 namespace
 {
-float g_MouseX = 0.0f, g_MouseY = 0.0f;
-}
+// Where the last mouse pass saw the mouse: the enter and leave events
+// compare against it.
+struct SMousePassState
+{
+    float x = 0.0f, y = 0.0f;
+};
+TLayerState<SMousePassState> g_MousePass(EStateLayer::Runner, "mouse pass");
+}  // namespace
 
 void HandleMouseEvents()
 {
     if (!Window_GetVisible())
         return;
-    float px = g_MouseX, py = g_MouseY;
-    g_MouseX = IO_MouseRoomX();
-    g_MouseY = IO_MouseRoomY();
-    float mx = g_MouseX, my = g_MouseY;
+    SMousePassState& last = g_MousePass;
+    const float px = last.x, py = last.y;
+    last.x = IO_MouseRoomX();
+    last.y = IO_MouseRoomY();
+    const float mx = last.x, my = last.y;
 
     bool anyButton = false;
     for (int32_t b = 1; b <= 3; ++b)

@@ -126,12 +126,7 @@ std::vector<std::string> Runner_EmptyRequiredHooks()
     REQUIRE(SVariableHooks, instances, forEachActivation)
     REQUIRE(SIOWindowHooks, IO_WindowHooks(), lostFocusToOtherProgram)
     REQUIRE_SET("SGameDataHooks.functionRegistration", GameData_HasFunctionRegistration())
-    // builtins, audio, net
-    const SBuiltinsHooks& builtins = Builtins_Hooks();
-    REQUIRE(SBuiltinsHooks, builtins, deltaTime)
-    REQUIRE(SBuiltinsHooks, builtins, mouseX)
-    REQUIRE(SBuiltinsHooks, builtins, mouseY)
-    REQUIRE(SBuiltinsHooks, builtins, processMessages)
+    // audio, net
     const SAudioHost& audio = Audio_Host();
     REQUIRE(SAudioHost, audio, roomSpeed)
     REQUIRE(SAudioHost, audio, newAudio)

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-// What each run installs again (tests replace them between runs): the
-// built-in library's registration and its hooks. The rest are installed
+// What each run installs again (tests replace it between runs): the
+// built-in library's registration. The rest are installed
 // once, before main(); both live in Runner_Hooks.cpp.
 void Runner_InstallRunHooks();
 
-// The names ("SBuiltinsHooks.processMessages") of the required hooks that
+// The names ("SVMHost.pumpMessages") of the required hooks that
 // are empty now.
 std::vector<std::string> Runner_EmptyRequiredHooks();
 // Writes "Hook not installed: <name>" on the output console for each empty

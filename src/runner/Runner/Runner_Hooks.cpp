@@ -67,7 +67,7 @@ bool ErrorHost_ShowDialog(const char* text, bool allowIgnore)
         for (int i = 0; i < 2; ++i)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            ProcessMessages();
+            IO_ServeMessages();
         }
     }
     return Dialog_ShowError(text, allowIgnore);
@@ -133,7 +133,7 @@ void InstallVMHost()
     // A quit taken in the pump (or signalled) ends the running code, so the
     // frame loop reaches its normal shutdown.
     host.pumpMessages = [] {
-        ProcessMessages();
+        IO_ServeMessages();
         if (Process_QuitRequested())
             VM_StopRun();
     };
@@ -143,7 +143,7 @@ void InstallVMHost()
 // The remote debugger's pause loop keeps the window alive with the pump.
 void InstallDebugHost()
 {
-    Debug_Host().processMessages = ProcessMessages;
+    Debug_Host().processMessages = IO_ServeMessages;
 }
 
 // External functions load and run through the platform's foreign calls.
@@ -194,7 +194,7 @@ struct SRunnerHooks
         ShowMessage_SetHandler(ShowMessageBox);
         Timer_SetPump(PumpMainWindow);
         File_SetCommandLine(g_CommandLine);
-        File_SetWaitPump(ProcessMessages);
+        File_SetWaitPump(IO_ServeMessages);
         LoadSave_SetFolderFinders(GetProgramDirectory, GetSaveDirectory);
         LoadSave_SetOpenFileDialogHook(OpenFileDialog);
         InstallVMHost();
@@ -214,9 +214,4 @@ SRunnerHooks g_RunnerHooks;
 void Runner_InstallRunHooks()
 {
     GameData_SetFunctionRegistration(InitTQLFunctions);
-    SBuiltinsHooks& builtins = Builtins_Hooks();
-    builtins.deltaTime = Run_DeltaTime;
-    builtins.mouseX = IO_MouseRoomX;
-    builtins.mouseY = IO_MouseRoomY;
-    builtins.processMessages = ProcessMessages;
 }

@@ -12,6 +12,7 @@
 #include "runner/Loop/Run_Main.h"
 #include "runner/Runner/Runner_CommandLine.h"
 #include "runner/Runner/Runner_MoveAtPath.h"
+#include "runtime/IO/IO_Main.h"
 #include "runtime/Run/Run_Paths.h"
 #include "script/External/External.h"
 
@@ -73,7 +74,7 @@ int Runner_Main(int argc, char** argv)
     while (Run_IsRunning())
     {
         Run_DoFrame();
-        ProcessMessages();
+        IO_ServeMessages();
     }
     Run_EndGame();
 

@@ -31,5 +31,4 @@ struct SRunnerStartState
 extern TLayerState<SRunnerStartState> g_RunnerStart;
 void Runner_LateShutdown();
 void Runner_Shutdown();
-void ProcessMessages();
 void PostQuitToMainWindow();

@@ -136,7 +136,7 @@ bool Runner_Init()
     TimeLine_Init();
     Score_Init();
     Run_ClearDeferredChanges();
-    ProcessMessages();
+    IO_ServeMessages();
     return true;
 }
 
@@ -157,7 +157,7 @@ bool Runner_InitGraphics()
     options.softwareVertexProcessing = g_Runner.softwareVertexProcessing;
     options.intelManualClears = g_Runner.intelManualClears;
     options.skipAdapterDetection = g_Runner.skipAdapterDetection;
-    options.pumpMessages = [] { ProcessMessages(); };
+    options.pumpMessages = [] { IO_ServeMessages(); };
     GR_D3D_SetOptions(options);
     DebugConsole->Output("GR_D3D_Init()\n");
     if (!GR_D3D_Init(GameHeader_Width(), GameHeader_Height(), GameHeader_Flags()))
@@ -245,7 +245,7 @@ void Runner_Startup()
     IO_Init();
     Gamepad_Init();
     DebugConsole->Output("Process Messages\n");
-    ProcessMessages();
+    IO_ServeMessages();
     DebugConsole->Output("Start Frame\n");
     GR_D3D_StartFrame();
     // Each shape's texture is made at its first draw; the step keeps its
@@ -316,19 +316,6 @@ void Runner_Shutdown()
     Sound_End();
     GR_D3D_ReleaseDevice();
     ShutdownGdiPlus();
-}
-
-void ProcessMessages()
-{
-    // Lets other programs take what the error dialog put on the clipboard.
-    Dialog_PumpEvents();
-    // A quit taken here clears the running flag and leaves later events
-    // queued; code running now ends at its next pump.
-    if (!IO_ProcessMessages())
-    {
-        Run_SetRunning(false);
-        Process_SetQuitTaken();
-    }
 }
 
 void PostQuitToMainWindow()

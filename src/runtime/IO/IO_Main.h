@@ -39,6 +39,12 @@ void IO_InstallWindowHandler();
 // Serves the window's pending messages through the handler; false once a
 // quit was taken.
 bool IO_ProcessMessages();
+// Serves the dialogs' and the window's pending messages. A quit taken here
+// clears the running flag and leaves later events queued; code running now
+// ends at its next pump.
+void IO_ServeMessages();
+// A main window is open, so messages can arrive.
+bool IO_HasWindow();
 
 // Queries of the live state; out-of-range arguments answer 0.
 bool IO_KeyDown(int32_t key);

@@ -74,3 +74,13 @@ int32_t Window_DeviceMouseY(int32_t device)
     DeviceMouse(device, &x, &y);
     return y;
 }
+
+float IO_MouseRoomX()
+{
+    return static_cast<float>(Window_DeviceMouseX(0));
+}
+
+float IO_MouseRoomY()
+{
+    return static_cast<float>(Window_DeviceMouseY(0));
+}

@@ -13,3 +13,6 @@ int32_t Window_ViewMouseGetY(int32_t id);
 // Mouse device 0..4 through the topmost view that holds it; other devices 0.
 int32_t Window_DeviceMouseX(int32_t device);
 int32_t Window_DeviceMouseY(int32_t device);
+// The mouse of device 0 in the room, as mouse_x and mouse_y read it.
+float IO_MouseRoomX();
+float IO_MouseRoomY();

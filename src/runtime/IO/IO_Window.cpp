@@ -1,13 +1,16 @@
 // The main window's message handling: window messages become pending input,
 // focus changes the shared window-active byte (and losing it to another
 // program tells the OS-pause listener), Alt+Enter flips fullscreen.
+#include "core/Process/Process_Quit.h"
 #include "graphics/Device/Graphics_Device.h"
 #include "graphics/Window/Window_Main.h"
+#include "platform/dialogs/Dialogs.h"
 #include "platform/sdl/SDLInput.h"
 #include "platform/sdl/SDLWindow.h"
 #include "runtime/IO/IO_Main.h"
 #include "runtime/IO/IO_Window.h"
 #include "runtime/Options/Options.h"
+#include "runtime/Run/Run_State.h"
 
 namespace
 {
@@ -74,6 +77,22 @@ void IO_InstallWindowHandler()
 bool IO_ProcessMessages()
 {
     return PlatformEvents_Pump();
+}
+
+void IO_ServeMessages()
+{
+    // Lets other programs take what the error dialog put on the clipboard.
+    Dialog_PumpEvents();
+    if (!IO_ProcessMessages())
+    {
+        g_RunState.running = 0;
+        Process_SetQuitTaken();
+    }
+}
+
+bool IO_HasWindow()
+{
+    return Window_GetPlatformWindow() != nullptr;
 }
 
 bool Window_IsActive()

@@ -57,6 +57,7 @@ struct RunState
     uint8_t argumentRelative;  // argument_relative: set by action_set_relative, kept for one event's code
     float portScaleX = 1.0f;   // the last view's port scale, as the room drawing set it
     float portScaleY = 1.0f;
+    int64_t deltaTime = 0;     // delta_time: microseconds between the last two steps
 
     // A new run starts from nothing: no running rooms, no captions, all zero.
     void Reset();
