@@ -9,6 +9,7 @@
 #include "core/Error/Code_Error.h"
 #include "core/GameData/GameData_View.h"
 #include "runtime/GameData/GameData.h"
+#include "runtime/Instance/CInstance.h"
 #include "runtime/Instance/Instance_Main.h"
 #include "runtime/Path/Path_Main.h"
 
@@ -358,15 +359,17 @@ TEST_F(PathTable, InstancesFollowTheTablesPaths)
     Path_Add();
     Path_Data(0)->AddPoint(0, 0, 100);
     Path_Data(0)->AddPoint(0, 40, 50);
-    const SInstancePathProcs* procs = Instance_GetPathProcs();
-    ASSERT_NE(procs, nullptr);
-    double length = 0, x, y, s;
-    ASSERT_TRUE(procs->length(0, &length));
-    EXPECT_EQ(length, 80.0);  // closed by default
-    procs->point(0, 0.25, &x, &y, &s);
-    EXPECT_EQ(y, 20.0);
-    EXPECT_EQ(s, 75.0);
-    EXPECT_FALSE(procs->length(1, &length));
+    // An instance of no object: it joins no lists.
+    CInstance inst(5, 5, 100001, 1000, false);
+    inst.StartPath(0, 4, 1, 0, false, 0);
+    EXPECT_EQ(inst.path_index, 0);
+    EXPECT_EQ(inst.x, 0.0f);  // moved to the path's start
+    EXPECT_EQ(inst.y, 0.0f);
+    inst.StartPath(1, 4, 1, 0, false, 0);
+    EXPECT_EQ(inst.path_index, -1);  // no path at that index
+    Path_Delete(0);
+    inst.path_index = 0;
+    EXPECT_FALSE(inst.FollowPath());
 }
 
 // ---- the PATH reader ----

@@ -3,6 +3,7 @@
 
 #include "runtime/Instance/CInstance.h"
 #include "runtime/Instance/Instance_Main.h"
+#include "runtime/Path/Path_Main.h"
 
 namespace
 {
@@ -11,16 +12,26 @@ constexpr double kDegToRad = static_cast<double>(3.14159274f) / 180.0;
 // The path's length when it exists and is longer than 0.
 bool UsablePath(int32_t path, double* length)
 {
-    const SInstancePathProcs* procs = Instance_GetPathProcs();
-    if (path < 0 || !procs || !procs->length || !procs->point)
+    const CPath* p = Path_Data(path);
+    if (!p)
         return false;
-    return procs->length(path, length) && *length > 0.0;
+    *length = p->GetLength();
+    return *length > 0.0;
 }
 
+// A path deleted while followed gives the point (0, 0) at the path speed.
 void PointAt(int32_t path, double position, double* x, double* y, double* speed)
 {
     double s = 0.0;
-    Instance_GetPathProcs()->point(path, position, x, y, speed ? speed : &s);
+    if (speed == nullptr)
+        speed = &s;
+    if (const CPath* p = Path_Data(path))
+        p->GetPosition(position, x, y, speed);
+    else
+    {
+        *x = *y = 0.0;
+        *speed = 100.0;
+    }
 }
 }  // namespace
 

@@ -80,7 +80,6 @@ struct SInstanceHooks
 {
     InstanceSpriteInfoProc spriteInfo = nullptr;
     const SInstancePreciseProcs* precise = nullptr;
-    const SInstancePathProcs* pathProcs = nullptr;
 };
 constinit SInstanceHooks g_InstanceHooks;
 
@@ -822,14 +821,4 @@ bool Instance_GetSpriteInfo(int32_t sprite, SInstanceSpriteInfo* out)
 const SInstancePreciseProcs* Instance_GetPreciseProcs()
 {
     return g_InstanceHooks.precise;
-}
-
-void Instance_SetPathProcs(const SInstancePathProcs* procs)
-{
-    g_InstanceHooks.pathProcs = procs;
-}
-
-const SInstancePathProcs* Instance_GetPathProcs()
-{
-    return g_InstanceHooks.pathProcs;
 }

@@ -142,15 +142,3 @@ bool Instance_GetSpriteInfo(int32_t sprite, SInstanceSpriteInfo* out);
 const SInstancePreciseProcs* Instance_GetPreciseProcs();
 // Installs the sprite table's box data and precise tests (the SPRT reader).
 void Instance_InstallSpriteProcs();
-
-// ---- Paths for path following ----
-// The path layer installs these; without them no path exists.
-struct SInstancePathProcs
-{
-    // The path's length in pixels; false when there is no such path.
-    bool (*length)(int32_t path, double* length);
-    // The point and its speed (100 = the path speed) at a position 0..1.
-    void (*point)(int32_t path, double position, double* x, double* y, double* speed);
-};
-void Instance_SetPathProcs(const SInstancePathProcs* procs);
-const SInstancePathProcs* Instance_GetPathProcs();

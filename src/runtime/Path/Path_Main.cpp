@@ -25,34 +25,11 @@ void SetName(int32_t index, const char* name)
     MEM_FREE(g_Paths.names[index]);
     g_Paths.names[index] = name ? MEM_STRDUP(name) : nullptr;
 }
-
-bool InstanceLength(int32_t path, double* length)
-{
-    const CPath* p = Path_Data(path);
-    if (!p)
-        return false;
-    *length = p->GetLength();
-    return true;
-}
-
-void InstancePoint(int32_t path, double position, double* x, double* y, double* speed)
-{
-    if (const CPath* p = Path_Data(path))
-        p->GetPosition(position, x, y, speed);
-    else
-    {
-        *x = *y = 0.0;
-        *speed = 100.0;
-    }
-}
-
-const SInstancePathProcs g_InstanceProcs = {InstanceLength, InstancePoint};
 }  // namespace
 
 void Path_Init()
 {
     Path_Clear();
-    Path_InstallInstanceProcs();
 }
 
 void Path_Clear()
@@ -93,7 +70,6 @@ bool Path_Load(CGameDataView& view, uint32_t body, uint32_t size)
         g_Paths.paths[i] = path;
         SetName(static_cast<int32_t>(i), name);
     }
-    Path_InstallInstanceProcs();
     return true;
 }
 
@@ -137,7 +113,6 @@ int32_t Path_Add()
     g_Paths.paths.push_back(new CPath());
     g_Paths.names.push_back(nullptr);
     SetName(index, ("__newpath" + std::to_string(index)).c_str());
-    Path_InstallInstanceProcs();
     return index;
 }
 
@@ -173,9 +148,4 @@ bool Path_Assign(int32_t target, int32_t source)
         g_Paths.paths[target] = new CPath();
     g_Paths.paths[target]->Assign(g_Paths.paths[source]);
     return true;
-}
-
-void Path_InstallInstanceProcs()
-{
-    Instance_SetPathProcs(&g_InstanceProcs);
 }

@@ -22,6 +22,3 @@ int32_t Path_Add();
 bool Path_Delete(int32_t index);
 int32_t Path_Duplicate(int32_t index);  // -1 when the index holds no path
 bool Path_Assign(int32_t target, int32_t source);
-
-// Gives path following its paths (Instance_SetPathProcs).
-void Path_InstallInstanceProcs();
