@@ -30,8 +30,11 @@ void Audio_Prepare();
 // and "-noaudio" (nothing opens the device).
 struct SAudioHost
 {
-    int32_t (*roomSpeed)() = nullptr;  // the current room's speed, 30 without a room
-    bool (*newAudio)() = nullptr;      // the options choose the audio engine
-    bool (*noAudio)() = nullptr;       // "-noaudio" was given
+    // The current room's speed, 30 without a room; rooms are the world's.
+    int32_t (*roomSpeed)() = nullptr;
+    // The options choose the audio engine; the options are the world's.
+    bool (*newAudio)() = nullptr;
+    // "-noaudio" was given; the command line is the runner's.
+    bool (*noAudio)() = nullptr;
 };
 SAudioHost& Audio_Host();

@@ -34,14 +34,21 @@ void Code_Error_ClearCompile();
 // false: no full screen to leave, no dialogs, nothing to abort.
 struct SErrorHost
 {
-    void (*leaveFullscreen)() = nullptr;   // before any dialog or report
-    void (*updateDebugger)() = nullptr;    // the debugger window shows the error
-    bool (*abortOnAllErrors)() = nullptr;  // the game's option
-    bool (*dialogsShown)() = nullptr;      // "-noerrors" turns them off
-    // Lets the window settle, then shows the dialog; true when Abort was pressed.
+    // Before any dialog or report; the window is graphics', above core.
+    void (*leaveFullscreen)() = nullptr;
+    // The debugger window shows the error; the debugger sits near the top.
+    void (*updateDebugger)() = nullptr;
+    // The game's option; the options are the world's.
+    bool (*abortOnAllErrors)() = nullptr;
+    // "-noerrors" turns them off; the command line is the runner's.
+    bool (*dialogsShown)() = nullptr;
+    // Lets the window settle, then shows the dialog; true when Abort was
+    // pressed. The window's pump and the dialogs sit above core.
     bool (*showDialog)(const char* text, bool allowIgnore) = nullptr;
+    // The input to forget after a dialog is the world's.
     void (*clearInput)() = nullptr;
-    void (*abortGame)() = nullptr;  // ends the game (room request -400 and a quit)
+    // Ends the game (room request -400 and a quit): the world's and the window's.
+    void (*abortGame)() = nullptr;
 };
 SErrorHost& Code_Error_Host();
 
@@ -97,17 +104,24 @@ struct SErrorFrame
 };
 
 // Each owner fills its own entries; a null entry gives the default noted.
+// Every owner sits above core, which reports the errors of all layers.
 struct SErrorContextHooks
 {
-    SErrorEvent (*currentEvent)() = nullptr;        // event dispatch; default {0, 0, -1, 0}
-    const char* (*objectName)(int32_t) = nullptr;   // default "<undefined>"
-    const char* (*timelineName)(int32_t) = nullptr; // default "<undefined>"
-    const char* (*shaderName)(bool* fragment) = nullptr;  // the shader being compiled
-    // The VM's running frame and its call depth; false when no VM code runs.
+    // The world's event dispatch; default {0, 0, -1, 0}.
+    SErrorEvent (*currentEvent)() = nullptr;
+    // The world's objects and timelines; default "<undefined>".
+    const char* (*objectName)(int32_t) = nullptr;
+    const char* (*timelineName)(int32_t) = nullptr;
+    // Graphics' shader being compiled.
+    const char* (*shaderName)(bool* fragment) = nullptr;
+    // The VM's (script's) running frame and its call depth; false when no VM
+    // code runs.
     bool (*vmFrame)(SErrorFrame* frame, int32_t* callDepth) = nullptr;
-    // Caller frame `level` (0 is the innermost caller); false when none.
+    // The VM's caller frame `level` (0 is the innermost caller); false when none.
     bool (*vmCaller)(int32_t level, SErrorFrame* frame) = nullptr;
+    // The VM's locals of the failing code.
     CVariableList* (*vmLocals)() = nullptr;
+    // The failing code's self, an instance of the world.
     CVariableList* (*selfVariables)() = nullptr;
 };
 SErrorContextHooks& Code_Error_Hooks();

@@ -138,18 +138,21 @@ bool Variable_SetSlotOnTarget(int32_t target, int32_t slot, int32_t arrayIndex, 
 // instance and unset variables read as 0.
 struct SVariableHost
 {
+    // The instance's own list; instances are the world's.
     CVariableList* (*variablesOf)(CInstance* instance) = nullptr;
     // Where an instance keeps the pointer to its list (bytes from its
     // start), for the VM's reads in place; -1 when only variablesOf knows.
     int32_t variablesAt = -1;
     // The instance an id names when it exists and is not marked: reads and
-    // writes through the id go to it (deactivated or not).
+    // writes through the id go to it (deactivated or not). The id table is
+    // the world's.
     CInstance* (*instanceOf)(int32_t id) = nullptr;
+    // Reads and writes through a target walk the world's instance lists.
     bool (*getOnTarget)(int32_t target, int32_t id, int32_t arrayIndex, SValue* result) = nullptr;
     bool (*setOnTarget)(int32_t target, int32_t id, int32_t arrayIndex, SValue* value) = nullptr;
     bool (*getSlotOnTarget)(int32_t target, int32_t slot, int32_t arrayIndex, SValue* result) = nullptr;
     bool (*setSlotOnTarget)(int32_t target, int32_t slot, int32_t arrayIndex, SValue* value) = nullptr;
-    // The game option that makes reads of unset variables fail.
+    // The game option that makes reads of unset variables fail (the world's).
     bool (*unsetReadsFail)() = nullptr;
 };
 SVariableHost& Variable_Host();

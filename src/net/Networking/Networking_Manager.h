@@ -47,7 +47,8 @@ extern TLayerState<SNetworkState> g_Network;
 
 struct SNetworkHooks
 {
-    // Runs other event 68 for every instance listening; installed above.
+    // Runs other event 68 for every instance listening; the events and
+    // instances are the world's, above the sockets.
     void (*runEvent)() = nullptr;
 };
 SNetworkHooks& Network_Hooks();

@@ -4,6 +4,7 @@
 
 struct SIOWindowHooks
 {
-    void (*lostFocusToOtherProgram)() = nullptr;  // the OS pause event
+    // The OS pause event; the service layer that sends it is the built-ins'.
+    void (*lostFocusToOtherProgram)() = nullptr;
 };
 SIOWindowHooks& IO_WindowHooks();

@@ -103,13 +103,14 @@ bool Code_Exec_Overflowed();
 // runtime installs it. Without it there are no instances to walk. A walk
 // reads the next entry before it visits one; a visitor returns false to stop.
 using ExecVisitProc = bool (*)(CInstance* instance, void* user);
+// Instances, rooms and objects are the world's, above script.
 struct SExecHost
 {
-    // Neither marked for deletion nor deactivated.
+    // Neither marked for deletion nor deactivated (the instance's own flags).
     bool (*usable)(CInstance* instance) = nullptr;
     // The running room's active list, in list order.
     void (*forEachActive)(ExecVisitProc visit, void* user) = nullptr;
-    // The instance with that id; null when none.
+    // The instance with that id (the world's id table); null when none.
     CInstance* (*findById)(int32_t id) = nullptr;
     // The object's instances and those of its descendants, in list order.
     void (*forEachOfObject)(int32_t objectIndex, ExecVisitProc visit, void* user) = nullptr;
