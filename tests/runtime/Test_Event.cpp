@@ -190,37 +190,8 @@ TEST_F(EventTest, PerformEventAllSkipsMarkedAndDeactivated)
     EXPECT_EQ(ran, std::vector<int32_t>{a->id});
 }
 
-TEST_F(EventTest, TimelineMomentSetsEventValuesWithoutDepth)
-{
-    int32_t obj = MakeObject();
-    On(obj, ev_trigger, 0, [](CInstance*, CInstance*) {});
-    static CEvent* s_Moment;
-    s_Moment = Object_Get(obj)->GetEvent(ev_trigger, 0);
-    int32_t seenType = 0, seenNumber = 0, seenObject = 0, seenDepth = -1;
-    g_Handlers[0] = [&](CInstance*, CInstance*) {
-        seenType = Event_CurrentType();
-        seenNumber = Event_CurrentNumber();
-        seenObject = Event_CurrentObject();
-        seenDepth = Event_DispatchDepth();
-    };
-    Event_SetTimelineMomentProc([](int32_t timeline, int32_t moment, int32_t* time) -> CEvent* {
-        if (timeline != 4 || moment != 1)
-            return nullptr;
-        *time = 30;
-        return s_Moment;
-    });
-    CInstance* inst = Instance_Create(0, 0, obj);
-    PerformTimelineMoment(inst, inst, 4, 1);
-    Event_SetTimelineMomentProc(nullptr);
-    EXPECT_EQ(seenType, EVENT_TIMELINE_MOMENT);
-    EXPECT_EQ(seenNumber, 30);
-    EXPECT_EQ(seenObject, 4);
-    EXPECT_EQ(seenDepth, 0);
-    EXPECT_EQ(Event_CurrentType(), 0);
-}
-
-// A new run starts with no lists, pairs or moment finder of the last run's
-// objects, and a generation no pass of that run kept.
+// A new run starts with no lists or pairs of the last run's objects, and a
+// generation no pass of that run kept.
 TEST_F(EventTest, ANewRunStartsWithoutTheLastRunsObjectLists)
 {
     int32_t base = MakeObject();
@@ -228,12 +199,6 @@ TEST_F(EventTest, ANewRunStartsWithoutTheLastRunsObjectLists)
     On(base, ev_step, ev_step_end, [](CInstance*, CInstance*) {});
     On(base, ev_collision, other, [](CInstance*, CInstance*) {});
     ObjectLists_Build();
-    static bool s_Asked;
-    s_Asked = false;
-    Event_SetTimelineMomentProc([](int32_t, int32_t, int32_t*) -> CEvent* {
-        s_Asked = true;
-        return nullptr;
-    });
     int32_t pairs = 0;
     ASSERT_EQ(ObjectLists_Get(ev_step, ev_step_end)->count, 1);
     ASSERT_NE(ObjectLists_CollisionPairs(&pairs), nullptr);
@@ -246,8 +211,6 @@ TEST_F(EventTest, ANewRunStartsWithoutTheLastRunsObjectLists)
     EXPECT_EQ(ObjectLists_CollisionPairs(&pairs), nullptr);
     EXPECT_EQ(pairs, 0);
     EXPECT_NE(Event_TablesGeneration(), generation);
-    PerformTimelineMoment(nullptr, nullptr, 0, 0);
-    EXPECT_FALSE(s_Asked);
 }
 
 // ---- what one pass sees ----

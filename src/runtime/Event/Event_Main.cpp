@@ -11,6 +11,7 @@
 #include "runtime/Instance/Instance_Main.h"
 #include "runtime/Object/Object_Main.h"
 #include "runtime/Run/Run_State.h"
+#include "runtime/Timeline/Timeline.h"
 #include "script/Exec/Code_Execute.h"
 
 namespace
@@ -24,7 +25,7 @@ struct SCurrentEvent
 };
 
 // The dispatch's run state: the event running now, how deep events nest,
-// the tables' generation, the timelines' moment finder, and the per-event
+// the tables' generation, and the per-event
 // object lists with the collision pairs built from the game's objects.
 struct SDispatchState
 {
@@ -35,7 +36,6 @@ struct SDispatchState
     // Apart from the event, so its restore and the depth's step stay the
     // plain stores they were, not one wide store made of both.
     int32_t depth = 0;
-    TimelineMomentProc timelineMoment = nullptr;
     SObjectList lists[EVENT_TYPE_COUNT][EVENT_SUBTYPE_COUNT];
     SCollisionPair* pairs = nullptr;
     int32_t pairCount = 0;
@@ -59,7 +59,6 @@ struct SDispatchState
         event = SCurrentEvent{};
         depth = 0;
         ++tablesGeneration;
-        timelineMoment = nullptr;
     }
 };
 TLayerState<SDispatchState> g_Dispatch(EStateLayer::World, "event dispatch");
@@ -474,17 +473,12 @@ void PerformEventAll(int32_t type, int32_t subtype)
     }
 }
 
-void Event_SetTimelineMomentProc(TimelineMomentProc proc)
-{
-    g_Dispatch.timelineMoment = proc;
-}
-
 void PerformTimelineMoment(CInstance* self, CInstance* other, int32_t timelineIndex, int32_t momentIndex)
 {
-    if (RequestPending() || !g_Dispatch.timelineMoment)
+    if (RequestPending())
         return;
     int32_t time = 0;
-    CEvent* event = g_Dispatch.timelineMoment(timelineIndex, momentIndex, &time);
+    CEvent* event = TimeLine_MomentEvent(timelineIndex, momentIndex, &time);
     if (!event)
         return;
     SSavedEvent saved;

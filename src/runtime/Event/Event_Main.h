@@ -46,11 +46,6 @@ void PerformTimelineMoment(CInstance* self, CInstance* other, int32_t timelineIn
 // The inheritance search: the event and the object it was found in.
 CEvent* FindEventInherited(int32_t objectIndex, int32_t type, int32_t subtype, int32_t* foundObject);
 
-// Timelines register how a moment's event is found (index, moment) -> event
-// and the moment's time; until then no moment runs.
-using TimelineMomentProc = CEvent* (*)(int32_t timeline, int32_t moment, int32_t* time);
-void Event_SetTimelineMomentProc(TimelineMomentProc proc);
-
 // ---- Per-event object lists ----
 constexpr int32_t EVENT_SUBTYPE_COUNT = 256;
 

@@ -20,7 +20,9 @@ TLayerState<STimeLineTable> g_TimeLines(EStateLayer::World, "timelines");
 
 constexpr uint32_t kMomentBytes = 8;
 
-CEvent* MomentEvent(int32_t timeline, int32_t moment, int32_t* time)
+}  // namespace
+
+CEvent* TimeLine_MomentEvent(int32_t timeline, int32_t moment, int32_t* time)
 {
     CTimeLine* t = TimeLine_Data(timeline);
     if (t == nullptr || moment < 0 || moment >= t->GetCount())
@@ -29,7 +31,6 @@ CEvent* MomentEvent(int32_t timeline, int32_t moment, int32_t* time)
         *time = t->GetTime(moment);
     return t->GetEvent(moment);
 }
-}  // namespace
 
 CTimeLine::CTimeLine() = default;
 
@@ -134,7 +135,6 @@ void CTimeLine::ClearMoment(double t)
 void TimeLine_Init()
 {
     TimeLine_Free();
-    Event_SetTimelineMomentProc(MomentEvent);
 }
 
 void TimeLine_Free()
@@ -150,7 +150,6 @@ bool TimeLine_Load(CGameDataView& view, uint32_t body, uint32_t size)
     if (view.Failed())
         return false;
     TimeLine_Free();
-    Event_SetTimelineMomentProc(MomentEvent);
     g_TimeLines.items.resize(list.count);
     g_TimeLines.names.resize(list.count);
     for (uint32_t i = 0; i < list.count; ++i)

@@ -40,8 +40,7 @@ private:
     std::vector<int32_t> m_Times;   // ascending
 };
 
-// Empties the table (before the game data is read) and installs how the
-// event module finds a moment's event.
+// Empties the table (before the game data is read).
 void TimeLine_Init();
 // The TMLN chunk body: a list of records, 0 for an empty slot.
 bool TimeLine_Load(CGameDataView& view, uint32_t body, uint32_t size);
@@ -52,6 +51,8 @@ bool TimeLine_Exists(int32_t index);
 const char* TimeLine_Name(int32_t index);  // "<undefined>" when there is none
 int32_t TimeLine_Find(const char* name);   // -1 when none has the name
 CTimeLine* TimeLine_Data(int32_t index);   // null when none
+// A moment's event and its time; null when the timeline or moment is not there.
+CEvent* TimeLine_MomentEvent(int32_t timeline, int32_t moment, int32_t* time);
 // Timelines cannot be made at run time here: always -1.
 int32_t TimeLine_Add();
 // Empties the slot: later timelines keep their indices, which instances

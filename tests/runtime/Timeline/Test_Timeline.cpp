@@ -194,6 +194,36 @@ TEST_F(RunningTimelines, MomentsFireOnceAtTheirSteps)
     EXPECT_EQ(m_Fired, (std::vector<std::string>{"0@0", "10@10", "20@20"}));
 }
 
+// A moment runs as the timeline's event: event_type 100000, its time as the
+// number, the timeline as the object, and no dispatch depth of its own; a
+// moment or timeline that is not there runs nothing.
+TEST_F(RunningTimelines, AMomentRunsAsTheTimelinesEventWithoutDepth)
+{
+    AddTimeline("tl_first", {});
+    Play(false, 1);  // tl_clock is timeline 1; the clock runs the empty one
+    CInstance* clock = Instance_Find(100001);
+    ASSERT_NE(clock, nullptr);
+    int32_t runs = 0, seenType = 0, seenNumber = 0, seenObject = 0, seenDepth = -1;
+    g_Handlers[kMomentCode] = [&](CInstance*, CInstance*) {
+        ++runs;
+        seenType = Event_CurrentType();
+        seenNumber = Event_CurrentNumber();
+        seenObject = Event_CurrentObject();
+        seenDepth = Event_DispatchDepth();
+    };
+    PerformTimelineMoment(clock, clock, 1, 1);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(seenType, EVENT_TIMELINE_MOMENT);
+    EXPECT_EQ(seenNumber, 10);
+    EXPECT_EQ(seenObject, 1);
+    EXPECT_EQ(seenDepth, 0);
+    EXPECT_EQ(Event_CurrentType(), 0);
+    PerformTimelineMoment(clock, clock, 1, 3);
+    PerformTimelineMoment(clock, clock, 0, 0);
+    PerformTimelineMoment(clock, clock, 7, 0);
+    EXPECT_EQ(runs, 1);
+}
+
 TEST_F(RunningTimelines, ALoopingTimelineStartsOverAfterTheLastMoment)
 {
     Play(true, 45);
