@@ -15,7 +15,7 @@
 #include "OggFixture.h"
 #include "audio/Audio/Audio_Main.h"
 #include "audio/Ogg/Audio_Ogg.h"
-#include "audio/Services/Audio_Services.h"
+#include "audio/Sound/Sound_Main.h"
 #include "core/Time/Thread.h"
 #include "platform/openal/OpenAL.h"
 

@@ -16,6 +16,19 @@ void InitTQLFunctions(bool steam);
 // Fills the built-in variable table (once; the table never changes).
 void Variable_BuiltIn_Init();
 
+// What start-up, the frame loop and shutdown call: the OS constants, the
+// service tick and shutdown, the file handles, and the OS-pause listener
+// the runner installs on the main window.
+// Appends the OS and service constants to the constant table.
+void Code_Constant_AddOS();
+void Zudo_Services_Shutdown();
+void File_CloseAll();
+// The service layer's per-step tick and its queued script callbacks.
+void Zudo_Services_Tick();
+void Zudo_RunQueuedCallbacks();
+// The main window lost the focus to another program.
+void Zudo_OnOSPause();
+
 // ---- direct entries of compiled game code ----
 // The new instance's id, or -1 when none was made.
 int32_t Compiled_InstanceCreate(float x, float y, int32_t objectIndex);

@@ -14,7 +14,7 @@
 
 #include "builtins/Function_Args.h"
 #include "builtins/Function_FileBodies.h"
-#include "builtins/Services/Builtins_Services.h"
+#include "builtins/Builtins.h"
 #include "core/Console/Console.h"
 #include "core/Error/Code_Error.h"
 #include "core/File/LoadSave.h"

@@ -1,7 +1,6 @@
 #include "builtins/Function_Window.h"
 
 #include "graphics/Device/Graphics_Device.h"
-#include "graphics/Services/Graphics_Services.h"
 #include "graphics/Window/Window_Cursor.h"
 #include "graphics/Window/Window_Main.h"
 #include "runtime/IO/IO_Mouse.h"

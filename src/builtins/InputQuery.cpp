@@ -12,7 +12,7 @@
 #include "core/State/State.h"
 #include "core/Text/TextUtil.h"
 #include "graphics/Device/Graphics_Device.h"
-#include "graphics/Services/Graphics_Services.h"
+#include "graphics/Window/Window_Main.h"
 #include "platform/dialogs/Dialogs.h"
 
 namespace

@@ -2,7 +2,6 @@
 #include "builtins/Variable_BuiltIn.h"
 
 #include "builtins/Builtins.h"
-#include "builtins/Services/Builtins_Services.h"
 
 void Variable_BuiltIn_Init()
 {

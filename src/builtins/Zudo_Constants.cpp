@@ -1,6 +1,6 @@
 // The platform, device, browser and service constants that follow the
 // engine's own named constants, in their fixed order.
-#include "builtins/Services/Builtins_Services.h"
+#include "builtins/Builtins.h"
 #include "script/Constant/Code_Constant.h"
 
 namespace

@@ -7,7 +7,7 @@
 
 #include "builtins/Function_Args.h"
 #include "builtins/Function_Frame.h"
-#include "builtins/Services/Builtins_Services.h"
+#include "builtins/Builtins.h"
 #include "builtins/Zudo_PostQueue.h"
 #include "builtins/Zudo_Services.h"
 #include "core/Console/Console.h"

@@ -12,7 +12,6 @@
 #include "core/DataStructures/CDS_Map.h"
 #include "core/DataStructures/DS_Tables.h"
 #include "core/Http/Http.h"
-#include "core/Services/Core_Services.h"
 #include "platform/dialogs/Dialogs.h"
 #include "runtime/IO/IO_Main.h"
 

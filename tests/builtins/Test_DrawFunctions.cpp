@@ -21,7 +21,7 @@
 #include "graphics/Image/Image_Decode.h"
 #include "graphics/Primitive/Graphics_Primitive.h"
 #include "graphics/Services/Graphics_DeviceNeighbours.h"
-#include "graphics/Services/Graphics_Services.h"
+#include "graphics/Window/Window_Main.h"
 #include "graphics/Sprite/Sprite.h"
 #include "graphics/Texture/Graphics_Texture.h"
 #include "runtime/Instance/CInstance.h"

@@ -14,7 +14,6 @@
 #include "MathTestSupport.h"
 #include "TestSupport.h"
 #include "builtins/Builtins.h"
-#include "builtins/Services/Builtins_Services.h"
 #include "core/Console/Console.h"
 #include "core/Error/Code_Error.h"
 #include "core/Memory/MemoryManager.h"

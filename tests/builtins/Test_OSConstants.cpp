@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "builtins/Services/Builtins_Services.h"
+#include "builtins/Builtins.h"
 #include "core/Value/SValue.h"
 #include "script/Constant/Code_Constant.h"
 

@@ -19,7 +19,6 @@
 #include "core/DataStructures/DS_Tables.h"
 #include "core/File/LoadSave.h"
 #include "core/Http/Http.h"
-#include "core/Services/Core_Services.h"
 #include "graphics/Background/Background.h"
 #include "graphics/Device/Graphics_Device.h"
 #include "graphics/Image/Image_Decode.h"

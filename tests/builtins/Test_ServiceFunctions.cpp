@@ -11,7 +11,7 @@
 #include "MathTestSupport.h"
 #include "RecordingLauncher.h"
 #include "TestSupport.h"
-#include "builtins/Services/Builtins_Services.h"
+#include "builtins/Builtins.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/sdl/SDLInput.h"
 #include "runtime/IO/IO_Main.h"

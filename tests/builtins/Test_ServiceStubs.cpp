@@ -8,7 +8,7 @@
 
 #include "MathTestSupport.h"
 #include "TestSupport.h"
-#include "builtins/Services/Builtins_Services.h"
+#include "builtins/Builtins.h"
 #include "builtins/Zudo_PostQueue.h"
 #include "core/File/LoadSave.h"
 #include "core/Http/Http.h"

@@ -15,7 +15,7 @@
 #include "graphics/Device/Graphics_Device.h"
 #include "graphics/Image/Image_Decode.h"
 #include "graphics/Primitive/Graphics_Primitive.h"
-#include "graphics/Services/Graphics_Services.h"
+#include "graphics/Window/Window_Main.h"
 #include "graphics/Surface/Graphics_Surface.h"
 #include "graphics/Text/Graphics_Text.h"
 

@@ -15,7 +15,6 @@
 #include "TestGame.h"
 #include "TestSupport.h"
 #include "builtins/Builtins.h"
-#include "builtins/Services/Builtins_Services.h"
 #include "core/File/LoadSave.h"
 #include "core/Function/Code_Function.h"
 #include "core/GameData/GameData_View.h"

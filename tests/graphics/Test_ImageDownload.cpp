@@ -16,7 +16,6 @@
 #include "core/DataStructures/CDS_Map.h"
 #include "core/DataStructures/DS_Tables.h"
 #include "core/Http/Http.h"
-#include "core/Services/Core_Services.h"
 #include "graphics/Background/Background.h"
 #include "graphics/Sprite/Sprite.h"
 #include "graphics/Texture/Graphics_Texture.h"

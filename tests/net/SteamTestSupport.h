@@ -10,7 +10,6 @@
 #include "../core/SandboxFixture.h"
 #include "AsyncEvents.h"
 #include "core/Http/Http.h"
-#include "core/Services/Core_Services.h"
 #include "net/Steam/Backend/Steam_FakeLibrary.h"
 #include "net/Steam/Steam.h"
 

@@ -21,7 +21,6 @@
 #include "LoopbackHttpServer.h"
 #include "LoopbackListener.h"
 #include "core/Http/Http.h"
-#include "core/Services/Core_Services.h"
 #include "platform/http/Http_Curl.h"
 
 namespace

@@ -14,7 +14,6 @@
 
 #include "TestSupport.h"
 #include "core/Http/Http.h"
-#include "core/Services/Core_Services.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/http/Http_Curl.h"
 #include "platform/module/PlatformModule.h"

@@ -7,7 +7,7 @@
 
 #include "FakeOpenAL.h"
 #include "audio/Audio/Audio_Main.h"
-#include "audio/Services/Audio_Services.h"
+#include "audio/Sound/Sound_Main.h"
 
 namespace testsupport
 {

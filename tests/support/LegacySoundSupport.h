@@ -8,7 +8,6 @@
 
 #include "TestSupport.h"
 #include "audio/Audio/Audio_Main.h"
-#include "audio/Services/Audio_Services.h"
 #include "audio/Sound/Sound_Main.h"
 #include "core/File/LoadSave.h"
 #include "platform/mci/Mci.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "audio/Services/Audio_Services.h"
+#include "audio/Sound/Sound_Main.h"
 #include "audio/Sound/SoundHardware.h"
 #include "core/Console/Console.h"
 #include "core/File/LoadSave.h"

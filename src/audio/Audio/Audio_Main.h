@@ -11,6 +11,29 @@
 struct SAudioEmitter;
 struct SAudioListener;
 class SoundHardware;
+class CGameDataView;
+
+// The engine's chunk readers (SOND, AUDO): (view, body offset, body size),
+// used when the options choose the engine; else the legacy table's
+// (Sound_Init, Wave_Init) read those chunks.
+bool Audio_Load(CGameDataView& view, uint32_t body, uint32_t size);
+bool Audio_WAVs(CGameDataView& view, uint32_t body, uint32_t size);
+// Prepares the engine's sounds once the OpenAL context exists.
+void Audio_Prepare();
+
+// What the audio subsystem asks of the layers above; installed by the
+// runner. An empty hook means: no room (speed 30), no audio engine chosen,
+// and "-noaudio" (nothing opens the device).
+struct SAudioHost
+{
+    // The current room's speed, 30 without a room; rooms are the world's.
+    int32_t (*roomSpeed)() = nullptr;
+    // The options choose the audio engine; the options are the world's.
+    bool (*newAudio)() = nullptr;
+    // "-noaudio" was given; the command line is the runner's.
+    bool (*noAudio)() = nullptr;
+};
+SAudioHost& Audio_Host();
 
 constexpr int32_t AUDIO_VOICE_ID_BASE = 200000;
 constexpr int32_t AUDIO_DEFAULT_CHANNELS = 128;

@@ -4,7 +4,6 @@
 #include "audio/Sound/SoundHardware.h"
 
 #include "audio/Audio/Audio_Main.h"
-#include "audio/Services/Audio_Services.h"
 #include "audio/Sound/Sound_Main.h"
 #include "audio/Sound/Sound_Mci.h"
 #include "core/Console/Console.h"

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "audio/Audio/Audio_Main.h"
-#include "audio/Services/Audio_Services.h"
 #include "core/Console/Console.h"
 #include "core/GameData/GameData_View.h"
 #include "core/State/State.h"

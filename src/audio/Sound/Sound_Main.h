@@ -1,11 +1,27 @@
 // The legacy sound table (sound indices as scripts use them) and the slot
-// layer of the legacy device. The table's chunk readers and life cycle are
-// declared in audio/Services/Audio_Services.h.
+// layer of the legacy device, with the life cycle of both sound systems'
+// device that start-up, the frame loop and shutdown call.
 #pragma once
 #include <cstdint>
 
 #include "audio/Sound/CSound.h"
 #include "audio/Sound/SoundHardware.h"
+
+class CGameDataView;
+
+// ---- life cycle ----
+void Sound_Startup();
+// Opens the OpenAL device and context (not under "-noaudio") and starts the
+// audio engine on it.
+void Sound_InitDevice();
+bool Sound_Prepare();
+void Sound_Tick();
+bool Sound_Quit();
+void Sound_End();
+void Sound_Free();
+// The legacy table's chunk readers: (view, body offset, body size).
+bool Sound_Init(CGameDataView& view, uint32_t body, uint32_t size);
+bool Wave_Init(CGameDataView& view, uint32_t body, uint32_t size);
 
 // ---- the table ----
 int32_t Sound_Count();

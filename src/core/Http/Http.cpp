@@ -10,7 +10,6 @@
 #include "core/DataStructures/CDS_Map.h"
 #include "core/DataStructures/DS_Tables.h"
 #include "core/Memory/MemoryManager.h"
-#include "core/Services/Core_Services.h"
 #include "core/State/State.h"
 
 namespace

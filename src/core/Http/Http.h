@@ -125,3 +125,8 @@ int32_t Http_AsyncLoad();
 // Ends the run's requests: running transfers are asked to stop and waited
 // for, and every request is destroyed without its event. Ids go on growing.
 void Http_Shutdown();
+
+// The asynchronous pass: collects finished HTTP workers, then completes every
+// finished request on the main thread; fire runs the event of a subtype of 60
+// or more while async_load holds the request's map.
+void HTTP_ProcessCompleted(void (*fire)(int32_t subtype));

@@ -5,7 +5,6 @@
 
 #include "core/Console/Console.h"
 #include "graphics/Device/Graphics_Device.h"
-#include "graphics/Services/Graphics_Services.h"
 #include "graphics/Window/Window_Cursor.h"
 #include "platform/sdl/SDLWindow.h"
 

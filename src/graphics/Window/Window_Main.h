@@ -46,3 +46,6 @@ void Window_SetColour(uint32_t colour);
 uint32_t Window_GetColour();
 // Puts the mouse at a client position, only while the window has the focus.
 void Window_MouseSet(int32_t x, int32_t y);
+
+// window_get_visible: a flag the main window keeps.
+bool Window_GetVisible();

@@ -10,8 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "audio/Services/Audio_Services.h"
-#include "builtins/Services/Builtins_Services.h"
+#include "audio/Audio/Audio_Main.h"
+#include "audio/Sound/Sound_Main.h"
+#include "builtins/Builtins.h"
 #include "core/Console/Console.h"
 #include "core/Memory/MemoryManager.h"
 #include "core/Process/Process_Quit.h"

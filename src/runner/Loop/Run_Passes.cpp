@@ -2,10 +2,10 @@
 // instances made while it runs (a later creation stamp) are not visited.
 #include <cstdint>
 
-#include "builtins/Services/Builtins_Services.h"
+#include "builtins/Builtins.h"
 #include "core/State/State.h"
-#include "core/Services/Core_Services.h"
-#include "graphics/Services/Graphics_Services.h"
+#include "core/Http/Http.h"
+#include "graphics/Window/Window_Main.h"
 #include "runtime/Event/Event_Main.h"
 #include "runtime/Gamepad/Gamepad_Main.h"
 #include "runtime/IO/IO_Main.h"

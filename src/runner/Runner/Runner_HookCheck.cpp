@@ -28,7 +28,8 @@
 //                                    commands watched, a post service
 #include "runner/Runner/Runner_HookCheck.h"
 
-#include "audio/Services/Audio_Services.h"
+#include "audio/Audio/Audio_Main.h"
+#include "audio/Sound/Sound_Main.h"
 #include "builtins/Builtins.h"
 #include "core/Console/Console.h"
 #include "core/Error/Code_Error.h"

@@ -9,10 +9,8 @@
 #include <thread>
 
 #include "audio/Audio/Audio_Main.h"
-#include "audio/Services/Audio_Services.h"
 #include "audio/Sound/Sound_Main.h"
 #include "builtins/Builtins.h"
-#include "builtins/Services/Builtins_Services.h"
 #include "core/Error/Code_Error.h"
 #include "core/File/Function_File.h"
 #include "core/File/LoadSave.h"

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "audio/Services/Audio_Services.h"
+#include "audio/Audio/Audio_Main.h"
+#include "audio/Sound/Sound_Main.h"
 #include "builtins/Builtins.h"
-#include "builtins/Services/Builtins_Services.h"
 #include "core/Checksum/Checksum.h"
 #include "core/Console/Console.h"
 #include "core/Error/Code_Error.h"
@@ -13,7 +13,6 @@
 #include "core/Function/Code_Function.h"
 #include "core/Http/Http.h"
 #include "core/Process/Process_Quit.h"
-#include "core/Services/Core_Services.h"
 #include "core/Variable/Code_Variable.h"
 #include "graphics/Background/Background.h"
 #include "graphics/Device/Graphics_Device.h"

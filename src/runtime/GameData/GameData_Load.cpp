@@ -6,7 +6,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "audio/Services/Audio_Services.h"
+#include "audio/Audio/Audio_Main.h"
+#include "audio/Sound/Sound_Main.h"
 #include "core/Console/Console.h"
 #include "core/Error/Code_Error.h"
 #include "core/Function/Code_Function.h"

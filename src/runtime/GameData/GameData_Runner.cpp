@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/Services/Audio_Services.h"
+#include "audio/Audio/Audio_Main.h"
+#include "audio/Sound/Sound_Main.h"
 #include "core/Console/Console.h"
 #include "core/File/LoadSave.h"
 #include "core/Memory/MemoryManager.h"

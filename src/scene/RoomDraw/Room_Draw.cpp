@@ -13,7 +13,6 @@
 #include "graphics/Matrix/Graphics_Matrix.h"
 #include "scene/Particle/Particle.h"
 #include "graphics/Services/Graphics_DeviceNeighbours.h"
-#include "graphics/Services/Graphics_Services.h"
 #include "graphics/Surface/Graphics_Surface.h"
 #include "graphics/Texture/Graphics_DeviceTexture.h"
 #include "graphics/Texture/Graphics_Texture.h"

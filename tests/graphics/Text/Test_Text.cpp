@@ -10,7 +10,7 @@
 #include "graphics/Device/Graphics_Device.h"
 #include "graphics/Font/Font.h"
 #include "graphics/Primitive/Graphics_Primitive.h"
-#include "graphics/Services/Graphics_Services.h"
+#include "graphics/Window/Window_Main.h"
 #include "graphics/Text/Graphics_Text.h"
 #include "graphics/Text/Text_BuiltinFont.h"
 

@@ -9,7 +9,7 @@
 #include "graphics/Batch/Graphics_Batch.h"
 #include "graphics/Device/Graphics_Device.h"
 #include "graphics/Primitive/Graphics_Primitive.h"
-#include "graphics/Services/Graphics_Services.h"
+#include "graphics/Window/Window_Main.h"
 #include "graphics/VertexFormat/Graphics_VertexFormat.h"
 
 namespace
