@@ -29,8 +29,6 @@
 #include "runner/Runner/Runner_HookCheck.h"
 
 #include "audio/Audio/Audio_Main.h"
-#include "audio/Sound/Sound_Main.h"
-#include "builtins/Builtins.h"
 #include "core/Console/Console.h"
 #include "core/Error/Code_Error.h"
 #include "core/File/LoadSave.h"
