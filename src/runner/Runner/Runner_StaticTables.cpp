@@ -41,8 +41,10 @@ const SStaticTableStep g_Steps[] = {
     {"activation list", Instance_Activations_Construct, Instance_Activations_Release},
     {"carried persistent instances", Run_Carry_Construct, Run_Carry_Release},
     {"random generator", Random_StaticInit, nullptr},
-    {"physics joint hash", Physics_JointTable_Construct, Physics_JointTable_Release},
-    {"physics fixture hash", Physics_FixtureTable_Construct, Physics_FixtureTable_Release},
+    // Made on first use: their state is registered with the world, whose
+    // constructor runs after this list and would drop a table made here.
+    {"physics joint hash", nullptr, Physics_JointTable_Release},
+    {"physics fixture hash", nullptr, Physics_FixtureTable_Release},
     {"render-target stack", nullptr, nullptr},
     {"external function table", nullptr, nullptr},
     {"view-frustum planes", nullptr, nullptr},

@@ -245,8 +245,7 @@ void Physics_InstallAssertHandler();
 // Back to ignoring them (start of a run).
 void Physics_ResetAssertHandler();
 
-// Static-table steps "physics joint hash" and "physics fixture hash".
-void Physics_JointTable_Construct();
+// Static-table steps "physics joint hash" and "physics fixture hash" (the
+// tables themselves are made on first use).
 void Physics_JointTable_Release();
-void Physics_FixtureTable_Construct();
 void Physics_FixtureTable_Release();

@@ -28,11 +28,6 @@ SPhysicsFixtureTable& Table()
 }
 }  // namespace
 
-void Physics_FixtureTable_Construct()
-{
-    Table();
-}
-
 void Physics_FixtureTable_Release()
 {
     if (g_Fixtures.table == nullptr)

@@ -24,11 +24,6 @@ SPhysicsJointTable& PhysicsJoint_Table()
     return *g_Joints.table;
 }
 
-void Physics_JointTable_Construct()
-{
-    PhysicsJoint_Table();
-}
-
 void Physics_JointTable_Release()
 {
     if (g_Joints.table == nullptr)
