@@ -102,11 +102,10 @@ SValue* DS_GrowSlots(SValue* values, int32_t oldCapacity, int32_t newCapacity)
 {
     if (newCapacity <= oldCapacity)
         return values;
-    std::vector<SValue*>& spare = g_DataStructures.spareSlots;
-    if (values == nullptr && newCapacity == DS_SPARE_SLOTS && !spare.empty())
+    SDataStructureState& state = g_DataStructures;
+    if (values == nullptr && newCapacity == DS_SPARE_SLOTS && state.spareCount > 0)
     {
-        SValue* block = spare.back();
-        spare.pop_back();
+        SValue* block = state.spareSlots[--state.spareCount];
         for (int32_t i = 0; i < newCapacity; ++i)
             block[i] = DS_ZeroValue();
         return block;
@@ -130,10 +129,10 @@ void DS_FreeSlots(SValue* values, int32_t n)
     // A container's first block waits for the next container made: a
     // program that makes and drops thousands of small lists then leaves the
     // C heap alone.
-    std::vector<SValue*>& spare = g_DataStructures.spareSlots;
-    if (MemoryManager::GetSize(values) == sizeof(SValue) * DS_SPARE_SLOTS && spare.size() < DS_SPARE_MOST)
+    SDataStructureState& state = g_DataStructures;
+    if (MemoryManager::GetSize(values) == sizeof(SValue) * DS_SPARE_SLOTS && state.spareCount < DS_SPARE_MOST)
     {
-        spare.push_back(values);
+        state.spareSlots[state.spareCount++] = values;
         return;
     }
     MEM_FREE(values);
@@ -141,10 +140,10 @@ void DS_FreeSlots(SValue* values, int32_t n)
 
 void DS_FreeSpareSlots()
 {
-    for (SValue* block : g_DataStructures.spareSlots)
-        MEM_FREE(block);
-    g_DataStructures.spareSlots.clear();
-    g_DataStructures.spareSlots.shrink_to_fit();
+    SDataStructureState& state = g_DataStructures;
+    for (size_t i = 0; i < state.spareCount; ++i)
+        MEM_FREE(state.spareSlots[i]);
+    state.spareCount = 0;
 }
 
 void DS_MoveValue(SValue* to, SValue* from)

@@ -9,6 +9,7 @@
 #include <queue>
 #include <vector>
 
+#include "core/DataStructures/DS_Common.h"
 #include "core/Memory/MemoryManager.h"
 #include "core/State/State.h"
 #include "core/Value/SValue.h"
@@ -110,8 +111,11 @@ struct SDataStructureState
     CDS_HandleTable<CDS_Map> maps;
     CDS_HandleTable<CDS_Grid> grids;
     double precision = 1e-08;
-    // Emptied first slot arrays waiting for reuse (DS_FreeSlots).
-    std::vector<SValue*> spareSlots;
+    // Emptied first slot arrays waiting for reuse (DS_FreeSlots). A plain
+    // array, so that what waits here at exit is still held, not dropped with
+    // a vector's storage.
+    SValue* spareSlots[DS_SPARE_MOST] = {};
+    size_t spareCount = 0;
     void Reset();
 };
 extern TLayerState<SDataStructureState> g_DataStructures;
