@@ -20,22 +20,8 @@ namespace
 // ones included.
 void RunNetworkingEvent()
 {
-    const SObjectList* list = ObjectLists_Get(ev_other, NETWORK_EVENT);
-    if (list == nullptr)
-        return;
-    for (int32_t k = 0; k < list->count; ++k)
-    {
-        CObject* obj = Object_Get(list->objects[k]);
-        if (obj == nullptr)
-            continue;
-        for (SLinkedListNode* n = obj->m_Instances.first; n != nullptr;)
-        {
-            SLinkedListNode* next = n->next;
-            if (n->value != nullptr)
-                PerformInstanceEvent(n->value, n->value, ev_other, NETWORK_EVENT);
-            n = next;
-        }
-    }
+    ObjectLists_ForEachInstance(ev_other, NETWORK_EVENT, EListWalk::Every, 0,
+                                [](CInstance* inst) { PerformInstanceEvent(inst, inst, ev_other, NETWORK_EVENT); });
 }
 
 // Checks the count and the kinds ('r' real, 's' string); reports and

@@ -19,32 +19,6 @@
 
 namespace
 {
-// Runs fn(instance) for every own instance of every object in the list
-// (type, subtype); perObject takes a fresh pass value for each object.
-template <typename Fn>
-void ForListed(int32_t type, int32_t subtype, uint64_t pass, bool perObject, Fn fn)
-{
-    const SObjectList* list = ObjectLists_Get(type, subtype);
-    if (list == nullptr)
-        return;
-    for (int32_t k = 0; k < list->count; ++k)
-    {
-        CObject* obj = Object_Get(list->objects[k]);
-        if (obj == nullptr)
-            continue;
-        if (perObject)
-            pass = Run_TakePassValue();
-        for (SLinkedListNode* n = obj->m_Instances.first; n != nullptr;)
-        {
-            SLinkedListNode* next = n->next;
-            CInstance* inst = n->value;
-            if (inst != nullptr && inst->IsActiveFor(pass))
-                fn(inst);
-            n = next;
-        }
-    }
-}
-
 // Every own instance of each listed object runs the event the object finds
 // for (type, subtype): found once per object and run for the instances in
 // one go while nothing changes; found again per instance only when an event
@@ -116,7 +90,7 @@ void Visit(int32_t type, int32_t subtype, uint64_t pass)
 // Mouse events go to the instances under the mouse or to all listeners.
 void VisitUnderMouse(int32_t subtype, float mx, float my)
 {
-    ForListed(ev_mouse, subtype, 0, true, [&](CInstance* inst) {
+    ObjectLists_ForEachInstance(ev_mouse, subtype, EListWalk::ActivePerObject, 0, [&](CInstance* inst) {
         if (inst->CollisionPoint(mx, my, true))
             PerformInstanceEvent(inst, inst, ev_mouse, subtype);
     });
@@ -124,7 +98,8 @@ void VisitUnderMouse(int32_t subtype, float mx, float my)
 
 void VisitAllListeners(int32_t type, int32_t subtype)
 {
-    ForListed(type, subtype, 0, true, [&](CInstance* inst) { PerformInstanceEvent(inst, inst, type, subtype); });
+    ObjectLists_ForEachInstance(type, subtype, EListWalk::ActivePerObject, 0,
+                                [&](CInstance* inst) { PerformInstanceEvent(inst, inst, type, subtype); });
 }
 
 bool HasShape(const CInstance* inst)
@@ -171,7 +146,7 @@ void HandleAlarmEvents()
 {
     uint64_t pass = Run_TakePassValue();
     for (int32_t n = 0; n < INSTANCE_ALARM_COUNT; ++n)
-        ForListed(ev_alarm, n, pass, false, [&](CInstance* inst) {
+        ObjectLists_ForEachInstance(ev_alarm, n, EListWalk::ActiveFor, pass, [&](CInstance* inst) {
             if (inst->alarm[n] >= 0)
             {
                 --inst->alarm[n];
@@ -325,11 +300,11 @@ void HandleMouseEvents()
             VisitAllListeners(ev_mouse, 13);
             VisitAllListeners(ev_mouse, 55 + b);
         }
-    ForListed(ev_mouse, 10, 0, true, [&](CInstance* inst) {
+    ObjectLists_ForEachInstance(ev_mouse, 10, EListWalk::ActivePerObject, 0, [&](CInstance* inst) {
         if (inst->CollisionPoint(mx, my, true) && !inst->CollisionPoint(px, py, true))
             PerformInstanceEvent(inst, inst, ev_mouse, 10);
     });
-    ForListed(ev_mouse, 11, 0, true, [&](CInstance* inst) {
+    ObjectLists_ForEachInstance(ev_mouse, 11, EListWalk::ActivePerObject, 0, [&](CInstance* inst) {
         if (inst->CollisionPoint(px, py, true) && !inst->CollisionPoint(mx, my, true))
             PerformInstanceEvent(inst, inst, ev_mouse, 11);
     });
@@ -347,7 +322,8 @@ void HandleOtherEvents()
     const float W = static_cast<float>(room->m_Width);
     const float H = static_cast<float>(room->m_Height);
 
-    ForListed(ev_other, ev_other_outside, Run_TakePassValue(), false, [&](CInstance* inst) {
+    const uint64_t outsidePass = Run_TakePassValue();
+    ObjectLists_ForEachInstance(ev_other, ev_other_outside, EListWalk::ActiveFor, outsidePass, [&](CInstance* inst) {
         bool inside;
         if (HasShape(inst))
         {
@@ -365,7 +341,8 @@ void HandleOtherEvents()
         }
     });
 
-    ForListed(ev_other, ev_other_boundary, Run_TakePassValue(), false, [&](CInstance* inst) {
+    const uint64_t boundaryPass = Run_TakePassValue();
+    ObjectLists_ForEachInstance(ev_other, ev_other_boundary, EListWalk::ActiveFor, boundaryPass, [&](CInstance* inst) {
         bool inside;
         if (HasShape(inst))
         {
@@ -393,7 +370,7 @@ void HandleOtherEvents()
                 continue;
             const float l = static_cast<float>(view.xview), t = static_cast<float>(view.yview);
             const float r = l + static_cast<float>(view.wview), b = t + static_cast<float>(view.hview);
-            ForListed(ev_other, first + v, pass, false, [&](CInstance* inst) {
+            ObjectLists_ForEachInstance(ev_other, first + v, EListWalk::ActiveFor, pass, [&](CInstance* inst) {
                 bool outside, inside;
                 if (HasShape(inst))
                 {

@@ -3,7 +3,10 @@
 #pragma once
 #include <cstdint>
 
+#include "runtime/Instance/CInstance.h"
+#include "runtime/Instance/Instance_Main.h"
 #include "runtime/Object/CObject.h"
+#include "runtime/Object/Object_Main.h"
 
 class CInstance;
 
@@ -65,6 +68,41 @@ struct SCollisionPair
 // The list (type, subtype); an empty list for anything out of range.
 const SObjectList* ObjectLists_Get(int32_t type, int32_t subtype);
 const SCollisionPair* ObjectLists_CollisionPairs(int32_t* count);
+
+// Which instances a walk over a list's objects visits.
+enum class EListWalk
+{
+    ActiveFor,        // those active for the pass value given
+    ActivePerObject,  // those active for a pass value taken anew for each object
+    Every,            // every one, destroyed and deactivated ones included
+};
+
+// Runs fn(instance) for every own instance of every object in the list
+// (type, subtype). The next link is read before fn runs, so fn may destroy
+// or move the instance it is given.
+template <typename Fn>
+void ObjectLists_ForEachInstance(int32_t type, int32_t subtype, EListWalk walk, uint64_t pass, Fn fn)
+{
+    const SObjectList* list = ObjectLists_Get(type, subtype);
+    if (list == nullptr)
+        return;
+    for (int32_t k = 0; k < list->count; ++k)
+    {
+        CObject* obj = Object_Get(list->objects[k]);
+        if (obj == nullptr)
+            continue;
+        if (walk == EListWalk::ActivePerObject)
+            pass = Run_TakePassValue();
+        for (SLinkedListNode* n = obj->m_Instances.first; n != nullptr;)
+        {
+            SLinkedListNode* next = n->next;
+            CInstance* inst = n->value;
+            if (inst != nullptr && (walk == EListWalk::Every || inst->IsActiveFor(pass)))
+                fn(inst);
+            n = next;
+        }
+    }
+}
 void ObjectLists_Build();
 void ObjectLists_BuildEventType(int32_t type, int32_t highestSubtype);
 void ObjectLists_BuildCollisionPairs();
