@@ -228,48 +228,75 @@ void DrawLine(float x, float y, uint32_t colour, const STextLine& line)
 {
     DebugText_Draw(x, y, 1.0f, 1.0f, colour, line.text, line.n);
 }
+
+// Where and how a formatted line is drawn; a centred line spreads over
+// width from x = 0.
+struct SLinePlace
+{
+    enum EKind
+    {
+        Plain,
+        Outlined,
+        Centred
+    } kind;
+    float x, y, width;
+    uint32_t outline, colour;
+};
+
+// Formats the line and draws it as placed; nothing without a format.
+void DrawFormatted(const SLinePlace& place, const char* format, va_list args)
+{
+    if (!format)
+        return;
+    const STextLine line(format, args);
+    switch (place.kind)
+    {
+    case SLinePlace::Plain:
+        DrawLine(place.x, place.y, place.colour, line);
+        break;
+    case SLinePlace::Outlined:
+        DrawLine(place.x - 1, place.y, place.outline, line);
+        DrawLine(place.x + 1, place.y, place.outline, line);
+        DrawLine(place.x, place.y - 1, place.outline, line);
+        DrawLine(place.x, place.y + 2, place.outline, line);
+        DrawLine(place.x, place.y, place.colour, line);
+        break;
+    case SLinePlace::Centred:
+    {
+        int32_t textWidth = 0;
+        for (int32_t i = 0; i < line.n; ++i)
+        {
+            const uint8_t ch = static_cast<uint8_t>(line.text[i]);
+            if (HasGlyph(ch))
+                textWidth += Glyph(ch)[2];
+        }
+        DrawLine((place.width + 1.0f - static_cast<float>(textWidth)) * 0.5f, place.y, place.colour, line);
+        break;
+    }
+    }
+}
 }  // namespace
 
 void DebugText_Printf(float x, float y, uint32_t colour, const char* format, ...)
 {
-    if (!format)
-        return;
     va_list args;
     va_start(args, format);
-    const STextLine line(format, args);
+    DrawFormatted({SLinePlace::Plain, x, y, 0.0f, 0u, colour}, format, args);
     va_end(args);
-    DrawLine(x, y, colour, line);
 }
 
 void DebugText_PrintfOutlined(float x, float y, uint32_t outline, uint32_t colour, const char* format, ...)
 {
-    if (!format)
-        return;
     va_list args;
     va_start(args, format);
-    const STextLine line(format, args);
+    DrawFormatted({SLinePlace::Outlined, x, y, 0.0f, outline, colour}, format, args);
     va_end(args);
-    DrawLine(x - 1, y, outline, line);
-    DrawLine(x + 1, y, outline, line);
-    DrawLine(x, y - 1, outline, line);
-    DrawLine(x, y + 2, outline, line);
-    DrawLine(x, y, colour, line);
 }
 
 void DebugText_PrintfCentred(float y, float width, uint32_t colour, const char* format, ...)
 {
-    if (!format)
-        return;
     va_list args;
     va_start(args, format);
-    const STextLine line(format, args);
+    DrawFormatted({SLinePlace::Centred, 0.0f, y, width, 0u, colour}, format, args);
     va_end(args);
-    int32_t textWidth = 0;
-    for (int32_t i = 0; i < line.n; ++i)
-    {
-        const uint8_t ch = static_cast<uint8_t>(line.text[i]);
-        if (HasGlyph(ch))
-            textWidth += Glyph(ch)[2];
-    }
-    DrawLine((width + 1.0f - static_cast<float>(textWidth)) * 0.5f, y, colour, line);
 }
