@@ -83,16 +83,24 @@ void EndItems(CDebugReply* reply, zdSocket* connection)
     reply->Send(connection);
 }
 
-// Handles that no earlier reply named have no rows.
-void SendArrayValues(zdSocket* connection, const uint8_t* request, int32_t length)
+// A request whose items are words (handles, ids): write answers each word,
+// in order, in one reply.
+template <typename Write>
+void SendPerWord(zdSocket* connection, uint32_t command, const uint8_t* request, int32_t length, Write write)
 {
     CDebugReply reply;
     uint32_t count;
-    if (!BeginItems(&reply, 11, request, length, 4, &count))
+    if (!BeginItems(&reply, command, request, length, 4, &count))
         return;
     for (uint32_t i = 0; i < count; ++i)
-    {
-        uint32_t handle = Network_Word(request + 20 + 4 * i);
+        write(reply, Network_Word(request + 20 + 4 * i));
+    EndItems(&reply, connection);
+}
+
+// Handles that no earlier reply named have no rows.
+void SendArrayValues(zdSocket* connection, const uint8_t* request, int32_t length)
+{
+    SendPerWord(connection, 11, request, length, [](CDebugReply& reply, uint32_t handle) {
         reply.U32(handle);
         SArray* array = g_Debug.arrays.Find(handle);
         reply.U32(array ? static_cast<uint32_t>(array->rowCount) : 0);
@@ -103,30 +111,22 @@ void SendArrayValues(zdSocket* connection, const uint8_t* request, int32_t lengt
             for (int32_t k = 0; k < row.length; ++k)
                 VM_BufferWriteValue(&row.values[k], &reply, &g_Debug.arrays);
         }
-    }
-    EndItems(&reply, connection);
+    });
 }
 
 void SendInstanceData(zdSocket* connection, const uint8_t* request, int32_t length)
 {
-    CDebugReply reply;
-    uint32_t count;
-    if (!BeginItems(&reply, 7, request, length, 4, &count))
-        return;
     CInstance* (*find)(int32_t) = Code_Exec_Host().findById;
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        uint32_t id = Network_Word(request + 20 + 4 * i);
+    SendPerWord(connection, 7, request, length, [find](CDebugReply& reply, uint32_t id) {
         CInstance* instance = find ? find(static_cast<int32_t>(id)) : nullptr;
         if (instance == nullptr)
         {
             reply.U32(0xFFFFFFFFu);
-            continue;
+            return;
         }
         reply.U32(id);
         VM_WriteInstance(&reply, instance, &g_Debug.arrays);
-    }
-    EndItems(&reply, connection);
+    });
 }
 
 // Each item is a watch id and a string; an item running past the request

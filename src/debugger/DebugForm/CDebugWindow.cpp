@@ -57,20 +57,31 @@ void BuiltInText(const char* name, CInstance* instance, std::string& out)
     SValue_Free(&value);
 }
 
-// Name and value rows for every variable of a list, bucket by bucket.
-void ListRows(CDebugWindow& window, CVariableList* list, int32_t& row, std::string& text)
+// Name and value rows: the built-ins of names as self reads them, then every
+// variable of the list, bucket by bucket; the rows after those go.
+template <size_t N>
+void VariableRows(CDebugWindow& window, const char* const (&names)[N], CInstance* self, CVariableList* list)
 {
-    if (!list)
-        return;
-    for (int32_t b = 0; b < CVariableList::BUCKET_COUNT; ++b)
-        for (SVariableNode* n = list->FirstIn(b); n; n = list->NextIn(n))
-        {
-            const char* name = Code_Variable_GetName(n->id);
-            window.SetRow(0, row, name ? name : "");
-            Debug_FormatValue(&n->value, text);
-            window.SetRow(1, row, text);
-            ++row;
-        }
+    std::string text;
+    int32_t row = 0;
+    for (const char* name : names)
+    {
+        window.SetRow(0, row, name);
+        BuiltInText(name, self, text);
+        window.SetRow(1, row, text);
+        ++row;
+    }
+    if (list)
+        for (int32_t b = 0; b < CVariableList::BUCKET_COUNT; ++b)
+            for (SVariableNode* n = list->FirstIn(b); n; n = list->NextIn(n))
+            {
+                const char* name = Code_Variable_GetName(n->id);
+                window.SetRow(0, row, name ? name : "");
+                Debug_FormatValue(&n->value, text);
+                window.SetRow(1, row, text);
+                ++row;
+            }
+    window.Truncate(row);
 }
 
 CInstance* ActiveInstanceAt(int32_t row)
@@ -252,17 +263,7 @@ void CDebugWindow::OnKey(int32_t key, bool ctrl, bool)
 void DebugGlobals_Refresh(CDebugWindow& window)
 {
     CInstance* scratch = window.form ? window.form->scratch : nullptr;
-    std::string text;
-    int32_t row = 0;
-    for (const char* name : kGlobalNames)
-    {
-        window.SetRow(0, row, name);
-        BuiltInText(name, scratch, text);
-        window.SetRow(1, row, text);
-        ++row;
-    }
-    ListRows(window, Variable_GlobalList(), row, text);
-    window.Truncate(row);
+    VariableRows(window, kGlobalNames, scratch, Variable_GlobalList());
 }
 
 void DebugInstances_Refresh(CDebugWindow& window)
@@ -302,17 +303,7 @@ void DebugLocals_Refresh(CDebugWindow& window)
         window.Truncate(0);
         return;
     }
-    std::string text;
-    int32_t row = 0;
-    for (const char* name : kLocalNames)
-    {
-        window.SetRow(0, row, name);
-        BuiltInText(name, inst, text);
-        window.SetRow(1, row, text);
-        ++row;
-    }
-    ListRows(window, inst->GetVariables(), row, text);
-    window.Truncate(row);
+    VariableRows(window, kLocalNames, inst, inst->GetVariables());
 }
 
 namespace
