@@ -4,7 +4,6 @@
 // nothing moved while it was away.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,8 +14,8 @@ using namespace testsupport;
 
 namespace
 {
-constexpr size_t kCreate = 0, kStep = 3, kOther = 7;
-constexpr int32_t kEndStep = 2, kGameStart = 2;
+constexpr size_t kCreate = 0, kStep = 3;
+constexpr int32_t kEndStep = 2;
 
 struct SComeBackCase
 {
@@ -61,12 +60,10 @@ const SComeBackCase kCases[] = {
 
 void WriteGame(const std::string& path, const SComeBackCase& c)
 {
-    gamedata::Game g;
-    g.general.gameName = "motion_comes_back";
-    g.general.width = 64;
-    g.general.height = 48;
-    g.general.lastInstanceId = 100010;
-    g.general.roomOrder = {0, 1};
+    gamedata::Game g = TwoRoomGame("motion_comes_back", 100010, c.room0Persistent,
+                                   {gamedata::RoomInstance{10, 0, 0, 100001, -1, 1, 1, 0xFFFFFFFFu, 0},
+                                    gamedata::RoomInstance{0, 0, 1, 100002, -1, 1, 1, 0xFFFFFFFFu, 0}},
+                                   {gamedata::RoomInstance{0, 0, 1, 100003, -1, 1, 1, 0xFFFFFFFFu, 0}});
     gamedata::Path straight;
     straight.name = "pth_straight";
     straight.kind = 0;
@@ -79,26 +76,8 @@ void WriteGame(const std::string& path, const SComeBackCase& c)
     mover.events[kCreate] = {gamedata::Event{0, -1, std::string(c.moverCreate)}};
     mover.events[kStep] = {gamedata::Event{
         kEndStep, -1, std::string("show_debug_message(\"at \" + string(round(x)) + \",\" + string(round(y)));")}};
-    gamedata::Object control;
-    control.name = "C";
-    control.events[kStep] = {gamedata::Event{0, -1, "global.t += 1; " + std::string(c.control)}};
-    control.events[kOther] = {gamedata::Event{kGameStart, -1, std::string("global.t = 0;")}};
-    g.objects = {mover, control};
-    gamedata::Room r0;
-    r0.name = "r0";
-    r0.width = 64;
-    r0.height = 48;
-    r0.persistent = c.room0Persistent;
-    r0.instances = {gamedata::RoomInstance{10, 0, 0, 100001, -1, 1, 1, 0xFFFFFFFFu, 0},
-                    gamedata::RoomInstance{0, 0, 1, 100002, -1, 1, 1, 0xFFFFFFFFu, 0}};
-    gamedata::Room r1 = r0;
-    r1.name = "r1";
-    r1.persistent = 0;
-    r1.instances = {gamedata::RoomInstance{0, 0, 1, 100003, -1, 1, 1, 0xFFFFFFFFu, 0}};
-    g.rooms = {r0, r1};
-    std::vector<uint8_t> bytes = gamedata::WriteContainer(g);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    g.objects = {mover, StepCountingController(c.control)};
+    WriteGameFile(path, g);
 }
 
 TEST(MotionComesBack, AnInstanceThatComesBackGoesOnMoving)

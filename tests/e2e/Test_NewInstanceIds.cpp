@@ -4,7 +4,6 @@
 // counter walks into them.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,8 +14,7 @@ using namespace testsupport;
 
 namespace
 {
-constexpr size_t kStep = 3, kOther = 7;
-constexpr int32_t kGameStart = 2;
+constexpr size_t kStep = 3;
 constexpr int32_t kC = 0, kP = 1, kD = 2;
 
 gamedata::RoomInstance Placed(int32_t object, int32_t id)
@@ -48,16 +46,7 @@ const SIdCase kCases[] = {
 
 void WriteGame(const std::string& path, const SIdCase& c)
 {
-    gamedata::Game g;
-    g.general.gameName = "new_ids";
-    g.general.width = 64;
-    g.general.height = 48;
-    g.general.lastInstanceId = 100000;
-    g.general.roomOrder = {0, 1};
-    gamedata::Object control;
-    control.name = "C";
-    control.events[kStep] = {gamedata::Event{0, -1, "global.t += 1; " + std::string(c.control)}};
-    control.events[kOther] = {gamedata::Event{kGameStart, -1, std::string("global.t = 0;")}};
+    gamedata::Game g = TwoRoomGame("new_ids", 100000, 1, c.room0, c.room1);
     gamedata::Object made;
     made.name = "P";
     made.persistent = 1;
@@ -68,21 +57,8 @@ void WriteGame(const std::string& path, const SIdCase& c)
                     "\" C \" + string(instance_number(C)) + \" D \" + string(instance_number(D))); game_end(); }")}};
     gamedata::Object placed;
     placed.name = "D";
-    g.objects = {control, made, placed};
-    gamedata::Room r0;
-    r0.name = "r0";
-    r0.width = 64;
-    r0.height = 48;
-    r0.persistent = 1;
-    r0.instances = c.room0;
-    gamedata::Room r1 = r0;
-    r1.name = "r1";
-    r1.persistent = 0;
-    r1.instances = c.room1;
-    g.rooms = {r0, r1};
-    std::vector<uint8_t> bytes = gamedata::WriteContainer(g);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    g.objects = {StepCountingController(c.control), made, placed};
+    WriteGameFile(path, g);
 }
 
 TEST(NewInstanceIds, SkipEveryIdAnInstanceHolds)

@@ -2,7 +2,6 @@
 // screen, whatever the surface's size and whether the room draws views.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -97,9 +96,7 @@ void WriteGame(const std::string& path, bool views)
         r.views[0].words = {1, 0, 0, 32, 24, 0, 0, 96, 72, 32, 32, -1, -1, -1};
     }
     g.rooms = {r};
-    std::vector<uint8_t> bytes = gamedata::WriteContainer(g);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    WriteGameFile(path, g);
 }
 
 TEST(SurfaceDrawPlace, EverySurfaceSizeGetsWhatTheScreenGets)

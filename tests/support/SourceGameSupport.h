@@ -35,6 +35,54 @@ struct SSourceGame
     int32_t instanceId = 100001;
 };
 
+// The game as a container file at path.
+inline void WriteGameFile(const std::string& path, const gamedata::Game& g)
+{
+    std::vector<uint8_t> bytes = gamedata::WriteContainer(g);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A game of two 64x48 rooms, r0 (persistent as asked) and r1 (never), run
+// in that order and holding the instances given; the objects are the
+// caller's to add.
+inline gamedata::Game TwoRoomGame(const std::string& name, int32_t lastInstanceId, int32_t room0Persistent,
+                                  const std::vector<gamedata::RoomInstance>& room0,
+                                  const std::vector<gamedata::RoomInstance>& room1)
+{
+    gamedata::Game g;
+    g.general.gameName = name;
+    g.general.width = 64;
+    g.general.height = 48;
+    g.general.lastInstanceId = lastInstanceId;
+    g.general.roomOrder = {0, 1};
+    gamedata::Room r0;
+    r0.name = "r0";
+    r0.width = 64;
+    r0.height = 48;
+    r0.persistent = room0Persistent;
+    r0.instances = room0;
+    gamedata::Room r1 = r0;
+    r1.name = "r1";
+    r1.persistent = 0;
+    r1.instances = room1;
+    g.rooms = {r0, r1};
+    return g;
+}
+
+// The controller object C: global.t is 0 at the game's start and counts the
+// steps from 1, then C's Step runs control.
+inline gamedata::Object StepCountingController(const std::string& control)
+{
+    constexpr size_t kStep = 3, kOther = 7;
+    constexpr int32_t kGameStart = 2;
+    gamedata::Object c;
+    c.name = "C";
+    c.events[kStep] = {gamedata::Event{0, -1, "global.t += 1; " + control}};
+    c.events[kOther] = {gamedata::Event{kGameStart, -1, std::string("global.t = 0;")}};
+    return c;
+}
+
 inline void WriteSourceGame(const std::string& path, const SSourceGame& game)
 {
     constexpr size_t kCreate = 0, kStep = 3, kOther = 7;
@@ -75,9 +123,7 @@ inline void WriteSourceGame(const std::string& path, const SSourceGame& game)
     r.instances = {gamedata::RoomInstance{0, 0, 0, game.instanceId, -1, 1, 1, 0xFFFFFFFFu, 0}};
     g.rooms = {r};
     g.general.roomOrder = {0};
-    std::vector<uint8_t> bytes = gamedata::WriteContainer(g);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    WriteGameFile(path, g);
 }
 
 // Runs the real tessary on the game in the folder, its save area there too.
