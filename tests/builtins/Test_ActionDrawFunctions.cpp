@@ -38,16 +38,17 @@ uint32_t Screen(uint32_t bgr)
     return 0xFF000000u | ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
 }
 
-class ActionDraw : public ::testing::Test
+class ActionDraw : public gfxtest::DeviceTest
 {
 protected:
     void SetUp() override
     {
         Code_Error_Reset();
         table = new builtinstest::RegisteredTable();
-        std::string why;
-        if (!gfxtest::EnsureDevice(&why))
-            GTEST_SKIP() << "No OpenGL 3.3 context: " << why;
+        TDeviceTest::SetUp();
+    }
+    void SetUpOnDevice() override
+    {
         gfxtest::BeginFrame(0xFF302010u);  // 0xAABBGGRR: kClear
         Text_SetFont(-1);
         Text_SetHAlign(0);
@@ -55,8 +56,7 @@ protected:
     }
     void TearDown() override
     {
-        if (g_DeviceState.inFrame)
-            gfxtest::EndFrame();
+        TDeviceTest::TearDown();
         g_RunState.argumentRelative = 0;
         g_RunState.health = 100;
         g_RunState.score = 0;

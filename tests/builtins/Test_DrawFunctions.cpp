@@ -296,15 +296,11 @@ constexpr uint32_t kBlack = 0xFF000000u;  // 0xAARRGGBB as read back
 constexpr uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu;
 constexpr uint32_t kYellow = 0xFFFFFF00u, kCyan = 0xFF00FFFFu, kWhite = 0xFFFFFFFFu;
 
-class DrawScene : public DrawFunctions
+class DrawScene : public gfxtest::TDeviceTest<DrawFunctions>
 {
 protected:
-    void SetUp() override
+    void SetUpOnDevice() override
     {
-        DrawFunctions::SetUp();
-        std::string why;
-        if (!gfxtest::EnsureDevice(&why))
-            GTEST_SKIP() << "No OpenGL 3.3 context: " << why;
         gfxtest::BeginFrame(kBlack);
         // One page: three 4 x 4 frames red, green, blue along the top row,
         // two 8 x 8 backgrounds yellow and cyan below them.
@@ -336,15 +332,12 @@ protected:
         const SBackgroundChunkRecord* backgrounds[2] = {&b0, &b1};
         ASSERT_TRUE(Background_Load(backgrounds, 2));
     }
-    void TearDown() override
+    void TearDownOnDevice() override
     {
-        if (g_DeviceState.inFrame)
-            gfxtest::EndFrame();
         Sprite_Free();
         Background_Free();
         if (pageId >= 0)
             Texture_Free(pageId);
-        DrawFunctions::TearDown();
     }
     static void Draw(const char* name, std::initializer_list<double> args, CInstance* self = nullptr)
     {

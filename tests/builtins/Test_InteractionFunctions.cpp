@@ -196,24 +196,11 @@ TEST_F(InteractionFunctions, TheTableThroughTheBuiltIns)
     g_RunState.score = 0;
 }
 // draw_highscore on the software renderer, against the same texts drawn one by one.
-class DrawHighscore : public InteractionFunctions
+class DrawHighscore : public gfxtest::TDeviceTest<InteractionFunctions>
 {
 protected:
-    void SetUp() override
-    {
-        InteractionFunctions::SetUp();
-        std::string why;
-        if (!gfxtest::EnsureDevice(&why))
-            GTEST_SKIP() << "No OpenGL 3.3 context: " << why;
-        Draw_InitDefaults();
-    }
-    void TearDown() override
-    {
-        if (g_DeviceState.inFrame)
-            gfxtest::EndFrame();
-        Draw_InitDefaults();
-        InteractionFunctions::TearDown();
-    }
+    void SetUpOnDevice() override { Draw_InitDefaults(); }
+    void TearDownOnDevice() override { Draw_InitDefaults(); }
 };
 
 TEST_F(DrawHighscore, RowsAreATenthOfTheHeightApartWithScoresEndingAtTheRight)

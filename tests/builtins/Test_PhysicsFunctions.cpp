@@ -270,25 +270,15 @@ TEST_F(PhysicsFunctions, JointsResolveTheirInstancesAndRoundTheirFlags)
 // colour.
 namespace
 {
-class PhysicsDebugPixels : public PhysicsFunctions
+class PhysicsDebugPixels : public gfxtest::TDeviceTest<PhysicsFunctions>
 {
 protected:
-    void SetUp() override
+    void SetUpOnDevice() override
     {
-        PhysicsFunctions::SetUp();
-        std::string why;
-        if (!gfxtest::EnsureDevice(&why))
-            GTEST_SKIP() << "No OpenGL 3.3 context: " << why;
         Draw_InitDefaults();
         gfxtest::BeginFrame(0xFF000000u);
     }
-    void TearDown() override
-    {
-        if (g_DeviceState.inFrame)
-            gfxtest::EndFrame();
-        Draw_InitDefaults();
-        PhysicsFunctions::TearDown();
-    }
+    void TearDownOnDevice() override { Draw_InitDefaults(); }
     static int CountNear(const std::vector<uint32_t>& s, int x, int y, uint32_t colour)
     {
         int n = 0;

@@ -38,30 +38,23 @@ double Real(const char* name, std::vector<Arg> args)
     return CallArgs(name, std::move(args)).real;
 }
 
-class ResourceCapture : public mathtest::GroupTest
+class ResourceCapture : public gfxtest::TDeviceTest<mathtest::GroupTest>
 {
 protected:
-    void SetUp() override
+    void SetUpOnDevice() override
     {
-        GroupTest::SetUp();
         LoadSave_SetSaveDirectory((m_Root.Path() + "/save/").c_str());
-        std::string why;
-        if (!gfxtest::EnsureDevice(&why))
-            GTEST_SKIP() << "No OpenGL 3.3 context: " << why;
         gfxtest::BeginFrame(0xFF000000u);
         // A red square at (10, 10) .. (19, 19) on black.
         Real("draw_set_colour", {0x0000FF});
         Real("draw_rectangle", {10, 10, 19, 19, 0});
     }
-    void TearDown() override
+    void TearDownOnDevice() override
     {
-        if (g_DeviceState.inFrame)
-            gfxtest::EndFrame();
         Surface_FreeAll();
         Sprite_Free();
         Background_Free();
         LoadSave_SetSaveDirectory(nullptr);
-        GroupTest::TearDown();
     }
     // The PNG in the save area as 0xAARRGGBB words.
     std::vector<uint32_t> Saved(const std::string& name, int32_t* w, int32_t* h) const

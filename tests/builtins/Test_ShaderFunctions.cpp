@@ -101,32 +101,25 @@ TEST_F(ShaderFunctions, ArgumentReportsAndTheirResults)
     EXPECT_EQ(TakeErrorMessage(), "Illegal array count");
 }
 
-class ShaderScene : public ShaderFunctions
+class ShaderScene : public gfxtest::TDeviceTest<ShaderFunctions>
 {
 protected:
-    void SetUp() override
-    {
-        ShaderFunctions::SetUp();
-        std::string why;
-        if (!gfxtest::EnsureDevice(&why))
-            GTEST_SKIP() << "No OpenGL 3.3 context: " << why;
-        Draw_InitDefaults();
-        m_Started = true;
-    }
+    void SetUpOnDevice() override { Draw_InitDefaults(); }
+    // No shader is left applied when the frame ends.
     void TearDown() override
     {
-        if (m_Started)
+        if (m_Device)
         {
             Shader_Request(nullptr);
             Shader_Apply();
-            if (g_DeviceState.inFrame)
-                gfxtest::EndFrame();
-            for (int32_t id : m_Textures)
-                Texture_Free(id);
         }
-        ShaderFunctions::TearDown();
+        TDeviceTest::TearDown();
     }
-    bool m_Started = false;
+    void TearDownOnDevice() override
+    {
+        for (int32_t id : m_Textures)
+            Texture_Free(id);
+    }
     std::vector<int32_t> m_Textures;
 };
 

@@ -53,23 +53,23 @@ double CallText(const char* name, const char* text, std::vector<double> before, 
     return v;
 }
 
-class TextSurfaceFunctions : public ::testing::Test
+class TextSurfaceFunctions : public gfxtest::DeviceTest
 {
 protected:
     void SetUp() override
     {
         table = new RegisteredTable();
         Code_Error_Reset();
-        std::string why;
-        if (!gfxtest::EnsureDevice(&why))
-            GTEST_SKIP() << "No OpenGL 3.3 context: " << why;
+        TDeviceTest::SetUp();
+    }
+    void SetUpOnDevice() override
+    {
         Draw_InitDefaults();
         gfxtest::BeginFrame(kBlack);
     }
     void TearDown() override
     {
-        if (g_DeviceState.inFrame)
-            gfxtest::EndFrame();
+        TDeviceTest::TearDown();
         Surface_FreeAll();
         Text_SetFont(-1);
         Text_SetHAlign(0);

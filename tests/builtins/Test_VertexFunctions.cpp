@@ -159,23 +159,10 @@ TEST_F(VertexFunctions, EverySubmitIsItsOwnDrawCall)
     R("vertex_delete_buffer", {b});
 }
 
-class VertexScene : public VertexFunctions
+class VertexScene : public gfxtest::TDeviceTest<VertexFunctions>
 {
 protected:
-    void SetUp() override
-    {
-        VertexFunctions::SetUp();
-        std::string why;
-        if (!gfxtest::EnsureDevice(&why))
-            GTEST_SKIP() << "No OpenGL 3.3 context: " << why;
-        gfxtest::BeginFrame(0xFF000000u);
-    }
-    void TearDown() override
-    {
-        if (g_DeviceState.inFrame)
-            gfxtest::EndFrame();
-        VertexFunctions::TearDown();
-    }
+    void SetUpOnDevice() override { gfxtest::BeginFrame(0xFF000000u); }
 };
 
 TEST_F(VertexScene, ATriangleLandsOnItsPixels)

@@ -1,9 +1,13 @@
 // Helpers of the graphics tests: the real device on the software renderer,
 // pixel read-back and a few colour helpers.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "graphics/Device/Graphics_Device.h"
 
 namespace gfxtest
 {
@@ -25,6 +29,39 @@ uint32_t Pixel(const std::vector<uint32_t>& screen, int x, int y);
 int32_t MakeTexture(int w, int h, const std::vector<uint32_t>& pixels);
 
 bool WritePNG(const std::string& path, const std::vector<uint32_t>& argb, int w, int h);
+
+// A fixture on the real device, over the fixture Base. SetUp runs Base's,
+// then skips the test when no GL context exists, else runs SetUpOnDevice.
+// TearDown, after a SetUp that found the device, ends a frame left open and
+// runs TearDownOnDevice; Base's TearDown comes last.
+template <typename Base = ::testing::Test>
+class TDeviceTest : public Base
+{
+protected:
+    void SetUp() override
+    {
+        Base::SetUp();
+        std::string why;
+        if (!EnsureDevice(&why))
+            GTEST_SKIP() << "No OpenGL 3.3 context (SDL_VIDEODRIVER=offscreen with Mesa llvmpipe needed): " << why;
+        m_Device = true;
+        SetUpOnDevice();
+    }
+    void TearDown() override
+    {
+        if (m_Device)
+        {
+            if (g_DeviceState.inFrame)
+                EndFrame();
+            TearDownOnDevice();
+        }
+        Base::TearDown();
+    }
+    virtual void SetUpOnDevice() {}
+    virtual void TearDownOnDevice() {}
+    bool m_Device = false;  // SetUp found the device
+};
+using DeviceTest = TDeviceTest<>;
 
 // A passthrough vertex shader and a pixel shader that tints the texture by
 // the uniform u_tint, as Direct3D 9 HLSL writes them.

@@ -59,31 +59,26 @@ uint32_t Expected(uint32_t ambient, uint32_t vertex, std::initializer_list<STerm
     return ::testing::AssertionSuccess();
 }
 
-class D3DPixels : public ::testing::Test
+class D3DPixels : public DeviceTest
 {
 protected:
-    void SetUp() override
-    {
-        std::string why;
-        if (!EnsureDevice(&why))
-            GTEST_SKIP() << "No OpenGL 3.3 context (SDL_VIDEODRIVER=offscreen with Mesa llvmpipe needed): " << why;
-        BeginFrame(0xFF000000u);
-    }
+    void SetUpOnDevice() override { BeginFrame(0xFF000000u); }
+    // The 3D state goes back to its defaults before the frame ends.
     void TearDown() override
     {
-        if (!g_DeviceState.device)
-            return;
-        for (int32_t i = 0; i < D3D_LIGHT_COUNT; ++i)
-            D3D_LightSetEnabled(i, false);
-        D3D_LightSetAmbient(0);
-        D3D_LightSetLighting(false);
-        GR_D3D_SetFog(false, 0, 0, 0);
-        GR_D3D_SetShading(false);
-        D3D_SetEnabled(false);
-        GR_D3D_SetPerspective(true);
-        GR_D3D_SetHidden(true);
-        if (g_DeviceState.inFrame)
-            EndFrame();
+        if (m_Device)
+        {
+            for (int32_t i = 0; i < D3D_LIGHT_COUNT; ++i)
+                D3D_LightSetEnabled(i, false);
+            D3D_LightSetAmbient(0);
+            D3D_LightSetLighting(false);
+            GR_D3D_SetFog(false, 0, 0, 0);
+            GR_D3D_SetShading(false);
+            D3D_SetEnabled(false);
+            GR_D3D_SetPerspective(true);
+            GR_D3D_SetHidden(true);
+        }
+        TDeviceTest::TearDown();
     }
     // A 20 x 20 square around (320, 240) at z, facing the viewer (normal
     // toward -z), in the given explicit colour; or without normals.

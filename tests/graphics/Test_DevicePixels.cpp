@@ -21,19 +21,11 @@ namespace
 constexpr uint32_t kBlack = 0xFF000000u;     // clear colours are 0xAABBGGRR
 constexpr uint32_t kGreyClear = 0xFF646464u;  // 100, 100, 100
 
-class DevicePixels : public ::testing::Test
+class DevicePixels : public DeviceTest
 {
 protected:
-    void SetUp() override
+    void TearDownOnDevice() override
     {
-        std::string why;
-        if (!EnsureDevice(&why))
-            GTEST_SKIP() << "No OpenGL 3.3 context (SDL_VIDEODRIVER=offscreen with Mesa llvmpipe needed): " << why;
-    }
-    void TearDown() override
-    {
-        if (g_DeviceState.inFrame)
-            EndFrame();
         for (int32_t id : m_Ids)
             Texture_Free(id);
     }

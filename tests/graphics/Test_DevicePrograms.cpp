@@ -21,14 +21,11 @@ struct SStateSet
     bool smooth, alphaTest, fog, textureBlending;
 };
 
-class ProgramVariants : public ::testing::TestWithParam<SStateSet>
+class ProgramVariants : public TDeviceTest<::testing::TestWithParam<SStateSet>>
 {
 protected:
-    void SetUp() override
+    void SetUpOnDevice() override
     {
-        std::string why;
-        if (!EnsureDevice(&why))
-            GTEST_SKIP() << "No OpenGL 3.3 context: " << why;
         std::vector<uint32_t> opaque(32 * 32), soft(32 * 32);
         for (int j = 0; j < 32; ++j)
             for (int i = 0; i < 32; ++i)
@@ -40,12 +37,9 @@ protected:
         m_Opaque = MakeTexture(32, 32, opaque);
         m_Soft = MakeTexture(32, 32, soft);
     }
-    void TearDown() override
+    void TearDownOnDevice() override
     {
-        if (g_DeviceState.inFrame)
-            EndFrame();
-        if (g_DeviceState.device)
-            g_DeviceState.device->SetReferencePath(false);
+        g_DeviceState.device->SetReferencePath(false);
         GR_D3D_SetShading(false);
         GR_SetAlphaTest(false);
         GR_D3D_SetFog(false, 0, 0, 0);

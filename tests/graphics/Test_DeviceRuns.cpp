@@ -98,25 +98,19 @@ const SScene kScenes[] = {
      }},
 };
 
-class DeviceRuns : public ::testing::TestWithParam<SScene>
+class DeviceRuns : public TDeviceTest<::testing::TestWithParam<SScene>>
 {
 protected:
-    void SetUp() override
+    void SetUpOnDevice() override
     {
-        std::string why;
-        if (!EnsureDevice(&why))
-            GTEST_SKIP() << "No OpenGL 3.3 context: " << why;
         std::vector<uint32_t> px(16 * 16);
         for (int i = 0; i < 16 * 16; ++i)
             px[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u & 0xFFFFFF);
         m_Texture = MakeTexture(16, 16, px);
     }
-    void TearDown() override
+    void TearDownOnDevice() override
     {
-        if (g_DeviceState.inFrame)
-            EndFrame();
-        if (g_DeviceState.device)
-            g_DeviceState.device->SetReferencePath(false);
+        g_DeviceState.device->SetReferencePath(false);
         GR_SetAlpha(1);
         GR_SetBlendMode(0);
         if (m_Texture >= 0)

@@ -23,21 +23,16 @@ namespace
 constexpr uint32_t kBlackClear = 0xFF000000u;
 constexpr uint32_t kRed = 0xFFFF0000u;  // 0xAARRGGBB
 
-class DrawPixels : public ::testing::Test
+class DrawPixels : public DeviceTest
 {
 protected:
-    void SetUp() override
+    void SetUpOnDevice() override
     {
-        std::string why;
-        if (!EnsureDevice(&why))
-            GTEST_SKIP() << "No OpenGL 3.3 context: " << why;
         Draw_InitDefaults();
         BeginFrame(kBlackClear);
     }
-    void TearDown() override
+    void TearDownOnDevice() override
     {
-        if (g_DeviceState.inFrame)
-            EndFrame();
         Draw_InitDefaults();
         Sprite_Free();
         for (int32_t id : m_Ids)

@@ -21,21 +21,16 @@ namespace
 constexpr uint32_t kBlackClear = 0xFF000000u;
 constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-class Fonts : public ::testing::Test
+class Fonts : public DeviceTest
 {
 protected:
-    void SetUp() override
+    void SetUpOnDevice() override
     {
-        std::string why;
-        if (!EnsureDevice(&why))
-            GTEST_SKIP() << "No OpenGL 3.3 context: " << why;
         Font_Init();
         BeginFrame(kBlackClear);
     }
-    void TearDown() override
+    void TearDownOnDevice() override
     {
-        if (g_DeviceState.inFrame)
-            EndFrame();
         Font_End();
         Sprite_Free();
         for (int32_t id : m_Ids)

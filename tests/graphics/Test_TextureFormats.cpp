@@ -67,19 +67,11 @@ Bytes Concat(Bytes a, const Bytes& b)
     return a;
 }
 
-class TextureFormats : public ::testing::Test
+class TextureFormats : public DeviceTest
 {
 protected:
-    void SetUp() override
+    void TearDownOnDevice() override
     {
-        std::string why;
-        if (!EnsureDevice(&why))
-            GTEST_SKIP() << "No OpenGL 3.3 context: " << why;
-    }
-    void TearDown() override
-    {
-        if (g_DeviceState.inFrame)
-            EndFrame();
         for (int32_t id : m_Ids) Texture_Free(id);
     }
     int32_t Keep(int32_t id)

@@ -14,20 +14,9 @@ using namespace gfxtest;
 constexpr uint32_t kClear = 0xFF000000u;  // 0xAABBGGRR black
 constexpr uint32_t kBlack = 0xFF000000u;  // 0xAARRGGBB
 
-class DebugTextTest : public ::testing::Test
+class DebugTextTest : public DeviceTest
 {
 protected:
-    void SetUp() override
-    {
-        std::string why;
-        if (!EnsureDevice(&why))
-            GTEST_SKIP() << "No OpenGL 3.3 context: " << why;
-    }
-    void TearDown() override
-    {
-        if (g_DeviceState.inFrame)
-            EndFrame();
-    }
     // The first column in rows [y0, y1) whose pixel is not black; -1 when none.
     static int FirstLit(const std::vector<uint32_t>& s, int y0, int y1, int x0 = 0)
     {

@@ -200,32 +200,25 @@ float4 main() : COLOR0 { return shared_value + only_plain; }
     EXPECT_FALSE(Shader_SetUniformF(shared, 1, 1, 0, 0, 0));
 }
 
-class ShaderPixels : public Shaders
+class ShaderPixels : public gfxtest::TDeviceTest<Shaders>
 {
 protected:
-    void SetUp() override
-    {
-        Shaders::SetUp();
-        std::string why;
-        if (!gfxtest::EnsureDevice(&why))
-            GTEST_SKIP() << "No OpenGL 3.3 context: " << why;
-        Draw_InitDefaults();
-        m_Started = true;
-    }
+    void SetUpOnDevice() override { Draw_InitDefaults(); }
+    // No shader is left applied when the frame ends.
     void TearDown() override
     {
-        if (m_Started)
+        if (m_Device)
         {
             Shader_Request(nullptr);
             Shader_Apply();
-            if (g_DeviceState.inFrame)
-                gfxtest::EndFrame();
-            for (int32_t id : m_Textures)
-                Texture_Free(id);
         }
-        Shaders::TearDown();
+        TDeviceTest::TearDown();
     }
-    bool m_Started = false;
+    void TearDownOnDevice() override
+    {
+        for (int32_t id : m_Textures)
+            Texture_Free(id);
+    }
     std::vector<int32_t> m_Textures;
 };
 

@@ -19,29 +19,26 @@ namespace
 {
 constexpr uint32_t kBlack = 0xFF000000u, kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u;
 
-class Surface : public ::testing::Test
+class Surface : public gfxtest::DeviceTest
 {
 protected:
-    void SetUp() override
+    void SetUpOnDevice() override
     {
-        std::string why;
-        if (!gfxtest::EnsureDevice(&why))
-            GTEST_SKIP() << "No OpenGL 3.3 context: " << why;
         Draw_InitDefaults();
         gfxtest::BeginFrame(kBlack);
-        m_Started = true;
     }
+    // The surfaces go before the frame ends.
     void TearDown() override
     {
-        if (!m_Started)
-            return;
-        if (g_SurfaceTargets.slots[0] != -1)
-            Surface_ResetTarget();
-        Surface_FreeAll();
-        if (g_DeviceState.inFrame)
-            gfxtest::EndFrame();
-        Draw_InitDefaults();
+        if (m_Device)
+        {
+            if (g_SurfaceTargets.slots[0] != -1)
+                Surface_ResetTarget();
+            Surface_FreeAll();
+        }
+        TDeviceTest::TearDown();
     }
+    void TearDownOnDevice() override { Draw_InitDefaults(); }
     // Fills a surface with one colour (0xBBGGRR).
     static void Fill(int32_t id, uint32_t colour)
     {
@@ -49,7 +46,6 @@ protected:
         GR_Draw_Clear(colour | 0xFF000000u);
         ASSERT_TRUE(Surface_ResetTarget());
     }
-    bool m_Started = false;
 };
 
 TEST_F(Surface, TableReusesFreedEntries)

@@ -164,27 +164,19 @@ TEST_F(TextLayout, FontAndAlignmentSettings)
 
 // The built-in font drawn: glyph cells of 6 x 9 with the 5 x 7 face one
 // row down.
-class TextDraw : public ::testing::Test
+class TextDraw : public gfxtest::DeviceTest
 {
 protected:
-    void SetUp() override
+    void SetUpOnDevice() override
     {
-        std::string why;
-        if (!gfxtest::EnsureDevice(&why))
-            GTEST_SKIP() << "No OpenGL 3.3 context: " << why;
         Draw_InitDefaults();
         Text_SetFont(-1);
         Text_SetHAlign(0);
         Text_SetVAlign(0);
         gfxtest::BeginFrame(0xFF000000u);
-        m_Started = true;
     }
-    void TearDown() override
+    void TearDownOnDevice() override
     {
-        if (!m_Started)
-            return;
-        if (g_DeviceState.inFrame)
-            gfxtest::EndFrame();
         Text_SetHAlign(0);
         Text_SetVAlign(0);
         Draw_InitDefaults();
@@ -202,7 +194,6 @@ protected:
                     << what << ": column " << col << " row " << row;
             }
     }
-    bool m_Started = false;
 };
 
 TEST_F(TextDraw, AlignedLinesInPixels)

@@ -50,15 +50,8 @@ TEST_F(VertexFormat, IdsAndLookups)
     EXPECT_EQ(VertexFormat_GetStride(0x42), 0);
 }
 
-class VertexFormatDevice : public VertexFormat
+class VertexFormatDevice : public gfxtest::TDeviceTest<VertexFormat>
 {
-protected:
-    void SetUp() override
-    {
-        std::string why;
-        if (!gfxtest::EnsureDevice(&why))
-            GTEST_SKIP() << "No OpenGL 3.3 context: " << why;
-    }
 };
 
 TEST_F(VertexFormatDevice, DeclarationUsageIndices)

@@ -8,23 +8,18 @@
 
 namespace
 {
-class WindowControl : public ::testing::Test
+class WindowControl : public gfxtest::DeviceTest
 {
 protected:
-    void SetUp() override
+    void SetUpOnDevice() override
     {
-        std::string why;
-        if (!gfxtest::EnsureDevice(&why))
-            GTEST_SKIP() << why;
         saved = g_DeviceState;
         g_DeviceState.settingsChanged = false;
         g_DeviceState.keepWindowPosition = false;
         g_DeviceState.pendingWindowWidth = g_DeviceState.pendingWindowHeight = -1;
     }
-    void TearDown() override
+    void TearDownOnDevice() override
     {
-        if (!saved.device)
-            return;
         g_DeviceState.settingsChanged = saved.settingsChanged;
         g_DeviceState.keepWindowPosition = saved.keepWindowPosition;
         g_DeviceState.pendingWindowWidth = saved.pendingWindowWidth;

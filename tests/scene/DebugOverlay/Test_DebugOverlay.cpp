@@ -38,25 +38,22 @@ void Step(int32_t x, int32_t y, bool tap)
     IO_StartStep();
 }
 
-class DebugOverlayTest : public ::testing::Test
+class DebugOverlayTest : public DeviceTest
 {
 protected:
-    void SetUp() override
+    void SetUpOnDevice() override
     {
-        std::string why;
-        if (!EnsureDevice(&why))
-            GTEST_SKIP() << "No OpenGL 3.3 context: " << why;
         IO_Clear();
         IO_StartStep();  // the first step only takes up the input as it stands
         BeginFrame(kClear);
     }
+    // The overlay is off before the frame ends.
     void TearDown() override
     {
         Flags() = 0;
-        if (g_DeviceState.inFrame)
-            EndFrame();
-        IO_Clear();
+        TDeviceTest::TearDown();
     }
+    void TearDownOnDevice() override { IO_Clear(); }
     // The first column in rows [y0, y1) whose pixel is not black; -1 when none.
     static int FirstLit(const std::vector<uint32_t>& s, int y0, int y1, int x0 = 0)
     {

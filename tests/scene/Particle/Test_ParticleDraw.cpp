@@ -25,27 +25,18 @@ namespace
 {
 constexpr uint32_t kBlack = 0xFF000000u;
 
-class ParticleDraw : public ParticleFixture
+class ParticleDraw : public gfxtest::TDeviceTest<ParticleFixture>
 {
 protected:
-    void SetUp() override
+    void SetUpOnDevice() override
     {
-        std::string why;
-        if (!gfxtest::EnsureDevice(&why))
-            GTEST_SKIP() << "No OpenGL 3.3 context: " << why;
-        ParticleFixture::SetUp();
         Draw_InitDefaults();
         // The shape textures are made by the first draw or look-up, as in a run.
         Texture_SetBuiltInTable(Particle_BuiltInImageTable());
         gfxtest::BeginFrame(0xFF000000u);
-        m_Started = true;
     }
-    void TearDown() override
+    void TearDownOnDevice() override
     {
-        if (!m_Started)
-            return;
-        if (g_DeviceState.inFrame)
-            gfxtest::EndFrame();
         Particle_End();
         Texture_SetBuiltInTable(nullptr);
         Draw_InitDefaults();
@@ -66,8 +57,6 @@ protected:
             *typeOut = t;
         return system;
     }
-
-    bool m_Started = false;
 };
 
 TEST_F(ParticleDraw, ShapeTexturesComeFromTheBuiltInTable)

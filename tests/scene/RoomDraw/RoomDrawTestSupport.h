@@ -54,14 +54,11 @@ inline const SCompiledGameCode g_Game = {g_Entries.data(), kHandlerCount, g_NoNa
 constexpr uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu, kYellow = 0xFFFFFF00u,
                    kMagenta = 0xFFFF00FFu, kCyan = 0xFF00FFFFu, kGrey = 0xFFC0C0C0u, kBlack = 0xFF000000u;
 
-class RoomFixture : public ::testing::Test
+class RoomFixture : public gfxtest::DeviceTest
 {
 protected:
-    void SetUp() override
+    void SetUpOnDevice() override
     {
-        std::string why;
-        if (!gfxtest::EnsureDevice(&why))
-            GTEST_SKIP() << "No OpenGL 3.3 context: " << why;
         Draw_InitDefaults();
         Run_InitGlobals();
         g_RunState.newRoom = ROOM_REQUEST_NONE;
@@ -77,15 +74,10 @@ protected:
         m_Room->MakeListsRunning();
         g_RunState.currentRoom = m_Room;
         gfxtest::BeginFrame(kBlack);
-        m_Started = true;
     }
 
-    void TearDown() override
+    void TearDownOnDevice() override
     {
-        if (!m_Started)
-            return;
-        if (g_DeviceState.inFrame)
-            gfxtest::EndFrame();
         g_RunState.currentRoom = nullptr;
         delete m_Room;
         Instance_SetRunningLists(nullptr, nullptr);
@@ -199,7 +191,6 @@ protected:
     }
 
     CRoom* m_Room = nullptr;
-    bool m_Started = false;
     int m_NextHandler = 0;
     std::vector<int32_t> m_Textures;
     std::deque<STexturePageEntry> m_Entries;
