@@ -172,13 +172,19 @@ SBinaryFileSlot* BinarySlot(const SValue* args, int32_t argc)
     return &g_Files.binary[h];
 }
 
+constexpr const char* kNotForReading = "File is not opened for reading.";
+constexpr const char* kNotForWriting = "File not opened for writing.";
+
+// The text file of the handle in argument 0 when it is open for mode (1
+// reading, 2 writing); otherwise null, the error reported.
 STextFileSlot* TextSlot(const SValue* args, int32_t argc, int32_t mode)
 {
-    if (argc < 1)
-        return nullptr;
-    int32_t h = Arg_Round(args, 0);
+    int32_t h = argc < 1 ? 0 : Arg_Round(args, 0);
     if (h < 1 || h >= FILE_SLOTS || g_Files.text[h].mode != mode)
+    {
+        Code_Error_ShowRuntime(mode == 1 ? kNotForReading : kNotForWriting, false);
         return nullptr;
+    }
     return &g_Files.text[h];
 }
 
@@ -559,17 +565,11 @@ void F_FileTextClose(FUNCTION_ARGS)
     ReleaseText(g_Files.text[h]);
 }
 
-constexpr const char* kNotForReading = "File is not opened for reading.";
-constexpr const char* kNotForWriting = "File not opened for writing.";
-
 void F_FileTextReadString(FUNCTION_ARGS)
 {
     STextFileSlot* s = TextSlot(args, argc, 1);
     if (!s)
-    {
-        Code_Error_ShowRuntime(kNotForReading, false);
         return;
-    }
     Result_String(result, ReadToLineBreak(s->reader).c_str());
 }
 
@@ -577,10 +577,7 @@ void F_FileTextReadReal(FUNCTION_ARGS)
 {
     STextFileSlot* s = TextSlot(args, argc, 1);
     if (!s)
-    {
-        Code_Error_ShowRuntime(kNotForReading, false);
         return;
-    }
     double v = 0;
     MemFile_ReadReal(s->reader, &v);
     Result_Real(result, v);
@@ -590,10 +587,7 @@ void F_FileTextReadln(FUNCTION_ARGS)
 {
     STextFileSlot* s = TextSlot(args, argc, 1);
     if (!s)
-    {
-        Code_Error_ShowRuntime(kNotForReading, false);
         return;
-    }
     Result_String(result, ReadLine(s->reader).c_str());
 }
 
@@ -601,10 +595,7 @@ void F_FileTextEof(FUNCTION_ARGS)
 {
     STextFileSlot* s = TextSlot(args, argc, 1);
     if (!s)
-    {
-        Code_Error_ShowRuntime(kNotForReading, false);
         return;
-    }
     Result_Real(result, MemFile_Eof(s->reader) ? 1 : 0);
 }
 
@@ -612,10 +603,7 @@ void F_FileTextEoln(FUNCTION_ARGS)
 {
     STextFileSlot* s = TextSlot(args, argc, 1);
     if (!s)
-    {
-        Code_Error_ShowRuntime(kNotForReading, false);
         return;
-    }
     Result_Real(result, MemFile_Eoln(s->reader) ? 1 : 0);
 }
 
@@ -623,10 +611,7 @@ void F_FileTextWriteString(FUNCTION_ARGS)
 {
     STextFileSlot* s = TextSlot(args, argc, 2);
     if (!s)
-    {
-        Code_Error_ShowRuntime(kNotForWriting, false);
         return;
-    }
     std::fputs(Arg_Text(args, argc, 1), s->stream);
     CheckWrite(*s);
 }
@@ -635,10 +620,7 @@ void F_FileTextWriteReal(FUNCTION_ARGS)
 {
     STextFileSlot* s = TextSlot(args, argc, 2);
     if (!s)
-    {
-        Code_Error_ShowRuntime(kNotForWriting, false);
         return;
-    }
     std::fprintf(s->stream, "%g ", Arg_Real(args, 1));
     CheckWrite(*s);
 }
@@ -647,10 +629,7 @@ void F_FileTextWriteln(FUNCTION_ARGS)
 {
     STextFileSlot* s = TextSlot(args, argc, 2);
     if (!s)
-    {
-        Code_Error_ShowRuntime(kNotForWriting, false);
         return;
-    }
     // Line breaks are stored as CR LF, as the files have always held them.
     std::fputs("\r\n", s->stream);
     CheckWrite(*s);
