@@ -120,7 +120,8 @@ zdSocket* ConnectTarget(const SValue* args)
     return Network_SlotSocket(Arg_Trunc(args, 0));
 }
 
-void F_NetworkConnect(FUNCTION_ARGS)
+// (socket, host, port): connect is the socket's way of connecting.
+void Connect(SValue* result, int32_t argc, const SValue* args, int32_t (zdSocket::*connect)(const char*, int32_t))
 {
     if (!CheckArgs(argc, args, 3, "rsr"))
         return;
@@ -131,47 +132,41 @@ void F_NetworkConnect(FUNCTION_ARGS)
         Result_Real(result, -1);
         return;
     }
-    Result_Real(result, socket->ConnectHandshake(SValue_AsText(&args[1]), Arg_Trunc(args, 2)));
+    Result_Real(result, (socket->*connect)(SValue_AsText(&args[1]), Arg_Trunc(args, 2)));
+}
+
+// (socket, buffer, size): send is the socket's way of sending.
+void Send(SValue* result, int32_t argc, const SValue* args, int32_t (zdSocket::*send)(const void*, int32_t))
+{
+    Result_Real(result, -1);
+    if (!CheckArgs(argc, args, 3, "rrr"))
+        return;
+    zdSocket* socket = Network_SlotSocket(Arg_Trunc(args, 0));
+    const uint8_t* data;
+    int32_t size;
+    if (socket == nullptr || !BufferBytes(args, 1, 2, &data, &size))
+        return;
+    Result_Real(result, (socket->*send)(data, size));
+}
+
+void F_NetworkConnect(FUNCTION_ARGS)
+{
+    Connect(result, argc, args, &zdSocket::ConnectHandshake);
 }
 
 void F_NetworkConnectRaw(FUNCTION_ARGS)
 {
-    if (!CheckArgs(argc, args, 3, "rsr"))
-        return;
-    StartWinsock();
-    zdSocket* socket = ConnectTarget(args);
-    if (socket == nullptr)
-    {
-        Result_Real(result, -1);
-        return;
-    }
-    Result_Real(result, socket->Connect(SValue_AsText(&args[1]), Arg_Trunc(args, 2)));
+    Connect(result, argc, args, &zdSocket::Connect);
 }
 
 void F_NetworkSendPacket(FUNCTION_ARGS)
 {
-    Result_Real(result, -1);
-    if (!CheckArgs(argc, args, 3, "rrr"))
-        return;
-    zdSocket* socket = Network_SlotSocket(Arg_Trunc(args, 0));
-    const uint8_t* data;
-    int32_t size;
-    if (socket == nullptr || !BufferBytes(args, 1, 2, &data, &size))
-        return;
-    Result_Real(result, socket->SendPacket(data, size));
+    Send(result, argc, args, &zdSocket::SendPacket);
 }
 
 void F_NetworkSendRaw(FUNCTION_ARGS)
 {
-    Result_Real(result, -1);
-    if (!CheckArgs(argc, args, 3, "rrr"))
-        return;
-    zdSocket* socket = Network_SlotSocket(Arg_Trunc(args, 0));
-    const uint8_t* data;
-    int32_t size;
-    if (socket == nullptr || !BufferBytes(args, 1, 2, &data, &size))
-        return;
-    Result_Real(result, socket->Write(data, size));
+    Send(result, argc, args, &zdSocket::Write);
 }
 
 void F_NetworkSendBroadcast(FUNCTION_ARGS)
