@@ -63,13 +63,7 @@ void CDS_List::Add(const SValue* value)
 {
     SValue copy = DS_ZeroValue();
     SValue_Copy(&copy, value);
-    if (m_Count == m_Capacity)
-    {
-        int32_t grow = DS_GrowStep(m_Capacity);
-        m_Values = DS_GrowSlots(m_Values, m_Capacity, m_Capacity + grow);
-        m_Capacity += grow;
-    }
-    SValue_Free(&m_Values[m_Count]);
+    DS_MakeRoom(m_Values, m_Count, m_Capacity);
     DS_MoveValue(&m_Values[m_Count], &copy);
     ++m_Count;
 }
@@ -80,13 +74,7 @@ void CDS_List::Insert(int32_t position, const SValue* value)
         return;
     SValue copy = DS_ZeroValue();
     SValue_Copy(&copy, value);
-    if (m_Count == m_Capacity)
-    {
-        int32_t grow = DS_GrowStep(m_Capacity);
-        m_Values = DS_GrowSlots(m_Values, m_Capacity, m_Capacity + grow);
-        m_Capacity += grow;
-    }
-    SValue_Free(&m_Values[m_Count]);
+    DS_MakeRoom(m_Values, m_Count, m_Capacity);
     for (int32_t i = m_Count; i > position; --i)
         DS_MoveValue(&m_Values[i], &m_Values[i - 1]);
     DS_MoveValue(&m_Values[position], &copy);

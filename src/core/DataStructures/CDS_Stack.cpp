@@ -34,13 +34,7 @@ void CDS_Stack::Push(const SValue* value)
     // Copied first: the value may live in this stack's own slots.
     SValue copy = DS_ZeroValue();
     SValue_Copy(&copy, value);
-    if (m_Count == m_Capacity)
-    {
-        int32_t grow = DS_GrowStep(m_Capacity);
-        m_Values = DS_GrowSlots(m_Values, m_Capacity, m_Capacity + grow);
-        m_Capacity += grow;
-    }
-    SValue_Free(&m_Values[m_Count]);
+    DS_MakeRoom(m_Values, m_Count, m_Capacity);
     DS_MoveValue(&m_Values[m_Count], &copy);
     ++m_Count;
 }

@@ -40,6 +40,18 @@ inline int32_t DS_GrowStep(int32_t capacity)
 {
     return capacity >= 128 ? capacity / 8 : 16;
 }
+// Readies slot count of an array holding count values for one more: a full
+// array grows by DS_GrowStep, and the slot is released (real 0).
+inline void DS_MakeRoom(SValue*& values, int32_t count, int32_t& capacity)
+{
+    if (count == capacity)
+    {
+        int32_t grow = DS_GrowStep(capacity);
+        values = DS_GrowSlots(values, capacity, capacity + grow);
+        capacity += grow;
+    }
+    SValue_Free(&values[count]);
+}
 // Releases the values of the first n slots and frees the array. Arrays of
 // DS_SPARE_SLOTS slots (a container's first) are kept, up to DS_SPARE_MOST
 // of them (4 MB), for the next container's first grow; DS_FreeSpareSlots frees them.
