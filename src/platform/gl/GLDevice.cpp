@@ -21,6 +21,32 @@
 
 namespace gfx9
 {
+namespace
+{
+// The slot takes a reference to next and gives up the one it held (next may
+// be what it held).
+template <typename T>
+void Hold(T*& slot, T* next)
+{
+    if (next)
+        next->AddRef();
+    if (slot)
+        slot->Release();
+    slot = next;
+}
+
+// A getter's answer: held, with a reference for the caller, or
+// ERR_NOTAVAILABLE and null when nothing is.
+int32_t HandOut(ISurface* held, ISurface** out)
+{
+    *out = held;
+    if (!held)
+        return ERR_NOTAVAILABLE;
+    held->AddRef();
+    return OK;
+}
+}  // namespace
+
 CGLDevice::~CGLDevice()
 {
     PlatformWindow_MakeCurrent(m_Window);
@@ -154,11 +180,7 @@ int32_t CGLDevice::SetPresentSource(ISurface* surface)
     if (s && (s->IsDepth() || s->Samples() > 0))
         return ERR_INVALIDCALL;
     FlushRun();
-    if (s)
-        s->AddRef();
-    if (m_PresentSource)
-        m_PresentSource->Release();
-    m_PresentSource = s;
+    Hold(m_PresentSource, s);
     return OK;
 }
 
@@ -166,11 +188,7 @@ int32_t CGLDevice::GetPresentSource(ISurface** out)
 {
     if (!out)
         return ERR_INVALIDCALL;
-    *out = m_PresentSource ? m_PresentSource : m_BackBuffer;
-    if (!*out)
-        return ERR_NOTAVAILABLE;
-    (*out)->AddRef();
-    return OK;
+    return HandOut(m_PresentSource ? m_PresentSource : m_BackBuffer, out);
 }
 
 int32_t CGLDevice::Present()
@@ -302,11 +320,7 @@ int32_t CGLDevice::SetTexture(uint32_t stage, ITexture* texture)
     if (t == m_Textures[stage])
         return OK;
     FlushRun();
-    if (t)
-        t->AddRef();
-    if (m_Textures[stage])
-        m_Textures[stage]->Release();
-    m_Textures[stage] = t;
+    Hold(m_Textures[stage], t);
     glActiveTexture(GL_TEXTURE0 + stage);
     glBindTexture(GL_TEXTURE_2D, t ? t->Name() : 0);
     if (stage == 0)
@@ -382,11 +396,7 @@ int32_t CGLDevice::SetRenderTarget(uint32_t slot, ISurface* surface)
     if (s && s->IsDepth())
         return ERR_INVALIDCALL;
     FlushRun();
-    if (s)
-        s->AddRef();
-    if (m_Targets[slot])
-        m_Targets[slot]->Release();
-    m_Targets[slot] = s;
+    Hold(m_Targets[slot], s);
     m_FboDirty = true;
     if (slot == 0 && s)
     {
@@ -403,11 +413,7 @@ int32_t CGLDevice::GetRenderTarget(uint32_t slot, ISurface** out)
 {
     if (slot >= 4 || !out)
         return ERR_INVALIDCALL;
-    *out = m_Targets[slot];
-    if (!*out)
-        return ERR_NOTAVAILABLE;
-    (*out)->AddRef();
-    return OK;
+    return HandOut(m_Targets[slot], out);
 }
 
 int32_t CGLDevice::SetDepthStencilSurface(ISurface* surface)
@@ -416,11 +422,7 @@ int32_t CGLDevice::SetDepthStencilSurface(ISurface* surface)
     if (s && !s->IsDepth())
         return ERR_INVALIDCALL;
     FlushRun();
-    if (s)
-        s->AddRef();
-    if (m_Depth)
-        m_Depth->Release();
-    m_Depth = s;
+    Hold(m_Depth, s);
     m_FboDirty = true;
     return OK;
 }
@@ -429,11 +431,7 @@ int32_t CGLDevice::GetDepthStencilSurface(ISurface** out)
 {
     if (!out)
         return ERR_INVALIDCALL;
-    *out = m_Depth;
-    if (!*out)
-        return ERR_NOTAVAILABLE;
-    (*out)->AddRef();
-    return OK;
+    return HandOut(m_Depth, out);
 }
 
 int32_t CGLDevice::SetFVF(uint32_t fvf)
@@ -453,12 +451,7 @@ int32_t CGLDevice::SetStreamSource(uint32_t stream, IVertexBuffer* buffer, uint3
 {
     if (stream != 0)
         return ERR_INVALIDCALL;
-    auto* b = static_cast<CGLVertexBuffer*>(buffer);
-    if (b)
-        b->AddRef();
-    if (m_Stream)
-        m_Stream->Release();
-    m_Stream = b;
+    Hold(m_Stream, static_cast<CGLVertexBuffer*>(buffer));
     m_StreamOffset = offset;
     m_StreamStride = stride;
     return OK;
