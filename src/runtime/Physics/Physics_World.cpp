@@ -358,9 +358,11 @@ bool InContact(const SPhysicsContact* c, const CInstance* instance)
     return (c->a && FixtureInstance(c->a) == instance) || (c->b && FixtureInstance(c->b) == instance);
 }
 
-const SPhysicsManifold* ManifoldFor(const SPhysicsContact* c, int32_t n, int32_t* index)
+// The manifold holding point n of the contact, index the point's place in
+// it; null when the instance is not in the contact or there is no point n.
+const SPhysicsManifold* ManifoldFor(const SPhysicsContact* c, const CInstance* instance, int32_t n, int32_t* index)
 {
-    if (n < 0)
+    if (n < 0 || !InContact(c, instance))
         return nullptr;
     int32_t running = 0;
     for (int32_t i = 0; i < c->manifoldCount; ++i)
@@ -389,10 +391,8 @@ int32_t CPhysicsWorld::GetCollisionPointCount(const CInstance* instance) const
 
 bool CPhysicsWorld::GetCollisionPoint(const CInstance* instance, int32_t n, float* x, float* y) const
 {
-    if (!InContact(m_pCurrentContact, instance))
-        return false;
     int32_t k = 0;
-    const SPhysicsManifold* m = ManifoldFor(m_pCurrentContact, n, &k);
+    const SPhysicsManifold* m = ManifoldFor(m_pCurrentContact, instance, n, &k);
     if (m == nullptr)
         return false;
     *x = m->points[k].x / m_Scale;
@@ -402,10 +402,8 @@ bool CPhysicsWorld::GetCollisionPoint(const CInstance* instance, int32_t n, floa
 
 bool CPhysicsWorld::GetCollisionNormal(const CInstance* instance, int32_t n, float* x, float* y) const
 {
-    if (!InContact(m_pCurrentContact, instance))
-        return false;
     int32_t k = 0;
-    const SPhysicsManifold* m = ManifoldFor(m_pCurrentContact, n, &k);
+    const SPhysicsManifold* m = ManifoldFor(m_pCurrentContact, instance, n, &k);
     if (m == nullptr)
         return false;
     *x = m->normal.x;
