@@ -200,6 +200,19 @@ void PartUV(const STexturePageEntry* e, const STextureInfo* page, const SPart& p
     *v1 = (e->y + ry * p.vl + ry * p.height) * page->texelHeight;
 }
 
+// The part of a page entry cropped to what it holds, placed at (x, y) scaled
+// and turned (threshold as Place takes it), drawn with the corner colours.
+void DrawCroppedPart(const STexturePageEntry* e, const STextureInfo* page, float left, float top, float width,
+                     float height, float x, float y, float xs, float ys, float angle, const uint32_t* colours,
+                     float threshold)
+{
+    SPart p = CropPart(e, left, top, width, height, x, y, xs, ys, angle);
+    SCorners c = Place(p.x, p.y, 0, 0, p.width * xs, p.height * ys, angle, threshold);
+    float u0, v0, u1, v1;
+    PartUV(e, page, p, &u0, &v0, &u1, &v1);
+    EmitList(page->texture, c, u0, v0, u1, v1, colours);
+}
+
 void EntryUV(const STexturePageEntry* e, const STextureInfo* page, float* u0, float* v0, float* u1, float* v1)
 {
     *u0 = e->x * page->texelWidth;
@@ -667,11 +680,7 @@ bool TPE_DrawPart(STexturePageEntry* e, float left, float top, float width, floa
         return false;
     uint32_t colours[4];
     Fill4(colours, Colour_ToARGB(colour, alpha));
-    SPart p = CropPart(e, left, top, width, height, x, y, xs, ys, angle);
-    SCorners c = Place(p.x, p.y, 0, 0, p.width * xs, p.height * ys, angle, 0.001f);
-    float u0, v0, u1, v1;
-    PartUV(e, page, p, &u0, &v0, &u1, &v1);
-    EmitList(page->texture, c, u0, v0, u1, v1, colours);
+    DrawCroppedPart(e, page, left, top, width, height, x, y, xs, ys, angle, colours, 0.001f);
     return true;
 }
 
@@ -700,11 +709,7 @@ bool TPE_DrawGeneral(STexturePageEntry* e, float left, float top, float width, f
     uint32_t a = AlphaByteRound(alpha);
     const uint32_t colours[4] = {WithAlphaByte(c1, a), WithAlphaByte(c2, a), WithAlphaByte(c3, a),
                                  WithAlphaByte(c4, a)};
-    SPart p = CropPart(e, left, top, width, height, x, y, xs, ys, angle);
-    SCorners c = Place(p.x, p.y, 0, 0, p.width * xs, p.height * ys, angle, 0.01f);
-    float u0, v0, u1, v1;
-    PartUV(e, page, p, &u0, &v0, &u1, &v1);
-    EmitList(page->texture, c, u0, v0, u1, v1, colours);
+    DrawCroppedPart(e, page, left, top, width, height, x, y, xs, ys, angle, colours, 0.01f);
     return true;
 }
 
