@@ -57,17 +57,18 @@ const char* Caption()
     return GameHeader_Loaded() ? GameHeader_DisplayName() : "";
 }
 
-// The shown text of a message argument; false for a text without storage.
-bool MessageText(const SValue* args, int32_t argc, std::string& out)
+// The shown text of argument i, a number written by number; false for a
+// text without storage.
+bool ShownText(const SValue* args, int32_t argc, int32_t i, std::string (*number)(double), std::string& out)
 {
-    if (Arg_IsReal(args, argc, 0))
+    if (Arg_IsReal(args, argc, i))
     {
-        out = RealText(args[0].real);
+        out = number(args[i].real);
         return true;
     }
-    if (!Arg_HasText(args, argc, 0))
+    if (!Arg_HasText(args, argc, i))
         return false;
-    out = HashToNewline(args[0].str);
+    out = HashToNewline(args[i].str);
     return true;
 }
 }  // namespace
@@ -76,7 +77,7 @@ void F_ShowMessage(FUNCTION_ARGS)
 {
     Result_Real(result, 1);
     std::string text;
-    if (!MessageText(args, argc, text))
+    if (!ShownText(args, argc, 0, RealText, text))
         return;
     ShowMessage(text.c_str());
     IO_Clear();
@@ -119,12 +120,8 @@ void F_GetInteger(FUNCTION_ARGS)
 {
     Result_Real(result, Real_RoundToInt32(Arg_Real(args, 1)));
     std::string def;
-    if (Arg_IsReal(args, argc, 1))
-        def = IntegerText(args[1].real);
-    else if (!Arg_HasText(args, argc, 1))
+    if (!ShownText(args, argc, 1, IntegerText, def))
         return;
-    else
-        def = HashToNewline(args[1].str);
     char* entered = nullptr;
     if (InputQuery_Show(Caption(), Arg_Text(args, argc, 0), def.c_str(), &entered))
         Result_Real(result, std::strtod(entered, nullptr));
@@ -136,7 +133,7 @@ void F_ShowMessageAsync(FUNCTION_ARGS)
 {
     Result_Real(result, 1);
     std::string text;
-    if (!MessageText(args, argc, text))
+    if (!ShownText(args, argc, 0, RealText, text))
         return;
     Result_Real(result, InputQuery_AsyncMessage(Caption(), text.c_str()));
     IO_Clear();
@@ -151,12 +148,8 @@ void F_ShowQuestionAsync(FUNCTION_ARGS)
 void F_GetStringAsync(FUNCTION_ARGS)
 {
     std::string def;
-    if (Arg_IsReal(args, argc, 1))
-        def = IntegerText(args[1].real);
-    else if (!Arg_HasText(args, argc, 1))
+    if (!ShownText(args, argc, 1, IntegerText, def))
         return;
-    else
-        def = HashToNewline(args[1].str);
     Result_Real(result, InputQuery_AsyncInput(Caption(), Arg_Text(args, argc, 0), def.c_str()));
 }
 
