@@ -36,6 +36,22 @@ inline uint16_t UTF8_DecodeChar(const char** cursor)
     *cursor += 3;
     return static_cast<uint16_t>(((lead & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu));
 }
+// Reads one character of one to four bytes, as text from the window system
+// comes, and advances the cursor: a sequence ends at the first byte that does
+// not continue it, where the next read starts. Not on the terminator.
+inline uint32_t UTF8_DecodeLoose(const unsigned char** cursor)
+{
+    const unsigned char* s = *cursor;
+    uint32_t c = *s;
+    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    if (extra)
+        c &= 0x3Fu >> extra;
+    ++s;
+    for (int i = 0; i < extra && (*s & 0xC0) == 0x80; ++i, ++s)
+        c = (c << 6) | (*s & 0x3Fu);
+    *cursor = s;
+    return c;
+}
 // Writes one character (1 to 3 bytes) and advances the cursor.
 void UTF8_EncodeChar(char** cursor, uint16_t code);
 // Number of characters (lead bytes counted as UTF8_DecodeChar reads them).

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/Text/UTF8.h"
 #include "platform/sdl/SDLInput_Internal.h"
 
 namespace
@@ -62,13 +63,7 @@ void DeliverText(const char* text)
     const auto* s = reinterpret_cast<const unsigned char*>(text);
     while (*s)
     {
-        uint32_t c = *s;
-        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        if (extra)
-            c &= 0x3Fu >> extra;
-        ++s;
-        for (int i = 0; i < extra && (*s & 0xC0) == 0x80; ++i, ++s)
-            c = (c << 6) | (*s & 0x3Fu);
+        uint32_t c = UTF8_DecodeLoose(&s);
         SPlatformMessage m;
         m.kind = EPlatformMessage::Char;
         m.character = c;

@@ -1,6 +1,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "core/Text/UTF8.h"
 #include "graphics/Device/Graphics_Device.h"
 #include "runtime/Gamepad/Gamepad_Main.h"
 #include "runtime/IO/IO_Main.h"
@@ -406,14 +407,7 @@ void IO_SetKeyboardString(const char* utf8)
     const auto* s = reinterpret_cast<const unsigned char*>(utf8 ? utf8 : "");
     while (*s && n < IO_STRING_SLOTS - 1)
     {
-        uint32_t c = *s;
-        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        if (extra)
-            c &= 0x3Fu >> extra;
-        ++s;
-        for (int i = 0; i < extra && (*s & 0xC0) == 0x80; ++i, ++s)
-            c = (c << 6) | (*s & 0x3Fu);
-        live.string[n++] = static_cast<uint16_t>(c);
+        live.string[n++] = static_cast<uint16_t>(UTF8_DecodeLoose(&s));
     }
     live.string[n] = 0;
     std::memcpy(Pending().string, live.string, sizeof live.string);
