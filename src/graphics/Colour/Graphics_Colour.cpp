@@ -246,10 +246,5 @@ TBitmap* GR_D3D_ScreenToBitmap(int32_t x, int32_t y, int32_t width, int32_t heig
     if (width <= 0 || height <= 0)
         return nullptr;
     uint32_t* block = GR_Screen_ReadPixels(areaW, areaH, x, y, &width, &height);
-    if (!block)
-        return nullptr;
-    TBitmap* b = TBitmap_New();
-    TBitmap_SetPixels32(b, block, width, height);
-    MEM_FREE(block);
-    return b;
+    return TBitmap_FromBlock(block, width, height);
 }

@@ -94,6 +94,16 @@ void TBitmap_SetPixels32(TBitmap* b, const uint32_t* pixels, int32_t width, int3
     b->Unlock(base);
 }
 
+TBitmap* TBitmap_FromBlock(uint32_t* block, int32_t width, int32_t height)
+{
+    if (!block)
+        return nullptr;
+    TBitmap* b = TBitmap_New();
+    TBitmap_SetPixels32(b, block, width, height);
+    MEM_FREE(block);
+    return b;
+}
+
 TBitmap::~TBitmap()
 {
     ++m_Changes;

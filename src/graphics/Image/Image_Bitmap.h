@@ -84,6 +84,9 @@ private:
 TBitmap* TBitmap_New();
 // Makes b a 32-bit bitmap of width x height holding rows of packed pixels.
 void TBitmap_SetPixels32(TBitmap* b, const uint32_t* pixels, int32_t width, int32_t height);
+// A new 32-bit bitmap of a block of width x height pixels read back through
+// the memory manager, which it frees; null for no block.
+TBitmap* TBitmap_FromBlock(uint32_t* block, int32_t width, int32_t height);
 int32_t TBitmap_FormatFromBitCount(int32_t bits);
 int32_t TBitmap_Stride(int32_t width, int32_t format);
 

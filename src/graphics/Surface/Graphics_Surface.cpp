@@ -239,11 +239,5 @@ TBitmap* Surface_ToBitmap(int32_t id, int32_t x, int32_t y, int32_t width, int32
     STexture* texture = s ? Texture_Get(s->texture) : nullptr;
     if (!texture || width <= 0 || height <= 0)
         return nullptr;
-    uint32_t* block = GR_Texture_ReadPixels(texture, x, y, width, height);
-    if (!block)
-        return nullptr;
-    TBitmap* b = TBitmap_New();
-    TBitmap_SetPixels32(b, block, width, height);
-    MEM_FREE(block);
-    return b;
+    return TBitmap_FromBlock(GR_Texture_ReadPixels(texture, x, y, width, height), width, height);
 }
