@@ -330,16 +330,7 @@ void GR_D3D_ReleaseDevice()
         g_DeviceState.device->SetTexture(0, nullptr);
         // Records still alive lose their device objects before the device goes.
         for (STexture* t = g_DeviceTextures.list; t; t = t->next)
-        {
-            if (t->surface)
-                t->surface->Release();
-            if (t->depth)
-                t->depth->Release();
-            if (t->texture)
-                t->texture->Release();
-            t->surface = t->depth = nullptr;
-            t->texture = nullptr;
-        }
+            GR_Texture_ReleaseDeviceObjects(t);
         delete g_DeviceState.device;
     }
     g_DeviceState.device = nullptr;

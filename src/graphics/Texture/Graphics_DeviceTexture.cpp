@@ -502,6 +502,18 @@ STexture* GR_Texture_LoadImage(const void* data, size_t size, SImageInfo* info, 
     return t;
 }
 
+void GR_Texture_ReleaseDeviceObjects(STexture* t)
+{
+    if (t->surface)
+        t->surface->Release();
+    if (t->depth)
+        t->depth->Release();
+    if (t->texture)
+        t->texture->Release();
+    t->surface = t->depth = nullptr;
+    t->texture = nullptr;
+}
+
 void GR_Texture_Free(STexture* t)
 {
     if (!t)
@@ -510,16 +522,9 @@ void GR_Texture_Free(STexture* t)
         g_DeviceTextures.listener->released(t);
     if (t->texture == g_DeviceTextures.lastBound)
         g_DeviceTextures.lastBound = nullptr;
-    if (t->surface)
-        t->surface->Release();
-    if (t->depth)
-        t->depth->Release();
-    if (t->texture)
-        t->texture->Release();
+    GR_Texture_ReleaseDeviceObjects(t);
     if (t->pixelBlock)
         MEM_FREE(t->pixelBlock);
-    t->surface = t->depth = nullptr;
-    t->texture = nullptr;
     t->pixelBlock = nullptr;
     t->pixels = nullptr;
     delete t;

@@ -81,6 +81,9 @@ STexture* GR_Texture_LoadImage(const void* data, size_t size, SImageInfo* info, 
 bool GR_Texture_Upload(STexture* texture, int32_t level, int32_t width, int32_t height, const void* pixels);
 bool GR_Texture_UploadRect(STexture* texture, int32_t x, int32_t y, int32_t width, int32_t height);
 void GR_Texture_Free(STexture* texture);
+// The record gives up its device objects (surface, depth and texture); it
+// and its pixels stay.
+void GR_Texture_ReleaseDeviceObjects(STexture* texture);
 void GR_Texture_Set(int32_t stage, STexture* texture);
 void GR_Texture_Resolve(STexture* texture);
 void GR_Texture_SetBlending(bool modulate);
