@@ -214,6 +214,8 @@ private:
     bool RunTakes(uint32_t type) const;
     void RunAppend(uint32_t type, const uint8_t* vertices, uint32_t count, uint32_t stride);
     void FlushRun();
+    // Blending on or off in the context, told only when it changes.
+    void SetBlend(bool on);
 
     SPlatformWindow* m_Window;
     SPresentParams m_Params;

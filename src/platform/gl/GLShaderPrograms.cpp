@@ -308,14 +308,7 @@ bool CGLDevice::UseShaderProgram()
     m_ShaderActive = true;
     // The shader decides its own alpha: blending goes as the states say.
     bool blend = m_RS[RS_ALPHABLENDENABLE] != 0;
-    if (blend != m_BlendOn)
-    {
-        if (blend)
-            glEnable(GL_BLEND);
-        else
-            glDisable(GL_BLEND);
-        m_BlendOn = blend;
-    }
+    SetBlend(blend);
     // Uniforms live in each program: every draw sends the registers.
     const auto& vc = p->vs->Code().constants;
     for (size_t k = 0; k < vc.size(); ++k)

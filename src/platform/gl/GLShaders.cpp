@@ -330,6 +330,17 @@ int CGLDevice::FogMode(int* source) const
 
 // Normal blending of a draw whose every fragment has alpha 1 gives the
 // source colour: blending is left off for it.
+void CGLDevice::SetBlend(bool on)
+{
+    if (on == m_BlendOn)
+        return;
+    if (on)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
+    m_BlendOn = on;
+}
+
 bool CGLDevice::DrawIsOpaque(const uint8_t* vertices, uint32_t count, uint32_t stride) const
 {
     uint32_t src = m_RS[RS_SRCBLEND], dst = m_RS[RS_DESTBLEND], op = m_RS[RS_BLENDOP];
@@ -435,14 +446,7 @@ bool CGLDevice::PrepareDraw(const uint8_t* vertices, uint32_t count, uint32_t st
     glUseProgram(m_Program->id);
     glBindVertexArray(m_Vao);
     bool blend = m_RS[RS_ALPHABLENDENABLE] && !DrawIsOpaque(vertices, count, stride);
-    if (blend != m_BlendOn)
-    {
-        if (blend)
-            glEnable(GL_BLEND);
-        else
-            glDisable(GL_BLEND);
-        m_BlendOn = blend;
-    }
+    SetBlend(blend);
     if (m_MatricesUpload)
     {
         glUniformMatrix4fv(u.wvp, 1, GL_FALSE, m_WVP);
