@@ -17,6 +17,25 @@ void BindForUpload(GLuint name);
 class CGLDevice;
 class CGLTexture;
 
+// A device object's references: it is made holding one and deleted when the
+// last goes.
+template <typename Interface>
+class TGLCounted : public Interface
+{
+public:
+    uint32_t AddRef() override { return ++m_Refs; }
+    uint32_t Release() override
+    {
+        uint32_t r = --m_Refs;
+        if (r == 0)
+            delete this;
+        return r;
+    }
+
+private:
+    uint32_t m_Refs = 1;
+};
+
 // A render or depth surface: level 0 of a texture, or a renderbuffer.
 class CGLSurface final : public ISurface
 {
@@ -91,7 +110,7 @@ private:
     bool m_Solid = false;
 };
 
-class CGLTexture final : public ITexture
+class CGLTexture final : public TGLCounted<ITexture>
 {
 public:
     CGLTexture(uint32_t w, uint32_t h, uint32_t format, uint32_t usage, uint32_t pool, const SFormatInfo& info,
@@ -170,14 +189,6 @@ public:
             glTexImage2D(GL_TEXTURE_2D, 0, m_Info.internal, m_Width, m_Height, 0, m_Info.format, m_Info.type, nullptr);
         }
         return m_Name;
-    }
-    uint32_t AddRef() override { return ++m_Refs; }
-    uint32_t Release() override
-    {
-        uint32_t r = --m_Refs;
-        if (r == 0)
-            delete this;
-        return r;
     }
     uint32_t Width() const override { return m_Width; }
     uint32_t Height() const override { return m_Height; }
@@ -363,7 +374,6 @@ public:
     }
     GLuint Name() { return Stored(); }
     uint32_t Usage() const { return m_Usage; }
-    uint32_t m_Refs = 1;
 
 private:
     ~CGLTexture() override
@@ -415,38 +425,21 @@ inline bool CGLSurface::Attach(GLenum target, GLenum attachment)
 }
 
 // A vertex declaration: its elements, checked when it was made.
-class CGLVertexDeclaration final : public IVertexDeclaration
+class CGLVertexDeclaration final : public TGLCounted<IVertexDeclaration>
 {
 public:
     explicit CGLVertexDeclaration(std::vector<SVertexElement> elements) : m_Elements(std::move(elements)) {}
-    uint32_t AddRef() override { return ++m_Refs; }
-    uint32_t Release() override
-    {
-        uint32_t r = --m_Refs;
-        if (r == 0)
-            delete this;
-        return r;
-    }
     uint32_t ElementCount() const override { return static_cast<uint32_t>(m_Elements.size()); }
     const SVertexElement* Elements() const override { return m_Elements.data(); }
 
 private:
     std::vector<SVertexElement> m_Elements;
-    uint32_t m_Refs = 1;
 };
 
-class CGLVertexBuffer final : public IVertexBuffer
+class CGLVertexBuffer final : public TGLCounted<IVertexBuffer>
 {
 public:
     CGLVertexBuffer(uint32_t bytes, uint32_t usage) : m_Data(bytes, 0), m_Usage(usage) {}
-    uint32_t AddRef() override { return ++m_Refs; }
-    uint32_t Release() override
-    {
-        uint32_t r = --m_Refs;
-        if (r == 0)
-            delete this;
-        return r;
-    }
     uint32_t Size() const override { return static_cast<uint32_t>(m_Data.size()); }
     const uint8_t* Data() const { return m_Data.data(); }
     uint32_t Usage() const override { return m_Usage; }
@@ -513,7 +506,6 @@ private:
     }
     std::vector<uint8_t> m_Data;
     uint32_t m_Usage;
-    uint32_t m_Refs = 1;
     GLuint m_Name = 0;
     bool m_Locked = false, m_Orphan = false;
     uint32_t m_LockLo = 0, m_LockHi = 0;

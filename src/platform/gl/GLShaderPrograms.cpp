@@ -11,19 +11,11 @@
 
 namespace gfx9
 {
-class CGLShader final : public IShader
+class CGLShader final : public TGLCounted<IShader>
 {
 public:
     CGLShader(GLuint name, const SCompiledShader& code, uint32_t id) : m_Name(name), m_Code(code), m_Id(id) {}
     ~CGLShader() override { glDeleteShader(m_Name); }
-    uint32_t AddRef() override { return ++m_Refs; }
-    uint32_t Release() override
-    {
-        uint32_t r = --m_Refs;
-        if (r == 0)
-            delete this;
-        return r;
-    }
     bool IsPixel() const override { return m_Code.pixel; }
     uint32_t ConstantCount() const override { return static_cast<uint32_t>(m_Code.constants.size()); }
     const SShaderConstant* Constant(uint32_t index) const override
@@ -38,7 +30,6 @@ private:
     GLuint m_Name;
     SCompiledShader m_Code;
     uint32_t m_Id;
-    uint32_t m_Refs = 1;
 };
 
 struct CGLDevice::SShaderProgram
