@@ -147,8 +147,8 @@ std::vector<int32_t> WalkOrder(const CVariableList& list)
             order.push_back(n->id);
     return order;
 }
-// Ids that crowd 3 of the 8 inner buckets, 8 apart, so that every eighth
-// shares one of the 64 too.
+// Ids 8 apart and crowding 3 of every 8, so that many share one of the 64
+// buckets and many share an entry of the index.
 std::vector<int32_t> MixedIds(int32_t count)
 {
     std::vector<int32_t> ids;
@@ -157,11 +157,12 @@ std::vector<int32_t> MixedIds(int32_t count)
     return ids;
 }
 
-// Few variables are chained in 8 buckets inside the list, more in 64: the
-// order of the walk, and so of saves, copies and dumps, is the same.
+// Few variables lie inside the list, more in blocks found through an index
+// that grows: the order of the walk, and so of saves, copies and dumps, is
+// the same.
 TEST(CVariableList, BucketOrderWithFewAndManyVariables)
 {
-    for (int32_t count : {1, 5, CVariableList::SMALL_MOST, CVariableList::SMALL_MOST + 1, 40})
+    for (int32_t count : {1, CVariableList::INLINE_NODES, CVariableList::INLINE_NODES + 1, 16, 17, 40, 300})
     {
         CVariableList list;
         std::vector<int32_t> made = MixedIds(count);
@@ -190,8 +191,8 @@ TEST(CVariableList, BucketOrderWithFewAndManyVariables)
     }
 }
 
-// A list with its chains inside trades them with one of 64 buckets: each
-// keeps finding what it took, in its order, and takes more.
+// A list with its variables inside trades them with one that has blocks and
+// an index: each keeps finding what it took, in its order, and takes more.
 TEST(CVariableList, SwapOfFewAndManyVariables)
 {
     CVariableList few, many;
@@ -234,19 +235,94 @@ TEST(CVariableList, ClearedNodesAreReused)
     {
         CVariableList list;
         SValue v = SValue_MakeReal(1);
-        for (int i = 0; i < 10; ++i)
-            list.SetVar(100000 + i, -1, &v);
-        int32_t freeBefore = VariableNode_FreeCount();
+        SValue text = SValue_MakeString("held");
+        for (int i = 0; i < 40; ++i)
+            list.SetVar(100000 + i, -1, i % 7 ? &v : &text);
         list.Clear();
-        EXPECT_EQ(freeBefore + 10, VariableNode_FreeCount());
         EXPECT_EQ(0, list.Count());
+        for (int i = 0; i < 40; ++i)
+            EXPECT_EQ(nullptr, list.Find(100000 + i)) << i;
         int64_t blocks = MemoryManager::BlocksInUse();
-        for (int i = 0; i < 10; ++i)
+        for (int i = 0; i < 40; ++i)
             list.SetVar(200000 + i, -1, &v);
-        EXPECT_EQ(blocks, MemoryManager::BlocksInUse()) << "new variables take nodes from the free list";
+        EXPECT_EQ(blocks, MemoryManager::BlocksInUse()) << "new variables take the places the cleared ones left";
+        for (int i = 0; i < 40; ++i)
+            ASSERT_NE(nullptr, list.Find(200000 + i)) << i;
+        SValue_Free(&text);
     }
-    // Only nodes wait in the free list; the list itself and values are gone.
-    EXPECT_GE(MemoryManager::BlocksInUse(), blocksBefore);
+    // The list, its blocks and the texts it held are all given back.
+    EXPECT_EQ(MemoryManager::BlocksInUse(), blocksBefore);
+}
+
+// A node stays where it is while more variables are made (blocks never
+// move), so a node found before keeps its value and an array its owner.
+TEST(CVariableList, NodesStayPutAsTheListGrows)
+{
+    CVariableList list;
+    SValue one = SValue_MakeReal(1);
+    std::vector<SVariableNode*> nodes;
+    for (int i = 0; i < 200; ++i)
+    {
+        list.SetVar(100000 + 3 * i, 0, &one);  // an array each
+        nodes.push_back(list.Find(100000 + 3 * i));
+    }
+    for (int i = 0; i < 200; ++i)
+    {
+        EXPECT_EQ(nodes[i], list.Find(100000 + 3 * i)) << i;
+        EXPECT_EQ(nodes[i]->value.array->owner, &nodes[i]->value) << i;
+    }
+}
+
+// A hint is where the variable stood last: a right one finds it at once,
+// any other number still finds the variable and is set right.
+TEST(CVariableList, FindWithAHint)
+{
+    for (int32_t count : {1, 3, CVariableList::INLINE_NODES, CVariableList::INLINE_NODES + 1, 50})
+    {
+        CVariableList list;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            SValue v = SValue_MakeReal(i);
+            list.SetVar(100000 + 64 * i, -1, &v);  // every one in bucket 0
+        }
+        const int32_t last = 100000 + 64 * (count - 1);
+        for (int32_t hint : {-1, 0, count - 1, count, count + 7, 1 << 30, -2147483647 - 1})
+        {
+            int32_t h = hint;
+            SVariableNode* n = list.Find(last, &h);
+            ASSERT_NE(nullptr, n) << count << " " << hint;
+            EXPECT_EQ(count - 1, n->value.real) << count << " " << hint;
+            EXPECT_EQ(count - 1, h) << count << " " << hint;
+            h = hint;
+            EXPECT_EQ(nullptr, list.Find(100001, &h)) << count << " " << hint;
+            EXPECT_EQ(hint, h) << "a miss leaves the hint";
+        }
+    }
+}
+
+// Swapping moves the variables kept inside the lists; an array one of them
+// holds keeps naming its holder, so writes through it stay in place and a
+// second holder of the array sees them.
+TEST(CVariableList, SwapKeepsArrayOwners)
+{
+    for (int32_t count : {1, CVariableList::INLINE_NODES, 9})
+    {
+        CVariableList a, b;
+        SValue one = SValue_MakeReal(1), nine = SValue_MakeReal(9);
+        for (int32_t i = 0; i < count; ++i)
+            a.SetVar(100000 + i, 0, &one);
+        b.SetVar(100500, 0, &one);
+        SValue sharedA = SValue_MakeReal(0), sharedB = SValue_MakeReal(0);
+        SValue_Copy(&sharedA, &a.Find(100000)->value);  // shares the array, not its holder
+        SValue_Copy(&sharedB, &b.Find(100500)->value);
+        a.Swap(&b);
+        b.SetVar(100000, 0, &nine);
+        a.SetVar(100500, 0, &nine);
+        EXPECT_EQ(9.0, sharedA.array->rows[0].values[0].real) << count;
+        EXPECT_EQ(9.0, sharedB.array->rows[0].values[0].real) << count;
+        SValue_Free(&sharedA);
+        SValue_Free(&sharedB);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "core/Variable/CVariableList.h"
 
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -9,50 +10,39 @@
 
 namespace
 {
-// Released nodes wait here for reuse; they never go back to the heap, and
-// the pool serves every run of the process.
-struct SVariableNodePool
-{
-    SVariableNode* free = nullptr;
-    int32_t freeCount = 0;
-};
-constinit SVariableNodePool g_NodePool;
+// Blocks past the variables inside: block k starts at place INLINE_NODES << k,
+// so every place an int32_t count reaches has its block.
+constexpr int32_t kBlockCount = 30;
+// The index's first size, and how full it may get (half).
+constexpr int32_t kFirstIndexBits = 4;
 
-SVariableNode* NewNode(int32_t id)
+inline uint32_t Slot(int32_t id, int32_t bits)
 {
-    SVariableNode* n = g_NodePool.free;
-    if (n)
-    {
-        g_NodePool.free = n->allNext;
-        --g_NodePool.freeCount;
-    }
-    else
-    {
-        n = static_cast<SVariableNode*>(MEM_ALLOC(sizeof(SVariableNode)));
-    }
-    n->bucketNext = nullptr;
-    n->allNext = nullptr;
-    n->value = SValue_MakeReal(0.0);
-    n->id = id;
-    return n;
+    return (static_cast<uint32_t>(id) * 0x9E3779B9u) >> (32 - bits);
+}
+
+inline int32_t BlockOf(int32_t n)
+{
+    return std::bit_width(static_cast<uint32_t>(n / CVariableList::INLINE_NODES)) - 1;
 }
 
 }  // namespace
 
-int32_t VariableNode_FreeCount()
+CVariableList::CVariableList() : m_Count(0), m_IndexBits(0), m_Index(nullptr), m_Blocks(nullptr)
 {
-    return g_NodePool.freeCount;
-}
-
-CVariableList::CVariableList() : m_All(nullptr), m_Count(0)
-{
-    std::memset(m_Small, 0, sizeof m_Small);
+    std::memset(static_cast<void*>(m_Inline), 0, sizeof m_Inline);
 }
 
 CVariableList::~CVariableList()
 {
     Clear();
-    MEM_FREE(Big());
+    if (m_Blocks)
+    {
+        for (int32_t k = 0; k < kBlockCount; ++k)
+            MEM_FREE(m_Blocks[k]);
+        MEM_FREE(m_Blocks);
+    }
+    MEM_FREE(m_Index);
 }
 
 void* CVariableList::operator new(size_t size)
@@ -65,6 +55,48 @@ void CVariableList::operator delete(void* p)
     MEM_FREE(p);
 }
 
+SVariableNode* CVariableList::AtBlock(int32_t n) const
+{
+    int32_t k = BlockOf(n);
+    return &m_Blocks[k][n - (INLINE_NODES << k)];
+}
+
+SVariableNode* CVariableList::FindIndexed(int32_t id) const
+{
+    const uint32_t mask = (1u << m_IndexBits) - 1;
+    for (uint32_t s = Slot(id, m_IndexBits);; s = (s + 1) & mask)
+    {
+        int32_t e = m_Index[s];
+        if (e == 0)
+            return nullptr;
+        SVariableNode* n = At(e - 1);
+        if (n->id == id)
+            return n;
+    }
+}
+
+void CVariableList::Index(int32_t seq)
+{
+    const uint32_t mask = (1u << m_IndexBits) - 1;
+    uint32_t s = Slot(At(seq)->id, m_IndexBits);
+    while (m_Index[s] != 0)
+        s = (s + 1) & mask;
+    m_Index[s] = seq + 1;
+}
+
+void CVariableList::Reindex(int32_t bits)
+{
+    if (bits != m_IndexBits)
+    {
+        MEM_FREE(m_Index);
+        m_Index = static_cast<int32_t*>(MEM_ALLOC(sizeof(int32_t) << bits));
+        m_IndexBits = bits;
+    }
+    std::memset(m_Index, 0, sizeof(int32_t) << bits);
+    for (int32_t i = 0; i < m_Count; ++i)
+        Index(i);
+}
+
 SVariableNode* CVariableList::FindOrAdd(int32_t id)
 {
     if (SVariableNode* n = Find(id))
@@ -74,37 +106,51 @@ SVariableNode* CVariableList::FindOrAdd(int32_t id)
 
 SVariableNode* CVariableList::Add(int32_t id)
 {
-    if (m_Count >= SMALL_MOST && Big() == nullptr)
-        Grow();
-    SVariableNode* n = NewNode(id);
-    SVariableNode*& head = *Slot(id);
-    n->bucketNext = head;
-    head = n;
-    n->allNext = m_All;
-    m_All = n;
+    const int32_t seq = m_Count;
+    SVariableNode* n;
+    if (seq < INLINE_NODES)
+        n = &m_Inline[seq];
+    else
+    {
+        if (m_Blocks == nullptr)
+        {
+            m_Blocks = static_cast<SVariableNode**>(MEM_ALLOC(sizeof(SVariableNode*) * kBlockCount));
+            std::memset(m_Blocks, 0, sizeof(SVariableNode*) * kBlockCount);
+        }
+        int32_t k = BlockOf(seq);
+        if (m_Blocks[k] == nullptr)
+            m_Blocks[k] = static_cast<SVariableNode*>(
+                MEM_ALLOC(sizeof(SVariableNode) * (static_cast<size_t>(INLINE_NODES) << k)));
+        n = &m_Blocks[k][seq - (INLINE_NODES << k)];
+    }
+    n->value = SValue_MakeReal(0.0);
+    n->id = id;
+    n->seq = seq;
     ++m_Count;
+    if (m_Count > INLINE_NODES)
+    {
+        // Half full at most; the first time past the inside ones, all of
+        // them go in.
+        int32_t bits = m_IndexBits < kFirstIndexBits ? kFirstIndexBits : m_IndexBits;
+        while ((static_cast<int64_t>(m_Count) << 1) > (int64_t{1} << bits))
+            ++bits;
+        if (bits != m_IndexBits || m_Count == INLINE_NODES + 1)
+            Reindex(bits);
+        else
+            Index(seq);
+    }
     return n;
 }
 
-// From the 8 buckets kept inside to 64 of their own. The list of all runs
-// newest first, so each node goes to the tail of its new chain.
-void CVariableList::Grow()
+SVariableNode* CVariableList::InBucket(int32_t from, int32_t b) const
 {
-    auto* buckets = static_cast<SVariableNode**>(MEM_ALLOC(sizeof(SVariableNode*) * BUCKET_COUNT));
-    SVariableNode* tails[BUCKET_COUNT];
-    std::memset(buckets, 0, sizeof(SVariableNode*) * BUCKET_COUNT);
-    for (SVariableNode* n = m_All; n; n = n->allNext)
+    for (int32_t i = from; i >= 0; --i)
     {
-        int32_t b = n->id & (BUCKET_COUNT - 1);
-        n->bucketNext = nullptr;
-        if (buckets[b])
-            tails[b]->bucketNext = n;
-        else
-            buckets[b] = n;
-        tails[b] = n;
+        SVariableNode* n = At(i);
+        if ((n->id & (BUCKET_COUNT - 1)) == b)
+            return n;
     }
-    for (SVariableNode*& small : m_Small)
-        small = Marked(buckets);
+    return nullptr;
 }
 
 bool CVariableList::GetVar(int32_t id, int32_t index, SValue* result)
@@ -128,31 +174,21 @@ void CVariableList::SetVar(int32_t id, int32_t index, SValue* value)
     SValue_SetArrayElement(&n->value, value, index);
 }
 
+// The blocks and the index stay for the variables made next.
 void CVariableList::Clear()
 {
-    SVariableNode* first = m_All;
-    if (first == nullptr)
+    const int32_t count = m_Count;
+    if (count == 0)
         return;
-    // Only the buckets the nodes stand in are emptied: a script's few
-    // locals leave most of them empty already. The nodes, linked through
-    // allNext as the free list is, go back to it in one splice.
-    SVariableNode** block = Big();
-    SVariableNode* last = first;
-    for (SVariableNode* n = first; n; n = n->allNext)
+    for (int32_t i = 0; i < count; ++i)
     {
-        if (block)
-            block[n->id & (BUCKET_COUNT - 1)] = nullptr;
+        SVariableNode* n = At(i);
         if (!SValue_IsReal(&n->value))
             SValue_Free(&n->value);
-        last = n;
     }
-    if (block == nullptr)
-        std::memset(m_Small, 0, sizeof m_Small);
-    last->allNext = g_NodePool.free;
-    g_NodePool.free = first;
-    g_NodePool.freeCount += m_Count;
-    m_All = nullptr;
     m_Count = 0;
+    if (m_Index)
+        std::memset(m_Index, 0, sizeof(int32_t) << m_IndexBits);
 }
 
 void CVariableList::Copy(const CVariableList* other)
@@ -162,8 +198,8 @@ void CVariableList::Copy(const CVariableList* other)
     Clear();
     if (!other)
         return;
-    // Bucket order, each bucket from its head; each variable is added at the
-    // head of its chain, so the copy's chains run the other way.
+    // Bucket order, each bucket newest first; each variable is made newest,
+    // so within a bucket the copy runs the other way.
     for (int32_t b = 0; b < BUCKET_COUNT; ++b)
         for (SVariableNode* n = other->FirstIn(b); n; n = other->NextIn(n))
         {
@@ -176,9 +212,27 @@ void CVariableList::Swap(CVariableList* other)
 {
     if (other == nullptr || other == this)
         return;
-    std::swap(m_Small, other->m_Small);
-    std::swap(m_All, other->m_All);
+    // The blocks change hands where they lie; the variables inside move,
+    // and an array held by one of them is told its new place (both are
+    // decided before either changes: the two may share one array).
+    const int32_t mine = m_Count < INLINE_NODES ? m_Count : INLINE_NODES;
+    const int32_t theirs = other->m_Count < INLINE_NODES ? other->m_Count : INLINE_NODES;
+    for (int32_t i = 0; i < INLINE_NODES; ++i)
+    {
+        SValue* a = &m_Inline[i].value;
+        SValue* b = &other->m_Inline[i].value;
+        bool aOwns = i < mine && SValue_IsArray(a) && a->array && a->array->owner == a;
+        bool bOwns = i < theirs && SValue_IsArray(b) && b->array && b->array->owner == b;
+        std::swap(m_Inline[i], other->m_Inline[i]);
+        if (bOwns)
+            a->array->owner = a;
+        if (aOwns)
+            b->array->owner = b;
+    }
     std::swap(m_Count, other->m_Count);
+    std::swap(m_IndexBits, other->m_IndexBits);
+    std::swap(m_Index, other->m_Index);
+    std::swap(m_Blocks, other->m_Blocks);
 }
 
 void CVariableList::Dump(tagIConsole* console) const

@@ -1,13 +1,12 @@
 // A map from variable id to value: one per instance and one for the globals.
-// Its order is that of 64 buckets by id & 63, each newest first, plus a list
-// of all variables, newest first. Nodes come from one process-wide free list
-// and go back to it.
+// Its order is that of 64 buckets by id & 63, each newest first.
 //
-// The chains are kept in 8 buckets by id & 7 while the list holds few
-// variables (an instance's own, a script's locals), inside the list itself,
-// and in 64 once it holds more: a bucket of 8 holds, newest first, the
-// variables of 8 of the 64, so the order is found by picking them out
-// (FirstIn, NextIn).
+// The variables lie in the order made: the first few inside the list itself
+// (an instance's own variables are found in the lines of the list, with no
+// node elsewhere to fetch), the rest in blocks that never move, so a node
+// stays where it is until the list is cleared. Past the first few, an index
+// (open addressing on the id) finds them; the bucket order is picked out of
+// the order made when a save, copy or dump walks it (FirstIn, NextIn).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -18,10 +17,9 @@ struct tagIConsole;
 
 struct SVariableNode
 {
-    SVariableNode* bucketNext;
-    SVariableNode* allNext;
     SValue value;
     int32_t id;
+    int32_t seq;  // its place in the order made
 };
 
 class CVariableList
@@ -29,9 +27,8 @@ class CVariableList
 public:
     // The buckets of the list's order.
     static constexpr int32_t BUCKET_COUNT = 64;
-    // The buckets kept inside the list, and the count past which it keeps 64.
-    static constexpr int32_t SMALL_BUCKETS = 8;
-    static constexpr int32_t SMALL_MOST = 16;
+    // Variables kept inside the list; more are found through the index.
+    static constexpr int32_t INLINE_NODES = 4;
 
     CVariableList();
     ~CVariableList();
@@ -40,6 +37,7 @@ public:
 
     static void* operator new(size_t size);
     static void operator delete(void* p);
+    static void* operator new(size_t, void* at) { return at; }
 
     // Reads the variable (element `index`, -1 for the whole value). An absent
     // variable reads real 0 and true, or 12345678.9 and false when the game
@@ -47,20 +45,33 @@ public:
     bool GetVar(int32_t id, int32_t index, SValue* result);
     // Writes the variable, creating it as real 0 first when absent.
     void SetVar(int32_t id, int32_t index, SValue* value);
-    // The head of the chain the variable id is found in.
-    SVariableNode* Chain(int32_t id) const
-    {
-        SVariableNode* head = m_Small[id & (SMALL_BUCKETS - 1)];
-        if (SVariableNode** block = BlockIn(head)) [[unlikely]]
-            head = block[id & (BUCKET_COUNT - 1)];
-        return head;
-    }
     SVariableNode* Find(int32_t id) const
     {
-        for (SVariableNode* n = Chain(id); n; n = n->bucketNext)
+        if (m_Count <= INLINE_NODES) [[likely]]
+        {
+            for (int32_t i = 0; i < m_Count; ++i)
+                if (m_Inline[i].id == id)
+                    return const_cast<SVariableNode*>(&m_Inline[i]);
+            return nullptr;
+        }
+        return FindIndexed(id);
+    }
+    // Find with a hint: the place the variable stood at the last time
+    // (any number; a wrong one only costs the plain lookup). The hint is
+    // updated to where it was found.
+    SVariableNode* Find(int32_t id, int32_t* hint) const
+    {
+        uint32_t at = static_cast<uint32_t>(*hint);
+        if (at < static_cast<uint32_t>(m_Count))
+        {
+            SVariableNode* n = At(static_cast<int32_t>(at));
             if (n->id == id)
                 return n;
-        return nullptr;
+        }
+        SVariableNode* n = Find(id);
+        if (n)
+            *hint = n->seq;
+        return n;
     }
     SVariableNode* FindOrAdd(int32_t id);
     // Adds id, known to be absent, as real 0.
@@ -68,56 +79,41 @@ public:
     void Clear();
     // Clear, then deep copies of every variable of the other list.
     void Copy(const CVariableList* other);
-    // Trades contents with the other list; the nodes stay where they are, so
-    // arrays keep their owners (a game load reads into a list of its own first).
+    // Trades contents with the other list (a game load reads into a list of
+    // its own first). Arrays keep naming the value that holds them.
     void Swap(CVariableList* other);
     // "%s(%d) = " name and id, the value, "\n" for each variable.
     void Dump(tagIConsole* console) const;
 
     int32_t Count() const { return m_Count; }
-    SVariableNode* First() const { return m_All; }
+    // The variable made n-th (0 the oldest), for n below Count().
+    SVariableNode* At(int32_t n) const
+    {
+        if (n < INLINE_NODES)
+            return const_cast<SVariableNode*>(&m_Inline[n]);
+        return AtBlock(n);
+    }
+    // Every variable, newest first: for (n = list->First(); n; n = list->Next(n))
+    SVariableNode* First() const { return m_Count > 0 ? At(m_Count - 1) : nullptr; }
+    SVariableNode* Next(const SVariableNode* n) const { return n->seq > 0 ? At(n->seq - 1) : nullptr; }
     // Bucket b of the order (0 to 63), newest first:
     //   for (n = list->FirstIn(b); n; n = list->NextIn(n))
-    SVariableNode* FirstIn(int32_t b) const { return InOrder(Chain(b), b); }
-    SVariableNode* NextIn(const SVariableNode* n) const { return InOrder(n->bucketNext, n->id & (BUCKET_COUNT - 1)); }
+    SVariableNode* FirstIn(int32_t b) const { return InBucket(m_Count - 1, b); }
+    SVariableNode* NextIn(const SVariableNode* n) const { return InBucket(n->seq - 1, n->id & (BUCKET_COUNT - 1)); }
 
 private:
-    static SVariableNode* InOrder(SVariableNode* n, int32_t b)
-    {
-        while (n && (n->id & (BUCKET_COUNT - 1)) != b)
-            n = n->bucketNext;
-        return n;
-    }
-    // Once the list keeps 64 buckets, each of the 8 inside holds their
-    // block, marked by its low bit: a lookup reads one line of the list
-    // either way. The block an inside slot holds, or null for a chain.
-    static SVariableNode** BlockIn(SVariableNode* slot)
-    {
-        uintptr_t bits = reinterpret_cast<uintptr_t>(slot);
-        return bits & 1 ? reinterpret_cast<SVariableNode**>(bits - 1) : nullptr;
-    }
-    static SVariableNode* Marked(SVariableNode** block)
-    {
-        return reinterpret_cast<SVariableNode*>(reinterpret_cast<uintptr_t>(block) + 1);
-    }
-    // Where the head of id's chain is kept.
-    SVariableNode** Slot(int32_t id)
-    {
-        SVariableNode** small = &m_Small[id & (SMALL_BUCKETS - 1)];
-        if (SVariableNode** block = BlockIn(*small))
-            return block + (id & (BUCKET_COUNT - 1));
-        return small;
-    }
-    SVariableNode** Big() const { return BlockIn(m_Small[0]); }
-    void Grow();
+    SVariableNode* InBucket(int32_t from, int32_t b) const;
+    SVariableNode* FindIndexed(int32_t id) const;
+    SVariableNode* AtBlock(int32_t n) const;
+    void Index(int32_t seq);
+    void Reindex(int32_t bits);
 
-    SVariableNode* m_Small[SMALL_BUCKETS];
-    SVariableNode* m_All;
     int32_t m_Count;
+    int32_t m_IndexBits;     // the index has 1 << bits entries; 0: none yet
+    int32_t* m_Index;        // place + 1 of the variable, 0 for a free entry
+    SVariableNode** m_Blocks;  // block k holds INLINE_NODES << k variables; null until needed
+    SVariableNode m_Inline[INLINE_NODES];
 };
 
 // The read of an unset variable when the game's option makes it fail.
 constexpr double VARIABLE_UNSET_MARKER = 12345678.9;
-
-// Number of nodes waiting in the shared free list (tests).
-int32_t VariableNode_FreeCount();

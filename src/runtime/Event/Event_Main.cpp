@@ -230,11 +230,15 @@ void FetchSlot(const SListWalk* walk, const CInstance* inst)
         __builtin_prefetch(reinterpret_cast<const char*>(inst) + 64);
 }
 
+// The lines of the list the first few variables lie in.
 void FetchVariable(const SListWalk* walk, const CInstance* inst)
 {
     if (walk->each.selfVariable >= 0)
         if (const CVariableList* list = inst->GetVariables())
-            __builtin_prefetch(list->Chain(walk->each.selfVariable));
+        {
+            __builtin_prefetch(list);
+            __builtin_prefetch(reinterpret_cast<const char*>(list) + 64);
+        }
 }
 
 CInstance* Hand(SListWalk* walk, CInstance* inst)
@@ -403,6 +407,11 @@ SLinkedListNode* PerformFoundEventOnList(CEvent* event, int32_t foundObject, int
     walk.each.dueMask = kDueMask;
     walk.each.due = static_cast<uint32_t>(object->m_Index);
     walk.each.stampAt = offsetof(CInstance, creation_stamp);
+    // From the line of the list's pointer to the end of the variables
+    // inside it.
+    walk.each.variablesFrom = offsetof(CInstance, variables) & ~size_t{63};
+    walk.each.variableLines =
+        static_cast<uint16_t>((offsetof(CInstance, variable_store) + INSTANCE_VARIABLE_STORE - walk.each.variablesFrom + 63) / 64);
     walk.node = node;
     walk.object = object;
     walk.slot = -1;

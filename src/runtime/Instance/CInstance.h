@@ -15,6 +15,8 @@ struct InstanceList;
 struct SLinkedListNode;
 
 constexpr int32_t INSTANCE_ALARM_COUNT = 12;
+// Bytes of the variable list an instance keeps inside itself.
+constexpr size_t INSTANCE_VARIABLE_STORE = 152;
 constexpr int32_t INSTANCE_ID_BASE = 100000;  // instance ids are above 99999
 
 // Instances marked for deletion, counted as the flag changes, so the removal
@@ -161,6 +163,9 @@ public:
     float image_alpha = 1.0f;
     uint32_t image_blend = 0xFFFFFFu;
     CVariableList* variables = nullptr;  // the instance's own variables, read by small events too
+    // The list itself, next to the lines the walks read: its first few
+    // variables lie in it (variables points here, or is null with slots).
+    alignas(8) unsigned char variable_store[INSTANCE_VARIABLE_STORE];
     // The rest.
     int32_t mask_index = -1;
     int32_t id = 0;

@@ -6,6 +6,9 @@
 #include "runtime/Instance/CInstance.h"
 #include "script/Compiled/Compiled.h"
 
+static_assert(sizeof(CVariableList) <= INSTANCE_VARIABLE_STORE && alignof(CVariableList) <= 8,
+              "the instance keeps its variable list inside");
+
 void CInstance::CreateVariables()
 {
     int32_t count = Compiled_InstanceSlotCount();
@@ -17,7 +20,7 @@ void CInstance::CreateVariables()
         slot_count = count;
         return;
     }
-    variables = new CVariableList();
+    variables = new (variable_store) CVariableList();
 }
 
 void CInstance::FreeVariables()
@@ -30,7 +33,8 @@ void CInstance::FreeVariables()
         slots = nullptr;
         slot_count = 0;
     }
-    delete variables;
+    if (variables)
+        variables->~CVariableList();
     variables = nullptr;
 }
 

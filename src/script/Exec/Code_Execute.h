@@ -51,6 +51,9 @@ struct SExecEach
     // A variable of the instance's own list the code reads, or -1, set
     // before the first next: the walk may fetch it ahead.
     int32_t selfVariable = -1;
+    // Where the instance keeps its own variables: lines from this offset
+    // on are fetched ahead with the instance when the code reads them.
+    uint16_t variablesFrom = 0, variableLines = 0;
     // The array the walk is in, where the instances are taken without a
     // call while the word at watch keeps the value seen (whatever could
     // make an instance not due, or end the walk, moves it): slots[at] is
@@ -73,7 +76,11 @@ inline CInstance* Code_NextOfEach(SExecEach* each)
     if (each->at < each->end && *each->watch == each->seen)
     {
         const SExecSlot* slot = each->slots + each->at;
-        __builtin_prefetch(slot[EXEC_SLOTS_AHEAD].instance);
+        const char* ahead = reinterpret_cast<const char*>(slot[EXEC_SLOTS_AHEAD].instance);
+        __builtin_prefetch(ahead);
+        if (each->selfVariable >= 0 && ahead != nullptr)
+            for (uint16_t line = 0; line < each->variableLines; ++line)
+                __builtin_prefetch(ahead + each->variablesFrom + 64 * line);
         if (CInstance* instance = slot->instance)
         {
             const char* bytes = reinterpret_cast<const char*>(instance);

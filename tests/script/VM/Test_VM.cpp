@@ -645,7 +645,7 @@ TEST_F(VMBreakpointTest, StopsShowTheLocalsAndABreakpointSetThenKeepsThem)
     VM_Host().pauseLoop = [] {
         std::string seen;
         const CVariableList* locals = VM_CurrentFrame()->locals;
-        for (const SVariableNode* n = locals ? locals->First() : nullptr; n; n = n->allNext)
+        for (const SVariableNode* n = locals ? locals->First() : nullptr; n; n = locals->Next(n))
             seen += std::string(Code_Variable_GetName(n->id)) + "=" + Show(n->value) + ";";
         s_Seen.push_back(seen);
         if (s_Seen.size() == 1)

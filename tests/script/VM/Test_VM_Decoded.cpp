@@ -1849,7 +1849,7 @@ void RecordLocals()
     const SVMFrameView* frame = VM_CurrentFrame();
     std::string shown;
     if (frame && frame->locals)
-        for (const SVariableNode* n = frame->locals->First(); n; n = n->allNext)
+        for (const SVariableNode* n = frame->locals->First(); n; n = frame->locals->Next(n))
             shown += std::string(Code_Variable_GetName(n->id)) + "=" + Show(n->value) + ";";
     g_FrameLocals.push_back(shown);
 }

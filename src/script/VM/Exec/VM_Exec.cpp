@@ -309,7 +309,7 @@ void LendLocalsList(SVMRun* run, CVariableList* list)
 
 void ReturnLocalsList(CVariableList* list)
 {
-    for (SVariableNode* n = list->First(); n; n = n->allNext)
+    for (SVariableNode* n = list->First(); n; n = list->Next(n))
         n->value = SValue_MakeReal(0);
     list->Clear();
 }

@@ -640,13 +640,10 @@ inline bool Number(const SVMSlot* slot, double* out, bool* isValue, bool* isInt)
 
 
 
-// The node of variable id in a list, or null; the list's own bucket walk, inline.
+// The node of variable id in a list, or null; the list's own lookup, inline.
 inline SVariableNode* FindNode(const CVariableList* list, int32_t id)
 {
-    for (SVariableNode* n = list->Chain(id); n; n = n->bucketNext)
-        if (n->id == id)
-            return n;
-    return nullptr;
+    return list->Find(id);
 }
 
 // The local in slot, or null while the code has not written it.
