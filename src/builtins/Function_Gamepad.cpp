@@ -27,13 +27,30 @@ CGamepad* CheckedPad(const SValue* args)
     return Pad(args);
 }
 
-// A threshold or dead zone, as the pad keeps it: a 32-bit float in 0..1.
-bool InUnitRange(float value, const char* error)
+// A threshold or dead zone (setting) of the pad in argument 0, read as the
+// result.
+void GetSetting(SValue* result, int32_t argc, const SValue* args, float CGamepad::*setting)
 {
+    if (!EnoughArgs(argc, 1))
+        return;
+    if (CGamepad* pad = Pad(args))
+        Result_Real(result, pad->*setting);
+}
+
+// Sets it from argument 1, kept as the pad keeps it: a 32-bit float in
+// 0..1; outside that the error is shown and it stays.
+void SetSetting(int32_t argc, const SValue* args, float CGamepad::*setting, const char* error)
+{
+    if (!EnoughArgs(argc, 2))
+        return;
+    CGamepad* pad = Pad(args);
+    if (!pad)
+        return;
+    const float value = Arg_Float(args, 1);
     if (value >= 0.0f && value <= 1.0f)
-        return true;
-    Code_Error_Show(error, false);
-    return false;
+        pad->*setting = value;
+    else
+        Code_Error_Show(error, false);
 }
 }  // namespace
 
@@ -66,42 +83,22 @@ static void F_GamepadGetDescription(FUNCTION_ARGS)
 
 static void F_GamepadGetButtonThreshold(FUNCTION_ARGS)
 {
-    if (!EnoughArgs(argc, 1))
-        return;
-    if (CGamepad* pad = Pad(args))
-        Result_Real(result, pad->m_Threshold);
+    GetSetting(result, argc, args, &CGamepad::m_Threshold);
 }
 
 static void F_GamepadSetButtonThreshold(FUNCTION_ARGS)
 {
-    if (!EnoughArgs(argc, 2))
-        return;
-    CGamepad* pad = Pad(args);
-    if (!pad)
-        return;
-    const float value = Arg_Float(args, 1);
-    if (InUnitRange(value, "Button threshold is outside the accepted range"))
-        pad->m_Threshold = value;
+    SetSetting(argc, args, &CGamepad::m_Threshold, "Button threshold is outside the accepted range");
 }
 
 static void F_GamepadGetAxisDeadzone(FUNCTION_ARGS)
 {
-    if (!EnoughArgs(argc, 1))
-        return;
-    if (CGamepad* pad = Pad(args))
-        Result_Real(result, pad->m_DeadZone);
+    GetSetting(result, argc, args, &CGamepad::m_DeadZone);
 }
 
 static void F_GamepadSetAxisDeadzone(FUNCTION_ARGS)
 {
-    if (!EnoughArgs(argc, 2))
-        return;
-    CGamepad* pad = Pad(args);
-    if (!pad)
-        return;
-    const float value = Arg_Float(args, 1);
-    if (InUnitRange(value, "Axis dead zone is outside the accepted range"))
-        pad->m_DeadZone = value;
+    SetSetting(argc, args, &CGamepad::m_DeadZone, "Axis dead zone is outside the accepted range");
 }
 
 static void F_GamepadButtonCount(FUNCTION_ARGS)
