@@ -22,6 +22,7 @@
 #include "core/GameData/GameData_View.h"
 #include "game/Code/Game_Code.h"
 #include "game/Ohmling.h"
+#include "graphics/Sprite/Sprite.h"
 #include "platform/dialogs/Dialogs.h"
 #include "runtime/Event/Event_Main.h"
 #include "runtime/GameData/GameData.h"
@@ -99,12 +100,20 @@ const SStandIn kStandIns[] = {
     {"file_find_next", FindNone},  {"file_find_close", Nothing},
 };
 
-bool SpriteInfo(int32_t sprite, SInstanceSpriteInfo* out)
+// Every sprite of the game stands in as 32 x 32 with two images; the
+// benchmark reads no pixels.
+constexpr int32_t kSpriteCount = 64;
+
+// The sprite table with those stand-ins (no pixels, no device).
+void LoadSprites()
 {
-    if (sprite < 0)
-        return false;
-    *out = SInstanceSpriteInfo{0, 0, 31, 31, 0, 0, 32, 32, 2, false};
-    return true;
+    SSpriteChunkRecord record{};
+    record.name = "";
+    record.width = record.height = 32;
+    record.right = record.bottom = 31;
+    record.frameCount = 2;
+    std::vector<const SSpriteChunkRecord*> records(kSpriteCount, &record);
+    Sprite_Load(records.data(), kSpriteCount);
 }
 
 std::vector<uint8_t> g_Bytes;
@@ -130,7 +139,7 @@ bool StartEditor(benchmark::State& state)
     Compiled_SetGameCode(Ohmling_GameCode());
     Compiled_ResolveNames();
     Compiled_AllocGlobalSlots();
-    Instance_SetSpriteInfoProc(SpriteInfo);
+    LoadSprites();
     Instance_SetRunningLists(nullptr, nullptr);
     Run_SetHeadless(true);
     Run_SetPaced(false);
@@ -180,7 +189,7 @@ void EndGame()
     Instance_SetRunningLists(nullptr, nullptr);
     Compiled_FreeGlobalSlots();
     Compiled_SetGameCode(nullptr);
-    Instance_SetSpriteInfoProc(nullptr);
+    Sprite_Free();
     Code_Function_Free();
 }
 

@@ -15,6 +15,7 @@
 #include "runtime/Instance/CInstance.h"
 #include "runtime/Instance/Instance_Main.h"
 #include "runtime/Instance/Instance_Variables.h"
+#include "runtime/Object/CObject.h"
 #include "runtime/Object/Object_Main.h"
 #include "runtime/Run/Run_State.h"
 #include "runtime/Options/Options.h"
@@ -346,23 +347,11 @@ bool GetId(CInstance* self, int32_t, SValue* v)
     return true;
 }
 
-struct World
-{
-    std::vector<CInstance*> active;
-    std::vector<std::vector<CInstance*>> objects;
-    std::vector<CInstance*> changes;
-    std::vector<CInstance*> activations;
-    std::vector<CInstance*> all;
-};
-World* g_World = nullptr;
-
-void Walk(const std::vector<CInstance*>& list, InstanceVisitProc visit, void* user)
-{
-    for (CInstance* i : list)
-        if (!visit(i, user))
-            return;
-}
-
+// A running room of real instances; object 0's depth puts its instances
+// ahead of the others in the active list:
+//   object 0: A, B (marked), C (deactivated); object 1: D;
+//   E changes to object 2 during this pass (it was made as object 4);
+//   F waits on the activation list as object 3 (out of every object list).
 class VariableWorld : public ::testing::Test
 {
 protected:
@@ -376,55 +365,40 @@ protected:
         idId = Variable_BuiltIn_Find("id");
         hp = Code_Variable_Add("hp");
 
-        g_World = &world;
-        world.objects.resize(4);
-        // Object 0: A, B (marked), C (deactivated); object 1: D; E changes to
-        // object 2 during this pass; F waits to be activated as object 3.
-        A = Make(100001, 0, 10);
-        B = Make(100002, 0, 20);
-        C = Make(100003, 0, 30);
-        D = Make(100004, 1, 40);
-        E = Make(100005, 2, 50);
-        F = Make(100006, 3, 60);
+        Instance_SetRunningLists(nullptr, nullptr);
+        Object_Init();
+        for (int i = 0; i < 5; ++i)
+            Object_Get(Object_Add())->m_Depth = i == 0 ? 10 : 0;
+        Run_SetLastInstanceId(100000);
+        A = Make(0, 10);
+        B = Make(0, 20);
+        C = Make(0, 30);
+        D = Make(1, 40);
+        E = Make(4, 50);
+        F = Make(3, 60);
+        Instance_SetDeactivated(F, true);
+        Instance_ProcessDeferred();
         B->marked = true;
-        C->deactivated = true;
-        world.objects[0] = {B, A, C};
-        world.objects[1] = {D};
-        world.active = {B, A, D, E};
-        world.changes = {E};
-        world.activations = {F};
-
-        SVariableHooks& h = Variable_Hooks();
-        h.forEachActive = [](InstanceVisitProc v, void* u) { Walk(g_World->active, v, u); };
-        h.findById = [](int32_t id) -> CInstance* {
-            for (CInstance* i : g_World->all)
-                if (i->id == id)
-                    return i;
-            return nullptr;
-        };
-        h.forEachOfObject = [](int32_t o, InstanceVisitProc v, void* u) {
-            if (o >= 0 && o < static_cast<int32_t>(g_World->objects.size()))
-                Walk(g_World->objects[o], v, u);
-        };
-        h.forEachObjectChange = [](InstanceVisitProc v, void* u) { Walk(g_World->changes, v, u); };
-        h.forEachActivation = [](InstanceVisitProc v, void* u) { Walk(g_World->activations, v, u); };
+        Instance_SetDeactivated(C, true);
+        E->ChangeObject(2);
+        Instance_SetDeactivated(F, false);
     }
     void TearDown() override
     {
-        Instance_InstallVariableAccess();  // the real lists again
-        for (CInstance* i : world.all)
-            delete i;
-        g_World = nullptr;
+        Instance_DeleteList(Instance_ActiveList());
+        Instance_DeleteList(Instance_DeactivatedList());
+        Run_ClearDeferredChanges();
+        Instance_Activations()->count = 0;
+        Object_Free();
         Variable_Free();
     }
-    CInstance* Make(int32_t id, int32_t object, double hpValue)
+    CInstance* Make(int32_t object, double hpValue)
     {
-        // An object index with no object behind it: the instance joins no lists.
-        auto* inst = new CInstance(static_cast<float>(id - 100000), 0, id, object + 1000, false);
-        inst->object_index = object;
+        // x is 1 for A, 2 for B, ...
+        CInstance* inst = Instance_Create(static_cast<float>(all.size() + 1), 0, object);
         SValue v = SValue_MakeReal(hpValue);
         inst->GetVariables()->SetVar(hp, -1, &v);
-        world.all.push_back(inst);
+        all.push_back(inst);
         return inst;
     }
     double HpOf(CInstance* i)
@@ -434,7 +408,7 @@ protected:
         return Real(out);
     }
 
-    World world;
+    std::vector<CInstance*> all;
     int32_t xId = -1, idId = -1, hp = -1;
     CInstance *A, *B, *C, *D, *E, *F;
 };
@@ -478,11 +452,13 @@ TEST_F(VariableWorld, GetOnTarget)
 
 TEST_F(VariableWorld, AllInRoomWithoutActiveInstancesGivesFalse)
 {
-    world.active.clear();
+    InstanceList empty;
+    Instance_SetRunningLists(&empty, Instance_DeactivatedList());
     SValue out = SValue_MakeReal(0);
     EXPECT_FALSE(Variable_GetOnTarget(TARGET_ALL, hp, -1, &out));
     SValue v = SValue_MakeReal(1);
     EXPECT_TRUE(Variable_SetOnTarget(TARGET_ALL, hp, -1, &v)) << "nothing matched";
+    Instance_SetRunningLists(nullptr, nullptr);
 }
 
 TEST_F(VariableWorld, SetOnTarget)
@@ -508,14 +484,14 @@ TEST_F(VariableWorld, SetOnTarget)
     };
     for (const Case& c : cases)
     {
-        for (CInstance* i : world.all)
+        for (CInstance* i : all)
         {
             SValue zero = SValue_MakeReal(0);
             i->GetVariables()->SetVar(hp, -1, &zero);
         }
         SValue v = SValue_MakeReal(99);
         EXPECT_EQ(c.result, Variable_SetOnTarget(c.target, hp, -1, &v)) << c.what;
-        for (CInstance* i : world.all)
+        for (CInstance* i : all)
         {
             bool expected = std::find(c.written.begin(), c.written.end(), i) != c.written.end();
             EXPECT_EQ(expected ? 99.0 : 0.0, HpOf(i)) << c.what << ", instance " << i->id;
@@ -592,7 +568,7 @@ TEST_F(VariableWorld, SelfOtherAndGlobal)
 
 TEST_F(VariableWorld, SlotsOnTargets)
 {
-    for (CInstance* i : world.all)
+    for (CInstance* i : all)
     {
         i->slots = static_cast<SValue*>(MEM_ALLOC(sizeof(SValue) * 2));
         i->slots[0] = SValue_MakeReal(i->id);

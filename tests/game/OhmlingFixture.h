@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "SpriteTableSupport.h"
 #include "TestGame.h"
 #include "TestSupport.h"
 #include "builtins/Builtins.h"
@@ -249,13 +250,10 @@ const SStandIn kStandIns[] = {
     {"string_width", FakeStringWidth},
 };
 
-bool SpriteInfo(int32_t sprite, SInstanceSpriteInfo* out)
-{
-    if (sprite < 0)
-        return false;
-    *out = SInstanceSpriteInfo{0, 0, 31, 31, 0, 0, 32, 32, 2, false};
-    return true;
-}
+// Every sprite of the game stands in as 32 x 32 with two images; the test
+// reads no pixels.
+constexpr int32_t kSpriteCount = 64;
+const SInstanceSpriteInfo kSprite{0, 0, 31, 31, 0, 0, 32, 32, 2, false};
 
 class OhmlingEditor : public ::testing::Test
 {
@@ -306,7 +304,7 @@ protected:
         Compiled_SetGameCode(Ohmling_GameCode());
         ASSERT_TRUE(Compiled_ResolveNames());
         Compiled_AllocGlobalSlots();
-        Instance_SetSpriteInfoProc(SpriteInfo);
+        LoadUniformSprites(kSpriteCount, kSprite);
         Instance_SetRunningLists(nullptr, nullptr);
         Run_SetHeadless(true);
         Run_SetPaced(false);
@@ -343,7 +341,7 @@ protected:
             return;
         EndAndFreeGame();
         Compiled_FreeGlobalSlots();
-        Instance_SetSpriteInfoProc(nullptr);
+        Sprite_Free();
         Code_Function_Free();
         LoadSave_SetSaveDirectory(nullptr);
         LoadSave_SetWorkingDirectory(nullptr);

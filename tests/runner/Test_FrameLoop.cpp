@@ -694,7 +694,7 @@ TEST_F(RunGame, StepStartTakesAnImageCountChangedByAnAnimationEnd)
     rungame::g_Sprites[0] = SInstanceSpriteInfo{0, 0, 31, 31, 0, 0, 32, 32, 3, false};
     int32_t first = AddObject("First", 0, 10);
     int32_t second = AddObject("Second", 0, 0);
-    On(first, ev_other, ev_other_animation_end, [](CInstance*, CInstance*) { rungame::g_Sprites[0].frames = 5; });
+    On(first, ev_other, ev_other_animation_end, [](CInstance*, CInstance*) { Sprite_Data(0)->m_FrameCount = 5; });
     Log(second, ev_other, ev_other_animation_end);
     gamedata::Room& room = AddRoom("room0");
     Place(room, first, 0, 0, 100001);

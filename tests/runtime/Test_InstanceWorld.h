@@ -1,5 +1,5 @@
 // A small world for the object, instance and event tests: objects made in
-// code, native events that call test lambdas, fake sprites, and the module's
+// code, native events that call test lambdas, sprites of a given size, and the module's
 // own running lists.
 #pragma once
 #include <gmock/gmock.h>
@@ -20,6 +20,7 @@
 #include "runtime/Run/Run_State.h"
 #include "script/Code/CCode.h"
 #include "script/Compiled/Compiled.h"
+#include "SpriteTableSupport.h"
 
 namespace testworld
 {
@@ -44,19 +45,12 @@ inline const auto g_Entries = MakeEntries(std::make_integer_sequence<int, kHandl
 inline SCompiledNameRef* g_NoNames[] = {nullptr};
 inline const SCompiledGameCode g_Game = {g_Entries.data(), kHandlerCount, g_NoNames, g_NoNames, 0, 0};
 
-inline bool FakeSprite(int32_t sprite, SInstanceSpriteInfo* out)
-{
-    auto it = g_Sprites.find(sprite);
-    if (it == g_Sprites.end())
-        return false;
-    *out = it->second;
-    return true;
-}
-
-// A sprite of w x h pixels with its origin at (ox, oy) and a full box.
+// A sprite of w x h pixels with its origin at (ox, oy) and a full box, in
+// the real sprite table beside those added before.
 inline void AddSprite(int32_t index, int32_t w, int32_t h, int32_t ox = 0, int32_t oy = 0)
 {
     g_Sprites[index] = SInstanceSpriteInfo{0, 0, w - 1, h - 1, ox, oy, w, h, 1, false};
+    testsupport::LoadSprites(g_Sprites);
 }
 
 class World : public ::testing::Test
@@ -71,7 +65,6 @@ protected:
         g_RunState.newRoom = ROOM_REQUEST_NONE;
         g_RunState.lastInstanceId = 100000;
         Instance_SetRunningLists(nullptr, nullptr);
-        Instance_SetSpriteInfoProc(FakeSprite);
         g_Sprites.clear();
         for (Handler& h : g_Handlers)
             h = nullptr;
@@ -86,7 +79,8 @@ protected:
         Instance_Activations()->count = 0;
         ObjectLists_Free();
         Object_Free();
-        Instance_SetSpriteInfoProc(nullptr);
+        if (!g_Sprites.empty())
+            Sprite_Free();
         Compiled_SetGameCode(nullptr);
         for (Handler& h : g_Handlers)
             h = nullptr;

@@ -24,6 +24,7 @@
 #include "runner/Loop/Run_Main.h"
 #include "runtime/Run/Run_State.h"
 #include "script/Compiled/Compiled.h"
+#include "SpriteTableSupport.h"
 
 namespace rungame
 {
@@ -88,15 +89,6 @@ inline const auto g_Entries = MakeEntries(std::make_integer_sequence<int, kCodeC
 inline SCompiledNameRef* g_NoNames[] = {nullptr};
 inline const SCompiledGameCode g_Game = {g_Entries.data(), kCodeCount, g_NoNames, g_NoNames, 0, 0};
 
-inline bool FakeSprite(int32_t sprite, SInstanceSpriteInfo* out)
-{
-    auto it = g_Sprites.find(sprite);
-    if (it == g_Sprites.end())
-        return false;
-    *out = it->second;
-    return true;
-}
-
 class RunGame : public ::testing::Test
 {
 protected:
@@ -106,7 +98,6 @@ protected:
         g_RunState.lastInstanceId = 100000;
         g_RunState.lastTileId = 10000000;
         Compiled_SetGameCode(&g_Game);
-        Instance_SetSpriteInfoProc(FakeSprite);
         Instance_SetRunningLists(nullptr, nullptr);
         Run_SetHeadless(true);
         Run_SetPaced(false);
@@ -120,7 +111,8 @@ protected:
     void TearDown() override
     {
         testsupport::EndAndFreeGame();
-        Instance_SetSpriteInfoProc(nullptr);
+        if (!g_Sprites.empty())
+            Sprite_Free();
         for (Handler& h : g_Handlers)
             h = nullptr;
     }
@@ -197,6 +189,9 @@ protected:
         }
         const std::vector<int32_t>& order = m_Game.general.roomOrder;
         Room_LoadOrder(order.data(), static_cast<int32_t>(order.size()));
+        // The sprites the test gave go into the real table.
+        if (!g_Sprites.empty())
+            testsupport::LoadSprites(g_Sprites);
     }
 
     void Start()

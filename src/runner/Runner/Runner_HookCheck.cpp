@@ -1,7 +1,7 @@
 // Every function-pointer hook of the engine, listed once in layer order.
 // Runner_Hooks.cpp installs the required ones, before main() or at each run
 // (Runner_InstallRunHooks), except where the owner of the answer does:
-//   SVariableHost.*, SVariableHooks.*, SExecHost.*, SWithHost.gather
+//   SVariableHost.*, SExecHost.*, SWithHost.gather
 //                                    the instance-id table's static-table
 //                                    step (Instance_InstallVariableAccess)
 //   SNetworkHooks.runEvent, SPrimitiveHooks.entryResolver
@@ -16,8 +16,6 @@
 //   STimingHooks.clock               tests' clock; the microsecond timer else
 //   SOperatorHooks.errorSink         the compiler's error record; tests
 //                                    collect errors in its place
-//   SInstanceHooks.spriteInfo        the world's own: set when the game
-//                                    data's sprites are read, after the check
 //   SGraphicsOptions.pumpMessages    an argument of device creation, not kept
 //   PhyWorldCallbacks.*              each physics world's own callbacks
 //   SDialogsModuleHost.*, SHttpModuleHost.*
@@ -42,7 +40,6 @@
 #include "net/Networking/Networking_Manager.h"
 #include "runtime/GameData/GameData.h"
 #include "runtime/IO/IO_Window.h"
-#include "runtime/Instance/Instance_Variables.h"
 #include "script/Code/CCode.h"
 #include "script/Compiled/Compiled.h"
 #include "script/Exec/Code_Execute.h"
@@ -117,12 +114,6 @@ std::vector<std::string> Runner_EmptyRequiredHooks()
     REQUIRE(SFrameTimingHooks, timing, pop)
     REQUIRE_SET("SPrimitiveHooks.entryResolver", Primitive_HasEntryResolver())
     // runtime world
-    const SVariableHooks& instances = Variable_Hooks();
-    REQUIRE(SVariableHooks, instances, forEachActive)
-    REQUIRE(SVariableHooks, instances, findById)
-    REQUIRE(SVariableHooks, instances, forEachOfObject)
-    REQUIRE(SVariableHooks, instances, forEachObjectChange)
-    REQUIRE(SVariableHooks, instances, forEachActivation)
     REQUIRE(SIOWindowHooks, IO_WindowHooks(), lostFocusToOtherProgram)
     REQUIRE_SET("SGameDataHooks.functionRegistration", GameData_HasFunctionRegistration())
     // audio, net

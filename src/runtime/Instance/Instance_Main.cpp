@@ -75,13 +75,9 @@ struct SInstanceTables
 };
 constinit SInstanceTables g_InstanceTables;
 
-// Installed once at start-up.
-struct SInstanceHooks
-{
-    InstanceSpriteInfoProc spriteInfo = nullptr;
-    const SInstancePreciseProcs* precise = nullptr;
-};
-constinit SInstanceHooks g_InstanceHooks;
+// The sprite table's precise tests, set when the game data's sprites are
+// read; they stay for the process.
+constinit const SInstancePreciseProcs* g_PreciseProcs = nullptr;
 
 void ArrayConstruct(SInstanceArray* list)
 {
@@ -103,18 +99,9 @@ void InstallExecHost()
 {
     SExecHost& exec = Code_Exec_Host();
     exec.usable = [](CInstance* instance) { return !instance->marked && !instance->deactivated; };
-    exec.forEachActive = [](ExecVisitProc visit, void* user) {
-        if (SVariableHooks& hooks = Variable_Hooks(); hooks.forEachActive)
-            hooks.forEachActive(visit, user);
-    };
-    exec.findById = [](int32_t id) {
-        SVariableHooks& hooks = Variable_Hooks();
-        return hooks.findById ? hooks.findById(id) : nullptr;
-    };
-    exec.forEachOfObject = [](int32_t objectIndex, ExecVisitProc visit, void* user) {
-        if (SVariableHooks& hooks = Variable_Hooks(); hooks.forEachOfObject)
-            hooks.forEachOfObject(objectIndex, visit, user);
-    };
+    exec.forEachActive = Instance_ForEachActive;
+    exec.findById = Instance_Find;
+    exec.forEachOfObject = Instance_ForEachOfObject;
 }
 }  // namespace
 
@@ -801,24 +788,12 @@ void Run_ClearDeferredChanges()
 
 // ---- sprite data ----
 
-void Instance_SetSpriteInfoProc(InstanceSpriteInfoProc proc)
-{
-    g_InstanceHooks.spriteInfo = proc;
-}
-
 void Instance_SetPreciseProcs(const SInstancePreciseProcs* procs)
 {
-    g_InstanceHooks.precise = procs;
-}
-
-bool Instance_GetSpriteInfo(int32_t sprite, SInstanceSpriteInfo* out)
-{
-    if (!g_InstanceHooks.spriteInfo || sprite < 0)
-        return false;
-    return g_InstanceHooks.spriteInfo(sprite, out);
+    g_PreciseProcs = procs;
 }
 
 const SInstancePreciseProcs* Instance_GetPreciseProcs()
 {
-    return g_InstanceHooks.precise;
+    return g_PreciseProcs;
 }

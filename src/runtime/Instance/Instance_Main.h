@@ -124,7 +124,6 @@ struct SInstanceSpriteInfo
     int32_t frames;
     bool precise;
 };
-using InstanceSpriteInfoProc = bool (*)(int32_t sprite, SInstanceSpriteInfo* out);
 // Precise mask tests, given both boxes were already found to overlap.
 struct SInstancePreciseProcs
 {
@@ -134,11 +133,12 @@ struct SInstancePreciseProcs
     bool (*line)(CInstance* self, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
     bool (*instance)(CInstance* self, CInstance* other);
 };
-// The sprite layer installs these; without them there are no sprites and
-// every box test is final.
-void Instance_SetSpriteInfoProc(InstanceSpriteInfoProc proc);
-void Instance_SetPreciseProcs(const SInstancePreciseProcs* procs);
+// The sprite's box data from the sprite table; false when there is no such
+// sprite.
 bool Instance_GetSpriteInfo(int32_t sprite, SInstanceSpriteInfo* out);
+// The precise tests; until the SPRT reader installs them (or with none
+// installed) every box test is final.
+void Instance_SetPreciseProcs(const SInstancePreciseProcs* procs);
 const SInstancePreciseProcs* Instance_GetPreciseProcs();
-// Installs the sprite table's box data and precise tests (the SPRT reader).
+// Installs the sprite table's precise tests (the SPRT reader).
 void Instance_InstallSpriteProcs();

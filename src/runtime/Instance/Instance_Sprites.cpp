@@ -1,5 +1,5 @@
 // The instances' bounding boxes and precise collisions read the sprite
-// table; these procedures hand it to them.
+// table.
 #include <algorithm>
 #include <cmath>
 
@@ -7,11 +7,9 @@
 #include "runtime/Instance/CInstance.h"
 #include "runtime/Instance/Instance_Main.h"
 
-namespace
+bool Instance_GetSpriteInfo(int32_t sprite, SInstanceSpriteInfo* out)
 {
-bool SpriteInfo(int32_t index, SInstanceSpriteInfo* out)
-{
-    const CSprite* s = Sprite_Data(index);
+    const CSprite* s = Sprite_Data(sprite);
     if (!s)
         return false;
     *out = {s->m_BBoxLeft, s->m_BBoxTop, s->m_BBoxRight, s->m_BBoxBottom, s->m_XOrigin, s->m_YOrigin,
@@ -19,6 +17,8 @@ bool SpriteInfo(int32_t index, SInstanceSpriteInfo* out)
     return true;
 }
 
+namespace
+{
 const CSprite* MaskSprite(const CInstance* inst)
 {
     return Sprite_Data(inst->mask_index >= 0 ? inst->mask_index : inst->sprite_index);
@@ -78,6 +78,5 @@ const SInstancePreciseProcs g_Procs = {Point, Rectangle, Ellipse, Line, Instance
 
 void Instance_InstallSpriteProcs()
 {
-    Instance_SetSpriteInfoProc(SpriteInfo);
     Instance_SetPreciseProcs(&g_Procs);
 }

@@ -15,36 +15,58 @@
 
 namespace
 {
-constinit SVariableHooks g_Hooks;  // installed at start-up
-
 bool Usable(const CInstance* inst)
 {
     return inst && !inst->marked && !inst->deactivated;
 }
 
-// ---- target walks ----
+// ---- the running game's lists; a visit returns false to stop ----
 template <class Visit>
-void ForEach(void (*walk)(InstanceVisitProc, void*), Visit& visit)
+void ForEachActive(Visit& visit)
 {
-    if (!walk)
-        return;
-    walk([](CInstance* inst, void* user) { return (*static_cast<Visit*>(user))(inst); }, &visit);
+    const InstanceList* list = Instance_ActiveList();
+    for (CInstance* inst = list ? list->first : nullptr; inst;)
+    {
+        CInstance* next = inst->m_pNext;
+        if (!visit(inst))
+            return;
+        inst = next;
+    }
 }
 
+// The object's instances and those of its descendants, in list order.
 template <class Visit>
 void ForEachOfObject(int32_t objectIndex, Visit& visit)
 {
-    if (!g_Hooks.forEachOfObject)
+    CObject* object = Object_Get(objectIndex);
+    if (!object)
         return;
-    g_Hooks.forEachOfObject(
-        objectIndex, [](CInstance* inst, void* user) { return (*static_cast<Visit*>(user))(inst); }, &visit);
+    for (SLinkedListNode* node = object->m_AllInstances.first; node;)
+    {
+        SLinkedListNode* next = node->next;
+        if (!visit(node->value))
+            return;
+        node = next;
+    }
+}
+
+// Instances with a deferred object change in the current pass, or waiting
+// on the activation list.
+template <class Visit>
+void ForEachIn(const SInstanceArray* list, Visit& visit)
+{
+    if (!list)
+        return;
+    for (int32_t i = 0; i < list->count; ++i)
+        if (!visit(list->items[i]))
+            return;
 }
 
 // The instance an id names, deactivated or not, unless it is marked: reads
 // and writes through an id go to it.
 CInstance* IdTarget(int32_t id)
 {
-    CInstance* inst = g_Hooks.findById ? g_Hooks.findById(id) : nullptr;
+    CInstance* inst = Instance_Find(id);
     return inst && !inst->marked ? inst : nullptr;
 }
 
@@ -60,7 +82,7 @@ CInstance* ReadTarget(int32_t target)
     };
     if (target == TARGET_ALL)
     {
-        ForEach(g_Hooks.forEachActive, first);
+        ForEachActive(first);
         return found;
     }
     if (target >= TARGET_INSTANCE_BASE)
@@ -78,10 +100,10 @@ CInstance* ReadTarget(int32_t target)
             found = inst;
             return false;
         };
-        ForEach(g_Hooks.forEachObjectChange, matching);
+        ForEachIn(Instance_ObjectChanges(), matching);
         if (found)
             return found;
-        ForEach(g_Hooks.forEachActivation, matching);
+        ForEachIn(Instance_Activations(), matching);
         return found;
     }
     return nullptr;
@@ -99,7 +121,7 @@ bool WriteTargets(int32_t target, Write& write)
                 write(inst);
             return true;
         };
-        ForEach(g_Hooks.forEachActive, each);
+        ForEachActive(each);
         return true;
     }
     if (target >= TARGET_INSTANCE_BASE)
@@ -121,7 +143,7 @@ bool WriteTargets(int32_t target, Write& write)
                 write(inst);
             return true;
         };
-        ForEach(g_Hooks.forEachObjectChange, changed);
+        ForEachIn(Instance_ObjectChanges(), changed);
         return true;
     }
     return false;
@@ -262,32 +284,18 @@ bool SetSlotOnTarget(int32_t target, int32_t slot, int32_t arrayIndex, SValue* v
     };
     return WriteTargets(target, write);
 }
-
-// ---- the running game's lists ----
-void VisitList(InstanceList* list, InstanceVisitProc visit, void* user)
-{
-    for (CInstance* inst = list ? list->first : nullptr; inst;)
-    {
-        CInstance* next = inst->m_pNext;
-        if (!visit(inst, user))
-            return;
-        inst = next;
-    }
-}
-
-void VisitArray(const SInstanceArray* list, InstanceVisitProc visit, void* user)
-{
-    if (!list)
-        return;
-    for (int32_t i = 0; i < list->count; ++i)
-        if (!visit(list->items[i], user))
-            return;
-}
 }  // namespace
 
-SVariableHooks& Variable_Hooks()
+void Instance_ForEachActive(InstanceVisitProc visit, void* user)
 {
-    return g_Hooks;
+    auto each = [visit, user](CInstance* inst) { return visit(inst, user); };
+    ForEachActive(each);
+}
+
+void Instance_ForEachOfObject(int32_t objectIndex, InstanceVisitProc visit, void* user)
+{
+    auto each = [visit, user](CInstance* inst) { return visit(inst, user); };
+    ForEachOfObject(objectIndex, each);
 }
 
 void Instance_InstallVariableAccess()
@@ -301,24 +309,6 @@ void Instance_InstallVariableAccess()
     host.getSlotOnTarget = GetSlotOnTarget;
     host.setSlotOnTarget = SetSlotOnTarget;
     host.unsetReadsFail = [] { return GameOptions.uninitialisedVariables; };
-
-    SVariableHooks& hooks = g_Hooks;
-    hooks.forEachActive = [](InstanceVisitProc visit, void* user) { VisitList(Instance_ActiveList(), visit, user); };
-    hooks.findById = Instance_Find;
-    hooks.forEachOfObject = [](int32_t objectIndex, InstanceVisitProc visit, void* user) {
-        CObject* object = Object_Get(objectIndex);
-        if (!object)
-            return;
-        for (SLinkedListNode* node = object->m_AllInstances.first; node;)
-        {
-            SLinkedListNode* next = node->next;
-            if (!visit(node->value, user))
-                return;
-            node = next;
-        }
-    };
-    hooks.forEachObjectChange = [](InstanceVisitProc visit, void* user) { VisitArray(Instance_ObjectChanges(), visit, user); };
-    hooks.forEachActivation = [](InstanceVisitProc visit, void* user) { VisitArray(Instance_Activations(), visit, user); };
 
     Compiled_SetWithGather(Instance_WithTargets);
 }

@@ -31,7 +31,7 @@ protected:
         RunGame::SetUp();
         Code_Error_Reset();
         Sprite_Free();
-        ASSERT_EQ(Sprite_AddEmpty(), 0);  // bodies need an existing sprite
+        // Bodies need an existing sprite; the game's start puts it in the table.
         rungame::g_Sprites[0] = SInstanceSpriteInfo{0, 0, 31, 31, 0, 0, 32, 32, 1, false};
         Physics_ResetAssertHandler();
     }
