@@ -16,7 +16,6 @@
 #include "core/Error/Code_Error.h"
 #include "core/File/LoadSave.h"
 #include "core/Variable/Code_Variable.h"
-#include "platform/ffi/NativeCall.h"
 #include "runtime/Options/Options.h"
 #include "runner/Runner/Runner_CommandLine.h"
 #include "script/External/External.h"
@@ -161,14 +160,11 @@ protected:
                              (root / "add.c").string() + "'")
                                 .c_str()) == 0;
         LoadSave_SetProgramDirectory(root.string().c_str());
-        saved = DLL_Host();
-        DLL_Host() = SDLLHost{NativeLib_Open, NativeLib_Close, NativeLib_Symbol, NativeCall_Invoke};
     }
     void TearDown() override
     {
         DLL_Free("add.so");
         DLL_Shutdown();
-        DLL_Host() = saved;
         LoadSave_SetProgramDirectory(nullptr);
         std::error_code ignored;
         fs::remove_all(root, ignored);
@@ -176,7 +172,6 @@ protected:
     }
     fs::path root;
     bool built = false;
-    SDLLHost saved;
 };
 
 TEST_F(ExternalFunctions, DefinitionReports)

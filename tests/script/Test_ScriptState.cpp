@@ -9,7 +9,6 @@
 #include "script/Compiled/Compiled.h"
 #include "script/Constant/Code_Constant.h"
 #include "script/Exec/Code_Execute.h"
-#include "script/External/External.h"
 #include "script/Script/Script_Main.h"
 #include "script/VM/VM.h"
 
@@ -51,11 +50,8 @@ TEST_F(ScriptLayerState, ARunStartsFromWhatTheLayerStartedWithAndKeepsWhatStartU
          [] { return Code_CountArguments() * 100 + g_ArgumentCount; }},
     };
     // What the runner installs before a run.
-    const SDLLHost savedHost = DLL_Host();
     const SCodeSource savedSource = Code_Source();
-    void* (*open)(const char*) = [](const char*) -> void* { return nullptr; };
     bool (*present)() = [] { return false; };
-    DLL_Host().open = open;
     Code_Source().present = present;
     Compiled_SetGameCode(&kGame);
 
@@ -70,11 +66,9 @@ TEST_F(ScriptLayerState, ARunStartsFromWhatTheLayerStartedWithAndKeepsWhatStartU
     State_ResetLayer(EStateLayer::Script);
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(cases[i].probe(), start[i]) << cases[i].what;
-    EXPECT_EQ(DLL_Host().open, open);
     EXPECT_EQ(Code_Source().present, present);
     EXPECT_EQ(Compiled_GetGameCode(), &kGame);
 
-    DLL_Host() = savedHost;
     Code_Source() = savedSource;
 }
 }  // namespace

@@ -43,7 +43,6 @@
 #include "script/Code/CCode.h"
 #include "script/Compiled/Compiled.h"
 #include "script/Exec/Code_Execute.h"
-#include "script/External/External.h"
 #include "script/VM/VM.h"
 
 namespace
@@ -96,11 +95,6 @@ std::vector<std::string> Runner_EmptyRequiredHooks()
     REQUIRE(SExecHost, exec, forEachActive)
     REQUIRE(SExecHost, exec, findById)
     REQUIRE(SExecHost, exec, forEachOfObject)
-    const SDLLHost& dll = DLL_Host();
-    REQUIRE(SDLLHost, dll, open)
-    REQUIRE(SDLLHost, dll, close)
-    REQUIRE(SDLLHost, dll, symbol)
-    REQUIRE(SDLLHost, dll, invoke)
     const SVMHost& vm = VM_Host();
     REQUIRE(SVMHost, vm, pumpMessages)
     REQUIRE(SVMHost, vm, messageBox)

@@ -28,7 +28,6 @@
 #include "debugger/DebugForm/DebugForm.h"
 #include "net/Steam/Steam.h"
 #include "platform/dialogs/Dialogs.h"
-#include "platform/ffi/NativeCall.h"
 #include "platform/http/Http_Curl.h"
 #include "runtime/Event/Event_Main.h"
 #include "runtime/GameData/GameData.h"
@@ -47,7 +46,6 @@
 #include "runner/Runner/Runner_Main.h"
 #include "runtime/Run/Run_Paths.h"
 #include "runtime/Timeline/Timeline.h"
-#include "script/External/External.h"
 #include "script/Constant/Code_Constant.h"
 #include "script/Exec/Code_Execute.h"
 #include "script/VM/VM.h"
@@ -144,16 +142,6 @@ void InstallDebugHost()
     Debug_Host().processMessages = IO_ServeMessages;
 }
 
-// External functions load and run through the platform's foreign calls.
-void InstallDLLHost()
-{
-    SDLLHost& host = DLL_Host();
-    host.open = NativeLib_Open;
-    host.close = NativeLib_Close;
-    host.symbol = NativeLib_Symbol;
-    host.invoke = NativeCall_Invoke;
-}
-
 // Resource names in code resolve through each resource module's lookup.
 void RegisterResourceFinders()
 {
@@ -197,7 +185,6 @@ struct SRunnerHooks
         LoadSave_SetOpenFileDialogHook(OpenFileDialog);
         InstallVMHost();
         InstallDebugHost();
-        InstallDLLHost();
         HttpCurl_Install();
         GameData_InstallCodeSource();
         RegisterResourceFinders();

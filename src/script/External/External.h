@@ -29,14 +29,3 @@ void DLL_SetCallsDisabled(bool disabled);
 // Forgets every definition (shutdown); the libraries stay loaded.
 void DLL_Shutdown();
 int32_t DLL_Count();
-
-// The loader and caller below the engine; the runner installs them.
-struct SDLLHost
-{
-    void* (*open)(const char* path) = nullptr;
-    void (*close)(void* module) = nullptr;
-    void* (*symbol)(void* module, const char* name) = nullptr;
-    bool (*invoke)(void* function, int32_t argc, const int32_t* textArgs, const double* reals,
-                   const char* const* texts, bool textResult, double* realResult, const char** textOut) = nullptr;
-};
-SDLLHost& DLL_Host();

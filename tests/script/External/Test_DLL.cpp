@@ -1,5 +1,7 @@
 // External functions against a shared object built by the test into a
-// temporary program folder.
+// temporary program folder. The object counts its own loads; the decorated
+// names it cannot spell pass through a link-time wrapper of the symbol
+// look-up (tests/CMakeLists.txt wraps it for this program).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +15,6 @@
 #include "core/File/LoadSave.h"
 #include "core/Memory/MemoryManager.h"
 #include "core/Value/SValue.h"
-#include "platform/ffi/NativeCall.h"
 #include "script/External/External.h"
 
 namespace
@@ -22,8 +23,17 @@ namespace fs = std::filesystem;
 
 const char* const kLibrary = R"(
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 static char buffer[256];
+// Each load (not each open of a loaded library) counts in the environment.
+__attribute__((constructor)) static void loaded(void)
+{
+    const char* n = getenv("TQ_TEST_LIBRARY_LOADS");
+    char count[16];
+    snprintf(count, sizeof count, "%d", (n ? atoi(n) : 0) + 1);
+    setenv("TQ_TEST_LIBRARY_LOADS", count, 1);
+}
 double add(double a, double b) { return a + b; }
 const char* echo(const char* s) { snprintf(buffer, sizeof buffer, "%s", s); return buffer; }
 const char* mix(double a, const char* b, double c, const char* d)
@@ -44,22 +54,10 @@ double _stdtwo_at_16(double a, double b) { return a - b; }
 double _stdmix_at_12(double a, const char* b) { return a + (double)strlen(b); }
 )";
 
-// ELF names cannot hold "@": the library spells the decorated names with
-// "_at_" and the look-up translates.
-void* DecoratedSymbol(void* module, const char* name)
+int Loads()
 {
-    std::string spelled = name;
-    size_t at = spelled.find('@');
-    if (at != std::string::npos)
-        spelled.replace(at, 1, "_at_");
-    return NativeLib_Symbol(module, spelled.c_str());
-}
-
-int g_Opens = 0;
-void* CountingOpen(const char* path)
-{
-    ++g_Opens;
-    return NativeLib_Open(path);
+    const char* n = std::getenv("TQ_TEST_LIBRARY_LOADS");
+    return n ? std::atoi(n) : 0;
 }
 
 class DLLTest : public ::testing::Test
@@ -88,13 +86,7 @@ protected:
         ASSERT_TRUE(s_Built) << "cc could not build the test library";
         LoadSave_SetProgramDirectory((s_Root / "program").string().c_str());
         LoadSave_SetSaveDirectory((s_Root / "save").string().c_str());
-        m_Saved = DLL_Host();
-        SDLLHost& host = DLL_Host();
-        host.open = CountingOpen;
-        host.close = NativeLib_Close;
-        host.symbol = DecoratedSymbol;
-        host.invoke = NativeCall_Invoke;
-        g_Opens = 0;
+        m_LoadsBefore = Loads();
     }
     void TearDown() override
     {
@@ -102,7 +94,6 @@ protected:
             DLL_Free(name);
         DLL_Shutdown();
         DLL_SetCallsDisabled(false);
-        DLL_Host() = m_Saved;
         LoadSave_SetProgramDirectory(nullptr);
         LoadSave_SetSaveDirectory(nullptr);
     }
@@ -135,7 +126,8 @@ protected:
 
     static fs::path s_Root;
     static bool s_Built;
-    SDLLHost m_Saved;
+    int LoadsHere() const { return Loads() - m_LoadsBefore; }
+    int m_LoadsBefore = 0;
 };
 fs::path DLLTest::s_Root;
 bool DLLTest::s_Built = false;
@@ -187,7 +179,7 @@ TEST_F(DLLTest, CallsPassRealsAndTextsInOrder)
     int32_t nothing = Define("libtq.so", "nothing", {}, 1);
     int32_t stdtwo = Define("libtq.so", "stdtwo", {0, 0});
     int32_t stdmix = Define("libtq.so", "stdmix", {0, 1});
-    EXPECT_EQ(g_Opens, 1);  // one library, loaded once
+    EXPECT_EQ(LoadsHere(), 1);  // one library, loaded once
     std::vector<SValue> sixteen;
     for (int i = 1; i <= 16; ++i)
         sixteen.push_back(R(i));
@@ -236,7 +228,19 @@ TEST_F(DLLTest, CallsThatGiveRealZero)
     EXPECT_EQ(Call(twice, {R(2)}), "0");
     int32_t again = Define("libtq.so", "add", {0, 0});
     EXPECT_GT(again, twice);
-    EXPECT_EQ(g_Opens, 2);
+    EXPECT_EQ(LoadsHere(), 2);  // unloaded by the free, loaded again
     EXPECT_EQ(Call(again, {R(1), R(2)}), "3");
 }
 }  // namespace
+
+// ELF names cannot hold "@": the library spells the decorated names with
+// "_at_", and the look-up of this program translates.
+extern "C" void* __real__Z16NativeLib_SymbolPvPKc(void* module, const char* name);
+extern "C" void* __wrap__Z16NativeLib_SymbolPvPKc(void* module, const char* name)
+{
+    std::string spelled = name ? name : "";
+    size_t at = spelled.find('@');
+    if (at != std::string::npos)
+        spelled.replace(at, 1, "_at_");
+    return __real__Z16NativeLib_SymbolPvPKc(module, spelled.c_str());
+}

@@ -9,6 +9,7 @@
 #include "core/Memory/MemoryManager.h"
 #include "core/State/State.h"
 #include "core/Value/SValue.h"
+#include "platform/ffi/NativeCall.h"
 #include "script/External/External.h"
 
 namespace
@@ -39,9 +40,6 @@ struct SDLLRegistry
     }
 };
 TLayerState<SDLLRegistry> g_DLLs(EStateLayer::Script, "external functions");
-
-// Installed at start-up, so it outlives every run.
-SDLLHost g_Host;
 
 bool IsPlainFileName(const char* name)
 {
@@ -91,9 +89,7 @@ void DeleteRecord(SDLLFunction* f)
 
 void* FindProcedure(void* module, const char* name, int32_t argc, const int32_t* argKinds)
 {
-    if (g_Host.symbol == nullptr)
-        return nullptr;
-    if (void* p = g_Host.symbol(module, name))
+    if (void* p = NativeLib_Symbol(module, name))
         return p;
     // The stdcall decoration counts 8 bytes per real and 4 per text.
     int32_t bytes = 0;
@@ -101,14 +97,9 @@ void* FindProcedure(void* module, const char* name, int32_t argc, const int32_t*
         bytes += argKinds && argKinds[i] != 0 ? 4 : 8;
     char decorated[600];
     std::snprintf(decorated, sizeof decorated, "_%s@%d", name, bytes);
-    return g_Host.symbol(module, decorated);
+    return NativeLib_Symbol(module, decorated);
 }
 }  // namespace
-
-SDLLHost& DLL_Host()
-{
-    return g_Host;
-}
 
 void DLL_SetCallsDisabled(bool disabled)
 {
@@ -129,8 +120,6 @@ int32_t DLL_Define(const char* dll, const char* name, int32_t callConvention, in
         for (int32_t i = 0; i < argc; ++i)
             if (argKinds && argKinds[i] != 0)
                 return -1;
-    if (g_Host.open == nullptr)
-        return -1;
     std::string path = Resolve(dll);
     if (path.empty())
         return -1;
@@ -146,7 +135,7 @@ int32_t DLL_Define(const char* dll, const char* name, int32_t callConvention, in
     bool loadedHere = false;
     if (module == nullptr)
     {
-        module = g_Host.open(path.c_str());
+        module = NativeLib_Open(path.c_str());
         if (module == nullptr)
             return -1;
         loadedHere = true;
@@ -154,8 +143,8 @@ int32_t DLL_Define(const char* dll, const char* name, int32_t callConvention, in
     void* procedure = FindProcedure(module, name, argc, argKinds);
     if (procedure == nullptr)
     {
-        if (loadedHere && g_Host.close)
-            g_Host.close(module);
+        if (loadedHere)
+            NativeLib_Close(module);
         return -1;
     }
 
@@ -199,11 +188,11 @@ void DLL_Call(int32_t id, int32_t argc, const SValue* args, SValue* result)
         reals[i] = SValue_IsReal(&args[i]) ? args[i].real : 0.0;
         texts[i] = SValue_IsString(&args[i]) && args[i].str ? args[i].str : "";
     }
-    if (g_DLLs.callsDisabled || g_Host.invoke == nullptr)
+    if (g_DLLs.callsDisabled)
         return;
     double real = 0;
     const char* text = nullptr;
-    if (!g_Host.invoke(f->procedure, argc, textArgs, reals, texts, f->resultKind == 1, &real, &text))
+    if (!NativeCall_Invoke(f->procedure, argc, textArgs, reals, texts, f->resultKind == 1, &real, &text))
         return;
     if (f->resultKind == 1)
     {
@@ -227,8 +216,7 @@ void DLL_Free(const char* dll)
             continue;
         if (f->module && !closed)
         {
-            if (g_Host.close)
-                g_Host.close(f->module);
+            NativeLib_Close(f->module);
             closed = true;
         }
         f->module = nullptr;
