@@ -18,7 +18,9 @@
 #include "script/Bytecode/Bytecode.h"
 #include "script/Code/CCode.h"
 #include "script/VM/VM.h"
+#include "core/Process/Process_Quit.h"
 #include "debugger/Debug/Debug_NetworkInterface.h"
+#include "platform/sdl/SDLWindow.h"
 
 using namespace nettest;
 
@@ -167,15 +169,15 @@ TEST_F(DebugServer, VariableLengthRequestsAreCheckedBeforeUse)
 // game ended, an error aborted it. The wait ends and the pause with it.
 TEST_F(DebugServer, PauseLoopEndsWhenTheGameQuits)
 {
-    static void (*s_Quit)();
     const struct
     {
         const char* what;
         void (*quit)();
+        int running;  // after the wait
     } cases[] = {
-        {"window closed", [] { g_RunState.running = 0; }},
-        {"game end", [] { g_RunState.newRoom = ROOM_REQUEST_END; }},
-        {"abort", [] { g_RunState.newRoom = ROOM_REQUEST_ABORT; }},
+        {"window closed", [] { PlatformEvents_PostQuit(); }, 0},  // what the window pump takes
+        {"game end", [] { g_RunState.newRoom = ROOM_REQUEST_END; }, 1},
+        {"abort", [] { g_RunState.newRoom = ROOM_REQUEST_ABORT; }, 1},
     };
     Peer peer;
     ASSERT_TRUE(Attach(peer));
@@ -183,12 +185,16 @@ TEST_F(DebugServer, PauseLoopEndsWhenTheGameQuits)
     {
         g_RunState.running = 1;
         g_RunState.newRoom = ROOM_REQUEST_NONE;
-        s_Quit = c.quit;
-        Debug_Host().processMessages = [] { s_Quit(); };
+        c.quit();
+        // A resume waits behind the closed window, so a wait that never
+        // pumps still ends, and the run left going shows it.
+        if (c.running == 0)
+            peer.Send(Request(4));
         EXPECT_FALSE(Debug_PauseLoop()) << c.what;
         EXPECT_FALSE(Debug_IsPaused()) << c.what;
+        EXPECT_EQ(g_RunState.running, c.running) << c.what;
     }
-    Debug_Host() = SDebugHost{};
+    Process_ForgetQuit();
 }
 }  // namespace
 

@@ -11,7 +11,9 @@
 #include "DebugTestSupport.h"
 #include "builtins/Builtins.h"
 #include "core/Function/Code_Function.h"
+#include "core/Process/Process_Quit.h"
 #include "debugger/Debug/Debug_NetworkInterface.h"
+#include "platform/sdl/SDLWindow.h"
 #include "runtime/Run/Run_State.h"
 #include "script/Bytecode/Bytecode.h"
 #include "script/Code/CCode.h"
@@ -228,57 +230,42 @@ struct SClientScript
     nettest::Peer* peer = nullptr;
     std::vector<std::string> actions;  // the request each stop ends with
     std::vector<SClientStop> stops;
-    int phase = 0;  // 0 ask the state, 1 wait for it, 2 answered
-    std::chrono::steady_clock::time_point deadline;  // the wait ends as if the game quit
-    bool quitAtStop = false;
+    std::chrono::steady_clock::time_point deadline;  // for the last reply
+    bool quitAtStop = false;  // the window closes at the first stop instead
 };
 SClientScript g_Client;
 
+// At each stop the client asks the debug state over the socket and ends the
+// stop with its action, both sent before the wait starts; the wait serves
+// them in order, the window pump taking a closed window first. The state
+// reply is read after the wait.
 void CountedPauseLoop()
 {
-    g_Client.phase = 0;
     g_Client.stops.push_back({});
-    Debug_PauseLoop();
-}
-
-// Runs inside the pause loop before each poll: asks the debug state over
-// the socket, then sends the stop's action. Past the deadline the game quits.
-void DriveClient()
-{
-    if (std::chrono::steady_clock::now() >= g_Client.deadline)
-    {
-        g_RunState.running = 0;
-        return;
-    }
     SClientStop& stop = g_Client.stops.back();
-    if (g_Client.phase == 0)
-    {
-        CDebugReply console;  // what was logged so far goes, so both see the same text
-        Debug_WriteConsoleText(&console);
-        CDebugReply reply;
-        reply.U32(NETWORK_REQUEST_MAGIC);
-        reply.U32(NETWORK_REQUEST_SIZE);
-        CDebugArrayTable arrays;
-        VM_WriteDebugState(&reply, &arrays);
-        stop.expected.assign(reinterpret_cast<const char*>(reply.Data()), static_cast<size_t>(reply.Size()));
-        g_Client.peer->Send(Request(10));
-        g_Client.phase = 1;
-        return;
-    }
-    if (g_Client.phase == 1)
-    {
+    CDebugReply console;  // what was logged so far goes, so both see the same text
+    Debug_WriteConsoleText(&console);
+    CDebugReply reply;
+    reply.U32(NETWORK_REQUEST_MAGIC);
+    reply.U32(NETWORK_REQUEST_SIZE);
+    CDebugArrayTable arrays;
+    VM_WriteDebugState(&reply, &arrays);
+    stop.expected.assign(reinterpret_cast<const char*>(reply.Data()), static_cast<size_t>(reply.Size()));
+
+    const size_t n = g_Client.stops.size() - 1;
+    std::string requests = Request(10);
+    if (g_Client.quitAtStop)
+        PlatformEvents_PostQuit();
+    else
+        requests += n < g_Client.actions.size() ? g_Client.actions[n] : Request(4);
+    g_Client.peer->Send(requests);
+    Debug_PauseLoop();
+
+    while (g_Client.peer->received.size() < stop.expected.size() &&
+           std::chrono::steady_clock::now() < g_Client.deadline)
         g_Client.peer->Receive();
-        if (g_Client.peer->received.size() < stop.expected.size())
-            return;
-        stop.state = g_Client.peer->received;
-        g_Client.peer->received.clear();
-        size_t n = g_Client.stops.size() - 1;
-        if (g_Client.quitAtStop)
-            g_Client.deadline = std::chrono::steady_clock::now();
-        else
-            g_Client.peer->Send(n < g_Client.actions.size() ? g_Client.actions[n] : Request(4));
-        g_Client.phase = 2;
-    }
+    stop.state = g_Client.peer->received.substr(0, stop.expected.size());
+    g_Client.peer->received.clear();
 }
 
 uint32_t WordAt(const std::string& s, size_t at)
@@ -327,7 +314,6 @@ protected:
         VM_SetStepState(SVMStepState{});
         m_Client.Start();
         VM_Host().pauseLoop = CountedPauseLoop;
-        Debug_Host().processMessages = DriveClient;
         g_RunState.running = 1;
         g_Client = SClientScript{};
         g_Client.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -336,7 +322,7 @@ protected:
     }
     void TearDown() override
     {
-        Debug_Host() = SDebugHost{};
+        Process_ForgetQuit();
         m_Client.Stop();
         VM_SetStepState(SVMStepState{});
         VM_InitBreakpoints();

@@ -10,6 +10,7 @@
 #include "net/Networking/Networking_Manager.h"
 #include "net/Networking/zdServer.h"
 #include "net/Networking/zdSocket.h"
+#include "runtime/IO/IO_Main.h"
 #include "runtime/Instance/CInstance.h"
 #include "runtime/Run/Run_State.h"
 #include "script/Code/CCode.h"
@@ -18,16 +19,6 @@
 
 TLayerState<SDebugState> g_Debug(EStateLayer::Debugger, "debugger");
 
-namespace
-{
-// Constant-initialised, so hooks installed before main() are never overwritten.
-constinit SDebugHost g_DebugHost;
-}  // namespace
-
-SDebugHost& Debug_Host()
-{
-    return g_DebugHost;
-}
 
 void SDebugState::Reset()
 {
@@ -281,8 +272,9 @@ bool Debug_PauseLoop()
     g_RunState.paused = 1;
     while (g_Debug.server)
     {
-        if (g_DebugHost.processMessages)
-            g_DebugHost.processMessages();
+        // The window pump keeps the game alive while stopped (it also serves
+        // the dialogs and takes a quit).
+        IO_ServeMessages();
         g_Debug.server->Process();
         if (VM_BreakRequested())
             return true;

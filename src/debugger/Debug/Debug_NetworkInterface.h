@@ -14,15 +14,6 @@ constexpr int32_t DEBUG_CONSOLE_LIMIT = 32766;
 // A variable-length request longer than this is dropped.
 constexpr int32_t DEBUG_MAX_REQUEST = 4 * 1024 * 1024;
 
-// What the pause loop needs of the runner above; unset, the loop only polls
-// the server.
-struct SDebugHost
-{
-    // The runner's window pump keeps the game alive while stopped (it also
-    // serves the dialogs and takes a quit).
-    void (*processMessages)() = nullptr;
-};
-
 struct SDebugState
 {
     zdServer* server = nullptr;
@@ -38,7 +29,6 @@ struct SDebugState
     void Reset();
 };
 extern TLayerState<SDebugState> g_Debug;
-SDebugHost& Debug_Host();
 
 void Debug_Init();
 bool Debug_ServerExists();

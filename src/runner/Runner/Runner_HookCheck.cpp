@@ -35,7 +35,6 @@
 #include "core/Variable/Code_Variable.h"
 #include "graphics/Primitive/Graphics_Primitive.h"
 #include "graphics/Services/Graphics_DeviceNeighbours.h"
-#include "debugger/Debug/Debug_NetworkInterface.h"
 #include "debugger/DebugForm/DebugForm.h"
 #include "net/Networking/Networking_Manager.h"
 #include "runtime/GameData/GameData.h"
@@ -116,7 +115,6 @@ std::vector<std::string> Runner_EmptyRequiredHooks()
     REQUIRE(SAudioHost, audio, newAudio)
     REQUIRE(SAudioHost, audio, noAudio)
     REQUIRE(SNetworkHooks, Network_Hooks(), runEvent)
-    REQUIRE(SDebugHost, Debug_Host(), processMessages)
     const SDebugFormHost& form = DebugForm_Host();
     REQUIRE(SDebugFormHost, form, run)
     REQUIRE(SDebugFormHost, form, pause)

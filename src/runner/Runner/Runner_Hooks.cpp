@@ -24,7 +24,6 @@
 #include "graphics/Services/Graphics_DeviceNeighbours.h"
 #include "graphics/Sprite/Sprite.h"
 #include "graphics/Window/Window_Main.h"
-#include "debugger/Debug/Debug_NetworkInterface.h"
 #include "debugger/DebugForm/DebugForm.h"
 #include "net/Steam/Steam.h"
 #include "platform/dialogs/Dialogs.h"
@@ -136,12 +135,6 @@ void InstallVMHost()
     host.messageBox = [](const char* text, const char* caption) { Dialog_MessageBox(text, caption, 0); };
 }
 
-// The remote debugger's pause loop keeps the window alive with the pump.
-void InstallDebugHost()
-{
-    Debug_Host().processMessages = IO_ServeMessages;
-}
-
 // Resource names in code resolve through each resource module's lookup.
 void RegisterResourceFinders()
 {
@@ -184,7 +177,6 @@ struct SRunnerHooks
         LoadSave_SetFolderFinders(GetProgramDirectory, GetSaveDirectory);
         LoadSave_SetOpenFileDialogHook(OpenFileDialog);
         InstallVMHost();
-        InstallDebugHost();
         HttpCurl_Install();
         GameData_InstallCodeSource();
         RegisterResourceFinders();
