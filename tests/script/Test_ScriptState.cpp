@@ -42,6 +42,7 @@ TEST_F(ScriptLayerState, ARunStartsFromWhatTheLayerStartedWithAndKeepsWhatStartU
         {"global slots", [](auto&) { Compiled_AllocGlobalSlots(); }, [] { return Compiled_GlobalSlots() != nullptr; }},
         {"engine", [](auto&) { Code_SetExecuteThroughVM(false); }, [] { return Code_ExecuteThroughVM(); }},
         {"vm evaluation", [](auto&) { VM_SetEvaluating(true); }, [] { return VM_IsEvaluating(); }},
+        {"vm step asked", [](auto&) { VM_StepLine(); }, [] { return VM_GetStepState().lineMode * 2 + g_VMStepPending; }},
         {"arguments",
          [](auto&) {
              SValue_SetString(&g_Arguments[2], "kept?");

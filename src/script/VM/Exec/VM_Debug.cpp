@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/Memory/MemoryManager.h"
+#include "core/State/State.h"
 #include "script/Bytecode/Bytecode.h"
 #include "script/Code/CCode.h"
 #include "script/VM/VM.h"
@@ -163,12 +164,19 @@ bool VM_BreakpointSavedWord(const VMBuffer* code, int32_t offset, uint32_t* word
 // ---- stops and steps ----
 namespace
 {
+// A run starts with no step asked and no stop current.
 struct SVMDebugState
 {
     SVMStepState step;
     const SVMFrameView* current = nullptr;
+    void Reset()
+    {
+        step = SVMStepState{};
+        current = nullptr;
+        g_VMStepPending = false;
+    }
 };
-SVMDebugState g_VMDebug;
+TLayerState<SVMDebugState> g_VMDebug(EStateLayer::Script, "vm debug steps");
 
 void UpdatePending()
 {
