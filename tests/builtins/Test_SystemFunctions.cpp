@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -69,12 +70,14 @@ TEST_F(SystemFunctions, ClipboardOnXGameSide)
     CallArgs("clipboard_set_text", {"zażółć"});
     EXPECT_EQ(CallArgs("clipboard_has_text", {}).real, 1);
     // The other client asks while this one answers from its event pump.
-    FILE* xclip = popen("timeout 20 xclip -o -selection clipboard 2>&1", "r");
+    FILE* xclip = popen("timeout 60 xclip -o -selection clipboard 2>&1", "r");
     ASSERT_NE(xclip, nullptr);
     const int fd = fileno(xclip);
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    // Bounds only: each loop ends as soon as the text has passed.
+    using Clock = std::chrono::steady_clock;
     std::string seen;
-    for (int i = 0; i < 10000; ++i)
+    for (const auto end = Clock::now() + std::chrono::seconds(60); Clock::now() < end;)
     {
         PlatformEvents_Pump();
         char buffer[256];
@@ -93,7 +96,7 @@ TEST_F(SystemFunctions, ClipboardOnXGameSide)
     // xclip serves the text from a child of its own, which may take the
     // selection a moment after the command returns.
     std::string got;
-    for (int i = 0; i < 500 && got != "from xclip ąę"; ++i)
+    for (const auto end = Clock::now() + std::chrono::seconds(60); got != "from xclip ąę" && Clock::now() < end;)
     {
         PlatformEvents_Pump();
         got = CallArgs("clipboard_get_text", {}).text;
@@ -118,7 +121,7 @@ TEST_F(SystemFunctions, ClipboardTextPassesToAndFromAnotherClient)
     self[n] = '\0';
     testsupport::RunResult run = testsupport::RunProgram(
         {"/usr/bin/xvfb-run", "-a", self, "--gtest_filter=SystemFunctions.ClipboardOnXGameSide"}, "",
-        {"TQ_CLIPBOARD_SIDE=1", "SDL_VIDEODRIVER=x11", "LSAN_OPTIONS=suppressions=" TQ_LSAN_SUPPRESSIONS}, 60);
+        {"TQ_CLIPBOARD_SIDE=1", "SDL_VIDEODRIVER=x11", "LSAN_OPTIONS=suppressions=" TQ_LSAN_SUPPRESSIONS}, 300);
     EXPECT_EQ(run.exitStatus, 0) << run.output;
     EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ChildProgram.h"
+#include "DialogTyping.h"
 #include "TestSupport.h"
 #include "XvfbServer.h"
 #include "game/Ohmling.h"
@@ -32,10 +33,37 @@ inline const char kOhmlingPick[] = R"SH(pick() {
 }
 )SH";
 
-// The button is held for longer than a slow frame, so the game sees the press.
-inline const char kOhmlingPress[] =
-    "press() { xdotool mousemove --window $g $1 $2; sleep 0.4; xdotool mousedown 1; sleep 0.7; xdotool mouseup 1; "
-    "sleep 0.4; }\n";
+// The driver waits on what the game did, never for a fixed time, so a
+// loaded machine only makes it slower: the game records each step's input
+// in $HOME/steps.rec (kShellStepWaits). A wait that fails puts its message
+// in the output and closes the windows.
+inline const char kOhmlingFail[] = R"SH(rec="$HOME/steps.rec"
+fail() {
+  echo "DRIVER FAILED: $*" >&2
+  for w in $(xdotool search --name '^Ohmling$'); do /usr/bin/python3 "$OHMLING_CLOSER" $w; done
+  exit 3
+}
+)SH";
+
+// Prints the window pick finds ($1: game or dialog) once it shows.
+inline const char kOhmlingAwait[] = R"SH(await() {
+  n=0
+  until w=$(pick $1) && [ -n "$w" ]; do
+    n=$((n + 1)); [ $n -lt 600 ] || fail "no $1 window"
+    sleep 0.1
+  done
+  echo $w
+}
+)SH";
+
+// A press in the game's window $g at window point ($1, $2), moved to and
+// pressed in one command: the button held in one step and released in a
+// later one.
+inline const char kOhmlingPress[] = R"SH(press() {
+  after held 1 xdotool mousemove --window $g $1 $2 mousedown 1
+  after held 0 xdotool mouseup 1
+}
+)SH";
 
 // A picture of the game's window $g into the file $1.
 inline const char kOhmlingShot[] = R"SH(shot() {
@@ -43,6 +71,10 @@ inline const char kOhmlingShot[] = R"SH(shot() {
   /usr/bin/python3 -c "from PIL import ImageGrab; ImageGrab.grab(xdisplay='$DISPLAY').crop(($X, $Y, $X + 640, $Y + 480)).save('$1')"
 }
 )SH";
+
+// All of the driver's helpers.
+inline const std::string kOhmlingWaits = std::string(kOhmlingFail) + kShellStepWaits + kOhmlingAwait;
+inline const std::string kOhmlingDriver = kOhmlingPick + kOhmlingWaits + kOhmlingPress + kOhmlingShot;
 
 inline std::string OhmlingPacked()
 {
@@ -88,6 +120,7 @@ inline void OhmlingSetEnv(CScopedEnv& env, const Xvfb& x, const TempDir& home)
     env.Set("XDG_CONFIG_HOME", home / "config");
     env.Set("SDL_VIDEODRIVER", "x11");
     env.Set("ALSOFT_DRIVERS", "null");
+    env.Set("OHMLING_CLOSER", OhmlingWindowCloser());
     Dialog_SetResponder(nullptr);
 }
 
@@ -112,16 +145,25 @@ protected:
     CScopedEnv m_Env;
 };
 
-// Runs the packed game in this process and stops the driver the dialog hook
-// started. Should a dialog never come, the windows are closed after the
-// watchdog's seconds so that the test fails instead of waiting.
+// Types into the dialog just shown (see TypeIntoDialog).
+inline bool OhmlingType(IDialogWindow& w, const std::string& keys, const std::string& expected, bool again = true)
+{
+    return TypeIntoDialog(w, kOhmlingPick + kOhmlingWaits + "d=$(await dialog) || exit 3\n", keys,
+                          expected, again);
+}
+
+// Runs the packed game in this process, each step's input recorded for the
+// driver's waits, and stops the driver the dialog hook started. Should a
+// dialog never come, the windows are closed after the watchdog's seconds so
+// that the test fails instead of waiting.
 inline int RunOhmling(const pid_t& driver, int watchdogSeconds)
 {
     pid_t dog = Spawn("sleep " + std::to_string(watchdogSeconds) +
                       "; for w in $(xdotool search --name '^Ohmling$'); do /usr/bin/python3 " + OhmlingWindowCloser() +
                       " $w; done");
     Ohmling_Register();
-    std::vector<std::string> args = {"ohmling", "-game", OhmlingPacked(), "-noaudio"};
+    std::vector<std::string> args = {"ohmling", "-game", OhmlingPacked(), "-noaudio", "-record",
+                                     std::string(std::getenv("HOME")) + "/steps.rec"};
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
@@ -135,7 +177,7 @@ inline int RunOhmling(const pid_t& driver, int watchdogSeconds)
 // Runs the game with the dialog hook that answers its dialogs and starts the
 // session's driver (a struct with closer and driver).
 template <typename TSession>
-int PlayOhmling(TSession& s, void (*onShown)(IDialogWindow&, void*), int watchdogSeconds = 120)
+int PlayOhmling(TSession& s, void (*onShown)(IDialogWindow&, void*), int watchdogSeconds = 300)
 {
     s.closer = OhmlingWindowCloser();
     Dialog_SetShownHook(onShown, &s);

@@ -50,63 +50,109 @@ void WriteGame(const std::string& path)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// $1 program, $2 game, $3 work folder, $4 close_window.py. Every wait polls
-// with a time limit, and every key is held long enough for a loaded machine.
+// $1 program, $2 game, $3 work folder, $4 close_window.py. The game's output
+// and the marks go to one log, shown at the end. Every wait is for what the
+// program did (a window shown or gone, a menu open, steps printed or not),
+// with a minute's limit, so a loaded machine only makes the run slower.
 const char kDrive[] = R"SH(
-fail() { echo "DRIVER FAILED: $1"; kill $pid 2>/dev/null; exit 3; }
-find_window() { timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -1; }
-keys() { xdotool windowfocus --sync "$1"; sleep 0.4; shift; for k in "$@"; do xdotool key "$k"; sleep 0.5; done; sleep 0.8; }
+dir="$3"; log="$3/run.log"
+fail() { echo "DRIVER FAILED: $1" >> "$log"; cat "$log"; kill $pid 2>/dev/null; exit 3; }
+mark() { echo "MARK $1" >> "$log"; }
+late() { [ $(date +%s) -ge $end ]; }
+find_window() { timeout 60 xdotool search --sync --onlyvisible --name "$1" | head -1; }
+gone() {
+  end=$(($(date +%s) + 60))
+  while xdotool search --onlyvisible --name "$1" >/dev/null; do late && fail "$1 stays"; sleep 0.1; done
+}
+shown() { xdotool search --onlyvisible --pid $pid 2>/dev/null | wc -l; }
+# Opens the menu of the window $1 with the key $2 (once the menu shows, it
+# has the keyboard), then presses the keys that follow in it.
+menu() {
+  w=$1; k=$2; shift 2
+  xdotool windowfocus --sync "$w"
+  before=$(shown); end=$(($(date +%s) + 60))
+  xdotool key "$k"
+  while [ $(shown) -le $before ]; do late && fail "no menu after $k"; sleep 0.05; done
+  for k in "$@"; do xdotool key "$k"; done
+}
+printed() { grep -c '^step ' "$log"; }
+# Waits until the game has printed $1 steps.
+until_printed() {
+  end=$(($(date +%s) + 60))
+  while [ $(printed) -lt $1 ]; do late && fail "fewer than $1 steps"; sleep 0.05; done
+}
+# Waits until no step has been printed for a second and a half.
+quiet() {
+  end=$(($(date +%s) + 60)); n=$(printed); same=0
+  while [ $same -lt 15 ]; do
+    sleep 0.1; m=$(printed)
+    if [ $m = $n ]; then same=$((same + 1)); else n=$m; same=0; fi
+    late && fail "the steps go on"
+  done
+}
+# Puts the messages on the clipboard with ctrl+c until they are there.
+copy_messages() {
+  end=$(($(date +%s) + 60))
+  until xdotool windowfocus --sync "$1" key ctrl+c && xclip -o -selection clipboard > "$dir/clip.txt" 2>/dev/null \
+        && grep -q "first line" "$dir/clip.txt"; do
+    late && fail "the messages never reached the clipboard"; sleep 0.2
+  done
+}
 
-"$1" -debug -game "$2" -noaudio &
+"$1" -debug -game "$2" -noaudio >> "$log" 2>&1 &
 pid=$!
 f=$(find_window '^Tessary Debugger$'); [ -n "$f" ] || fail "no debugger window"
-sleep 1.5
-keys "$f" alt+r p; echo "MARK paused"
-sleep 2; echo "MARK still"
-keys "$f" alt+r s; sleep 1; echo "MARK stepped"
-keys "$f" alt+r r; sleep 2; echo "MARK running"
+until_printed 1
+menu "$f" alt+r p; quiet; mark paused
+# Two seconds paused, in which no step may come.
+sleep 2; mark still
+n=$(printed); menu "$f" alt+r s; until_printed $((n + 1)); quiet; mark stepped
+n=$(printed); menu "$f" alt+r r; until_printed $((n + 11)); mark running
 
 for e in 'global.counter * 2' 'instance_number(obj_other) + 0.5'; do
-  keys "$f" alt+w a
+  menu "$f" alt+w a
   d=$(find_window '^Provide an expression$'); [ -n "$d" ] || fail "no input dialog"
-  xdotool windowfocus --sync "$d"; sleep 0.3
-  xdotool type --delay 60 "$e"; sleep 0.3; xdotool key Return; sleep 1
+  xdotool windowfocus --sync "$d" type --delay 60 "$e"
+  xdotool key Return
+  gone '^Provide an expression$'
 done
 
-keys "$f" alt+t i
+menu "$f" alt+t i
 iw=$(find_window '^Instances$'); [ -n "$iw" ] || fail "no instances window"
-sleep 1
-xdotool mousemove --window "$iw" 40 40 click --repeat 2 --delay 120 1
-lw=$(find_window '^Instance Var: '); [ -n "$lw" ] || fail "no locals window"
+# A double-click on the first row once the list holds it.
+end=$(($(date +%s) + 60))
+until lw=$(xdotool search --onlyvisible --name '^Instance Var: ' | head -1) && [ -n "$lw" ]; do
+  late && fail "no locals window"
+  xdotool mousemove --window "$iw" 40 40 click --repeat 2 --delay 120 1; sleep 0.5
+done
 echo "LOCALS $(xdotool getwindowname "$lw")"
 
-keys "$f" alt+t m
+menu "$f" alt+t m
 mw=$(find_window '^Messages$'); [ -n "$mw" ] || fail "no messages window"
-sleep 1
-keys "$mw" ctrl+c
-xclip -o -selection clipboard > "$3/clip.txt" || fail "nothing on the clipboard"
+copy_messages "$mw"
 
 # The first watch row, then Delete held for a while: one watch goes.
-xdotool windowfocus --sync "$f"; sleep 0.3
-xdotool mousemove --window "$f" 60 140 click 1; sleep 0.5
-xdotool keydown Delete; sleep 1.5; xdotool keyup Delete; sleep 1
+xdotool windowfocus --sync "$f"
+xdotool mousemove --window "$f" 60 140 click 1
+xdotool keydown Delete; sleep 1.5; xdotool keyup Delete
 [ -n "$SHOT" ] && sh -c "$SHOT"
 
-python3 "$4" "$f"; sleep 1.5
-echo "MARK closed"
+python3 "$4" "$f"
+gone '^Tessary Debugger$'
+mark closed
 g=$(xdotool search --onlyvisible --pid $pid | head -1); [ -n "$g" ] || fail "no game window"
 python3 "$4" "$g"
-wait $pid; echo "first run status $?"
+wait $pid; echo "first run status $?" >> "$log"
 
-"$1" -debug -game "$2" -noaudio &
+"$1" -debug -game "$2" -noaudio >> "$log" 2>&1 &
 pid=$!
 f=$(find_window '^Tessary Debugger$'); [ -n "$f" ] || fail "no debugger window on the second run"
-find_window '^Instances$' >/dev/null && echo "RESTORED instances"
-find_window '^Messages$' >/dev/null && echo "RESTORED messages"
-find_window '^Instance Var: ' >/dev/null && echo "RESTORED locals"
-sleep 1
-keys "$f" alt+r Up Return
-wait $pid; echo "second run status $?"
+find_window '^Instances$' >/dev/null && echo "RESTORED instances" >> "$log"
+find_window '^Messages$' >/dev/null && echo "RESTORED messages" >> "$log"
+find_window '^Instance Var: ' >/dev/null && echo "RESTORED locals" >> "$log"
+menu "$f" alt+r Up Return
+wait $pid; echo "second run status $?" >> "$log"
+cat "$log"
 )SH";
 
 size_t Count(const std::string& text, const std::string& what, size_t from, size_t to)

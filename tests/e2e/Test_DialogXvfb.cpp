@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../builtins/MathTestSupport.h"
+#include "DialogTyping.h"
 #include "XvfbServer.h"
 #include "graphics/Device/Graphics_Device.h"
 #include "platform/dialogs/Dialogs.h"
@@ -21,14 +22,16 @@ struct SSeen
     std::string proposed;
     bool hasOk = false;
     bool hasCancel = false;
+    bool typed = false;
     pid_t typist = -1;
 };
 
-// Focuses the dialog, types and presses Enter; if that went nowhere, Escape
-// a while later so the test fails instead of waiting forever. xdotool binds
-// each letter the keyboard lacks to a spare key and takes the binding back
-// half the delay after the release: the delay gives a busy dialog time to
-// read the key before its binding goes.
+// Types into the dialog until its field holds the text, then presses Enter;
+// if that went nowhere, Escape once the dialog has stayed a minute, so the
+// test fails instead of waiting forever. xdotool binds each letter the
+// keyboard lacks to a spare key and takes the binding back half the delay
+// after the release: the delay gives a busy dialog time to read the key
+// before its binding goes, and a letter read too late is typed again.
 void OnShown(IDialogWindow& w, void* user)
 {
     auto* seen = static_cast<SSeen*>(user);
@@ -36,16 +39,16 @@ void OnShown(IDialogWindow& w, void* user)
     seen->proposed = w.Text();
     seen->hasOk = w.HasButton(DIALOG_OK);
     seen->hasCancel = w.HasButton(DIALOG_CANCEL);
-    std::string script = "xdotool search --sync --name '^" + seen->caption +
-                         "$' windowfocus --sync key ctrl+a BackSpace type --delay 300 '" +
-                         std::string(kTyped) + "'; xdotool key Return; sleep 20; xdotool key Escape";
-    seen->typist = fork();
-    if (seen->typist == 0)
-    {
-        setpgid(0, 0);
-        execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    const std::string find = "d=$(xdotool search --sync --onlyvisible --name '^" + seen->caption + "$' | head -1)\n";
+    seen->typed = testsupport::TypeIntoDialog(
+        w, find, "key ctrl+a BackSpace type --delay 300 '" + std::string(kTyped) + "'", kTyped);
+    seen->typist = testsupport::Spawn(find +
+                                      "xdotool key Return\n"
+                                      "end=$(($(date +%s) + 60))\n"
+                                      "while xdotool search --onlyvisible --name '^" + seen->caption +
+                                      "$' >/dev/null && [ $(date +%s) -lt $end ]; do sleep 0.1; done\n"
+                                      "xdotool search --onlyvisible --name '^" + seen->caption +
+                                      "$' >/dev/null && xdotool key Escape\n");
 }
 
 class DialogOnX : public ::testing::Test
@@ -91,15 +94,12 @@ TEST_F(DialogOnX, GetStringReturnsTheTypedPolishText)
     Dialog_SetShownHook(OnShown, &seen);
     const bool noWindow = g_DeviceState.window == nullptr;
     mathtest::Result r = mathtest::CallArgs("get_string", {"Nazwa obwodu:", "stary#tekst"});
-    if (seen.typist > 0)
-    {
-        kill(-seen.typist, SIGTERM);
-        waitpid(seen.typist, nullptr, 0);
-    }
+    testsupport::Stop(seen.typist);
     EXPECT_EQ(seen.caption, "Ohmling");
     EXPECT_EQ(seen.proposed, "stary\rtekst");
     EXPECT_TRUE(seen.hasOk);
     EXPECT_TRUE(seen.hasCancel);
+    EXPECT_TRUE(seen.typed) << "the text never showed in the field";
     EXPECT_EQ(r.kind, VALUE_STRING);
     EXPECT_EQ(r.text, kTyped);
     // Shown before any game had a window: the window a game of this process

@@ -47,12 +47,16 @@ if (r != -1 || global.steps == 5 || global.steps == 11)
                        + string(display_get_height()) + " full " + string(window_get_fullscreen()));
 )";
 
-// The mode is offered while the helper runs; the second game starts after
-// the first ended in 800 x 600.
+// The mode is offered while the helper runs (the games start once it says
+// so); the second game starts after the first ended in 800 x 600.
 const char* kDrive = R"(
 python3 "$3" 800 600 > ready &
 helper=$!
-for i in $(seq 100); do grep -q ready ready && break; sleep 0.1; done
+n=0
+until grep -q ready ready; do
+  n=$((n + 1)); [ $n -lt 600 ] || { echo "the mode was never offered"; kill $helper; exit 3; }
+  sleep 0.1
+done
 "$1" -game "$2" -noaudio > first.log 2>&1
 echo "first exit $?"
 "$1" -game "$4" -noaudio > second.log 2>&1

@@ -41,7 +41,8 @@ std::string ReadClipboard(IDialogWindow& window, bool* ok)
     fcntl(fds[0], F_SETFL, O_NONBLOCK);
     std::string text;
     int status = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // Only a bound: xclip ends as soon as it has the text.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     bool exited = false;
     while (std::chrono::steady_clock::now() < deadline)
     {

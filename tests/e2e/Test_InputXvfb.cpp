@@ -36,21 +36,20 @@ std::string Program(const std::string& name)
 }
 
 // Starts the game, waits for its window, types and clicks into it, then asks
-// the window to close the way a window manager does.
-const char* kDrive = R"(
+// the window to close the way a window manager does. Each action waits until
+// a step of the game saw it, so each lands in a step of its own.
+const std::string kDrive = std::string(R"(
 "$1" -game "$2" -record "$3" -noaudio &
 pid=$!
-)" TQ_SHELL_FIND_WINDOW R"(
-sleep 0.5
-xdotool mousemove --window "$w" 120 90
-sleep 0.3
-xdotool keydown --window "$w" a
-sleep 0.3
-xdotool mousedown --window "$w" 1
-sleep 0.3
-xdotool mouseup --window "$w" 1
-xdotool keyup --window "$w" a
-sleep 0.3
+rec="$3"
+fail() { echo "DRIVER FAILED: $*"; kill $pid; exit 3; }
+)" TQ_SHELL_FIND_WINDOW) + kShellStepWaits + R"(
+steps 2
+after at "120 90" xdotool mousemove --window "$w" 120 90
+after akey 1 xdotool keydown --window "$w" a
+after held 1 xdotool mousedown --window "$w" 1
+after held 0 xdotool mouseup --window "$w" 1
+after akey 0 xdotool keyup --window "$w" a
 python3 "$4" "$w"
 wait $pid
 echo "game exit status $?"

@@ -52,4 +52,27 @@ TEST(MemoryTotal, SurfacesBuffersAndGridsShareOneTotal)
     EXPECT_NE(r.output.find("ds_grid_create: grid too large"), std::string::npos) << r.output;
     EXPECT_EQ(Number(r.output, "after a free: "), 1) << r.output;
 }
+
+// A game that asks for large surfaces without end gets those that fit in the
+// total, each one past it refused with the built-in's error, and goes on.
+TEST(MemoryTotal, AHundredThousandLargeSurfacesStopAtTheTotal)
+{
+    TempDir dir;
+    SSourceGame game;
+    game.name = "surface_flood";
+    game.create = "var n, i;"
+                  "n = 0;"
+                  "for (i = 0; i < 100000; i += 1) { if (surface_create(2048, 2048) >= 0) n += 1; }"
+                  "show_debug_message(\"surfaces made: \" + string(n));"
+                  "game_end();";
+    const std::string path = dir / "game.win";
+    WriteSourceGame(path, game);
+    RunResult r = RunProgram({BuiltProgram("tessary"), "-game", path, "-noaudio", "-noerrors"}, dir.Path(),
+                             {"XDG_DATA_HOME=" + dir.Path()}, 300);
+    ASSERT_EQ(r.exitStatus, 0) << r.output.substr(0, 2000);
+    const int made = Number(r.output, "surfaces made: ");
+    EXPECT_GE(made, 1) << r.output.substr(0, 2000);
+    EXPECT_LE(made, static_cast<int>(MEMORY_TOTAL_LIMIT / (2048.0 * 2048 * 4))) << r.output.substr(0, 2000);
+    EXPECT_NE(r.output.find("Invalid surface dimensions"), std::string::npos) << r.output.substr(0, 2000);
+}
 }  // namespace

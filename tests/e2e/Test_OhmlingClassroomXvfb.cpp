@@ -21,8 +21,6 @@ using namespace testsupport;
 
 namespace
 {
-const std::string kHelpers = std::string(kOhmlingPick) + kOhmlingPress + kOhmlingShot;
-
 // How each dialog is answered, in the order they come.
 enum class EAnswer
 {
@@ -36,6 +34,7 @@ struct SAnswer
 {
     EAnswer kind;
     std::string text;
+    std::string field = {};  // what the prompt holds after an edit
 };
 
 struct SSession
@@ -44,6 +43,7 @@ struct SSession
     std::string drive;  // what the driver does in the editor after the last dialog
     std::vector<std::string> dialogs;
     std::vector<pid_t> typers;
+    std::vector<std::string> untyped;  // what never showed in a prompt
     pid_t driver = -1;
     std::string closer;
 };
@@ -63,7 +63,7 @@ void OnShown(IDialogWindow& w, void* user)
     s->dialogs.push_back(w.Text());
     const bool last = index + 1 == s->answers.size();
     const std::string drive =
-        std::string("sleep 1.5; g=$(pick game)\n") + s->drive + "/usr/bin/python3 " + s->closer + " $g\n";
+        "g=$(await game) || exit 3\nsteps 2\n" + s->drive + "/usr/bin/python3 " + s->closer + " $g\n";
     if (index >= s->answers.size())
     {
         w.Press(w.HasButton(DIALOG_YES) ? DIALOG_NO : DIALOG_OK);  // one not expected: the test sees it
@@ -77,19 +77,20 @@ void OnShown(IDialogWindow& w, void* user)
     case EAnswer::No:
         w.Press(a.kind == EAnswer::Ok ? DIALOG_OK : a.kind == EAnswer::Yes ? DIALOG_YES : DIALOG_NO);
         if (last)
-            s->driver = Spawn(kHelpers + drive);
+            s->driver = Spawn(kOhmlingDriver + drive);
         return;
     case EAnswer::Type:
     case EAnswer::Edit:
     {
-        std::string keys = a.kind == EAnswer::Type ? "key ctrl+a BackSpace type --delay 80 " + Quoted(a.text)
-                                                   : a.text;
-        std::string script = kHelpers + "sleep 0.5; d=$(pick dialog)\nxdotool windowfocus --sync $d " + keys +
-                             "; sleep 0.3; xdotool key Return\n";
+        // An edit is made once: sent again, it would edit the edited text.
+        const bool type = a.kind == EAnswer::Type;
+        const std::string keys = type ? "key ctrl+a BackSpace type --delay 80 " + Quoted(a.text) : a.text;
+        if (!OhmlingType(w, keys, type ? a.text : a.field, type))
+            s->untyped.push_back(type ? a.text : a.field);
         if (last)
-            s->driver = Spawn(script + drive);
+            s->driver = Spawn(kOhmlingDriver + "xdotool key Return\n" + drive);
         else
-            s->typers.push_back(Spawn(script));
+            s->typers.push_back(Spawn("xdotool key Return"));
         return;
     }
     }
@@ -113,6 +114,7 @@ protected:
         int status = PlayOhmling(s, OnShown);
         for (pid_t typer : s.typers)
             Stop(typer);
+        EXPECT_TRUE(s.untyped.empty()) << "never in the prompt: " << s.untyped.front();
         return status;
     }
 
@@ -135,10 +137,12 @@ protected:
         std::filesystem::remove(shot);
         SSession s;
         s.answers = {{EAnswer::Ok, ""}, {EAnswer::No, ""}};
-        s.drive = "press 50 380; xdotool mousemove --window $g 300 300; sleep 1.2; shot " + shot + "\n";
+        s.drive = "press 50 380; after at \"300 300\" xdotool mousemove --window $g 300 300; steps 36; shot " +
+                  shot + "\n";
+        // Each turn of the wheel seen by a step of its own.
         if (scroll > 0)
             s.drive += "for i in $(seq " + std::to_string(scroll) +
-                       "); do xdotool click 5; sleep 0.15; done; sleep 1; shot " + scrolledShot + "\n";
+                       "); do after wheel 1 xdotool click 5; done; steps 30; shot " + scrolledShot + "\n";
         ASSERT_EQ(Play(s), 0);
         ASSERT_TRUE(std::filesystem::exists(shot)) << "no picture " << shot;
     }
@@ -269,11 +273,11 @@ TEST_F(OhmlingClassroomOnX, APressMovedAndReleasedInOneInstantActsWhereItWasMade
     s.drive = "press 50 380; press 620 80; press 15 45\n";
     auto cell = [](int col, int row) { return std::to_string(32 * col + 16) + " " + std::to_string(32 * row + 16); };
     for (const SSwipe& w : swipes)
-        s.drive += "xdotool mousemove --window $g " + cell(w.fromCol, w.fromRow) +
-                   " mousedown 1 mousemove --window $g " + cell(w.toCol, w.toRow) + " mouseup 1; sleep 0.6\n";
+        s.drive += "after pressed 1 xdotool mousemove --window $g " + cell(w.fromCol, w.fromRow) +
+                   " mousedown 1 mousemove --window $g " + cell(w.toCol, w.toRow) + " mouseup 1\n";
     // From the bulb button onto cell (15, 2), then an ordinary press on (15, 10).
-    s.drive += "xdotool mousemove --window $g 79 141 mousedown 1 mousemove --window $g " + cell(15, 2) +
-               " mouseup 1; sleep 0.6\npress " + cell(15, 10) + "\nsleep 0.5\n";
+    s.drive += "after pressed 1 xdotool mousemove --window $g 79 141 mousedown 1 mousemove --window $g " + cell(15, 2) +
+               " mouseup 1\npress " + cell(15, 10) + "\nsteps 15\n";
     ASSERT_EQ(Play(s), 0);
     ASSERT_EQ(s.dialogs.size(), 3u);
 
@@ -298,7 +302,7 @@ TEST_F(OhmlingClassroomOnX, TheNameOfferedAtStartIsNotAnotherPupilsProject)
         SSession s;
         s.answers = {{EAnswer::Ok, ""}, {EAnswer::Yes, ""}, {EAnswer::Ok, ""}};
         s.drive = "press 50 380; press 620 80; press 15 45; press " + std::to_string(32 * (3 + pupil) + 16) +
-                  " 80\nsleep 0.5\n";
+                  " 80\nsteps 15\n";
         ASSERT_EQ(Play(s), 0);
         ASSERT_EQ(s.dialogs.size(), 3u);
         offered.insert(s.dialogs[2]);
@@ -339,7 +343,7 @@ TEST_F(OhmlingClassroomOnX, ANewProjectUnderAnExistingNameAsksWhetherToContinueI
         SaveProject("Lampka");
         SSession s;
         s.answers = c.answers;
-        s.drive = "press 50 380; press 620 80; press 15 45; press 112 112\nsleep 0.5\n";
+        s.drive = "press 50 380; press 620 80; press 15 45; press 112 112\nsteps 15\n";
         ASSERT_EQ(Play(s), 0);
         ASSERT_EQ(s.dialogs.size(), c.answers.size());
         EXPECT_EQ(s.dialogs[3], question);
@@ -361,8 +365,8 @@ TEST_F(OhmlingClassroomOnX, ARefusedNameIsOfferedAgainAsTyped)
                  {EAnswer::Yes, ""},
                  {EAnswer::Type, "klasa#3/b"},
                  {EAnswer::Ok, ""},
-                 {EAnswer::Edit, "key End BackSpace BackSpace type b"}};
-    s.drive = "press 50 380; press 620 80; press 15 45; press 112 112\nsleep 0.5\n";
+                 {EAnswer::Edit, "key End BackSpace BackSpace type b", "klasa#3b"}};
+    s.drive = "press 50 380; press 620 80; press 15 45; press 112 112\nsteps 15\n";
     ASSERT_EQ(Play(s), 0);
     ASSERT_EQ(s.dialogs.size(), 5u);
     EXPECT_EQ(s.dialogs[3], "Nazwa projektu nie może zawierać znaku /. Wpisz inną nazwę.");

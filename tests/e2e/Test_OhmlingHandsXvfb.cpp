@@ -21,7 +21,6 @@ namespace
 {
 const std::string kBrowserShot = OhmlingShotPath("browser.png");
 
-const std::string kHelpers = std::string(kOhmlingPick) + kOhmlingPress + kOhmlingShot;
 
 // Window points of the cells pressed: (32 col + 16, 32 row + 16); window x
 // below 96 is the part panel and 608 on the tool column.
@@ -37,6 +36,7 @@ struct SSession
     std::string drive;  // what the driver does in the editor
     std::string closer;
     std::vector<std::string> dialogs;
+    bool typed = false;
     pid_t driver = -1;
 };
 
@@ -44,22 +44,19 @@ void OnShown(IDialogWindow& w, void* user)
 {
     auto* s = static_cast<SSession*>(user);
     s->dialogs.push_back(w.Text());
-    std::string start =
-        std::string(kHelpers) + "sleep 1.5; g=$(pick game)\n" + s->drive + "/usr/bin/python3 " + s->closer + " $g\n";
+    const std::string drive =
+        "g=$(await game) || exit 3\nsteps 2\n" + s->drive + "/usr/bin/python3 " + s->closer + " $g\n";
     if (w.HasButton(DIALOG_YES))
     {
         w.Press(s->named ? DIALOG_YES : DIALOG_NO);
         if (!s->named)
-            s->driver = Spawn(start);
+            s->driver = Spawn(kOhmlingDriver + drive);
         return;
     }
     if (s->named && s->dialogs.size() == 3)
     {
-        s->driver = Spawn(std::string(kHelpers) +
-                          "sleep 0.5; d=$(pick dialog)\n"
-                          "xdotool windowfocus --sync $d key ctrl+a BackSpace type --delay 80 Piec; "
-                          "xdotool key Return\n" +
-                          start);
+        s->typed = OhmlingType(w, "key ctrl+a BackSpace type --delay 80 Piec", "Piec");
+        s->driver = Spawn(kOhmlingDriver + "xdotool key Return\n" + drive);
         return;
     }
     w.Press(DIALOG_OK);
@@ -83,27 +80,29 @@ TEST_F(OhmlingHandsOnX, EachSourceMovedToAndPressedInOneCommandLandsOnThePressed
 {
     SSession s;
     // A first click on an empty spot (the window takes it), the add tool and
-    // the source; then for each cell: rest on the bulb button, and move and
-    // press in one command.
+    // the source; then for each cell: rest on the bulb button (until the
+    // game has seen the mouse there), and move and press in one command.
     s.drive = "press 50 380; press 620 80; press 15 109\n";
     for (const SCell& c : kCells)
-        s.drive +=
-            "xdotool mousemove --window $g 79 141; sleep 0.6\n"
-            "xdotool mousemove --window $g " +
-            std::to_string(32 * c.col + 16) + " " + std::to_string(32 * c.row + 16) +
-            " mousedown 1 sleep 0.5 mouseup 1; sleep 0.4\n";
-    s.drive += "sleep 0.5\n";
+        s.drive += "after at \"79 141\" xdotool mousemove --window $g 79 141\n"
+                   "after held 1 xdotool mousemove --window $g " +
+                   std::to_string(32 * c.col + 16) + " " + std::to_string(32 * c.row + 16) +
+                   " mousedown 1\n"
+                   "after held 0 xdotool mouseup 1\n";
+    s.drive += "steps 15\n";
     EXPECT_EQ(Play(s), 0);
     ASSERT_EQ(s.dialogs.size(), 3u);
+    EXPECT_TRUE(s.typed) << "the name never showed in the prompt";
 
-    // The one project file (named as typed, unless a busy display dropped
-    // a key) holds the five cells and nothing else.
+    // The one project file, named as typed, holds the five cells and
+    // nothing else.
     std::vector<std::filesystem::path> files;
     if (std::filesystem::exists(Projects()))
         for (const auto& entry : std::filesystem::directory_iterator(Projects()))
             if (entry.path().extension() == ".ohl")
                 files.push_back(entry.path());
     ASSERT_EQ(files.size(), 1u) << "project files in " << Projects();
+    EXPECT_EQ(files[0].stem(), "Piec");
     const std::string text = ReadFile(files[0].string());
     for (const SCell& c : kCells)
     {
@@ -131,7 +130,7 @@ TEST_F(OhmlingHandsOnX, TheBrowsersSelectedAndHoveredRowsShowTheirNamesAndLongNa
     // 0 and rest on row 1.
     s.drive = std::string(
                   "press 50 380; press 20 214\n"
-                  "xdotool mousemove --window $g 20 229; sleep 1.2; shot ") +
+                  "after at \"20 229\" xdotool mousemove --window $g 20 229; steps 36; shot ") +
               kBrowserShot + "\n";
     EXPECT_EQ(Play(s), 0);
     ASSERT_EQ(s.dialogs.size(), 2u);

@@ -19,12 +19,16 @@ namespace
 struct SQuickSession
 {
     int dialogs = 0;
+    bool typed = false;
     pid_t driver = -1;
     std::string closer;
 };
 
-const std::string kHelpers = std::string(kOhmlingPick) + kOhmlingPress + R"SH(# Pressed and released at once.
-tap() { xdotool mousemove --window $g $1 $2; sleep 0.4; xdotool click 1; sleep 0.6; }
+// Pressed and released at once: the game sees the press (in the step that
+// saw the release too, or the one before).
+const std::string kHelpers = kOhmlingDriver + R"SH(tap() {
+  after pressed 1 xdotool mousemove --window $g $1 $2 click 1
+}
 )SH";
 
 // The add tool, the wire in the part panel, then three taps on grid cells
@@ -34,7 +38,8 @@ press 50 380
 press 620 80
 press 15 45
 tap 208 208; tap 272 208; tap 336 208
-xdotool mousemove --window $g 50 330; sleep 1
+after at "50 330" xdotool mousemove --window $g 50 330
+steps 30
 )SH";
 
 void OnShown(IDialogWindow& w, void* user)
@@ -49,11 +54,9 @@ void OnShown(IDialogWindow& w, void* user)
     if (s->dialogs == 3)
     {
         // The project's name is typed; then the taps, and the window closes.
-        s->driver = Spawn(std::string(kHelpers) +
-                          "sleep 0.5; d=$(pick dialog)\n"
-                          "xdotool windowfocus --sync $d key ctrl+a BackSpace type --delay 80 'Stuki'; "
-                          "xdotool key Return; sleep 2\ng=$(pick game)\n" +
-                          kTaps + "/usr/bin/python3 " + s->closer + " $g\n");
+        s->typed = OhmlingType(w, "key ctrl+a BackSpace type --delay 80 'Stuki'", "Stuki");
+        s->driver = Spawn(kHelpers + "xdotool key Return\ng=$(await game) || exit 3\nsteps 2\n" + kTaps +
+                          "/usr/bin/python3 " + s->closer + " $g\n");
         return;
     }
     w.Press(DIALOG_OK);
@@ -70,6 +73,7 @@ TEST_F(OhmlingQuickClicksOnX, EachQuickClickPlacesAWire)
     SQuickSession s;
     int status = PlayOhmling(s, OnShown);
     EXPECT_EQ(status, 0);
+    EXPECT_TRUE(s.typed) << "the name never showed in the prompt";
 
     const std::vector<std::string> projects = OhmlingProjectFiles(home);
     ASSERT_EQ(projects.size(), 1u) << "project files under " << home.Path();

@@ -34,15 +34,18 @@ struct SSession
 {
     int run = 1;  // 1: build the circuit; 2: reopen it
     std::vector<SDialog> dialogs;
+    bool typed = false;
     pid_t driver = -1;
     std::string closer;
 };
 
-const std::string kHelpers = std::string(kOhmlingPick) + kOhmlingPress + R"SH(away() { xdotool mousemove --window $g 50 330; sleep 0.5; }
-)SH" + kOhmlingShot;
+// The mouse off the circuit, where the game has seen it.
+const std::string kHelpers = kOhmlingDriver + R"SH(away() { after at "50 330" xdotool mousemove --window $g 50 330; }
+)SH";
 
 // Window points: the tool column (x 620), the part panel (x < 96) and the
-// grid cells of the editing area, (32 col + 16, 32 row + 16).
+// grid cells of the editing area, (32 col + 16, 32 row + 16). The pictures
+// wait in steps of the game (30 a second), the time it has to draw.
 const char kBuild[] = R"SH(
 press 50 380                                    # a first click on an empty spot: the window takes it
 press 620 80                                    # add
@@ -54,8 +57,8 @@ press 620 48                                    # rotate: the wires carry curren
 press 208 208; press 272 208; press 336 208
 press 620 16                                    # run
 press 240 208                                   # close the switch
-away; sleep 2; shot SHOTSlit.png
-press 620 16; away; sleep 1                     # stop
+away; steps 60; shot SHOTSlit.png
+press 620 16; away; steps 30                    # stop
 shot SHOTSstopped.png
 )SH";
 
@@ -63,8 +66,10 @@ shot SHOTSstopped.png
 const char kReopen[] = R"SH(
 press 50 380
 press 20 200
-xdotool windowfocus --sync $g; sleep 0.3; xdotool keydown Return; sleep 0.7; xdotool keyup Return; sleep 0.5
-away; sleep 1.5; shot SHOTSreopened.png
+xdotool windowfocus --sync $g; steps 2
+after enter 1 xdotool keydown Return
+after enter 0 xdotool keyup Return
+away; steps 45; shot SHOTSreopened.png
 )SH";
 
 std::string Replace(std::string text, const std::string& what, const std::string& with)
@@ -84,17 +89,15 @@ void OnShown(IDialogWindow& w, void* user)
         // A new project in the first run; none in the second.
         w.Press(s->run == 1 ? DIALOG_YES : DIALOG_NO);
         if (s->run == 2)
-            s->driver = Spawn(kHelpers + "sleep 1.5; g=$(pick game)\n" +
-                              Replace(kReopen, "SHOTS", kShots) + "/usr/bin/python3 " + s->closer + " $g\n");
+            s->driver = Spawn(kHelpers + "g=$(await game) || exit 3\nsteps 2\n" + Replace(kReopen, "SHOTS", kShots) +
+                              "/usr/bin/python3 " + s->closer + " $g\n");
         return;
     }
     if (s->run == 1 && s->dialogs.size() == 3)
     {
-        s->driver = Spawn(kHelpers +
-                          "sleep 0.5; d=$(pick dialog)\n"
-                          "xdotool windowfocus --sync $d key ctrl+a BackSpace type --delay 80 '" + kName +
-                          "'; xdotool key Return; sleep 2\ng=$(pick game)\n" + Replace(kBuild, "SHOTS", kShots) +
-                          "/usr/bin/python3 " + s->closer + " $g\n");
+        s->typed = OhmlingType(w, std::string("key ctrl+a BackSpace type --delay 80 '") + kName + "'", kName);
+        s->driver = Spawn(kHelpers + "xdotool key Return\ng=$(await game) || exit 3\nsteps 2\n" +
+                          Replace(kBuild, "SHOTS", kShots) + "/usr/bin/python3 " + s->closer + " $g\n");
         return;
     }
     w.Press(DIALOG_OK);
@@ -139,15 +142,16 @@ TEST_F(OhmlingSessionOnX, BuildRunStopCloseAndReopenFromTheBrowser)
         std::filesystem::remove(kShots + shot);
 
     SSession s;
-    int first = PlayOhmling(s, OnShown, 150);
+    int first = PlayOhmling(s, OnShown);
     EXPECT_EQ(first, 0);
     ASSERT_EQ(s.dialogs.size(), 3u);
+    EXPECT_TRUE(s.typed) << "the name never showed in the prompt";
 
-    // The one project file, in the folder Obwody of the save area (named as
-    // typed, unless a busy display dropped a key).
+    // The one project file, in the folder Obwody of the save area, named as typed.
     const std::vector<std::string> projects = OhmlingProjectFiles(home);
     ASSERT_EQ(projects.size(), 1u) << "project files under " << home.Path();
     const std::string project = projects[0];
+    EXPECT_EQ(std::filesystem::path(project).stem(), kName);
     const std::string text = ReadFile(project);
     const char* sections[][2] = {{"obj5_6", "o_Zrodlo"}, {"obj6_6", "o_PPrawo"},   {"obj7_6", "o_Wylacznik"},
                                  {"obj8_6", "o_PPrawo"}, {"obj9_6", "o_Zarowka"}, {"obj10_6", "o_PPrawo"}};
@@ -158,7 +162,7 @@ TEST_F(OhmlingSessionOnX, BuildRunStopCloseAndReopenFromTheBrowser)
     s.run = 2;
     s.dialogs.clear();
     s.driver = -1;
-    int second = PlayOhmling(s, OnShown, 150);
+    int second = PlayOhmling(s, OnShown);
     EXPECT_EQ(second, 0);
     ASSERT_EQ(s.dialogs.size(), 2u);
     EXPECT_EQ(s.dialogs[1].text, "Rozpocząć nowy projekt?");

@@ -32,13 +32,10 @@ struct SDialog
 struct SSeen
 {
     std::vector<SDialog> dialogs;
+    bool typed = false;
     pid_t driver = -1;
     std::string closer;
 };
-
-const std::string kFindGame = std::string(kOhmlingPick) + R"SH(game() { pick game; }
-press() { xdotool mousemove --window $1 $2 $3; sleep 0.3; xdotool mousedown 1; sleep 0.7; xdotool mouseup 1; sleep 0.5; }
-)SH";
 
 // Answers each dialog as a person would; after the name, drives the editor.
 void OnShown(IDialogWindow& w, void* user)
@@ -61,18 +58,16 @@ void OnShown(IDialogWindow& w, void* user)
         return;
     }
     // The name prompt: type the name, then in the editor click an empty spot
-    // (the window takes the first click), press Add (tool
-    // column), the wire button (part panel) and the grid cell under (300, 200)
-    // of the window, take a picture and close the window.
-    std::string script = kFindGame +
-                         "sleep 0.5; d=$(pick dialog)\n"
-                         "xdotool windowfocus --sync $d key ctrl+a BackSpace type --delay 40 '" + kName +
-                         "'; xdotool key Return; sleep 2\n"
-                         "g=$(game)\n"
-                         "press $g 50 380; press $g 620 80; press $g 15 45; press $g 300 200; sleep 1\n"
-                         "eval \"$(xdotool getwindowgeometry --shell $g)\"\n"
-                         "/usr/bin/python3 -c \"from PIL import ImageGrab; ImageGrab.grab(xdisplay='$DISPLAY')"
-                         ".crop(($X, $Y, $X + 640, $Y + 480)).save('" + kShot + "')\" || true\n"
+    // (the window takes the first click), press Add (tool column), the wire
+    // button (part panel) and the grid cell under (300, 200) of the window,
+    // take a picture and close the window.
+    seen->typed = OhmlingType(w, std::string("key ctrl+a BackSpace type --delay 40 '") + kName + "'", kName);
+    std::string script = kOhmlingDriver +
+                         "xdotool key Return\n"
+                         "g=$(await game) || exit 3\n"
+                         "steps 2\n"
+                         "press 50 380; press 620 80; press 15 45; press 300 200; steps 30\n"
+                         "shot '" + kShot + "' || true\n"
                          "/usr/bin/python3 " + seen->closer + " $g\n";
     seen->driver = Spawn(script);
 }
@@ -98,16 +93,14 @@ TEST_F(OhmlingOnX, DialogsThenAPartPlacedOnTheGridIsSavedInTheProject)
     EXPECT_EQ(seen.dialogs[1].text, "Rozpocząć nowy projekt?");
     EXPECT_TRUE(seen.dialogs[1].yes && seen.dialogs[1].no);
     EXPECT_EQ(seen.dialogs[2].text.rfind("projekt", 0), 0u) << "the proposed name: " << seen.dialogs[2].text;
+    EXPECT_TRUE(seen.typed) << "the name never showed in the prompt";
 
     // Window (300, 200) is room (972, 232): the cell (9, 6). The file lies
-    // in the folder Obwody of the game's save area, named as typed (a busy
-    // display may drop a key of the name, so any one project file will do).
-    std::string project;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(home.Path()))
-        if (entry.path().extension() == ".ohl" && (project.empty() || entry.path().stem() == kName))
-            project = entry.path().string();
-    ASSERT_FALSE(project.empty()) << "no project file under " << home.Path();
-    EXPECT_EQ(std::filesystem::path(project).parent_path().filename(), "Obwody");
+    // in the folder Obwody of the game's save area, named as typed.
+    const std::vector<std::string> projects = OhmlingProjectFiles(home);
+    ASSERT_EQ(projects.size(), 1u) << "project files under " << home.Path();
+    const std::string project = projects[0];
+    EXPECT_EQ(std::filesystem::path(project).stem(), kName);
     const std::string text = ReadFile(project);
     EXPECT_NE(text.find("[obj9_6]\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("nazwa=o_PGora\r\n"), std::string::npos) << text;
