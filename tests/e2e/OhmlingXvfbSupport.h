@@ -153,17 +153,23 @@ inline bool OhmlingType(IDialogWindow& w, const std::string& keys, const std::st
 }
 
 // Runs the packed game in this process, each step's input recorded for the
-// driver's waits, and stops the driver the dialog hook started. Should a
-// dialog never come, the windows are closed after the watchdog's seconds so
-// that the test fails instead of waiting.
+// driver's waits, and stops the driver the dialog hook started. Should the
+// game stop stepping (a dialog that never comes, a driver gone), the windows
+// are closed once no step has come for the watchdog's seconds, so that the
+// test fails instead of waiting; a slow game that steps is never cut short.
 inline int RunOhmling(const pid_t& driver, int watchdogSeconds)
 {
-    pid_t dog = Spawn("sleep " + std::to_string(watchdogSeconds) +
-                      "; for w in $(xdotool search --name '^Ohmling$'); do /usr/bin/python3 " + OhmlingWindowCloser() +
+    const std::string record = std::string(std::getenv("HOME")) + "/steps.rec";
+    pid_t dog = Spawn("n=0; was=-1\n"
+                      "while [ $n -lt " + std::to_string(watchdogSeconds * 10) + " ]; do\n"
+                      "  s=$(stat -c %s '" + record + "' 2>/dev/null) || s=0\n"
+                      "  if [ $s = $was ]; then n=$((n + 1)); else was=$s; n=0; fi\n"
+                      "  sleep 0.1\n"
+                      "done\n"
+                      "for w in $(xdotool search --name '^Ohmling$'); do /usr/bin/python3 " + OhmlingWindowCloser() +
                       " $w; done");
     Ohmling_Register();
-    std::vector<std::string> args = {"ohmling", "-game", OhmlingPacked(), "-noaudio", "-record",
-                                     std::string(std::getenv("HOME")) + "/steps.rec"};
+    std::vector<std::string> args = {"ohmling", "-game", OhmlingPacked(), "-noaudio", "-record", record};
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
@@ -177,7 +183,7 @@ inline int RunOhmling(const pid_t& driver, int watchdogSeconds)
 // Runs the game with the dialog hook that answers its dialogs and starts the
 // session's driver (a struct with closer and driver).
 template <typename TSession>
-int PlayOhmling(TSession& s, void (*onShown)(IDialogWindow&, void*), int watchdogSeconds = 300)
+int PlayOhmling(TSession& s, void (*onShown)(IDialogWindow&, void*), int watchdogSeconds = 120)
 {
     s.closer = OhmlingWindowCloser();
     Dialog_SetShownHook(onShown, &s);
