@@ -66,11 +66,8 @@ SVariableNode* CVariableList::FindIndexed(int32_t id) const
     const uint32_t mask = (1u << m_IndexBits) - 1;
     for (uint32_t s = Slot(id, m_IndexBits);; s = (s + 1) & mask)
     {
-        int32_t e = m_Index[s];
-        if (e == 0)
-            return nullptr;
-        SVariableNode* n = At(e - 1);
-        if (n->id == id)
+        SVariableNode* n = m_Index[s];
+        if (n == nullptr || n->id == id)
             return n;
     }
 }
@@ -78,10 +75,11 @@ SVariableNode* CVariableList::FindIndexed(int32_t id) const
 void CVariableList::Index(int32_t seq)
 {
     const uint32_t mask = (1u << m_IndexBits) - 1;
-    uint32_t s = Slot(At(seq)->id, m_IndexBits);
-    while (m_Index[s] != 0)
+    SVariableNode* n = At(seq);
+    uint32_t s = Slot(n->id, m_IndexBits);
+    while (m_Index[s] != nullptr)
         s = (s + 1) & mask;
-    m_Index[s] = seq + 1;
+    m_Index[s] = n;
 }
 
 void CVariableList::Reindex(int32_t bits)
@@ -89,11 +87,11 @@ void CVariableList::Reindex(int32_t bits)
     if (bits != m_IndexBits)
     {
         MEM_FREE(m_Index);
-        m_Index = static_cast<int32_t*>(MEM_ALLOC(sizeof(int32_t) << bits));
+        m_Index = static_cast<SVariableNode**>(MEM_ALLOC(sizeof(SVariableNode*) << bits));
         m_IndexBits = bits;
     }
-    std::memset(m_Index, 0, sizeof(int32_t) << bits);
-    for (int32_t i = 0; i < m_Count; ++i)
+    std::memset(m_Index, 0, sizeof(SVariableNode*) << bits);
+    for (int32_t i = INLINE_NODES; i < m_Count; ++i)
         Index(i);
 }
 
@@ -129,12 +127,11 @@ SVariableNode* CVariableList::Add(int32_t id)
     ++m_Count;
     if (m_Count > INLINE_NODES)
     {
-        // Half full at most; the first time past the inside ones, all of
-        // them go in.
+        // Half full at most.
         int32_t bits = m_IndexBits < kFirstIndexBits ? kFirstIndexBits : m_IndexBits;
-        while ((static_cast<int64_t>(m_Count) << 1) > (int64_t{1} << bits))
+        while ((static_cast<int64_t>(m_Count - INLINE_NODES) << 1) > (int64_t{1} << bits))
             ++bits;
-        if (bits != m_IndexBits || m_Count == INLINE_NODES + 1)
+        if (bits != m_IndexBits)
             Reindex(bits);
         else
             Index(seq);
@@ -188,7 +185,7 @@ void CVariableList::Clear()
     }
     m_Count = 0;
     if (m_Index)
-        std::memset(m_Index, 0, sizeof(int32_t) << m_IndexBits);
+        std::memset(m_Index, 0, sizeof(SVariableNode*) << m_IndexBits);
 }
 
 void CVariableList::Copy(const CVariableList* other)

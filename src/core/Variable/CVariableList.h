@@ -4,8 +4,9 @@
 // The variables lie in the order made: the first few inside the list itself
 // (an instance's own variables are found in the lines of the list, with no
 // node elsewhere to fetch), the rest in blocks that never move, so a node
-// stays where it is until the list is cleared. Past the first few, an index
-// (open addressing on the id) finds them; the bucket order is picked out of
+// stays where it is until the list is cleared. Those in blocks are found
+// through an index (open addressing on the id, each entry the node); the
+// bucket order is picked out of
 // the order made when a save, copy or dump walks it (FirstIn, NextIn).
 #pragma once
 #include <cstddef>
@@ -28,7 +29,7 @@ public:
     // The buckets of the list's order.
     static constexpr int32_t BUCKET_COUNT = 64;
     // Variables kept inside the list; more are found through the index.
-    static constexpr int32_t INLINE_NODES = 4;
+    static constexpr int32_t INLINE_NODES = 8;
 
     CVariableList();
     ~CVariableList();
@@ -47,14 +48,11 @@ public:
     void SetVar(int32_t id, int32_t index, SValue* value);
     SVariableNode* Find(int32_t id) const
     {
-        if (m_Count <= INLINE_NODES) [[likely]]
-        {
-            for (int32_t i = 0; i < m_Count; ++i)
-                if (m_Inline[i].id == id)
-                    return const_cast<SVariableNode*>(&m_Inline[i]);
-            return nullptr;
-        }
-        return FindIndexed(id);
+        const int32_t inside = m_Count < INLINE_NODES ? m_Count : INLINE_NODES;
+        for (int32_t i = 0; i < inside; ++i)
+            if (m_Inline[i].id == id)
+                return const_cast<SVariableNode*>(&m_Inline[i]);
+        return m_Count > INLINE_NODES ? FindIndexed(id) : nullptr;
     }
     // Find with a hint: the place the variable stood at the last time
     // (any number; a wrong one only costs the plain lookup). The hint is
@@ -110,7 +108,7 @@ private:
 
     int32_t m_Count;
     int32_t m_IndexBits;     // the index has 1 << bits entries; 0: none yet
-    int32_t* m_Index;        // place + 1 of the variable, 0 for a free entry
+    SVariableNode** m_Index;   // the variables in blocks; null for a free entry
     SVariableNode** m_Blocks;  // block k holds INLINE_NODES << k variables; null until needed
     SVariableNode m_Inline[INLINE_NODES];
 };

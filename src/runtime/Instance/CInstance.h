@@ -16,7 +16,7 @@ struct SLinkedListNode;
 
 constexpr int32_t INSTANCE_ALARM_COUNT = 12;
 // Bytes of the variable list an instance keeps inside itself.
-constexpr size_t INSTANCE_VARIABLE_STORE = 152;
+constexpr size_t INSTANCE_VARIABLE_STORE = 280;
 constexpr int32_t INSTANCE_ID_BASE = 100000;  // instance ids are above 99999
 
 // Instances marked for deletion, counted as the flag changes, so the removal
