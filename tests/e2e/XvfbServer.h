@@ -50,7 +50,10 @@ public:
         close(fds[1]);
         std::string number;
         pollfd p{fds[0], POLLIN, 0};
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        // Only a bound: the server says its number as soon as it listens. A
+        // starved machine can take long, and a server given up on skips
+        // every test on X.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (std::chrono::steady_clock::now() < deadline && number.find('\n') == std::string::npos)
         {
             if (poll(&p, 1, 200) > 0)
