@@ -586,6 +586,29 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var a; a = -2.7; return a | 0", "-2"},
         {"var a, i; a[2] = 9; i = 2.9; return a[i]", "9"},
         {"var a; a = 3; return (a > 2) * 5", "5"},
+        // bitwise ops and shifts of integers, the right side on the stack, a
+        // real made whole, a local or a constant; pushed or stored to a local
+        {"var h; h = 123456789; h = h ^ (h << 13); h = h ^ (h >> 17); return h", "2130268777"},
+        {"var v, c; v = 1000; c = 0; while (v != 0) { v = v & (v - 1); c += 1 } return c", "6"},
+        {"var v; v = -7.9; v = v & (v - 0.5); return v", "-8"},
+        {"var a, b; a = 12; b = 10.7; return dec_show(a & b, a | b, a ^ b, a << b, a >> (b - 9))", "\"8,14,6,12288,6\""},
+        {"var a, b; a = 12; b = 10; a = a & b; b = b | 1; return dec_show(a, b)", "\"8,11\""},
+        {"var f, c; f = 0; c = 35; f = f | (1 << (c & 15)); return f", "8"},
+        {"var f, c; f = 3; c = 33; f = f | (1 << c); return f", "3"},
+        {"var a; a = -1; a = a >> 40; return a", "-1"},
+        {"var a; a = 1; a = a << 31; return a", "-2147483648"},
+        {"var a, s; a = 6; s = \"t\"; s = a & 3; return s", "2"},
+        {"var a; a[0] = 5; a[1] = a[0] & 4; return a[1]", "4"},
+        // a switch's cases of numbers in a row: the first match, reals near a
+        // case, none matching, the value's type
+        {"var k, r; r = 0; for (k = -1; k < 7; k += 1) switch (k) { case 0: r += 1; case 1: r += 2; break; case 5: r += 4; break; case 5: r += 8; break; default: r += 100 } return r", "509"},
+        {"var k, r; k = 2.000001; r = 0; switch (k) { case 1: r = 1; break; case 2: r = 2; break; case 3: r = 3 } return r", "2"},
+        {"var k, r; k = 2.5; r = 0; switch (k) { case 1: r = 1; break; case 2: r = 2; break; case 3: r = 3 } return r", "0"},
+        {"var a, b; a = 7; b = \"x\"; a = a & b; return a", "0"},
+        {"var a, v; a = 7; v = \"3\"; a = a & (v + \"y\"); return a", "3"},
+        {"var a; a = \"x\"; a = a << 2; return a", "0"},
+        {"var r; r = 0; switch (3 & 7) { case 1: r = 1; break; case 3: r = 3; break; case 7: r = 7 } return r", "3"},
+        {"var k, r; r = 0; k = 1; switch (k) { case 1: switch (k + 1) { case 1: r = 1; break; case 2: r = 2 } break; case 2: r = 5 } return r", "2"},
     };
     ExpectSameBothWays(cases, std::size(cases), &DecodedTest::Run);
     // Texts moved into locals are neither lost nor kept twice.
@@ -721,6 +744,13 @@ TEST_F(DecodedTest, ErrorsInFusedFormsMatchTheGeneralPath)
         "var a, b; a = 5; b = 0; return a div b",
         "var a, b; a = 5; b = 0.5; return a div b",
         "var a; a[0] = 1; return -a",
+        "var k; k = \"2\"; switch (k) { case 1: break; case 2: break }",
+        "var a, b; a = 1; b[0] = 2; a = a | b",
+        "var a, v; a = 1; a = a ^ (v - 1)",
+        "var a, b; a[0] = 1; b = 2; b = b >> a",
+        "var k; k = \"x\"; switch (k + 1) { case 1: break; case 2: break }",
+        "var k, r; r = 0; switch (k) { case 1: r = 1; break; case 2: r = 2 }",
+        "var k; k[0] = 1; switch (k) { case 1: break; case 2: break }",
     };
     for (const char* text : cases)
     {
@@ -976,6 +1006,7 @@ TEST_F(DecodedTest, EveryBranchCountsAndThePumpRunsAtTheSameOne)
         "var i, j, n, s; n = 120; s = 0; for (i = 0; i < n; i += 1) for (j = 0; j < n - 1 - i; j += 1) s += 1; return s",
         "var i, k; i = 0; k = 3; do { i += k } until (i >= 20000) return i",
         "var i, n; n = 0; i = 0; repeat (6000) { if (i == n) n += 2; i += 1 } return n",
+        "var i, r; r = 0; for (i = 0; i < 3000; i += 1) switch (i mod 7) { case 0: r += 1; break; case 1: case 2: r += 2; break; case 3: r += 3; break; case 4: r += 4; break; case 5: r += 5 } return r",
     };
     VM_Host().pumpMessages = CountPump;
     VM_Host().pauseLoop = RecordStop;

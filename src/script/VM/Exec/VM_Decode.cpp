@@ -617,6 +617,38 @@ void FuseThreeLocalsStore(SVMOp* ops, int32_t i, int32_t pushWords, uint8_t popK
     op.words = static_cast<uint8_t>(op.words + push.words + outer.words + store.words);
 }
 
+// A bitwise op or a shift of two .i, as VMOP_INT_OP takes them.
+bool IsIntOp(const SVMOp& op)
+{
+    uint32_t opcode = static_cast<uint32_t>(op.a);
+    return op.kind == VMOP_VALUE_ARITH && op.b == kInt && op.c == kInt &&
+           (opcode == VM_AND || opcode == VM_OR || opcode == VM_XOR || opcode == VM_SHL || opcode == VM_SHR);
+}
+
+// The op at i, its right operand from `right` (a: a local's slot or a
+// constant), and the int op at `at` (see IsIntOp) after it as one
+// VMOP_INT_OP, with the store of its result to a local when one follows.
+void MakeIntOp(SVMOp* ops, int32_t i, int32_t at, uint16_t right, int32_t a)
+{
+    const SVMOp& value = ops[at];
+    const SVMOp& store = ops[at + value.words];
+    uint16_t extra = static_cast<uint16_t>(value.a | (right << 8));
+    int32_t words = at - i + value.words;
+    int32_t target = 0;
+    if (store.kind == VMOP_POP_LOCAL && store.b == kInt)
+    {
+        extra |= VM_INT_STORE;
+        target = store.a;
+        words += store.words;
+    }
+    SVMOp& op = ops[i];
+    op.kind = VMOP_INT_OP;
+    op.a = a;
+    op.c = target;
+    op.extra = extra;
+    op.words = static_cast<uint8_t>(words);
+}
+
 void Fuse(SVMOp* ops, int32_t i, int32_t end)
 {
     SVMOp& op = ops[i];
@@ -668,6 +700,12 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
             }
             return;
         }
+    }
+    if (local && second.kind == VMOP_CONV && second.b == kValue && second.c == kInt &&
+        IsIntOp(ops[i + op.words + second.words]))
+    {
+        MakeIntOp(ops, i, i + op.words + second.words, VM_INT_RIGHT_LOCAL, op.a);
+        return;
     }
     if (local && second.kind == VMOP_CONV && second.b == kValue && second.c == kInt)
     {
@@ -1123,6 +1161,21 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
         op.words = static_cast<uint8_t>(op.words + second.words);
         return;
     }
+    if (op.kind == VMOP_PUSH_INT && IsIntOp(second))
+    {
+        MakeIntOp(ops, i, i + op.words, VM_INT_RIGHT_CONSTANT, op.a);
+        return;
+    }
+    if (op.kind == VMOP_CONV && op.b == kValue && op.c == kInt && IsIntOp(second))
+    {
+        MakeIntOp(ops, i, i + op.words, VM_INT_RIGHT_VALUE, 0);
+        return;
+    }
+    if (IsIntOp(op) && second.kind == VMOP_POP_LOCAL && second.b == kInt)
+    {
+        MakeIntOp(ops, i, i, VM_INT_RIGHT_STACK, 0);
+        return;
+    }
     if (op.kind == VMOP_PUSH_INT && IsArith(second) && second.kind != VMOP_DIV && second.b == kInt &&
         second.c == kValue && (second.kind != VMOP_MOD || op.a != 0) && IsPopLocalValue(ops[i + op.words + 1]))
     {
@@ -1414,6 +1467,19 @@ SVMDecoded* VM_Decode(VMBuffer* code)
         at += 4 * words;
     }
     Specialize(ops, count);
+    // A switch's cases in a row, each tested by the op of the first left.
+    for (int32_t i = count - 2; i >= 0; --i)
+    {
+        SVMOp& op = ops[i];
+        if (op.kind != VMOP_CASE_K)
+            continue;
+        const SVMOp& next = ops[i + op.words];
+        if ((next.kind == VMOP_CASE_K || next.kind == VMOP_SWITCH_K) && next.b == op.b)
+        {
+            op.kind = VMOP_SWITCH_K;
+            op.extra = static_cast<uint16_t>(next.kind == VMOP_SWITCH_K ? std::min(next.extra + 1, 0xFFFF) : 2);
+        }
+    }
     for (int32_t i = 0; i < count; ++i)
         ++g_VMKindsMade[ops[i].kind];
     decoded->epoch = g_VMDecodeEpoch;

@@ -2326,6 +2326,86 @@ localCallBuiltin:
     VM_NEXT();
 }
 
+    // The left .i and the right operand from its source; the result
+    // pushed in the left's place or stored to a local, as the ops it stands
+    // for leave them. Anything else runs its first instruction the general
+    // way, and the rest from their own ops.
+intOp:
+{
+    const uint32_t right = VM_INT_RIGHT(ip->extra);
+    const int32_t taken = right == VM_INT_RIGHT_STACK || right == VM_INT_RIGHT_VALUE ? 2 : 1;
+    if (sp - base < taken || slots[sp - taken].type != VM_TYPE_INT)
+        goto general;
+    int32_t y;
+    switch (right)
+    {
+    case VM_INT_RIGHT_STACK:
+        if (slots[sp - 1].type != VM_TYPE_INT)
+            goto general;
+        y = slots[sp - 1].i;
+        break;
+    case VM_INT_RIGHT_VALUE:
+        if (slots[sp - 1].type != VM_TYPE_VALUE || !SValue_IsReal(&slots[sp - 1].v))
+            goto general;
+        y = Real_ToInt32(slots[sp - 1].v.real);
+        break;
+    case VM_INT_RIGHT_LOCAL:
+    {
+        double value;
+        VM_READ_LOCAL(value);
+        y = Real_ToInt32(value);
+        break;
+    }
+    default: y = ip->a; break;
+    }
+    const int32_t result = VM_IntegerOp(ip->extra & 0xFF, slots[sp - taken].i, y);
+    if (ip->extra & VM_INT_STORE)
+    {
+        if (locals == nullptr)
+            locals = RunLocals(run);
+        SVMLocal* target = NumberTarget(locals, ip->c);
+        if (target == nullptr)
+            goto general;
+        target->value = SValue_MakeReal(result);
+        sp -= taken;
+    }
+    else
+    {
+        slots[sp - taken].i = result;
+        sp -= taken - 1;
+    }
+    g_ArrayIndexError.failed = 0;
+    ip += ip->words;
+    VM_NEXT();
+}
+
+    // The chain's cases in order, as each VMOP_CASE_K would test them; a
+    // pump due inside the chain, or a value the cases do not take, leaves
+    // the first case to its own op.
+switchK:
+{
+    if (sp - base < 1)
+        goto caseK;
+    const SVMSlot* value = &slots[sp - 1];
+    double h;
+    if (value->type != static_cast<uint32_t>(ip->b) || !DifferenceK(value, ip->a, &h))
+        goto caseK;
+    const uint32_t count = ip->extra;
+    uint32_t tested = 1;
+    const SVMOp* at = ip;
+    while (!Compare(VM_SEQ, h) && tested < count)
+    {
+        at += at->words;
+        DifferenceK(value, at->a, &h);
+        ++tested;
+    }
+    if (g_Host.pumpMessages && (g_VMBranchCount & 0xFFF) + tested > 0xFFF)
+        goto caseK;
+    g_VMBranchCount += tested;
+    ip = Compare(VM_SEQ, h) ? ops + at->c : at + at->words;
+    VM_NEXT();
+}
+
 general:
 {
     run->eachQuick = false;

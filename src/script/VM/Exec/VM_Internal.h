@@ -226,6 +226,14 @@ constexpr uint16_t VM_ELEMENT_TWO = 1 << 4;
 #define VM_STEP_TEST_TAKEN(extra) (((extra) >> 11) & 1)
 // In the extra of VMOP_LOCAL_BITK: the operand was made .i first.
 constexpr uint16_t VM_BITK_INT = 1 << 8;
+// In the extra of VMOP_INT_OP: where the right operand comes from, and
+// whether the result is stored to a local (c) instead of pushed.
+constexpr uint16_t VM_INT_RIGHT_STACK = 0;      // the .i on top
+constexpr uint16_t VM_INT_RIGHT_VALUE = 1;      // the .v on top, made .i (its conv)
+constexpr uint16_t VM_INT_RIGHT_LOCAL = 2;      // local a, made .i
+constexpr uint16_t VM_INT_RIGHT_CONSTANT = 3;   // the integer constant a
+#define VM_INT_RIGHT(extra) (((extra) >> 8) & 3)
+constexpr uint16_t VM_INT_STORE = 1 << 10;
 // In the extra of the fused ops on self's own variables.
 constexpr uint16_t VM_SELF_UNQUALIFIED = 1 << 12;
 constexpr uint16_t VM_SELF_UNQUALIFIED_C = 1 << 13;

@@ -304,4 +304,13 @@
     X(CMP_TEXT, general, 0, 0) /* a: opcode */                               \
     X(LOCAL_TEXT_CMP, localTextCmp, 0, 0)                                    \
     X(TEXT_CMP, textCmp, 0, 0)                                               \
+    /* A bitwise op or a shift of the .i below and a right operand of any    \
+       source (VM_INT_RIGHT_* of extra: the .i on top, the .v on top made    \
+       .i, a local made .i, a constant in a), pushed or stored to local c    \
+       (VM_INT_STORE); extra: opcode | source << 8. */                       \
+    X(INT_OP, intOp, 0, 0)                                                   \
+    /* A switch's cases of integer constants in a row (VMOP_CASE_K each,     \
+       extra of them from this one on) tested in one op, the branches        \
+       counted as the chain counts them. */                                  \
+    X(SWITCH_K, switchK, 0, 0)                                               \
     /* end of the list */
