@@ -599,6 +599,14 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var a; a = 1; a = a << 31; return a", "-2147483648"},
         {"var a, s; a = 6; s = \"t\"; s = a & 3; return s", "2"},
         {"var a; a[0] = 5; a[1] = a[0] & 4; return a[1]", "4"},
+        // elements of a local array on the right of + - * (one index or a
+        // row and column, indices of locals and constants), and constants
+        // stored to locals over numbers, texts and arrays
+        {"var a, i, j, n; for (i = 0; i < 3; i += 1) for (j = 0; j < 3; j += 1) a[i, j] = i * 3 + j + 0.5; i = 1; j = 1; n = a[i - 1, j] + a[i, j - 1] - a[i + 1, j + 1] * a[i, j]; return n", "-33.25"},
+        {"var a, i, n; a[0] = 2; a[1] = 3; i = 1; n = 10; n = n * a[i] - a[i - 1] + a[0]; return n", "30"},
+        {"var a, i, n; a[0] = \"t\"; i = 0; n = \"s\" + a[i]; return n", "\"st\""},
+        {"var s, n; s = \"x\"; s = 3; n = 4; n = -2; return dec_show(s, n)", "\"3,-2\""},
+        {"var s; s[0] = 1; s = 3; return s", "3"},
         // a switch's cases of numbers in a row: the first match, reals near a
         // case, none matching, the value's type
         {"var k, r; r = 0; for (k = -1; k < 7; k += 1) switch (k) { case 0: r += 1; case 1: r += 2; break; case 5: r += 4; break; case 5: r += 8; break; default: r += 100 } return r", "509"},
@@ -751,6 +759,9 @@ TEST_F(DecodedTest, ErrorsInFusedFormsMatchTheGeneralPath)
         "var k; k = \"x\"; switch (k + 1) { case 1: break; case 2: break }",
         "var k, r; r = 0; switch (k) { case 1: r = 1; break; case 2: r = 2 }",
         "var k; k[0] = 1; switch (k) { case 1: break; case 2: break }",
+        "var a, i, n; a[0] = 1; i = 0; n = a[i] + a[i + 1]",
+        "var a, i, n; a[0] = 1; i = 0; n = \"x\" - a[i]",
+        "var a, i, j, n; a[0, 0] = 1; i = 0; j = 0; n = a[i, j] * a[i - 1, j]",
     };
     for (const char* text : cases)
     {

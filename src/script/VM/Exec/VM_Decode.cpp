@@ -497,7 +497,19 @@ void FuseElement(SVMOp* ops, int32_t i, int32_t end)
     op.magic = second;
     op.words = static_cast<uint8_t>(n + access.words - i);
     int32_t next = n + access.words;
-    if (op.kind != VMOP_LOCAL_ELEMENT || (extra & VM_ELEMENT_TWO) || next >= end)
+    if (op.kind != VMOP_LOCAL_ELEMENT || next >= end)
+        return;
+    const SVMOp& arith = ops[next];
+    if ((arith.kind == VMOP_ADD || arith.kind == VMOP_SUB || arith.kind == VMOP_MUL) && arith.b == kValue &&
+        arith.c == kValue)
+    {
+        // the element on the right of + - * with the number below it
+        op.kind = VMOP_LOCAL_ELEMENT_ARITH;
+        op.extra = static_cast<uint16_t>(op.extra | (ArithOf(arith) << 8));
+        op.words = static_cast<uint8_t>(op.words + arith.words);
+        return;
+    }
+    if (extra & VM_ELEMENT_TWO)
         return;
     // one index: the element stored to a local, or compared and branched on
     const SVMOp& after = ops[next];
@@ -1158,6 +1170,14 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
     {
         // a text constant joined to a value: no copy of the constant
         op.kind = VMOP_CONCAT_TEXT;
+        op.words = static_cast<uint8_t>(op.words + second.words);
+        return;
+    }
+    if (op.kind == VMOP_PUSH_INT && second.kind == VMOP_POP_LOCAL && second.b == kInt)
+    {
+        op.kind = VMOP_LOCAL_SET_K;
+        op.b = op.a;
+        op.a = second.a;
         op.words = static_cast<uint8_t>(op.words + second.words);
         return;
     }

@@ -2058,6 +2058,19 @@ localElement:
     VM_NEXT();
 }
 
+localElementArith:
+{
+    if (sp - base < 1 || slots[sp - 1].type != VM_TYPE_VALUE || !SValue_IsReal(&slots[sp - 1].v))
+        goto elementApart;
+    const SValue* element = ElementRead(ip, locals);
+    if (element == nullptr)
+        goto elementApart;
+    g_ArrayIndexError.failed = 0;
+    slots[sp - 1].v.real = Arith(VM_ELEMENT_ARITH(ip->extra), slots[sp - 1].v.real, element->real);
+    ip += ip->words;
+    VM_NEXT();
+}
+
 localElementPop:
 {
     const SValue* element = ElementRead(ip, locals);
@@ -2382,6 +2395,19 @@ intOp:
     // The chain's cases in order, as each VMOP_CASE_K would test them; a
     // pump due inside the chain, or a value the cases do not take, leaves
     // the first case to its own op.
+localSetK:
+{
+    if (locals == nullptr)
+        locals = RunLocals(run);
+    SVMLocal* target = NumberTarget(locals, ip->a);
+    if (target == nullptr)
+        goto general;
+    g_ArrayIndexError.failed = 0;
+    target->value = SValue_MakeReal(ip->b);
+    ip += ip->words;
+    VM_NEXT();
+}
+
 switchK:
 {
     if (sp - base < 1)

@@ -218,6 +218,7 @@ constexpr uint16_t VM_ELEMENT_TWO = 1 << 4;
 #define VM_ELEMENT_KIND1(extra) ((extra) & 3)
 #define VM_ELEMENT_KIND2(extra) (((extra) >> 2) & 3)
 #define VM_ELEMENT_T2(extra) (((extra) >> 8) & 0xF)
+#define VM_ELEMENT_ARITH(extra) (((extra) >> 8) & 7)
 // In the extra of the step-and-test ops: the step's arithmetic, its words,
 // the test's opcode (less VM_SLT) and whether it branches when true.
 #define VM_STEP_TEST_ARITH(extra) ((extra) & 7)

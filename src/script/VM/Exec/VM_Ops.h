@@ -313,4 +313,10 @@
        extra of them from this one on) tested in one op, the branches        \
        counted as the chain counts them. */                                  \
     X(SWITCH_K, switchK, 0, 0)                                               \
+    /* A VMOP_LOCAL_ELEMENT read as the right operand of +, - or * on the    \
+       .v number below it, the result in that one's place (the arithmetic   \
+       in VM_ELEMENT_ARITH of extra). */                                     \
+    X(LOCAL_ELEMENT_ARITH, localElementArith, 0, 0)                          \
+    /* An integer constant (b) stored to a local (a). */                     \
+    X(LOCAL_SET_K, localSetK, 0, 0)                                          \
     /* end of the list */
