@@ -1018,6 +1018,7 @@ TEST_F(DecodedTest, EveryBranchCountsAndThePumpRunsAtTheSameOne)
         "var i, k; i = 0; k = 3; do { i += k } until (i >= 20000) return i",
         "var i, n; n = 0; i = 0; repeat (6000) { if (i == n) n += 2; i += 1 } return n",
         "var i, r; r = 0; for (i = 0; i < 3000; i += 1) switch (i mod 7) { case 0: r += 1; break; case 1: case 2: r += 2; break; case 3: r += 3; break; case 4: r += 4; break; case 5: r += 5 } return r",
+        "var i, k, r; r = 0; for (i = 0; i < 3000; i += 1) { k = i mod 5; switch (k) { case 0: r += 1; break; case 1: case 2: r += 2; break; case 3: r += 3 } } return r",
     };
     VM_Host().pumpMessages = CountPump;
     VM_Host().pauseLoop = RecordStop;

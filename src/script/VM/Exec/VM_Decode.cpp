@@ -1500,6 +1500,20 @@ SVMDecoded* VM_Decode(VMBuffer* code)
             op.extra = static_cast<uint16_t>(next.kind == VMOP_SWITCH_K ? std::min(next.extra + 1, 0xFFFF) : 2);
         }
     }
+    // A switch on a local: its push and the cases as one; a drop of a
+    // number and the jump after it as one.
+    for (int32_t at = 0; at + 4 <= code->m_Size; at += 4 * ops[at / 4].words)
+    {
+        SVMOp& op = ops[at / 4];
+        const SVMOp& next = ops[at / 4 + op.words];
+        if (op.kind == VMOP_PUSH_LOCAL && next.kind == VMOP_SWITCH_K && next.b == kValue)
+        {
+            op.kind = VMOP_LOCAL_SWITCH_K;
+            op.extra = op.words;
+        }
+        else if (op.kind == VMOP_POPZ && op.words == 1 && next.kind == VMOP_B)
+            op.kind = VMOP_POPZ_B;
+    }
     for (int32_t i = 0; i < count; ++i)
         ++g_VMKindsMade[ops[i].kind];
     decoded->epoch = g_VMDecodeEpoch;

@@ -2408,6 +2408,27 @@ localSetK:
     VM_NEXT();
 }
 
+    // The push as its own op would make it, then the cases' op.
+localSwitchK:
+{
+    SVMLocal* node = locals ? FindLocal(locals, ip->a) : nullptr;
+    if (node == nullptr || !SValue_IsReal(&node->value))
+        goto general;
+    g_ArrayIndexError.failed = 0;
+    VM_PUSH_REAL(node->value.real);
+    ip += ip->extra;
+    goto switchK;
+}
+
+    // The drop as VMOP_POPZ makes it, then the b's own handler.
+popzBranch:
+    if (sp - base < 1 || slots[sp - 1].type != static_cast<uint32_t>(ip->b) ||
+        (ip->b == VM_TYPE_VALUE && !SValue_IsReal(&slots[sp - 1].v)))
+        goto general;
+    --sp;
+    ++ip;
+    goto branch;
+
 switchK:
 {
     if (sp - base < 1)

@@ -319,4 +319,10 @@
     X(LOCAL_ELEMENT_ARITH, localElementArith, 0, 0)                          \
     /* An integer constant (b) stored to a local (a). */                     \
     X(LOCAL_SET_K, localSetK, 0, 0)                                          \
+    /* A local's number (a) pushed as a switch's value and the                \
+       VMOP_SWITCH_K after it (extra: the push's words). */                   \
+    X(LOCAL_SWITCH_K, localSwitchK, 0, 0)                                    \
+    /* A number dropped (as VMOP_POPZ, b) and the b after it: a switch's or  \
+       a loop's way out. */                                                  \
+    X(POPZ_B, popzBranch, 0, 0)                                              \
     /* end of the list */
