@@ -2392,9 +2392,7 @@ intOp:
     VM_NEXT();
 }
 
-    // The chain's cases in order, as each VMOP_CASE_K would test them; a
-    // pump due inside the chain, or a value the cases do not take, leaves
-    // the first case to its own op.
+    // A constant stored to a local; an array there takes the general store.
 localSetK:
 {
     if (locals == nullptr)
@@ -2429,6 +2427,9 @@ popzBranch:
     ++ip;
     goto branch;
 
+    // The chain's cases in order, as each VMOP_CASE_K would test them; a
+    // pump due inside the chain, or a value the cases do not take, leaves
+    // the first case to its own op.
 switchK:
 {
     if (sp - base < 1)
