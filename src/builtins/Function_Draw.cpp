@@ -11,7 +11,7 @@
 #include "graphics/Device/Graphics_Device.h"
 #include "graphics/Image/Image_Decode.h"
 #include "graphics/Primitive/Graphics_Primitive.h"
-#include "graphics/Services/Graphics_DeviceNeighbours.h"
+#include "graphics/Texture/Graphics_Texture.h"
 #include "graphics/ViewPort/ViewPort.h"
 #include "runtime/Path/Path_Main.h"
 #include "runtime/Run/Run_State.h"

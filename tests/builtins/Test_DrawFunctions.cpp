@@ -20,7 +20,6 @@
 #include "graphics/Device/Graphics_Device.h"
 #include "graphics/Image/Image_Decode.h"
 #include "graphics/Primitive/Graphics_Primitive.h"
-#include "graphics/Services/Graphics_DeviceNeighbours.h"
 #include "graphics/Window/Window_Main.h"
 #include "graphics/Sprite/Sprite.h"
 #include "graphics/Texture/Graphics_Texture.h"

@@ -10,7 +10,7 @@
 #include "graphics/Device/Graphics_Device.h"
 #include "graphics/Matrix/Graphics_Matrix.h"
 #include "graphics/Primitive/Graphics_Primitive.h"
-#include "graphics/Services/Graphics_DeviceNeighbours.h"
+#include "graphics/Texture/Graphics_Texture.h"
 #include "graphics/Surface/Graphics_Surface.h"
 #include "graphics/Text/Graphics_Text.h"
 #include "graphics/ViewPort/ViewPort.h"

@@ -8,7 +8,6 @@
 #include "core/Console/Console.h"
 #include "core/Process/Process_Exit.h"
 #include "graphics/Device/Graphics_Device.h"
-#include "graphics/Services/Graphics_DeviceNeighbours.h"
 #include "graphics/Texture/Graphics_DeviceTexture.h"
 #include "graphics/VertexFormat/Graphics_VertexFormat.h"
 

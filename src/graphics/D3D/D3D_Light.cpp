@@ -5,7 +5,6 @@
 
 #include "core/State/State.h"
 #include "graphics/Device/Graphics_Device.h"
-#include "graphics/Services/Graphics_DeviceNeighbours.h"
 
 using namespace gfx9;
 

@@ -34,3 +34,5 @@ void D3D_LightSetDirection(int32_t index, float dx, float dy, float dz, uint32_t
 void D3D_LightSetPoint(int32_t index, float x, float y, float z, float range, uint32_t colour);
 void D3D_LightSetEnabled(int32_t index, bool on);
 void D3D_LightSetLighting(bool on);
+// The lights follow the view matrix.
+void D3D_OnViewChanged();

@@ -16,7 +16,8 @@
 #include "graphics/Device/Graphics_Device.h"
 #include "graphics/Device/Graphics_Projection.h"
 #include "graphics/Matrix/Graphics_Matrix.h"
-#include "graphics/Services/Graphics_DeviceNeighbours.h"
+#include "graphics/Device/Graphics_FrameTiming.h"
+#include "graphics/D3D/D3D_Light.h"
 #include "graphics/Shader/Graphics_Shader.h"
 #include "graphics/Texture/Graphics_DeviceTexture.h"
 

@@ -1,5 +1,5 @@
 // Where the device finds the frame-timing hooks the runner installs.
-#include "graphics/Services/Graphics_DeviceNeighbours.h"
+#include "graphics/Device/Graphics_FrameTiming.h"
 
 SFrameTimingHooks& GR_FrameTimingHooks()
 {

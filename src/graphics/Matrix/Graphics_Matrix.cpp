@@ -7,7 +7,7 @@
 #include "core/State/State.h"
 #include "graphics/Batch/Graphics_Batch.h"
 #include "graphics/Device/Graphics_Device.h"
-#include "graphics/Services/Graphics_DeviceNeighbours.h"
+#include "graphics/Surface/Graphics_Surface.h"
 
 namespace
 {

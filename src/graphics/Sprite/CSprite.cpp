@@ -9,7 +9,7 @@
 #include "graphics/Colour/Graphics_Colour.h"
 #include "graphics/Device/Graphics_Device.h"
 #include "graphics/Matrix/Graphics_Matrix.h"
-#include "graphics/Services/Graphics_DeviceNeighbours.h"
+#include "graphics/Surface/Graphics_Surface.h"
 #include "graphics/Sprite/Sprite.h"
 #include "graphics/Texture/Graphics_DeviceTexture.h"
 #include "graphics/Texture/Graphics_Texture.h"

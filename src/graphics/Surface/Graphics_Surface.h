@@ -55,3 +55,9 @@ void Surface_DrawTiled(int32_t id, float x, float y, float xs, float ys, bool ht
 
 // A new 32-bit bitmap of that rectangle of the surface; null when it can't be read.
 TBitmap* Surface_ToBitmap(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
+
+// Sprites skip view culling while a script projection is in force.
+bool Surface_SkipsSpriteCulling();
+void Surface_SetSkipSpriteCulling(bool skip);
+// draw_texture_flush: every surface entry stops being in use.
+void Surface_MarkAllUnused();

@@ -11,7 +11,7 @@
 #include "core/Text/UTF8.h"
 #include "graphics/Colour/Graphics_Colour.h"
 #include "graphics/Font/Font.h"
-#include "graphics/Services/Graphics_DeviceNeighbours.h"
+#include "graphics/Device/Graphics_FrameTiming.h"
 #include "graphics/Text/Text_BuiltinFont.h"
 #include "graphics/Texture/Graphics_Texture.h"
 

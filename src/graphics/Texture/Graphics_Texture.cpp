@@ -15,7 +15,7 @@
 #include "graphics/Batch/Graphics_Batch.h"
 #include "graphics/Colour/Graphics_Colour.h"
 #include "graphics/Matrix/Graphics_Matrix.h"
-#include "graphics/Services/Graphics_DeviceNeighbours.h"
+#include "graphics/Surface/Graphics_Surface.h"
 #include "graphics/Texture/Graphics_DeviceTexture.h"
 
 STextureTable g_TextureTable;

@@ -103,3 +103,7 @@ bool TPE_DrawTiled(STexturePageEntry* entry, float xo, float yo, float x, float 
 // bottom-left) with their texture coordinates and colours.
 void TPE_EmitQuad(STexture* texture, const float* x, const float* y, const float* u, const float* v,
                   const uint32_t* colours);
+
+// Corner ids for shaders (shader_enable_corner_id).
+void GR_SetCornerIds(bool enabled);
+bool GR_CornerIds();

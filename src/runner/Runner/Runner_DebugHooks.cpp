@@ -5,7 +5,7 @@
 
 #include "core/Console/Console.h"
 #include "debugger/DebugForm/DebugForm.h"
-#include "graphics/Services/Graphics_DeviceNeighbours.h"
+#include "graphics/Device/Graphics_FrameTiming.h"
 #include "runner/Loop/Run_Main.h"
 #include "runtime/Instance/Instance_Command.h"
 #include "runtime/Run/Run_State.h"

@@ -34,7 +34,7 @@
 #include "core/Time/Timer.h"
 #include "core/Variable/Code_Variable.h"
 #include "graphics/Primitive/Graphics_Primitive.h"
-#include "graphics/Services/Graphics_DeviceNeighbours.h"
+#include "graphics/Device/Graphics_FrameTiming.h"
 #include "debugger/DebugForm/DebugForm.h"
 #include "net/Networking/Networking_Manager.h"
 #include "runtime/GameData/GameData.h"

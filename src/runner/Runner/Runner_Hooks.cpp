@@ -21,7 +21,6 @@
 #include "graphics/Background/Background.h"
 #include "graphics/Device/Graphics_Device.h"
 #include "graphics/Font/Font.h"
-#include "graphics/Services/Graphics_DeviceNeighbours.h"
 #include "graphics/Sprite/Sprite.h"
 #include "graphics/Window/Window_Main.h"
 #include "debugger/DebugForm/DebugForm.h"

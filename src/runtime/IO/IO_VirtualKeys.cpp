@@ -11,7 +11,7 @@
 #include "core/Value/SValue_Serialise.h"
 #include "graphics/Batch/Graphics_Batch.h"
 #include "graphics/Device/Graphics_Device.h"
-#include "graphics/Services/Graphics_DeviceNeighbours.h"
+#include "graphics/DebugText/DebugText.h"
 #include "runtime/IO/IO_State.h"
 #include "script/Constant/Code_Constant.h"
 

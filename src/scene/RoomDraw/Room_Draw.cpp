@@ -12,7 +12,6 @@
 #include "graphics/Device/Graphics_Device.h"
 #include "graphics/Matrix/Graphics_Matrix.h"
 #include "scene/Particle/Particle.h"
-#include "graphics/Services/Graphics_DeviceNeighbours.h"
 #include "graphics/Surface/Graphics_Surface.h"
 #include "graphics/Texture/Graphics_DeviceTexture.h"
 #include "graphics/Texture/Graphics_Texture.h"

@@ -1,10 +1,7 @@
-// Services that the device, texture and batch code call from its neighbours:
-// 3D lights, and what belongs to a layer above (hooks).
+// The frame-timing hooks through which the device reaches the scene above it.
 #pragma once
 #include <cstdint>
 
-// The 3D lights follow the view matrix.
-void D3D_OnViewChanged();
 // Frame timing and the debug overlay belong to the scene above this layer,
 // yet the device's frame and text drawing must mark them: the runner
 // installs the scene's entries here. An unset entry does nothing.
@@ -51,13 +48,3 @@ inline void GR_Timing_Pop()
     if (auto f = GR_FrameTimingHooks().pop)
         f();
 }
-// Text in the debug font and the 2D state it is drawn in.
-#include "graphics/DebugText/DebugText.h"
-// Sprites skip view culling while a script projection is in force.
-bool Surface_SkipsSpriteCulling();
-void Surface_SetSkipSpriteCulling(bool skip);
-// Corner ids for shaders (shader_enable_corner_id).
-void GR_SetCornerIds(bool enabled);
-bool GR_CornerIds();
-// draw_texture_flush: every surface entry stops being in use.
-void Surface_MarkAllUnused();
