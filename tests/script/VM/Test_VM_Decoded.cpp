@@ -617,6 +617,12 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var a; a = \"x\"; a = a << 2; return a", "0"},
         {"var r; r = 0; switch (3 & 7) { case 1: r = 1; break; case 3: r = 3; break; case 7: r = 7 } return r", "3"},
         {"var k, r; r = 0; k = 1; switch (k) { case 1: switch (k + 1) { case 1: r = 1; break; case 2: r = 2 } break; case 2: r = 5 } return r", "2"},
+        // breaks out of nested switches, whose jumps and drops run as one:
+        // numbers below, and a text below that the general way drops
+        {"var i, s, k, r; s = 0; r = 0; for (i = 0; i < 40; i += 1) { k = (i * 7 + s) mod 4; switch (s) { case 0: switch (k) { case 0: s = 1; break; case 1: s = 2; break; default: r += 1 } break; case 1: switch (k) { case 2: s = 0; r += 3; break; default: r -= 1 } break; default: s = 0; r += k } } return dec_show(r, s)", "\"10,0\""},
+        {"var k, r; r = 0; k = 1; switch (\"a\") { case \"a\": switch (k) { case 1: r = 1; break; case 2: r = 2 } break; case \"b\": r = 5 } return r", "1"},
+        // flags stored to elements, as the reals 0 and 1
+        {"var a, b, i, j; for (i = 0; i < 3; i += 1) for (j = 0; j < 3; j += 1) { a[i, j] = (i == j); b[i] = (i > 1 || j == 0) } return dec_show(a[0, 0], a[0, 1], a[2, 2], b[0], b[2])", "\"1,0,1,0,1\""},
     };
     ExpectSameBothWays(cases, std::size(cases), &DecodedTest::Run);
     // Texts moved into locals are neither lost nor kept twice.
@@ -1019,6 +1025,7 @@ TEST_F(DecodedTest, EveryBranchCountsAndThePumpRunsAtTheSameOne)
         "var i, n; n = 0; i = 0; repeat (6000) { if (i == n) n += 2; i += 1 } return n",
         "var i, r; r = 0; for (i = 0; i < 3000; i += 1) switch (i mod 7) { case 0: r += 1; break; case 1: case 2: r += 2; break; case 3: r += 3; break; case 4: r += 4; break; case 5: r += 5 } return r",
         "var i, k, r; r = 0; for (i = 0; i < 3000; i += 1) { k = i mod 5; switch (k) { case 0: r += 1; break; case 1: case 2: r += 2; break; case 3: r += 3 } } return r",
+        "var i, s, r; s = 0; r = 0; for (i = 0; i < 3000; i += 1) switch (s) { case 0: switch (i mod 3) { case 0: s = 1; break; default: r += 1 } break; default: s = 0 } return r",
     };
     VM_Host().pumpMessages = CountPump;
     VM_Host().pauseLoop = RecordStop;

@@ -197,8 +197,9 @@ SVMOp DecodeOne(const uint8_t* code, int32_t at, int32_t length, const SVMDecode
             op.a = static_cast<int32_t>(reference & VM_REF_ID_MASK);
             op.b = static_cast<int32_t>(t2);
         }
-        else if (t1 == VM_TYPE_VALUE && NumberType(t2) && (reference & kLocalReference) == 0)
+        else if (t1 == VM_TYPE_VALUE && (NumberType(t2) || t2 == VM_TYPE_BOOL) && (reference & kLocalReference) == 0)
         {
+            // a flag is stored as the real 0 or 1
             op.kind = VMOP_POP_ELEMENT;
             op.a = static_cast<int32_t>(reference & VM_REF_ID_MASK);
             op.b = static_cast<int32_t>(t2);
@@ -1287,6 +1288,51 @@ void SpecializeStepLoop(SVMOp& op, const SVMOp& test, uint8_t firstForm)
     op.kind = static_cast<uint8_t>(firstForm + (opcode < VM_SEQ ? opcode - VM_SLT : opcode - VM_SEQ));
 }
 
+// Drops of a number and jumps in a row, from each drop or jump on: a
+// switch's or a loop's way out, and a break out of nested switches (a jump
+// to the outer switch's drop and jump). Where that is more than the op's
+// own step it becomes one VMOP_POPZ_B; its own operands stay, so a fused
+// op that reads a jump's target still finds it.
+void FuseDropJumps(SVMOp* ops, int32_t count)
+{
+    std::vector<std::pair<int32_t, SVMOp>> fused;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const SVMOp& first = ops[i];
+        if (first.kind != VMOP_B && !(first.kind == VMOP_POPZ && first.words == 1))
+            continue;
+        int32_t at = i, drops = 0, jumps = 0, type = -1;
+        for (int32_t hop = 0; hop < 8; ++hop)
+        {
+            const SVMOp& op = ops[at];
+            if (op.kind == VMOP_POPZ && op.words == 1 && (drops == 0 || op.b == type) && drops < 255)
+            {
+                type = op.b;
+                ++drops;
+                ++at;
+            }
+            else if (op.kind == VMOP_B)
+            {
+                ++jumps;
+                at = op.a;
+            }
+            else
+                break;
+        }
+        if (jumps == 0 || drops + jumps < 2)
+            continue;
+        SVMOp op = first;
+        op.kind = VMOP_POPZ_B;
+        op.b = type;
+        op.c = jumps;
+        op.extra = static_cast<uint16_t>(drops);
+        op.magic = static_cast<uint32_t>(at) | static_cast<uint64_t>(first.kind == VMOP_B) << 32;
+        fused.emplace_back(i, op);
+    }
+    for (const auto& [i, op] : fused)
+        ops[i] = op;
+}
+
 // Ops whose arithmetic or comparison is known here take a form of their
 // own (see VMOP_STEP_LOOP_ADD_LT); every op is looked at, those inside a
 // fused form too, as a branch may land on any.
@@ -1449,8 +1495,7 @@ SVMDecoded* VM_Decode(VMBuffer* code)
             op.extra = static_cast<uint16_t>(next.kind == VMOP_SWITCH_K ? std::min(next.extra + 1, 0xFFFF) : 2);
         }
     }
-    // A switch on a local: its push and the cases as one; a drop of a
-    // number and the jump after it as one.
+    // A switch on a local: its push and the cases as one.
     for (int32_t at = 0; at + 4 <= code->m_Size; at += 4 * ops[at / 4].words)
     {
         SVMOp& op = ops[at / 4];
@@ -1460,9 +1505,8 @@ SVMDecoded* VM_Decode(VMBuffer* code)
             op.kind = VMOP_LOCAL_SWITCH_K;
             op.extra = op.words;
         }
-        else if (op.kind == VMOP_POPZ && op.words == 1 && next.kind == VMOP_B)
-            op.kind = VMOP_POPZ_B;
     }
+    FuseDropJumps(ops, count);
     for (int32_t i = 0; i < count; ++i)
         ++g_VMKindsMade[ops[i].kind];
     decoded->epoch = g_VMDecodeEpoch;

@@ -39,6 +39,17 @@ namespace vm
 #endif
 
 
+// A number slot, or a flag as the real 0 or 1, as a store takes it.
+__attribute__((always_inline)) inline bool StoredNumber(const SVMSlot* slot, double* out, bool* isValue, bool* isInt)
+{
+    if (slot->type == VM_TYPE_BOOL)
+    {
+        *out = (slot->i & 0xFF) ? 1 : 0;
+        return true;
+    }
+    return Number(slot, out, isValue, isInt);
+}
+
 // The loop runs the decoded ops with sp and the op pointer in locals. The
 // common forms (numbers, local variables, arguments, branches) are done
 // here; anything else, and any form whose slots do not fit, goes to Step on
@@ -1927,7 +1938,7 @@ popElement:
     double number;
     bool isValue = false, isInt = false;
     if (index->type != VM_TYPE_INT || instance->type != VM_TYPE_INT || instance->i != -7 ||
-        instance[-1].type != static_cast<uint32_t>(ip->b) || !Number(&instance[-1], &number, &isValue, &isInt))
+        instance[-1].type != static_cast<uint32_t>(ip->b) || !StoredNumber(&instance[-1], &number, &isValue, &isInt))
         goto general;
     int32_t at = index->i;
     if (at < 0)
@@ -2070,7 +2081,7 @@ localElementStore:
     SVMSlot* top = &slots[sp - 1];
     double number;
     bool isValue = false, isInt = false;
-    if (top->type != VM_ELEMENT_T2(ip->extra) || !Number(top, &number, &isValue, &isInt))
+    if (top->type != VM_ELEMENT_T2(ip->extra) || !StoredNumber(top, &number, &isValue, &isInt))
         goto elementApart;
     int32_t row, column;
     if (!ElementAt(ip, locals, &row, &column))
@@ -2346,14 +2357,28 @@ localSwitchK:
     goto switchK;
 }
 
-    // The drop as VMOP_POPZ makes it, then the b's own handler.
+    // The drops as VMOP_POPZ makes them and the jumps, counted as each b
+    // counts; a slot of another kind, or a pump due on the way, takes the
+    // row's first step alone.
 popzBranch:
-    if (sp - base < 1 || slots[sp - 1].type != static_cast<uint32_t>(ip->b) ||
-        (ip->b == VM_TYPE_VALUE && !SValue_IsReal(&slots[sp - 1].v)))
-        goto general;
-    --sp;
-    ++ip;
-    goto branch;
+{
+    const int32_t drops = ip->extra;
+    bool numbers = sp - base >= drops;
+    for (int32_t k = 1; numbers && k <= drops; ++k)
+        numbers = slots[sp - k].type == static_cast<uint32_t>(ip->b) &&
+                  (ip->b != VM_TYPE_VALUE || SValue_IsReal(&slots[sp - k].v));
+    if (!numbers || (g_Host.pumpMessages && (g_VMBranchCount & 0xFFF) + static_cast<uint32_t>(ip->c) > 0xFFF))
+    {
+        if ((ip->magic >> 32) == 0)
+            goto popz;
+        goto branch;
+    }
+    sp -= drops;
+    g_VMBranchCount += static_cast<uint32_t>(ip->c) - 1;
+    from = ip;
+    ip = ops + static_cast<uint32_t>(ip->magic);
+    goto branched;
+}
 
     // The chain's cases in order, as each VMOP_CASE_K would test them; a
     // pump due inside the chain, or a value the cases do not take, leaves

@@ -308,7 +308,10 @@
     /* A local's number (a) pushed as a switch's value and the                \
        VMOP_SWITCH_K after it (extra: the push's words). */                   \
     X(LOCAL_SWITCH_K, localSwitchK, 0, 0)                                    \
-    /* A number dropped (as VMOP_POPZ, b) and the b after it: a switch's or  \
-       a loop's way out. */                                                  \
+    /* Numbers dropped (extra of them, each of type b, as VMOP_POPZ) and     \
+       jumps taken (c of them) in a row, from a drop or a b on: a switch's   \
+       or a loop's way out, a break out of nested switches. The op's own     \
+       a stays (a b's target); magic: the op the row ends at | 1 << 32 when  \
+       the row starts with a b. */                                           \
     X(POPZ_B, popzBranch, 0, 0)                                              \
     /* end of the list */
