@@ -30,6 +30,12 @@ void Result_Value(SValue* result, const SValue* v)
         SValue_SetReal(result, 0);
         return;
     }
+    if (SValue_IsReal(v) && SValue_IsReal(result))
+    {
+        // A number into a number: nothing to release or copy.
+        Result_Real(result, v->real);
+        return;
+    }
     SValue_Assign(result, v);
     result->kind &= ~VALUE_FLAG_MASK;
 }

@@ -61,6 +61,15 @@ void CDS_List::Assign(const CDS_List* other)
 
 void CDS_List::Add(const SValue* value)
 {
+    if (SValue_IsReal(value))
+    {
+        // A number needs no copy of its own: nothing to allocate or follow.
+        SValue number = *value;
+        number.pointer = nullptr;
+        DS_MakeRoom(m_Values, m_Count, m_Capacity);
+        m_Values[m_Count++] = number;
+        return;
+    }
     SValue copy = DS_ZeroValue();
     SValue_Copy(&copy, value);
     DS_MakeRoom(m_Values, m_Count, m_Capacity);
@@ -105,11 +114,6 @@ int32_t CDS_List::FindIndex(const SValue* value) const
         if (DS_CompareValues(&m_Values[i], value) == 0)
             return i;
     return -1;
-}
-
-SValue* CDS_List::GetItem(int32_t position)
-{
-    return (position >= 0 && position < m_Count) ? &m_Values[position] : nullptr;
 }
 
 namespace

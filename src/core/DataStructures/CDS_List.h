@@ -24,7 +24,10 @@ public:
     void Replace(int32_t position, const SValue* value);
     void Delete(int32_t position);
     int32_t FindIndex(const SValue* value) const;  // -1 when absent
-    SValue* GetItem(int32_t position);             // null outside the list
+    SValue* GetItem(int32_t position)  // null outside the list
+    {
+        return (position >= 0 && position < m_Count) ? &m_Values[position] : nullptr;
+    }
     // Insertion sort by adjacent swaps: ascending keeps equal values in
     // order, descending reverses them.
     void Sort(uint8_t ascending);

@@ -864,8 +864,9 @@ call:
             FreeCallArguments(args, argc);
         if (!run->stop && stamp == g_VMDecodeStamp && !g_VMStepPending && run->sp == sp && run->slots == slots)
         {
+            // The built-in wrote the result field by field.
             slots[sp].type = VM_TYPE_VALUE;
-            slots[sp].v = result;
+            slots[sp].v = VM_LoadValue(&result);
             ++sp;
             ip += ip->words;
             VM_NEXT();
@@ -984,7 +985,7 @@ callSources:
         if (!run->stop && stamp == g_VMDecodeStamp && !g_VMStepPending && run->sp == sp && run->slots == slots)
         {
             slots[sp].type = VM_TYPE_VALUE;
-            slots[sp].v = result;
+            slots[sp].v = VM_LoadValue(&result);
             ++sp;
             ip = callOp + callOp->words;
             VM_NEXT();
