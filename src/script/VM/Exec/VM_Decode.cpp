@@ -1288,45 +1288,70 @@ void SpecializeStepLoop(SVMOp& op, const SVMOp& test, uint8_t firstForm)
     op.kind = static_cast<uint8_t>(firstForm + (opcode < VM_SEQ ? opcode - VM_SLT : opcode - VM_SEQ));
 }
 
-// Drops of a number and jumps in a row, from each drop or jump on: a
-// switch's or a loop's way out, and a break out of nested switches (a jump
-// to the outer switch's drop and jump). Where that is more than the op's
-// own step it becomes one VMOP_POPZ_B; its own operands stay, so a fused
-// op that reads a jump's target still finds it.
+// The drops of a number and jumps in a row from op `at` on: their counts,
+// the drops' type and the op the row ends at.
+struct SDropJumps
+{
+    int32_t drops = 0, jumps = 0, type = -1, end = 0;
+};
+SDropJumps DropJumps(const SVMOp* ops, int32_t at)
+{
+    SDropJumps row;
+    for (int32_t hop = 0; hop < 8; ++hop)
+    {
+        const SVMOp& op = ops[at];
+        if (op.kind == VMOP_POPZ && op.words == 1 && (row.drops == 0 || op.b == row.type) && row.drops < 255)
+        {
+            row.type = op.b;
+            ++row.drops;
+            ++at;
+        }
+        else if (op.kind == VMOP_B)
+        {
+            ++row.jumps;
+            at = op.a;
+        }
+        else
+            break;
+    }
+    row.end = at;
+    return row;
+}
+
+// Rows of drops and jumps (a switch's or a loop's way out, a break out of
+// nested switches: a jump to the outer switch's drop and jump) from each
+// drop or jump on: where that is more than the op's own step it becomes
+// one VMOP_POPZ_B, whose own operands stay, so a fused op that reads a
+// jump's target still finds it. A constant stored to a local with such a
+// row after it (a case's x = k; break) takes the row too.
 void FuseDropJumps(SVMOp* ops, int32_t count)
 {
     std::vector<std::pair<int32_t, SVMOp>> fused;
     for (int32_t i = 0; i < count; ++i)
     {
         const SVMOp& first = ops[i];
-        if (first.kind != VMOP_B && !(first.kind == VMOP_POPZ && first.words == 1))
-            continue;
-        int32_t at = i, drops = 0, jumps = 0, type = -1;
-        for (int32_t hop = 0; hop < 8; ++hop)
-        {
-            const SVMOp& op = ops[at];
-            if (op.kind == VMOP_POPZ && op.words == 1 && (drops == 0 || op.b == type) && drops < 255)
-            {
-                type = op.b;
-                ++drops;
-                ++at;
-            }
-            else if (op.kind == VMOP_B)
-            {
-                ++jumps;
-                at = op.a;
-            }
-            else
-                break;
-        }
-        if (jumps == 0 || drops + jumps < 2)
-            continue;
         SVMOp op = first;
-        op.kind = VMOP_POPZ_B;
-        op.b = type;
-        op.c = jumps;
-        op.extra = static_cast<uint16_t>(drops);
-        op.magic = static_cast<uint32_t>(at) | static_cast<uint64_t>(first.kind == VMOP_B) << 32;
+        SDropJumps row;
+        if (first.kind == VMOP_LOCAL_SET_K)
+        {
+            row = DropJumps(ops, i + first.words);
+            if (row.jumps == 0)
+                continue;
+        }
+        else if (first.kind == VMOP_B || (first.kind == VMOP_POPZ && first.words == 1))
+        {
+            row = DropJumps(ops, i);
+            if (row.jumps == 0 || row.drops + row.jumps < 2)
+                continue;
+            op.kind = VMOP_POPZ_B;
+            op.b = row.type;
+        }
+        else
+            continue;
+        op.c = row.jumps;
+        op.extra = static_cast<uint16_t>(row.drops);
+        op.magic = static_cast<uint32_t>(row.end) | static_cast<uint64_t>(first.kind == VMOP_B) << 32 |
+                   static_cast<uint64_t>(static_cast<uint8_t>(row.type)) << 40;
         fused.emplace_back(i, op);
     }
     for (const auto& [i, op] : fused)

@@ -141,6 +141,27 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         ++sp;                                \
     } while (0)
 
+// The row of drops and jumps an op takes on its way out (extra drops of
+// numbers of the type, c jumps, each counted, to the op in magic's low
+// half); the op goes on to its next step instead when a slot is not a
+// number or a pump is due inside the row.
+#define VM_DROP_JUMPS(dropType)                                                                                   \
+    do                                                                                                        \
+    {                                                                                                         \
+        const int32_t drops = ip->extra;                                                                      \
+        bool numbers = sp - base >= drops;                                                                    \
+        for (int32_t k = 1; numbers && k <= drops; ++k)                                                       \
+            numbers = slots[sp - k].type == (dropType) && ((dropType) != VM_TYPE_VALUE || SValue_IsReal(&slots[sp - k].v)); \
+        if (numbers && !(g_Host.pumpMessages && (g_VMBranchCount & 0xFFF) + static_cast<uint32_t>(ip->c) > 0xFFF)) \
+        {                                                                                                     \
+            sp -= drops;                                                                                      \
+            g_VMBranchCount += static_cast<uint32_t>(ip->c) - 1;                                              \
+            from = ip;                                                                                        \
+            ip = ops + static_cast<uint32_t>(ip->magic);                                                      \
+            goto branched;                                                                                    \
+        }                                                                                                     \
+    } while (0)
+
     VM_LOAD();
     VM_NEXT();
 
@@ -2342,6 +2363,8 @@ localSetK:
         goto general;
     g_ArrayIndexError.failed = 0;
     target->value = SValue_MakeReal(ip->b);
+    if (ip->c != 0)
+        VM_DROP_JUMPS(static_cast<uint32_t>(ip->magic >> 40) & 0xFF);
     ip += ip->words;
     VM_NEXT();
 }
@@ -2362,24 +2385,10 @@ localSwitchK:
     // counts; a slot of another kind, or a pump due on the way, takes the
     // row's first step alone.
 popzBranch:
-{
-    const int32_t drops = ip->extra;
-    bool numbers = sp - base >= drops;
-    for (int32_t k = 1; numbers && k <= drops; ++k)
-        numbers = slots[sp - k].type == static_cast<uint32_t>(ip->b) &&
-                  (ip->b != VM_TYPE_VALUE || SValue_IsReal(&slots[sp - k].v));
-    if (!numbers || (g_Host.pumpMessages && (g_VMBranchCount & 0xFFF) + static_cast<uint32_t>(ip->c) > 0xFFF))
-    {
-        if ((ip->magic >> 32) == 0)
-            goto popz;
-        goto branch;
-    }
-    sp -= drops;
-    g_VMBranchCount += static_cast<uint32_t>(ip->c) - 1;
-    from = ip;
-    ip = ops + static_cast<uint32_t>(ip->magic);
-    goto branched;
-}
+    VM_DROP_JUMPS(static_cast<uint32_t>(ip->b));
+    if ((ip->magic & (1ull << 32)) == 0)
+        goto popz;
+    goto branch;
 
     // The chain's cases in order, as each VMOP_CASE_K would test them; a
     // pump due inside the chain, or a value the cases do not take, leaves
@@ -2428,6 +2437,7 @@ general:
 #undef VM_EACH_TAKE
 #undef VM_NEXT
 #undef VM_PUSH_REAL
+#undef VM_DROP_JUMPS
 #undef VM_ENTER_CALLEE
 #undef VM_READ_LOCAL
 #undef VM_READ_ARGUMENT

@@ -303,7 +303,9 @@
        .v number below it, the result in that one's place (the arithmetic   \
        in VM_ELEMENT_ARITH of extra). */                                     \
     X(LOCAL_ELEMENT_ARITH, localElementArith, 0, 0)                          \
-    /* An integer constant (b) stored to a local (a). */                     \
+    /* An integer constant (b) stored to a local (a); with c, the row of     \
+       drops and jumps after it (x = k; break) taken as VMOP_POPZ_B takes    \
+       it (extra, c, magic as there). */                                     \
     X(LOCAL_SET_K, localSetK, 0, 0)                                          \
     /* A local's number (a) pushed as a switch's value and the                \
        VMOP_SWITCH_K after it (extra: the push's words). */                   \
@@ -312,6 +314,6 @@
        jumps taken (c of them) in a row, from a drop or a b on: a switch's   \
        or a loop's way out, a break out of nested switches. The op's own     \
        a stays (a b's target); magic: the op the row ends at | 1 << 32 when  \
-       the row starts with a b. */                                           \
+       the row starts with a b | the type << 40. */                          \
     X(POPZ_B, popzBranch, 0, 0)                                              \
     /* end of the list */
