@@ -2369,16 +2369,32 @@ localSetK:
     VM_NEXT();
 }
 
-    // The push as its own op would make it, then the cases' op.
+    // The push as its own op would make it, then the cases as the cases'
+    // op tests them, on the real just read.
 localSwitchK:
 {
     SVMLocal* node = locals ? FindLocal(locals, ip->a) : nullptr;
     if (node == nullptr || !SValue_IsReal(&node->value))
         goto general;
     g_ArrayIndexError.failed = 0;
-    VM_PUSH_REAL(node->value.real);
+    const double value = node->value.real;
+    VM_PUSH_REAL(value);
     ip += ip->extra;
-    goto switchK;
+    const uint32_t count = ip->extra;
+    uint32_t tested = 1;
+    const SVMOp* at = ip;
+    double h = value - at->a;
+    while (!Compare(VM_SEQ, h) && tested < count)
+    {
+        at += at->words;
+        h = value - at->a;
+        ++tested;
+    }
+    if (g_Host.pumpMessages && (g_VMBranchCount & 0xFFF) + tested > 0xFFF)
+        goto caseK;
+    g_VMBranchCount += tested;
+    ip = Compare(VM_SEQ, h) ? ops + at->c : at + at->words;
+    VM_NEXT();
 }
 
     // The drops as VMOP_POPZ makes them and the jumps, counted as each b
