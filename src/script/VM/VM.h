@@ -65,7 +65,7 @@ constexpr int32_t VM_MAX_STACK_SLOTS = 1 << 20;
 // a hit runs the instruction once and arms again.
 constexpr int32_t VM_BREAKPOINT_COUNT = 255;
 constexpr uint32_t VM_BREAK_WORD = 0xFFFF0000u;
-// Every slot free, armed (start-up).
+// Every slot free, armed (start-up; the table resets so with the layer).
 void VM_InitBreakpoints();
 // The slot of the breakpoint, or -1 when the offset does not begin an
 // instruction of sound code or every slot is taken. Code that is a view into

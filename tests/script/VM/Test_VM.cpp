@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "../Compiler/CompilerTestSupport.h"
+#include "core/Error/Code_Error.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/State/State.h"
 #include "core/Operator/MathEpsilon.h"
 #include "core/Variable/CVariableList.h"
 #include "core/Variable/Code_Variable.h"
@@ -43,7 +45,7 @@ void F_Probe(SValue* result, CInstance*, CInstance*, int32_t argc, SValue* args)
 
 void F_ArgCount(SValue* result, CInstance*, CInstance*, int32_t, SValue*)
 {
-    SValue_SetReal(result, g_ArgumentCount);
+    SValue_SetReal(result, g_Arguments.m_Count);
 }
 
 // Runs its argument's text as code, a run inside the run that called it.
@@ -617,6 +619,60 @@ TEST_F(VMBreakpointTest, GameDataCodeIsCopiedAndAFreedBufferLeavesTheTable)
     VM_ArmBreakpoints();
     EXPECT_GE(VM_SetBreakpoint(code.m_pCode, 0), 0);
     EXPECT_EQ(RunCode(&code), "6");
+}
+
+// A run stopped at breakpoints ends, by game_end (its event runs to the end)
+// or by a runtime error under a breakpoint (raised as a run of the
+// debugger's evaluation raises it, ending the run without ending the
+// process); the world frees its code and the next run loads other code.
+// That code keeps its words, and a breakpoint set in it stops it.
+TEST_F(VMBreakpointTest, ARunEndedAtBreakpointsLeavesNothingToTheNextRun)
+{
+    struct SWay
+    {
+        const char* what;
+        const char* text;
+        bool error;
+    };
+    const SWay ways[] = {
+        {"game_end", "var s, i; s = 0; for (i = 0; i < 3; i += 1) s += i; return s", false},
+        {"runtime error", "var s; s = \"x\"; s = s - 1; return s", true},
+    };
+    for (const SWay& way : ways)
+    {
+        SCOPED_TRACE(way.what);
+        auto* first = new CCode(way.text, false);
+        ASSERT_TRUE(first->Compile("first run"));
+        for (int32_t at : Starts(first->m_pCode))
+            ASSERT_GE(VM_SetBreakpoint(first->m_pCode, at), 0) << at;
+        VM_Host().pauseLoop = [] { ++g_Pauses; };
+        g_Pauses = 0;
+        VM_SetEvaluating(way.error);
+        g_ErrorOccurred = false;
+        EXPECT_EQ(RunCode(first), way.error ? "-12345" : "3");
+        EXPECT_EQ(g_ErrorOccurred, way.error);
+        EXPECT_GT(g_Pauses, 0);
+        delete first;
+
+        // The next run, in the same process.
+        State_ResetAll();
+        Code_Error_Reset();
+        CCode second("var t; t = 2; t += 3; return t", false);
+        ASSERT_TRUE(second.Compile("second run"));
+        VMBuffer* buffer = second.m_pCode;
+        const std::vector<uint8_t> original(buffer->m_pData, buffer->m_pData + buffer->m_Size);
+        g_Pauses = 0;
+        EXPECT_EQ(RunCode(&second), "5");
+        EXPECT_EQ(g_Pauses, 0);
+        EXPECT_EQ(std::vector<uint8_t>(buffer->m_pData, buffer->m_pData + buffer->m_Size), original);
+        // The next run's debug server waits at its stops.
+        VM_Host().pauseLoop = [] { ++g_Pauses; };
+        ASSERT_GE(VM_SetBreakpoint(buffer, 0), 0);
+        EXPECT_EQ(RunCode(&second), "5");
+        EXPECT_EQ(g_Pauses, 1);
+        EXPECT_TRUE(VM_ClearBreakpoint(buffer, 0));
+        EXPECT_EQ(std::vector<uint8_t>(buffer->m_pData, buffer->m_pData + buffer->m_Size), original);
+    }
 }
 
 // The debugger's view of the stopped code's locals: the ones written so far,

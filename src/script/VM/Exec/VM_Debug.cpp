@@ -18,13 +18,18 @@ struct SBreakpoint
     uint32_t saved;
 };
 
+// Code takes its records out as it is freed (VMBuffer's destructor), so
+// every record a reset finds is of code still alive, which may outlive the
+// run: its words go back before the records go. A run that ended inside a
+// hit (a runtime error) leaves the table disarmed; a new run starts armed.
 struct SBreakpointTable
 {
     SBreakpoint slots[VM_BREAKPOINT_COUNT + 1];
     int32_t used = 0;
     bool armed = true;
+    void Reset() { VM_InitBreakpoints(); }
 };
-SBreakpointTable g_Breakpoints;
+TLayerState<SBreakpointTable> g_Breakpoints(EStateLayer::Script, "vm breakpoints");
 
 void Write(const SBreakpoint& b, uint32_t word)
 {
