@@ -47,10 +47,10 @@ void F_ScriptExecute(FUNCTION_ARGS)
     for (int32_t i = 1; i < n; ++i)
         SValue_Copy(&copies[i - 1], &args[i]);
     SValue local = SValue_MakeReal(0);
-    const int32_t savedCount = g_ArgumentCount;
-    g_ArgumentCount = n - 1;
+    const int32_t savedCount = g_Arguments.m_Count;
+    g_Arguments.m_Count = n - 1;
     bool ok = Script_Execute(index, self, other, n - 1, &local, copies);
-    g_ArgumentCount = savedCount;
+    g_Arguments.m_Count = savedCount;
     if (!ok)
         Code_Error_ShowRuntime(g_pCompileErrorText ? g_pCompileErrorText : "", false);
     SValue_Assign(result, &local);

@@ -57,7 +57,7 @@ bool GV_ArgumentRelative(GV_ARGS)
 
 bool GV_Argument(GV_ARGS)
 {
-    if (index < 0 || index >= g_ArgumentCount)
+    if (index < 0 || index >= g_Arguments.m_Count)
     {
         Code_Error_ShowRuntime("illegal access of argument, argument is not provided to script", true);
         if (index < 0 || index >= CODE_ARGUMENT_COUNT)
@@ -91,7 +91,7 @@ bool SV_ArgumentN(SV_ARGS)
 
 bool GV_ArgumentCount(GV_ARGS)
 {
-    return Out_Real(out, g_ArgumentCount);
+    return Out_Real(out, g_Arguments.m_Count);
 }
 bool GV_DebugMode(GV_ARGS)
 {

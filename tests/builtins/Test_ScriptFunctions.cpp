@@ -34,7 +34,7 @@ std::string Show(const SValue* v)
 // Changes its first argument and answers a text.
 SValue* Echo(CInstance*, CInstance*, SValue* result, int32_t argc, SValue** args)
 {
-    g_SeenCount = g_ArgumentCount;
+    g_SeenCount = g_Arguments.m_Count;
     g_SeenArgc = argc;
     g_SeenArgs.clear();
     for (int32_t i = 0; i < argc; ++i)
@@ -126,14 +126,14 @@ TEST_F(ScriptFunctions, ExistenceNamesAndTexts)
 
 TEST_F(ScriptFunctions, ExecuteCopiesArgumentsAndSetsArgumentCount)
 {
-    g_ArgumentCount = 7;
+    g_Arguments.m_Count = 7;
     std::vector<SValue> args = {SValue_MakeReal(0), SValue_MakeString("abc"), SValue_MakeReal(2)};
     SValue r = CallValues("script_execute", args);
     EXPECT_EQ(g_SeenCount, 2);
     EXPECT_EQ(g_SeenArgc, 2);
     EXPECT_EQ(g_SeenArgs, (std::vector<std::string>{"'abc'", "2"}));
     EXPECT_STREQ(SValue_AsText(&args[1]), "abc");  // the script changed its copy
-    EXPECT_EQ(g_ArgumentCount, 7);
+    EXPECT_EQ(g_Arguments.m_Count, 7);
     ASSERT_TRUE(SValue_IsString(&r));
     EXPECT_STREQ(SValue_AsText(&r), "done");
     EXPECT_FALSE(g_ErrorOccurred);
@@ -149,7 +149,7 @@ TEST_F(ScriptFunctions, ExecuteCopiesArgumentsAndSetsArgumentCount)
     EXPECT_EQ(g_SeenCount, 15);
     EXPECT_EQ(g_SeenArgc, 15);
     EXPECT_EQ(g_SeenArgs.back(), "15");
-    EXPECT_EQ(g_ArgumentCount, 7);
+    EXPECT_EQ(g_Arguments.m_Count, 7);
     SValue_Free(&r);
 }
 

@@ -343,7 +343,7 @@ bool SameResult(const SOutcome& x, const SOutcome& y)
 SOutcome RunOnce(VMBuffer* code, bool general = false)
 {
     g_Pumps = 0;
-    g_VMBranchCount = 0;
+    g_VMBranches.count = 0;
     g_ErrorOccurred = false;
     if (CVariableList* globals = Variable_GlobalList())
         globals->Clear();  // each run starts from the same state

@@ -181,12 +181,12 @@ TEST_F(CodeObjectTest, ArgumentScopeStartsFromCopiesOfTheSlotsInUse)
             EXPECT_TRUE(SValue_IsReal(&g_Arguments[5]) && g_Arguments[5].real == 0);
         }
         EXPECT_EQ(scripttest::Text(g_Arguments[5]), "new");
-        EXPECT_EQ(g_ArgumentsInUse, 6);
+        EXPECT_EQ(g_Arguments.m_InUse, 6);
     }
     EXPECT_EQ(scripttest::Text(g_Arguments[0]), "kept");
     EXPECT_EQ(g_Arguments[1].real, 7);
     EXPECT_TRUE(SValue_IsReal(&g_Arguments[5]) && g_Arguments[5].real == 0 && g_Arguments[5].pointer == nullptr);
-    EXPECT_EQ(g_ArgumentsInUse, 2);
+    EXPECT_EQ(g_Arguments.m_InUse, 2);
     Code_FreeArguments();
 }
 }  // namespace

@@ -1,5 +1,7 @@
 // The script layer's run state resets as a whole; what start-up installs stays.
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,7 +38,34 @@ TEST_F(ScriptLayerState, ARunStartsFromWhatTheLayerStartedWithAndKeepsWhatStartU
         std::function<void(scripttest::ScriptSource&)> change;
         std::function<double()> probe;
     };
+    // Code that outlives the reset, as code of a layer below the world would.
+    std::unique_ptr<CCode> code;
+    auto wordAtStart = [&code] {
+        uint32_t word = 0;
+        std::memcpy(&word, code->m_pCode->m_pData, 4);
+        return word;
+    };
     const std::vector<SCase> cases = {
+        {"vm breakpoints",
+         [&](auto&) {
+             code = std::make_unique<CCode>("var a; a = 1; return a", false);
+             ASSERT_TRUE(code->Compile("state"));
+             ASSERT_GE(VM_SetBreakpoint(code->m_pCode, 0), 0);
+         },
+         // The record kept, looked at armed.
+         [&] {
+             if (!code)
+                 return false;
+             const bool armed = VM_BreakpointsArmed();
+             VM_ArmBreakpoints();
+             uint32_t saved;
+             const bool kept = VM_BreakpointSavedWord(code->m_pCode, 0, &saved);
+             if (!armed)
+                 VM_DisarmBreakpoints();
+             return kept;
+         }},
+        {"vm breakpoints disarmed", [](auto&) { VM_DisarmBreakpoints(); }, [] { return VM_BreakpointsArmed(); }},
+        {"vm branches", [](auto&) { g_VMBranches.count += 5; }, [] { return g_VMBranches.count; }},
         {"constants", [](auto&) { Code_Constant_AddReal("tq_state", 1); }, [] { return Code_Constant_Count(); }},
         {"scripts", [](auto& s) { s.Load({{"scr_one", "return 1"}}); }, [] { return Script_Count(); }},
         {"global slots", [](auto&) { Compiled_AllocGlobalSlots(); }, [] { return Compiled_GlobalSlots() != nullptr; }},
@@ -46,9 +75,19 @@ TEST_F(ScriptLayerState, ARunStartsFromWhatTheLayerStartedWithAndKeepsWhatStartU
         {"arguments",
          [](auto&) {
              SValue_SetString(&g_Arguments[2], "kept?");
-             g_ArgumentCount = 3;
+             g_Arguments.m_Count = 3;
          },
-         [] { return Code_CountArguments() * 100 + g_ArgumentCount; }},
+         [] { return Code_CountArguments() * 100 + g_Arguments.m_Count; }},
+        // A run that ends inside a script call leaves windows open.
+        {"argument windows",
+         [](auto&) {
+             SValue_SetString(&g_Arguments[0], "below");
+             Code_ArgumentWritten(0);
+             g_Arguments.Open();
+             SValue_SetString(&g_Arguments[1], "above");
+             Code_ArgumentWritten(1);
+         },
+         [] { return (g_Arguments.m_pWindow - g_Arguments.m_pFirst) / CODE_ARGUMENT_COUNT * 100 + Code_CountArguments(); }},
     };
     // What the runner installs before a run.
     const SCodeSource savedSource = Code_Source();
@@ -67,6 +106,8 @@ TEST_F(ScriptLayerState, ARunStartsFromWhatTheLayerStartedWithAndKeepsWhatStartU
     State_ResetLayer(EStateLayer::Script);
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(cases[i].probe(), start[i]) << cases[i].what;
+    // The break word the reset took out is the code's own again.
+    EXPECT_NE(wordAtStart(), VM_BREAK_WORD);
     EXPECT_EQ(Code_Source().present, present);
     EXPECT_EQ(Compiled_GetGameCode(), &kGame);
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/State/State.h"
 #include "core/Value/SValue.h"
 
 struct SCompiledCodeEntry;
@@ -183,14 +184,27 @@ void Code_Error_CompileCode(CCode* code, int32_t position, const char* message);
 
 // ---- the 16 argument slots (argument0 .. argument15) ----
 constexpr int32_t CODE_ARGUMENT_COUNT = 16;
+// Windows come in blocks of 64 (24 KB); see Code_Arguments.cpp.
+constexpr int32_t CODE_ARGUMENT_BLOCK_WINDOWS = 64;
+struct SArgumentBlock
+{
+    SValue slots[CODE_ARGUMENT_BLOCK_WINDOWS * CODE_ARGUMENT_COUNT];
+    SArgumentBlock* below;
+    SArgumentBlock* above;
+};
 // The slots of the code running now: a window of 16 in a stack of them, one
 // a script call deep, so a call opens a fresh window instead of saving the
 // caller's slots. Every slot of a window above the open one reads real 0;
 // blocks of windows never move, so a slot's address holds while its window
-// is open.
+// is open. The stack is the script layer's run state, and the VM's loop
+// reads its fields by name on every call.
 class CArgumentSlots
 {
 public:
+    CArgumentSlots();
+    CArgumentSlots(const CArgumentSlots&) = delete;
+    CArgumentSlots& operator=(const CArgumentSlots&) = delete;
+
     SValue& operator[](int32_t i) const { return m_pWindow[i]; }
     SValue* begin() const { return m_pWindow; }
     SValue* end() const { return m_pWindow + CODE_ARGUMENT_COUNT; }
@@ -210,28 +224,34 @@ public:
         else
             m_pWindow -= CODE_ARGUMENT_COUNT;
     }
+    // As a run starts: every slot real 0 and the first window open, also
+    // after a run that ended inside script calls (a runtime error).
+    void Reset();
 
     SValue* m_pWindow;
     SValue* m_pFirst;  // the first and last windows of the open one's block
     SValue* m_pLast;
+    // The argument count of the script call in progress (argument_count).
+    int32_t m_Count = 0;
+    // 1 + the last slot that may hold anything but real +0: a
+    // bound kept by everything that writes the slots, so a script call saves
+    // and clears only those. Code_CountArguments finds it again by looking.
+    int32_t m_InUse = 0;
 
 private:
+    friend void Code_TrimArguments();
     void OpenBlock();
     void CloseBlock();
+    SArgumentBlock* m_pOpenBlock;
+    SArgumentBlock m_FirstBlock;
 };
-extern CArgumentSlots g_Arguments;
-// The argument count of the script call in progress (argument_count).
-extern int32_t g_ArgumentCount;
-// 1 + the last slot that may hold anything but real +0: a
-// bound kept by everything that writes the slots, so a script call saves
-// and clears only those. Code_CountArguments finds it again by looking.
-extern int32_t g_ArgumentsInUse;
+extern TLayerState<CArgumentSlots> g_Arguments;
 int32_t Code_CountArguments();
 // A write to slot index is coming.
 inline void Code_ArgumentWritten(int32_t index)
 {
-    if (index >= g_ArgumentsInUse)
-        g_ArgumentsInUse = index + 1;
+    if (index >= g_Arguments.m_InUse)
+        g_Arguments.m_InUse = index + 1;
 }
 
 // Opens a window of slots holding copies of the caller's slots in use, and

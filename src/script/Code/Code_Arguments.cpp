@@ -4,59 +4,71 @@
 #include "core/State/State.h"
 #include "script/Code/CCode.h"
 
-namespace
-{
 // Windows in blocks of 64 (24 KB). Blocks above the open one are kept for
 // the next calls that deep: a deep recursion climbs over a block's edge and
 // falls back many times, and a block made afresh is 24 KB to clear. Between
 // steps, with no call open, all but the one above the first go.
-constexpr int32_t kBlockWindows = 64;
+constexpr int32_t kBlockWindows = CODE_ARGUMENT_BLOCK_WINDOWS;
 static_assert(VALUE_REAL == 0, "zero bytes are real 0");
-struct SArgumentBlock
-{
-    SValue slots[kBlockWindows * CODE_ARGUMENT_COUNT];
-    SArgumentBlock* below;
-    SArgumentBlock* above;
-};
-SArgumentBlock g_FirstBlock{};
-SArgumentBlock* g_pOpenBlock = &g_FirstBlock;
-}  // namespace
 
-// Loose globals rather than members: the VM's loop reads them by name on
-// every call. They still reset with the layer, through the struct below.
-CArgumentSlots g_Arguments = {g_FirstBlock.slots, g_FirstBlock.slots,
-                              g_FirstBlock.slots + (kBlockWindows - 1) * CODE_ARGUMENT_COUNT};
-int32_t g_ArgumentCount = 0;
-int32_t g_ArgumentsInUse = 0;
+TLayerState<CArgumentSlots> g_Arguments(EStateLayer::Script, "arguments");
+
+CArgumentSlots::CArgumentSlots() : m_pOpenBlock(&m_FirstBlock), m_FirstBlock{}
+{
+    m_pFirst = m_pWindow = m_FirstBlock.slots;
+    m_pLast = m_FirstBlock.slots + (kBlockWindows - 1) * CODE_ARGUMENT_COUNT;
+}
 
 void CArgumentSlots::OpenBlock()
 {
-    SArgumentBlock* block = g_pOpenBlock->above;
+    SArgumentBlock* block = m_pOpenBlock->above;
     if (block == nullptr)
     {
         block = new SArgumentBlock{};
-        block->below = g_pOpenBlock;
-        g_pOpenBlock->above = block;
+        block->below = m_pOpenBlock;
+        m_pOpenBlock->above = block;
     }
-    g_pOpenBlock = block;
+    m_pOpenBlock = block;
     m_pFirst = m_pWindow = block->slots;
     m_pLast = block->slots + (kBlockWindows - 1) * CODE_ARGUMENT_COUNT;
 }
 
 void CArgumentSlots::CloseBlock()
 {
-    SArgumentBlock* block = g_pOpenBlock->below;
+    SArgumentBlock* block = m_pOpenBlock->below;
     if (block == nullptr)
         return;  // the first window stays open
-    g_pOpenBlock = block;
+    m_pOpenBlock = block;
     m_pFirst = block->slots;
     m_pLast = m_pWindow = block->slots + (kBlockWindows - 1) * CODE_ARGUMENT_COUNT;
 }
 
+void CArgumentSlots::Reset()
+{
+    // The windows the run left open, up to the open block (those above it
+    // read real 0).
+    for (SArgumentBlock* block = &m_FirstBlock; block != nullptr; block = block->above)
+    {
+        for (SValue& slot : block->slots)
+        {
+            SValue_Free(&slot);
+            slot = SValue_MakeReal(0);
+        }
+        if (block == m_pOpenBlock)
+            break;
+    }
+    m_pOpenBlock = &m_FirstBlock;
+    m_pFirst = m_pWindow = m_FirstBlock.slots;
+    m_pLast = m_FirstBlock.slots + (kBlockWindows - 1) * CODE_ARGUMENT_COUNT;
+    m_Count = 0;
+    m_InUse = 0;
+    Code_TrimArguments();
+}
+
 void Code_TrimArguments()
 {
-    SArgumentBlock* spare = g_FirstBlock.above;
-    if (g_pOpenBlock != &g_FirstBlock || spare == nullptr)
+    SArgumentBlock* spare = g_Arguments.m_FirstBlock.above;
+    if (g_Arguments.m_pOpenBlock != &g_Arguments.m_FirstBlock || spare == nullptr)
         return;
     for (SArgumentBlock* above = spare->above; above != nullptr;)
     {
@@ -66,20 +78,6 @@ void Code_TrimArguments()
     }
     spare->above = nullptr;
 }
-
-namespace
-{
-struct SArgumentSlots
-{
-    void Reset()
-    {
-        Code_FreeArguments();
-        Code_TrimArguments();
-        g_ArgumentCount = 0;
-    }
-};
-TLayerState<SArgumentSlots> g_ArgumentSlots(EStateLayer::Script, "arguments");
-}  // namespace
 
 int32_t Code_CountArguments()
 {
@@ -95,7 +93,7 @@ int32_t Code_CountArguments()
     return 0;
 }
 
-SArgumentScope::SArgumentScope() : m_SavedCount(g_ArgumentCount), m_SavedInUse(g_ArgumentsInUse)
+SArgumentScope::SArgumentScope() : m_SavedCount(g_Arguments.m_Count), m_SavedInUse(g_Arguments.m_InUse)
 {
     const SValue* caller = g_Arguments.m_pWindow;
     g_Arguments.Open();
@@ -112,11 +110,11 @@ void SArgumentScope::Set(int32_t count, const SValue* values)
     for (int32_t i = 0; i < count; ++i)
         SValue_Assign(&g_Arguments[i], &values[i]);
     // The slots past the caller's in use are real 0 already.
-    for (int32_t i = count; i < std::max(m_SavedInUse, g_ArgumentsInUse); ++i)
+    for (int32_t i = count; i < std::max(m_SavedInUse, g_Arguments.m_InUse); ++i)
         SValue_SetReal(&g_Arguments[i], 0);
-    g_ArgumentCount = count;
+    g_Arguments.m_Count = count;
     // Native code may write any slot it is handed.
-    g_ArgumentsInUse = CODE_ARGUMENT_COUNT;
+    g_Arguments.m_InUse = CODE_ARGUMENT_COUNT;
 }
 
 SArgumentScope::~SArgumentScope()
@@ -128,8 +126,8 @@ SArgumentScope::~SArgumentScope()
         slot = SValue_MakeReal(0);
     }
     g_Arguments.Close();
-    g_ArgumentCount = m_SavedCount;
-    g_ArgumentsInUse = m_SavedInUse;
+    g_Arguments.m_Count = m_SavedCount;
+    g_Arguments.m_InUse = m_SavedInUse;
 }
 
 void Code_FreeArguments()
@@ -139,5 +137,5 @@ void Code_FreeArguments()
         SValue_Free(&slot);
         slot = SValue_MakeReal(0);
     }
-    g_ArgumentsInUse = 0;
+    g_Arguments.m_InUse = 0;
 }

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/State/State.h"
+
 class CInstance;
 class CVariableList;
 class VMBuffer;
@@ -21,8 +23,13 @@ SVMHost& VM_Host();
 // Start-up of the VM (nothing to prepare yet).
 void VM_Init();
 
-// Branch instructions executed; never reset.
-extern uint32_t g_VMBranchCount;
+// Branch instructions executed in the run, so the host's messages are
+// pumped at the same points of every run.
+struct SVMBranchCount
+{
+    uint32_t count = 0;
+};
+extern TLayerState<SVMBranchCount> g_VMBranches;
 
 // While set, VM errors only raise the error flag and end the run.
 void VM_SetEvaluating(bool evaluating);

@@ -55,7 +55,7 @@ void F_DecShow(SValue* result, CInstance*, CInstance*, int32_t argc, SValue* arg
 // dec_inuse(): the bound of argument slots in use, as the VM keeps it.
 void F_DecInUse(SValue* result, CInstance*, CInstance*, int32_t, SValue*)
 {
-    SValue_SetReal(result, g_ArgumentsInUse);
+    SValue_SetReal(result, g_Arguments.m_InUse);
 }
 
 
@@ -153,9 +153,9 @@ protected:
         g_ErrorOccurred = false;
         if (path == EPath::General)
             g_VMStepPending = true;
-        uint32_t before = g_VMBranchCount;
+        uint32_t before = g_VMBranches.count;
         run(&result);
-        out.branches = g_VMBranchCount - before;
+        out.branches = g_VMBranches.count - before;
         VM_SetStepState(VM_GetStepState());  // pending again only as the debugger asks
         out.error = g_ErrorOccurred;
         g_ErrorOccurred = false;
@@ -1045,7 +1045,7 @@ TEST_F(DecodedTest, EveryBranchCountsAndThePumpRunsAtTheSameOne)
             std::vector<int32_t> stops[2];
             for (int way = 0; way < 2; ++way)
             {
-                g_VMBranchCount = start;
+                g_VMBranches.count = start;
                 g_Pumps = 0;
                 g_Stops.clear();
                 outcome[way] = RunCode(&code, way == 0 ? EPath::Decoded : EPath::General);
@@ -1067,9 +1067,9 @@ TEST_F(DecodedTest, EveryBranchCountsAndThePumpRunsAtTheSameOne)
     for (const char* text : programs)
     {
         std::string program = std::string(text) + "; global.after = 1";
-        g_VMBranchCount = 0;
+        g_VMBranches.count = 0;
         SOutcome decoded = Run(program, EPath::Decoded);
-        g_VMBranchCount = 0;
+        g_VMBranches.count = 0;
         EXPECT_EQ(decoded, Run(program, EPath::General)) << text;
         EXPECT_TRUE(decoded.error) << text;
         EXPECT_EQ(decoded.branches, 4096u) << text;
@@ -1081,18 +1081,18 @@ TEST_F(DecodedTest, EveryBranchCountsAndThePumpRunsAtTheSameOne)
 // Every slot from the bound on holds a plain real 0.
 bool InUseBoundHolds()
 {
-    for (int32_t i = g_ArgumentsInUse; i < CODE_ARGUMENT_COUNT; ++i)
+    for (int32_t i = g_Arguments.m_InUse; i < CODE_ARGUMENT_COUNT; ++i)
         if (!SValue_IsReal(&g_Arguments[i]) || g_Arguments[i].real != 0 || std::signbit(g_Arguments[i].real) ||
             g_Arguments[i].pointer != nullptr)
             return false;
-    return g_ArgumentsInUse >= 0 && g_ArgumentsInUse <= CODE_ARGUMENT_COUNT;
+    return g_Arguments.m_InUse >= 0 && g_Arguments.m_InUse <= CODE_ARGUMENT_COUNT;
 }
 
 // argument[i] as the game's built-in reads it: a copy of slot i, an error
 // past the count.
 bool GetArgumentAt(CInstance*, int32_t index, SValue* out)
 {
-    if (index < 0 || index >= g_ArgumentCount)
+    if (index < 0 || index >= g_Arguments.m_Count)
     {
         VM_Error("illegal access of argument %d", index);
         return true;

@@ -29,7 +29,7 @@
 #include "script/VM/Exec/VM_Internal.h"
 #include "script/VM/VM.h"
 
-uint32_t g_VMBranchCount = 0;
+TLayerState<SVMBranchCount> g_VMBranches(EStateLayer::Script, "vm branches");
 
 #include "script/VM/Exec/VM_Run.h"
 
@@ -458,7 +458,7 @@ void VM_ExecEach(const char* name, VMBuffer* code, VMBuffer* debug, const char* 
     run.variablesAt = Variable_Host().variablesAt;
     run.each = each;
     ++g_VMRuns.nestedRuns;
-    run.eachArgumentCount = g_ArgumentCount;
+    run.eachArgumentCount = g_Arguments.m_Count;
     run.eachDecodeStamp = g_VMDecodeStamp - 1;
     SVMRun* outer = g_VMRuns.run;
     g_VMRuns.run = &run;
@@ -482,7 +482,7 @@ void VM_ExecEach(const char* name, VMBuffer* code, VMBuffer* debug, const char* 
 
         while (!run.calls.empty())
             Return(&run, SValue_MakeReal(0));
-        g_ArgumentCount = run.eachArgumentCount;
+        g_Arguments.m_Count = run.eachArgumentCount;
         Drop(&run, 0);
         if (run.locals)
             GiveBackLocals(run.locals);
@@ -521,7 +521,7 @@ void VM_Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code
         return;
     }
     ++g_VMRuns.nestedRuns;
-    int32_t savedCount = g_ArgumentCount;
+    int32_t savedCount = g_Arguments.m_Count;
     SVMRun* outer = g_VMRuns.run;
     g_VMRuns.run = &run;
     SRunStorage& storage = g_RunStorage.levels[g_VMRuns.nestedRuns - 1];
@@ -534,7 +534,7 @@ void VM_Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code
     // An error or an overflow may leave script calls open: unwind them.
     while (!run.calls.empty())
         Return(&run, SValue_MakeReal(0));
-    g_ArgumentCount = savedCount;
+    g_Arguments.m_Count = savedCount;
     if (result && run.sp > 0 && !run.exited && !run.stop && run.slots[run.sp - 1].type == VM_TYPE_VALUE)
     {
         SValue_Free(result);

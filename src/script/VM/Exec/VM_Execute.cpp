@@ -152,10 +152,10 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         bool numbers = sp - base >= drops;                                                                    \
         for (int32_t k = 1; numbers && k <= drops; ++k)                                                       \
             numbers = slots[sp - k].type == (dropType) && ((dropType) != VM_TYPE_VALUE || SValue_IsReal(&slots[sp - k].v)); \
-        if (numbers && !(g_Host.pumpMessages && (g_VMBranchCount & 0xFFF) + static_cast<uint32_t>(ip->c) > 0xFFF)) \
+        if (numbers && !(g_Host.pumpMessages && (g_VMBranches.count & 0xFFF) + static_cast<uint32_t>(ip->c) > 0xFFF)) \
         {                                                                                                     \
             sp -= drops;                                                                                      \
-            g_VMBranchCount += static_cast<uint32_t>(ip->c) - 1;                                              \
+            g_VMBranches.count += static_cast<uint32_t>(ip->c) - 1;                                           \
             from = ip;                                                                                        \
             ip = ops + static_cast<uint32_t>(ip->magic);                                                      \
             goto branched;                                                                                    \
@@ -197,7 +197,7 @@ end:
             run->locals = nullptr;
             locals = nullptr;
         }
-        g_ArgumentCount = run->eachArgumentCount;
+        g_Arguments.m_Count = run->eachArgumentCount;
         eachNext = Code_NextOfEach(run->each);
         if (eachNext == nullptr)
             goto eachBegin;
@@ -599,7 +599,7 @@ branch:
     from = ip;
     ip = ops + ip->a;
 branched:
-    if ((++g_VMBranchCount & 0xFFF) == 0 && g_Host.pumpMessages)
+    if ((++g_VMBranches.count & 0xFFF) == 0 && g_Host.pumpMessages)
         goto pump;
     VM_NEXT();
 pump:
@@ -625,7 +625,7 @@ localStepLoop:
     node->value = SValue_MakeReal(value);
     from = ip + ip->words;  // the branch back
     ip = ops + ip->c;       // the test
-    if ((++g_VMBranchCount & 0xFFF) == 0 && g_Host.pumpMessages)
+    if ((++g_VMBranches.count & 0xFFF) == 0 && g_Host.pumpMessages)
         goto pump;
     cond = Compare(ip->extra & 0xFF, value - ip->b) == ((ip->extra >> 8) != 0);
     from = ip;
@@ -640,7 +640,7 @@ localStepLoop:
 #define VM_STEP_LOOP_ADD(label, GENERAL, READ_BOUND, TEST)                                       \
     label:                                                                                       \
     {                                                                                            \
-        uint32_t count = g_VMBranchCount + 2;                                                    \
+        uint32_t count = g_VMBranches.count + 2;                                                 \
         SVMLocal* node = locals ? FindLocal(locals, ip->a) : nullptr;                            \
         const SVMOp* test = ops + ip->c;                                                         \
         double bound;                                                                            \
@@ -649,7 +649,7 @@ localStepLoop:
         double value = node->value.real + ip->b;                                                 \
         g_ArrayIndexError.failed = 0;                                                            \
         node->value = SValue_MakeReal(value);                                                    \
-        g_VMBranchCount = count;                                                                 \
+        g_VMBranches.count = count;                                                              \
         double h = value - bound;                                                                \
         double e = Math_Epsilon;                                                                 \
         uint64_t targets = ip->magic;                                                            \
@@ -676,14 +676,14 @@ localStepLoop:
     // holds no real, the general form runs instead.
 stepPushAdd:
 {
-    uint32_t count = g_VMBranchCount + 1;
+    uint32_t count = g_VMBranches.count + 1;
     SVMLocal* node = locals ? FindLocal(locals, ip->a) : nullptr;
     if ((count & 0xFFF) == 0 || node == nullptr || !SValue_IsReal(&node->value))
         goto localStepBranch;
     double value = node->value.real + ip->b;
     g_ArrayIndexError.failed = 0;
     node->value = SValue_MakeReal(value);
-    g_VMBranchCount = count;
+    g_VMBranches.count = count;
     VM_PUSH_REAL(value);
     ip = ops + ip->magic;
     VM_NEXT();
@@ -1888,7 +1888,7 @@ pushArgumentAt:
     SVMSlot* index = &slots[sp - 1];
     SVMSlot* instance = index - 1;
     if (index->type != VM_TYPE_INT || instance->type != VM_TYPE_INT || (instance->i != -1 && instance->i != -6) ||
-        index->i < 0 || index->i >= g_ArgumentCount || !SValue_IsReal(&g_Arguments[index->i]))
+        index->i < 0 || index->i >= g_Arguments.m_Count || !SValue_IsReal(&g_Arguments[index->i]))
         goto general;
     double value = g_Arguments[index->i].real;
     g_ArrayIndexError.failed = 0;
@@ -2390,9 +2390,9 @@ localSwitchK:
         h = value - at->a;
         ++tested;
     }
-    if (g_Host.pumpMessages && (g_VMBranchCount & 0xFFF) + tested > 0xFFF)
+    if (g_Host.pumpMessages && (g_VMBranches.count & 0xFFF) + tested > 0xFFF)
         goto caseK;
-    g_VMBranchCount += tested;
+    g_VMBranches.count += tested;
     ip = Compare(VM_SEQ, h) ? ops + at->c : at + at->words;
     VM_NEXT();
 }
@@ -2426,9 +2426,9 @@ switchK:
         DifferenceK(value, at->a, &h);
         ++tested;
     }
-    if (g_Host.pumpMessages && (g_VMBranchCount & 0xFFF) + tested > 0xFFF)
+    if (g_Host.pumpMessages && (g_VMBranches.count & 0xFFF) + tested > 0xFFF)
         goto caseK;
-    g_VMBranchCount += tested;
+    g_VMBranches.count += tested;
     ip = Compare(VM_SEQ, h) ? ops + at->c : at + at->words;
     VM_NEXT();
 }

@@ -345,7 +345,7 @@ __attribute__((always_inline)) inline int32_t LeaveFrame(SVMRun* run)
     if (run->locals)
         GiveBackLocals(run->locals);
     run->locals = frame.locals;
-    g_ArgumentCount = frame.argumentCount;
+    g_Arguments.m_Count = frame.argumentCount;
     // The callee's slots read real 0 again, and the caller's window is back.
     SValue* window = g_Arguments.m_pWindow;
 #define VM_CLEAR_ARGUMENT(k)                 \
@@ -355,10 +355,10 @@ __attribute__((always_inline)) inline int32_t LeaveFrame(SVMRun* run)
             SValue_Free(&window[k]);         \
         window[k] = SValue_MakeReal(0);      \
     } while (0)
-    VM_UNROLL_16(g_ArgumentsInUse, VM_CLEAR_ARGUMENT)
+    VM_UNROLL_16(g_Arguments.m_InUse, VM_CLEAR_ARGUMENT)
 #undef VM_CLEAR_ARGUMENT
     g_Arguments.Close();
-    g_ArgumentsInUse = frame.argumentsInUse;
+    g_Arguments.m_InUse = frame.argumentsInUse;
     run->base = frame.previousBase;
     run->calls.pop_back();
     return pc;
@@ -498,13 +498,13 @@ __attribute__((always_inline)) inline void EnterFrame(SVMRun* run, const CScript
 {
     SCallFrame& frame = run->calls.push();
     frame.returnPc = returnPc;
-    frame.argumentCount = g_ArgumentCount;
+    frame.argumentCount = g_Arguments.m_Count;
     frame.previousBase = run->base;
-    frame.argumentsInUse = g_ArgumentsInUse;
+    frame.argumentsInUse = g_Arguments.m_InUse;
     frame.script = run->script;
     frame.locals = run->locals;
-    g_ArgumentsInUse = argc;
-    g_ArgumentCount = argc;
+    g_Arguments.m_InUse = argc;
+    g_Arguments.m_Count = argc;
     run->base = base;
     if (script != nullptr && g_Host.trace)
         DebugConsole->Output("script call = %s\n", script->GetName());

@@ -361,7 +361,7 @@ void CallFunction(SVMRun* run, int32_t id, int32_t argc)
 
 void Branch(SVMRun* run, bool taken, uint32_t word, bool counts)
 {
-    if (counts && (++g_VMBranchCount & 0xFFF) == 0 && g_Host.pumpMessages)
+    if (counts && (++g_VMBranches.count & 0xFFF) == 0 && g_Host.pumpMessages)
         g_Host.pumpMessages();
     if (taken)
         run->pc = run->at + 4 * VM_BranchOffset(word);
