@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -51,8 +52,7 @@ std::string ValueOf(const CDS_Map& m, const SValue* key)
 std::string Walk(const CDS_Map& m)
 {
     std::string out;
-    HashIterator<CDS_MapElement> it(m.GetHash());
-    for (CDS_MapElement* e = it.First(); e != nullptr; e = it.Next())
+    for (const CDS_MapElement* e = m.FindFirst(); e != nullptr; e = m.WalkNext(e))
         out += (out.empty() ? "" : ",") + Show(&e->key);
     return out;
 }
@@ -285,6 +285,125 @@ TEST_F(DSMap, StepByStepWalksMatchTheWalkBothWays)
         EXPECT_EQ(m.FindPrevious(&absent), nullptr);
         for (Val* k : keys)
             delete k;
+    }
+}
+
+// A map against a plain model through many keys of every kind: integral
+// reals in a row and scattered, fractions, negatives, both zeros, texts
+// (two of them sharing a CRC), deletes, re-adds, replaces. The walk is by
+// bucket (CRC & mask), then insertion order; a written map reads back the
+// same, walk and values.
+TEST_F(DSMap, MatchesAModelThroughAddsDeletesAndAReadBack)
+{
+    struct Entry
+    {
+        std::string shown;
+        Val* key;
+        double value;
+        uint64_t order;
+    };
+    struct Case
+    {
+        const char* label;
+        int32_t buckets;
+        int32_t keys;
+    };
+    const std::vector<Case> cases = {
+        {"one bucket", 1, 3000},
+        {"few buckets", 16, 20000},
+        {"default buckets", 4096, 60000},
+    };
+    for (const Case& c : cases)
+    {
+        CDS_Map m;
+        m.InitSized(c.buckets);
+        std::vector<Entry> model;
+        uint64_t order = 0;
+        auto key = [](int32_t i) -> Val* {
+            switch (i % 8)
+            {
+            case 0: return new Val(("t" + std::to_string(i)).c_str());
+            case 1: return new Val(i * 0.25);
+            case 2: return new Val(-static_cast<double>(i));
+            case 3: return new Val(1e9 + static_cast<double>(i) * 7919.0);
+            default: return new Val(static_cast<double>(i));
+            }
+        };
+        auto add = [&](Val* k, double v) {
+            Val value(v);
+            ASSERT_TRUE(m.Add(&*k, &value)) << c.label << " " << Show(&*k);
+            model.push_back({Show(&*k), k, v, order++});
+        };
+        for (int32_t i = 0; i < c.keys; ++i)
+            add(key(i), i);
+        add(new Val(0.0), -1);
+        add(new Val(-0.0), -2);
+        add(new Val("plumless"), -3);
+        add(new Val("buckeroo"), -4);
+        add(new Val(""), -5);
+        // Every third goes; every sixth comes back last with a new value;
+        // every fifth of the rest is replaced in place.
+        std::vector<Entry> kept;
+        for (size_t i = 0; i < model.size(); ++i)
+        {
+            if (i % 3 != 0)
+            {
+                kept.push_back(model[i]);
+                continue;
+            }
+            ASSERT_TRUE(m.Delete(&*model[i].key)) << c.label << " " << model[i].shown;
+            ASSERT_FALSE(m.Delete(&*model[i].key)) << c.label << " " << model[i].shown;
+        }
+        for (size_t i = 0; i < model.size(); i += 6)
+        {
+            Val value(i + 0.5);
+            ASSERT_FALSE(m.Replace(&*model[i].key, &value)) << c.label;
+            kept.push_back({model[i].shown, model[i].key, i + 0.5, order++});
+        }
+        for (size_t i = 3; i < model.size(); i += 3)
+            if (i % 6 != 0)
+                delete model[i].key;
+        model = kept;
+        for (size_t i = 0; i < model.size(); i += 5)
+        {
+            Val value(-0.5);
+            ASSERT_TRUE(m.Replace(&*model[i].key, &value)) << c.label;
+            model[i].value = -0.5;
+        }
+        ASSERT_EQ(m.Size(), static_cast<int32_t>(model.size())) << c.label;
+
+        std::vector<const Entry*> walk;
+        for (const Entry& e : model)
+            walk.push_back(&e);
+        const uint32_t mask = static_cast<uint32_t>(m.BucketCount() - 1);
+        std::stable_sort(walk.begin(), walk.end(), [&](const Entry* a, const Entry* b) {
+            uint32_t ba = DS_MapKeyHash(&*a->key) & mask, bb = DS_MapKeyHash(&*b->key) & mask;
+            return ba != bb ? ba < bb : a->order < b->order;
+        });
+        std::string want;
+        for (const Entry* e : walk)
+            want += (want.empty() ? "" : ",") + e->shown;
+        EXPECT_EQ(Walk(m), want) << c.label;
+        for (const Entry& e : model)
+            ASSERT_EQ(ValueOf(m, &*e.key), Real(e.value)) << c.label << " " << e.shown;
+        for (double absent : {-0.25, 1e15, 0.125, static_cast<double>(c.keys) * 9000.0})
+        {
+            Val k(absent);
+            EXPECT_FALSE(m.Exists(&k)) << c.label << " " << absent;
+        }
+        Val absentText("t1");
+        EXPECT_FALSE(m.Exists(&absentText)) << c.label;
+
+        char* text = m.Write();
+        CDS_Map loaded;
+        loaded.InitSized(c.buckets);
+        ASSERT_TRUE(loaded.Read(text));
+        MEM_FREE(text);
+        EXPECT_EQ(Walk(loaded), want) << c.label;
+        for (const Entry& e : model)
+            ASSERT_EQ(ValueOf(loaded, &*e.key), Real(e.value)) << c.label << " " << e.shown;
+        for (Entry& e : model)
+            delete e.key;
     }
 }
 

@@ -1,37 +1,18 @@
 #include "core/DataStructures/CDS_Map.h"
 
 #include <cstring>
+#include <new>
 
 #include "core/Checksum/Checksum.h"
 #include "core/DataStructures/DS_Common.h"
 #include "core/DataStructures/DS_Tables.h"
-
-CDS_MapElement::CDS_MapElement() : key(DS_ZeroValue()), value(DS_ZeroValue()) {}
-
-CDS_MapElement::~CDS_MapElement()
-{
-    SValue_Free(&key);
-    SValue_Free(&value);
-}
+#include "core/Memory/MemoryManager.h"
 
 uint32_t DS_MapKeyHash(const SValue* key)
 {
     if (key->kind == VALUE_STRING)
         return Crc32_String(key->str);
     return Crc32_Buffer(&key->real, sizeof key->real);
-}
-
-bool DS_MapKeysEqual(const SValue* a, const SValue* b)
-{
-    bool aText = a->kind == VALUE_STRING;
-    bool bText = b->kind == VALUE_STRING;
-    if (aText != bText)
-        return false;
-    if (aText)
-        return std::strcmp(a->str != nullptr ? a->str : "", b->str != nullptr ? b->str : "") == 0;
-    if (SValue_Kind(a) != SValue_Kind(b))
-        return false;
-    return std::memcmp(&a->real, &b->real, sizeof a->real) == 0;
 }
 
 namespace
@@ -53,15 +34,74 @@ void CopyWithoutMarks(SValue* dest, const SValue* src)
     if (DS_IsNestingMark(dest))
         dest->kind &= ~(VALUE_FLAG_MAP | VALUE_FLAG_LIST);
 }
+
+// Only texts and arrays hold anything to release.
+inline void Release(SValue* v)
+{
+    if (SValue_Kind(v) != VALUE_REAL)
+        SValue_Free(v);
+}
 }  // namespace
 
-CDS_Map::CDS_Map() : m_pHash(new Hash<CDS_MapElement>(DS_MAP_DEFAULT_BUCKETS)) {}
+uint32_t CDS_Map::FindHash(const SValue* key)
+{
+    if (key->kind == VALUE_STRING)
+        return Crc32_String(key->str);
+    uint64_t bits;
+    std::memcpy(&bits, &key->real, sizeof bits);
+    bits ^= bits >> 33;
+    bits *= 0xFF51AFD7ED558CCDull;
+    bits ^= bits >> 33;
+    bits *= 0xC4CEB9FE1A85EC53ull;
+    bits ^= bits >> 33;
+    return static_cast<uint32_t>(bits);
+}
+
+CDS_Map::CDS_Map()
+{
+    ResetStorage(DS_MAP_DEFAULT_BUCKETS);
+}
 
 CDS_Map::~CDS_Map()
 {
-    Clear();
-    IndexDrop();
-    delete m_pHash;
+    // A map whose clear is under way is never destroyed through its marks,
+    // but its values go all the same.
+    const bool nested = !m_Busy;
+    m_Busy = true;
+    ReleaseElements(nested);
+    FreeStorage();
+}
+
+void CDS_Map::ResetStorage(uint32_t buckets)
+{
+    uint32_t n = 1;
+    while (n < buckets && n < static_cast<uint32_t>(DS_MAP_MAX_BUCKETS))
+        n <<= 1;
+    m_BucketMask = n - 1;
+    m_BucketFirst = static_cast<uint32_t*>(MEM_ALLOC_NOCLEAR(sizeof(uint32_t) * 2 * n));
+    m_BucketLast = m_BucketFirst + n;
+    std::memset(m_BucketFirst, 0xFF, sizeof(uint32_t) * 2 * n);
+    m_pIndex = static_cast<SIndexEntry*>(MEM_ALLOC_NOCLEAR(sizeof(SIndexEntry) * 16));
+    std::memset(m_pIndex, 0xFF, sizeof(SIndexEntry) * 16);
+    m_IndexMask = 15;
+    m_IndexShift = 28;
+}
+
+// Frees the blocks, buckets and index; the elements must have been released.
+void CDS_Map::FreeStorage()
+{
+    for (SSlot*& block : m_Blocks)
+    {
+        MEM_FREE(block);
+        block = nullptr;
+    }
+    MEM_FREE(m_BucketFirst);
+    MEM_FREE(m_pIndex);
+    m_BucketFirst = m_BucketLast = nullptr;
+    m_pIndex = nullptr;
+    m_Count = 0;
+    m_Used = 0;
+    m_FreeSlots = NONE;
 }
 
 void CDS_Map::InitSized(int32_t n)
@@ -71,39 +111,103 @@ void CDS_Map::InitSized(int32_t n)
         n = 1;
     if (n > DS_MAP_MAX_BUCKETS)
         n = DS_MAP_MAX_BUCKETS;
-    delete m_pHash;
-    IndexDrop();
-    m_pHash = new Hash<CDS_MapElement>(n);
+    FreeStorage();
+    ResetStorage(static_cast<uint32_t>(n));
 }
 
-void CDS_Map::IndexDrop()
+uint32_t CDS_Map::NewSlot()
 {
-    MEM_FREE(m_pIndex);
-    m_pIndex = nullptr;
-    m_IndexMask = 0;
-    m_IndexShift = 32;
+    if (m_FreeSlots != NONE)
+    {
+        uint32_t id = m_FreeSlots;
+        m_FreeSlots = Slot(id)->next;
+        return id;
+    }
+    uint32_t id = m_Used++;
+    uint32_t block = BlockOf(id);
+    if (m_Blocks[block] == nullptr)
+        m_Blocks[block] = static_cast<SSlot*>(MEM_ALLOC_NOCLEAR(sizeof(SSlot) * (16u << block)));
+    return id;
+}
+
+void CDS_Map::FreeSlot(uint32_t id)
+{
+    SSlot* s = Slot(id);
+    uint32_t bucket = s->hash & m_BucketMask;
+    if (s->prev != NONE)
+        Slot(s->prev)->next = s->next;
+    else
+        m_BucketFirst[bucket] = s->next;
+    if (s->next != NONE)
+        Slot(s->next)->prev = s->prev;
+    else
+        m_BucketLast[bucket] = s->prev;
+    Release(&s->element.key);
+    Release(&s->element.value);
+    s->live = 0;
+    s->next = m_FreeSlots;
+    m_FreeSlots = id;
+    --m_Count;
+}
+
+void CDS_Map::Link(uint32_t id, uint32_t findHash, uint32_t at)
+{
+    SSlot* s = Slot(id);
+    s->live = 1;
+    s->hash = s->element.key.kind == VALUE_STRING ? findHash : DS_MapKeyHash(&s->element.key);
+    uint32_t bucket = s->hash & m_BucketMask;
+    s->next = NONE;
+    s->prev = m_BucketLast[bucket];
+    if (s->prev != NONE)
+        Slot(s->prev)->next = id;
+    else
+        m_BucketFirst[bucket] = id;
+    m_BucketLast[bucket] = id;
+    ++m_Count;
+    if (at != NONE)
+        m_pIndex[at] = SIndexEntry{findHash, id};
+    else
+        IndexAdd(SIndexEntry{findHash, id});
+}
+
+uint32_t CDS_Map::Probe(const SValue* key, uint32_t hash, bool* found) const
+{
+    for (uint32_t i = IndexHome(hash);; i = (i + 1) & m_IndexMask)
+    {
+        const SIndexEntry entry = m_pIndex[i];
+        if (entry.id == NONE)
+        {
+            *found = false;
+            return i;
+        }
+        if (entry.hash == hash && DS_MapKeysEqual(&Slot(entry.id)->element.key, key))
+        {
+            *found = true;
+            return i;
+        }
+    }
 }
 
 void CDS_Map::IndexAdd(SIndexEntry entry)
 {
     uint32_t i = IndexHome(entry.hash);
-    while (m_pIndex[i].node != nullptr)
+    while (m_pIndex[i].id != NONE)
         i = (i + 1) & m_IndexMask;
     m_pIndex[i] = entry;
 }
 
-void CDS_Map::IndexRemove(const HashNode<CDS_MapElement>* node)
+void CDS_Map::IndexRemove(uint32_t id, uint32_t hash)
 {
-    uint32_t i = IndexHome(node->hash);
-    while (m_pIndex[i].node != node)
+    uint32_t i = IndexHome(hash);
+    while (m_pIndex[i].id != id)
     {
-        if (m_pIndex[i].node == nullptr)
+        if (m_pIndex[i].id == NONE)
             return;
         i = (i + 1) & m_IndexMask;
     }
     // Later entries of the run move back into the hole unless their home
     // lies after it; entries of one home keep their order.
-    for (uint32_t j = (i + 1) & m_IndexMask; m_pIndex[j].node != nullptr; j = (j + 1) & m_IndexMask)
+    for (uint32_t j = (i + 1) & m_IndexMask; m_pIndex[j].id != NONE; j = (j + 1) & m_IndexMask)
     {
         uint32_t home = IndexHome(m_pIndex[j].hash);
         bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
@@ -113,181 +217,191 @@ void CDS_Map::IndexRemove(const HashNode<CDS_MapElement>* node)
             i = j;
         }
     }
-    m_pIndex[i] = SIndexEntry{0, nullptr};
+    m_pIndex[i] = SIndexEntry{0, NONE};
 }
 
-void CDS_Map::IndexRebuild()
+void CDS_Map::IndexGrow()
 {
-    uint32_t entries = 64, shift = 26;
-    while (entries < 2u * static_cast<uint32_t>(m_pHash->Count()) && entries < (1u << 30))
-    {
-        entries <<= 1;
-        --shift;
-    }
     SIndexEntry* old = m_pIndex;
-    const uint32_t oldEntries = old != nullptr ? m_IndexMask + 1 : 0;
-    m_pIndex = static_cast<SIndexEntry*>(MEM_ALLOC(sizeof(SIndexEntry) * entries));
+    const uint32_t oldEntries = m_IndexMask + 1;
+    const uint32_t entries = oldEntries * 2;
+    m_pIndex = static_cast<SIndexEntry*>(MEM_ALLOC_NOCLEAR(sizeof(SIndexEntry) * entries));
+    std::memset(m_pIndex, 0xFF, sizeof(SIndexEntry) * entries);
     m_IndexMask = entries - 1;
-    m_IndexShift = shift;
-    if (old != nullptr)
+    --m_IndexShift;
+    // Read in a row from just after an empty entry (a quarter at least are
+    // empty), so each run, and the insertion order of one key's elements,
+    // is read in order.
+    uint32_t start = 0;
+    while (old[start].id != NONE)
+        ++start;
+    for (uint32_t k = 1; k <= oldEntries; ++k)
     {
-        // Grown: the old index's entries are all the nodes but the one just
-        // inserted, read in a row instead of along the buckets' links. From
-        // just after an empty entry (at most half are full), so each probe
-        // run, and the insertion order of one hash's nodes, is read in order.
-        uint32_t start = 0;
-        while (old[start].node != nullptr)
-            ++start;
-        for (uint32_t k = 1; k <= oldEntries; ++k)
-        {
-            const SIndexEntry& entry = old[(start + k) & (oldEntries - 1)];
-            if (entry.node != nullptr)
-                IndexAdd(entry);
-        }
-        MEM_FREE(old);
-        return;
+        const SIndexEntry& entry = old[(start + k) & (oldEntries - 1)];
+        if (entry.id != NONE)
+            IndexAdd(entry);
     }
-    for (int32_t b = 0; b <= m_pHash->Mask(); ++b)
-        for (HashNode<CDS_MapElement>* n = m_pHash->BucketAt(b); n != nullptr; n = n->next)
-            IndexAdd(SIndexEntry{n->hash, n});
+    MEM_FREE(old);
 }
 
-void CDS_Map::InsertElement(uint32_t hash, CDS_MapElement* e)
+bool CDS_Map::Reserve()
 {
-    HashNode<CDS_MapElement>* node = m_pHash->Insert(hash, e);
-    uint32_t count = static_cast<uint32_t>(m_pHash->Count());
-    if (m_pIndex != nullptr && 2 * count <= m_IndexMask + 1)
-        IndexAdd(SIndexEntry{hash, node});
-    else if (m_pIndex != nullptr)
-    {
-        IndexRebuild();  // from the old index, which lacks the new node
-        IndexAdd(SIndexEntry{hash, node});
-    }
-    else if (count > 2 * static_cast<uint32_t>(m_pHash->Mask() + 1) && count >= 16)
-        IndexRebuild();
-}
-
-HashNode<CDS_MapElement>* CDS_Map::FindNode(const SValue* key, uint32_t hash) const
-{
-    if (m_pIndex != nullptr)
-    {
-        for (uint32_t i = IndexHome(hash);; i = (i + 1) & m_IndexMask)
-        {
-            const SIndexEntry& entry = m_pIndex[i];
-            if (entry.node == nullptr)
-                return nullptr;
-            if (entry.hash == hash && DS_MapKeysEqual(&entry.node->element->key, key))
-                return entry.node;
-        }
-    }
-    for (HashNode<CDS_MapElement>* n = m_pHash->BucketFirst(hash); n != nullptr; n = n->next)
-        if (n->hash == hash && DS_MapKeysEqual(&n->element->key, key))
-            return n;
-    return nullptr;
+    if (4 * (static_cast<uint64_t>(m_Count) + 1) <= 3 * (static_cast<uint64_t>(m_IndexMask) + 1))
+        return false;
+    IndexGrow();
+    return true;
 }
 
 CDS_MapElement* CDS_Map::FindElement(const SValue* key) const
 {
-    HashNode<CDS_MapElement>* n = FindNode(key, DS_MapKeyHash(key));
-    return n != nullptr ? n->element : nullptr;
+    bool found;
+    uint32_t at = Probe(key, FindHash(key), &found);
+    return found ? &Slot(m_pIndex[at].id)->element : nullptr;
 }
 
 void CDS_Map::InsertUnchecked(const SValue* key, const SValue* value)
 {
-    auto* e = new CDS_MapElement();
-    SValue_Copy(&e->key, key);
-    SValue_Copy(&e->value, value);
-    InsertElement(DS_MapKeyHash(&e->key), e);
+    Reserve();
+    uint32_t id = NewSlot();
+    SSlot* s = Slot(id);
+    s->element.key = DS_ZeroValue();
+    s->element.value = DS_ZeroValue();
+    SValue_Copy(&s->element.key, key);
+    SValue_Copy(&s->element.value, value);
+    Link(id, FindHash(&s->element.key), NONE);
+}
+
+void CDS_Map::InsertMoved(SValue* key, SValue* value)
+{
+    Reserve();
+    uint32_t id = NewSlot();
+    SSlot* s = Slot(id);
+    s->element.key = DS_ZeroValue();
+    s->element.value = DS_ZeroValue();
+    DS_MoveValue(&s->element.key, key);
+    DS_MoveValue(&s->element.value, value);
+    Link(id, FindHash(&s->element.key), NONE);
 }
 
 bool CDS_Map::Add(const SValue* key, const SValue* value)
 {
-    if (FindElement(key) != nullptr)
+    const uint32_t hash = FindHash(key);
+    bool found;
+    uint32_t at = Probe(key, hash, &found);
+    if (found)
         return false;
-    InsertUnchecked(key, value);
+    if (Reserve())
+        at = NONE;
+    uint32_t id = NewSlot();
+    SSlot* s = Slot(id);
+    s->element.key = DS_ZeroValue();
+    s->element.value = DS_ZeroValue();
+    SValue_Copy(&s->element.key, key);
+    SValue_Copy(&s->element.value, value);
+    Link(id, hash, at);
     return true;
 }
 
 bool CDS_Map::Replace(const SValue* key, const SValue* value)
 {
-    if (CDS_MapElement* e = FindElement(key))
+    const uint32_t hash = FindHash(key);
+    bool found;
+    uint32_t at = Probe(key, hash, &found);
+    if (found)
     {
-        SValue_Assign(&e->value, value);
+        SValue_Assign(&Slot(m_pIndex[at].id)->element.value, value);
         return true;
     }
-    InsertUnchecked(key, value);
+    if (Reserve())
+        at = NONE;
+    uint32_t id = NewSlot();
+    SSlot* s = Slot(id);
+    s->element.key = DS_ZeroValue();
+    s->element.value = DS_ZeroValue();
+    SValue_Copy(&s->element.key, key);
+    SValue_Copy(&s->element.value, value);
+    Link(id, hash, at);
     return false;
 }
 
 bool CDS_Map::Delete(const SValue* key)
 {
-    HashNode<CDS_MapElement>* n = FindNode(key, DS_MapKeyHash(key));
-    if (n == nullptr)
+    const uint32_t hash = FindHash(key);
+    bool found;
+    uint32_t at = Probe(key, hash, &found);
+    if (!found)
         return false;
-    if (m_pIndex != nullptr)
-        IndexRemove(n);
-    m_pHash->DeleteNode(n);
+    uint32_t id = m_pIndex[at].id;
+    IndexRemove(id, hash);
+    FreeSlot(id);
     return true;
 }
 
 CDS_MapElement* CDS_Map::FindFirst() const
 {
-    HashIterator<CDS_MapElement> it(m_pHash);
-    return it.First();
+    for (uint32_t b = 0; b <= m_BucketMask; ++b)
+        if (m_BucketFirst[b] != NONE)
+            return &Slot(m_BucketFirst[b])->element;
+    return nullptr;
 }
 
 CDS_MapElement* CDS_Map::FindLast() const
 {
-    for (int32_t i = m_pHash->Mask(); i >= 0; --i)
-        if (HashNode<CDS_MapElement>* n = m_pHash->BucketLastAt(i))
-            return n->element;
+    for (uint32_t b = m_BucketMask + 1; b-- > 0;)
+        if (m_BucketLast[b] != NONE)
+            return &Slot(m_BucketLast[b])->element;
     return nullptr;
 }
 
-// The first node of the walk whose key is the same as `key` (SameKey), found
-// through the hash: for a text, or a real other than zero and not a NaN,
-// same keys are equal bit for bit, so they lie in the key's bucket and the
-// first of them there is the first in the walk. Null: walk to find it.
-HashNode<CDS_MapElement>* CDS_Map::FindWalkNode(const SValue* key) const
+CDS_MapElement* CDS_Map::WalkNext(const CDS_MapElement* e) const
+{
+    const SSlot* s = SlotOf(e);
+    if (s->next != NONE)
+        return &Slot(s->next)->element;
+    for (uint32_t b = (s->hash & m_BucketMask) + 1; b <= m_BucketMask; ++b)
+        if (m_BucketFirst[b] != NONE)
+            return &Slot(m_BucketFirst[b])->element;
+    return nullptr;
+}
+
+// The first element of the walk whose key is the same as `key` (SameKey),
+// found through the index: for a text, or a real other than zero and not a
+// NaN, same keys are equal bit for bit, so the first found is the first in
+// the walk. Null: walk to find it.
+CDS_MapElement* CDS_Map::FindNext(const SValue* key) const
 {
     const bool text = key->kind == VALUE_STRING;
     const bool real = key->kind == VALUE_REAL && key->real != 0.0 && key->real == key->real;
-    if (!text && !real)
-        return nullptr;
-    return FindNode(key, DS_MapKeyHash(key));
-}
-
-CDS_MapElement* CDS_Map::FindNext(const SValue* key) const
-{
-    HashIterator<CDS_MapElement> it(m_pHash);
-    // ds_map_find_next walks a map key by key: each step from the key's node
-    // instead of from the first bucket.
-    if (HashNode<CDS_MapElement>* node = FindWalkNode(key))
+    if (text || real)
     {
-        it.bucket = static_cast<int32_t>(node->hash & static_cast<uint32_t>(m_pHash->Mask()));
-        it.node = node;
-        return it.Next();
+        CDS_MapElement* e = FindElement(key);
+        return e != nullptr ? WalkNext(e) : nullptr;
     }
-    for (CDS_MapElement* e = it.First(); e != nullptr; e = it.Next())
+    for (CDS_MapElement* e = FindFirst(); e != nullptr; e = WalkNext(e))
         if (SameKey(&e->key, key))
-            return it.Next();
+            return WalkNext(e);
     return nullptr;
 }
 
 CDS_MapElement* CDS_Map::FindPrevious(const SValue* key) const
 {
-    if (HashNode<CDS_MapElement>* node = FindWalkNode(key))
+    const bool text = key->kind == VALUE_STRING;
+    const bool real = key->kind == VALUE_REAL && key->real != 0.0 && key->real == key->real;
+    if (text || real)
     {
-        if (node->prev != nullptr)
-            return node->prev->element;
-        for (int32_t b = static_cast<int32_t>(node->hash & static_cast<uint32_t>(m_pHash->Mask())) - 1; b >= 0; --b)
-            if (HashNode<CDS_MapElement>* last = m_pHash->BucketLastAt(b))
-                return last->element;
+        CDS_MapElement* e = FindElement(key);
+        if (e == nullptr)
+            return nullptr;
+        const SSlot* s = SlotOf(e);
+        if (s->prev != NONE)
+            return &Slot(s->prev)->element;
+        for (uint32_t b = s->hash & m_BucketMask; b-- > 0;)
+            if (m_BucketLast[b] != NONE)
+                return &Slot(m_BucketLast[b])->element;
         return nullptr;
     }
-    HashIterator<CDS_MapElement> it(m_pHash);
     CDS_MapElement* previous = nullptr;
-    for (CDS_MapElement* e = it.First(); e != nullptr; e = it.Next())
+    for (CDS_MapElement* e = FindFirst(); e != nullptr; e = WalkNext(e))
     {
         if (SameKey(&e->key, key))
             return previous;
@@ -296,18 +410,42 @@ CDS_MapElement* CDS_Map::FindPrevious(const SValue* key) const
     return nullptr;
 }
 
+void CDS_Map::ReleaseElements(bool nested)
+{
+    // Nested structures first, walking the buckets from the last; a map
+    // without marks skips that walk.
+    bool marks = false;
+    for (uint32_t id = 0; nested && id < m_Used && !marks; ++id)
+    {
+        const SSlot* s = Slot(id);
+        marks = s->live != 0 && DS_IsNestingMark(&s->element.value);
+    }
+    if (marks)
+        for (uint32_t b = m_BucketMask + 1; b-- > 0;)
+            for (uint32_t id = m_BucketFirst[b]; id != NONE; id = Slot(id)->next)
+                if (DS_IsNestingMark(&Slot(id)->element.value))
+                    DS_DestroyNested(&Slot(id)->element.value);
+    for (uint32_t id = 0; id < m_Used; ++id)
+    {
+        SSlot* s = Slot(id);
+        if (s->live != 0)
+        {
+            Release(&s->element.key);
+            Release(&s->element.value);
+            s->live = 0;
+        }
+    }
+}
+
 void CDS_Map::Clear()
 {
     if (m_Busy)
         return;
     m_Busy = true;
-    // Nested structures first, walking the buckets from the last.
-    for (int32_t i = m_pHash->Mask(); i >= 0; --i)
-        for (HashNode<CDS_MapElement>* n = m_pHash->BucketAt(i); n != nullptr; n = n->next)
-            if (DS_IsNestingMark(&n->element->value))
-                DS_DestroyNested(&n->element->value);
-    m_pHash->Clear();
-    IndexDrop();
+    ReleaseElements(true);
+    const uint32_t buckets = m_BucketMask + 1;
+    FreeStorage();
+    ResetStorage(buckets);
     m_Busy = false;
 }
 
@@ -318,8 +456,7 @@ void CDS_Map::Assign(const CDS_Map* other)
     Clear();
     if (other == nullptr)
         return;
-    HashIterator<CDS_MapElement> it(other->m_pHash);
-    for (CDS_MapElement* e = it.First(); e != nullptr; e = it.Next())
+    for (CDS_MapElement* e = other->FindFirst(); e != nullptr; e = other->WalkNext(e))
     {
         SValue key = DS_ZeroValue();
         SValue value = DS_ZeroValue();

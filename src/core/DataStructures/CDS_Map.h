@@ -1,19 +1,17 @@
-// Key/value map over the bucket hash, keyed by the CRC-32 of the key's
-// bytes (a text's bytes, or the 8 bytes of a real). Keys are compared in
-// full, so two keys whose CRCs collide stay two keys. Values may carry
-// nesting marks: clearing or destroying the map destroys what they name.
+// Key/value map. The walk order is that of a bucket hash keyed by the
+// CRC-32 of the key's bytes (a text's bytes, or the 8 bytes of a real):
+// buckets from the first, each bucket in insertion order. Keys are found
+// through an index of their own and compared in full, so two keys whose
+// CRCs collide stay two keys. Values may carry nesting marks: clearing or
+// destroying the map destroys what they name.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
-#include "core/DataStructures/Hash.h"
 #include "core/Value/SValue.h"
 
 struct CDS_MapElement
 {
-    CDS_MapElement();
-    ~CDS_MapElement();
-    CDS_MapElement(const CDS_MapElement&) = delete;
-    CDS_MapElement& operator=(const CDS_MapElement&) = delete;
     SValue key;
     SValue value;
 };
@@ -40,13 +38,15 @@ public:
     CDS_MapElement* FindElement(const SValue* key) const;
     bool Exists(const SValue* key) const { return FindElement(key) != nullptr; }
     bool Delete(const SValue* key);
-    int32_t Size() const { return m_pHash->Count(); }
-    bool Empty() const { return m_pHash->Count() == 0; }
+    int32_t Size() const { return static_cast<int32_t>(m_Count); }
+    bool Empty() const { return m_Count == 0; }
     // The walk goes bucket by bucket from 0, each bucket in insertion order.
     CDS_MapElement* FindFirst() const;
     CDS_MapElement* FindLast() const;
     CDS_MapElement* FindNext(const SValue* key) const;
     CDS_MapElement* FindPrevious(const SValue* key) const;
+    // The element after e in the walk (e is this map's), or null.
+    CDS_MapElement* WalkNext(const CDS_MapElement* e) const;
     void Clear();
     // Clears, then copies the other map's elements without their marks.
     void Assign(const CDS_Map* other);
@@ -59,44 +59,99 @@ public:
     // not destroyed); a key written twice gives two elements.
     bool Read(const char* text);
 
-    const Hash<CDS_MapElement>* GetHash() const { return m_pHash; }
     bool Busy() const { return m_Busy; }
-    int32_t BucketCount() const { return m_pHash->Mask() + 1; }
+    int32_t BucketCount() const { return static_cast<int32_t>(m_BucketMask + 1); }
 
 private:
-    HashNode<CDS_MapElement>* FindNode(const SValue* key, uint32_t hash) const;
-    HashNode<CDS_MapElement>* FindWalkNode(const SValue* key) const;
-    // Adds the element at the tail of its bucket, and to the index.
-    void InsertElement(uint32_t hash, CDS_MapElement* e);
-    // The index: every node by its hash, open addressing with linear probes,
-    // so a map far larger than its bucket count (4096 by default, which
-    // fixes the walk order) still finds a key without walking a long bucket.
-    // Nodes of one hash stay in insertion order along their probe run, so
-    // the first node found is the first of the bucket. Made once the
-    // buckets hold more than two nodes each on average.
+    static constexpr uint32_t NONE = 0xFFFFFFFFu;
+    // Elements live in slots of a few blocks that never move, each block
+    // twice the one before (16 slots first), so a pointer to an element
+    // holds until it is deleted and an add rarely allocates. A slot is
+    // named by its number; free slots chain through `next`.
+    struct SSlot
+    {
+        CDS_MapElement element;  // first: an element's address is its slot's
+        uint32_t prev;           // the bucket's chain, or NONE at either end
+        uint32_t next;
+        uint32_t hash;  // CRC-32 of the key: the bucket is hash & mask
+        uint32_t live;
+    };
+    static constexpr int32_t BLOCKS = 28;
+    static uint32_t BlockOf(uint32_t id) { return 27u - static_cast<uint32_t>(__builtin_clz(id + 16u)); }
+    SSlot* Slot(uint32_t id) const
+    {
+        uint32_t block = BlockOf(id);
+        return m_Blocks[block] + (id + 16u - (16u << block));
+    }
+    static SSlot* SlotOf(const CDS_MapElement* e)
+    {
+        return reinterpret_cast<SSlot*>(const_cast<CDS_MapElement*>(e));
+    }
+    uint32_t NewSlot();
+    // Unlinks and frees the element (its values released; marks not followed).
+    void FreeSlot(uint32_t id);
+    // Links the filled slot at the tail of its bucket, and into the index
+    // at position `at` (from Probe) or wherever its run ends.
+    void Link(uint32_t id, uint32_t findHash, uint32_t at);
+
+    // The index: every element by a hash of its key, open addressing with
+    // linear probes, at most three quarters full. Elements of one key stay
+    // in insertion order along their run, so the first found is the first
+    // of its bucket. Texts are found by their CRC, other keys by a mix of
+    // their real's bits, which costs less than a CRC.
     struct SIndexEntry
     {
         uint32_t hash;
-        HashNode<CDS_MapElement>* node;
+        uint32_t id;  // NONE: empty
     };
+    static uint32_t FindHash(const SValue* key);
     uint32_t IndexHome(uint32_t hash) const { return (hash * 0x9E3779B1u) >> m_IndexShift; }
+    // The position of the key's first element, or of the empty entry ending
+    // its run (found false).
+    uint32_t Probe(const SValue* key, uint32_t hash, bool* found) const;
     void IndexAdd(SIndexEntry entry);
-    void IndexRemove(const HashNode<CDS_MapElement>* node);
-    void IndexRebuild();
-    void IndexDrop();
+    void IndexRemove(uint32_t id, uint32_t hash);
+    void IndexGrow();
+    // Makes room for one more element; true when the index was rebuilt
+    // (positions from Probe no longer hold).
+    bool Reserve();
+    void ResetStorage(uint32_t buckets);
+    // Releases every element's values, first destroying the structures
+    // their marks name when nested is set.
+    void ReleaseElements(bool nested);
+    void FreeStorage();
+    void InsertMoved(SValue* key, SValue* value);
 
-    Hash<CDS_MapElement>* m_pHash;
-    bool m_Busy = false;
+    // Bucket chains by slot number, NONE when empty.
+    uint32_t* m_BucketFirst = nullptr;
+    uint32_t* m_BucketLast = nullptr;
+    uint32_t m_BucketMask = 0;
+    uint32_t m_Count = 0;
+    uint32_t m_Used = 0;  // slots ever handed out since the last clear
+    uint32_t m_FreeSlots = NONE;
+    SSlot* m_Blocks[BLOCKS] = {};
     SIndexEntry* m_pIndex = nullptr;
     uint32_t m_IndexMask = 0;  // entries - 1
     uint32_t m_IndexShift = 32;
+    bool m_Busy = false;
 };
 
-// The hash of a key: CRC-32 of a text's bytes (kind word exactly 1) or of
-// the real's 8 bytes.
+// The hash of a key that fixes its bucket: CRC-32 of a text's bytes (kind
+// word exactly 1) or of the real's 8 bytes.
 uint32_t DS_MapKeyHash(const SValue* key);
 // Keys are the same key: same kind, equal text bytes or equal real bytes.
-bool DS_MapKeysEqual(const SValue* a, const SValue* b);
+inline bool DS_MapKeysEqual(const SValue* a, const SValue* b)
+{
+    bool aText = a->kind == VALUE_STRING;
+    bool bText = b->kind == VALUE_STRING;
+    if (aText != bText)
+        return false;
+    if (aText)
+        return std::strcmp(a->str != nullptr ? a->str : "", b->str != nullptr ? b->str : "") == 0;
+    if (SValue_Kind(a) != SValue_Kind(b))
+        return false;
+    return std::memcmp(&a->real, &b->real, sizeof a->real) == 0;
+}
 
 // One pair of an asynchronous event's map: the value is a copy of text when
 // it is given, else the real.

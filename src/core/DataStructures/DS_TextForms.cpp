@@ -410,13 +410,11 @@ bool CDS_Grid::Read(const char* text)
 char* CDS_Map::Write() const
 {
     size_t length = 1;
-    HashIterator<CDS_MapElement> sizing(m_pHash);
-    for (CDS_MapElement* e = sizing.First(); e; e = sizing.Next())
+    for (const CDS_MapElement* e = FindFirst(); e; e = WalkNext(e))
         length += 4 + FieldLength(&e->key) + FieldLength(&e->value);
     auto* text = static_cast<char*>(MEM_ALLOC(length));
     char* out = text;
-    HashIterator<CDS_MapElement> it(m_pHash);
-    for (CDS_MapElement* e = it.First(); e; e = it.Next())
+    for (const CDS_MapElement* e = FindFirst(); e; e = WalkNext(e))
     {
         if (out != text)
             *out++ = ',';
@@ -449,14 +447,12 @@ bool CDS_Map::Read(const char* text)
         if (*p)
             ++p;  // the ','
     }
-    m_pHash->Clear();  // nested structures stay alive
-    IndexDrop();
+    // Nested structures stay alive.
+    ReleaseElements(false);
+    const uint32_t buckets = m_BucketMask + 1;
+    FreeStorage();
+    ResetStorage(buckets);
     for (auto& element : read)
-    {
-        auto* e = new CDS_MapElement();
-        DS_MoveValue(&e->key, &element.first);
-        DS_MoveValue(&e->value, &element.second);
-        InsertElement(DS_MapKeyHash(&e->key), e);
-    }
+        InsertMoved(&element.first, &element.second);
     return true;
 }

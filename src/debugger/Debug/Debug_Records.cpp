@@ -296,8 +296,7 @@ void VM_WriteDSMaps(CDebugReply* reply, CDebugArrayTable* arrays)
     WriteTable(reply, DS_MapTable, [&](const CDS_Map& map) {
         int32_t count = reply->Placeholder();
         uint32_t pairs = 0;
-        HashIterator<CDS_MapElement> walk(map.GetHash());
-        for (CDS_MapElement* e = walk.First(); e != nullptr; e = walk.Next())
+        for (const CDS_MapElement* e = map.FindFirst(); e != nullptr; e = map.WalkNext(e))
         {
             VM_BufferWriteValue(&e->key, reply, arrays);
             VM_BufferWriteValue(&e->value, reply, arrays);
