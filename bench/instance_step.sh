@@ -11,7 +11,8 @@
 #   local     var locals made, read and stored back to x
 # LÖVE runs its Lua with LuaJIT's compiler on.
 #   bench/instance_step.sh [rounds]   (BUILD=build-dir, COUNTS="10000 50000", STEPS=300,
-#                                      BODIES="step angle bounce distance own local")
+#                                      BODIES="step angle bounce distance own local",
+#                                      KEEP=dir: the games are written there and kept, for a profiler)
 set -euo pipefail
 
 . "$(dirname "$0")/lib.sh"
@@ -24,8 +25,13 @@ pack="$build/tools/gamedata/gamedata-pack"
 bench_require instance_step "$tessary" "$pack"
 bench_need_love
 export SDL_VIDEODRIVER=offscreen
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+if [ -n "${KEEP:-}" ]; then
+  mkdir -p "$KEEP"
+  work=$(cd "$KEEP" && pwd)
+else
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+fi
 
 # Each body: the TQL of the Create event (may be empty) and of the Step event.
 declare -A create step

@@ -169,6 +169,46 @@ TEST(ScriptResults, ExitInAStepEventEndsOnlyThatInstancesRun)
     ExpectOnBothEngines(text, {"out: 12"});
 }
 
+// A Step event's locals start unset for every instance of the pass: what
+// one instance wrote is gone for the next, whose read of it is the error
+// of a local never written. Code that calls nothing and code that does.
+TEST(ScriptResults, StepLocalsStartUnsetForEachInstance)
+{
+    const std::vector<std::string> reads = {"t = a;", "show_debug_message(\"out: read \" + string(a));"};
+    for (const std::string& read : reads)
+    {
+        SCOPED_TRACE(read);
+        SGameText text;
+        text.create = "t = 0; if (id == 100001) repeat (2) instance_create(0, 0, object_index);";
+        text.step = "var a; if (id != 100003) a = 7; else " + read + " t = 1;";
+        TempDir dir;
+        std::string game = WriteGame(dir, text);
+        for (bool tree : {false, true})
+        {
+            SCOPED_TRACE(tree ? "tree interpreter" : "VM");
+            RunResult r = RunTessary(dir, game, tree);
+            EXPECT_EQ(r.signal, 0) << r.output;
+            EXPECT_EQ(LinesStartingWith(r.output, "out: "), std::vector<std::string>{}) << r.output;
+            // Each engine words the error its own way.
+            EXPECT_NE(r.output.find(tree ? "Unknown variable a" : "Variable Get"), std::string::npos) << r.output;
+        }
+    }
+}
+
+// Locals holding texts, made anew by each instance of a pass, each seen as
+// that instance wrote it.
+TEST(ScriptResults, StepLocalTextsAreEachInstancesOwn)
+{
+    SGameText text;
+    text.create = "n = 0; if (id == 100001) repeat (2) instance_create(0, 0, object_index);";
+    text.step =
+        "var s, u; n += 1; if (id != 100002) s = \"i\" + string(id); else s = id; u = s;"
+        "show_debug_message(\"out: \" + string(n) + \" \" + string(u));"
+        "if (n == 2 && id == 100003) game_end();";
+    ExpectOnBothEngines(text, {"out: 1 i100001", "out: 1 100002", "out: 1 i100003", "out: 2 i100001",
+                               "out: 2 100002", "out: 2 i100003"});
+}
+
 // The motion pass is left out while every instance stays at rest; each way
 // a script gives an instance motion after still steps moves it in that same
 // step, as a pass over all instances would.

@@ -178,10 +178,13 @@ edge:
     VM_NEXT();
 
 end:
-    if (run->eachQuick && sp == 0 && run->locals == nullptr && run->eachDecodeStamp == g_VMDecodeStamp)
+    if (run->eachQuick && sp == 0 && run->eachDecodeStamp == g_VMDecodeStamp)
     {
         // Self-contained code, run without a call out: the call records,
-        // the argument count and the compile flag are as it began.
+        // the argument count and the compile flag are as it began. The
+        // locals' block stays for the next instance, its slots unset.
+        if (locals != nullptr)
+            ResetLocals(locals);
         eachNext = Code_NextOfEach(run->each);
         goto eachBegin;
     }
@@ -191,11 +194,18 @@ end:
         // left nothing behind; otherwise VM_ExecEach clears up and goes on.
         // The walk's next runs no code: the slots and the limit stay as they
         // are, and while the decoded ops do the run starts again at the first.
+        // The locals' block stays too while the code's numbering of them
+        // does (nothing decoded since).
         if (run->locals != nullptr)
         {
-            GiveBackLocals(run->locals);
-            run->locals = nullptr;
-            locals = nullptr;
+            if (run->eachDecodeStamp == g_VMDecodeStamp)
+                ResetLocals(run->locals);
+            else
+            {
+                GiveBackLocals(run->locals);
+                run->locals = nullptr;
+            }
+            locals = run->locals;
         }
         g_Arguments.m_Count = run->eachArgumentCount;
         eachNext = Code_NextOfEach(run->each);

@@ -57,6 +57,21 @@ inline int32_t* LocalsMade(SVMLocal* locals)
 // reverse order, its values released.
 SVMLocal* TakeLocals(int32_t count);
 void GiveBackLocals(SVMLocal* locals);
+// The block as TakeLocals gives it, kept: only the slots written are
+// released and unset again (a run over many instances keeps one block).
+inline void ResetLocals(SVMLocal* locals)
+{
+    SVMLocalsHead* head = LocalsHead(locals);
+    const int32_t* made = reinterpret_cast<const int32_t*>(locals + head->count);
+    for (int32_t k = 0; k < head->madeCount; ++k)
+    {
+        SValue* value = &locals[made[k]].value;
+        if (!SValue_IsReal(value))
+            SValue_Free(value);
+        value->kind = kLocalUnset;
+    }
+    head->madeCount = 0;
+}
 
 constexpr int32_t kBlockSlots = 16384 / 32;  // 16,384 bytes of slots
 constexpr int32_t kFreeSlots = 1024 / 32;    // grow below 1,024 bytes free
