@@ -8,17 +8,18 @@
 #   bounce    the instance's own variables: speeds turned at the room's edges
 #   distance  a local and a built-in function (point_distance)
 #   own       the instance's own variables alone
+#   wide      as own, the two variables made after ten others
 #   local     var locals made, read and stored back to x
 # LÖVE runs its Lua with LuaJIT's compiler on.
 #   bench/instance_step.sh [rounds]   (BUILD=build-dir, COUNTS="10000 50000", STEPS=300,
-#                                      BODIES="step angle bounce distance own local",
+#                                      BODIES="step angle bounce distance own wide local",
 #                                      KEEP=dir: the games are written there and kept, for a profiler)
 set -euo pipefail
 
 . "$(dirname "$0")/lib.sh"
 rounds=${1:-3}
 counts=${COUNTS:-"10000 50000"}
-bodies=${BODIES:-"step angle bounce distance own local"}
+bodies=${BODIES:-"step angle bounce distance own wide local"}
 steps=${STEPS:-300}
 tessary="$build/src/programs/tessary"
 pack="$build/tools/gamedata/gamedata-pack"
@@ -42,6 +43,8 @@ step[bounce]='x += hs; y += vs; if (x < 0 || x > 640) hs = -hs; if (y < 0 || y >
 create[distance]='';    step[distance]='var d; d = point_distance(x, y, 320, 240); if (d < 100) y += 1; else y -= 1;'
 create[own]='t = x; v = 1 + (y mod 3);'
 step[own]='t += v; if (t > 600) t -= 600;'
+create[wide]='a0 = 0; a1 = 1; a2 = 2; a3 = 3; a4 = 4; a5 = 5; a6 = 6; a7 = 7; a8 = 8; a9 = 9; t = x; v = 1 + (y mod 3);'
+step[wide]="${step[own]}"
 create[local]='';       step[local]='var a, b; a = x + 1; b = a * 2; if (b > 1200) a = 0; x = a;'
 
 # One controller makes the instances; its Begin Step and End Step events

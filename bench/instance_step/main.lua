@@ -6,6 +6,7 @@
 --   bounce:   the instance's own speeds, turned at the room's edges
 --   distance: a local and a built-in function (point_distance)
 --   own:      the instance's own variables alone
+--   wide:     as own, in tables holding ten more fields made first
 --   local:    locals made, read and stored back to x
 local n = tonumber(os.getenv("N") or "10000")
 local steps = tonumber(os.getenv("STEPS") or "300")
@@ -62,6 +63,7 @@ local passes = {
     end
   end,
 }
+passes.wide = passes.own
 local pass = passes[body]
 
 function love.load()
@@ -72,6 +74,10 @@ function love.load()
     if body == "angle" then t.angle = 0 end
     if body == "bounce" then t.hs, t.vs = 1 + x % 3, 1 + y % 2 end
     if body == "own" then t.t, t.v = x, 1 + y % 3 end
+    if body == "wide" then
+      for k = 0, 9 do t["a" .. k] = k end
+      t.t, t.v = x, 1 + y % 3
+    end
     things[i] = t
   end
 end

@@ -209,6 +209,23 @@ TEST(ScriptResults, StepLocalTextsAreEachInstancesOwn)
                                "out: 2 100002", "out: 2 i100003"});
 }
 
+// Instances of one object that made their own variables in different
+// orders, some past the first eight, each read and write their own.
+TEST(ScriptResults, OwnVariablesMadeInDifferentOrdersStayEachInstancesOwn)
+{
+    SGameText text;
+    text.create =
+        "n = 0; if (id == 100001) repeat (3) instance_create(0, 0, object_index);"
+        "if (id mod 2 == 0) { f0 = 0; f1 = 0; f2 = 0; f3 = 0; f4 = 0; f5 = 0; f6 = 0; f7 = 0; f8 = 0; f9 = 0; q = 0; }"
+        "p = id; q = id * 2;";
+    text.step =
+        "n += 1; p += 1; q += p; show_debug_message(\"out: \" + string(id) + \" \" + string(p) + \" \" + string(q));"
+        "if (n == 2 && id == 100004) game_end();";
+    ExpectOnBothEngines(text, {"out: 100001 100002 300004", "out: 100002 100003 300007", "out: 100003 100004 300010",
+                               "out: 100004 100005 300013", "out: 100001 100003 400007", "out: 100002 100004 400011",
+                               "out: 100003 100005 400015", "out: 100004 100006 400019"});
+}
+
 // The motion pass is left out while every instance stays at rest; each way
 // a script gives an instance motion after still steps moves it in that same
 // step, as a pass over all instances would.

@@ -36,6 +36,7 @@ TLayerState<SVMBranchCount> g_VMBranches(EStateLayer::Script, "vm branches");
 namespace vm
 {
 SVMHost g_Host;
+SSelfHints g_SelfHints;
 }  // namespace vm
 using namespace vm;
 

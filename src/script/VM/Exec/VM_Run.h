@@ -722,6 +722,17 @@ __attribute__((always_inline)) inline bool SourceReal(SVMLocal* locals, int32_t 
 
 
 
+// Where self's own variable of each id (a few bits of it) was found last:
+// the instances of one object make their variables in one order, so the
+// next instance's mostly stands at the same place and is found without a
+// search. Only a hint, checked against the node's id before it is used.
+struct SSelfHints
+{
+    static constexpr int32_t kCount = 256;
+    int32_t seq[kCount];
+};
+extern SSelfHints g_SelfHints;
+
 // The node of self's own variable id as the general path finds it, or null
 // (no self or list, a global of that name, or not made yet).
 inline SVariableNode* SelfNode(const SVMRun* run, int32_t id, int32_t instance)
@@ -737,7 +748,7 @@ inline SVariableNode* SelfNode(const SVMRun* run, int32_t id, int32_t instance)
         CVariableList* (*variablesOf)(CInstance*) = Variable_Host().variablesOf;
         list = variablesOf ? variablesOf(self) : nullptr;
     }
-    return list ? FindNode(list, id) : nullptr;
+    return list ? list->Find(id, &g_SelfHints.seq[id & (SSelfHints::kCount - 1)]) : nullptr;
 }
 
 
