@@ -7,8 +7,9 @@
 # character by character with one-character texts, xorshift, popcount and
 # flag bits, nested switch state machines, a cellular automaton on 2-D
 # arrays, trees of ds_lists, shortest paths with ds_priority and a
-# breadth-first search with ds_queue) as whole processes beside their Lua
-# 5.4 twins.
+# breadth-first search with ds_queue; memoised Collatz lengths in a map
+# with number keys, dynamic programming over a ds_grid) as whole processes
+# beside their Lua 5.4 twins.
 # Each program is the Create event of a one-room game that then calls
 # game_end(); the engine's figure is the process's user+sys CPU less that of
 # the same game with an empty Create event, Lua's the same less an empty
@@ -20,7 +21,7 @@ set -euo pipefail
 
 . "$(dirname "$0")/lib.sh"
 rounds=${1:-5}
-kinds=${KINDS:-"strings array nested calls map control logic globals instances longtext textwalk bits states automaton lists dijkstra bfs listtrees"}
+kinds=${KINDS:-"strings array nested calls map control logic globals instances longtext textwalk bits states automaton lists dijkstra bfs listtrees memo gridsum"}
 builds=("$build")
 if [ -n "${BEFORE:-}" ]; then builds=("$(cd "$BEFORE" && pwd)" "$build"); fi
 for b in "${builds[@]}"; do
@@ -278,6 +279,36 @@ for k = 1, 20 do
   while sp > 0 do local cur = stack[sp] sp = sp - 1 r = r + cur[1]
     for j = 2, #cur do sp = sp + 1 stack[sp] = cur[j] end end
 end
+print(r)'
+# Collatz lengths below 300,000, each ended at the first number already
+# known: a map with 300,000 number keys, mostly asked about keys it lacks.
+tql[memo]='var m, i, n, c, r; m = ds_map_create(); r = 0;
+for (i = 1; i < 300000; i += 1) { n = i; c = 0;
+  while (n != 1) { if (ds_map_exists(m, n)) { c += ds_map_find_value(m, n); n = 1; }
+    else { if (n mod 2 == 0) n = n / 2; else n = 3 * n + 1; c += 1; } }
+  ds_map_add(m, i, c); r += c; }
+ds_map_destroy(m);'
+lua[memo]='local m = {} local r = 0
+for i = 1, 299999 do local n, c = i, 0
+  while n ~= 1 do local v = m[n] if v then c = c + v n = 1 else if n % 2 == 0 then n = n // 2 else n = 3 * n + 1 end c = c + 1 end end
+  m[i] = c r = r + c end
+print(r)'
+# Dynamic programming over a 300 x 300 grid, each cell from its left and
+# upper neighbours, thirty times.
+tql[gridsum]='var g, w, h, gx, gy, k, r; w = 300; h = 300; g = ds_grid_create(w, h);
+for (gx = 0; gx < w; gx += 1) ds_grid_set(g, gx, 0, 1);
+for (gy = 0; gy < h; gy += 1) ds_grid_set(g, 0, gy, 1);
+for (k = 0; k < 30; k += 1) for (gy = 1; gy < h; gy += 1) for (gx = 1; gx < w; gx += 1)
+  ds_grid_set(g, gx, gy, (ds_grid_get(g, gx - 1, gy) + ds_grid_get(g, gx, gy - 1) + k) mod 1000);
+r = 0; for (gx = 0; gx < w; gx += 1) r += ds_grid_get(g, gx, h - 1);
+ds_grid_destroy(g);'
+lua[gridsum]='local w, h = 300, 300 local g = {}
+for x = 0, w - 1 do g[x] = {} for y = 0, h - 1 do g[x][y] = 0 end end
+for x = 0, w - 1 do g[x][0] = 1 end
+for y = 0, h - 1 do g[0][y] = 1 end
+for k = 0, 29 do for y = 1, h - 1 do for x = 1, w - 1 do
+  g[x][y] = (g[x - 1][y] + g[x][y - 1] + k) % 1000 end end end
+local r = 0 for x = 0, w - 1 do r = r + g[x][h - 1] end
 print(r)'
 for k in $kinds; do
   [ -n "${tql[$k]:-}" ] || { echo "script_kinds: no kind $k (of: $kinds)" >&2; exit 1; }
