@@ -307,11 +307,14 @@ TEST_F(DSMap, MatchesAModelThroughAddsDeletesAndAReadBack)
         const char* label;
         int32_t buckets;
         int32_t keys;
+        bool whole;  // nearly all keys whole numbers from 0 in a row
     };
     const std::vector<Case> cases = {
-        {"one bucket", 1, 3000},
-        {"few buckets", 16, 20000},
-        {"default buckets", 4096, 60000},
+        {"one bucket", 1, 3000, false},
+        {"few buckets", 16, 20000, false},
+        {"default buckets", 4096, 60000, false},
+        {"whole numbers, one bucket", 1, 3000, true},
+        {"whole numbers", 4096, 60000, true},
     };
     for (const Case& c : cases)
     {
@@ -319,7 +322,9 @@ TEST_F(DSMap, MatchesAModelThroughAddsDeletesAndAReadBack)
         m.InitSized(c.buckets);
         std::vector<Entry> model;
         uint64_t order = 0;
-        auto key = [](int32_t i) -> Val* {
+        auto key = [&c](int32_t i) -> Val* {
+            if (c.whole)
+                return i % 8 == 0 ? new Val(("t" + std::to_string(i)).c_str()) : new Val(static_cast<double>(i));
             switch (i % 8)
             {
             case 0: return new Val(("t" + std::to_string(i)).c_str());
@@ -402,6 +407,30 @@ TEST_F(DSMap, MatchesAModelThroughAddsDeletesAndAReadBack)
         EXPECT_EQ(Walk(loaded), want) << c.label;
         for (const Entry& e : model)
             ASSERT_EQ(ValueOf(loaded, &*e.key), Real(e.value)) << c.label << " " << e.shown;
+
+        // Keys read twice: the first is found, and once it goes the second.
+        CDS_Map again;
+        for (size_t i = 0; i < model.size(); i += 4)
+        {
+            Val value(-9.0);
+            again.Add(&*model[i].key, &value);
+        }
+        char* first = loaded.Write();
+        char* second = again.Write();
+        std::string both = std::string(first) + "," + second;
+        MEM_FREE(first);
+        MEM_FREE(second);
+        ASSERT_TRUE(loaded.Read(both.c_str()));
+        EXPECT_EQ(loaded.Size(), m.Size() + again.Size()) << c.label;
+        for (size_t i = 0; i < model.size(); ++i)
+        {
+            const Entry& e = model[i];
+            ASSERT_EQ(ValueOf(loaded, &*e.key), Real(e.value)) << c.label << " " << e.shown;
+            if (i % 4 != 0)
+                continue;
+            ASSERT_TRUE(loaded.Delete(&*e.key)) << c.label << " " << e.shown;
+            ASSERT_EQ(ValueOf(loaded, &*e.key), "-9") << c.label << " " << e.shown;
+        }
         for (Entry& e : model)
             delete e.key;
     }

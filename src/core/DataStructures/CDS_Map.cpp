@@ -85,20 +85,30 @@ void CDS_Map::ResetStorage(uint32_t buckets)
     std::memset(m_pIndex, 0xFF, sizeof(SIndexEntry) * 16);
     m_IndexMask = 15;
     m_IndexShift = 28;
+    m_IndexCount = 0;
+    m_DenseOff = false;
 }
 
 // Frees the blocks, buckets and index; the elements must have been released.
 void CDS_Map::FreeStorage()
 {
-    for (SSlot*& block : m_Blocks)
+    for (uint32_t b = 0; b < BLOCKS; ++b)
     {
-        MEM_FREE(block);
-        block = nullptr;
+        if ((m_MappedBlocks & (1u << b)) != 0)
+            Memory_Unmap(m_Blocks[b], sizeof(SSlot) * (size_t{16} << b));
+        else
+            MEM_FREE(m_Blocks[b]);
+        m_Blocks[b] = nullptr;
     }
+    m_MappedBlocks = 0;
     MEM_FREE(m_BucketFirst);
     MEM_FREE(m_pIndex);
+    MEM_FREE(m_Dense);
     m_BucketFirst = m_BucketLast = nullptr;
     m_pIndex = nullptr;
+    m_Dense = nullptr;
+    m_DenseSize = 0;
+    m_IndexCount = 0;
     m_Count = 0;
     m_Used = 0;
     m_FreeSlots = NONE;
@@ -126,7 +136,16 @@ uint32_t CDS_Map::NewSlot()
     uint32_t id = m_Used++;
     uint32_t block = BlockOf(id);
     if (m_Blocks[block] == nullptr)
-        m_Blocks[block] = static_cast<SSlot*>(MEM_ALLOC_NOCLEAR(sizeof(SSlot) * (16u << block)));
+    {
+        // Blocks of 2 MB and more come straight from the system, which may
+        // back them with large pages: filling a large map then takes far
+        // fewer page faults.
+        const size_t bytes = sizeof(SSlot) * (size_t{16} << block);
+        void* mapped = bytes >= MAPPED_BYTES ? Memory_MapAligned(bytes, MAPPED_BYTES) : nullptr;
+        if (mapped != nullptr)
+            m_MappedBlocks |= 1u << block;
+        m_Blocks[block] = static_cast<SSlot*>(mapped != nullptr ? mapped : MEM_ALLOC_NOCLEAR(bytes));
+    }
     return id;
 }
 
@@ -150,6 +169,25 @@ void CDS_Map::FreeSlot(uint32_t id)
     --m_Count;
 }
 
+uint32_t CDS_Map::NewElement(SValue* key, SValue* value, bool move)
+{
+    uint32_t id = NewSlot();
+    SSlot* s = Slot(id);
+    s->element.key = DS_ZeroValue();
+    s->element.value = DS_ZeroValue();
+    if (move)
+    {
+        DS_MoveValue(&s->element.key, key);
+        DS_MoveValue(&s->element.value, value);
+    }
+    else
+    {
+        SValue_Copy(&s->element.key, key);
+        SValue_Copy(&s->element.value, value);
+    }
+    return id;
+}
+
 void CDS_Map::Link(uint32_t id, uint32_t findHash, uint32_t at)
 {
     SSlot* s = Slot(id);
@@ -164,10 +202,42 @@ void CDS_Map::Link(uint32_t id, uint32_t findHash, uint32_t at)
         m_BucketFirst[bucket] = id;
     m_BucketLast[bucket] = id;
     ++m_Count;
+    uint32_t k;
+    if (DenseAt(&s->element.key, &k))
+    {
+        m_Dense[k] = id;
+        return;
+    }
+    if (ReserveIndex())
+    {
+        // Rebuilt: the run's end moved, or the key now has a dense place.
+        if (DenseAt(&s->element.key, &k))
+        {
+            m_Dense[k] = id;
+            return;
+        }
+        at = NONE;
+    }
     if (at != NONE)
         m_pIndex[at] = SIndexEntry{findHash, id};
     else
         IndexAdd(SIndexEntry{findHash, id});
+    ++m_IndexCount;
+}
+
+uint32_t CDS_Map::Locate(const SValue* key, uint32_t* hash, uint32_t* at) const
+{
+    uint32_t k;
+    if (DenseAt(key, &k))
+    {
+        *hash = 0;
+        *at = NONE;
+        return m_Dense[k];
+    }
+    *hash = FindHash(key);
+    bool found;
+    *at = Probe(key, *hash, &found);
+    return found ? m_pIndex[*at].id : NONE;
 }
 
 uint32_t CDS_Map::Probe(const SValue* key, uint32_t hash, bool* found) const
@@ -244,16 +314,95 @@ void CDS_Map::IndexGrow()
     MEM_FREE(old);
 }
 
-bool CDS_Map::Reserve()
+bool CDS_Map::ReserveIndex()
 {
-    if (4 * (static_cast<uint64_t>(m_Count) + 1) <= 3 * (static_cast<uint64_t>(m_IndexMask) + 1))
+    if (4 * (static_cast<uint64_t>(m_IndexCount) + 1) <= 3 * (static_cast<uint64_t>(m_IndexMask) + 1))
         return false;
+    if (!m_DenseOff && DenseGrow() &&
+        4 * (static_cast<uint64_t>(m_IndexCount) + 1) <= 3 * (static_cast<uint64_t>(m_IndexMask) + 1))
+        return true;
     IndexGrow();
     return true;
 }
 
+bool CDS_Map::DenseGrow()
+{
+    // The index's whole-number keys by the power of two just above each.
+    uint32_t counts[32] = {};
+    bool any = false;
+    for (uint32_t i = 0; i <= m_IndexMask; ++i)
+    {
+        uint32_t k;
+        if (m_pIndex[i].id != NONE && WholeBelow(&Slot(m_pIndex[i].id)->element.key, DENSE_MOST, &k))
+        {
+            ++counts[k == 0 ? 0 : 32 - __builtin_clz(k)];
+            any = true;
+        }
+    }
+    if (!any)
+        return false;
+    uint32_t size = m_DenseSize;
+    uint64_t held = m_Count - 1 - m_IndexCount;  // dense already (the new element is in neither)
+    for (uint32_t b = 0; (1u << b) <= DENSE_MOST; ++b)
+    {
+        held += counts[b];
+        if ((1u << b) > m_DenseSize && 2 * held > (1u << b))
+            size = 1u << b;
+    }
+    if (size == m_DenseSize)
+        return false;
+    m_Dense = static_cast<uint32_t*>(MEM_REALLOC_NOCLEAR(m_Dense, sizeof(uint32_t) * size));
+    std::memset(m_Dense + m_DenseSize, 0xFF, sizeof(uint32_t) * (size - m_DenseSize));
+    m_DenseSize = size;
+    // The entries left keep their order along each run (read from just
+    // after an empty entry).
+    SIndexEntry* old = m_pIndex;
+    const uint32_t entries = m_IndexMask + 1;
+    m_pIndex = static_cast<SIndexEntry*>(MEM_ALLOC_NOCLEAR(sizeof(SIndexEntry) * entries));
+    std::memset(m_pIndex, 0xFF, sizeof(SIndexEntry) * entries);
+    uint32_t start = 0;
+    while (old[start].id != NONE)
+        ++start;
+    for (uint32_t n = 1; n <= entries; ++n)
+    {
+        const SIndexEntry& entry = old[(start + n) & m_IndexMask];
+        if (entry.id == NONE)
+            continue;
+        uint32_t k;
+        if (DenseAt(&Slot(entry.id)->element.key, &k))
+        {
+            m_Dense[k] = entry.id;
+            --m_IndexCount;
+        }
+        else
+            IndexAdd(entry);
+    }
+    MEM_FREE(old);
+    return true;
+}
+
+void CDS_Map::DenseDrop()
+{
+    m_DenseOff = true;
+    uint32_t* dense = m_Dense;
+    const uint32_t size = m_DenseSize;
+    m_Dense = nullptr;
+    m_DenseSize = 0;
+    for (uint32_t k = 0; k < size; ++k)
+        if (dense[k] != NONE)
+        {
+            ReserveIndex();
+            IndexAdd(SIndexEntry{FindHash(&Slot(dense[k])->element.key), dense[k]});
+            ++m_IndexCount;
+        }
+    MEM_FREE(dense);
+}
+
 CDS_MapElement* CDS_Map::FindElement(const SValue* key) const
 {
+    uint32_t k;
+    if (DenseAt(key, &k))
+        return m_Dense[k] != NONE ? &Slot(m_Dense[k])->element : nullptr;
     bool found;
     uint32_t at = Probe(key, FindHash(key), &found);
     return found ? &Slot(m_pIndex[at].id)->element : nullptr;
@@ -261,78 +410,59 @@ CDS_MapElement* CDS_Map::FindElement(const SValue* key) const
 
 void CDS_Map::InsertUnchecked(const SValue* key, const SValue* value)
 {
-    Reserve();
-    uint32_t id = NewSlot();
-    SSlot* s = Slot(id);
-    s->element.key = DS_ZeroValue();
-    s->element.value = DS_ZeroValue();
-    SValue_Copy(&s->element.key, key);
-    SValue_Copy(&s->element.value, value);
-    Link(id, FindHash(&s->element.key), NONE);
+    // A key held twice has no single dense place: the index holds both.
+    if (!m_DenseOff && FindElement(key) != nullptr)
+        DenseDrop();
+    uint32_t id = NewElement(const_cast<SValue*>(key), const_cast<SValue*>(value), false);
+    Link(id, FindHash(&Slot(id)->element.key), NONE);
 }
 
 void CDS_Map::InsertMoved(SValue* key, SValue* value)
 {
-    Reserve();
-    uint32_t id = NewSlot();
-    SSlot* s = Slot(id);
-    s->element.key = DS_ZeroValue();
-    s->element.value = DS_ZeroValue();
-    DS_MoveValue(&s->element.key, key);
-    DS_MoveValue(&s->element.value, value);
-    Link(id, FindHash(&s->element.key), NONE);
+    if (!m_DenseOff && FindElement(key) != nullptr)
+        DenseDrop();
+    uint32_t id = NewElement(key, value, true);
+    Link(id, FindHash(&Slot(id)->element.key), NONE);
 }
 
 bool CDS_Map::Add(const SValue* key, const SValue* value)
 {
-    const uint32_t hash = FindHash(key);
-    bool found;
-    uint32_t at = Probe(key, hash, &found);
-    if (found)
+    uint32_t hash, at;
+    if (Locate(key, &hash, &at) != NONE)
         return false;
-    if (Reserve())
-        at = NONE;
-    uint32_t id = NewSlot();
-    SSlot* s = Slot(id);
-    s->element.key = DS_ZeroValue();
-    s->element.value = DS_ZeroValue();
-    SValue_Copy(&s->element.key, key);
-    SValue_Copy(&s->element.value, value);
+    uint32_t id = NewElement(const_cast<SValue*>(key), const_cast<SValue*>(value), false);
     Link(id, hash, at);
     return true;
 }
 
 bool CDS_Map::Replace(const SValue* key, const SValue* value)
 {
-    const uint32_t hash = FindHash(key);
-    bool found;
-    uint32_t at = Probe(key, hash, &found);
-    if (found)
+    uint32_t hash, at;
+    uint32_t found = Locate(key, &hash, &at);
+    if (found != NONE)
     {
-        SValue_Assign(&Slot(m_pIndex[at].id)->element.value, value);
+        SValue_Assign(&Slot(found)->element.value, value);
         return true;
     }
-    if (Reserve())
-        at = NONE;
-    uint32_t id = NewSlot();
-    SSlot* s = Slot(id);
-    s->element.key = DS_ZeroValue();
-    s->element.value = DS_ZeroValue();
-    SValue_Copy(&s->element.key, key);
-    SValue_Copy(&s->element.value, value);
+    uint32_t id = NewElement(const_cast<SValue*>(key), const_cast<SValue*>(value), false);
     Link(id, hash, at);
     return false;
 }
 
 bool CDS_Map::Delete(const SValue* key)
 {
-    const uint32_t hash = FindHash(key);
-    bool found;
-    uint32_t at = Probe(key, hash, &found);
-    if (!found)
+    uint32_t hash, at;
+    uint32_t id = Locate(key, &hash, &at);
+    if (id == NONE)
         return false;
-    uint32_t id = m_pIndex[at].id;
-    IndexRemove(id, hash);
+    uint32_t k;
+    if (DenseAt(key, &k))
+        m_Dense[k] = NONE;
+    else
+    {
+        IndexRemove(id, hash);
+        --m_IndexCount;
+    }
     FreeSlot(id);
     return true;
 }

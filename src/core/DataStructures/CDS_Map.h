@@ -5,6 +5,7 @@
 // CRCs collide stay two keys. Values may carry nesting marks: clearing or
 // destroying the map destroys what they name.
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -88,11 +89,43 @@ private:
         return reinterpret_cast<SSlot*>(const_cast<CDS_MapElement*>(e));
     }
     uint32_t NewSlot();
+    // A new slot holding copies of the key and value (or the values
+    // themselves, moved), not yet linked.
+    uint32_t NewElement(SValue* key, SValue* value, bool move);
     // Unlinks and frees the element (its values released; marks not followed).
     void FreeSlot(uint32_t id);
-    // Links the filled slot at the tail of its bucket, and into the index
-    // at position `at` (from Probe) or wherever its run ends.
+    // Links the filled slot at the tail of its bucket, and gives it its
+    // dense place, or the index position `at` (from Locate) or wherever its
+    // run ends.
     void Link(uint32_t id, uint32_t findHash, uint32_t at);
+    // The key's element or NONE; for an absent key outside the dense array,
+    // `at` is the index position ending its run.
+    uint32_t Locate(const SValue* key, uint32_t* hash, uint32_t* at) const;
+
+    // Whole-number keys below the dense size are found by their value in a
+    // plain array of slot numbers, made once more than half of a power-of-
+    // two range of them is present (so it costs at most 8 bytes a key). Two
+    // elements of one key (record reads) turn it off until the map empties.
+    static constexpr uint32_t DENSE_MOST = 1u << 26;
+    static bool WholeBelow(const SValue* key, uint32_t limit, uint32_t* k)
+    {
+        if (key->kind != VALUE_REAL)
+            return false;
+        const double r = key->real;
+        if (!(r >= 0.0 && r < static_cast<double>(limit)))
+            return false;
+        const uint32_t whole = static_cast<uint32_t>(r);
+        if (static_cast<double>(whole) != r || (whole == 0 && std::signbit(r)))
+            return false;
+        *k = whole;
+        return true;
+    }
+    bool DenseAt(const SValue* key, uint32_t* k) const { return WholeBelow(key, m_DenseSize, k); }
+    // Moves the whole-number keys of the index into a larger dense array
+    // when enough of them are present; true when it did.
+    bool DenseGrow();
+    // The dense array's elements go to the index, for good.
+    void DenseDrop();
 
     // The index: every element by a hash of its key, open addressing with
     // linear probes, at most three quarters full. Elements of one key stay
@@ -112,9 +145,9 @@ private:
     void IndexAdd(SIndexEntry entry);
     void IndexRemove(uint32_t id, uint32_t hash);
     void IndexGrow();
-    // Makes room for one more element; true when the index was rebuilt
-    // (positions from Probe no longer hold).
-    bool Reserve();
+    // Makes room for one more index entry; true when the index was rebuilt
+    // (positions from Probe no longer hold, and the dense array may have grown).
+    bool ReserveIndex();
     void ResetStorage(uint32_t buckets);
     // Releases every element's values, first destroying the structures
     // their marks name when nested is set.
@@ -130,9 +163,15 @@ private:
     uint32_t m_Used = 0;  // slots ever handed out since the last clear
     uint32_t m_FreeSlots = NONE;
     SSlot* m_Blocks[BLOCKS] = {};
+    static constexpr size_t MAPPED_BYTES = size_t{2} << 20;
+    uint32_t m_MappedBlocks = 0;  // blocks from Memory_MapAligned
     SIndexEntry* m_pIndex = nullptr;
     uint32_t m_IndexMask = 0;  // entries - 1
     uint32_t m_IndexShift = 32;
+    uint32_t m_IndexCount = 0;
+    uint32_t* m_Dense = nullptr;
+    uint32_t m_DenseSize = 0;
+    bool m_DenseOff = false;
     bool m_Busy = false;
 };
 
