@@ -594,10 +594,21 @@ void F_DsGridClear(FUNCTION_ARGS)
     if (CDS_Grid* g = Checked(DS_GridTable, args, 0))
         g->Clear(&args[1]);
 }
+// The grid of the first argument and its handle, rounded once; reported
+// when there is none.
+CDS_Grid* GridOf(const SValue* args, int32_t* handle)
+{
+    *handle = Arg_Round(args, 0);
+    CDS_Grid* g = DS_GridTable.Get(*handle);
+    if (!g)
+        Code_Error_ShowRuntime(kNoStructure, false);
+    return g;
+}
 void GridCell(const SValue* args, int32_t operation)
 {
-    if (CDS_Grid* g = Checked(DS_GridTable, args, 0))
-        g->OperateCell(Arg_Round(args, 0), operation, Arg_Round(args, 1), Arg_Round(args, 2), &args[3]);
+    int32_t handle;
+    if (CDS_Grid* g = GridOf(args, &handle))
+        g->OperateCell(handle, operation, Arg_Round(args, 1), Arg_Round(args, 2), &args[3]);
 }
 void GridRegion(const SValue* args, int32_t operation)
 {
@@ -639,8 +650,9 @@ DS_GRID_COMBINE(GridRegion, GridGridRegion)
 #undef DS_GRID_COMBINE
 void F_DsGridGet(FUNCTION_ARGS)
 {
-    if (CDS_Grid* g = Checked(DS_GridTable, args, 0))
-        Result_Value(result, g->Get(Arg_Round(args, 0), Arg_Round(args, 1), Arg_Round(args, 2)));
+    int32_t handle;
+    if (CDS_Grid* g = GridOf(args, &handle))
+        Result_Value(result, g->Get(handle, Arg_Round(args, 1), Arg_Round(args, 2)));
 }
 using GridRegionQuery = void (CDS_Grid::*)(SValue*, int32_t, int32_t, int32_t, int32_t);
 using GridDiskQuery = void (CDS_Grid::*)(SValue*, double, double, double);

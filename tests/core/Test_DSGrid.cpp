@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <set>
 #include <string>
@@ -211,6 +212,54 @@ TEST(DSGrid, OutOfRangeCellsAreReportedWithTheGridHandle)
     EXPECT_STREQ(console.Text(), "Grid 7, index out of bounds writing [3,0] - size is [3,2]\n"
                                  "Grid 7, index out of bounds reading [-1,0] - size is [3,2]\n");
     EXPECT_EQ(Rows(g), "0 0 0|0 0 0");
+}
+
+// One cell combined with a value of each kind: the cell ends with the
+// value's kind and content (a marked real is stored plain), and the corners
+// are inside while one step past any edge is not.
+TEST(DSGrid, CellOperationsOverEveryPairOfKinds)
+{
+    struct Case
+    {
+        const char* label;
+        int32_t operation;
+        bool textCell;
+        SValue value;
+        const char* want;
+        uint32_t kind;
+    };
+    SValue marked = R(4);
+    marked.kind |= VALUE_FLAG_LIST;
+    const std::vector<Case> cases = {
+        {"real set over real", DS_COMBINE_SET, false, R(2.5), "2.5", VALUE_REAL},
+        {"real set over text", DS_COMBINE_SET, true, R(3), "3", VALUE_REAL},
+        {"text set over real", DS_COMBINE_SET, false, SValue_MakeString("b"), "b", VALUE_STRING},
+        {"marked real set", DS_COMBINE_SET, false, marked, "4", VALUE_REAL},
+        {"real add to real", DS_COMBINE_ADD, false, R(2), "9", VALUE_REAL},
+        {"text add to text", DS_COMBINE_ADD, true, SValue_MakeString("b"), "ab", VALUE_STRING},
+        {"real add to text", DS_COMBINE_ADD, true, R(2), "2", VALUE_REAL},
+        {"real multiply real", DS_COMBINE_MULTIPLY, false, R(2), "14", VALUE_REAL},
+        {"real multiply text", DS_COMBINE_MULTIPLY, true, R(2), "a", VALUE_STRING},
+    };
+    for (Case c : cases)
+    {
+        CDS_Grid g(3, 2);
+        for (auto [x, y] : std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {2, 1}})
+        {
+            SValue* cell = g.Cell(x, y);
+            ASSERT_NE(cell, nullptr) << c.label;
+            if (c.textCell)
+                SValue_SetString(cell, "a");
+            else
+                SValue_SetReal(cell, 7);
+            g.OperateCell(1, c.operation, x, y, &c.value);
+            EXPECT_EQ(Show(g.Cell(x, y)), c.want) << c.label << " at " << x << "," << y;
+            EXPECT_EQ(g.Cell(x, y)->kind, c.kind) << c.label;
+        }
+        for (auto [x, y] : std::vector<std::pair<int32_t, int32_t>>{{3, 0}, {0, 2}, {-1, 0}, {0, -1}, {INT32_MIN, 0}})
+            EXPECT_EQ(g.Cell(x, y), nullptr) << x << "," << y;
+        SValue_Free(&c.value);
+    }
 }
 
 TEST(DSGrid, SortMovesWholeRowsAndPutsTextsBeforeReals)

@@ -155,32 +155,10 @@ void CDS_Grid::Clear(const SValue* value)
     SValue_Free(&copy);
 }
 
-SValue* CDS_Grid::Cell(int32_t x, int32_t y)
+void CDS_Grid::ReportOutside(int32_t handle, int32_t x, int32_t y, bool writing) const
 {
-    if (x < 0 || x >= m_Width || y < 0 || y >= m_Height)
-        return nullptr;
-    return &m_Columns[x].cells[y];
-}
-
-void CDS_Grid::OperateCell(int32_t handle, int32_t operation, int32_t x, int32_t y, const SValue* value)
-{
-    SValue* cell = Cell(x, y);
-    if (!cell)
-    {
-        OutputConsole->Output("Grid %d, index out of bounds writing [%d,%d] - size is [%d,%d]\n", handle, x, y,
-                              m_Width, m_Height);
-        return;
-    }
-    DS_CombineValue(operation, cell, value);
-}
-
-SValue* CDS_Grid::Get(int32_t handle, int32_t x, int32_t y)
-{
-    SValue* cell = Cell(x, y);
-    if (!cell)
-        OutputConsole->Output("Grid %d, index out of bounds reading [%d,%d] - size is [%d,%d]\n", handle, x, y,
-                              m_Width, m_Height);
-    return cell;
+    OutputConsole->Output("Grid %d, index out of bounds %s [%d,%d] - size is [%d,%d]\n", handle,
+                          writing ? "writing" : "reading", x, y, m_Width, m_Height);
 }
 
 CDS_Grid::SRect CDS_Grid::Clip(int32_t x1, int32_t y1, int32_t x2, int32_t y2) const

@@ -37,15 +37,45 @@ public:
     void Resize(int32_t width, int32_t height);
     void Clear(const SValue* value);
     // Out of range: the message naming the grid's handle on the output console.
-    void OperateCell(int32_t handle, int32_t operation, int32_t x, int32_t y, const SValue* value);
+    void OperateCell(int32_t handle, int32_t operation, int32_t x, int32_t y, const SValue* value)
+    {
+        SValue* cell = Cell(x, y);
+        if (cell == nullptr)
+        {
+            ReportOutside(handle, x, y, true);
+            return;
+        }
+        // A number set over a number: nothing to release or copy.
+        if (operation == DS_COMBINE_SET && value->kind == VALUE_REAL && cell->kind == VALUE_REAL)
+        {
+            cell->pointer = nullptr;
+            cell->real = value->real;
+            return;
+        }
+        DS_CombineValue(operation, cell, value);
+    }
     void OperateRegion(int32_t operation, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const SValue* value);
     void OperateDisk(int32_t operation, double cx, double cy, double r, const SValue* value);
     // Combines the source's rectangle into this grid at (tx, ty); a region
     // moved within one grid reads each cell before it is overwritten.
     void OperateGridRegion(int32_t operation, CDS_Grid* source, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                            int32_t tx, int32_t ty);
-    SValue* Get(int32_t handle, int32_t x, int32_t y);  // null (reported) outside
-    SValue* Cell(int32_t x, int32_t y);                 // null outside, silently
+    // Null outside, reported.
+    SValue* Get(int32_t handle, int32_t x, int32_t y)
+    {
+        SValue* cell = Cell(x, y);
+        if (cell == nullptr)
+            ReportOutside(handle, x, y, false);
+        return cell;
+    }
+    // Null outside, silently.
+    SValue* Cell(int32_t x, int32_t y)
+    {
+        if (static_cast<uint32_t>(x) >= static_cast<uint32_t>(m_Width) ||
+            static_cast<uint32_t>(y) >= static_cast<uint32_t>(m_Height))
+            return nullptr;
+        return &m_Columns[x].cells[y];
+    }
 
     // Over the real cells: sum, largest (-100000000 when none), smallest
     // (100000000 when none), mean (0 when none).
@@ -79,6 +109,8 @@ public:
     bool Read(const char* text);
 
 private:
+    // The out-of-bounds line of a cell read or written outside the grid.
+    void ReportOutside(int32_t handle, int32_t x, int32_t y, bool writing) const;
     struct SRect
     {
         int32_t x0, x1, y0, y1;
