@@ -1,7 +1,8 @@
 // The VM beside Lua 5.4 on programs of each kind a game runs: recursive
 // calls (fib(30), and Ackermann's function, deep), a 20,000,000-step loop, nested loops of locals with
 // + * mod, text building with the text built-ins, array fill and sum,
-// script calls with three arguments, text-key maps, and a small Step event
+// script calls with three arguments, text-key maps, a memo in a map with
+// number keys, a dynamic program over a ds_grid, and a small Step event
 // body run on each of 10,000 instances (beside a Lua loop over 10,000
 // tables), a bubble sort and a 2-D grid of local arrays, a long local
 // text walked character by character, and the kinds below the long text. The weak kinds have a second program each, written apart from
@@ -186,6 +187,43 @@ const char* kLuaMap =
     "for i = 0, 99999 do m[\"k\" .. i] = i end "
     "local s = 0 for i = 0, 299999 do s = s + m[\"k\" .. (i % 100000)] end "
     "print(os.clock() - t0, s)";
+
+// Collatz lengths below 300,000, each ended at the first number already
+// known: a map with 300,000 number keys, mostly asked about keys it lacks.
+const char* kMemo =
+    "var m, i, n, c, r; m = ds_map_create(); r = 0;"
+    "for (i = 1; i < 300000; i += 1) { n = i; c = 0;"
+    "  while (n != 1) { if (ds_map_exists(m, n)) { c += ds_map_find_value(m, n); n = 1; }"
+    "    else { if (n mod 2 == 0) n = n / 2; else n = 3 * n + 1; c += 1; } }"
+    "  ds_map_add(m, i, c); r += c; }"
+    "ds_map_destroy(m); return r";
+const char* kLuaMemo =
+    "local t0 = os.clock() local m = {} local r = 0 "
+    "for i = 1, 299999 do local n, c = i, 0 "
+    "  while n ~= 1 do local v = m[n] if v then c = c + v n = 1 else "
+    "    if n % 2 == 0 then n = n // 2 else n = 3 * n + 1 end c = c + 1 end end "
+    "  m[i] = c r = r + c end "
+    "print(os.clock() - t0, r)";
+
+// Dynamic programming over a 300 x 300 grid, each cell from its left and
+// upper neighbours, thirty times.
+const char* kGridSum =
+    "var g, w, h, gx, gy, k, r; w = 300; h = 300; g = ds_grid_create(w, h);"
+    "for (gx = 0; gx < w; gx += 1) ds_grid_set(g, gx, 0, 1);"
+    "for (gy = 0; gy < h; gy += 1) ds_grid_set(g, 0, gy, 1);"
+    "for (k = 0; k < 30; k += 1) for (gy = 1; gy < h; gy += 1) for (gx = 1; gx < w; gx += 1)"
+    "  ds_grid_set(g, gx, gy, (ds_grid_get(g, gx - 1, gy) + ds_grid_get(g, gx, gy - 1) + k) mod 1000);"
+    "r = 0; for (gx = 0; gx < w; gx += 1) r += ds_grid_get(g, gx, h - 1);"
+    "ds_grid_destroy(g); return r";
+const char* kLuaGridSum =
+    "local t0 = os.clock() local w, h = 300, 300 local g = {} "
+    "for x = 0, w - 1 do g[x] = {} for y = 0, h - 1 do g[x][y] = 0 end end "
+    "for x = 0, w - 1 do g[x][0] = 1 end "
+    "for y = 0, h - 1 do g[0][y] = 1 end "
+    "for k = 0, 29 do for y = 1, h - 1 do for x = 1, w - 1 do "
+    "  g[x][y] = (g[x - 1][y] + g[x][y - 1] + k) % 1000 end end end "
+    "local r = 0 for x = 0, w - 1 do r = r + g[x][h - 1] end "
+    "print(os.clock() - t0, r)";
 
 // A bubble sort of a local array of 1,500 (filled, sorted and summed three
 // times): element reads and writes at computed indices.
@@ -604,6 +642,18 @@ void BM_MapTextKeys(benchmark::State& state)
     RunVM(state, "text-key map", kMap, kLuaMap, 14999850000.0);
 }
 BENCHMARK(BM_MapTextKeys)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_MapMemo(benchmark::State& state)
+{
+    RunVM(state, "number-key map memo", kMemo, kLuaMemo, 35669673.0);
+}
+BENCHMARK(BM_MapMemo)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_GridSum(benchmark::State& state)
+{
+    RunVM(state, "grid dynamic program", kGridSum, kLuaGridSum, 252140.0);
+}
+BENCHMARK(BM_GridSum)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ArraySort(benchmark::State& state)
 {
