@@ -2,6 +2,7 @@
 // compiler's constants, the comparison epsilon, number texts, instance ids
 // and the nesting budget, each run on the VM and on the tree interpreter
 // ("-oldexec"), which must agree.
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,9 +37,9 @@ RunResult RunTessary(const TempDir& dir, const std::string& game, bool tree)
     return RunSourceGameHeadless(dir, game, tree);
 }
 
-// Runs the game on both engines; each must end cleanly and print the
-// expected "out: " lines.
-void ExpectOnBothEngines(const SGameText& text, const std::vector<std::string>& expected)
+// Runs the game on the VM, then on the tree interpreter; neither may die of
+// a signal, and check looks at what each run printed.
+void RunOnBothEngines(const SGameText& text, const std::function<void(const RunResult&, bool tree)>& check)
 {
     TempDir dir;
     std::string game = WriteGame(dir, text);
@@ -47,9 +48,18 @@ void ExpectOnBothEngines(const SGameText& text, const std::vector<std::string>& 
         SCOPED_TRACE(tree ? "tree interpreter" : "VM");
         RunResult r = RunTessary(dir, game, tree);
         EXPECT_EQ(r.signal, 0) << r.output;
+        check(r, tree);
+    }
+}
+
+// Runs the game on both engines; each must end cleanly and print the
+// expected "out: " lines.
+void ExpectOnBothEngines(const SGameText& text, const std::vector<std::string>& expected)
+{
+    RunOnBothEngines(text, [&](const RunResult& r, bool) {
         EXPECT_EQ(r.exitStatus, 0) << r.output;
         EXPECT_EQ(LinesStartingWith(r.output, "out: "), expected) << r.output;
-    }
+    });
 }
 
 size_t Occurrences(const std::string& text, const std::string& what)
@@ -130,19 +140,13 @@ TEST(ScriptResults, NestedScriptCallsHaveTheSameBudgetOnBothEngines)
         "show_debug_message(\"out: \" + string(s_deep(50000)));\n"
         "show_debug_message(\"out: not reached\");\n";
     text.step = "show_debug_message(\"out: step\"); game_end();";
-    TempDir dir;
-    std::string game = WriteGame(dir, text);
-    for (bool tree : {false, true})
-    {
-        SCOPED_TRACE(tree ? "tree interpreter" : "VM");
-        RunResult r = RunTessary(dir, game, tree);
-        EXPECT_EQ(r.signal, 0) << r.output;
+    RunOnBothEngines(text, [](const RunResult& r, bool) {
         EXPECT_EQ(r.exitStatus, 0) << r.output;
         EXPECT_EQ(LinesStartingWith(r.output, "out: "), (std::vector<std::string>{"out: 49999", "out: step"}))
             << r.output;
         EXPECT_EQ(LinesStartingWith(r.output, "Script.s_deep"), std::vector<std::string>{"Script.s_deep"}) << r.output;
         EXPECT_EQ(r.output.find("ERROR"), std::string::npos) << r.output;
-    }
+    });
 }
 
 TEST(ScriptResults, FailedCompileAtStartIsReportedOnce)
@@ -181,17 +185,11 @@ TEST(ScriptResults, StepLocalsStartUnsetForEachInstance)
         SGameText text;
         text.create = "t = 0; if (id == 100001) repeat (2) instance_create(0, 0, object_index);";
         text.step = "var a; if (id != 100003) a = 7; else " + read + " t = 1;";
-        TempDir dir;
-        std::string game = WriteGame(dir, text);
-        for (bool tree : {false, true})
-        {
-            SCOPED_TRACE(tree ? "tree interpreter" : "VM");
-            RunResult r = RunTessary(dir, game, tree);
-            EXPECT_EQ(r.signal, 0) << r.output;
+        RunOnBothEngines(text, [](const RunResult& r, bool tree) {
             EXPECT_EQ(LinesStartingWith(r.output, "out: "), std::vector<std::string>{}) << r.output;
             // Each engine words the error its own way.
             EXPECT_NE(r.output.find(tree ? "Unknown variable a" : "Variable Get"), std::string::npos) << r.output;
-        }
+        });
     }
 }
 
