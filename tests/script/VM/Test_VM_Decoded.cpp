@@ -59,15 +59,6 @@ void F_DecInUse(SValue* result, CInstance*, CInstance*, int32_t, SValue*)
 }
 
 
-// dec_twice(x): twice a number; a text comes back as it is.
-void F_DecTwice(SValue* result, CInstance*, CInstance*, int32_t argc, SValue* args)
-{
-    if (argc == 1 && SValue_IsString(&args[0]))
-        SValue_SetString(result, SValue_AsText(&args[0]));
-    else
-        SValue_SetReal(result, argc == 1 ? 2 * SValue_AsReal(&args[0]) : -1);
-}
-
 // dec_nested(text): runs the text as its own program and gives its result.
 void F_DecNested(SValue* result, CInstance* self, CInstance* other, int32_t argc, SValue* args)
 {
@@ -131,8 +122,6 @@ protected:
             Code_Function_Add("dec_setarg", scripttest::F_SetArgument, 2);
         if (!Code_Function_Find("dec_nested", &id))
             Code_Function_Add("dec_nested", F_DecNested, 1);
-        if (!Code_Function_Find("dec_twice", &id))
-            Code_Function_Add("dec_twice", F_DecTwice, 1);
         scripttest::AddArgumentVariables();
         Math_Epsilon = 1e-05;
         VM_SetStepState(SVMStepState{});
@@ -653,32 +642,6 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
 
 // Locals holding texts or arrays, or never written, in the fused forms: the
 // same error both ways, and nothing after it runs.
-// A built-in's result stored to a local: over an unset local, a number, a
-// text and an array, a text result, arguments pushed or read from their
-// sources, and a built-in that runs code of its own.
-TEST_F(DecodedTest, BuiltInResultsStoredToLocalsGiveWhatTheGeneralPathGives)
-{
-    const SCase cases[] = {
-        {"var d; d = dec_twice(3); return d", "6"},
-        {"var d; d = 1; d = dec_twice(d); d = dec_twice(d + 1); return d", "6"},
-        {"var d; d = \"t\"; d = dec_twice(2.5); return d", "5"},
-        {"var d; d[0] = 1; d = dec_twice(2); return d", "4"},
-        {"var d; d = 1; d = dec_twice(\"x\"); return d + \"y\"", "\"xy\""},
-        {"var d, i, s; s = 0; for (i = 0; i < 5; i += 1) { d = dec_twice(i); s += d } return s", "20"},
-        {"var d, e; d = dec_nested(\"var d; d = dec_twice(4); return d\"); e = dec_twice(d); return dec_show(d, e)",
-         "\"8,16\""},
-        {"var d; d = dec_twice(1) + 1; return d", "3"},
-        {"var d; d = dec_twice(1); if (d > 1) d = dec_twice(d); return d", "4"},
-    };
-    ExpectSameBothWays(cases, std::size(cases), &DecodedTest::Run);
-    // A text the local held is freed once, by the store.
-    const char* over = "var d, i; for (i = 0; i < 10; i += 1) { d = \"x\" + dec_show(i); d = dec_twice(i) } return d";
-    EXPECT_EQ(Run(over, EPath::Decoded).result, "18");
-    int64_t blocks = MemoryManager::BlocksInUse();
-    EXPECT_EQ(Run(over, EPath::Decoded).result, "18");
-    EXPECT_EQ(MemoryManager::BlocksInUse(), blocks);
-}
-
 TEST_F(DecodedTest, ErrorsInFusedFormsMatchTheGeneralPath)
 {
     const char* cases[] = {

@@ -854,33 +854,6 @@ popz:
     ip += ip->words;
     VM_NEXT();
 
-    // A built-in's result (written field by field), then the op after its
-    // call; a number the next op would only pop to a local goes there
-    // straight, as that op would store it.
-#define VM_BUILTIN_RESULT(after)                                                                     \
-    do                                                                                               \
-    {                                                                                                \
-        const SVMOp* next = (after);                                                                 \
-        if (next->kind == VMOP_POP_LOCAL && next->b == static_cast<int32_t>(VM_TYPE_VALUE) &&        \
-            SValue_IsReal(&result))                                                                  \
-        {                                                                                            \
-            if (locals == nullptr)                                                                   \
-                locals = RunLocals(run);                                                             \
-            if (SVMLocal* node = NumberTarget(locals, next->a))                                      \
-            {                                                                                        \
-                g_ArrayIndexError.failed = 0;                                                        \
-                node->value = SValue_MakeReal(result.real);                                          \
-                ip = next + next->words;                                                             \
-                VM_NEXT();                                                                           \
-            }                                                                                        \
-        }                                                                                            \
-        slots[sp].type = VM_TYPE_VALUE;                                                              \
-        slots[sp].v = VM_LoadValue(&result);                                                         \
-        ++sp;                                                                                        \
-        ip = next;                                                                                   \
-        VM_NEXT();                                                                                   \
-    } while (0)
-
     // Calls, returns and the general path each leave through a jump of their
     // own: one shared jump predicts badly.
 call:
@@ -921,7 +894,14 @@ call:
         if (owned)  // built-ins only read their arguments
             FreeCallArguments(args, argc);
         if (!run->stop && stamp == g_VMDecodeStamp && !g_VMStepPending && run->sp == sp && run->slots == slots)
-            VM_BUILTIN_RESULT(ip + ip->words);
+        {
+            // The built-in wrote the result field by field.
+            slots[sp].type = VM_TYPE_VALUE;
+            slots[sp].v = VM_LoadValue(&result);
+            ++sp;
+            ip += ip->words;
+            VM_NEXT();
+        }
         PushValue(run, result);
     }
     else
@@ -1034,7 +1014,13 @@ callSources:
         if (owned)
             FreeCallArguments(args + count, stacked);
         if (!run->stop && stamp == g_VMDecodeStamp && !g_VMStepPending && run->sp == sp && run->slots == slots)
-            VM_BUILTIN_RESULT(callOp + callOp->words);
+        {
+            slots[sp].type = VM_TYPE_VALUE;
+            slots[sp].v = VM_LoadValue(&result);
+            ++sp;
+            ip = callOp + callOp->words;
+            VM_NEXT();
+        }
         PushValue(run, result);
         if (run->stop)
             return;
