@@ -1056,6 +1056,27 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
                 op.magic = CompareBranch(fourth, branch);
                 op.words = static_cast<uint8_t>(op.words + fourth.words + branch.words);
             }
+            else if (local && third.kind != VMOP_MOD &&
+                     (fourth.kind == VMOP_PUSH_LOCAL || fourth.kind == VMOP_PUSH_ARGUMENT))
+            {
+                // the value below compared with (x op k) op2 y: j < n - 1 - i
+                int32_t f = m + third.words + fourth.words;
+                const SVMOp& outer = ops[f];
+                const SVMOp& compare = ops[f + (outer.kind == VMOP_END ? 0 : outer.words)];
+                const SVMOp& branch = ops[f + (outer.kind == VMOP_END ? 0 : outer.words) +
+                                          (compare.kind == VMOP_END ? 0 : compare.words)];
+                if (IsArith(outer) && outer.b == kValue && outer.c == kValue && compare.kind == VMOP_CMP &&
+                    compare.b == kValue && compare.c == kValue && IsBranchOnBool(branch) &&
+                    op.words + fourth.words + outer.words + compare.words + branch.words <= 255)
+                {
+                    op.kind = VMOP_LOCAL_ARITHK_LOCAL_CMP_BRANCH;
+                    op.c = fourth.a;
+                    op.extra = static_cast<uint16_t>(op.extra | ArithOf(outer) << 4 |
+                                                     (fourth.kind == VMOP_PUSH_ARGUMENT ? VM_SOURCE_ARGUMENT_B : 0));
+                    op.magic = CompareBranch(compare, branch);
+                    op.words = static_cast<uint8_t>(op.words + fourth.words + outer.words + compare.words + branch.words);
+                }
+            }
             return;
         }
         if (third.kind == VMOP_CMP && onIntValue && IsBranchOnBool(fourth))
@@ -1076,6 +1097,15 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
             op.words = static_cast<uint8_t>(op.words + second.words + third.words);
             return;
         }
+    }
+    if (op.kind == VMOP_VALUE_ARITH && op.b == static_cast<int32_t>(VM_TYPE_BOOL) &&
+        op.c == static_cast<int32_t>(VM_TYPE_BOOL) && IsBranchOnBool(second))
+    {
+        op.kind = VMOP_FLAG_LOGIC_BRANCH;
+        op.c = second.a;
+        op.extra = second.kind == VMOP_BT;
+        op.words = static_cast<uint8_t>(op.words + second.words);
+        return;
     }
     if (op.kind == VMOP_DUP && second.kind == VMOP_PUSH_INT && op.b != static_cast<int32_t>(VM_TYPE_BOOL))
     {
@@ -1358,6 +1388,25 @@ void FuseDropJumps(SVMOp* ops, int32_t count)
         ops[i] = op;
 }
 
+// Two flags of a field or a local against a constant, joined, and the
+// branch on them (the flag op at i).
+void FuseFlagsBranch(SVMOp* ops, int32_t i)
+{
+    SVMOp& op = ops[i];
+    const SVMOp& second = ops[i + op.words];
+    if (second.kind != VMOP_FIELD_CMPK && second.kind != VMOP_LOCAL_CMPK)
+        return;
+    const SVMOp& join = ops[i + op.words + second.words];
+    if (join.kind != VMOP_FLAG_LOGIC_BRANCH || op.words + second.words + join.words > 255)
+        return;
+    op.magic = static_cast<uint64_t>(op.words) | static_cast<uint64_t>(op.kind == VMOP_FIELD_CMPK) << 8 |
+               static_cast<uint64_t>(second.kind == VMOP_FIELD_CMPK) << 9 |
+               static_cast<uint64_t>(join.extra != 0) << 10 | static_cast<uint64_t>(static_cast<uint32_t>(join.a)) << 16;
+    op.c = join.c;
+    op.words = static_cast<uint8_t>(op.words + second.words + join.words);
+    op.kind = VMOP_FLAGS_CMPK_BRANCH;
+}
+
 // Ops whose arithmetic or comparison is known here take a form of their
 // own (see VMOP_STEP_LOOP_ADD_LT); every op is looked at, those inside a
 // fused form too, as a branch may land on any.
@@ -1382,6 +1431,8 @@ void Specialize(SVMOp* ops, int32_t count)
                 op.magic = static_cast<uint64_t>(op.c + test.words);
             }
         }
+        else if (op.kind == VMOP_FIELD_CMPK || op.kind == VMOP_LOCAL_CMPK)
+            FuseFlagsBranch(ops, i);
         else if (op.kind == VMOP_LOCAL_LOCAL_ARITH_POP && op.c == op.a && (op.extra & VM_SOURCE_ARGUMENT_A) == 0)
         {
             uint32_t arith = op.extra & VM_SOURCE_DETAIL;

@@ -1171,6 +1171,42 @@ ret:
     VM_SOURCE_CMPK(localCompareK, VM_READ_LOCAL)
     VM_SOURCE_CMPK(fieldCompareK, VM_READ_FIELD)
 
+    // Both flags as their ops would push them, joined as the join's op
+    // would, and the branch.
+flagsCompareKBranch:
+{
+    const uint64_t magic = ip->magic;
+    const SVMOp* second = ip + static_cast<uint8_t>(magic);
+#define VM_READ_FLAG_SOURCE(op, field, out)                                         \
+    do                                                                              \
+    {                                                                               \
+        if (field)                                                                  \
+        {                                                                           \
+            if (run->self == nullptr)                                               \
+                goto general;                                                       \
+            out = FieldValue(run->self, (op)->a);                                   \
+        }                                                                           \
+        else                                                                        \
+        {                                                                           \
+            SVMLocal* node = locals ? FindLocal(locals, (op)->a) : nullptr;         \
+            if (node == nullptr || !SValue_IsReal(&node->value))                    \
+                goto general;                                                       \
+            out = node->value.real;                                                 \
+        }                                                                           \
+    } while (0)
+    double x, y;
+    VM_READ_FLAG_SOURCE(ip, magic & 0x100, x);
+    VM_READ_FLAG_SOURCE(second, magic & 0x200, y);
+#undef VM_READ_FLAG_SOURCE
+    g_ArrayIndexError.failed = 0;
+    bool p = Compare(ip->extra, x - ip->b), q = Compare(second->extra, y - second->b);
+    const uint32_t opcode = static_cast<uint32_t>(magic >> 16);
+    bool result = opcode == VM_AND ? (p && q) : opcode == VM_OR ? (p || q) : (p != q);
+    cond = result == ((magic & 0x400) != 0);
+    from = ip;
+    ip = cond ? ops + ip->c : ip + ip->words;
+    goto branched;
+}
 #undef VM_SOURCE_ARITHK
 #undef VM_SOURCE_CMPK_BRANCH
 #undef VM_SOURCE_CMPK
@@ -1391,6 +1427,21 @@ localInt:
     ++sp;
     ip += ip->extra;
     VM_NEXT();
+}
+
+    // As valueArith leaves the flag, then as branchTrue or branchFalse.
+flagLogicBranch:
+{
+    if (sp - base < 2 || slots[sp - 1].type != VM_TYPE_BOOL || slots[sp - 2].type != VM_TYPE_BOOL)
+        goto general;
+    bool x = (slots[sp - 2].i & 0xFF) != 0, y = (slots[sp - 1].i & 0xFF) != 0;
+    const uint32_t opcode = static_cast<uint32_t>(ip->a);
+    bool result = opcode == VM_AND ? (x && y) : opcode == VM_OR ? (x || y) : (x != y);
+    sp -= 2;
+    cond = result == (ip->extra != 0);
+    from = ip;
+    ip = cond ? ops + ip->c : ip + ip->words;
+    goto branched;
 }
 
 localArithKPop:
@@ -1869,10 +1920,7 @@ arithLocalCompareBranch:
 #undef VM_ARITH_WITH_LOCAL
 
     // The value on top compared with a local and a constant's arithmetic
-    // (not mod), and the branch. The compare-and-branch tail stays written
-    // out in each op that keeps its test in magic: one macro for them all
-    // changed the code the compiler made for the whole loop, and a nested
-    // loop of other ops ran 1.6 times slower.
+    // (not mod), and the branch.
 localArithKCompareBranch:
 {
     SVMLocal* node = locals ? FindLocal(locals, ip->a) : nullptr;
@@ -1880,6 +1928,30 @@ localArithKCompareBranch:
         !SValue_IsReal(&slots[sp - 1].v))
         goto general;
     double right = ArithK(ip->extra, node->value.real, ip->b, 0);
+    g_ArrayIndexError.failed = 0;
+    uint32_t test = static_cast<uint32_t>(ip->magic >> 32);
+    cond = Compare(test & 0xFF, slots[--sp].v.real - right) == ((test & 0x100) != 0);
+    from = ip;
+    ip = cond ? ops + static_cast<uint32_t>(ip->magic) : ip + ip->words;
+    goto branched;
+}
+
+    // The value on top compared with (x op k) op2 y, and the branch. The
+    // compare-and-branch tail stays written out in each op that keeps its
+    // test in magic: one macro for the five changed the code the compiler
+    // made for the whole loop, and a nested loop of other ops ran 1.6 times
+    // slower.
+localArithKLocalCompareBranch:
+{
+    SVMLocal* node = locals ? FindLocal(locals, ip->a) : nullptr;
+    double y;
+    if (sp - base < 1 || node == nullptr || !SValue_IsReal(&node->value) || slots[sp - 1].type != VM_TYPE_VALUE ||
+        !SValue_IsReal(&slots[sp - 1].v) || !SourceReal(locals, ip->c, (ip->extra & VM_SOURCE_ARGUMENT_B) != 0, &y))
+        goto general;
+    uint32_t second = (ip->extra >> 4) & 0xF;
+    if ((second == VMARITH_DIV || second == VMARITH_MOD) && std::fabs(y) < 1e-10)
+        goto general;
+    double right = Arith(second, ArithK(ip->extra & 0xF, node->value.real, ip->b, 0), y);
     g_ArrayIndexError.failed = 0;
     uint32_t test = static_cast<uint32_t>(ip->magic >> 32);
     cond = Compare(test & 0xFF, slots[--sp].v.real - right) == ((test & 0x100) != 0);

@@ -212,6 +212,9 @@
     /* A local (a) compared with an integer constant (b), the flag pushed                                             \
        (extra: opcode). */                                                                                            \
     X(LOCAL_CMPK, localCompareK, 0, 0)                                                                                \
+    /* &&, || or ^^ of two flags (a: opcode) and the branch on the result                                             \
+       (c: target op, extra: taken-when-true). */                                                                     \
+    X(FLAG_LOGIC_BRANCH, flagLogicBranch, 0, 0)                                                                       \
     /* A local (a) made .i (its push and a conv), for the op after it (an                                             \
        instance id for name.variable, an index): extra: the two's words. */                                           \
     X(LOCAL_INT, localInt, 0, 0)                                                                                      \
@@ -282,6 +285,17 @@
        VM_ModK sits in the next op's (the first push's operand word). */                                              \
     X(LOCAL3_ACCUM_K, local3Arith, 0, 0)                                                                              \
     X(LOCAL3R_ACCUM_K, local3RightArith, 0, 0)                                                                        \
+    /* The .v number on top compared with (x op k) op2 y of a local x, an                                             \
+       integer constant k (b; op + - *) and a local or an argument y (c;                                              \
+       VM_SOURCE_ARGUMENT_B), extra: op | op2 << 4, and the branch on it                                              \
+       (magic as in VMOP_ARITH_LOCAL_CMP_BRANCH): j < n - 1 - i. */                                                   \
+    X(LOCAL_ARITHK_LOCAL_CMP_BRANCH, localArithKLocalCompareBranch, 0, 0)                                             \
+    /* Two flags of VMOP_FIELD_CMPK or VMOP_LOCAL_CMPK joined by && || or ^^                                          \
+       and the branch on the result, x < 0 || x > 640: a, b, extra as in the                                          \
+       first flag's op, c: target op; magic: the second flag's op (which                                              \
+       stays whole) | the first is a field << 8 | the second is << 9 |                                                \
+       taken-when-true << 10 | the joining opcode << 16. */                                                           \
+    X(FLAGS_CMPK_BRANCH, flagsCompareKBranch, 0, 0)                                                                   \
     /* A comparison of a text (.s, on top) with a .v (run the general way   \
        unless fused), and the forms that compare a local, or the .v on top, \
        with a text constant in place, no text copied: the flag pushed       \
