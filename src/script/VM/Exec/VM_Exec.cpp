@@ -285,14 +285,8 @@ SVMLocal* TakeLocals(int32_t count)
 
 void GiveBackLocals(SVMLocal* locals)
 {
-    SVMLocalsHead* head = LocalsHead(locals);
-    const int32_t* made = LocalsMade(locals);
-    for (int32_t k = 0; k < head->madeCount; ++k)
-    {
-        SValue* value = &locals[made[k]].value;
-        if (!SValue_IsReal(value))
-            SValue_Free(value);
-    }
+    ResetLocals(locals);
+    const SVMLocalsHead* head = LocalsHead(locals);
     g_LocalsPool.chunk = head->chunk;
     g_LocalsPool.used = head->used;
 }

@@ -62,7 +62,7 @@ void GiveBackLocals(SVMLocal* locals);
 inline void ResetLocals(SVMLocal* locals)
 {
     SVMLocalsHead* head = LocalsHead(locals);
-    const int32_t* made = reinterpret_cast<const int32_t*>(locals + head->count);
+    const int32_t* made = LocalsMade(locals);
     for (int32_t k = 0; k < head->madeCount; ++k)
     {
         SValue* value = &locals[made[k]].value;
