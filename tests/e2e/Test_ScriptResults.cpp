@@ -149,6 +149,70 @@ TEST(ScriptResults, NestedScriptCallsHaveTheSameBudgetOnBothEngines)
     });
 }
 
+// Other instances' variables through their ids (held in locals, in an
+// array, or as an object index, all, self or other) and with blocks: a
+// destroyed instance is read by neither engine and written by neither, a
+// deactivated one is still reached through its id but skipped by a with
+// over its object; a store through an object index goes to each of its
+// instances.
+TEST(ScriptResults, VariablesThroughIdsAndWithBlocksAgreeOnBothEngines)
+{
+    SGameText text;
+    text.plainObjects = {"obj_thing"};
+    text.create =
+        "var a, b, c, d, o, s, r, ids, i;\n"
+        "for (i = 0; i < 4; i += 1) { ids[i] = instance_create(i * 10, 0, obj_thing); ids[i].hp = i + 1; }\n"
+        "a = ids[0]; b = ids[1]; c = ids[2]; d = ids[3];\n"
+        "o = a; o.hp += 10; o.x += 2; o.hp -= 1; o.hp *= 2; r = o.hp + o.x + o.nothere;\n"
+        "show_debug_message(\"out: \" + string(a.hp) + \" \" + string(a.x) + \" \" + string(r));\n"
+        "with (c) instance_destroy(); instance_deactivate_object(d);\n"
+        "o = d; o.hp += 1; o.x = 7; o = c; o.hp = 9; o.x = 9;\n"
+        "s = 0; with (obj_thing) { hp += 100; s += hp; }\n"
+        "show_debug_message(\"out: \" + string(s) + \" \" + string(d.hp) + \" \" + string(d.x) + \" \" + "
+        "string(instance_number(obj_thing)));\n"
+        "o = obj_thing; r = o.hp; o.hp += 1; o = all; o.w = 3; r += w;\n"
+        "o = self; o.w += 1; o = other; o.w *= 2;\n"
+        "show_debug_message(\"out: \" + string(r) + \" \" + string(a.hp) + \" \" + string(b.hp) + \" \" + "
+        "string(a.w) + \" \" + string(w) + \" \" + string(d.w));\n";
+    text.step = "game_end();";
+    ExpectOnBothEngines(text, {"out: 20 2 22", "out: 222 5 7 2", "out: 123 121 121 3 8 0"});
+}
+
+// Reading a variable through the id of a destroyed instance, or of no
+// instance, ends the game with each engine's report, which names the
+// variable. Through noone the VM reads 0 and stores nothing, where the
+// tree interpreter reports either.
+TEST(ScriptResults, ReadThroughADestroyedOrMissingIdEndsWithAReport)
+{
+    const std::vector<std::string> reads = {"var o; o = instance_create(0, 0, obj_thing); o.hp = 1; "
+                                            "with (o) instance_destroy(); o.hp += 1;",
+                                            "var o; o = 123456; t = o.hp;"};
+    for (const std::string& read : reads)
+    {
+        SCOPED_TRACE(read);
+        SGameText text;
+        text.plainObjects = {"obj_thing"};
+        text.create = read + " show_debug_message(\"out: not reached\");";
+        RunOnBothEngines(text, [](const RunResult& r, bool tree) {
+            EXPECT_EQ(LinesStartingWith(r.output, "out: "), std::vector<std::string>{}) << r.output;
+            EXPECT_NE(r.output.find(tree ? "Unknown variable hp" : "Variable Get"), std::string::npos) << r.output;
+            EXPECT_NE(r.output.find("hp"), std::string::npos) << r.output;
+        });
+    }
+    for (const char* noone : {"t = o.hp;", "o.hp += 1;"})
+    {
+        SCOPED_TRACE(noone);
+        SGameText text;
+        text.create = std::string("var o; o = noone; ") + noone + " show_debug_message(\"out: \" + string(o.hp));";
+        RunOnBothEngines(text, [](const RunResult& r, bool tree) {
+            if (tree)
+                EXPECT_NE(r.output.find("Unknown variable hp"), std::string::npos) << r.output;
+            else
+                EXPECT_EQ(LinesStartingWith(r.output, "out: "), std::vector<std::string>{"out: 0"}) << r.output;
+        });
+    }
+}
+
 TEST(ScriptResults, FailedCompileAtStartIsReportedOnce)
 {
     SGameText text;

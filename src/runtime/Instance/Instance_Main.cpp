@@ -407,6 +407,13 @@ CInstance* Instance_Find(int32_t id)
     return found;
 }
 
+CInstance* Instance_FindUnmarked(int32_t id)
+{
+    const SInstanceTables::SFound& memo = g_InstanceTables.found[id & (kIdMemo - 1)];
+    CInstance* found = memo.instance && memo.id == id ? memo.instance : Instance_Find(id);
+    return found && !found->marked ? found : nullptr;
+}
+
 void Instance_AddToIdTable(CInstance* instance)
 {
     if (!g_InstanceTables.idTable)

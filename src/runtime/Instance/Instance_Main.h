@@ -19,6 +19,9 @@ void Run_SetPassStamp(uint64_t value);
 // ---- Instance-id table (512 buckets at first, growing; for the whole run) ----
 CIndexHash<CInstance>* Instance_IdTable();
 CInstance* Instance_Find(int32_t id);  // null when absent
+// The instance an id names unless it is marked (deactivated or not): reads
+// and writes through an id go to it.
+CInstance* Instance_FindUnmarked(int32_t id);
 void Instance_AddToIdTable(CInstance* instance);
 void Instance_RemoveFromIdTable(CInstance* instance);
 // Shutdown: deletes every instance still in the table (each leaves the list

@@ -66,8 +66,7 @@ void ForEachIn(const SInstanceArray* list, Visit& visit)
 // and writes through an id go to it.
 CInstance* IdTarget(int32_t id)
 {
-    CInstance* inst = Instance_Find(id);
-    return inst && !inst->marked ? inst : nullptr;
+    return Instance_FindUnmarked(id);
 }
 
 // The instance a read of the target goes to; null when none.
@@ -303,7 +302,7 @@ void Instance_InstallVariableAccess()
     SVariableHost& host = Variable_Host();
     host.variablesOf = [](CInstance* inst) { return inst->GetVariables(); };
     host.variablesAt = static_cast<int32_t>(offsetof(CInstance, variables));
-    host.instanceOf = IdTarget;
+    host.instanceOf = Instance_FindUnmarked;
     host.getOnTarget = GetOnTarget;
     host.setOnTarget = SetOnTarget;
     host.getSlotOnTarget = GetSlotOnTarget;

@@ -1804,6 +1804,90 @@ TEST_F(DecodedSelfTest, WithBlocksGiveWhatTheGeneralPathGives)
     }
 }
 
+// Variables of another instance through its id held in a local (o.v,
+// o.v += k, o.v = x): read and stored in place by the decoded loop, the
+// general way for every target that is not a live instance's id and every
+// variable the in-place forms leave.
+TEST_F(DecodedSelfTest, VariablesThroughAnIdGiveWhatTheGeneralPathGives)
+{
+    AddFieldBuiltIns();
+    CInstance* other = Instance_Create(0, 0, m_Self->object_index);
+    ASSERT_EQ(other->id, 100002);
+    struct SIdCase
+    {
+        const char* text;
+        bool marked, deactivated;
+        const char* result;
+    };
+    // The value, then the other instance's v, x and flag.
+    auto run = [&](const SIdCase& c, EPath path) {
+        other->GetVariables()->Clear();
+        other->x = 3;
+        other->bbox_dirty = false;
+        other->marked = c.marked;
+        other->deactivated = c.deactivated;
+        SOutcome out = RunAs(c.text, path);
+        SValue v = SValue_MakeReal(0);
+        other->GetVariables()->GetVar(Code_Variable_Add("v"), -1, &v);
+        out.result += " v " + Show(v) + " x " + Show(SValue_MakeReal(other->x)) + " dirty " +
+                      std::to_string(other->bbox_dirty);
+        SValue_Free(&v);
+        other->marked = other->deactivated = false;
+        return out;
+    };
+    const SIdCase cases[] = {
+        {"var o; o = 100002; o.v = 3; o.v += 2; o.v -= 1; o.v *= 3; return o.v", false, false,
+         "12 writes 0 v 12 x 3 dirty 0"},
+        {"var o, r; o = 100002; o.v = 1; r = 0; repeat (3) { o.v += 1; r += o.v + o.dec_fx; } return r", false, false,
+         "18 writes 0 v 4 x 3 dirty 0"},
+        // a field built-in: its store marks the flag; the same value stored
+        // again goes to the setter
+        {"var o; o = 100002; o.dec_fx += 2; return o.dec_fx + o.dec_fid", false, false,
+         "100007 writes 0 v 0 x 5 dirty 1"},
+        {"var o; o = 100002; o.dec_fx = 3; o.dec_fx *= 1; return o.dec_fx", false, false, "3 writes 0 v 0 x 3 dirty 0"},
+        // a variable the instance lacks reads as 0 and is made by a store
+        {"var o; o = 100002; o.w += 1; return o.w + o.nothere", false, false, "1 writes 0 v 0 x 3 dirty 0"},
+        {"var o; o = 100002; o.v = \"t\"; o.v += \"u\"; return o.v", false, false,
+         "\"tu\" writes 0 v \"tu\" x 3 dirty 0"},
+        {"var o; o = 100002; o.v[1] = 2; o.v[1] += 1; return o.v[1]", false, false,
+         "3 writes 0 v array x 3 dirty 0"},
+        // a deactivated instance is still read and written through its id
+        {"var o; o = 100002; o.v = 4; o.v += 1; o.dec_fx = 7; return o.v", false, true,
+         "5 writes 0 v 5 x 7 dirty 1"},
+        // a destroyed one is written to nothing
+        {"var o; o = 100002; o.v = 4; o.dec_fx = 1; return 2", true, false, "2 writes 0 v 0 x 3 dirty 0"},
+        // self, all and an object index as the left side, and noone
+        {"var o; o = self; o.v = 2; o.v += 1; return o.v + v", false, false, "6 writes 0 v 0 x 3 dirty 0"},
+        {"var o; o = all; o.v = 2; o.v += 1; return o.v + v", false, false, "6 writes 0 v 3 x 3 dirty 0"},
+        {"var o; o = 0; o.v = 5; o.v *= 2; return o.v", false, false, "10 writes 0 v 10 x 3 dirty 0"},
+        {"var o; o = 0; o.v = 5; o.v *= 2; return o.v", false, true, "10 writes 0 v 0 x 3 dirty 0"},
+        {"var o; o = noone; o.v = 5; return o.v + v", false, false, "0 writes 0 v 0 x 3 dirty 0"},
+        // a text is no id: its whole part 0 names the object
+        {"var o; o = 0; v = 4; o = \"t\"; return o.v", false, false, "4 writes 0 v 0 x 3 dirty 0"},
+        {"var o; o = 100002.7; o.v = 1; o.v += 1; return o.v", false, false, "2 writes 0 v 2 x 3 dirty 0"},
+    };
+    for (const SIdCase& c : cases)
+    {
+        SOutcome decoded = run(c, EPath::Decoded);
+        EXPECT_EQ(decoded, run(c, EPath::General)) << c.text;
+        EXPECT_EQ(decoded.result, c.result) << c.text;
+        EXPECT_FALSE(decoded.error) << c.text;
+    }
+    const SIdCase failing[] = {
+        {"var o; o = 100002; return o.v", true, false, ""},
+        {"var o; o = 100002; o.v += 1", true, false, ""},
+        {"var o; o = 999999; o.v += 1", false, false, ""},
+        {"var o; o = 100002; o.dec_fro += 1", false, false, ""},
+        {"var o; o = 100002; o.v = \"t\"; o.v += 1", false, false, ""},
+    };
+    for (const SIdCase& c : failing)
+    {
+        SOutcome decoded = run(c, EPath::Decoded);
+        EXPECT_TRUE(decoded.error) << c.text;
+        EXPECT_EQ(decoded, run(c, EPath::General)) << c.text;
+    }
+}
+
 using DecodedSelfDeathTest = DecodedSelfTest;
 
 TEST_F(DecodedSelfDeathTest, FailedBuiltInReadsAndWritesReportTheVariable)

@@ -94,6 +94,21 @@ void NumberLocals(SVMDecoded* decoded, const VMBuffer* code)
     decoded->localCount = count;
 }
 
+bool IsField(int32_t id);
+bool IsStoredField(int32_t id);
+
+// What the ops through an id read or store a field built-in by: its
+// VM_FieldRead (-1 for any other variable) and its VM_FieldStore (0 for
+// any other variable, and for a field whose setter does more).
+int32_t FieldReadOf(int32_t id)
+{
+    return IsField(id) ? VM_FieldRead(g_VMBuiltinEntries[id]->field) : -1;
+}
+int32_t FieldStoreOf(int32_t id)
+{
+    return IsStoredField(id) ? VM_FieldStore(g_VMBuiltinEntries[id]->field) : 0;
+}
+
 // The op of one instruction on its own; locals named by their slots.
 SVMOp DecodeOne(const uint8_t* code, int32_t at, int32_t length, const SVMDecoded* decoded)
 {
@@ -131,6 +146,7 @@ SVMOp DecodeOne(const uint8_t* code, int32_t at, int32_t length, const SVMDecode
             {
                 op.kind = VMOP_PUSH_TARGET;
                 op.a = static_cast<int32_t>(reference & VM_REF_ID_MASK);
+                op.c = FieldReadOf(op.a);
                 break;
             }
             if ((reference & kLocalReference) != 0 && (reference & (kLocalReference | VM_REF_INSTANCE_ID)) != kLocalReference)
@@ -189,6 +205,7 @@ SVMOp DecodeOne(const uint8_t* code, int32_t at, int32_t length, const SVMDecode
             op.kind = VMOP_POP_TARGET;
             op.a = static_cast<int32_t>(reference & VM_REF_ID_MASK);
             op.b = static_cast<int32_t>(t2);
+            op.c = FieldStoreOf(op.a);
         }
         else if (t1 == VM_TYPE_VALUE && NumberType(t2) && VM_Immediate(word) == kGlobalInstance &&
                  (reference & (kLocalReference | VM_REF_INSTANCE_ID)) == kLocalReference)
@@ -725,6 +742,16 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
         op.kind = VMOP_LOCAL_INT;
         op.extra = static_cast<uint16_t>(op.words + second.words);
         op.words = static_cast<uint8_t>(op.extra);
+        // the instance id of name.variable, and the read or store through it
+        const SVMOp& third = ops[i + op.words];
+        if (third.kind == VMOP_PUSH_TARGET || third.kind == VMOP_POP_TARGET)
+        {
+            op.kind = third.kind == VMOP_PUSH_TARGET ? VMOP_LOCAL_TARGET : VMOP_LOCAL_TARGET_POP;
+            op.b = third.a;
+            op.c = third.c;
+            op.extra = static_cast<uint16_t>(third.kind == VMOP_POP_TARGET ? third.b : 0);
+            op.words = static_cast<uint8_t>(op.words + third.words);
+        }
         return;
     }
     if (source && (second.kind == VMOP_PUSH_LOCAL || second.kind == VMOP_PUSH_ARGUMENT))
@@ -1466,6 +1493,33 @@ void FuseStepTest(SVMOp* ops, int32_t i)
     op.kind = field ? VMOP_FIELD_STEP_TEST : VMOP_SELF_STEP_TEST;
     op.words = static_cast<uint8_t>(op.words + test.words);
 }
+
+// A variable read through the id a local holds, a constant added,
+// subtracted or multiplied, and the result stored back through the same
+// local to the same variable (o.hp += 1), as one op at the read's place;
+// the constant's and the store's ops stay for branches into them.
+void FuseTargetSteps(SVMOp* ops, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        SVMOp& op = ops[i];
+        if (op.kind != VMOP_LOCAL_TARGET || i + op.words >= count)
+            continue;
+        const SVMOp& step = ops[i + op.words];
+        bool arith = step.kind == VMOP_ADDK || step.kind == VMOP_SUBK || step.kind == VMOP_MULK;
+        if (!arith || step.c != kValue || i + op.words + step.words >= count)
+            continue;
+        const SVMOp& store = ops[i + op.words + step.words];
+        if (store.kind != VMOP_LOCAL_TARGET_POP || store.a != op.a || store.b != op.b || store.extra != kValue ||
+            op.words + step.words + store.words > 255)
+            continue;
+        op.magic = static_cast<uint32_t>(op.c) | static_cast<uint64_t>(static_cast<uint32_t>(store.c)) << 32;
+        op.c = step.a;
+        op.extra = step.kind == VMOP_ADDK ? VMARITH_ADD : step.kind == VMOP_SUBK ? VMARITH_SUB : VMARITH_MUL;
+        op.words = static_cast<uint8_t>(op.words + step.words + store.words);
+        op.kind = VMOP_LOCAL_TARGET_ARITHK_POP;
+    }
+}
 }  // namespace
 
 int32_t VM_LocalSlot(const SVMDecoded* decoded, int32_t id)
@@ -1557,6 +1611,7 @@ SVMDecoded* VM_Decode(VMBuffer* code)
             step = at / 4;
         at += 4 * words;
     }
+    FuseTargetSteps(ops, count);
     Specialize(ops, count);
     // A switch's cases in a row, each tested by the op of the first left.
     for (int32_t i = count - 2; i >= 0; --i)

@@ -451,6 +451,7 @@ void VM_ExecEach(const char* name, VMBuffer* code, VMBuffer* debug, const char* 
     run.ownSource = source;
     run.ownName = name;
     run.variablesAt = Variable_Host().variablesAt;
+    run.instanceOf = Variable_Host().instanceOf;
     run.each = each;
     ++g_VMRuns.nestedRuns;
     run.eachArgumentCount = g_Arguments.m_Count;
@@ -507,6 +508,7 @@ void VM_Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code
     run.ownSource = source;
     run.ownName = name;
     run.variablesAt = Variable_Host().variablesAt;
+    run.instanceOf = Variable_Host().instanceOf;
     run.self = self;
     run.other = other;
     SwitchTo(&run, nullptr);

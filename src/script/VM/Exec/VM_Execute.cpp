@@ -1662,22 +1662,11 @@ pushTarget:
     if (sp - base < 1 || slots[sp - 1].type != VM_TYPE_INT || slots[sp - 1].i < 0)
         goto general;
     int32_t target = slots[sp - 1].i;
-    if (const SValue* number = TargetNumber(target, ip->a))
+    if (CInstance* inst = TargetInstance(run, target); inst && TargetRead(run, inst, ip->a, ip->c, &slots[sp - 1].v))
     {
         // A number of an instance named by its id, read in place.
         g_ArrayIndexError.failed = 0;
         slots[sp - 1].type = VM_TYPE_VALUE;
-        slots[sp - 1].v.kind = number->kind;
-        slots[sp - 1].v.pointer = nullptr;
-        slots[sp - 1].v.real = number->real;
-        ip += ip->words;
-        VM_NEXT();
-    }
-    if (double field; TargetField(target, ip->a, &field))
-    {
-        g_ArrayIndexError.failed = 0;
-        slots[sp - 1].type = VM_TYPE_VALUE;
-        slots[sp - 1].v = SValue_MakeReal(field);
         ip += ip->words;
         VM_NEXT();
     }
@@ -1710,11 +1699,10 @@ popTarget:
         goto general;
     int32_t target = slots[sp - 1].i;
     sp -= 2;
-    if (SValue* stored = TargetNumber(target, ip->a))
+    if (CInstance* inst = TargetInstance(run, target); inst && TargetStore(run, inst, ip->a, ip->c, number))
     {
         // Over a number of an instance named by its id, in place.
         g_ArrayIndexError.failed = 0;
-        *stored = SValue_MakeReal(number);
         ip += ip->words;
         VM_NEXT();
     }
@@ -1732,6 +1720,56 @@ popTarget:
     }
     else
         ip += ip->words;
+    VM_NEXT();
+}
+
+    // name.variable with the id in a local, read or stored in place; any
+    // other target, a variable the fast paths leave, and a local that
+    // holds no number the general way from the local's push on.
+localTarget:
+{
+    double value;  // the id
+    VM_READ_LOCAL(value);
+    CInstance* inst = TargetInstance(run, Real_ToInt32(value));
+    if (inst == nullptr || !TargetRead(run, inst, ip->b, ip->c, &slots[sp].v))
+        goto general;
+    g_ArrayIndexError.failed = 0;
+    slots[sp].type = VM_TYPE_VALUE;
+    ++sp;
+    ip += ip->words;
+    VM_NEXT();
+}
+
+localTargetPop:
+{
+    double value, number;  // the id, the number stored
+    VM_READ_LOCAL(value);
+    bool isValue = false, isInt = false;
+    if (sp - base < 1 || slots[sp - 1].type != ip->extra || !Number(&slots[sp - 1], &number, &isValue, &isInt))
+        goto general;
+    CInstance* inst = TargetInstance(run, Real_ToInt32(value));
+    if (inst == nullptr || !TargetStore(run, inst, ip->b, ip->c, number))
+        goto general;
+    g_ArrayIndexError.failed = 0;
+    --sp;
+    ip += ip->words;
+    VM_NEXT();
+}
+
+localTargetArithKPop:
+{
+    double value;  // the id
+    VM_READ_LOCAL(value);
+    CInstance* inst = TargetInstance(run, Real_ToInt32(value));
+    SValue read;
+    if (inst == nullptr || !TargetRead(run, inst, ip->b, static_cast<int32_t>(ip->magic), &read))
+        goto general;
+    // Nothing is changed until the store is done in place.
+    double number = ArithK(ip->extra, read.real, ip->c, 0);
+    if (!TargetStore(run, inst, ip->b, static_cast<int32_t>(ip->magic >> 32), number))
+        goto general;
+    g_ArrayIndexError.failed = 0;
+    ip += ip->words;
     VM_NEXT();
 }
 

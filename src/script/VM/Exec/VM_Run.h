@@ -174,6 +174,7 @@ struct SVMRun
     int32_t eachArgumentCount;
     uint32_t eachDecodeStamp;  // g_VMDecodeStamp when the decoded ops were last found current
     int32_t variablesAt;       // the host's SVariableHost::variablesAt
+    CInstance* (*instanceOf)(int32_t id);  // the host's SVariableHost::instanceOf
 };
 
 inline VMBuffer* RunDebug(const SVMRun* run)
@@ -753,50 +754,6 @@ inline SVariableNode* SelfNode(const SVMRun* run, int32_t id, int32_t instance)
 
 
 
-// The instance a target names by its id, as reads and writes through the
-// id find it; null when none.
-inline CInstance* TargetInstance(int32_t target)
-{
-    const SVariableHost& host = Variable_Host();
-    return host.instanceOf ? host.instanceOf(target) : nullptr;
-}
-
-
-
-// The number variable `id` of the instance that `target` names by its id
-// holds, as a read or write through the id finds it; null for anything
-// else (no such instance, a built-in, no such variable, not a number).
-inline SValue* TargetNumber(int32_t target, int32_t id)
-{
-    if (target < TARGET_INSTANCE_BASE || id < VARIABLE_NAMED_BASE)
-        return nullptr;
-    const SVariableHost& host = Variable_Host();
-    CInstance* inst = TargetInstance(target);
-    CVariableList* list = inst && host.variablesOf ? host.variablesOf(inst) : nullptr;
-    SVariableNode* node = list ? FindNode(list, id) : nullptr;
-    return node && SValue_IsReal(&node->value) ? &node->value : nullptr;
-}
-
-
-
-// A built-in that is a field of the instance `target` names by its id,
-// read as its getter reads it; false for anything else.
-inline bool TargetField(int32_t target, int32_t id, double* out)
-{
-    if (target < TARGET_INSTANCE_BASE || id < 0 || id >= VARIABLE_BUILTIN_MAX)
-        return false;
-    const SBuiltinVariable* e = g_VMBuiltinEntries[id];
-    if (e == nullptr || e->getter == nullptr || e->field.type == BUILTIN_FIELD_NONE)
-        return false;
-    CInstance* inst = TargetInstance(target);
-    if (inst == nullptr)
-        return false;
-    *out = Variable_FieldValue(inst, e->field);
-    return true;
-}
-
-
-
 // The node of global variable id, or null (not made yet).
 inline SVariableNode* GlobalNode(int32_t id)
 {
@@ -1022,6 +979,75 @@ __attribute__((always_inline)) inline bool StoreField(CInstance* self, int32_t s
     std::memcpy(at, &f, 4);
     if (dirty >= 0)
         *reinterpret_cast<bool*>(reinterpret_cast<char*>(self) + dirty) = true;
+    return true;
+}
+
+
+
+// The instance a target names by its id, as reads and writes through the
+// id find it; null when none (any target below the instance ids too).
+inline CInstance* TargetInstance(const SVMRun* run, int32_t target)
+{
+    if (target < TARGET_INSTANCE_BASE || run->instanceOf == nullptr)
+        return nullptr;
+    return run->instanceOf(target);
+}
+
+// The instance's own variable list, null when it has none.
+inline CVariableList* InstanceVariables(const SVMRun* run, CInstance* inst)
+{
+    CVariableList* list;
+    if (run->variablesAt >= 0)
+    {
+        std::memcpy(&list, reinterpret_cast<const char*>(inst) + run->variablesAt, sizeof list);
+        return list;
+    }
+    CVariableList* (*variablesOf)(CInstance*) = Variable_Host().variablesOf;
+    return variablesOf ? variablesOf(inst) : nullptr;
+}
+
+// Where the fast paths read variable `id` of an instance named by its id:
+// a real of its own list (a node) or a field built-in (read: its
+// VM_FieldRead, -1 for none). False for anything else (no such variable,
+// not a real, another built-in), which the general way reads and reports.
+__attribute__((always_inline)) inline bool TargetRead(const SVMRun* run, CInstance* inst, int32_t id, int32_t read,
+                                                      SValue* out)
+{
+    if (read >= 0)
+    {
+        *out = SValue_MakeReal(FieldValue(inst, read));
+        return true;
+    }
+    if (id < VARIABLE_NAMED_BASE)
+        return false;
+    CVariableList* list = InstanceVariables(run, inst);
+    const SVariableNode* node = list ? list->Find(id) : nullptr;
+    if (node == nullptr || !SValue_IsReal(&node->value))
+        return false;
+    out->kind = node->value.kind;
+    out->pointer = nullptr;
+    out->real = node->value.real;
+    return true;
+}
+
+// A number stored to variable `id` of an instance named by its id, in place:
+// over a real of its own list, or into a field built-in whose setter is the
+// plain store (store: its VM_FieldStore, 0 for none). False when the store
+// is left to the general way (a new variable, an array or text there, an
+// unchanged field whose setter marks it, another built-in); nothing is
+// changed then.
+__attribute__((always_inline)) inline bool TargetStore(const SVMRun* run, CInstance* inst, int32_t id, int32_t store,
+                                                       double number)
+{
+    if (store != 0)
+        return StoreField(inst, store, number);
+    if (id < VARIABLE_NAMED_BASE)
+        return false;
+    CVariableList* list = InstanceVariables(run, inst);
+    SVariableNode* node = list ? list->Find(id) : nullptr;
+    if (node == nullptr || !SValue_IsReal(&node->value))
+        return false;
+    node->value = SValue_MakeReal(number);
     return true;
 }
 
