@@ -621,6 +621,14 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         // numbers below, and a text below that the general way drops
         {"var i, s, k, r; s = 0; r = 0; for (i = 0; i < 40; i += 1) { k = (i * 7 + s) mod 4; switch (s) { case 0: switch (k) { case 0: s = 1; break; case 1: s = 2; break; default: r += 1 } break; case 1: switch (k) { case 2: s = 0; r += 3; break; default: r -= 1 } break; default: s = 0; r += k } } return dec_show(r, s)", "\"10,0\""},
         {"var k, r; r = 0; k = 1; switch (\"a\") { case \"a\": switch (k) { case 1: r = 1; break; case 2: r = 2 } break; case \"b\": r = 5 } return r", "1"},
+        // texts compared where they sit: an element with a local, two
+        // locals, the empty text with others; elements read into locals are
+        // the locals' own
+        {"var a, i, j, t; a[0] = \"d\"; a[1] = \"b\"; a[2] = \"c\"; a[3] = \"a\"; for (i = 1; i < 4; i += 1) { t = a[i]; j = i - 1; while (j >= 0) { if (a[j] <= t) break; a[j + 1] = a[j]; j -= 1; } a[j + 1] = t; } return dec_show(a[0], a[1], a[2], a[3])", "\"\"a\",\"b\",\"c\",\"d\"\""},
+        {"var s, t, r; s = \"ab\"; t = \"b\"; r = 0; if (s < t) r += 1; if (s == t) r += 2; if (t >= s) r += 4; if (s != t) r += 8; if (t > s) r += 16; if (s <= s) r += 32; return r", "61"},
+        {"var s, t, a, i, r; s = \"\"; t = \"a\"; a[0] = \"\"; i = 0; r = 0; if (s < t) r += 1; if (t < s) r += 2; if (s == a[0]) r += 4; if (a[i] == s) r += 8; if (a[i] < t) r += 16; return r", "29"},
+        {"var a, i, t; a[0] = \"x\"; i = 0; t = a[i]; t += \"y\"; a[i] += \"z\"; return dec_show(a[0], t)", "\"\"xz\",\"xy\"\""},
+        {"var a, i, t; a[0] = 5; a[1] = \"p\"; i = 1; t[0] = 1; t = a[i]; return dec_show(t, a[i] == t, a[i - 1] == 5)", "\"\"p\",1,1\""},
         // flags stored to elements, as the reals 0 and 1
         {"var a, b, i, j; for (i = 0; i < 3; i += 1) for (j = 0; j < 3; j += 1) { a[i, j] = (i == j); b[i] = (i > 1 || j == 0) } return dec_show(a[0, 0], a[0, 1], a[2, 2], b[0], b[2])", "\"1,0,1,0,1\""},
     };

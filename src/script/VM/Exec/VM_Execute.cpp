@@ -1888,7 +1888,20 @@ localAccumK:
 localLocalCompareBranch:
 {
     double x, y;
-    VM_READ_TWO_LOCALS(x, y);
+    if (!SourceReal(locals, ip->a, (ip->extra & VM_SOURCE_ARGUMENT_A) != 0, &x) ||
+        !SourceReal(locals, ip->b, (ip->extra & VM_SOURCE_ARGUMENT_B) != 0, &y))
+    {
+        // Two texts are compared where they are; anything else the general way.
+        const SValue* left = SourceValue(locals, ip->a, (ip->extra & VM_SOURCE_ARGUMENT_A) != 0);
+        const SValue* right = SourceValue(locals, ip->b, (ip->extra & VM_SOURCE_ARGUMENT_B) != 0);
+        if (left == nullptr || right == nullptr || !SValue_IsString(left) || !SValue_IsString(right))
+            goto general;
+        g_ArrayIndexError.failed = 0;
+        cond = VM_OrderHolds(ip->extra & 0xFF, VM_TextOrder(left->str, right->str)) == ((ip->extra & 0x100) != 0);
+        from = ip;
+        ip = cond ? ops + ip->c : ip + ip->words;
+        goto branched;
+    }
     g_ArrayIndexError.failed = 0;
     cond = Compare(ip->extra & 0xFF, x - y) == ((ip->extra & 0x100) != 0);
     from = ip;
@@ -2130,10 +2143,20 @@ elementApart:
 
 localElement:
 {
-    const SValue* element = ElementRead(ip, locals);
+    const SValue* element = ElementRead(ip, locals, true);
     if (element == nullptr)
         goto elementApart;
     g_ArrayIndexError.failed = 0;
+    if (!SValue_IsReal(element))
+    {
+        // A text: the read's copy of it, pushed as the element op pushes it.
+        slots[sp].type = VM_TYPE_VALUE;
+        slots[sp].v = SValue_MakeReal(0);
+        SValue_Copy(&slots[sp].v, element);
+        ++sp;
+        ip += ip->words;
+        VM_NEXT();
+    }
     VM_PUSH_REAL(element->real);
     ip += ip->words;
     VM_NEXT();
@@ -2154,9 +2177,23 @@ localElementArith:
 
 localElementPop:
 {
-    const SValue* element = ElementRead(ip, locals);
+    const SValue* element = ElementRead(ip, locals, true);
     if (element == nullptr)
         goto elementApart;
+    if (!SValue_IsReal(element))
+    {
+        // A text copied into the local, as the read and the store would
+        // leave it; a local holding an array is stored the general way.
+        SVMLocal* target = &locals[static_cast<int32_t>(static_cast<uint32_t>(ip->magic))];
+        if (SValue_IsArray(&target->value))
+            goto elementApart;
+        if (target->value.kind == kLocalUnset)
+            target = LocalForWrite(locals, static_cast<int32_t>(static_cast<uint32_t>(ip->magic)));
+        g_ArrayIndexError.failed = 0;
+        SValue_Assign(&target->value, element);
+        ip += ip->words;
+        VM_NEXT();
+    }
     double number = element->real;
     SVMLocal* target = NumberTarget(locals, static_cast<int32_t>(static_cast<uint32_t>(ip->magic)));
     if (target == nullptr)
@@ -2187,6 +2224,19 @@ localCompareBranch:
     const SValue* right = SourceValue(locals, ip->a, (ip->extra & VM_SOURCE_ARGUMENT_A) != 0);
     if (right == nullptr)
         goto general;
+    if (sp - base >= 1 && slots[sp - 1].type == VM_TYPE_VALUE && SValue_IsString(&slots[sp - 1].v) &&
+        SValue_IsString(right))
+    {
+        // Two texts: the local's is read where it is.
+        g_ArrayIndexError.failed = 0;
+        SValue* left = &slots[--sp].v;
+        int order = VM_TextOrder(left->str, right->str);
+        SValue_Free(left);
+        cond = VM_OrderHolds(ip->extra & 0xFF, order) == ((ip->extra & 0x100) != 0);
+        from = ip;
+        ip = cond ? ops + ip->c : ip + ip->words;
+        goto branched;
+    }
     if (sp - base < 1 || slots[sp - 1].type != VM_TYPE_VALUE || !SValue_IsReal(&slots[sp - 1].v) ||
         !SValue_IsReal(right))
     {

@@ -924,10 +924,11 @@ __attribute__((always_inline)) inline bool ElementAt(const SVMOp* ip, SVMLocal* 
 
 
 
-// The real element an element op of one read names (the array claimed
-// for its local as the read claims it), or null when the read goes the
-// general way.
-__attribute__((always_inline)) inline const SValue* ElementRead(const SVMOp* ip, SVMLocal* locals)
+// The element an element op of one read names when it holds a real or
+// (with texts) a text, the array claimed for its local as the read claims
+// it; null when the read goes the general way.
+__attribute__((always_inline)) inline const SValue* ElementRead(const SVMOp* ip, SVMLocal* locals,
+                                                                bool texts = false)
 {
     int32_t row, column;
     if (!ElementAt(ip, locals, &row, &column))
@@ -939,7 +940,7 @@ __attribute__((always_inline)) inline const SValue* ElementRead(const SVMOp* ip,
     if (row >= block->rowCount || column >= block->rows[row].length)
         return nullptr;
     const SValue* element = &block->rows[row].values[column];
-    if (!SValue_IsReal(element))
+    if (!SValue_IsReal(element) && !(texts && SValue_IsString(element)))
         return nullptr;
     if (block->owner == nullptr)
         block->owner = &node->value;
