@@ -1832,6 +1832,7 @@ TEST_F(DecodedSelfTest, VariablesThroughAnIdGiveWhatTheGeneralPathGives)
         other->GetVariables()->Clear();
         other->x = 3;
         other->bbox_dirty = false;
+        m_Self->x = 0;
         other->marked = c.marked;
         other->deactivated = c.deactivated;
         SOutcome out = RunAs(c.text, path);
@@ -1873,7 +1874,16 @@ TEST_F(DecodedSelfTest, VariablesThroughAnIdGiveWhatTheGeneralPathGives)
         // a text is no id: its whole part 0 names the object
         {"var o; o = 0; v = 4; o = \"t\"; return o.v", false, false, "4 writes 0 v 0 x 3 dirty 0"},
         {"var o; o = 100002.7; o.v = 1; o.v += 1; return o.v", false, false, "2 writes 0 v 2 x 3 dirty 0"},
+        {"var o, r; o = 100002; o.v = 2; o.dec_fx = 3; r = 10; r += o.v * o.dec_fx - o.v; return r", false, false,
+         "14 writes 0 v 2 x 3 dirty 0"},
+        {"var o, r; o = 100002; o.v = \"b\"; r = \"a\" + o.v; return r + o.v", false, false,
+         "\"abb\" writes 0 v \"b\" x 3 dirty 0"},
+        // the id in an argument slot
+        {"return dec_bump(100002, 3)", false, false, "14 writes 0 v 6 x 2 dirty 1"},
+        {"return dec_bump(self, 1) + dec_bump(0, 1)", false, false, "13 writes 0 v 6 x -2 dirty 1"},
     };
+    Scripts({{"dec_bump", "argument0.v += argument1; argument0.v *= 2; argument0.dec_fx -= 1; "
+                          "argument0.w = argument0.v; return argument0.v + argument0.dec_fx + argument0.w"}});
     for (const SIdCase& c : cases)
     {
         SOutcome decoded = run(c, EPath::Decoded);
@@ -1886,6 +1896,9 @@ TEST_F(DecodedSelfTest, VariablesThroughAnIdGiveWhatTheGeneralPathGives)
         {"var o; o = 100002; o.v += 1", true, false, ""},
         {"var o; o = 999999; o.v += 1", false, false, ""},
         {"var o; o = 100002; o.dec_fro += 1", false, false, ""},
+        {"return dec_bump(100002, 3)", true, false, ""},
+        {"var o; o = 100002; o.v = 1; return \"a\" - o.v", false, false, ""},
+        {"var o; o = 100002; return 1 + o.v", true, false, ""},
         {"var o; o = 100002; o.v = \"t\"; o.v += 1", false, false, ""},
     };
     for (const SIdCase& c : failing)

@@ -679,6 +679,22 @@ void MakeIntOp(SVMOp* ops, int32_t i, int32_t at, uint16_t right, int32_t a)
     op.words = static_cast<uint8_t>(words);
 }
 
+// The instance id of name.variable made .i from a local or an argument
+// slot (op i, its words up to the conv's end), and the read or store
+// through it after that, as one op.
+void FuseTarget(SVMOp* ops, int32_t i, uint16_t source)
+{
+    SVMOp& op = ops[i];
+    const SVMOp& third = ops[i + op.words];
+    if ((third.kind != VMOP_PUSH_TARGET && third.kind != VMOP_POP_TARGET) || op.words + third.words > 255)
+        return;
+    op.kind = third.kind == VMOP_PUSH_TARGET ? VMOP_LOCAL_TARGET : VMOP_LOCAL_TARGET_POP;
+    op.b = third.a;
+    op.c = third.c;
+    op.extra = static_cast<uint16_t>((third.kind == VMOP_POP_TARGET ? third.b : 0) | source);
+    op.words = static_cast<uint8_t>(op.words + third.words);
+}
+
 void Fuse(SVMOp* ops, int32_t i, int32_t end)
 {
     SVMOp& op = ops[i];
@@ -742,17 +758,16 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
         op.kind = VMOP_LOCAL_INT;
         op.extra = static_cast<uint16_t>(op.words + second.words);
         op.words = static_cast<uint8_t>(op.extra);
-        // the instance id of name.variable, and the read or store through it
-        const SVMOp& third = ops[i + op.words];
-        if (third.kind == VMOP_PUSH_TARGET || third.kind == VMOP_POP_TARGET)
-        {
-            op.kind = third.kind == VMOP_PUSH_TARGET ? VMOP_LOCAL_TARGET : VMOP_LOCAL_TARGET_POP;
-            op.b = third.a;
-            op.c = third.c;
-            op.extra = static_cast<uint16_t>(third.kind == VMOP_POP_TARGET ? third.b : 0);
-            op.words = static_cast<uint8_t>(op.words + third.words);
-        }
+        FuseTarget(ops, i, 0);
         return;
+    }
+    if (op.kind == VMOP_PUSH_ARGUMENT && second.kind == VMOP_CONV && second.b == kValue && second.c == kInt)
+    {
+        op.words = static_cast<uint8_t>(op.words + second.words);
+        FuseTarget(ops, i, VM_SOURCE_ARGUMENT_A);
+        if (op.kind != VMOP_PUSH_ARGUMENT)
+            return;
+        op.words = static_cast<uint8_t>(op.words - second.words);
     }
     if (source && (second.kind == VMOP_PUSH_LOCAL || second.kind == VMOP_PUSH_ARGUMENT))
     {
@@ -1494,9 +1509,10 @@ void FuseStepTest(SVMOp* ops, int32_t i)
     op.words = static_cast<uint8_t>(op.words + test.words);
 }
 
-// A variable read through the id a local holds, a constant added,
-// subtracted or multiplied, and the result stored back through the same
-// local to the same variable (o.hp += 1), as one op at the read's place;
+// A variable read through the id a local (or an argument slot) holds, a
+// constant added, subtracted or multiplied, and the result stored back
+// through the same local to the same variable (o.hp += 1), as one op at the
+// read's place;
 // the constant's and the store's ops stay for branches into them.
 void FuseTargetSteps(SVMOp* ops, int32_t count)
 {
@@ -1506,16 +1522,27 @@ void FuseTargetSteps(SVMOp* ops, int32_t count)
         if (op.kind != VMOP_LOCAL_TARGET || i + op.words >= count)
             continue;
         const SVMOp& step = ops[i + op.words];
+        const uint16_t source = op.extra & VM_SOURCE_ARGUMENT_A;
+        if ((step.kind == VMOP_ADD || step.kind == VMOP_SUB || step.kind == VMOP_MUL) && step.b == kValue &&
+            step.c == kValue && op.words + step.words <= 255)
+        {
+            // the number below under + - or * with the variable read
+            op.extra = static_cast<uint16_t>(ArithOf(step) | source);
+            op.words = static_cast<uint8_t>(op.words + step.words);
+            op.kind = VMOP_LOCAL_TARGET_ARITH;
+            continue;
+        }
         bool arith = step.kind == VMOP_ADDK || step.kind == VMOP_SUBK || step.kind == VMOP_MULK;
         if (!arith || step.c != kValue || i + op.words + step.words >= count)
             continue;
         const SVMOp& store = ops[i + op.words + step.words];
-        if (store.kind != VMOP_LOCAL_TARGET_POP || store.a != op.a || store.b != op.b || store.extra != kValue ||
-            op.words + step.words + store.words > 255)
+        if (store.kind != VMOP_LOCAL_TARGET_POP || store.a != op.a || store.b != op.b ||
+            store.extra != (kValue | source) || op.words + step.words + store.words > 255)
             continue;
         op.magic = static_cast<uint32_t>(op.c) | static_cast<uint64_t>(static_cast<uint32_t>(store.c)) << 32;
         op.c = step.a;
-        op.extra = step.kind == VMOP_ADDK ? VMARITH_ADD : step.kind == VMOP_SUBK ? VMARITH_SUB : VMARITH_MUL;
+        op.extra = static_cast<uint16_t>(
+            (step.kind == VMOP_ADDK ? VMARITH_ADD : step.kind == VMOP_SUBK ? VMARITH_SUB : VMARITH_MUL) | source);
         op.words = static_cast<uint8_t>(op.words + step.words + store.words);
         op.kind = VMOP_LOCAL_TARGET_ARITHK_POP;
     }

@@ -1723,13 +1723,21 @@ popTarget:
     VM_NEXT();
 }
 
-    // name.variable with the id in a local, read or stored in place; any
-    // other target, a variable the fast paths leave, and a local that
-    // holds no number the general way from the local's push on.
+    // name.variable with the id in a local or an argument slot, read or
+    // stored in place; any other target, a variable the fast paths leave,
+    // and a source that holds no number the general way from its push on.
+#define VM_READ_TARGET_ID(value)                   \
+    do                                             \
+    {                                              \
+        if (ip->extra & VM_SOURCE_ARGUMENT_A)      \
+            VM_READ_ARGUMENT(value);               \
+        else                                       \
+            VM_READ_LOCAL(value);                  \
+    } while (0)
 localTarget:
 {
     double value;  // the id
-    VM_READ_LOCAL(value);
+    VM_READ_TARGET_ID(value);
     CInstance* inst = TargetInstance(run, Real_ToInt32(value));
     if (inst == nullptr || !TargetRead(run, inst, ip->b, ip->c, &slots[sp].v))
         goto general;
@@ -1743,9 +1751,10 @@ localTarget:
 localTargetPop:
 {
     double value, number;  // the id, the number stored
-    VM_READ_LOCAL(value);
+    VM_READ_TARGET_ID(value);
     bool isValue = false, isInt = false;
-    if (sp - base < 1 || slots[sp - 1].type != ip->extra || !Number(&slots[sp - 1], &number, &isValue, &isInt))
+    if (sp - base < 1 || slots[sp - 1].type != (ip->extra & VM_SOURCE_DETAIL) ||
+        !Number(&slots[sp - 1], &number, &isValue, &isInt))
         goto general;
     CInstance* inst = TargetInstance(run, Real_ToInt32(value));
     if (inst == nullptr || !TargetStore(run, inst, ip->b, ip->c, number))
@@ -1759,19 +1768,36 @@ localTargetPop:
 localTargetArithKPop:
 {
     double value;  // the id
-    VM_READ_LOCAL(value);
+    VM_READ_TARGET_ID(value);
     CInstance* inst = TargetInstance(run, Real_ToInt32(value));
     SValue read;
     if (inst == nullptr || !TargetRead(run, inst, ip->b, static_cast<int32_t>(ip->magic), &read))
         goto general;
     // Nothing is changed until the store is done in place.
-    double number = ArithK(ip->extra, read.real, ip->c, 0);
+    double number = ArithK(ip->extra & VM_ARITH_MASK, read.real, ip->c, 0);
     if (!TargetStore(run, inst, ip->b, static_cast<int32_t>(ip->magic >> 32), number))
         goto general;
     g_ArrayIndexError.failed = 0;
     ip += ip->words;
     VM_NEXT();
 }
+localTargetArith:
+{
+    double value;  // the id
+    VM_READ_TARGET_ID(value);
+    SVMSlot* left = &slots[sp - 1];
+    if (sp - base < 1 || left->type != VM_TYPE_VALUE || !SValue_IsReal(&left->v))
+        goto general;
+    CInstance* inst = TargetInstance(run, Real_ToInt32(value));
+    SValue read;
+    if (inst == nullptr || !TargetRead(run, inst, ip->b, ip->c, &read))
+        goto general;
+    g_ArrayIndexError.failed = 0;
+    left->v.real = Arith(ip->extra & VM_ARITH_MASK, left->v.real, read.real);
+    ip += ip->words;
+    VM_NEXT();
+}
+#undef VM_READ_TARGET_ID
 
 caseK:
 {

@@ -157,10 +157,11 @@
        written name.variable: read, or a number stored from the slot below. */                                        \
     X(PUSH_TARGET, pushTarget, 0, 0) /* a: variable id, c: as below */                                                \
     X(POP_TARGET, popTarget, VM_CALLS_OUT, 0) /* a: variable id, b: t2 (a number type), c: as below */                \
-    /* The same with the instance id a local (a) made .i right before                                                 \
-       (its push and conv): b: variable id, c: the VM_FieldRead (a read)                                              \
-       or VM_FieldStore (a store) of a field built-in, else -1 and 0;                                                 \
-       extra: t2 of the store. */                                                                                     \
+    /* The same with the instance id a local (a; an argument slot with                                               \
+       VM_SOURCE_ARGUMENT_A in extra) made .i right before (its push and                                              \
+       conv): b: variable id, c: the VM_FieldRead (a read) or                                                         \
+       VM_FieldStore (a store) of a field built-in, else -1 and 0; extra:                                             \
+       t2 of the store. */                                                                                            \
     X(LOCAL_TARGET, localTarget, 0, 0)                                                                                \
     X(LOCAL_TARGET_POP, localTargetPop, VM_CALLS_OUT, 0)                                                              \
     /* A variable of the instance a local names (as VMOP_LOCAL_TARGET),                                               \
@@ -168,6 +169,9 @@
        and the result stored back to it: o.hp += 1. magic: the read's                                                 \
        VM_FieldRead (low half) and the store's VM_FieldStore. */                                                      \
     X(LOCAL_TARGET_ARITHK_POP, localTargetArithKPop, VM_CALLS_OUT, 0)                                                 \
+    /* A VMOP_LOCAL_TARGET read as the right operand of +, - or * (extra)                                             \
+       on the .v number below it, the result in that one's place. */                                                  \
+    X(LOCAL_TARGET_ARITH, localTargetArith, 0, 0)                                                                     \
     /* A local's step stored back to it (as VMOP_LOCAL_ARITHK_POP) and the b                                          \
        after it (c: its target op) run as one, where the loop's test is not                                           \
        the one VMOP_LOCAL_STEP_LOOP takes. */                                                                         \
