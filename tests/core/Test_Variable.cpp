@@ -270,6 +270,7 @@ TEST(CVariableList, NodesStayPutAsTheListGrows)
     for (int i = 0; i < 200; ++i)
     {
         EXPECT_EQ(nodes[i], list.Find(100000 + 3 * i)) << i;
+        EXPECT_EQ(nodes[i], list.At(i)) << i;
         EXPECT_EQ(nodes[i]->value.array->owner, &nodes[i]->value) << i;
     }
 }
@@ -278,7 +279,8 @@ TEST(CVariableList, NodesStayPutAsTheListGrows)
 // any other number still finds the variable and is set right.
 TEST(CVariableList, FindWithAHint)
 {
-    for (int32_t count : {1, 3, CVariableList::INLINE_NODES, CVariableList::INLINE_NODES + 1, 50})
+    for (int32_t count : {1, 3, CVariableList::INLINE_NODES, CVariableList::INLINE_NODES + 1,
+                          2 * CVariableList::INLINE_NODES, 2 * CVariableList::INLINE_NODES + 1, 50})
     {
         CVariableList list;
         for (int32_t i = 0; i < count; ++i)

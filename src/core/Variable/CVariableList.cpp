@@ -38,7 +38,7 @@ CVariableList::~CVariableList()
     Clear();
     if (m_Blocks)
     {
-        for (int32_t k = 0; k < kBlockCount; ++k)
+        for (int32_t k = 1; k < kBlockCount; ++k)
             MEM_FREE(m_Blocks[k]);
         MEM_FREE(m_Blocks);
     }
@@ -112,8 +112,12 @@ SVariableNode* CVariableList::Add(int32_t id)
     {
         if (m_Blocks == nullptr)
         {
-            m_Blocks = static_cast<SVariableNode**>(MEM_ALLOC(sizeof(SVariableNode*) * kBlockCount));
-            std::memset(m_Blocks, 0, sizeof(SVariableNode*) * kBlockCount);
+            // The table, and the first block after it.
+            static_assert(kBlockCount <= BLOCK_TABLE, "the table holds every block's pointer");
+            m_Blocks = static_cast<SVariableNode**>(
+                MEM_ALLOC(sizeof(SVariableNode*) * BLOCK_TABLE + sizeof(SVariableNode) * INLINE_NODES));
+            std::memset(m_Blocks, 0, sizeof(SVariableNode*) * BLOCK_TABLE);
+            m_Blocks[0] = FirstBlock();
         }
         int32_t k = BlockOf(seq);
         if (m_Blocks[k] == nullptr)

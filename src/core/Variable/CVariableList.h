@@ -89,6 +89,8 @@ public:
     {
         if (n < INLINE_NODES)
             return const_cast<SVariableNode*>(&m_Inline[n]);
+        if (n < 2 * INLINE_NODES)
+            return FirstBlock() + (n - INLINE_NODES);
         return AtBlock(n);
     }
     // Every variable, newest first: for (n = list->First(); n; n = list->Next(n))
@@ -100,6 +102,11 @@ public:
     SVariableNode* NextIn(const SVariableNode* n) const { return InBucket(n->seq - 1, n->id & (BUCKET_COUNT - 1)); }
 
 private:
+    // Pointers in the block table; the first block lies right after them,
+    // in the same allocation, so its variables are found with no pointer of
+    // their own to fetch first.
+    static constexpr int32_t BLOCK_TABLE = 32;
+    SVariableNode* FirstBlock() const { return reinterpret_cast<SVariableNode*>(m_Blocks + BLOCK_TABLE); }
     SVariableNode* InBucket(int32_t from, int32_t b) const;
     SVariableNode* FindIndexed(int32_t id) const;
     SVariableNode* AtBlock(int32_t n) const;
