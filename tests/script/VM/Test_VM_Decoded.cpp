@@ -1770,6 +1770,44 @@ TEST_F(DecodedSelfTest, FieldBuiltInsGiveWhatTheirGettersAndSettersGive)
     }
 }
 
+// A variable of self with another, a local or a field on its right, stored
+// to a variable of self in one op; anything but numbers in variables that
+// exist goes the general way.
+TEST_F(DecodedSelfTest, SelfVariableWithASourceStoredToOne)
+{
+    AddFieldBuiltIns();
+    const SCase cases[] = {
+        {"t = 5; v = 2; t += v; return t", "7 writes 0"},
+        {"t = 5; v = 2; t -= self.v; self.t *= v; return t", "6 writes 0"},
+        {"t = 1; w = 0; v = 3; w = t - v; return dec_show(t, w)", "\"1,-2\" writes 0"},
+        {"t = 1; v = 3; w = t * v; return w", "3 writes 0"},
+        {"var d; d = 0.5; t = 3; t *= d; t += d; return t", "2 writes 0"},
+        {"dec_fx = 4; t = 1; t += dec_fx; t = t * dec_fid; return t", "500005 writes 0"},
+        {"globalvar g2; g2 = 5; t = 1; t += g2; self.g2 = 2; t *= self.g2; return t", "12 writes 0"},
+        {"globalvar g3; g3 = 2; self.g3 = 10; g3 += self.g3; return dec_show(g3, self.g3)", "\"12,10\" writes 0"},
+        {"t = 0.1; v = 0.2; t += v; return t", "0.30000000000000004 writes 0"},
+        {"t = 3; v = -0.5; t *= v; t -= v; return t", "-1 writes 0"},
+        // a body run again over the same variables, as a Step event is
+        {"var i; t = 0; v = 1; for (i = 0; i < 5; i += 1) { t += v; v = v + t; } return dec_show(t, v)",
+         "\"55,89\" writes 0"},
+    };
+    for (const SCase& c : cases)
+    {
+        SOutcome decoded = RunAs(c.text, EPath::Decoded);
+        EXPECT_EQ(decoded, RunAs(c.text, EPath::General)) << c.text;
+        EXPECT_EQ(decoded.result, c.result) << c.text;
+        EXPECT_FALSE(decoded.error) << c.text;
+    }
+    for (const char* text : {"t = \"a\"; v = 1; t += v; return t", "v = \"b\"; t = 1; t += v; return t",
+                             "t += v; return t", "v = 2; t += v; return t", "v[0] = 1; t = 1; t += v; return t",
+                             "t[0] = 1; v = 2; t = t - v; return t", "t = 1; v = 2; w[0] = 1; w = t + v; return w",
+                             "t = 1; w = \"s\"; w = t + t; return w", "var d; t = 1; t += d; return t"})
+    {
+        SOutcome decoded = RunAs(text, EPath::Decoded);
+        EXPECT_EQ(decoded, RunAs(text, EPath::General)) << text;
+    }
+}
+
 // With blocks over several instances: each goes on to its next instance in
 // the decoded loop and ends the general way.
 TEST_F(DecodedSelfTest, WithBlocksGiveWhatTheGeneralPathGives)

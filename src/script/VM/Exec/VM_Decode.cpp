@@ -982,6 +982,38 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
             return;
         }
     }
+    if (op.kind == VMOP_PUSH_SELF && (fieldRight || sourceRight))
+    {
+        // a variable of self with another, a local or a field of self:
+        // arithmetic stored to a variable of self
+        int32_t m = i + op.words + second.words;
+        const SVMOp& third = ops[m];
+        const SVMOp& fourth = ops[m + (third.kind == VMOP_END ? 0 : third.words)];
+        if ((third.kind == VMOP_ADD || third.kind == VMOP_SUB || third.kind == VMOP_MUL) && third.b == kValue &&
+            third.c == kValue && fourth.kind == VMOP_POP_SELF && fourth.b == kValue && fourth.words == 2)
+        {
+            uint16_t extra = ArithOf(third);
+            extra |= op.b == kUnqualifiedInstance ? VM_SELF_UNQUALIFIED : 0;
+            extra |= fourth.c == kUnqualifiedInstance ? VM_SELF_UNQUALIFIED_C : 0;
+            if (fieldRight)
+            {
+                extra |= VM_SOURCE_FIELD;
+                op.b = VM_FieldRead(g_VMBuiltinEntries[second.a]->field);
+            }
+            else
+            {
+                extra |= second.kind == VMOP_PUSH_LOCAL         ? VM_FIELD_SOURCE_LOCAL
+                         : second.b == kUnqualifiedInstance ? VM_SELF_UNQUALIFIED_B
+                                                            : 0;
+                op.b = second.a;
+            }
+            op.kind = VMOP_SELF_SOURCE_ARITH_POP;
+            op.c = fourth.a;
+            op.extra = extra;
+            op.words = static_cast<uint8_t>(op.words + second.words + third.words + fourth.words);
+            return;
+        }
+    }
     if (op.kind == VMOP_PUSH_BUILTIN && second.kind == VMOP_PUSH_INT && IsField(op.a))
     {
         // a field of self, a constant, arithmetic (stored to a field) or a

@@ -439,6 +439,7 @@ void VM_ExecEach(const char* name, VMBuffer* code, VMBuffer* debug, const char* 
     {
         uint8_t kind = decoded->ops[i].kind;
         if (kind == VMOP_PUSH_SELF || kind == VMOP_SELF_ARITHK || kind == VMOP_SELF_ARITHK_POP ||
+            kind == VMOP_SELF_SOURCE_ARITH_POP ||
             kind == VMOP_SELF_CMPK_BRANCH || kind == VMOP_SELF_STEP_TEST)
         {
             each->selfVariable = decoded->ops[i].a;

@@ -1295,6 +1295,46 @@ fieldSourceArithPop:
     VM_FIELD_STORE_NEXT(value);
 }
 
+    // As fieldSourceArithPop, on a number in a variable of self stored to
+    // a variable of self; new variables, arrays and anything but numbers go
+    // the general way from the first push.
+selfSourceArithPop:
+{
+    SVariableNode* node = SelfNode(run, ip->a, (ip->extra & VM_SELF_UNQUALIFIED) ? -6 : -1);
+    if (node == nullptr || !SValue_IsReal(&node->value))
+        goto general;
+    double left = node->value.real, right;
+    if (ip->extra & VM_SOURCE_FIELD)
+        right = FieldValue(run->self, ip->b);
+    else
+    {
+        const SValue* from;
+        if (ip->extra & VM_FIELD_SOURCE_LOCAL)
+        {
+            SVMLocal* local = locals ? FindLocal(locals, ip->b) : nullptr;
+            from = local ? &local->value : nullptr;
+        }
+        else
+        {
+            SVariableNode* source = SelfNode(run, ip->b, (ip->extra & VM_SELF_UNQUALIFIED_B) ? -6 : -1);
+            from = source ? &source->value : nullptr;
+        }
+        if (from == nullptr || !SValue_IsReal(from))
+            goto general;
+        right = from->real;
+    }
+    if (ip->c != ip->a || ((ip->extra & VM_SELF_UNQUALIFIED) != 0) != ((ip->extra & VM_SELF_UNQUALIFIED_C) != 0))
+    {
+        node = SelfNode(run, ip->c, (ip->extra & VM_SELF_UNQUALIFIED_C) ? -6 : -1);
+        if (node == nullptr || !SValue_IsReal(&node->value))
+            goto general;
+    }
+    g_ArrayIndexError.failed = 0;
+    node->value = SValue_MakeReal(Arith(ip->extra & VM_ARITH_MASK, left, right));
+    ip += ip->words;
+    VM_NEXT();
+}
+
 fieldFieldArithPop:
 {
     double left, right;

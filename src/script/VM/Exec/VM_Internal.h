@@ -238,8 +238,12 @@ constexpr uint16_t VM_INT_STORE = 1 << 10;
 // In the extra of the fused ops on self's own variables.
 constexpr uint16_t VM_SELF_UNQUALIFIED = 1 << 12;
 constexpr uint16_t VM_SELF_UNQUALIFIED_C = 1 << 13;
-// In the extra of VMOP_FIELD_SOURCE_ARITH_POP: the right side is a local.
+// In the extra of VMOP_FIELD_SOURCE_ARITH_POP and VMOP_SELF_SOURCE_ARITH_POP:
+// the right side is a local, a field of self, or a variable of self written
+// without "self.".
 constexpr uint16_t VM_FIELD_SOURCE_LOCAL = 1 << 14;
+constexpr uint16_t VM_SOURCE_FIELD = 1 << 15;
+constexpr uint16_t VM_SELF_UNQUALIFIED_B = 1 << 11;
 // The arithmetic (EVMArith) in the low bits of such an extra.
 constexpr uint16_t VM_ARITH_MASK = 7;
 

@@ -280,6 +280,12 @@
        extra) on its right under + - or * (extra), stored to a field (c:                                              \
        its VM_FieldStore) with a pop of two words: x += speed. */                                                     \
     X(FIELD_SOURCE_ARITH_POP, fieldSourceArithPop, 0, 0)                                                              \
+    /* A variable of self (a: its id) with a variable of self, a local or a                                          \
+       field of self (b: its id, or its VM_FieldRead; VM_SELF_UNQUALIFIED_B,                                          \
+       VM_FIELD_SOURCE_LOCAL or VM_SOURCE_FIELD in extra) on its right under                                          \
+       + - or * (extra), stored to a variable of self (c) with a pop of two                                           \
+       words: t += v. */                                                                                              \
+    X(SELF_SOURCE_ARITH_POP, selfSourceArithPop, 0, 0)                                                                \
     /* VMOP_LOCAL_STEP_BRANCH of + whose b goes to a test that starts with a                                          \
        push of the stepped local (i < n - 1): the step, the branch and that                                           \
        push as one (magic: the op after the push). */                                                                 \
