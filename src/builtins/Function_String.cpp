@@ -164,13 +164,13 @@ int32_t String_Pos(const char* needle, const char* text)
     // An ASCII needle found at the end of an ASCII stretch: there a byte
     // match is a character match, no earlier one exists, and the offset is
     // the position. Anything else walks character by character.
-    size_t needleLength = std::strlen(needle);
-    if (IsAscii(needle, needle + needleLength))
+    if (needle[UTF8_AsciiRun(needle, SIZE_MAX)] == '\0')
     {
         const char* found = std::strstr(text, needle);
-        const char* end = found ? found : text + std::strlen(text);
-        if (end - text < INT32_MAX && IsAscii(text, end))
-            return found ? static_cast<int32_t>(found - text) : -1;
+        if (found == nullptr && text[UTF8_AsciiRun(text, SIZE_MAX)] == '\0')
+            return -1;
+        if (found != nullptr && found - text < INT32_MAX && IsAscii(text, found))
+            return static_cast<int32_t>(found - text);
     }
     int32_t count = UTF8_Length(needle);
     int32_t position = 0;
@@ -181,25 +181,6 @@ int32_t String_Pos(const char* needle, const char* text)
         UTF8_DecodeChar(&p);
     }
     return -1;
-}
-
-// The text's characters [start, start + count), cut to what it holds.
-std::string String_SubChars(const char* text, int64_t start, int64_t count)
-{
-    const char* from = UTF8_IndexSkip(text, start);
-    const char* to = UTF8_Skip(from, count < 0 ? 0 : count);
-    return std::string(from, static_cast<size_t>(to - from));
-}
-
-// Removes count characters from zero-based index on.
-void String_DeleteChars(std::string* text, int64_t index, int64_t count)
-{
-    if (count <= 0)
-        return;
-    const char* base = text->c_str();
-    const char* from = UTF8_Skip(base, index);
-    const char* to = UTF8_Skip(from, count);
-    text->erase(static_cast<size_t>(from - base), static_cast<size_t>(to - from));
 }
 
 // The text without its characters of code 128 and above.
@@ -369,7 +350,13 @@ void F_StringCharAt(FUNCTION_ARGS)
     int64_t i = Rounded(args, argc, 1) - 1;
     if (i < 0)
         i = 0;
-    Result_Text(result, String_SubChars(TextArg(args, argc, 0), i, 1));
+    const char* at = UTF8_IndexSkip(TextArg(args, argc, 0), i);
+    const char* next = at;
+    if (static_cast<unsigned char>(*at) - 1u < 0x7Fu)
+        ++next;  // an ASCII character
+    else if (*at != '\0')
+        UTF8_DecodeChar(&next);
+    Result_Text(result, at, static_cast<size_t>(next - at));
 }
 
 void F_StringByteAt(FUNCTION_ARGS)
@@ -421,16 +408,25 @@ void F_StringCopy(FUNCTION_ARGS)
 
 void F_StringDelete(FUNCTION_ARGS)
 {
-    std::string s = TextArg(args, argc, 0);
+    const char* s = TextArg(args, argc, 0);
     int64_t index = Rounded(args, argc, 1);
     int64_t count = Rounded(args, argc, 2);
-    int64_t length = UTF8_Length(s.c_str());
-    if (index >= 1 && index <= length && count > 0)
+    const char* from = s;
+    const char* to = s;
+    if (index >= 1 && count > 0)
     {
-        int64_t d = index - 1;
-        String_DeleteChars(&s, d, count < length - d ? count : length - d);
+        // The index is inside the text when a character starts there; the
+        // count is cut to the characters it holds from there on.
+        int64_t skipped = 0;
+        from = UTF8_IndexSkip(s, index - 1, &skipped);
+        to = skipped == index - 1 && *from != '\0' ? UTF8_Skip(from, count) : from;
     }
-    Result_Text(result, s);
+    size_t head = static_cast<size_t>(from - s);
+    size_t tail = std::strlen(to);
+    char* block = static_cast<char*>(MEM_ALLOC_NOCLEAR(head + tail + 1));
+    std::memcpy(block, s, head);
+    std::memcpy(block + head, to, tail + 1);
+    SValue_SetStringOwned(result, block);
 }
 
 void F_StringInsert(FUNCTION_ARGS)

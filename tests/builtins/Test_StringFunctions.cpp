@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "MathTestSupport.h"
@@ -211,6 +212,98 @@ TEST_F(GroupTest, WalksOverOneHeldTextSeeItsChanges)
     walk(std::vector<std::string>(other.size(), "z"));
     SValue_Free(&replacement);
     SValue_Free(&held[0]);
+}
+
+// The character built-ins on one held text, asked for positions up the text,
+// down it and up again: each answer is the one its list of characters gives,
+// for empty, short and long texts, ASCII or of characters of two and three
+// bytes, positions below 1 and past the end, and counts of 0 or less.
+TEST_F(GroupTest, CharacterBuiltinsAnswerFromTheCharactersAtEveryPosition)
+{
+    auto repeated = [](const std::string& piece, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i)
+            out += piece;
+        return out;
+    };
+    const std::vector<std::string> texts = {
+        "",
+        "abc",
+        "h\xC3\xA9llo \xE2\x82\xAC",
+        repeated("abcdefghij", 40),
+        repeated("x\xC3\xA9\xE2\x82\xAC", 110),
+        repeated("plain ", 50) + "\xC3\xA9" + repeated("text ", 20),
+    };
+    const int32_t charAt = builtinstest::IdOf("string_char_at"), copy = builtinstest::IdOf("string_copy"),
+                  remove = builtinstest::IdOf("string_delete"), length = builtinstest::IdOf("string_length");
+    for (const std::string& text : texts)
+    {
+        std::vector<std::string> chars;
+        for (size_t at = 0; at < text.size();)
+        {
+            auto lead = static_cast<unsigned char>(text[at]);
+            size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : 3;
+            chars.push_back(text.substr(at, n));
+            at += n;
+        }
+        const int64_t L = static_cast<int64_t>(chars.size());
+        auto join = [&](int64_t from, int64_t to) {  // characters [from, to)
+            std::string out;
+            for (int64_t i = from; i < to; ++i)
+                out += chars[static_cast<size_t>(i)];
+            return out;
+        };
+        SValue held[3] = {SValue_MakeString(text.c_str()), SValue_MakeReal(0), SValue_MakeReal(0)};
+        auto call = [&](int32_t id, int32_t argc) {
+            SValue r = SValue_MakeReal(0);
+            Code_Function_Entry(id)->function(&r, nullptr, nullptr, argc, held);
+            std::string out = SValue_IsString(&r) ? SValue_AsText(&r) : std::to_string(static_cast<int64_t>(r.real));
+            SValue_Free(&r);
+            return out;
+        };
+        std::vector<int64_t> positions;
+        for (int64_t i = -2; i <= L + 2; ++i)
+            positions.push_back(i);
+        for (int64_t i = L + 2; i >= -2; --i)
+            positions.push_back(i);
+        for (int64_t i = 0; i <= L + 2; i += 5)
+            positions.push_back(i);
+        for (int64_t index : positions)
+        {
+            SCOPED_TRACE("text of " + std::to_string(L) + " characters, index " + std::to_string(index));
+            held[1].real = static_cast<double>(index);
+            int64_t i = index - 1 < 0 ? 0 : index - 1;
+            std::string at = call(charAt, 2);
+            ASSERT_EQ(at, i < L ? chars[static_cast<size_t>(i)] : "");
+            int64_t code = 0;
+            if (!at.empty())
+            {
+                auto byte = [&](size_t k) { return static_cast<int64_t>(static_cast<unsigned char>(at[k])); };
+                code = at.size() == 1 ? byte(0)
+                       : at.size() == 2 ? ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F)
+                                        : ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+            }
+            ASSERT_EQ(CallArgs("ord", {at.c_str()}).real, static_cast<double>(code));
+            for (int64_t count : {-1, 0, 1, 3, 40})
+            {
+                SCOPED_TRACE("count " + std::to_string(count));
+                held[2].real = static_cast<double>(count);
+                int64_t start = index < 1 ? 1 : index;
+                int64_t n = count < 0 ? 0 : count;
+                if (start - 1 + n > L)
+                    n = L - (start - 1);
+                // A start past the end is reported (a test above); not asked here.
+                if (n >= 0)
+                    ASSERT_EQ(call(copy, 3), join(start - 1, start - 1 + n));
+                std::string kept = text;
+                if (index >= 1 && index <= L && count > 0)
+                    kept = join(0, index - 1) + join(index - 1 + std::min<int64_t>(count, L - index + 1), L);
+                ASSERT_EQ(call(remove, 3), kept);
+            }
+            ASSERT_EQ(call(length, 1), std::to_string(L));
+        }
+        SValue_Free(&held[0]);
+    }
 }
 
 TEST_F(GroupTest, FormatOfHugeWidthsStaysInsideItsArea)

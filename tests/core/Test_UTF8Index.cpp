@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -29,6 +32,64 @@ std::string Repeated(const std::string& piece, int times)
     return out;
 }
 
+// ASCII runs end at the terminator, at the first byte of 0x80 or above, or at
+// the limit, whatever the text's place in its aligned blocks.
+TEST(UTF8Walks, AsciiRunsEndWhereTheBytesSay)
+{
+    alignas(64) char area[512];
+    for (unsigned char stopByte : {0x00, 0x80, 0xC3, 0xFF})
+        for (size_t start = 0; start < 16; ++start)
+            for (size_t stop = 0; stop < 200; ++stop)
+            {
+                std::memset(area, 'a', sizeof area);
+                area[sizeof area - 1] = '\0';
+                char* text = area + start;
+                text[stop] = static_cast<char>(stopByte);
+                for (size_t limit : {size_t{0}, size_t{1}, stop, stop + 1, size_t{7}, size_t{64}, size_t{130}, SIZE_MAX})
+                {
+                    size_t want = stop < limit ? stop : limit;
+                    ASSERT_EQ(UTF8_AsciiRun(text, limit), want)
+                        << "stop byte " << int(stopByte) << " at " << stop << ", start " << start << ", limit " << limit;
+                }
+            }
+}
+
+// A text whose terminator is the last byte before a page that cannot be read
+// is walked to its end and no further.
+TEST(UTF8Walks, ReadNoPageBeyondTheTextsEnd)
+{
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    void* mapped = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    char* area = static_cast<char*>(mapped);
+    ASSERT_EQ(mprotect(area + page, page, PROT_NONE), 0);
+    for (size_t length = 0; length <= 300; ++length)
+        for (bool wide : {false, true})  // all ASCII, or a two-byte character first
+        {
+            char* text = area + page - length - 1;
+            for (size_t i = 0; i < length; ++i)
+                text[i] = static_cast<char>('a' + i % 26);
+            text[length] = '\0';
+            size_t ascii = length;
+            int64_t chars = static_cast<int64_t>(length);
+            if (wide && length >= 2)
+            {
+                text[0] = '\xC3';
+                text[1] = '\xA9';
+                ascii = 0;
+                chars -= 1;
+            }
+            ASSERT_EQ(UTF8_AsciiRun(text, SIZE_MAX), ascii) << length;
+            ASSERT_EQ(UTF8_Length(text), chars) << length;
+            int64_t skipped = -1;
+            ASSERT_EQ(UTF8_Skip(text, INT64_MAX, &skipped), text + length) << length;
+            ASSERT_EQ(skipped, chars) << length;
+            ASSERT_EQ(UTF8_IndexLength(text), chars) << length;
+            ASSERT_EQ(UTF8_IndexSkip(text, chars + 5), text + length) << length;
+        }
+    munmap(mapped, 2 * page);
+}
+
 // The index answers as the plain walks do, whatever order the positions are
 // asked in: up the text, down it, jumping, past its end.
 TEST(UTF8Index, AnswersAsThePlainWalks)
@@ -40,6 +101,9 @@ TEST(UTF8Index, AnswersAsThePlainWalks)
         Repeated("ab", 200) + "\xC3\xA9" + Repeated("cd", 200),
         Repeated("x", 300) + "\xE2\x82",  // a character cut short by the end
         Repeated("\x80\xBF", 150) + Repeated("y", 10),  // stray continuation bytes taken as leads
+        Repeated("\xC3\xA9", 320),                        // a whole number of marks' steps
+        Repeated("ab\xE2\x82\xAC", 90) + "\xC3",          // a two-byte character cut short
+        Repeated("q", 270) + "\xE2\x82\xAC",               // ASCII up to the last character
     };
     for (const std::string& text : texts)
     {

@@ -288,6 +288,43 @@ TEST(ScriptResults, OwnVariablesMadeInDifferentOrdersStayEachInstancesOwn)
                                "out: 100003 100005 400015", "out: 100004 100006 400019"});
 }
 
+// Texts walked character by character, up, down and by jumps, long and
+// short, ASCII and of characters of two and three bytes, with positions
+// below 1 and past the end and counts of 0 or less.
+TEST(ScriptResults, TextWalksGiveTheSameCharactersOnBothEngines)
+{
+    SGameText text;
+    text.create =
+        "var s, i, L, r, t, n;\n"
+        "s = \"\"; for (i = 0; i < 100; i += 1) s += chr(97 + i mod 26) + chr(233) + chr(8364);\n"
+        "L = string_length(s);\n"
+        "r = \"\"; for (i = L + 1; i >= 0; i -= 1) r += string_char_at(s, i);\n"
+        "t = \"\"; for (i = 99; i >= 0; i -= 1) t += chr(8364) + chr(233) + chr(97 + i mod 26);\n"
+        "show_debug_message(\"out: \" + string(L) + \" \" + string(string_byte_length(s)) + \" \" + "
+        "string(r == t + \"a\"));\n"
+        "n = 0; for (i = L; i >= 1; i -= 1) n += ord(string_char_at(s, i));\n"
+        "show_debug_message(\"out: \" + string(n));\n"
+        "show_debug_message(\"out: [\" + string_char_at(s, 0) + \"][\" + string_char_at(s, L + 1) + \"][\" + "
+        "string_copy(s, 299, 5) + \"][\" + string_copy(s, -3, 2) + \"][\" + string_copy(s, 10, 0) + \"][\" + "
+        "string_copy(s, 10, -4) + \"][\" + string_copy(s, 301, 1) + \"]\");\n"
+        "show_debug_message(\"out: [\" + string_delete(s, 4, 294) + \"][\" + "
+        "string(string_length(string_delete(s, 0, 3))) + \" \" + string(string_length(string_delete(s, 301, 1))) + "
+        "\" \" + string(string_length(string_delete(s, 299, -1))) + \" \" + "
+        "string(string_length(string_delete(s, 300, 1))) + \"]\");\n"
+        "show_debug_message(\"out: \" + string(string_pos(\"v\" + chr(233), s)) + \" \" + "
+        "string(string_pos(chr(8364) + \"b\", s)) + \" \" + string(string_pos(\"\", s)) + \" \" + "
+        "string(string_pos(\"x\", \"\")) + \" \" + string(string_pos(chr(8364) + chr(8364), s)));\n"
+        "s = \"\"; for (i = 0; i < 400; i += 1) s += chr(48 + i mod 10);\n"
+        "n = 0; for (i = string_length(s); i >= 1; i -= 3) n += real(string_char_at(s, i));\n"
+        "show_debug_message(\"out: \" + string(n) + \" [\" + string_char_at(\"\", 1) + \"][\" + "
+        "string_copy(\"\", 1, 1) + \"][\" + string_delete(\"\", 1, 1) + \"] \" + string(string_length(\"\")) + "
+        "\" \" + string(ord(\"\")));\n";
+    ExpectOnBothEngines(text, {"out: 300 600 1", "out: 870606",
+                               "out: [a][][\xC3\xA9\xE2\x82\xAC][a\xC3\xA9][][][]",
+                               "out: [a\xC3\xA9\xE2\x82\xAC" "v\xC3\xA9\xE2\x82\xAC][300 300 300 299]",
+                               "out: 64 3 0 0 0", "out: 603 [][][] 0 0"});
+}
+
 // The motion pass is left out while every instance stays at rest; each way
 // a script gives an instance motion after still steps moves it in that same
 // step, as a pass over all instances would.

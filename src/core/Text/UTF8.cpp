@@ -63,10 +63,72 @@ size_t AsciiPrefix(const unsigned char* p, size_t n)
 }
 }  // namespace
 
+// One pass that stops at the terminator or the first byte of 0x80 or above,
+// whichever comes first, so a run ends without measuring the text first.
+// Reads go 16 aligned bytes at a time: an aligned block never crosses a page,
+// so the bytes read past the terminator are always there to read; the
+// sanitizer would count them as outside the text.
+#if defined(__SSE2__)
+__attribute__((no_sanitize("address"))) size_t UTF8_AsciiRun(const char* text, size_t limit)
+{
+    if (limit == 0)
+        return 0;
+    const __m128i zero = _mm_setzero_si128();
+    // High bit of each byte that ends the run: 0x80 and above, or 0.
+    auto stops = [zero](__m128i v) {
+        return static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(v, _mm_cmpeq_epi8(v, zero))));
+    };
+    auto address = reinterpret_cast<uintptr_t>(text);
+    size_t lead = address & 15;
+    const auto* block = reinterpret_cast<const __m128i*>(address - lead);
+    uint32_t mask = stops(_mm_load_si128(block)) >> lead;
+    if (mask != 0)
+    {
+        size_t at = static_cast<size_t>(__builtin_ctz(mask));
+        return at < limit ? at : limit;
+    }
+    size_t done = 16 - lead;  // bytes of text known to be in the run
+    ++block;
+    while (done < limit)
+    {
+        // Four blocks at once within one aligned 64 bytes: they lie in the
+        // page of the first, which holds text since the last block did.
+        if ((reinterpret_cast<uintptr_t>(block) & 63) == 0 && limit - done >= 64)
+        {
+            __m128i a = _mm_load_si128(block), b = _mm_load_si128(block + 1);
+            __m128i c = _mm_load_si128(block + 2), d = _mm_load_si128(block + 3);
+            // A byte ends the run when its high bit is set or it is 0; the
+            // unsigned minimum of the four is 0 where any of them is 0.
+            __m128i any = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+            __m128i low = _mm_min_epu8(_mm_min_epu8(a, b), _mm_min_epu8(c, d));
+            if ((_mm_movemask_epi8(any) | _mm_movemask_epi8(_mm_cmpeq_epi8(low, zero))) == 0)
+            {
+                block += 4;
+                done += 64;
+                continue;
+            }
+        }
+        mask = stops(_mm_load_si128(block));
+        if (mask != 0)
+        {
+            done += static_cast<size_t>(__builtin_ctz(mask));
+            break;
+        }
+        ++block;
+        done += 16;
+    }
+    return done < limit ? done : limit;
+}
+#else
 size_t UTF8_AsciiRun(const char* text, size_t limit)
 {
-    return AsciiPrefix(reinterpret_cast<const unsigned char*>(text), strnlen(text, limit));
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    size_t i = 0;
+    while (i < limit && p[i] != 0 && p[i] < 0x80)
+        ++i;
+    return i;
 }
+#endif
 
 int64_t UTF8_CountChars(const char* text, size_t bytes)
 {
@@ -97,37 +159,33 @@ int32_t UTF8_Length(const char* text)
 {
     if (text == nullptr)
         return 0;
-    int64_t count = UTF8_CountChars(text, std::strlen(text));
+    // An ASCII text is counted in the same pass that finds its end.
+    size_t run = UTF8_AsciiRun(text, SIZE_MAX);
+    int64_t count = static_cast<int64_t>(run);
+    if (text[run] != '\0')
+        count += UTF8_CountChars(text + run, std::strlen(text + run));
     return count > INT32_MAX ? INT32_MAX : static_cast<int32_t>(count);
 }
 
 const char* UTF8_Skip(const char* text, int64_t count, int64_t* skipped)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const char* p = text;
     int64_t done = 0;
-    if (count > 0)
+    while (done < count)
     {
-        // A character is at most three bytes: nothing past that is read.
-        size_t reach = count > static_cast<int64_t>(SIZE_MAX / 4) ? SIZE_MAX : static_cast<size_t>(count) * 3;
-        const unsigned char* end = p + strnlen(text, reach);
-        while (done < count && p < end)
-        {
-            size_t left = static_cast<size_t>(end - p);
-            size_t want = static_cast<size_t>(count - done);
-            size_t run = AsciiPrefix(p, want < left ? want : left);
-            p += run;
-            done += static_cast<int64_t>(run);
-            if (done == count || p == end)
-                break;
-            const char* cursor = reinterpret_cast<const char*>(p);
-            UTF8_DecodeChar(&cursor);
-            p = reinterpret_cast<const unsigned char*>(cursor);
-            ++done;
-        }
+        // ASCII stretches go in one run each; nothing past the character
+        // asked for, or past the terminator, is taken.
+        size_t run = UTF8_AsciiRun(p, static_cast<size_t>(count - done));
+        p += run;
+        done += static_cast<int64_t>(run);
+        if (done == count || *p == '\0')
+            break;
+        UTF8_DecodeChar(&p);
+        ++done;
     }
     if (skipped)
         *skipped = done;
-    return reinterpret_cast<const char*>(p);
+    return p;
 }
 
 int32_t WideStrLen(const uint16_t* text)

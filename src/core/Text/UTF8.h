@@ -60,7 +60,7 @@ int32_t UTF8_Length(const char* text);
 // strlen gives them: the walk reads up to the terminator).
 int64_t UTF8_CountChars(const char* text, size_t bytes);
 // Bytes at the start of text, at most limit, that are ASCII characters (not
-// the terminator). Long texts are read eight bytes at a time.
+// the terminator), found in one pass that stops at the first byte ending the run.
 size_t UTF8_AsciiRun(const char* text, size_t limit);
 // The cursor after count characters (or at the terminator when the text is
 // shorter); the characters passed over go to *skipped when given.

@@ -1,6 +1,7 @@
 #include "core/Text/UTF8_Index.h"
 
 #include <cstring>
+#include <vector>
 
 #include "core/Memory/MemoryManager.h"
 #include "core/Text/UTF8.h"
@@ -20,10 +21,17 @@ struct STextMeasure
     // The last position found: character atChar starts at byte atByte.
     int64_t atChar = 0;
     size_t atByte = 0;
+    bool marked = false;  // the slot's marks below are this text's
 };
 // Per thread, one entry per watch slot: a block always lands in the same
 // entry.
 thread_local STextMeasure t_Measures[MEMORY_WATCH_SLOTS];
+// A text of characters of several bytes walked down or jumped about in gets
+// the byte offset of every kMarkStep-th character (the first at 0), taken in
+// one walk; a position is then found from the mark before it. Apart from the
+// entries, which stay plain, as they are read at every call.
+constexpr int64_t kMarkStep = 32;
+thread_local std::vector<uint32_t> t_Marks[MEMORY_WATCH_SLOTS];
 
 // The kept measures of text, or null when none are kept.
 inline STextMeasure* Kept(const char* text)
@@ -46,14 +54,54 @@ STextMeasure* Keep(const char* text)
     return &m;
 }
 
+// Bytes and characters of a whole text; an ASCII text is measured in the one
+// pass that finds its end.
+void Measure(const char* text, int64_t* bytes, int64_t* chars)
+{
+    size_t run = UTF8_AsciiRun(text, SIZE_MAX);
+    if (text[run] == '\0')
+    {
+        *bytes = *chars = static_cast<int64_t>(run);
+        return;
+    }
+    size_t rest = std::strlen(text + run);
+    *bytes = static_cast<int64_t>(run + rest);
+    *chars = static_cast<int64_t>(run) + UTF8_CountChars(text + run, rest);
+}
+
 // The whole text's measures, taken once per entry.
 void MeasureAll(STextMeasure* m)
 {
-    if (m->bytes >= 0)
-        return;
-    size_t bytes = std::strlen(m->text);
-    m->bytes = static_cast<int64_t>(bytes);
-    m->chars = UTF8_CountChars(m->text, bytes);
+    if (m->bytes < 0)
+        Measure(m->text, &m->bytes, &m->chars);
+}
+
+// The entry's marks, made in one walk of the whole text the first time.
+const std::vector<uint32_t>& Marks(STextMeasure* m)
+{
+    std::vector<uint32_t>& marks = t_Marks[m - t_Measures];
+    if (m->marked)
+        return marks;
+    marks.clear();
+    const char* p = m->text;
+    int64_t chars = 0;
+    for (;;)
+    {
+        // Blocks are below 2 GB: every offset fits.
+        marks.push_back(static_cast<uint32_t>(p - m->text));
+        int64_t step = 0;
+        p = UTF8_Skip(p, kMarkStep, &step);
+        chars += step;
+        if (step < kMarkStep || *p == '\0')
+            break;
+    }
+    if (m->bytes < 0)
+    {
+        m->bytes = static_cast<int64_t>(p - m->text);
+        m->chars = chars;
+    }
+    m->marked = true;
+    return marks;
 }
 }  // namespace
 
@@ -70,11 +118,11 @@ int32_t UTF8_IndexLength(const char* text)
     }
     else
     {
-        size_t bytes = std::strlen(text);
-        chars = UTF8_CountChars(text, bytes);
-        if (bytes >= kIndexedBytes && (m = Keep(text)) != nullptr)
+        int64_t bytes;
+        Measure(text, &bytes, &chars);
+        if (static_cast<size_t>(bytes) >= kIndexedBytes && (m = Keep(text)) != nullptr)
         {
-            m->bytes = static_cast<int64_t>(bytes);
+            m->bytes = bytes;
             m->chars = chars;
         }
     }
@@ -111,6 +159,9 @@ const char* UTF8_IndexSkip(const char* text, int64_t count, int64_t* skipped)
         }
         return p;
     }
+    // A jump back measures the text first: an ASCII one needs no marks.
+    if (m->bytes < 0 && count < m->atChar)
+        MeasureAll(m);
     int64_t done;
     size_t at;
     if (m->bytes >= 0 && count >= m->chars)
@@ -127,9 +178,23 @@ const char* UTF8_IndexSkip(const char* text, int64_t count, int64_t* skipped)
     else
     {
         // Forward from the last position when it lies before the one asked
-        // for (a walk up the text), else from the start.
-        int64_t from = m->atChar <= count ? m->atChar : 0;
-        size_t fromByte = m->atChar <= count ? m->atByte : 0;
+        // for (a walk up the text), else from the mark before it; from a
+        // mark too when that is nearer.
+        int64_t from = m->atChar;
+        size_t fromByte = m->atByte;
+        if (from > count || (m->marked && count - from >= kMarkStep))
+        {
+            const std::vector<uint32_t>& marks = Marks(m);
+            size_t k = static_cast<size_t>(count / kMarkStep);
+            if (k >= marks.size())
+                k = marks.size() - 1;
+            int64_t mark = static_cast<int64_t>(k) * kMarkStep;
+            if (from > count || mark > from)
+            {
+                from = mark;
+                fromByte = marks[k];
+            }
+        }
         int64_t more = 0;
         const char* p = UTF8_Skip(text + fromByte, count - from, &more);
         done = from + more;

@@ -2,7 +2,8 @@
 // every call. A script that walks a text with string_char_at and tests
 // string_length in its loop asks the same text the same questions over and
 // over; the measures of the last few texts asked about (bytes, characters,
-// and the last position found) are kept per thread
+// the last position found, and for a text walked down or jumped about in,
+// where every 32nd character starts) are kept per thread
 // while their memory-manager block stays watched (core/Memory), and answered
 // from there. Short texts, and texts that are not memory-manager blocks, are
 // walked as before. The answers are the same as UTF8_Length and UTF8_Skip
