@@ -325,6 +325,46 @@ TEST(ScriptResults, TextWalksGiveTheSameCharactersOnBothEngines)
                                "out: 64 3 0 0 0", "out: 603 [][][] 0 0"});
 }
 
+// Arrays held in own variables and globals: elements read and written,
+// a copy sharing its array until it writes (its owner writing in place),
+// growth past a row, texts, an array variable set to a number; each
+// instance of a pass its own. A read past the end is each engine's error.
+TEST(ScriptResults, OwnAndGlobalArraysReadAndWriteTheSameOnBothEngines)
+{
+    SGameText text;
+    text.create =
+        "n = 0; if (id == 100001) repeat (2) instance_create(0, 0, object_index);\n"
+        "if (id != 100001) exit;\n"
+        "var i, j, s, l; i = 1; j = 2;\n"
+        "a[0] = 1; a[i] = 2; a[i] += 5; b = a; b[i] = 9; a[0] = 4; c = a; a[0] = 8;\n"
+        "show_debug_message(\"out: \" + string(a[0]) + \" \" + string(a[i]) + \" \" + string(b[0]) + \" \" + "
+        "string(b[i]) + \" \" + string(c[0]));\n"
+        "self.q[j] = 3; q[j] *= 2; global.g[i, j] = 2; global.g[i, j] += 1;\n"
+        "globalvar gv; gv[j] = 1; gv[i + j] = gv[j] + 1; self.gv[0] = 5;\n"
+        "l[i + j] = 7; l[j - i] = l[i + j] * 2; a[l[1] - 14] = \"x\"; a[0] = a[0] + \"y\";\n"
+        "for (s = 0; s < 5; s += 2) big[s, s] = s;\n"
+        "show_debug_message(\"out: \" + string(q[2]) + \" \" + string(global.g[i, j]) + \" \" + string(gv[i + j]) + "
+        "\" \" + string(self.gv[0]) + \" \" + string(l[1]) + \" \" + a[0] + \" \" + string(big[4, 4]) + \" \" + "
+        "string(big[4, 1]));\n"
+        "a = 5; a += 1; show_debug_message(\"out: \" + string(a));\n";
+    text.step =
+        "h[n] = id + n; n += 1;"
+        "if (n == 2) show_debug_message(\"out: \" + string(id) + \" \" + string(h[0] + h[n - 1]));"
+        "if (n == 2 && id == 100003) game_end();";
+    ExpectOnBothEngines(text, {"out: 8 7 1 9 8", "out: 6 3 2 5 14 xy 4 0", "out: 6", "out: 100001 200003",
+                               "out: 100002 200005", "out: 100003 200007"});
+
+    SGameText past;
+    past.create = "a[0] = 1; var i; i = 3; show_debug_message(\"out: \" + string(a[i]));";
+    RunOnBothEngines(past, [](const RunResult& r, bool tree) {
+        EXPECT_EQ(LinesStartingWith(r.output, "out: "), std::vector<std::string>{}) << r.output;
+        EXPECT_NE(r.output.find(tree ? "Unknown variable a or array index out of bounds"
+                                   : "Push :: Execution Error - Variable Index [0,3] out of range [1,1]"),
+                  std::string::npos)
+            << r.output;
+    });
+}
+
 // The motion pass is left out while every instance stays at rest; each way
 // a script gives an instance motion after still steps moves it in that same
 // step, as a pass over all instances would.

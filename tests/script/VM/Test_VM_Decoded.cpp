@@ -1612,6 +1612,118 @@ TEST_F(DecodedSelfTest, SelfVariablesGiveWhatTheGeneralPathGives)
     }
 }
 
+// Elements of arrays held in self's own variables and in globals, read and
+// written in place by the element ops; sharing, growth, texts, numbers and
+// the errors as the general path has them.
+TEST_F(DecodedSelfTest, ElementsOfOwnAndGlobalArraysGiveWhatTheGeneralPathGives)
+{
+    std::vector<CInstance*> others;
+    for (int32_t i = 0; i < 3; ++i)
+        others.push_back(Instance_Create(0, 0, m_Self->object_index));
+    const SCase cases[] = {
+        {"var i; i = 1; a[0] = 1; a[i] = 2; a[i] += 5; return dec_show(a[0], a[i], a[i - 1], self.a[i])",
+         "\"1,7,1,7\" writes 0"},
+        {"var i, t; i = 2; self.a[i] = 3; self.a[i] = self.a[i] * 2; t = self.a[i]; return t + a[2]", "12 writes 0"},
+        // a copy shares the array until it writes; the owner writes in place
+        {"var i; i = 0; a[i] = 1; b = a; b[i] = 5; return dec_show(a[i], b[i])", "\"1,5\" writes 0"},
+        {"var i; i = 0; a[i] = 1; b = a; a[i] = 7; return dec_show(a[i], b[i])", "\"7,7\" writes 0"},
+        {"var i, l; i = 0; a[i] = 1; l = a; l[i] = 4; a[i] += 1; return dec_show(a[i], l[i])", "\"2,4\" writes 0"},
+        {"var i, l; i = 0; l[i] = 1; a = l; a[i] = 6; l[i] += 1; return dec_show(a[i], l[i])", "\"6,2\" writes 0"},
+        // an array variable set to a number, and a number made an array
+        {"var i; i = 1; a[i] = 2; a = 5; return a", "5 writes 0"},
+        {"var i; a = 5; i = 1; a[i] = 2; return dec_show(a[0], a[i])", "\"0,2\" writes 0"},
+        {"var i; a = \"t\"; i = 0; a[i] = 1; return a[i]", "1 writes 0"},
+        {"var i; a = 3; i = 1; return a[i]", "3 writes 0"},
+        {"var i; i = 0; return b[i]", "0 writes 0"},
+        {"var t; a[0] = 4; t = a[0]; return t", "4 writes 0"},
+        {"var t; a[0] = \"s\"; t = a[0]; return t", "\"s\" writes 0"},
+        // texts over numbers and numbers over texts
+        {"var i; i = 0; a[i] = \"x\"; a[i] = 3; a[i + 1] = \"t\"; return dec_show(a[i], a[i + 1] + \"!\")",
+         "\"3,\"t!\"\" writes 0"},
+        // two indices, growth past a row and gaps
+        {"var i, j; i = 1; j = 2; a[i, j] = 4; a[i, j] += 1; return dec_show(a[i, j], a[1, 2], a[i, 0])",
+         "\"5,5,0\" writes 0"},
+        {"var i; for (i = 0; i < 40000; i += 7000) a[i] = i; return dec_show(a[35000], a[7000], a[3])",
+         "\"35000,7000,0\" writes 0"},
+        // indices of two sources, and of an argument
+        {"var l, i, j; i = 3; j = 1; l[i + j] = 2; l[i - j] = 3; a[i - j] = l[i + j] * 10; "
+         "return dec_show(l[i + j], l[i - j], a[2], a[i - j])",
+         "\"2,3,20,20\" writes 0"},
+        {"var l, i, j; i = 1; j = 2; l[i - j + 1] = 4; l[j, i + j] = 5; return dec_show(l[0], l[j, 3], l[i + i, j + i])",
+         "\"4,5,5\" writes 0"},
+        {"var i; i = 0; a[argument0] = 4; a[argument0 + i] += 1; return dec_show(a[0], a[i - argument0])",
+         "\"5,5\" writes 0"},
+        // globals, written global.name and declared
+        {"global.g = 0; var i; i = 1; global.g[i] = 3; global.g[i] += 2; return dec_show(global.g[i], global.g[0])",
+         "\"5,0\" writes 0"},
+        {"globalvar gg; gg = 0; var i; i = 2; gg[i] = 1; gg[i] = gg[i] + 4; self.gg[i] = 9; "
+         "return dec_show(gg[i], self.gg[i], global.gg[i])",
+         "\"5,9,5\" writes 0"},
+        // read to a local, compared, branched on and added; a flag stored
+        {"var i, n, t, s; a[0] = 5; a[1] = 2; n = 0; s = 0; for (i = 0; i < 2; i += 1) { if (a[i] > 3) n += 1; "
+         "if (4 > a[i]) n += 10; t = a[i]; s = s * 2 + a[i]; } return dec_show(n, t, s)",
+         "\"11,2,12\" writes 0"},
+        {"var i; i = 0; a[i] = (i == 0); a[i + 1] = i; return dec_show(a[i], a[1])", "\"1,0\" writes 0"},
+        // each instance of a with block its own
+        {"var s, i; i = 0; s = 0; with (all) { h[i] = 1; h[i] += s; s += h[i]; } return dec_show(s, h[i])",
+         "\"15,1\" writes 0"},
+    };
+    for (const SCase& c : cases)
+    {
+        SOutcome decoded = RunAs(c.text, EPath::Decoded);
+        EXPECT_EQ(decoded, RunAs(c.text, EPath::General)) << c.text;
+        EXPECT_EQ(decoded.result, c.result) << c.text;
+        EXPECT_FALSE(decoded.error) << c.text;
+    }
+    const char* failing[] = {
+        "var i; i = 5; a[0] = 1; return a[i]",
+        "var i; i = 1; a[0] = 1; return a[i, 0]",
+        "var i; i = -1; a[0] = 1; return a[i]",
+        "var i; i = -1; a[i] = 1",
+        "var i; i = 0; a[0] = \"t\"; return a[i] - 1",
+        "var i; i = 0; a[i] = 1; return a[i] + a",
+        "global.g = 0; var i; i = 3; global.g[0] = 1; return global.g[i]",
+        "global.g = 0; var i; i = -2; global.g[i] = 1",
+    };
+    for (const char* text : failing)
+    {
+        SOutcome decoded = RunAs(text, EPath::Decoded);
+        EXPECT_TRUE(decoded.error) << text;
+        EXPECT_EQ(decoded, RunAs(text, EPath::General)) << text;
+    }
+}
+
+// The forms of own and global arrays are decoded into element ops that
+// name their holder.
+TEST_F(DecodedSelfTest, OwnAndGlobalArrayElementsAreDecodedIntoElementOps)
+{
+    const struct
+    {
+        const char* text;
+        uint8_t kind;
+        uint16_t holder;
+    } cases[] = {
+        {"var i; i = 0; return a[i]", VMOP_ELEMENT, VM_HOLDER_UNQUALIFIED},
+        {"var i; i = 0; a[i] = 1", VMOP_ELEMENT_STORE, VM_HOLDER_UNQUALIFIED},
+        {"var i; i = 0; return self.a[i]", VMOP_ELEMENT, VM_HOLDER_SELF},
+        {"var i, t; i = 0; t = global.a[i]", VMOP_ELEMENT_POP, VM_HOLDER_GLOBAL},
+        {"var i, j; i = 0; j = 1; return a[i + j] + 1", VMOP_ELEMENT, VM_HOLDER_UNQUALIFIED},
+        {"var l, i, j; i = 0; j = 1; return l[i - j]", VMOP_ELEMENT, VM_HOLDER_LOCAL},
+    };
+    for (const auto& c : cases)
+    {
+        CCode code(c.text, false);
+        ASSERT_TRUE(code.Compile("self")) << c.text;
+        ASSERT_NE(code.m_pCode, nullptr) << c.text;
+        VM_DecodeCheckEpoch();
+        const SVMDecoded* decoded = VM_Decode(code.m_pCode);
+        bool found = false;
+        for (int32_t i = 0; i < decoded->count; ++i)
+            found = found || (decoded->ops[i].kind == c.kind && VM_ELEMENT_HOLDER(decoded->ops[i].extra) == c.holder);
+        EXPECT_TRUE(found) << c.text;
+    }
+}
+
 // Built-ins that are fields of the instance: read and written in place by
 // the decoded loop, through the getter and setter on the general path.
 bool GetDecX(CInstance* self, int32_t, SValue* value)

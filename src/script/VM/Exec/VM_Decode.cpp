@@ -433,9 +433,18 @@ uint64_t CompareBranch(const SVMOp& compare, const SVMOp& branch)
     return static_cast<uint32_t>(branch.a) | (static_cast<uint64_t>(test) << 32);
 }
 
+// A local or an argument pushed, as the pair form of an index names it.
+bool PairSource(const SVMOp& op, int32_t* source)
+{
+    if ((op.kind != VMOP_PUSH_LOCAL && op.kind != VMOP_PUSH_ARGUMENT) || op.a < 0 || op.a > VM_PAIR_SLOT)
+        return false;
+    *source = op.a | (op.kind == VMOP_PUSH_ARGUMENT ? VM_PAIR_ARGUMENT : 0);
+    return true;
+}
+
 // An index at ops[m] (before end): a local or an argument, plus or minus
-// an integer constant, made .i; or an integer constant. Its words, 0 when
-// the ops are something else.
+// an integer constant or another local or argument, made .i; or an integer
+// constant. Its words, 0 when the ops are something else.
 int32_t MatchIndex(const SVMOp* ops, int32_t m, int32_t end, uint16_t* kind, int32_t* source, int32_t* constant)
 {
     const SVMOp& first = ops[m];
@@ -452,6 +461,7 @@ int32_t MatchIndex(const SVMOp* ops, int32_t m, int32_t end, uint16_t* kind, int
     *source = first.a;
     *constant = 0;
     int32_t n = m + first.words;
+    int32_t x, y;
     if (n < end && ops[n].kind == VMOP_PUSH_INT && ops[n].a != INT32_MIN && n + ops[n].words < end)
     {
         // x - k is x + -k exactly
@@ -462,13 +472,40 @@ int32_t MatchIndex(const SVMOp* ops, int32_t m, int32_t end, uint16_t* kind, int
             n += ops[n].words + arith.words;
         }
     }
+    else if (n < end && PairSource(first, &x) && PairSource(ops[n], &y) && n + ops[n].words < end)
+    {
+        // x + y or x - y of two numbers, as the .v arithmetic makes it
+        const SVMOp& arith = ops[n + ops[n].words];
+        if ((arith.kind == VMOP_ADD || arith.kind == VMOP_SUB) && arith.b == kValue && arith.c == kValue)
+        {
+            *kind = VM_INDEX_PAIR;
+            *source = x;
+            *constant = y | (arith.kind == VMOP_SUB ? VM_PAIR_SUBTRACT : 0);
+            n += ops[n].words + arith.words;
+        }
+    }
     if (n >= end || ops[n].kind != VMOP_CONV || ops[n].b != kValue || ops[n].c != kInt)
         return 0;
     return n + ops[n].words - m;
 }
 
-// The instance -7 pushed at ops[i], an index or a row and column after it,
-// and the element read or write of a local array that takes them.
+// The holder of the arrays whose elements an instance code pushed by
+// itself names (VM_HOLDER_*), or -1 for none that an element op takes.
+int32_t ElementHolderOf(int32_t instance)
+{
+    switch (instance)
+    {
+    case kLocalInstance: return VM_HOLDER_LOCAL;
+    case kSelfInstance: return VM_HOLDER_SELF;
+    case kUnqualifiedInstance: return VM_HOLDER_UNQUALIFIED;
+    case kGlobalInstance: return VM_HOLDER_GLOBAL;
+    default: return -1;
+    }
+}
+
+// The instance pushed at ops[i] (a local's -7, self, unqualified or
+// global), an index or a row and column after it, and the element read or
+// write that takes them.
 void FuseElement(SVMOp* ops, int32_t i, int32_t end)
 {
     SVMOp& op = ops[i];
@@ -499,30 +536,35 @@ void FuseElement(SVMOp* ops, int32_t i, int32_t end)
     if (n >= end)
         return;
     const SVMOp& access = ops[n];
+    int32_t holder = ElementHolderOf(op.a);
+    // self's and the globals' named variables only: built-ins have getters
+    if (holder < 0 || (holder != VM_HOLDER_LOCAL && access.a < VARIABLE_BUILTIN_LIMIT))
+        return;
     if (access.kind == VMOP_PUSH_ELEMENT)
-        op.kind = VMOP_LOCAL_ELEMENT;
+        op.kind = VMOP_ELEMENT;
     else if (access.kind == VMOP_POP_ELEMENT)
     {
-        op.kind = VMOP_LOCAL_ELEMENT_STORE;
+        op.kind = VMOP_ELEMENT_STORE;
         extra = static_cast<uint16_t>(extra | (access.b << 8));
     }
     else
         return;
-    op.a = access.c;  // the local's slot
+    extra = static_cast<uint16_t>(extra | (holder << VM_HOLDER_SHIFT));
+    op.a = holder == VM_HOLDER_LOCAL ? access.c : access.a;  // the local's slot, or the variable's id
     op.b = source1;
     op.c = constant1;
     op.extra = extra;
     op.magic = second;
     op.words = static_cast<uint8_t>(n + access.words - i);
     int32_t next = n + access.words;
-    if (op.kind != VMOP_LOCAL_ELEMENT || next >= end)
+    if (op.kind != VMOP_ELEMENT || next >= end)
         return;
     const SVMOp& arith = ops[next];
     if ((arith.kind == VMOP_ADD || arith.kind == VMOP_SUB || arith.kind == VMOP_MUL) && arith.b == kValue &&
         arith.c == kValue)
     {
         // the element on the right of + - * with the number below it
-        op.kind = VMOP_LOCAL_ELEMENT_ARITH;
+        op.kind = VMOP_ELEMENT_ARITH;
         op.extra = static_cast<uint16_t>(op.extra | (ArithOf(arith) << 8));
         op.words = static_cast<uint8_t>(op.words + arith.words);
         return;
@@ -533,7 +575,7 @@ void FuseElement(SVMOp* ops, int32_t i, int32_t end)
     const SVMOp& after = ops[next];
     if (IsPopLocalValue(after))
     {
-        op.kind = VMOP_LOCAL_ELEMENT_POP;
+        op.kind = VMOP_ELEMENT_POP;
         op.magic = static_cast<uint32_t>(after.a);
         op.words = static_cast<uint8_t>(op.words + after.words);
     }
@@ -541,7 +583,7 @@ void FuseElement(SVMOp* ops, int32_t i, int32_t end)
              IsBranchOnBool(ops[next + after.words]))
     {
         const SVMOp& branch = ops[next + after.words];
-        op.kind = VMOP_LOCAL_ELEMENT_CMP_BRANCH;
+        op.kind = VMOP_ELEMENT_CMP_BRANCH;
         op.magic = CompareBranch(after, branch);
         op.words = static_cast<uint8_t>(op.words + after.words + branch.words);
     }
@@ -701,7 +743,7 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
     if (FuseCallSources(ops, i))
         return;
     const SVMOp& second = ops[i + op.words];
-    if (op.kind == VMOP_PUSH_INT && op.a == kLocalInstance && op.words == 1)
+    if (op.kind == VMOP_PUSH_INT && ElementHolderOf(op.a) >= 0 && op.words == 1)
     {
         FuseElement(ops, i, end);
         if (op.kind != VMOP_PUSH_INT)
@@ -921,12 +963,12 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
         }
         return;
     }
-    if (local && second.kind == VMOP_PUSH_INT && second.a == kLocalInstance && second.words == 1)
+    if (local && second.kind == VMOP_PUSH_INT && ElementHolderOf(second.a) >= 0 && second.words == 1)
     {
         // a local stored to an element (the element op made first)
         SVMOp& store = ops[i + op.words];
         FuseElement(ops, i + op.words, end);
-        if (store.kind == VMOP_LOCAL_ELEMENT_STORE && !(store.extra & VM_ELEMENT_TWO) &&
+        if (store.kind == VMOP_ELEMENT_STORE && !(store.extra & VM_ELEMENT_TWO) &&
             VM_ELEMENT_T2(store.extra) == VM_TYPE_VALUE)
         {
             op.kind = VMOP_LOCAL_TO_ELEMENT;

@@ -2104,25 +2104,32 @@ pushElement:
         goto general;
     SVMSlot* index = &slots[sp - 1];
     SVMSlot* instance = index - 1;
-    if (index->type != VM_TYPE_INT || instance->type != VM_TYPE_INT || instance->i != -7)
-        goto general;
-    SVMLocal* node = locals && ip->c >= 0 ? FindLocal(locals, ip->c) : nullptr;
-    if (node == nullptr)
+    if (index->type != VM_TYPE_INT || instance->type != VM_TYPE_INT)
         goto general;
     int32_t at = index->i;
     if (at < 0)
         goto general;  // reported there
-    if (SValue_IsArray(&node->value) && node->value.array != nullptr)
+    SValue* holder;
+    if (instance->i == -7)
+    {
+        SVMLocal* node = locals && ip->c >= 0 ? FindLocal(locals, ip->c) : nullptr;
+        holder = node ? &node->value : nullptr;
+    }
+    else
+        holder = VariableHolder(run, instance->i, ip->a);
+    if (holder == nullptr)
+        goto general;
+    if (SValue_IsArray(holder) && holder->array != nullptr)
     {
         // A number inside the array: the read's copy of it, in place.
-        SArray* block = node->value.array;
+        SArray* block = holder->array;
         int32_t row = at / ARRAY_ROW_STRIDE, column = at % ARRAY_ROW_STRIDE;
         if (row < block->rowCount && column < block->rows[row].length &&
             SValue_IsReal(&block->rows[row].values[column]))
         {
             const SValue* element = &block->rows[row].values[column];
             if (block->owner == nullptr)
-                block->owner = &node->value;
+                block->owner = holder;
             g_ArrayIndexError.failed = 0;
             --sp;
             instance->type = VM_TYPE_VALUE;
@@ -2133,10 +2140,12 @@ pushElement:
             VM_NEXT();
         }
     }
+    if (instance->i != -7)
+        goto general;  // texts, arrays and range errors of a variable's element
     VM_SAVE(VM_AT(ip) + 4 * ip->words, VM_AT(ip));
     SValue value = SValue_MakeReal(0);
     g_ArrayIndexError.failed = 0;
-    if (!SValue_GetArrayElement(&value, &node->value, at))
+    if (!SValue_GetArrayElement(&value, holder, at))
         ReadFailed(-7, ip->a, at);
     --sp;
     instance->type = VM_TYPE_VALUE;
@@ -2158,21 +2167,29 @@ popElement:
     SVMSlot* instance = index - 1;
     double number;
     bool isValue = false, isInt = false;
-    if (index->type != VM_TYPE_INT || instance->type != VM_TYPE_INT || instance->i != -7 ||
+    if (index->type != VM_TYPE_INT || instance->type != VM_TYPE_INT ||
         instance[-1].type != static_cast<uint32_t>(ip->b) || !StoredNumber(&instance[-1], &number, &isValue, &isInt))
         goto general;
     int32_t at = index->i;
     if (at < 0)
         goto general;  // reported there
-    if (ip->c < 0)
+    bool local = instance->i == -7;
+    if (local && ip->c < 0)
         goto general;
-    if (SVMLocal* node = locals ? FindLocal(locals, ip->c) : nullptr;
-        node && SValue_IsArray(&node->value) && node->value.array && node->value.array->owner == &node->value)
+    SValue* holder;
+    if (local)
     {
-        // A number over a number or nothing inside an array the local owns:
-        // the write's store, in place (growing, sharing and texts go there).
-        if (SValue* element =
-                SArray_NumberSlot(node->value.array, at / ARRAY_ROW_STRIDE, at % ARRAY_ROW_STRIDE))
+        SVMLocal* node = locals ? FindLocal(locals, ip->c) : nullptr;
+        holder = node ? &node->value : nullptr;
+    }
+    else
+        holder = VariableHolder(run, instance->i, ip->a);
+    if (SArray* block = OwnedArray(holder))
+    {
+        // A number over a number or nothing inside an array its variable
+        // owns: the write's store, in place (growing, sharing and texts go
+        // there).
+        if (SValue* element = SArray_NumberSlot(block, at / ARRAY_ROW_STRIDE, at % ARRAY_ROW_STRIDE))
         {
             g_ArrayIndexError.failed = 0;
             *element = SValue_MakeReal(number);
@@ -2181,6 +2198,8 @@ popElement:
             VM_NEXT();
         }
     }
+    if (!local)
+        goto general;
     sp -= 3;
     VM_SAVE(VM_AT(ip) + 4 * ip->words, VM_AT(ip));
     if (locals == nullptr)
@@ -2195,21 +2214,21 @@ popElement:
     VM_NEXT();
 }
 
-    // A local's element at indices read from locals, arguments or
-    // constants, as the ops of the index and the element op would make and
-    // use them. Anything else runs its instance's push here, and the
-    // index's and element's own ops after it (the general way's round trip
-    // for the push alone cost a growing array's fill a sixth more).
+    // An element at indices read from locals, arguments or constants, as
+    // the ops of the index and the element op would make and use them.
+    // Anything else runs its instance's push here, and the index's and
+    // element's own ops after it (the general way's round trip for the push
+    // alone cost a growing array's fill a sixth more).
 elementApart:
     slots[sp].type = VM_TYPE_INT;
-    slots[sp].i = -7;
+    slots[sp].i = VM_HolderInstance(VM_ELEMENT_HOLDER(ip->extra));
     ++sp;
     ++ip;
     VM_NEXT();
 
-localElement:
+element:
 {
-    const SValue* element = ElementRead(ip, locals, true);
+    const SValue* element = ElementRead(run, ip, locals, true);
     if (element == nullptr)
         goto elementApart;
     g_ArrayIndexError.failed = 0;
@@ -2228,11 +2247,11 @@ localElement:
     VM_NEXT();
 }
 
-localElementArith:
+elementArith:
 {
     if (sp - base < 1 || slots[sp - 1].type != VM_TYPE_VALUE || !SValue_IsReal(&slots[sp - 1].v))
         goto elementApart;
-    const SValue* element = ElementRead(ip, locals);
+    const SValue* element = ElementRead(run, ip, locals);
     if (element == nullptr)
         goto elementApart;
     g_ArrayIndexError.failed = 0;
@@ -2241,11 +2260,13 @@ localElementArith:
     VM_NEXT();
 }
 
-localElementPop:
+elementPop:
 {
-    const SValue* element = ElementRead(ip, locals, true);
+    const SValue* element = ElementRead(run, ip, locals, true);
     if (element == nullptr)
         goto elementApart;
+    if (locals == nullptr)
+        locals = RunLocals(run);  // an own or global array read before any local was written
     if (!SValue_IsReal(element))
     {
         // A text copied into the local, as the read and the store would
@@ -2270,11 +2291,11 @@ localElementPop:
     VM_NEXT();
 }
 
-localElementCompareBranch:
+elementCompareBranch:
 {
     if (sp - base < 1 || slots[sp - 1].type != VM_TYPE_VALUE || !SValue_IsReal(&slots[sp - 1].v))
         goto elementApart;
-    const SValue* element = ElementRead(ip, locals);
+    const SValue* element = ElementRead(run, ip, locals);
     if (element == nullptr)
         goto elementApart;
     g_ArrayIndexError.failed = 0;
@@ -2332,7 +2353,7 @@ localCompareBranch:
     goto branched;
 }
 
-localElementStore:
+elementStore:
 {
     if (sp - base < 1)
         goto elementApart;
@@ -2344,10 +2365,9 @@ localElementStore:
     int32_t row, column;
     if (!ElementAt(ip, locals, &row, &column))
         goto elementApart;
-    if (SVMLocal* node = FindLocal(locals, ip->a);
-        node && SValue_IsArray(&node->value) && node->value.array && node->value.array->owner == &node->value)
+    if (SArray* block = OwnedArray(ElementHolder(run, ip, locals)))
     {
-        if (SValue* element = SArray_NumberSlot(node->value.array, row, column))
+        if (SValue* element = SArray_NumberSlot(block, row, column))
         {
             g_ArrayIndexError.failed = 0;
             *element = SValue_MakeReal(number);
@@ -2356,12 +2376,17 @@ localElementStore:
             VM_NEXT();
         }
     }
-    // Growing, sharing and texts: the element op's own write, which reports
-    // at the pop's instruction (the last, of two words).
+    // A variable's array growing, shared, or a new variable: the ops apart.
+    if (VM_ELEMENT_HOLDER(ip->extra) != VM_HOLDER_LOCAL)
+        goto elementApart;
+    // A local's: the element op's own write, which reports at the pop's
+    // instruction (the last, of two words).
     --sp;
     VM_SAVE(VM_AT(ip) + 4 * ip->words, VM_AT(ip + ip->words - 2));
     SValue value = SValue_MakeReal(number);
     g_ArrayIndexError.failed = 0;
+    if (locals == nullptr)
+        locals = RunLocals(run);
     SValue_SetArrayElement(&LocalForWrite(locals, ip->a)->value, &value, row * ARRAY_ROW_STRIDE + column);
     WriteDone(true, LocalId(run, ip->a));
     if (run->stop)
@@ -2381,10 +2406,9 @@ localToElement:
     int32_t row, column;
     if (ElementAt(ip, locals, &row, &column))
     {
-        SVMLocal* node = FindLocal(locals, ip->a);
-        if (node && SValue_IsArray(&node->value) && node->value.array && node->value.array->owner == &node->value)
+        if (SArray* block = OwnedArray(ElementHolder(run, ip, locals)))
         {
-            if (SValue* element = SArray_NumberSlot(node->value.array, row, column))
+            if (SValue* element = SArray_NumberSlot(block, row, column))
             {
                 g_ArrayIndexError.failed = 0;
                 *element = SValue_MakeReal(number);

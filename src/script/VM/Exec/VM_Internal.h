@@ -210,15 +210,37 @@ constexpr uint16_t VM_SOURCE_ARGUMENT_A = 1 << 12;
 constexpr uint16_t VM_SOURCE_ARGUMENT_B = 1 << 13;
 constexpr uint16_t VM_SOURCE_DETAIL = 0xFFF;
 // In the extra of the element ops: each index's kind (a constant, a local,
-// an argument slot), whether there are two, and the stored value's type.
+// an argument slot, two of those added or subtracted), whether there are
+// two, the stored value's type, and what holds the array.
 constexpr uint16_t VM_INDEX_CONSTANT = 0;
 constexpr uint16_t VM_INDEX_LOCAL = 1;
 constexpr uint16_t VM_INDEX_ARGUMENT = 2;
+// x + y or x - y: the source holds x's slot, the constant y's, each with
+// VM_PAIR_ARGUMENT for an argument slot; VM_PAIR_SUBTRACT in the constant.
+constexpr uint16_t VM_INDEX_PAIR = 3;
+constexpr int32_t VM_PAIR_SLOT = 0xFFFF;
+constexpr int32_t VM_PAIR_ARGUMENT = 1 << 16;
+constexpr int32_t VM_PAIR_SUBTRACT = 1 << 17;
 constexpr uint16_t VM_ELEMENT_TWO = 1 << 4;
 #define VM_ELEMENT_KIND1(extra) ((extra) & 3)
 #define VM_ELEMENT_KIND2(extra) (((extra) >> 2) & 3)
 #define VM_ELEMENT_T2(extra) (((extra) >> 8) & 0xF)
 #define VM_ELEMENT_ARITH(extra) (((extra) >> 8) & 7)
+// The array's holder: a local (a: its slot), or (a: the variable's id)
+// self's own variable written self.name or name alone, or a global.
+constexpr uint16_t VM_HOLDER_LOCAL = 0;
+constexpr uint16_t VM_HOLDER_SELF = 1;
+constexpr uint16_t VM_HOLDER_UNQUALIFIED = 2;
+constexpr uint16_t VM_HOLDER_GLOBAL = 3;
+constexpr int32_t VM_HOLDER_SHIFT = 12;
+#define VM_ELEMENT_HOLDER(extra) (((extra) >> VM_HOLDER_SHIFT) & 3)
+// The instance code each holder's element names (-7 local, -1 self, -6
+// unqualified, -5 global).
+inline int32_t VM_HolderInstance(uint32_t holder)
+{
+    static constexpr int32_t kInstances[4] = {-7, -1, -6, -5};
+    return kInstances[holder & 3];
+}
 // In the extra of the step-and-test ops: the step's arithmetic, its words,
 // the test's opcode (less VM_SLT) and whether it branches when true.
 #define VM_STEP_TEST_ARITH(extra) ((extra) & 7)

@@ -89,7 +89,8 @@
        result stored to a local. */                                                                                   \
     X(ARITHK_POP_LOCAL, arithKPopLocal, 0, VM_MAGIC_A) /* a: the constant (not 0 for mod), b: the local, extra: arithmetic */ \
     /* An element of a variable whose instance and index are on the stack                                             \
-       (a local's element runs here, any other the general way). */                                                   \
+       (of a local, self's own variable or a global it runs here, any other                                           \
+       the general way); c: the local's slot where the instance is -7. */                                             \
     X(PUSH_ELEMENT, pushElement, 0, 0) /* a: variable id */                                                           \
     X(POP_ELEMENT, popElement, 0, 0) /* a: variable id, b: t2 (a number type) */                                      \
     /* A local's step stored back to it (as VMOP_LOCAL_ARITHK_POP), the b                                             \
@@ -144,15 +145,18 @@
        1) go the general way. */                                                                                      \
     X(VALUE_ARITH, valueArith, 0, 0) /* a: opcode, b: t1, c: t2 */                                                    \
     X(VALUE_UNARY, valueUnary, 0, 0) /* a: opcode, b: t1 */                                                           \
-    /* An element of a local array (a: its id) whose instance (-7) and index                                          \
-       are pushed right before it, the index a local, an argument or a                                                \
-       constant (plus a constant) made .i, or two such as row and column:                                             \
-       read and pushed as a .v, or (the second form) the number below them                                            \
-       (of type VM_ELEMENT_T2 of extra) stored to it. b, c: the first                                                 \
-       index's source and constant; magic: the second's, source in the low                                            \
-       half. VM_ELEMENT_* in extra tell the sources' kinds. */                                                        \
-    X(LOCAL_ELEMENT, localElement, 0, 0)                                                                              \
-    X(LOCAL_ELEMENT_STORE, localElementStore, 0, 0)                                                                   \
+    /* An element of an array whose instance and index are pushed right                                               \
+       before it: the array a local's (instance -7, a: its slot), self's own                                          \
+       variable's (self.name or name alone) or a global's (a: its id), as                                             \
+       VM_ELEMENT_HOLDER of extra says; the index a local, an argument or a                                           \
+       constant (plus a constant), or the sum or difference of two locals or                                          \
+       arguments, made .i, or two such as row and column: read and pushed as                                          \
+       a .v, or (the second form) the number below them (of type                                                      \
+       VM_ELEMENT_T2 of extra) stored to it. b, c: the first index's source                                           \
+       and constant; magic: the second's, source in the low half.                                                     \
+       VM_ELEMENT_* in extra tell the sources' kinds. */                                                              \
+    X(ELEMENT, element, 0, 0)                                                                                         \
+    X(ELEMENT_STORE, elementStore, 0, 0)                                                                              \
     /* A variable of the instance (or object) whose id is on top (.i),                                                \
        written name.variable: read, or a number stored from the slot below. */                                        \
     X(PUSH_TARGET, pushTarget, 0, 0) /* a: variable id, c: as below */                                                \
@@ -184,11 +188,11 @@
        VM_SOURCE_ARGUMENT_A in extra) and the branch on it (c: target op,                                             \
        extra: opcode | taken-when-true << 8). */                                                                      \
     X(LOCAL_CMP_BRANCH, localCompareBranch, 0, 0)                                                                     \
-    /* A VMOP_LOCAL_ELEMENT of one index whose element is stored to a local                                           \
+    /* A VMOP_ELEMENT of one index whose element is stored to a local                                                 \
        (magic: its id), or compared with the .v number below it and branched                                          \
        on (magic: target op | (opcode | taken-when-true << 8) << 32). */                                              \
-    X(LOCAL_ELEMENT_POP, localElementPop, 0, 0)                                                                       \
-    X(LOCAL_ELEMENT_CMP_BRANCH, localElementCompareBranch, 0, 0)                                                      \
+    X(ELEMENT_POP, elementPop, 0, 0)                                                                                  \
+    X(ELEMENT_CMP_BRANCH, elementCompareBranch, 0, 0)                                                                 \
     /* The value below compared with what VMOP_ARITH_LOCAL makes of the top                                           \
        and a local, or with a local plus, minus or times an integer                                                   \
        constant (as VMOP_LOCAL_ARITHK: a, b, extra), and the branch on it                                             \
@@ -196,7 +200,7 @@
     X(ARITH_LOCAL_CMP_BRANCH, arithLocalCompareBranch, 0, 0)                                                          \
     X(LOCAL_ARITHK_CMP_BRANCH, localArithKCompareBranch, 0, 0)                                                        \
     /* A local's number (magic: its id) pushed and stored to an element of                                            \
-       one index as VMOP_LOCAL_ELEMENT_STORE does (a, b, c, extra). */                                                \
+       one index as VMOP_ELEMENT_STORE does (a, b, c, extra). */                                                      \
     X(LOCAL_TO_ELEMENT, localToElement, 0, 0)                                                                         \
     /* A local (a) and another (b) with an integer constant (c) on its right,                                         \
        x op (y op k), pushed as a .v: extra as in VMOP_LOCAL_ARITHK_ARITH. */                                         \
@@ -334,10 +338,10 @@
        extra of them from this one on) tested in one op, the branches        \
        counted as the chain counts them. */                                  \
     X(SWITCH_K, switchK, 0, 0)                                               \
-    /* A VMOP_LOCAL_ELEMENT read as the right operand of +, - or * on the    \
-       .v number below it, the result in that one's place (the arithmetic   \
-       in VM_ELEMENT_ARITH of extra). */                                     \
-    X(LOCAL_ELEMENT_ARITH, localElementArith, 0, 0)                          \
+    /* A VMOP_ELEMENT read as the right operand of +, - or * on the                                                   \
+       .v number below it, the result in that one's place (the arithmetic                                             \
+       in VM_ELEMENT_ARITH of extra). */                                                                              \
+    X(ELEMENT_ARITH, elementArith, 0, 0)                                                                              \
     /* An integer constant (b) stored to a local (a); with c, the row of     \
        drops and jumps after it (x = k; break) taken as VMOP_POPZ_B takes    \
        it (extra, c, magic as there). */                                     \

@@ -866,15 +866,24 @@ inline bool DifferenceK(const SVMSlot* left, int32_t k, double* h)
 
 
 
-// An element op's index as a real: its constant, or its local's or
-// argument's number plus the constant; false when the local is not made or
-// a source holds no number.
+// An element op's index as a real: its constant, its local's or
+// argument's number plus the constant, or the sum or difference of two
+// such sources; false when a local is not made or a source holds no number.
 __attribute__((always_inline)) inline bool IndexValue(uint32_t kind, int32_t source, int32_t constant,
                                                       SVMLocal* locals, double* out)
 {
     if (kind == VM_INDEX_CONSTANT)
     {
         *out = constant;
+        return true;
+    }
+    if (kind == VM_INDEX_PAIR)
+    {
+        double y;
+        if (!SourceReal(locals, source & VM_PAIR_SLOT, (source & VM_PAIR_ARGUMENT) != 0, out) ||
+            !SourceReal(locals, constant & VM_PAIR_SLOT, (constant & VM_PAIR_ARGUMENT) != 0, &y))
+            return false;
+        *out = (constant & VM_PAIR_SUBTRACT) ? *out - y : *out + y;
         return true;
     }
     if (!SourceReal(locals, source, kind == VM_INDEX_ARGUMENT, out))
@@ -887,13 +896,13 @@ __attribute__((always_inline)) inline bool IndexValue(uint32_t kind, int32_t sou
 
 // The row and column an element op names, as its index ops and the
 // element's read make them (.i wrapping, a row of ARRAY_ROW_STRIDE); false
-// for a source without a number, a negative index, or no locals (the op
-// runs the general way). Indices inside a row take no division.
+// for a source without a number or a negative index (the op runs the
+// general way). Indices inside a row take no division.
 __attribute__((always_inline)) inline bool ElementAt(const SVMOp* ip, SVMLocal* locals, int32_t* row,
                                                      int32_t* column)
 {
     double first, second = 0;
-    if (locals == nullptr || !IndexValue(VM_ELEMENT_KIND1(ip->extra), ip->b, ip->c, locals, &first))
+    if (!IndexValue(VM_ELEMENT_KIND1(ip->extra), ip->b, ip->c, locals, &first))
         return false;
     bool two = (ip->extra & VM_ELEMENT_TWO) != 0;
     if (two && !IndexValue(VM_ELEMENT_KIND2(ip->extra), static_cast<int32_t>(static_cast<uint32_t>(ip->magic)),
@@ -924,26 +933,66 @@ __attribute__((always_inline)) inline bool ElementAt(const SVMOp* ip, SVMLocal* 
 
 
 
+// The value holding variable id's array for a read or write of an element
+// through instance code `instance`, where the general path finds it: self's
+// own variable (-1, or -6 of a name not declared global) or a global (-5,
+// or -6 of a name declared global). Null for any other instance, a
+// built-in, or a variable not made yet.
+__attribute__((always_inline)) inline SValue* VariableHolder(const SVMRun* run, int32_t instance, int32_t id)
+{
+    if (instance == -5 || (instance == -6 && Variable_GlobalIsDefined(id)))
+    {
+        SVariableNode* node = GlobalNode(id);
+        return node ? &node->value : nullptr;
+    }
+    if ((instance != -1 && instance != -6) || id < VARIABLE_BUILTIN_LIMIT)
+        return nullptr;
+    SVariableNode* node = SelfNode(run, id, -1);
+    return node ? &node->value : nullptr;
+}
+
+// The value holding the array of an element op (VM_ELEMENT_HOLDER of its
+// extra), or null while it is not made.
+__attribute__((always_inline)) inline SValue* ElementHolder(const SVMRun* run, const SVMOp* ip, SVMLocal* locals)
+{
+    uint32_t holder = VM_ELEMENT_HOLDER(ip->extra);
+    if (holder == VM_HOLDER_LOCAL) [[likely]]
+    {
+        SVMLocal* node = locals ? FindLocal(locals, ip->a) : nullptr;
+        return node ? &node->value : nullptr;
+    }
+    return VariableHolder(run, VM_HolderInstance(holder), ip->a);
+}
+
+// The array a number is stored into in place: the holder's own (its
+// owner), as a write finds it without copying it first; null otherwise.
+__attribute__((always_inline)) inline SArray* OwnedArray(SValue* holder)
+{
+    if (holder == nullptr || !SValue_IsArray(holder) || holder->array == nullptr || holder->array->owner != holder)
+        return nullptr;
+    return holder->array;
+}
+
 // The element an element op of one read names when it holds a real or
-// (with texts) a text, the array claimed for its local as the read claims
+// (with texts) a text, the array claimed for its holder as the read claims
 // it; null when the read goes the general way.
-__attribute__((always_inline)) inline const SValue* ElementRead(const SVMOp* ip, SVMLocal* locals,
-                                                                bool texts = false)
+__attribute__((always_inline)) inline const SValue* ElementRead(const SVMRun* run, const SVMOp* ip,
+                                                                SVMLocal* locals, bool texts = false)
 {
     int32_t row, column;
     if (!ElementAt(ip, locals, &row, &column))
         return nullptr;
-    SVMLocal* node = FindLocal(locals, ip->a);
-    if (node == nullptr || !SValue_IsArray(&node->value) || node->value.array == nullptr)
+    SValue* holder = ElementHolder(run, ip, locals);
+    if (holder == nullptr || !SValue_IsArray(holder) || holder->array == nullptr)
         return nullptr;
-    SArray* block = node->value.array;
+    SArray* block = holder->array;
     if (row >= block->rowCount || column >= block->rows[row].length)
         return nullptr;
     const SValue* element = &block->rows[row].values[column];
     if (!SValue_IsReal(element) && !(texts && SValue_IsString(element)))
         return nullptr;
     if (block->owner == nullptr)
-        block->owner = &node->value;
+        block->owner = holder;
     return element;
 }
 
