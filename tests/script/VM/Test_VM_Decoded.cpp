@@ -1664,6 +1664,11 @@ TEST_F(DecodedSelfTest, ElementsOfOwnAndGlobalArraysGiveWhatTheGeneralPathGives)
          "if (4 > a[i]) n += 10; t = a[i]; s = s * 2 + a[i]; } return dec_show(n, t, s)",
          "\"11,2,12\" writes 0"},
         {"var i; i = 0; a[i] = (i == 0); a[i + 1] = i; return dec_show(a[i], a[1])", "\"1,0\" writes 0"},
+        // compared with a local or an argument on the right
+        {"var i, j, n, p, q, l; a[0] = 1; a[1] = 4; a[2] = 9; p = 5; q = 2; i = 0; while (a[i] < p) i += 1; j = i; "
+         "while (a[i] > q) i -= 1; n = 0; if (a[i] != argument0) n = 7; l[0] = 3; l[1] = 6; if (l[n - 6] >= p) n += 1; "
+         "return dec_show(j, i, n)",
+         "\"2,0,8\" writes 0"},
         // each instance of a with block its own
         {"var s, i; i = 0; s = 0; with (all) { h[i] = 1; h[i] += s; s += h[i]; } return dec_show(s, h[i])",
          "\"15,1\" writes 0"},
@@ -1682,6 +1687,9 @@ TEST_F(DecodedSelfTest, ElementsOfOwnAndGlobalArraysGiveWhatTheGeneralPathGives)
         "var i; i = -1; a[i] = 1",
         "var i; i = 0; a[0] = \"t\"; return a[i] - 1",
         "var i; i = 0; a[i] = 1; return a[i] + a",
+        "var i, p; a[0] = 1; i = 0; p = \"t\"; if (a[i] < p) return 1",
+        "var i, p; a[0] = 1; i = 0; if (a[i] < p) return 1",
+        "var i, p; a[0] = \"t\"; i = 0; p = 1; if (a[i] < p) return 1",
         "global.g = 0; var i; i = 3; global.g[0] = 1; return global.g[i]",
         "global.g = 0; var i; i = -2; global.g[i] = 1",
     };
@@ -1709,6 +1717,7 @@ TEST_F(DecodedSelfTest, OwnAndGlobalArrayElementsAreDecodedIntoElementOps)
         {"var i, t; i = 0; t = global.a[i]", VMOP_ELEMENT_POP, VM_HOLDER_GLOBAL},
         {"var i, j; i = 0; j = 1; return a[i + j] + 1", VMOP_ELEMENT, VM_HOLDER_UNQUALIFIED},
         {"var l, i, j; i = 0; j = 1; return l[i - j]", VMOP_ELEMENT, VM_HOLDER_LOCAL},
+        {"var i, p; i = 0; p = 1; while (a[i] < p) i += 1", VMOP_ELEMENT_CMP_BRANCH, VM_HOLDER_UNQUALIFIED},
     };
     for (const auto& c : cases)
     {

@@ -587,6 +587,22 @@ void FuseElement(SVMOp* ops, int32_t i, int32_t end)
         op.magic = CompareBranch(after, branch);
         op.words = static_cast<uint8_t>(op.words + after.words + branch.words);
     }
+    else if ((after.kind == VMOP_PUSH_LOCAL || after.kind == VMOP_PUSH_ARGUMENT) && after.a >= 0 &&
+             after.a <= VM_PAIR_SLOT && next + after.words < end)
+    {
+        // compared with a local or an argument on its right and branched on
+        int32_t at = next + after.words;
+        const SVMOp& compare = ops[at];
+        if (compare.kind != VMOP_CMP || compare.b != kValue || compare.c != kValue || at + compare.words >= end ||
+            !IsBranchOnBool(ops[at + compare.words]))
+            return;
+        const SVMOp& branch = ops[at + compare.words];
+        op.kind = VMOP_ELEMENT_CMP_BRANCH;
+        op.extra = static_cast<uint16_t>(op.extra | VM_ELEMENT_RIGHT_SOURCE);
+        uint64_t right = static_cast<uint32_t>(after.a) | (after.kind == VMOP_PUSH_ARGUMENT ? VM_PAIR_ARGUMENT : 0);
+        op.magic = CompareBranch(compare, branch) | right << VM_ELEMENT_RIGHT_SHIFT;
+        op.words = static_cast<uint8_t>(op.words + after.words + compare.words + branch.words);
+    }
 }
 
 // Ops that run with the ones after them (see the kinds). Every part keeps

@@ -2293,14 +2293,29 @@ elementPop:
 
 elementCompareBranch:
 {
-    if (sp - base < 1 || slots[sp - 1].type != VM_TYPE_VALUE || !SValue_IsReal(&slots[sp - 1].v))
-        goto elementApart;
-    const SValue* element = ElementRead(run, ip, locals);
-    if (element == nullptr)
-        goto elementApart;
+    double h;
+    if (ip->extra & VM_ELEMENT_RIGHT_SOURCE)
+    {
+        // the element on the left, a local or an argument on the right
+        const SValue* element = ElementRead(run, ip, locals);
+        int32_t right = static_cast<int32_t>(ip->magic >> VM_ELEMENT_RIGHT_SHIFT);
+        double y;
+        if (element == nullptr || !SourceReal(locals, right & VM_PAIR_SLOT, (right & VM_PAIR_ARGUMENT) != 0, &y))
+            goto elementApart;
+        h = element->real - y;
+    }
+    else
+    {
+        if (sp - base < 1 || slots[sp - 1].type != VM_TYPE_VALUE || !SValue_IsReal(&slots[sp - 1].v))
+            goto elementApart;
+        const SValue* element = ElementRead(run, ip, locals);
+        if (element == nullptr)
+            goto elementApart;
+        h = slots[--sp].v.real - element->real;
+    }
     g_ArrayIndexError.failed = 0;
     uint32_t test = static_cast<uint32_t>(ip->magic >> 32);
-    cond = Compare(test & 0xFF, slots[--sp].v.real - element->real) == ((test & 0x100) != 0);
+    cond = Compare(test & 0xFF, h) == ((test & 0x100) != 0);
     from = ip;
     ip = cond ? ops + static_cast<uint32_t>(ip->magic) : ip + ip->words;
     goto branched;

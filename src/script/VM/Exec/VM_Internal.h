@@ -226,6 +226,11 @@ constexpr uint16_t VM_ELEMENT_TWO = 1 << 4;
 #define VM_ELEMENT_KIND2(extra) (((extra) >> 2) & 3)
 #define VM_ELEMENT_T2(extra) (((extra) >> 8) & 0xF)
 #define VM_ELEMENT_ARITH(extra) (((extra) >> 8) & 7)
+// In VMOP_ELEMENT_CMP_BRANCH: the element is compared with a local or an
+// argument on its right (its slot | VM_PAIR_ARGUMENT, in the magic from
+// VM_ELEMENT_RIGHT_SHIFT on) instead of with the number below it.
+constexpr uint16_t VM_ELEMENT_RIGHT_SOURCE = 1 << 5;
+constexpr int32_t VM_ELEMENT_RIGHT_SHIFT = 44;
 // The array's holder: a local (a: its slot), or (a: the variable's id)
 // self's own variable written self.name or name alone, or a global.
 constexpr uint16_t VM_HOLDER_LOCAL = 0;
