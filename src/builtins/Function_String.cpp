@@ -33,8 +33,9 @@ bool IsRealArg(const SValue* args, int32_t argc, int32_t i)
     return i < argc && args && SValue_IsReal(&args[i]);
 }
 // Rounded to the nearest 32-bit integer, halves to even; kept wide so that
-// index arithmetic cannot overflow.
-int64_t Rounded(const SValue* args, int32_t argc, int32_t i)
+// index arithmetic cannot overflow. Inline: the character walks call it at
+// every step.
+[[gnu::always_inline]] inline int64_t Rounded(const SValue* args, int32_t argc, int32_t i)
 {
     return (i < argc && args) ? Real_RoundToInt32(SValue_AsReal(&args[i])) : 0;
 }
