@@ -728,79 +728,378 @@ void F_DsGridSort(FUNCTION_ARGS)
     g->Sort(Arg_Trunc(args, 1), Arg_Real(args, 2) > 0.5 ? 1 : -1);
 }
 
+// ---- number forms ----
+// What the VM calls instead of a body when every argument is a real: the
+// plain case only, giving what the body gives; anything else (no such
+// container, a position outside, a text stored or met) returns false before
+// anything changes, and the body runs and reports it.
+
+int32_t Round(double x)
+{
+    return Real_RoundToInt32(x);
+}
+template <typename T>
+T* Handle(CDS_HandleTable<T>& table, double handle)
+{
+    return table.Get(Round(handle));
+}
+// A stored value as the body's number result: none gives 0, a text false.
+bool NumberOf(const SValue* v, double* out)
+{
+    if (v == nullptr)
+    {
+        *out = 0;
+        return true;
+    }
+    if (!SValue_IsReal(v))
+        return false;
+    *out = v->real;
+    return true;
+}
+bool Done(double* out)
+{
+    *out = 0;
+    return true;
+}
+template <typename T>
+bool CreateNumber(CDS_HandleTable<T>& table, double* out)
+{
+    *out = table.Add(new T());
+    return true;
+}
+// Destroying reports a handle with no container (stacks, queues, priority
+// queues, grids), or one outside the table (lists and maps).
+template <typename T>
+bool DestroyNumber(CDS_HandleTable<T>& table, double handle, bool nested, double* out)
+{
+    const int32_t h = Round(handle);
+    if (nested ? (h < 0 || h >= table.Count()) : table.Get(h) == nullptr)
+        return false;
+    table.Destroy(h);
+    return Done(out);
+}
+template <typename T>
+bool SizeNumber(CDS_HandleTable<T>& table, double handle, bool empty, double* out)
+{
+    T* c = Handle(table, handle);
+    if (c == nullptr)
+        return false;
+    *out = empty ? (c->Empty() ? 1 : 0) : c->Size();
+    return true;
+}
+#define DS_NUMBER_COMMON(Kind, table, nested)              \
+    bool N_Ds##Kind##Create(double* out, const double*)    \
+    {                                                      \
+        return CreateNumber(table, out);                   \
+    }                                                      \
+    bool N_Ds##Kind##Destroy(double* out, const double* a) \
+    {                                                      \
+        return DestroyNumber(table, a[0], nested, out);    \
+    }                                                      \
+    bool N_Ds##Kind##Size(double* out, const double* a)    \
+    {                                                      \
+        return SizeNumber(table, a[0], false, out);        \
+    }                                                      \
+    bool N_Ds##Kind##Empty(double* out, const double* a)   \
+    {                                                      \
+        return SizeNumber(table, a[0], true, out);         \
+    }
+DS_NUMBER_COMMON(Stack, DS_StackTable, false)
+DS_NUMBER_COMMON(Queue, DS_QueueTable, false)
+DS_NUMBER_COMMON(List, DS_ListTable, true)
+DS_NUMBER_COMMON(Map, DS_MapTable, true)
+DS_NUMBER_COMMON(Priority, DS_PriorityTable, false)
+#undef DS_NUMBER_COMMON
+
+bool N_DsStackPush(double* out, const double* a)
+{
+    CDS_Stack* s = Handle(DS_StackTable, a[0]);
+    if (s == nullptr)
+        return false;
+    const SValue v = SValue_MakeReal(a[1]);
+    s->Push(&v);
+    return Done(out);
+}
+bool N_DsStackPop(double* out, const double* a)
+{
+    // The top is looked at first: a text is the body's to hand out.
+    CDS_Stack* s = Handle(DS_StackTable, a[0]);
+    if (s == nullptr || !NumberOf(s->Top(), out))
+        return false;
+    s->Pop();
+    return true;
+}
+bool N_DsStackTop(double* out, const double* a)
+{
+    CDS_Stack* s = Handle(DS_StackTable, a[0]);
+    return s != nullptr && NumberOf(s->Top(), out);
+}
+
+bool N_DsQueueEnqueue(double* out, const double* a)
+{
+    CDS_Queue* q = Handle(DS_QueueTable, a[0]);
+    if (q == nullptr)
+        return false;
+    const SValue v = SValue_MakeReal(a[1]);
+    q->Enqueue(&v);
+    return Done(out);
+}
+bool N_DsQueueDequeue(double* out, const double* a)
+{
+    CDS_Queue* q = Handle(DS_QueueTable, a[0]);
+    if (q == nullptr || !NumberOf(q->Head(), out))
+        return false;
+    q->Dequeue();
+    return true;
+}
+bool N_DsQueueHead(double* out, const double* a)
+{
+    CDS_Queue* q = Handle(DS_QueueTable, a[0]);
+    return q != nullptr && NumberOf(q->Head(), out);
+}
+bool N_DsQueueTail(double* out, const double* a)
+{
+    CDS_Queue* q = Handle(DS_QueueTable, a[0]);
+    return q != nullptr && NumberOf(q->Tail(), out);
+}
+
+bool N_DsListAdd(double* out, const double* a)
+{
+    CDS_List* l = Handle(DS_ListTable, a[0]);
+    if (l == nullptr)
+        return false;
+    const SValue v = SValue_MakeReal(a[1]);
+    l->Add(&v);
+    return Done(out);
+}
+bool N_DsListInsert(double* out, const double* a)
+{
+    CDS_List* l = Handle(DS_ListTable, a[0]);
+    if (l == nullptr)
+        return false;
+    const SValue v = SValue_MakeReal(a[2]);
+    l->Insert(Round(a[1]), &v);
+    return Done(out);
+}
+bool N_DsListReplace(double* out, const double* a)
+{
+    CDS_List* l = Handle(DS_ListTable, a[0]);
+    if (l == nullptr)
+        return false;
+    const SValue v = SValue_MakeReal(a[2]);
+    l->Replace(Round(a[1]), &v);
+    return Done(out);
+}
+bool N_DsListDelete(double* out, const double* a)
+{
+    CDS_List* l = Handle(DS_ListTable, a[0]);
+    if (l == nullptr)
+        return false;
+    l->Delete(Round(a[1]));
+    return Done(out);
+}
+bool N_DsListFindIndex(double* out, const double* a)
+{
+    // The body takes this handle truncated.
+    CDS_List* l = DS_ListTable.Get(Real_ToInt32(a[0]));
+    if (l == nullptr)
+        return false;
+    const SValue v = SValue_MakeReal(a[1]);
+    *out = l->FindIndex(&v);
+    return true;
+}
+bool N_DsListFindValue(double* out, const double* a)
+{
+    CDS_List* l = Handle(DS_ListTable, a[0]);
+    return l != nullptr && NumberOf(l->GetItem(Round(a[1])), out);
+}
+
+bool N_DsMapAdd(double* out, const double* a)
+{
+    CDS_Map* m = Handle(DS_MapTable, a[0]);
+    if (m == nullptr)
+        return false;
+    const SValue k = SValue_MakeReal(a[1]), v = SValue_MakeReal(a[2]);
+    *out = m->Add(&k, &v) ? 1 : 0;
+    return true;
+}
+bool N_DsMapReplace(double* out, const double* a)
+{
+    CDS_Map* m = Handle(DS_MapTable, a[0]);
+    if (m == nullptr)
+        return false;
+    const SValue k = SValue_MakeReal(a[1]), v = SValue_MakeReal(a[2]);
+    *out = m->Replace(&k, &v) ? 1 : 0;
+    return true;
+}
+bool N_DsMapDelete(double* out, const double* a)
+{
+    CDS_Map* m = Handle(DS_MapTable, a[0]);
+    if (m == nullptr)
+        return false;
+    const SValue k = SValue_MakeReal(a[1]);
+    m->Delete(&k);
+    return Done(out);
+}
+bool N_DsMapExists(double* out, const double* a)
+{
+    CDS_Map* m = Handle(DS_MapTable, a[0]);
+    if (m == nullptr)
+        return false;
+    const SValue k = SValue_MakeReal(a[1]);
+    *out = m->Exists(&k) ? 1 : 0;
+    return true;
+}
+bool N_DsMapFindValue(double* out, const double* a)
+{
+    CDS_Map* m = Handle(DS_MapTable, a[0]);
+    if (m == nullptr)
+        return false;
+    const SValue k = SValue_MakeReal(a[1]);
+    CDS_MapElement* e = m->FindElement(&k);
+    return NumberOf(e ? &e->value : nullptr, out);
+}
+
+bool N_DsPriorityAdd(double* out, const double* a)
+{
+    CDS_Priority* p = Handle(DS_PriorityTable, a[0]);
+    if (p == nullptr)
+        return false;
+    const SValue v = SValue_MakeReal(a[1]), priority = SValue_MakeReal(a[2]);
+    p->Add(&v, &priority);
+    return Done(out);
+}
+
+bool N_DsGridCreate(double* out, const double* a)
+{
+    const int32_t w = Round(a[0]), h = Round(a[1]);
+    if (w > 0 && h > 0 && !Memory_RequestFits(static_cast<double>(w) * h, sizeof(SValue)))
+        return false;
+    *out = DS_GridTable.Add(new CDS_Grid(w, h));
+    return true;
+}
+bool N_DsGridDestroy(double* out, const double* a)
+{
+    return DestroyNumber(DS_GridTable, a[0], false, out);
+}
+bool N_DsGridWidth(double* out, const double* a)
+{
+    CDS_Grid* g = Handle(DS_GridTable, a[0]);
+    if (g == nullptr)
+        return false;
+    *out = g->Width();
+    return true;
+}
+bool N_DsGridHeight(double* out, const double* a)
+{
+    CDS_Grid* g = Handle(DS_GridTable, a[0]);
+    if (g == nullptr)
+        return false;
+    *out = g->Height();
+    return true;
+}
+bool GridCellNumber(const double* a, int32_t operation, double* out)
+{
+    CDS_Grid* g = Handle(DS_GridTable, a[0]);
+    SValue* cell = g != nullptr ? g->Cell(Round(a[1]), Round(a[2])) : nullptr;
+    if (cell == nullptr)
+        return false;
+    const SValue v = SValue_MakeReal(a[3]);
+    CDS_Grid::CombineCell(operation, cell, &v);
+    return Done(out);
+}
+bool N_DsGridSet(double* out, const double* a)
+{
+    return GridCellNumber(a, DS_COMBINE_SET, out);
+}
+bool N_DsGridAdd(double* out, const double* a)
+{
+    return GridCellNumber(a, DS_COMBINE_ADD, out);
+}
+bool N_DsGridMultiply(double* out, const double* a)
+{
+    return GridCellNumber(a, DS_COMBINE_MULTIPLY, out);
+}
+bool N_DsGridGet(double* out, const double* a)
+{
+    CDS_Grid* g = Handle(DS_GridTable, a[0]);
+    SValue* cell = g != nullptr ? g->Cell(Round(a[1]), Round(a[2])) : nullptr;
+    return cell != nullptr && NumberOf(cell, out);
+}
+
 // Registration order is the function id order.
 const SFunctionEntry g_DsFunctions[] = {
     {"ds_set_precision", F_DsSetPrecision, 1},
     {"ds_exists", F_DsExists, 2},
-    {"ds_stack_create", F_DsStackCreate, 0},
-    {"ds_stack_destroy", F_DsStackDestroy, 1},
+    {"ds_stack_create", F_DsStackCreate, 0, N_DsStackCreate},
+    {"ds_stack_destroy", F_DsStackDestroy, 1, N_DsStackDestroy},
     {"ds_stack_clear", F_DsStackClear, 1},
     {"ds_stack_copy", F_DsStackCopy, 2},
-    {"ds_stack_size", F_DsStackSize, 1},
-    {"ds_stack_empty", F_DsStackEmpty, 1},
-    {"ds_stack_push", F_DsStackPush, 2},
-    {"ds_stack_pop", F_DsStackPop, 1},
-    {"ds_stack_top", F_DsStackTop, 1},
+    {"ds_stack_size", F_DsStackSize, 1, N_DsStackSize},
+    {"ds_stack_empty", F_DsStackEmpty, 1, N_DsStackEmpty},
+    {"ds_stack_push", F_DsStackPush, 2, N_DsStackPush},
+    {"ds_stack_pop", F_DsStackPop, 1, N_DsStackPop},
+    {"ds_stack_top", F_DsStackTop, 1, N_DsStackTop},
     {"ds_stack_write", F_DsStackWrite, 1},
     {"ds_stack_read", F_DsStackRead, 2},
-    {"ds_queue_create", F_DsQueueCreate, 0},
-    {"ds_queue_destroy", F_DsQueueDestroy, 1},
+    {"ds_queue_create", F_DsQueueCreate, 0, N_DsQueueCreate},
+    {"ds_queue_destroy", F_DsQueueDestroy, 1, N_DsQueueDestroy},
     {"ds_queue_clear", F_DsQueueClear, 1},
     {"ds_queue_copy", F_DsQueueCopy, 2},
-    {"ds_queue_size", F_DsQueueSize, 1},
-    {"ds_queue_empty", F_DsQueueEmpty, 1},
-    {"ds_queue_enqueue", F_DsQueueEnqueue, 2},
-    {"ds_queue_dequeue", F_DsQueueDequeue, 1},
-    {"ds_queue_head", F_DsQueueHead, 1},
-    {"ds_queue_tail", F_DsQueueTail, 1},
+    {"ds_queue_size", F_DsQueueSize, 1, N_DsQueueSize},
+    {"ds_queue_empty", F_DsQueueEmpty, 1, N_DsQueueEmpty},
+    {"ds_queue_enqueue", F_DsQueueEnqueue, 2, N_DsQueueEnqueue},
+    {"ds_queue_dequeue", F_DsQueueDequeue, 1, N_DsQueueDequeue},
+    {"ds_queue_head", F_DsQueueHead, 1, N_DsQueueHead},
+    {"ds_queue_tail", F_DsQueueTail, 1, N_DsQueueTail},
     {"ds_queue_write", F_DsQueueWrite, 1},
     {"ds_queue_read", F_DsQueueRead, 2},
-    {"ds_list_create", F_DsListCreate, 0},
-    {"ds_list_destroy", F_DsListDestroy, 1},
+    {"ds_list_create", F_DsListCreate, 0, N_DsListCreate},
+    {"ds_list_destroy", F_DsListDestroy, 1, N_DsListDestroy},
     {"ds_list_clear", F_DsListClear, 1},
     {"ds_list_copy", F_DsListCopy, 2},
-    {"ds_list_size", F_DsListSize, 1},
-    {"ds_list_empty", F_DsListEmpty, 1},
-    {"ds_list_add", F_DsListAdd, 2},
-    {"ds_list_insert", F_DsListInsert, 3},
-    {"ds_list_replace", F_DsListReplace, 3},
-    {"ds_list_delete", F_DsListDelete, 2},
-    {"ds_list_find_index", F_DsListFindIndex, 2},
-    {"ds_list_find_value", F_DsListFindValue, 2},
+    {"ds_list_size", F_DsListSize, 1, N_DsListSize},
+    {"ds_list_empty", F_DsListEmpty, 1, N_DsListEmpty},
+    {"ds_list_add", F_DsListAdd, 2, N_DsListAdd},
+    {"ds_list_insert", F_DsListInsert, 3, N_DsListInsert},
+    {"ds_list_replace", F_DsListReplace, 3, N_DsListReplace},
+    {"ds_list_delete", F_DsListDelete, 2, N_DsListDelete},
+    {"ds_list_find_index", F_DsListFindIndex, 2, N_DsListFindIndex},
+    {"ds_list_find_value", F_DsListFindValue, 2, N_DsListFindValue},
     {"ds_list_mark_as_list", F_DsListMarkAsList, 2},
     {"ds_list_mark_as_map", F_DsListMarkAsMap, 2},
     {"ds_list_sort", F_DsListSort, 2},
     {"ds_list_shuffle", F_DsListShuffle, 1},
     {"ds_list_write", F_DsListWrite, 1},
     {"ds_list_read", F_DsListRead, 2},
-    {"ds_map_create", F_DsMapCreate, 0},
-    {"ds_map_destroy", F_DsMapDestroy, 1},
+    {"ds_map_create", F_DsMapCreate, 0, N_DsMapCreate},
+    {"ds_map_destroy", F_DsMapDestroy, 1, N_DsMapDestroy},
     {"ds_map_clear", F_DsMapClear, 1},
     {"ds_map_copy", F_DsMapCopy, 2},
-    {"ds_map_size", F_DsMapSize, 1},
-    {"ds_map_empty", F_DsMapEmpty, 1},
-    {"ds_map_add", F_DsMapAdd, 3},
+    {"ds_map_size", F_DsMapSize, 1, N_DsMapSize},
+    {"ds_map_empty", F_DsMapEmpty, 1, N_DsMapEmpty},
+    {"ds_map_add", F_DsMapAdd, 3, N_DsMapAdd},
     {"ds_map_add_list", F_DsMapAddList, 3},
     {"ds_map_add_map", F_DsMapAddMap, 3},
-    {"ds_map_replace", F_DsMapReplace, 3},
+    {"ds_map_replace", F_DsMapReplace, 3, N_DsMapReplace},
     {"ds_map_replace_list", F_DsMapReplaceList, 3},
     {"ds_map_replace_map", F_DsMapReplaceMap, 3},
-    {"ds_map_delete", F_DsMapDelete, 2},
-    {"ds_map_exists", F_DsMapExists, 2},
-    {"ds_map_find_value", F_DsMapFindValue, 2},
+    {"ds_map_delete", F_DsMapDelete, 2, N_DsMapDelete},
+    {"ds_map_exists", F_DsMapExists, 2, N_DsMapExists},
+    {"ds_map_find_value", F_DsMapFindValue, 2, N_DsMapFindValue},
     {"ds_map_find_first", F_DsMapFindFirst, 1},
     {"ds_map_find_last", F_DsMapFindLast, 1},
     {"ds_map_find_next", F_DsMapFindNext, 2},
     {"ds_map_find_previous", F_DsMapFindPrevious, 2},
     {"ds_map_write", F_DsMapWrite, 1},
     {"ds_map_read", F_DsMapRead, 2},
-    {"ds_priority_create", F_DsPriorityCreate, 0},
-    {"ds_priority_destroy", F_DsPriorityDestroy, 1},
+    {"ds_priority_create", F_DsPriorityCreate, 0, N_DsPriorityCreate},
+    {"ds_priority_destroy", F_DsPriorityDestroy, 1, N_DsPriorityDestroy},
     {"ds_priority_clear", F_DsPriorityClear, 1},
     {"ds_priority_copy", F_DsPriorityCopy, 2},
-    {"ds_priority_size", F_DsPrioritySize, 1},
-    {"ds_priority_empty", F_DsPriorityEmpty, 1},
-    {"ds_priority_add", F_DsPriorityAdd, 3},
+    {"ds_priority_size", F_DsPrioritySize, 1, N_DsPrioritySize},
+    {"ds_priority_empty", F_DsPriorityEmpty, 1, N_DsPriorityEmpty},
+    {"ds_priority_add", F_DsPriorityAdd, 3, N_DsPriorityAdd},
     {"ds_priority_change_priority", F_DsPriorityChangePriority, 3},
     {"ds_priority_find_priority", F_DsPriorityFindPriority, 2},
     {"ds_priority_delete_value", F_DsPriorityDeleteValue, 2},
@@ -810,16 +1109,16 @@ const SFunctionEntry g_DsFunctions[] = {
     {"ds_priority_find_max", F_DsPriorityFindMax, 1},
     {"ds_priority_write", F_DsPriorityWrite, 1},
     {"ds_priority_read", F_DsPriorityRead, 2},
-    {"ds_grid_create", F_DsGridCreate, 2},
-    {"ds_grid_destroy", F_DsGridDestroy, 1},
+    {"ds_grid_create", F_DsGridCreate, 2, N_DsGridCreate},
+    {"ds_grid_destroy", F_DsGridDestroy, 1, N_DsGridDestroy},
     {"ds_grid_copy", F_DsGridCopy, 2},
     {"ds_grid_resize", F_DsGridResize, 3},
-    {"ds_grid_width", F_DsGridWidth, 1},
-    {"ds_grid_height", F_DsGridHeight, 1},
+    {"ds_grid_width", F_DsGridWidth, 1, N_DsGridWidth},
+    {"ds_grid_height", F_DsGridHeight, 1, N_DsGridHeight},
     {"ds_grid_clear", F_DsGridClear, 2},
-    {"ds_grid_set", F_DsGridSet, 4},
-    {"ds_grid_add", F_DsGridAdd, 4},
-    {"ds_grid_multiply", F_DsGridMultiply, 4},
+    {"ds_grid_set", F_DsGridSet, 4, N_DsGridSet},
+    {"ds_grid_add", F_DsGridAdd, 4, N_DsGridAdd},
+    {"ds_grid_multiply", F_DsGridMultiply, 4, N_DsGridMultiply},
     {"ds_grid_set_region", F_DsGridSetRegion, 6},
     {"ds_grid_add_region", F_DsGridAddRegion, 6},
     {"ds_grid_multiply_region", F_DsGridMultiplyRegion, 6},
@@ -829,7 +1128,7 @@ const SFunctionEntry g_DsFunctions[] = {
     {"ds_grid_set_grid_region", F_DsGridSetGridRegion, 8},
     {"ds_grid_add_grid_region", F_DsGridAddGridRegion, 8},
     {"ds_grid_multiply_grid_region", F_DsGridMultiplyGridRegion, 8},
-    {"ds_grid_get", F_DsGridGet, 3},
+    {"ds_grid_get", F_DsGridGet, 3, N_DsGridGet},
     {"ds_grid_get_sum", F_DsGridGetSum, 5},
     {"ds_grid_get_max", F_DsGridGetMax, 5},
     {"ds_grid_get_min", F_DsGridGetMin, 5},

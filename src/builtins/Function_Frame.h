@@ -15,6 +15,7 @@ struct SFunctionEntry
     const char* name;
     BuiltinFunctionProc body;
     int32_t argCount;  // -1: any number
+    BuiltinNumberProc number = nullptr;  // the number form, where the body offers one
 };
 
 // Adds the entries in table order; their indices become the function ids.

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "MathTestSupport.h"
+#include "core/Console/Console.h"
 #include "core/DataStructures/DS_Common.h"
 #include "core/DataStructures/DS_Tables.h"
 #include "platform/dialogs/Dialogs.h"
@@ -240,5 +244,231 @@ TEST_F(DsFunctions, PriorityQueuesFindTheFirstOfEqualPriorities)
     EXPECT_EQ(R("ds_priority_find_priority", {p, "low2"}), 0);
     EXPECT_EQ(CallArgs("ds_priority_delete_min", {p}).text, "low2");
     EXPECT_EQ(R("ds_priority_size", {p}), 1);
+}
+
+// ---- number forms: what the VM calls when every argument is a real ----
+
+// One container of each kind at handle 0 and 1, holding reals and texts
+// where the kind can: a text on top of stack 1, at the head of queue 1, in
+// list 0 and map 0 and in a grid cell.
+void MakeWorld()
+{
+    DS_DestroyAllTables();
+    auto call = [](const char* name, std::vector<Arg> args) { CallArgs(name, std::move(args)); };
+    for (int k = 0; k < 2; ++k)
+    {
+        call("ds_stack_create", {});
+        call("ds_queue_create", {});
+        call("ds_list_create", {});
+        call("ds_map_create", {});
+        call("ds_priority_create", {});
+    }
+    call("ds_stack_push", {0, 7});
+    call("ds_stack_push", {1, 7});
+    call("ds_stack_push", {1, "t"});
+    call("ds_queue_enqueue", {0, 5});
+    call("ds_queue_enqueue", {0, 6});
+    call("ds_queue_enqueue", {1, "t"});
+    call("ds_queue_enqueue", {1, 5});
+    call("ds_list_add", {0, 1});
+    call("ds_list_add", {0, 2.5});
+    call("ds_list_add", {0, "t"});
+    call("ds_map_add", {0, 1, 10});
+    call("ds_map_add", {0, 2, "x"});
+    call("ds_map_add", {0, "k", 3});
+    call("ds_priority_add", {0, 3, 1});
+    call("ds_priority_add", {0, 4, 2});
+    call("ds_grid_create", {3, 2});
+    call("ds_grid_set", {0, 0, 0, 4});
+    call("ds_grid_set", {0, 1, 1, "t"});
+}
+
+// Every container's text form, and which handles are in use.
+std::string WorldText()
+{
+    std::string text;
+    const char* kinds[][2] = {{"ds_map_write", "1"},   {"ds_list_write", "2"}, {"ds_stack_write", "3"},
+                              {"ds_queue_write", "4"}, {"ds_grid_write", "5"}, {"ds_priority_write", "6"}};
+    for (const auto& kind : kinds)
+        for (int h = 0; h < 4; ++h)
+            if (CallArgs("ds_exists", {h, std::atoi(kind[1])}).real != 0)
+                text += std::string(kind[0]) + " " + std::to_string(h) + ": " + CallArgs(kind[0], {h}).text + "\n";
+    return text;
+}
+
+struct SNumberCase
+{
+    const char* name;
+    std::vector<double> args;
+};
+
+// Each case runs in a fresh world twice: through the body, and through the
+// number form. Where the form answers, it gives the body's real with the
+// same world after and nothing reported or printed by the body; where it
+// declines, the world is as it was before.
+TEST_F(DsFunctions, NumberFormsGiveWhatTheBodiesGiveOrLeaveTheCallToThem)
+{
+    const double big = 1e10, nan = std::nan("");
+    const SNumberCase cases[] = {
+        {"ds_stack_create", {}},
+        {"ds_stack_destroy", {0}},
+        {"ds_stack_destroy", {9}},
+        {"ds_stack_destroy", {-1}},
+        {"ds_stack_size", {1}},
+        {"ds_stack_size", {9}},
+        {"ds_stack_empty", {0}},
+        {"ds_stack_empty", {big}},
+        {"ds_stack_push", {0, 3}},
+        {"ds_stack_push", {9, 3}},
+        {"ds_stack_pop", {0}},
+        {"ds_stack_pop", {1}},
+        {"ds_stack_pop", {9}},
+        {"ds_stack_top", {0}},
+        {"ds_stack_top", {1}},
+        {"ds_stack_top", {nan}},
+        {"ds_queue_create", {}},
+        {"ds_queue_destroy", {1}},
+        {"ds_queue_destroy", {9}},
+        {"ds_queue_size", {0}},
+        {"ds_queue_size", {9}},
+        {"ds_queue_empty", {1}},
+        {"ds_queue_enqueue", {0, 1}},
+        {"ds_queue_enqueue", {9, 1}},
+        {"ds_queue_dequeue", {0}},
+        {"ds_queue_dequeue", {1}},
+        {"ds_queue_dequeue", {9}},
+        {"ds_queue_head", {0}},
+        {"ds_queue_head", {1}},
+        {"ds_queue_tail", {1}},
+        {"ds_queue_tail", {9}},
+        {"ds_list_create", {}},
+        {"ds_list_destroy", {0}},
+        {"ds_list_destroy", {9}},
+        {"ds_list_destroy", {-1}},
+        {"ds_list_size", {0.4}},
+        {"ds_list_size", {9}},
+        {"ds_list_empty", {1}},
+        {"ds_list_add", {0, 4}},
+        {"ds_list_add", {9, 4}},
+        {"ds_list_insert", {0, 1, 9}},
+        {"ds_list_insert", {0, 9, 9}},
+        {"ds_list_insert", {9, 0, 0}},
+        {"ds_list_replace", {0, 2, 1}},
+        {"ds_list_replace", {0, 7, 1}},
+        {"ds_list_delete", {0, 0}},
+        {"ds_list_delete", {0, 9}},
+        {"ds_list_find_index", {0, 2.5}},
+        {"ds_list_find_index", {0, 3}},
+        {"ds_list_find_index", {0.7, 1}},
+        {"ds_list_find_index", {1.7, 1}},
+        {"ds_list_find_value", {0, 1}},
+        {"ds_list_find_value", {0, 2}},
+        {"ds_list_find_value", {0, 9}},
+        {"ds_list_find_value", {0, 1.5}},
+        {"ds_list_find_value", {9, 0}},
+        {"ds_map_create", {}},
+        {"ds_map_destroy", {0}},
+        {"ds_map_destroy", {9}},
+        {"ds_map_size", {0}},
+        {"ds_map_empty", {1}},
+        {"ds_map_empty", {9}},
+        {"ds_map_add", {0, 1, 5}},
+        {"ds_map_add", {0, 3, 5}},
+        {"ds_map_add", {9, 3, 5}},
+        {"ds_map_replace", {0, 2, 6}},
+        {"ds_map_replace", {0, 4, 6}},
+        {"ds_map_delete", {0, 1}},
+        {"ds_map_delete", {9, 1}},
+        {"ds_map_exists", {0, 1}},
+        {"ds_map_exists", {0, 3}},
+        {"ds_map_exists", {9, 1}},
+        {"ds_map_find_value", {0, 1}},
+        {"ds_map_find_value", {0, 2}},
+        {"ds_map_find_value", {0, 3}},
+        {"ds_map_find_value", {9, 1}},
+        {"ds_priority_create", {}},
+        {"ds_priority_destroy", {0}},
+        {"ds_priority_destroy", {9}},
+        {"ds_priority_size", {0}},
+        {"ds_priority_empty", {1}},
+        {"ds_priority_empty", {9}},
+        {"ds_priority_add", {1, 8, 0}},
+        {"ds_priority_add", {9, 8, 0}},
+        {"ds_grid_create", {2, 2}},
+        {"ds_grid_create", {0, 5}},
+        {"ds_grid_create", {-1, 2}},
+        {"ds_grid_create", {1e9, 1e9}},
+        {"ds_grid_destroy", {0}},
+        {"ds_grid_destroy", {9}},
+        {"ds_grid_width", {0}},
+        {"ds_grid_width", {9}},
+        {"ds_grid_height", {0}},
+        {"ds_grid_set", {0, 1, 0, 5}},
+        {"ds_grid_set", {0, 3, 0, 5}},
+        {"ds_grid_set", {0, 1, 1, 5}},
+        {"ds_grid_set", {0, 0, -1, 5}},
+        {"ds_grid_set", {9, 0, 0, 1}},
+        {"ds_grid_add", {0, 0, 0, 2}},
+        {"ds_grid_add", {0, 1, 1, 2}},
+        {"ds_grid_add", {0, 2, 2, 2}},
+        {"ds_grid_multiply", {0, 0, 0, 3}},
+        {"ds_grid_multiply", {0, 1, 1, 3}},
+        {"ds_grid_multiply", {9, 0, 0, 3}},
+        {"ds_grid_get", {0, 0, 0}},
+        {"ds_grid_get", {0, 1, 1}},
+        {"ds_grid_get", {0, 5, 5}},
+        {"ds_grid_get", {0, -1, 0}},
+        {"ds_grid_get", {0, 0.5, 0}},
+        {"ds_grid_get", {0, 2.5, 1}},
+        {"ds_grid_get", {9, 0, 0}},
+    };
+    std::set<std::string> covered;
+    for (const SNumberCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const SBuiltinFunction* entry = Code_Function_Entry(builtinstest::IdOf(c.name));
+        ASSERT_NE(entry, nullptr);
+        ASSERT_NE(entry->number, nullptr);
+        ASSERT_EQ(entry->argCount, static_cast<int32_t>(c.args.size()));
+        covered.insert(c.name);
+        tagIConsole* saved = OutputConsole;
+
+        MakeWorld();
+        Code_Error_Reset();
+        TErrStreamConsole bodyConsole;
+        OutputConsole = &bodyConsole;
+        std::vector<Arg> args(c.args.begin(), c.args.end());
+        Result body = CallArgs(c.name, args);
+        OutputConsole = saved;
+        std::string bodyError = TakeErrorMessage();
+        std::string bodyWorld = WorldText();
+
+        MakeWorld();
+        std::string before = WorldText();
+        TErrStreamConsole numberConsole;
+        OutputConsole = &numberConsole;
+        double out = -12345;
+        bool answered = entry->number(&out, c.args.data());
+        OutputConsole = saved;
+        EXPECT_EQ(TakeErrorMessage(), "");
+        EXPECT_STREQ(numberConsole.Text(), "");
+        if (answered)
+        {
+            EXPECT_EQ(bodyError, "");
+            EXPECT_STREQ(bodyConsole.Text(), "");
+            EXPECT_EQ(body.kind, VALUE_REAL);
+            EXPECT_EQ(out, body.real);
+            EXPECT_EQ(WorldText(), bodyWorld);
+        }
+        else
+            EXPECT_EQ(WorldText(), before);
+    }
+    // A built-in given a number form later gets cases here too.
+    for (int32_t id = 0; id < Code_Function_Count(); ++id)
+    {
+        const SBuiltinFunction* entry = Code_Function_Entry(id);
+        if (entry->number != nullptr && std::string(entry->name).rfind("ds_", 0) == 0)
+            EXPECT_TRUE(covered.count(entry->name)) << entry->name << " has a number form and no case";
+    }
 }
 }  // namespace

@@ -45,6 +45,11 @@ public:
             ReportOutside(handle, x, y, true);
             return;
         }
+        CombineCell(operation, cell, value);
+    }
+    // The operation on a cell already found.
+    static void CombineCell(int32_t operation, SValue* cell, const SValue* value)
+    {
         // A number set over a number: nothing to release or copy.
         if (operation == DS_COMBINE_SET && value->kind == VALUE_REAL && cell->kind == VALUE_REAL)
         {

@@ -15,17 +15,26 @@ constexpr int32_t FUNCTION_NO_SUCH_ID = -100;
 
 // The caller owns the result (preset to real 0) and the argument block.
 using BuiltinFunctionProc = void (*)(SValue* result, CInstance* self, CInstance* other, int32_t argc, SValue* args);
+// The number form a built-in of a fixed argument count may offer beside its
+// body: every argument a real, the result a real, nothing else to build or
+// release. It answers only the plain case and returns false, having changed
+// nothing, for anything else (a bad handle, an index outside, a text met),
+// so that the body runs instead and every error and result comes from one
+// place. It runs no script code and reports nothing.
+using BuiltinNumberProc = bool (*)(double* result, const double* args);
 
 struct SBuiltinFunction
 {
     char name[FUNCTION_NAME_SIZE];
     BuiltinFunctionProc function;
+    BuiltinNumberProc number;  // null when the built-in has none
     int32_t argCount;   // -1: any number
     int32_t callCount;  // -1 at registration
 };
 
 // Appends an entry; a name of 64 characters or more is refused (false).
-bool Code_Function_Add(const char* name, BuiltinFunctionProc function, int32_t argCount);
+bool Code_Function_Add(const char* name, BuiltinFunctionProc function, int32_t argCount,
+                       BuiltinNumberProc number = nullptr);
 // The first built-in of that name; -1 when none. Scripts and extension
 // functions come first by name: see script/Function/Function_Find.h.
 int32_t Code_Function_FindBuiltin(const char* name);

@@ -58,6 +58,31 @@ void F_DecInUse(SValue* result, CInstance*, CInstance*, int32_t, SValue*)
     SValue_SetReal(result, g_Arguments.m_InUse);
 }
 
+// dec_number(a, b, c): a * 100 + b * 10 + c for three reals, "body" for
+// anything else; its number form answers only for a of 0 or more. Each side
+// counts its calls.
+struct SNumberCalls
+{
+    int32_t body = 0;
+    int32_t number = 0;
+};
+SNumberCalls g_NumberCalls;
+void F_DecNumber(SValue* result, CInstance*, CInstance*, int32_t argc, SValue* args)
+{
+    ++g_NumberCalls.body;
+    if (argc == 3 && SValue_IsReal(&args[0]) && SValue_IsReal(&args[1]) && SValue_IsReal(&args[2]))
+        SValue_SetReal(result, args[0].real * 100 + args[1].real * 10 + args[2].real);
+    else
+        SValue_SetString(result, "body");
+}
+bool N_DecNumber(double* result, const double* args)
+{
+    ++g_NumberCalls.number;
+    if (args[0] < 0)
+        return false;
+    *result = args[0] * 100 + args[1] * 10 + args[2];
+    return true;
+}
 
 // dec_nested(text): runs the text as its own program and gives its result.
 void F_DecNested(SValue* result, CInstance* self, CInstance* other, int32_t argc, SValue* args)
@@ -122,6 +147,8 @@ protected:
             Code_Function_Add("dec_setarg", scripttest::F_SetArgument, 2);
         if (!Code_Function_Find("dec_nested", &id))
             Code_Function_Add("dec_nested", F_DecNested, 1);
+        if (!Code_Function_Find("dec_number", &id))
+            Code_Function_Add("dec_number", F_DecNumber, 3, N_DecNumber);
         scripttest::AddArgumentVariables();
         Math_Epsilon = 1e-05;
         VM_SetStepState(SVMStepState{});
@@ -219,6 +246,55 @@ void ExpectSameBothWays(const SCase* cases, size_t count, SOutcome (*run)(const 
         EXPECT_EQ(decoded, general) << c.text;
         EXPECT_EQ(decoded.result, c.result) << c.text;
         EXPECT_FALSE(decoded.error) << c.text;
+    }
+}
+
+// A built-in's number form takes reals from every kind of push and the
+// stack, in their order; a text argument, or a case the form declines, goes
+// to the body.
+TEST_F(DecodedTest, NumberFormsTakeRealsAndLeaveTheRestToTheBody)
+{
+    const SCase cases[] = {
+        {"return dec_number(1, 2, 3)", "123"},
+        {"var a, b; a = 3; b = 4; return dec_number(a + 1, b * 2, a - b)", "479"},
+        {"var a, b; a = 3; b = 4; return dec_number(a + 1, b * 2, 5)", "485"},
+        {"var a, b; a = 3; b = 4; return dec_number(a + 1, 2, b)", "424"},
+        {"var a; a = 5; return dec_number(a, 1, 2)", "512"},
+        {"var a; a = 5; return dec_number(2, 1, a)", "215"},
+        {"var a, b; a = 5; b = 6; return dec_number(a, b, a)", "565"},
+        {"var i, s; s = 0; for (i = 0; i < 10; i += 1) s += dec_number(i, i, 1); return s", "4960"},
+        {"return dec_number(-1, 2, 3)", "-77"},
+        {"var a; a = -2; return dec_number(a, 3, 0)", "-170"},
+        {"var a, b; a = 7; b = 1; return dec_number(a, b * 2, b + 1)", "722"},
+        {"return dec_number(\"x\", 2, 0)", "\"body\""},
+        {"var t; t = \"x\"; return dec_number(1, t, 0)", "\"body\""},
+        {"var t; t = \"x\"; return dec_number(t, 1, 0)", "\"body\""},
+        {"var t, b; t = \"x\"; b = 1; return dec_number(t, b * 2, b)", "\"body\""},
+        {"return dec_number(1, dec_number(0, 0, 3), 0)", "130"},
+        {"return dec_show(dec_number(1, 2, 3), dec_number(-1, 0, 0))", "\"123,-100\""},
+    };
+    ExpectSameBothWays(cases, std::size(cases), Run);
+
+    // Which side ran: the form for reals; the body as well where it declines;
+    // the body alone for a text, and alone on the general path.
+    struct SSides
+    {
+        const char* text;
+        EPath path;
+        int32_t number, body;
+    } sides[] = {
+        {"return dec_number(1, 2, 3)", EPath::Decoded, 1, 0},
+        {"var a, b; a = 3; b = 4; return dec_number(a + 1, b * 2, a - b)", EPath::Decoded, 1, 0},
+        {"return dec_number(-1, 2, 3)", EPath::Decoded, 1, 1},
+        {"var t; t = \"x\"; return dec_number(1, t, 0)", EPath::Decoded, 0, 1},
+        {"return dec_number(1, 2, 3)", EPath::General, 0, 1},
+    };
+    for (const SSides& c : sides)
+    {
+        g_NumberCalls = {};
+        Run(c.text, c.path);
+        EXPECT_EQ(g_NumberCalls.number, c.number) << c.text;
+        EXPECT_EQ(g_NumberCalls.body, c.body) << c.text;
     }
 }
 

@@ -342,6 +342,9 @@ SVMOp DecodeOne(const uint8_t* code, int32_t at, int32_t length, const SVMDecode
             op.kind = VMOP_CALL;
             op.a = Read32(operand);
             op.b = static_cast<int32_t>(word & 0xFFFF);
+            if (const SBuiltinFunction* entry = op.a < FUNCTION_SCRIPT_BASE ? Code_Function_Entry(op.a) : nullptr;
+                entry != nullptr && entry->number != nullptr && entry->argCount == op.b)
+                op.kind = VMOP_CALL_NUMBER;
         }
         break;
     case VM_RET:
@@ -636,6 +639,12 @@ uint32_t CallSource(SVMOp* ops, int32_t i, int32_t* words, double* real)
     return VM_CALL_SOURCE_REAL;
 }
 
+// A call op of either form.
+bool IsCall(const SVMOp& op)
+{
+    return op.kind == VMOP_CALL || op.kind == VMOP_CALL_NUMBER;
+}
+
 // The pushes from i on, when they are all sources of a call's arguments and
 // end at the call. Each later push becomes one of these ops too when its
 // turn comes, which the loop relies on. A built-in's call with a lone local
@@ -658,8 +667,7 @@ bool FuseCallSources(SVMOp* ops, int32_t i)
     bool script = call.a >= FUNCTION_SCRIPT_BASE && call.a < FUNCTION_EXTENSION_BASE;
     bool builtin = call.a >= 0 && call.a < FUNCTION_SCRIPT_BASE && Code_Function_Entry(call.a) != nullptr &&
                    !(count == 1 && (magic & 7) == VM_CALL_SOURCE_LOCAL);
-    if (count == 0 || call.kind != VMOP_CALL || !(script || builtin) || count > call.b ||
-        call.b > CODE_ARGUMENT_COUNT)
+    if (count == 0 || !IsCall(call) || !(script || builtin) || count > call.b || call.b > CODE_ARGUMENT_COUNT)
         return false;
     SVMOp& op = ops[i];
     int32_t firstWords = op.words;
@@ -997,7 +1005,7 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
             return;
         }
     }
-    if (local && second.kind == VMOP_CALL && second.a >= 0 && second.a < FUNCTION_SCRIPT_BASE && second.b >= 1)
+    if (local && IsCall(second) && second.a >= 0 && second.a < FUNCTION_SCRIPT_BASE && second.b >= 1)
     {
         // a local as the first argument of a built-in
         op.kind = VMOP_LOCAL_CALL_BUILTIN;

@@ -141,6 +141,23 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         ++sp;                                \
     } while (0)
 
+// A number form's result pushed and the loop on at the op after the call;
+// a call made for what it does, its result dropped by the next op, pushes
+// nothing and goes on after the drop.
+#define VM_NUMBER_RESULT(value, next)                              \
+    do                                                             \
+    {                                                              \
+        const SVMOp* after = (next);                               \
+        if (after->kind == VMOP_POPZ && after->b == VM_TYPE_VALUE) \
+        {                                                          \
+            ip = after + after->words;                             \
+            VM_NEXT();                                             \
+        }                                                          \
+        VM_PUSH_REAL(value);                                       \
+        ip = after;                                                \
+        VM_NEXT();                                                 \
+    } while (0)
+
 // The row of drops and jumps an op takes on its way out (extra drops of
 // numbers of the type, c jumps, each counted, to the op in magic's low
 // half); the op goes on to its next step instead when a slot is not a
@@ -912,6 +929,29 @@ call:
     VM_NEXT();
 }
 
+    // A built-in's number form over .v reals, flags and all plain: nothing
+    // to build or release, the real pushed in the arguments' place. The
+    // form leaves what it does not answer to the body, through the call op.
+callNumber:
+{
+    const int32_t argc = ip->b;
+    const SBuiltinFunction* entry = Code_Function_Entry(ip->a);
+    if (sp - base < argc || entry == nullptr || entry->number == nullptr || g_Host.trace)
+        goto call;
+    double numbers[CODE_ARGUMENT_COUNT];
+    uint32_t others = 0;
+#define VM_NUMBER_ARGUMENT(k)                                                          \
+    others |= (slots[sp - 1 - (k)].type ^ VM_TYPE_VALUE) | slots[sp - 1 - (k)].v.kind; \
+    numbers[k] = slots[sp - 1 - (k)].v.real
+    VM_UNROLL_16(argc, VM_NUMBER_ARGUMENT)
+#undef VM_NUMBER_ARGUMENT
+    double out;
+    if (others != 0 || !entry->number(&out, numbers))
+        goto call;
+    sp -= argc;
+    VM_NUMBER_RESULT(out, ip + ip->words);
+}
+
 callSources:
 {
     const uint64_t magic = ip->magic;
@@ -919,7 +959,7 @@ callSources:
     int32_t count = static_cast<uint8_t>(magic >> 40);
     int32_t argc = callOp->b;
     int32_t stacked = argc - count;
-    if (callOp->kind != VMOP_CALL || sp - base < stacked || g_Host.trace)
+    if ((callOp->kind != VMOP_CALL && callOp->kind != VMOP_CALL_NUMBER) || sp - base < stacked || g_Host.trace)
         goto callSourcesPush;
     // Source j (the first push is the last argument) into target[n - 1 - j]:
     // a real, or with BORROWED a local's text too, lent for a built-in's call
@@ -1002,9 +1042,31 @@ callSources:
         if (otherTypes != 0)
             goto callSourcesPush;
         VM_CALL_SOURCES(args, true, callSourcesPush)
-        const bool owned = stacked > 0 && LoadCallArguments(slots, sp, stacked, args + count);
         if (magic >> 48 & 1)
             g_ArrayIndexError.failed = 0;
+        if (BuiltinNumberProc number = entry->number; number != nullptr && callOp->kind == VMOP_CALL_NUMBER)
+        {
+            // The sources' reals and the stacked ones, as the number op takes them.
+            double numbers[CODE_ARGUMENT_COUNT];
+            uint32_t others = 0;
+            for (int32_t k = 0; k < count; ++k)
+            {
+                others |= args[k].kind;
+                numbers[k] = args[k].real;
+            }
+            for (int32_t k = 0; k < stacked; ++k)
+            {
+                others |= slots[sp - 1 - k].v.kind;
+                numbers[count + k] = slots[sp - 1 - k].v.real;
+            }
+            double out;
+            if (others == 0 && number(&out, numbers))
+            {
+                sp -= stacked;
+                VM_NUMBER_RESULT(out, callOp + callOp->words);
+            }
+        }
+        const bool owned = stacked > 0 && LoadCallArguments(slots, sp, stacked, args + count);
         VM_SAVE(VM_AT(callOp) + 8, VM_AT(callOp));
         sp -= stacked;
         run->sp = sp;
@@ -2545,6 +2607,8 @@ localCallBuiltin:
         g_ArrayIndexError.failed = 0;
         VM_PUSH_REAL(node->value.real);
         ip += ip->extra;
+        if (ip->kind == VMOP_CALL_NUMBER)
+            goto callNumber;
         VM_NEXT();
     }
     int32_t argc = ip->c;

@@ -50,6 +50,10 @@
     /* A call; a script's that runs in the loop keeps its code object in                                              \
        magic while c is g_VMCodeGeneration (see there). */                                                            \
     X(CALL, call, VM_CALLS_OUT, 0) /* a: function id, b: argument count, c: generation of the code in magic (0 none) */ \
+    /* A call of a built-in whose number form takes this many arguments                                               \
+       (a, b as in VMOP_CALL): reals in, a real out, no argument block; any                                           \
+       other argument, or a case the form leaves to the body, is VMOP_CALL's. */                                      \
+    X(CALL_NUMBER, callNumber, VM_CALLS_OUT, 0)                                                                       \
     X(RET, ret, VM_CALLS_OUT, 0) /* of a .v */                                                                        \
     /* A local, an integer constant and the arithmetic on them (.i.v), the                                            \
        result pushed or (the second form) stored to a local. */                                                       \
