@@ -2,6 +2,9 @@
 // indices of each kind's table; every body checks its handle and forwards to the container.
 #include <cmath>
 #include <cstdio>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "builtins/Function_Args.h"
 #include "builtins/Function_DataStructures.h"
@@ -734,9 +737,16 @@ void F_DsGridSort(FUNCTION_ARGS)
 // container, a position outside, a text stored or met) returns false before
 // anything changes, and the body runs and reports it.
 
+// Real_RoundToInt32 in one instruction where there is one: the conversion
+// rounds in the current mode, as nearbyint does, and gives INT32_MIN for NaN
+// and values outside the range, as Real_ToInt32 does.
 int32_t Round(double x)
 {
+#if defined(__SSE2__)
+    return _mm_cvtsd_si32(_mm_set_sd(x));
+#else
     return Real_RoundToInt32(x);
+#endif
 }
 template <typename T>
 T* Handle(CDS_HandleTable<T>& table, double handle)

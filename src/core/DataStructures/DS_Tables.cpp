@@ -10,13 +10,6 @@
 
 TLayerState<SDataStructureState> g_DataStructures(EStateLayer::Core, "data structures");
 
-CDS_HandleTable<CDS_Stack>& DS_StackTable = g_DataStructures.stacks;
-CDS_HandleTable<CDS_Queue>& DS_QueueTable = g_DataStructures.queues;
-CDS_HandleTable<CDS_List>& DS_ListTable = g_DataStructures.lists;
-CDS_HandleTable<CDS_Priority>& DS_PriorityTable = g_DataStructures.priorities;
-CDS_HandleTable<CDS_Map>& DS_MapTable = g_DataStructures.maps;
-CDS_HandleTable<CDS_Grid>& DS_GridTable = g_DataStructures.grids;
-
 void SDataStructureState::Reset()
 {
     DS_DestroyAllTables();

@@ -120,12 +120,14 @@ struct SDataStructureState
 };
 extern TLayerState<SDataStructureState> g_DataStructures;
 
-extern CDS_HandleTable<CDS_Stack>& DS_StackTable;
-extern CDS_HandleTable<CDS_Queue>& DS_QueueTable;
-extern CDS_HandleTable<CDS_List>& DS_ListTable;
-extern CDS_HandleTable<CDS_Priority>& DS_PriorityTable;
-extern CDS_HandleTable<CDS_Map>& DS_MapTable;
-extern CDS_HandleTable<CDS_Grid>& DS_GridTable;
+// Names of the state's tables, bound when the program is linked: a look-up
+// reads no pointer to the table first.
+inline constexpr CDS_HandleTable<CDS_Stack>& DS_StackTable = g_DataStructures.stacks;
+inline constexpr CDS_HandleTable<CDS_Queue>& DS_QueueTable = g_DataStructures.queues;
+inline constexpr CDS_HandleTable<CDS_List>& DS_ListTable = g_DataStructures.lists;
+inline constexpr CDS_HandleTable<CDS_Priority>& DS_PriorityTable = g_DataStructures.priorities;
+inline constexpr CDS_HandleTable<CDS_Map>& DS_MapTable = g_DataStructures.maps;
+inline constexpr CDS_HandleTable<CDS_Grid>& DS_GridTable = g_DataStructures.grids;
 
 int32_t DS_ListNewIndex();
 int32_t DS_MapNewIndex();

@@ -1226,6 +1226,8 @@ protected:
             {"dec_shorter", "var s, k, n; n = 6; s = 0; for (k = 0; k < n - 1 - argument0; k += 1) s += k; return s"},
             {"dec_sum", "var s, k; s = 0; for (k = 0; k < argument0 + 1; k += 1) s += argument[k]; return s"},
             {"dec_at", "return self.argument[argument0] + argument[argument0 - 1]"},
+            // a built-in's number form given arguments
+            {"dec_numargs", "return dec_number(argument0, argument1, 2)"},
         });
     }
 };
@@ -1309,6 +1311,19 @@ TEST_F(DecodedScriptTest, ArgumentFormsAndCallsGiveWhatTheGeneralPathGives)
         for (int32_t i = 1; i < CODE_ARGUMENT_COUNT; ++i)
             EXPECT_EQ(Show(g_Arguments[i]), "0") << c.text << " slot " << i;
     }
+}
+
+// A built-in's number form given a script's arguments.
+TEST_F(DecodedScriptTest, NumberFormsTakeArgumentsAndLeaveTextsToTheBody)
+{
+    const SCase cases[] = {
+        {"return dec_numargs(1, 3)", "132"},
+        {"return dec_numargs(-1, 3)", "-68"},
+        {"return dec_numargs(\"a\", 3)", "\"body\""},
+        {"return dec_numargs(4, \"b\")", "\"body\""},
+        {"var s, i; s = 0; for (i = 0; i < 3; i += 1) s += dec_numargs(i, i); return s", "336"},
+    };
+    ExpectSameBothWays(cases, std::size(cases), Run);
 }
 
 // Script calls whose arguments are not .v slots (hand-written code) fail
@@ -1913,6 +1928,7 @@ TEST_F(DecodedSelfTest, FieldBuiltInsGiveWhatTheirGettersAndSettersGive)
         {"return dec_fro + dec_fx", "4 writes 0 x 3 alpha 1 dirty 0"},
         // fields as a call's arguments, straight from their pushes
         {"var t; t = \"q\"; return dec_show(dec_fx, 2, dec_fa, t)", "\"3,2,1,\"q\"\" writes 0 x 3 alpha 1 dirty 0"},
+        {"return dec_number(dec_fx, 2, dec_fa)", "321 writes 0 x 3 alpha 1 dirty 0"},
         {"dec_fx = 4; return dec_show(dec_fx, 2, dec_fx + 1)", "\"4,2,5\" writes 0 x 4 alpha 1 dirty 1"},
         {"var m; m = 1000000000; dec_fx = m * m * m * m * m; return dec_fx > m", "1 writes 0 x inf alpha 1 dirty 1"},
         {"dec_fx += 0; dec_fx -= 0; return dec_fx + 1", "4 writes 0 x 3 alpha 1 dirty 0"},

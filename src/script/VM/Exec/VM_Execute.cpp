@@ -1028,6 +1028,85 @@ callSources:
     default: VM_CALL_SOURCE(0, 1, target, BORROWED, FAIL); break; \
     }
     const SValue* callerArguments = g_Arguments.m_pWindow;
+    if (callOp->kind == VMOP_CALL_NUMBER)
+    {
+        // A built-in's number form: the sources' reals and the stacked
+        // ones straight into its numbers; a value that is no plain real, or
+        // a case the form declines, goes the built-in's general way below.
+        const SBuiltinFunction* entry = Code_Function_Entry(callOp->a);
+        BuiltinNumberProc number = entry != nullptr ? entry->number : nullptr;
+        if (number == nullptr)
+            goto callSourcesBuiltin;
+        double numbers[CODE_ARGUMENT_COUNT];
+        uint32_t others = 0;
+        for (int32_t k = 0; k < stacked; ++k)
+        {
+            others |= (slots[sp - 1 - k].type ^ VM_TYPE_VALUE) | slots[sp - 1 - k].v.kind;
+            numbers[count + k] = slots[sp - 1 - k].v.real;
+        }
+#define VM_NUMBER_SOURCE(j, n)                                                  \
+    do                                                                          \
+    {                                                                           \
+        uint32_t source = static_cast<uint8_t>(magic >> (8 * (j)));             \
+        const SVMOp* push = ip + (source >> 3);                                 \
+        const SValue* from;                                                     \
+        switch (source & 7)                                                     \
+        {                                                                       \
+        case VM_CALL_SOURCE_REAL:                                               \
+            std::memcpy(&numbers[(n) - 1 - (j)], &push->b, 8);                  \
+            continue;                                                           \
+        case VM_CALL_SOURCE_FIELD:                                              \
+            if (run->self == nullptr)                                           \
+                goto callSourcesBuiltin;                                        \
+            numbers[(n) - 1 - (j)] = FieldValue(run->self, push->c);            \
+            continue;                                                           \
+        case VM_CALL_SOURCE_ARGUMENT: from = &callerArguments[push->a]; break;  \
+        default:                                                                \
+        {                                                                       \
+            SVMLocal* node = locals ? FindLocal(locals, push->a) : nullptr;     \
+            if (node == nullptr)                                                \
+                goto callSourcesBuiltin;                                        \
+            from = &node->value;                                                \
+        }                                                                       \
+        }                                                                       \
+        others |= from->kind;                                                   \
+        numbers[(n) - 1 - (j)] = from->real;                                    \
+    } while (0)
+        switch (count)
+        {
+            case 4:
+                VM_NUMBER_SOURCE(0, 4);
+                VM_NUMBER_SOURCE(1, 4);
+                VM_NUMBER_SOURCE(2, 4);
+                VM_NUMBER_SOURCE(3, 4);
+                break;
+            case 3:
+                VM_NUMBER_SOURCE(0, 3);
+                VM_NUMBER_SOURCE(1, 3);
+                VM_NUMBER_SOURCE(2, 3);
+                break;
+            case 2:
+                VM_NUMBER_SOURCE(0, 2);
+                VM_NUMBER_SOURCE(1, 2);
+                break;
+            default:
+                VM_NUMBER_SOURCE(0, 1);
+                break;
+        }
+#undef VM_NUMBER_SOURCE
+        double out;
+        if (others == 0)
+        {
+            if (magic >> 48 & 1)
+                g_ArrayIndexError.failed = 0;
+            if (number(&out, numbers))
+            {
+                sp -= stacked;
+                VM_NUMBER_RESULT(out, callOp + callOp->words);
+            }
+        }
+    }
+callSourcesBuiltin:
     if ((magic >> 49) & 1)
     {
         // A built-in: its arguments gathered here, the stacked ones after
@@ -1042,31 +1121,9 @@ callSources:
         if (otherTypes != 0)
             goto callSourcesPush;
         VM_CALL_SOURCES(args, true, callSourcesPush)
+        const bool owned = stacked > 0 && LoadCallArguments(slots, sp, stacked, args + count);
         if (magic >> 48 & 1)
             g_ArrayIndexError.failed = 0;
-        if (BuiltinNumberProc number = entry->number; number != nullptr && callOp->kind == VMOP_CALL_NUMBER)
-        {
-            // The sources' reals and the stacked ones, as the number op takes them.
-            double numbers[CODE_ARGUMENT_COUNT];
-            uint32_t others = 0;
-            for (int32_t k = 0; k < count; ++k)
-            {
-                others |= args[k].kind;
-                numbers[k] = args[k].real;
-            }
-            for (int32_t k = 0; k < stacked; ++k)
-            {
-                others |= slots[sp - 1 - k].v.kind;
-                numbers[count + k] = slots[sp - 1 - k].v.real;
-            }
-            double out;
-            if (others == 0 && number(&out, numbers))
-            {
-                sp -= stacked;
-                VM_NUMBER_RESULT(out, callOp + callOp->words);
-            }
-        }
-        const bool owned = stacked > 0 && LoadCallArguments(slots, sp, stacked, args + count);
         VM_SAVE(VM_AT(callOp) + 8, VM_AT(callOp));
         sp -= stacked;
         run->sp = sp;
