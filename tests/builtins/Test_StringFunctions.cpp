@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "MathTestSupport.h"
+#include "core/Text/TextUtil.h"
 
 using namespace mathtest;
 
@@ -203,14 +204,12 @@ TEST_F(GroupTest, WalksOverOneHeldTextSeeItsChanges)
         }
     };
     walk(chars);
-    // The same number of bytes, other characters, copied into the same block.
+    // The same number of bytes, other characters, written into the same block.
     std::string other(text.size(), 'z');
-    SValue replacement = SValue_MakeString(other.c_str());
     const char* block = held[0].str;
-    SValue_Copy(&held[0], &replacement);
+    String_Set(&held[0].str, other.c_str());
     EXPECT_EQ(held[0].str, block);
     walk(std::vector<std::string>(other.size(), "z"));
-    SValue_Free(&replacement);
     SValue_Free(&held[0]);
 }
 

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
 
 #include "core/Memory/MemoryManager.h"
+#include "core/Memory/Memory_Share.h"
 
 namespace
 {
@@ -30,6 +32,57 @@ TEST(MemoryManager, HeaderCarriesSizeAndMarks)
     EXPECT_EQ(h->reserved, 0u);
     EXPECT_TRUE(MemoryManager::IsManaged(p));
     MemoryManager::Free(p);
+}
+
+// A block held three times: each free but the last gives up a hold; every
+// way of writing into it gives the writer a block of its own, the held one
+// unchanged.
+TEST(MemoryManager, HeldBlocksAreFreedByTheLastHolderAndNeverWrittenInPlace)
+{
+    int64_t blocks = MemoryManager::BlocksInUse();
+    auto* p = static_cast<char*>(MemoryManager::Alloc(8, __FILE__, __LINE__, false));
+    std::memcpy(p, "held", 5);
+    EXPECT_FALSE(MemoryManager::IsShared(p));
+    ASSERT_TRUE(MemoryManager::Share(p));
+    ASSERT_TRUE(MemoryManager::Share(p));
+    EXPECT_TRUE(MemoryManager::IsShared(p));
+    EXPECT_EQ(MemoryManager::Room(p), 0u);
+    EXPECT_EQ(MemoryManager::BlocksInUse(), blocks + 1);
+
+    // Grown, or asked for the same size: a copy of its own, one hold less.
+    auto* grown = static_cast<char*>(MemoryManager::ReAlloc(p, 16, __FILE__, __LINE__));
+    ASSERT_NE(grown, p);
+    EXPECT_STREQ(grown, "held");
+    EXPECT_EQ(MemoryManager::GetSize(grown), 16u);
+    auto* same = static_cast<char*>(MemoryManager::ReAlloc(p, 4, __FILE__, __LINE__));
+    ASSERT_NE(same, p);
+    EXPECT_EQ(std::memcmp(same, "held", 4), 0);
+    EXPECT_EQ(MemoryManager::BlocksInUse(), blocks + 3);
+    grown[0] = 'H';
+    same[0] = 'h';
+    EXPECT_STREQ(p, "held");
+
+    // The last hold is the block's own again: written in place, freed.
+    EXPECT_FALSE(MemoryManager::IsShared(p));
+    EXPECT_EQ(MemoryManager::Room(p), 8u);
+    MemoryManager::Free(grown);
+    MemoryManager::Free(same);
+    MemoryManager::Free(p);
+    EXPECT_EQ(MemoryManager::BlocksInUse(), blocks);
+
+    // Freed one hold at a time.
+    void* q = MemoryManager::Alloc(8, __FILE__, __LINE__, true);
+    ASSERT_TRUE(MemoryManager::Share(q));
+    MemoryManager::Free(q);
+    EXPECT_EQ(MemoryManager::BlocksInUse(), blocks + 1);
+    MemoryManager::Free(q);
+    EXPECT_EQ(MemoryManager::BlocksInUse(), blocks);
+
+    // Null and blocks of the C runtime are never held.
+    EXPECT_FALSE(MemoryManager::Share(nullptr));
+    void* plain = std::malloc(32);
+    EXPECT_FALSE(MemoryManager::Share(plain));
+    std::free(plain);
 }
 
 TEST(MemoryManager, TotalsReturnAfterFree)

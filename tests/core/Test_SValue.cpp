@@ -10,6 +10,7 @@
 
 #include "core/Console/Console.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/Text/TextUtil.h"
 #include "core/Value/SValue.h"
 #include "script/Compiled/Compiled.h"
 #include "core/Value/SValue_Serialise.h"
@@ -74,30 +75,48 @@ TEST(SValueLayout, ThreeFieldsIn24Bytes)
     EXPECT_EQ(offsetof(SValue, real), 16u);
 }
 
-TEST_F(ValueTest, TextCopyIsPrivateAndReusesALargeEnoughBlock)
+// A copy holds the source's block; each way a holder writes its text (a
+// new text set, a join onto it, a free) leaves the other holder's as it was.
+TEST_F(ValueTest, TextCopiesHoldOneBlockAndWritersMakeTheirOwn)
 {
     SValue a = SValue_MakeString("hello world");
     SValue b = SValue_MakeString("a much longer text than the source");
-    char* oldBlock = b.str;
     SValue_Copy(&b, &a);
-    EXPECT_EQ(b.str, oldBlock) << "a block big enough is reused";
+    EXPECT_EQ(b.str, a.str) << "the copy holds the same block";
     EXPECT_STREQ(b.str, "hello world");
-    EXPECT_NE(a.str, b.str);
-    a.str[0] = 'J';
-    EXPECT_STREQ(b.str, "hello world");
+
+    // Joined onto in place as the operators join: b gets its own block.
+    SValue bang = SValue_MakeString("!");
+    b.str = String_Concat(b.str, b.str, bang.str);
+    EXPECT_NE(b.str, a.str);
+    EXPECT_STREQ(b.str, "hello world!");
+    EXPECT_STREQ(a.str, "hello world");
+
+    // Set to a new text, and copied onto each other again.
+    SValue c = SValue_MakeReal(0);
+    SValue_Copy(&c, &a);
+    SValue_SetString(&a, "other");
+    EXPECT_STREQ(c.str, "hello world");
+    SValue_Assign(&c, &b);
+    SValue_Assign(&b, &c);
+    EXPECT_EQ(b.str, c.str);
+    SValue_Free(&b);
+    EXPECT_STREQ(c.str, "hello world!");
 
     SValue nul = SValue_MakeString(nullptr);
-    SValue_Copy(&b, &nul);
-    EXPECT_EQ(b.str, nullptr);
-    EXPECT_STREQ(SValue_AsText(&b), "");
+    SValue_Copy(&c, &nul);
+    EXPECT_EQ(c.str, nullptr);
+    EXPECT_STREQ(SValue_AsText(&c), "");
 
-    // A real copied over a text gives the text's block back.
+    // A real copied over a text gives up its hold.
     SValue r = SValue_MakeReal(4.5);
     SValue_Copy(&a, &r);
     EXPECT_EQ(a.kind, VALUE_REAL);
     EXPECT_EQ(a.real, 4.5);
     SValue_Free(&a);
     SValue_Free(&b);
+    SValue_Free(&c);
+    SValue_Free(&bang);
 }
 
 TEST_F(ValueTest, FreeOfTextKeepsKindAndClearsPointer)
@@ -151,7 +170,7 @@ TEST_F(SValueArrayTest, OwnerWritesAreSeenThroughShares)
     SValue_Free(&b);
 }
 
-TEST_F(SValueArrayTest, SharedTextElementsAreDuplicatedByClone)
+TEST_F(SValueArrayTest, ClonedTextElementsAreHeldTogetherUntilWritten)
 {
     SValue a = Zero();
     SValue t = SValue_MakeString("abc");
@@ -160,10 +179,15 @@ TEST_F(SValueArrayTest, SharedTextElementsAreDuplicatedByClone)
     SValue_Copy(&b, &a);
     SValue_SetArrayElement(&b, &t, 0);
     ASSERT_NE(a.array, b.array);
-    EXPECT_NE(a.array->rows[0].values[3].str, b.array->rows[0].values[3].str);
+    EXPECT_EQ(a.array->rows[0].values[3].str, b.array->rows[0].values[3].str);
+    SValue u = SValue_MakeString("xyz");
+    SValue_SetArrayElement(&a, &u, 3);
+    EXPECT_STREQ(a.array->rows[0].values[3].str, "xyz");
     EXPECT_STREQ(b.array->rows[0].values[3].str, "abc");
     SValue_Free(&t);
+    SValue_Free(&u);
     SValue_Free(&a);
+    EXPECT_STREQ(b.array->rows[0].values[3].str, "abc");
     SValue_Free(&b);
 }
 

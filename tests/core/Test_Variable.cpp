@@ -111,7 +111,13 @@ TEST(CVariableList, CopyIsDeepAndReversesEachChain)
     a.GetVar(100064, 0, &out);
     EXPECT_EQ(1.0, Real(out));
     EXPECT_NE(a.Find(100064)->value.array, b.Find(100064)->value.array);
-    EXPECT_NE(a.Find(100000)->value.str, b.Find(100000)->value.str);
+    // Texts are held together until one side writes its own.
+    EXPECT_EQ(a.Find(100000)->value.str, b.Find(100000)->value.str);
+    SValue bye = SValue_MakeString("bye");
+    b.SetVar(100000, -1, &bye);
+    SValue_Free(&bye);
+    EXPECT_STREQ(a.Find(100000)->value.str, "hello");
+    EXPECT_STREQ(b.Find(100000)->value.str, "bye");
 
     // Each variable is added at the head of its chain as the source is
     // walked, so within a bucket the copy runs the other way.

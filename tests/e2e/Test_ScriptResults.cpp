@@ -412,3 +412,68 @@ TEST(ScriptResults, MotionGivenAfterStillStepsMovesInThatStep)
     ExpectOnBothEngines(text, expected);
 }
 }  // namespace
+
+// A text copied from one holder to another, then written on one side: the
+// other keeps what it had, whichever holder writes, keeps or goes away first.
+TEST(ScriptResults, CopiedTextsStayEachHoldersOwn)
+{
+    struct SCase
+    {
+        const char* name;
+        const char* create;
+        const char* step;  // empty: the game ends
+        std::vector<std::string> expected;
+    };
+    const SCase cases[] = {
+        {"joined onto either copy",
+         "var s, t; s = \"ab\" + string(1); t = s; t += \"c\"; s += \"d\"; t = t + s;\n"
+         "show_debug_message(\"out: \" + s + \" \" + t);",
+         "", {"out: ab1d ab1cab1d"}},
+        {"an element set, joined onto and read into a local",
+         "var a, b, i; i = 0; a[0] = \"x\" + string(1); b = a[i]; a[i] += \"y\"; b += \"!\"; a[1] = b; b = \"q\";\n"
+         "a[2] = a[0]; a[0] = 5;\n"
+         "show_debug_message(\"out: \" + string(a[0]) + \" \" + a[1] + \" \" + a[2] + \" \" + b);",
+         "", {"out: 5 x1! x1y q"}},
+        {"a map's value and key replaced and the map destroyed",
+         "var m, v, w; m = ds_map_create(); v = \"val\" + string(1); ds_map_add(m, \"k\", v); ds_map_add(m, v, 2);\n"
+         "w = ds_map_find_value(m, \"k\"); ds_map_replace(m, \"k\", \"new\"); v += \"2\"; w += \"3\";\n"
+         "show_debug_message(\"out: \" + ds_map_find_value(m, \"k\") + \" \" + v + \" \" + w + \" \" +"
+         " string(ds_map_find_value(m, \"val1\")));\n"
+         "ds_map_replace(m, \"k\", w); w = ds_map_find_value(m, \"k\"); ds_map_destroy(m);\n"
+         "show_debug_message(\"out: \" + w);",
+         "", {"out: new val12 val13 2", "out: val13"}},
+        {"kept by a list, written out and read back",
+         "var l, s, t, u; s = \"abc\" + string(1); l = ds_list_create(); ds_list_add(l, s); ds_list_add(l, s);\n"
+         "s += \"x\"; t = ds_list_write(l); ds_list_destroy(l); l = ds_list_create(); ds_list_read(l, t);\n"
+         "u = ds_list_find_value(l, 1); ds_list_replace(l, 0, \"z\"); u += \"u\";\n"
+         "show_debug_message(\"out: \" + ds_list_find_value(l, 0) + \" \" + ds_list_find_value(l, 1) + \" \" + u +"
+         " \" \" + s); ds_list_destroy(l);",
+         "", {"out: z abc1 abc1u abc1x"}},
+        {"an argument kept by a script and joined onto there",
+         "var s, r; s = \"ar\" + string(1); r = s_keep(s); s += \"-\";\n"
+         "show_debug_message(\"out: \" + global.kept + \" \" + r + \" \" + s);",
+         "", {"out: ar1 ar1? ar1-"}},
+        {"an instance's variable in a local after the instance is destroyed",
+         "if (id != 100001) exit; var o, t; o = instance_create(0, 0, object_index); o.tag = \"inst\" + string(7);\n"
+         "t = o.tag; with (o) instance_destroy(); t += \"!\"; show_debug_message(\"out: \" + t);",
+         "", {"out: inst7!"}},
+        {"saved while held twice, loaded and joined onto",
+         "s = 0; w = \"\"; v = \"\";",
+         "s += 1;\n"
+         "if (s == 1) { w = \"sv\" + string(1); v = w; game_save(\"s.dat\"); }\n"
+         "if (s == 2 && !file_exists(\"loaded\")) { v += \"!\"; var f; f = file_text_open_write(\"loaded\");"
+         " file_text_close(f); game_load(\"s.dat\"); }\n"
+         "else if (s == 2) { v += \"?\"; show_debug_message(\"out: \" + w + \" \" + v); game_end(); }",
+         {"out: sv1 sv1?"}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SGameText text;
+        text.scripts = {{"s_keep", "global.kept = argument0; argument0 += \"?\"; return argument0"}};
+        text.create = c.create;
+        if (*c.step)
+            text.step = c.step;
+        ExpectOnBothEngines(text, c.expected);
+    }
+}

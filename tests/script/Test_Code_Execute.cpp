@@ -77,14 +77,16 @@ TEST_F(ExecuteTest, ConstantIsCopiedOnBothEngines)
     for (bool vm : {true, false})
     {
         Code_SetExecuteThroughVM(vm);
-        CCode code(-1, true);
-        code.m_Kind = CODE_CONSTANT;
-        code.m_Root.value = SValue_MakeString("folded");
-        code.m_Constant = code.m_Root.value;
         SValue result = SValue_MakeString("old text that goes");
-        EXPECT_EQ(Code_Execute(nullptr, nullptr, &code, &result), 1) << vm;
+        {
+            CCode code(-1, true);
+            code.m_Kind = CODE_CONSTANT;
+            code.m_Root.value = SValue_MakeString("folded");
+            code.m_Constant = code.m_Root.value;
+            EXPECT_EQ(Code_Execute(nullptr, nullptr, &code, &result), 1) << vm;
+        }
+        // The result's copy outlives the code and its tree.
         EXPECT_EQ(scripttest::Text(result), "folded");
-        EXPECT_NE(result.str, code.m_Constant.str);  // a copy, not the tree's block
         SValue_Free(&result);
     }
 }

@@ -1,4 +1,5 @@
 #include "core/Memory/MemoryManager.h"
+#include "core/Memory/Memory_Share.h"
 
 #include <atomic>
 #include <cstdio>
@@ -187,7 +188,7 @@ void* Alloc(size_t size, const char* /*file*/, int /*line*/, bool clear)
     h->size = static_cast<uint32_t>(size);
     h->mark1 = MEMORY_MARK1;
     h->mark2 = MEMORY_MARK2;
-    h->reserved = 0;
+    h->reserved = 0;  // the holders beyond the first (Memory_Share.h)
     Count(static_cast<int64_t>(size), 1);
     return h + 1;
 }
@@ -202,6 +203,11 @@ void Free(void* p)
         return;
     }
     SMemoryHeader* h = HeaderOf(p);
+    if (h->reserved != 0)
+    {
+        --h->reserved;  // the others keep it
+        return;
+    }
     if ((h->size & SIZE_MASK) >= MEMORY_WATCH_MIN_BYTES)
         Unwatch(p);
     Count(-static_cast<int64_t>(h->size & SIZE_MASK), -1);
@@ -217,9 +223,25 @@ size_t GetSize(const void* p)
     return HeaderOf(p)->size & SIZE_MASK;
 }
 
+bool Share(const void* p)
+{
+    if (!IsManaged(p))
+        return false;
+    SMemoryHeader* h = HeaderOf(p);
+    if (h->reserved == UINT32_MAX)
+        return false;
+    ++h->reserved;
+    return true;
+}
+
+bool IsShared(const void* p)
+{
+    return IsManaged(p) && HeaderOf(p)->reserved != 0;
+}
+
 size_t Room(void* p)
 {
-    if (p == nullptr)
+    if (p == nullptr || HeaderOf(p)->reserved != 0)
         return 0;
     size_t size = HeaderOf(p)->size & SIZE_MASK;
     if (size >= MEMORY_WATCH_MIN_BYTES)
@@ -238,6 +260,17 @@ void* ReAlloc(void* p, size_t size, const char* file, int line, bool clear)
         Process_Exit(134, EProcessExit::Abort);
     }
     size_t old = GetSize(p);
+    if (HeaderOf(p)->reserved != 0)
+    {
+        // The caller writes into what it gets: a block of its own, its hold
+        // on this one given up.
+        if (size == 0)
+            size = old;
+        void* own = Alloc(size, file, line, clear);
+        std::memcpy(own, p, size < old ? size : old);
+        --HeaderOf(p)->reserved;
+        return own;
+    }
     if (old >= MEMORY_WATCH_MIN_BYTES)
         Unwatch(p);  // the caller writes into what it asked for
     if (size <= old)
@@ -316,6 +349,13 @@ void* Code_Alloc(size_t size)
 void Code_Free(void* p)
 {
     MemoryManager::Free(p);
+}
+
+char* Memory_HoldText(char* text)
+{
+    if (text == nullptr || MemoryManager::Share(text))
+        return text;
+    return MEM_STRDUP(text);
 }
 
 char* MemoryManager_StrDup(const char* s, const char* file, int line)

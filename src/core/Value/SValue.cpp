@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/Memory/MemoryManager.h"
+#include "core/Memory/Memory_Share.h"
 #include "core/Text/TextUtil.h"
 
 SArrayIndexError g_ArrayIndexError = {};
@@ -140,20 +141,17 @@ void SValue_Copy(SValue* dest, const SValue* src)
     {
     case VALUE_STRING:
     {
-        const char* text = src->str;
+        char* text = src->str;
         char* block = (SValue_Kind(dest) == VALUE_STRING) ? dest->str : nullptr;
         dest->kind = src->kind;
         dest->real = 0.0;
-        if (text == nullptr)
-        {
-            MEM_FREE(block);
-            dest->str = nullptr;
-            break;
-        }
         if (text == block)
-            break;  // copying a value onto itself
-        String_Set(&block, text);
-        dest->str = block;
+            break;  // copying a value onto itself, or a text both hold already
+        // The new hold first: the old one may be the last hold of a block
+        // that src's text lies in.
+        char* held = Memory_HoldText(text);
+        MEM_FREE(block);
+        dest->str = held;
         break;
     }
     case VALUE_ARRAY:

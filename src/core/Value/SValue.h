@@ -1,8 +1,8 @@
 // The script value: a real, a text or an array. Every holder (variable list,
-// instance field, argument slot, container, buffer scratch) owns its copy:
-// texts are private memory-manager copies, arrays are shared blocks with a
-// reference count and one owning value that may write in place (copy-on-write
-// for everybody else).
+// instance field, argument slot, container, buffer scratch) owns its value:
+// copies of a text hold one memory-manager block together (Memory_Share.h),
+// arrays are shared blocks with a reference count and one owning value that
+// may write in place (copy-on-write for everybody else).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -34,7 +34,7 @@ struct SValue
     union
     {
         void* pointer;
-        char* str;      // VALUE_STRING: own NUL-terminated UTF-8 block, null = ""
+        char* str;      // VALUE_STRING: held NUL-terminated UTF-8 block, null = ""
         SArray* array;  // VALUE_ARRAY: shared block, may be null (empty array)
     };
     double real;  // VALUE_REAL: the number; 0 for texts

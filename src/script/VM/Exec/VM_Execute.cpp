@@ -15,6 +15,7 @@
 #include "core/Error/Code_Error.h"
 #include "core/Function/Code_Function.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/Memory/Memory_Share.h"
 #include "core/Variable/CVariableList.h"
 #include "core/Variable/Code_Variable.h"
 #include "script/Bytecode/Bytecode.h"
@@ -297,7 +298,7 @@ pushLocal:
             goto general;
         slots[sp].type = VM_TYPE_VALUE;
         slots[sp].v.kind = node->value.kind;
-        slots[sp].v.str = VM_StrDup(node->value.str);
+        slots[sp].v.str = Memory_HoldText(node->value.str);
         slots[sp].v.real = 0.0;
         ++sp;
         ip += ip->words;
@@ -2471,7 +2472,7 @@ localCompareBranch:
         {
             slots[sp].type = VM_TYPE_VALUE;
             slots[sp].v.kind = right->kind;
-            slots[sp].v.str = VM_StrDup(right->str);
+            slots[sp].v.str = Memory_HoldText(right->str);
             slots[sp].v.real = 0.0;
             ++sp;
         }
@@ -2495,7 +2496,26 @@ elementStore:
     double number;
     bool isValue = false, isInt = false;
     if (top->type != VM_ELEMENT_T2(ip->extra) || !StoredNumber(top, &number, &isValue, &isInt))
-        goto elementApart;
+    {
+        // A .v text into a local's array: the element op's own write, its
+        // hold handed on. Other holders' arrays run the ops apart.
+        int32_t row, column;
+        if (VM_ELEMENT_HOLDER(ip->extra) != VM_HOLDER_LOCAL || top->type != VM_ELEMENT_T2(ip->extra) ||
+            top->type != VM_TYPE_VALUE || !SValue_IsString(&top->v) || !ElementAt(ip, locals, &row, &column))
+            goto elementApart;
+        --sp;
+        VM_SAVE(VM_AT(ip) + 4 * ip->words, VM_AT(ip + ip->words - 2));
+        if (locals == nullptr)
+            locals = RunLocals(run);
+        g_ArrayIndexError.failed = 0;
+        SValue_SetArrayElement(&LocalForWrite(locals, ip->a)->value, &top->v, row * ARRAY_ROW_STRIDE + column);
+        SValue_Free(&top->v);
+        WriteDone(true, LocalId(run, ip->a));
+        if (run->stop)
+            return;
+        ip += ip->words;
+        VM_NEXT();
+    }
     int32_t row, column;
     if (!ElementAt(ip, locals, &row, &column))
         goto elementApart;
@@ -2534,8 +2554,21 @@ elementStore:
 localToElement:
 {
     SVMLocal* from = locals ? FindLocal(locals, static_cast<int32_t>(static_cast<uint32_t>(ip->magic))) : nullptr;
-    if (from == nullptr || !SValue_IsReal(&from->value))
+    if (from == nullptr)
         goto general;
+    if (!SValue_IsReal(&from->value))
+    {
+        // A text is pushed as the push pushes it, for the store after it.
+        if (!SValue_IsString(&from->value))
+            goto general;
+        g_ArrayIndexError.failed = 0;
+        slots[sp].type = VM_TYPE_VALUE;
+        slots[sp].v = from->value;
+        slots[sp].v.str = Memory_HoldText(from->value.str);
+        ++sp;
+        ip += 2;  // the push's words
+        VM_NEXT();
+    }
     double number = from->value.real;
     int32_t row, column;
     if (ElementAt(ip, locals, &row, &column))

@@ -13,6 +13,7 @@
 #include "core/Error/Code_Error.h"
 #include "core/Function/Code_Function.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/Memory/Memory_Share.h"
 #include "core/Variable/CVariableList.h"
 #include "core/Variable/Code_Variable.h"
 #include "script/Bytecode/Bytecode.h"
@@ -274,7 +275,7 @@ void Dup(SVMRun* run, uint32_t word)
         SVMSlot* copy = &run->slots[run->sp++];
         copy->type = t1;
         if (t1 == VM_TYPE_STRING)
-            copy->s = VM_StrDup(top->s);
+            copy->s = Memory_HoldText(top->s);
         else
         {
             copy->v = SValue_MakeReal(0);
