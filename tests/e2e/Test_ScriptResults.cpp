@@ -178,6 +178,31 @@ TEST(ScriptResults, VariablesThroughIdsAndWithBlocksAgreeOnBothEngines)
     ExpectOnBothEngines(text, {"out: 20 2 22", "out: 222 5 7 2", "out: 123 121 121 3 8 0"});
 }
 
+// An instance activated again during a pass is back in its object's lists
+// only when the pass ends; a with over its object in that pass visits it
+// already on the VM, once, and the next pass on both engines (the tree
+// interpreter walks the object's lists alone).
+TEST(ScriptResults, WithOverAnObjectVisitsAnInstanceActivatedInThatPass)
+{
+    SGameText text;
+    text.plainObjects = {"obj_thing"};
+    text.create =
+        "global.a = instance_create(5, 0, obj_thing); global.b = instance_create(7, 0, obj_thing);"
+        "instance_deactivate_object(global.a); global.t = 0;";
+    text.step =
+        "global.t += 1; var n, s; n = 0; s = 0;"
+        "if (global.t == 2) instance_activate_object(obj_thing);"
+        "with (obj_thing) { n += 1; s += x; }"
+        "show_debug_message(\"out: \" + string(global.t) + \" \" + string(n) + \" \" + string(s));"
+        "if (global.t == 3) game_end();";
+    RunOnBothEngines(text, [](const RunResult& r, bool tree) {
+        EXPECT_EQ(r.exitStatus, 0) << r.output;
+        EXPECT_EQ(LinesStartingWith(r.output, "out: "),
+                  (std::vector<std::string>{"out: 1 1 7", tree ? "out: 2 1 7" : "out: 2 2 12", "out: 3 2 12"}))
+            << r.output;
+    });
+}
+
 // Reading a variable through the id of a destroyed instance, or of no
 // instance, ends the game with each engine's report, which names the
 // variable. Through noone the VM reads 0 and stores nothing, where the

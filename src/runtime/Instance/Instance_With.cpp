@@ -1,4 +1,6 @@
 // The instances a "with" block visits, fixed when the block begins.
+#include <initializer_list>
+
 #include "core/Memory/MemoryManager.h"
 #include "core/Variable/Code_Variable.h"
 #include "runtime/Instance/CInstance.h"
@@ -94,13 +96,13 @@ int32_t Instance_WithTargets(int32_t target, CInstance*** block)
         if (IsLive(node->value))
             found.Add(node->value);
     }
-    // Instances that changed to this object during the running pass are
-    // not in its lists yet; one that came from a descendant still is, and
-    // is visited once.
-    if (SInstanceArray* changes = Instance_ObjectChanges())
-        for (int32_t i = 0; i < changes->count; ++i)
+    // Instances that changed to this object during the running pass, or
+    // were activated in it, are not in its lists yet; one that came from a
+    // descendant still is, and is visited once.
+    for (SInstanceArray* pending : {Instance_ObjectChanges(), Instance_Activations()})
+        for (int32_t i = 0; pending && i < pending->count; ++i)
         {
-            CInstance* instance = changes->items[i];
+            CInstance* instance = pending->items[i];
             if (instance && instance->object_index == target && IsLive(instance) && !found.Contains(instance))
                 found.Add(instance);
         }
