@@ -480,6 +480,22 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var i, r, a, b; r = 0; for (i = 0; i < 50; i += 1) { a = i & 7; b = i div 3; r = r | (a & 1); r += b } return r", "401"},
         {"var i, r; r = 0; for (i = -20; i < 20; i += 1) r += i div 3; return r", "-6"},
         {"var a, b; a = 2.9; b = -2.9; return dec_show(a & 3, b & 3, a div 2, b div 2, b div -1, a | 0)", "\"2,2,1,-1,2,2\""},
+        // div by a constant at the ends of 32 bits: 1, -1, the widest
+        // divisors, fractions and reals past 32 bits on the left
+        {"var a, b, c, d, e; a = -2147483648; b = a div 1; c = a div -1; d = a div -2147483648; e = a div 2147483647; return dec_show(b, c, d, e)", "\"-2147483648,-2147483648,1,-1\""},
+        {"var a, b, c, d; a = 2147483647; b = a div 2147483647; c = a div -2147483648; d = a div 65536; return dec_show(b, c, d, a div -3)", "\"1,0,32767,-715827882\""},
+        {"var a, b, c, d; a = -7.9; b = a div 2; c = a div -3; a = 7.9; d = a div 3; return dec_show(b, c, d, a div -7)", "\"-3,2,2,-1\""},
+        {"var a, b, c; a = 5000000000; b = a div 3; a = -5000000000; c = a div -7; return dec_show(b, c)", "\"-715827882,306783378\""},
+        {"var i, r; r = 0; for (i = -100000; i < 100000; i += 997) r += (i div 13) + (i div -9) + (i div 65537) + (i div 3); return r", "-18038"},
+        // a flag's not and the branch on it, each way
+        {"var a, r; r = 0; for (a = 0; a < 8; a += 1) { if (!(a < 5)) r += 1; else r += 10; if !(a == 3 || a == 6) r += 100; } return r", "653"},
+        {"var a, n; a = 0; n = 0; while (!(a >= 4.5)) { a += 0.5; n += 1; } do { n += 1 } until (!(n < 20)); return dec_show(a, n)", "\"4.5,20\""},
+        // a real local under a bitwise op with another local made .i, stored
+        // back: fractions, negatives and reals past 32 bits
+        {"var r, a; r = 2.7; a = 1; r ^= a; return r", "3"},
+        {"var r, a; r = -6.5; a = 3; r |= a; r &= a; return r", "3"},
+        {"var r, a; r = 5000000000; a = 1; r ^= a; return r", "-2147483647"},
+        {"var i, r, a; r = 0; for (i = 0; i < 300; i += 1) { a = i & 255; if (a > 100 && (i div 7) mod 2 == 0 || a == 3) r += 1; else if (!(a < 50)) r ^= a; r = r | ((i div 7) & 1) } return r", "9"},
         // a repeat's count down, with continue and break; a count of 0 or less
         {"var n; n = 0; repeat (5) n += 2; return n", "10"},
         {"var n; n = 0; repeat (0) n += 1; repeat (-3) n += 1; return n", "0"},
@@ -2303,6 +2319,29 @@ const char* const kKindNames[VMOP_COUNT] = {
     VM_OP_LIST(VM_OP_NAME)
 #undef VM_OP_NAME
 };
+
+// div by a constant through its magic number against the division, at the
+// ends of 32 bits and over a spread of values between.
+TEST(DecodedDivK, QuotientsAreThoseOfTheDivision)
+{
+    std::vector<int32_t> values = {0, 1, -1, 2, -2, 3, 6, 7, -7, 13, 255, 256, 65535, 65536, 65537, 1000000007,
+                                   INT32_MAX, INT32_MAX - 1, INT32_MIN, INT32_MIN + 1, -1000000007};
+    std::vector<int32_t> numerators = values;
+    uint32_t state = 12345;
+    for (int k = 0; k < 20000; ++k)
+    {
+        state = state * 1664525u + 1013904223u;
+        numerators.push_back(static_cast<int32_t>(state >> (k % 24)) * (k % 2 ? -1 : 1));
+    }
+    for (int32_t divisor : values)
+    {
+        if (divisor == 0)
+            continue;
+        uint64_t magic = VM_ModMagic(divisor);
+        for (int32_t x : numerators)
+            ASSERT_EQ(VM_DivK(x, divisor, magic), Int32_Div(x, divisor)) << x << " div " << divisor;
+    }
+}
 
 TEST(DecodedKinds, EveryOpKindIsMadeByAProgramRunBothWays)
 {

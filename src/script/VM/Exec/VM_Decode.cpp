@@ -427,6 +427,7 @@ bool SelfContained(const SVMOp& op)
 
 constexpr int32_t kInt = static_cast<int32_t>(VM_TYPE_INT);
 constexpr int32_t kValue = static_cast<int32_t>(VM_TYPE_VALUE);
+constexpr int32_t kBool = static_cast<int32_t>(VM_TYPE_BOOL);
 
 // The magic of an op that ends in a comparison and the branch on it:
 // target op | (opcode | taken-when-true << 8) << 32.
@@ -713,11 +714,11 @@ void FuseThreeLocalsStore(SVMOp* ops, int32_t i, int32_t pushWords, uint8_t popK
     op.words = static_cast<uint8_t>(op.words + push.words + outer.words + store.words);
 }
 
-// A bitwise op or a shift of two .i, as VMOP_INT_OP takes them.
+// A bitwise op or a shift of an .i or a .v by an .i, as VMOP_INT_OP takes them.
 bool IsIntOp(const SVMOp& op)
 {
     uint32_t opcode = static_cast<uint32_t>(op.a);
-    return op.kind == VMOP_VALUE_ARITH && op.b == kInt && op.c == kInt &&
+    return op.kind == VMOP_VALUE_ARITH && op.b == kInt && (op.c == kInt || op.c == kValue) &&
            (opcode == VM_AND || opcode == VM_OR || opcode == VM_XOR || opcode == VM_SHL || opcode == VM_SHR);
 }
 
@@ -728,10 +729,10 @@ void MakeIntOp(SVMOp* ops, int32_t i, int32_t at, uint16_t right, int32_t a)
 {
     const SVMOp& value = ops[at];
     const SVMOp& store = ops[at + value.words];
-    uint16_t extra = static_cast<uint16_t>(value.a | (right << 8));
+    uint16_t extra = static_cast<uint16_t>(value.a | (right << 8) | (value.c == kValue ? VM_INT_LEFT_VALUE : 0));
     int32_t words = at - i + value.words;
     int32_t target = 0;
-    if (store.kind == VMOP_POP_LOCAL && store.b == kInt)
+    if (store.kind == VMOP_POP_LOCAL && store.b == value.c)
     {
         extra |= VM_INT_STORE;
         target = store.a;
@@ -1273,7 +1274,7 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
         {
             op.kind = VMOP_COUNT_DOWN;
             op.a = branch->a;
-            op.words = static_cast<uint8_t>(op.words + 4);
+            op.words = static_cast<uint8_t>(op.words + 3 + branch->words);
             return;
         }
     }
@@ -1332,7 +1333,7 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
         MakeIntOp(ops, i, i + op.words, VM_INT_RIGHT_VALUE, 0);
         return;
     }
-    if (IsIntOp(op) && second.kind == VMOP_POP_LOCAL && second.b == kInt)
+    if (IsIntOp(op) && second.kind == VMOP_POP_LOCAL && second.b == op.c)
     {
         MakeIntOp(ops, i, i, VM_INT_RIGHT_STACK, 0);
         return;
@@ -1368,7 +1369,8 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
             const SVMOp& third = ops[i + op.words + 1];
             op.c = second.c;
             op.words = static_cast<uint8_t>(op.words + 1);
-            if (IsBranchOnBool(third))
+            // (a branch of one word: the push's partner is two words back)
+            if (IsBranchOnBool(third) && third.words == 1)
             {
                 op.kind = VMOP_CMPK_BRANCH;
                 op.b = second.a | (second.c << 12) | ((third.kind == VMOP_BT) << 16);
@@ -1387,7 +1389,7 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
         op.kind = VMOP_CMP_BRANCH;
         op.b = op.a | (op.b << 8) | (op.c << 12) | ((second.kind == VMOP_BT) << 16);
         op.a = second.a;
-        op.words = static_cast<uint8_t>(op.words + 1);
+        op.words = static_cast<uint8_t>(op.words + second.words);
     }
     else if (IsArith(op) && (op.b == kValue || op.c == kValue) && IsPopLocalValue(second))
     {
@@ -1717,6 +1719,21 @@ SVMDecoded* VM_Decode(VMBuffer* code)
         else
             ops[at / 4] = DecodeOne(bytes, at, length, decoded);
         selfContained = selfContained && SelfContained(ops[at / 4]);
+    }
+    // A flag's not and the branch on it: the branch of the other sense,
+    // which the forms that end in a branch then take in too.
+    for (int32_t at = 0; at + 4 <= code->m_Size; at += 4 * ops[at / 4].words)
+    {
+        SVMOp& op = ops[at / 4];
+        const SVMOp& branch = ops[at / 4 + op.words];
+        if (op.kind == VMOP_VALUE_UNARY && op.a == static_cast<int32_t>(VM_NOT) && op.b == kBool &&
+            IsBranchOnBool(branch))
+        {
+            op.kind = branch.kind == VMOP_BT ? VMOP_BF : VMOP_BT;
+            op.a = branch.a;
+            op.b = 0;
+            op.words = static_cast<uint8_t>(op.words + branch.words);
+        }
     }
     // In order: a fused op reads the later ops before they are fused themselves.
     int32_t step = -1;  // the last step of a variable stored back, until its end is fused

@@ -1548,20 +1548,9 @@ localBitK:
     SVMLocal* target = nullptr;
     if (ip->kind == VMOP_LOCAL_BITK_POP && (locals == nullptr || (target = NumberTarget(locals, ip->c)) == nullptr))
         goto general;
-    const uint32_t opcode = ip->extra & 0xFF;
-    const int32_t k = ip->b;
-    bool isInt = (ip->extra & VM_BITK_INT) != 0;
-    int32_t i32 = 0;
-    double out = 0;
-    if (isInt)
-    {
-        i32 = VM_IntegerOp(opcode, Real_ToInt32(value), k);
-        out = i32;
-    }
-    else
-    {
-        out = VM_IntegerOp(opcode, Real_ToInt32(value), k);
-    }
+    const bool isInt = (ip->extra & VM_BITK_INT) != 0;
+    const int32_t i32 = VM_IntegerOpK(ip->extra & 0xFF, VM_ToInt32(value), ip->b, ip->magic);
+    const double out = i32;
     g_ArrayIndexError.failed = 0;
     if (target != nullptr)
         target->value = SValue_MakeReal(out);
@@ -2737,7 +2726,16 @@ intOp:
 {
     const uint32_t right = VM_INT_RIGHT(ip->extra);
     const int32_t taken = right == VM_INT_RIGHT_STACK || right == VM_INT_RIGHT_VALUE ? 2 : 1;
-    if (sp - base < taken || slots[sp - taken].type != VM_TYPE_INT)
+    if (sp - base < taken)
+        goto general;
+    SVMSlot* left = &slots[sp - taken];
+    const bool leftValue = (ip->extra & VM_INT_LEFT_VALUE) != 0;
+    int32_t x;
+    if (!leftValue && left->type == VM_TYPE_INT)
+        x = left->i;
+    else if (leftValue && left->type == VM_TYPE_VALUE && SValue_IsReal(&left->v))
+        x = VM_ToInt32(left->v.real);
+    else
         goto general;
     int32_t y;
     switch (right)
@@ -2750,18 +2748,18 @@ intOp:
     case VM_INT_RIGHT_VALUE:
         if (slots[sp - 1].type != VM_TYPE_VALUE || !SValue_IsReal(&slots[sp - 1].v))
             goto general;
-        y = Real_ToInt32(slots[sp - 1].v.real);
+        y = VM_ToInt32(slots[sp - 1].v.real);
         break;
     case VM_INT_RIGHT_LOCAL:
     {
         double value;
         VM_READ_LOCAL(value);
-        y = Real_ToInt32(value);
+        y = VM_ToInt32(value);
         break;
     }
     default: y = ip->a; break;
     }
-    const int32_t result = VM_IntegerOp(ip->extra & 0xFF, slots[sp - taken].i, y);
+    const int32_t result = VM_IntegerOp(ip->extra & 0xFF, x, y);
     if (ip->extra & VM_INT_STORE)
     {
         if (locals == nullptr)
@@ -2774,7 +2772,10 @@ intOp:
     }
     else
     {
-        slots[sp - taken].i = result;
+        if (leftValue)
+            left->v.real = result;
+        else
+            left->i = result;
         sp -= taken - 1;
     }
     g_ArrayIndexError.failed = 0;

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/Operator/IntConvert.h"
 #include "core/Operator/MathEpsilon.h"  // the comparison epsilon, Math_Epsilon
@@ -84,6 +87,45 @@ inline int32_t VM_IntegerOp(uint32_t opcode, int32_t x, int32_t y)
     case VM_SHL: return Int32_Shl(x, y);
     case VM_SHR: return Int32_Shr(x, y);
     default: return Int32_Div(x, y);
+    }
+}
+
+// Real_ToInt32 in one instruction: the processor's truncation gives
+// -2147483648 for NaN and for everything outside the 32-bit range, which is
+// the documented result.
+__attribute__((always_inline)) inline int32_t VM_ToInt32(double r)
+{
+#if defined(__SSE2__)
+    return _mm_cvttsd_si32(_mm_set_sd(r));
+#else
+    return Real_ToInt32(r);
+#endif
+}
+
+// Int32_Div(x, k) for a k that is not 0, magic = VM_ModMagic(k), without a
+// division: the quotient of |x| by |k| is the high half of magic * |x|,
+// exact for every 32-bit value and divisor (|k| = 1 wraps magic to 0 and
+// is |x| itself).
+__attribute__((always_inline)) inline int32_t VM_DivK(int32_t x, int32_t k, uint64_t magic)
+{
+    uint32_t d = k < 0 ? 0u - static_cast<uint32_t>(k) : static_cast<uint32_t>(k);
+    uint32_t u = x < 0 ? 0u - static_cast<uint32_t>(x) : static_cast<uint32_t>(x);
+    uint32_t q = d == 1 ? u : static_cast<uint32_t>((static_cast<unsigned __int128>(magic) * u) >> 64);
+    return static_cast<int32_t>((x < 0) != (k < 0) ? 0u - q : q);
+}
+
+// VM_IntegerOp with a constant right operand (div: not 0, magic its
+// VM_ModMagic).
+__attribute__((always_inline)) inline int32_t VM_IntegerOpK(uint32_t opcode, int32_t x, int32_t k, uint64_t magic)
+{
+    switch (opcode)
+    {
+    case VM_AND: return x & k;
+    case VM_OR: return x | k;
+    case VM_XOR: return x ^ k;
+    case VM_SHL: return Int32_Shl(x, k);
+    case VM_SHR: return Int32_Shr(x, k);
+    default: return VM_DivK(x, k, magic);
     }
 }
 
@@ -262,6 +304,8 @@ constexpr uint16_t VM_INT_RIGHT_LOCAL = 2;      // local a, made .i
 constexpr uint16_t VM_INT_RIGHT_CONSTANT = 3;   // the integer constant a
 #define VM_INT_RIGHT(extra) (((extra) >> 8) & 3)
 constexpr uint16_t VM_INT_STORE = 1 << 10;
+// The left operand is a .v number (made 32 bits; the result a real).
+constexpr uint16_t VM_INT_LEFT_VALUE = 1 << 11;
 // In the extra of the fused ops on self's own variables.
 constexpr uint16_t VM_SELF_UNQUALIFIED = 1 << 12;
 constexpr uint16_t VM_SELF_UNQUALIFIED_C = 1 << 13;

@@ -1,7 +1,7 @@
 // The decoded op kinds in one list: the kind enum, the handler table of
 // the loop and every per-kind property are made from it, so a kind is added
 // in one place and the handler table follows the enum's order by
-// construction. X(kind, handler label in Execute, flags, mod magic operand).
+// construction. X(kind, handler label in Execute, flags, magic operand).
 // A kind's handler label may serve several kinds (the handler reads the
 // kind where the forms differ).
 #pragma once
@@ -9,8 +9,8 @@
 // The op calls out (a script, a built-in function, a setter that is not a
 // plain field) or runs the general way.
 #define VM_CALLS_OUT 1
-// The operand (a, b or c) whose integer constant a mod by a constant takes
-// its magic number from (VM_ModMagic); 0 for none.
+// The operand (a, b or c) whose integer constant a mod or div by a constant
+// takes its magic number from (VM_ModMagic); 0 for none.
 #define VM_MAGIC_A 1
 #define VM_MAGIC_B 2
 #define VM_MAGIC_C 3
@@ -232,8 +232,8 @@
        bits, the result a .v):                                                                                        \
        pushed, or (the second form) stored to a local (c). extra: the                                                 \
        opcode, VM_BITK_INT, VM_SOURCE_ARGUMENT_A. */                                                                  \
-    X(LOCAL_BITK, localBitK, 0, 0)                                                                                    \
-    X(LOCAL_BITK_POP, localBitK, 0, 0)                                                                                \
+    X(LOCAL_BITK, localBitK, 0, VM_MAGIC_B)                                                                           \
+    X(LOCAL_BITK_POP, localBitK, 0, VM_MAGIC_B)                                                                       \
     /* A local (a) compared with an integer constant (b), the flag pushed                                             \
        (extra: opcode). */                                                                                            \
     X(LOCAL_CMPK, localCompareK, 0, 0)                                                                                \
@@ -335,10 +335,11 @@
     X(CMP_TEXT, general, 0, 0) /* a: opcode */                               \
     X(LOCAL_TEXT_CMP, localTextCmp, 0, 0)                                    \
     X(TEXT_CMP, textCmp, 0, 0)                                               \
-    /* A bitwise op or a shift of the .i below and a right operand of any    \
-       source (VM_INT_RIGHT_* of extra: the .i on top, the .v on top made    \
-       .i, a local made .i, a constant in a), pushed or stored to local c    \
-       (VM_INT_STORE); extra: opcode | source << 8. */                       \
+    /* A bitwise op or a shift of the .i (or, VM_INT_LEFT_VALUE, the .v      \
+       number) below and a right operand of any source (VM_INT_RIGHT_* of    \
+       extra: the .i on top, the .v on top made .i, a local made .i, a       \
+       constant in a), pushed or stored to local c (VM_INT_STORE); extra:    \
+       opcode | source << 8. */                                              \
     X(INT_OP, intOp, 0, 0)                                                   \
     /* A switch's cases of integer constants in a row (VMOP_CASE_K each,     \
        extra of them from this one on) tested in one op, the branches        \
