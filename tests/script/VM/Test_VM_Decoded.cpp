@@ -425,6 +425,7 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var i; i = 12345; return i mod 1", "0"},
         {"var i; i = -12345; return i mod 1", "-0"},
         {"var i, s; i = -9; s = (i + 0) mod -4; return s", "-1"},
+        {"var i, s, t; i = -2147483648; s = i mod 7; t = i mod -2147483648; return dec_show(s, t, i mod 2, (i - 0.5) mod 4, (i + 0.5) mod 3)", "\"-2,-0,-0,-0.5,-1.5\""},
         // whole numbers past 32 bits take the 64-bit remainder: same value, same sign of 0
         {"var n; n = 3000000; return (n * n + 7) mod 65521", "58667"},
         {"var n, m; n = 3000000; m = 65521; return (n * n * -1) mod m", "-58660"},

@@ -498,7 +498,7 @@ conv:
     switch (ip->c)
     {
     case VM_TYPE_DOUBLE: top->d = d; break;
-    case VM_TYPE_INT: top->i = Real_ToInt32(d); break;
+    case VM_TYPE_INT: top->i = VM_ToInt32(d); break;
     case VM_TYPE_BOOL: top->i = top->type == VM_TYPE_INT ? top->i != 0 : d > 0.5; break;
     default: top->v = SValue_MakeReal(d); break;
     }
@@ -1572,7 +1572,7 @@ localInt:
     double value;
     VM_READ_LOCAL(value);
     slots[sp].type = VM_TYPE_INT;
-    slots[sp].i = Real_ToInt32(value);
+    slots[sp].i = VM_ToInt32(value);
     ++sp;
     ip += ip->extra;
     VM_NEXT();
@@ -1768,17 +1768,17 @@ valueArith:
     if (left->type == VM_TYPE_VALUE && right->type == VM_TYPE_INT && (opcode != VM_REM || right->i != 0))
     {
         // a real and an .i give a real, as the value operation makes it
-        left->v.real = VM_IntegerOp(opcode, Real_ToInt32(left->v.real), right->i);
+        left->v.real = VM_IntegerOp(opcode, VM_ToInt32(left->v.real), right->i);
         --sp;
         ip += ip->words;
         VM_NEXT();
     }
     if (ip->a == static_cast<int32_t>(VM_REM))
     {
-        int32_t divisor = right->type == VM_TYPE_DOUBLE ? Real_ToInt32(right->d)
+        int32_t divisor = right->type == VM_TYPE_DOUBLE ? VM_ToInt32(right->d)
                           : right->type == VM_TYPE_INT  ? right->i
                           : right->type == VM_TYPE_LONG ? VM_LongToInt32(right->l)
-                                                        : Real_ToInt32(right->v.real);
+                                                        : VM_ToInt32(right->v.real);
         if (divisor == 0)
             goto general;  // the general way reports the division by zero
     }

@@ -197,23 +197,22 @@ inline uint64_t VM_ModMagic(int32_t k)
 }
 
 // VM_Mod(a, k) for a constant k that is not 0, magic = VM_ModMagic(k): the
-// remainder of a whole number below 2^31 by two multiplications instead of
-// a division. Exact for every 32-bit value and divisor, so the same value as
+// remainder of a 32-bit whole number by two multiplications instead of a
+// division. Exact for every 32-bit value and divisor, so the same value as
 // VM_Mod.
 __attribute__((always_inline)) inline double VM_ModK(double a, int32_t k, uint64_t magic)
 {
-    if (std::fabs(a) < 2147483648.0)
+    // Outside 32 bits and NaN the truncation gives -2147483648, which equals
+    // only the whole number it is.
+    const int32_t x = VM_ToInt32(a);
+    if (x == a)
     {
-        int32_t x = static_cast<int32_t>(a);
-        if (x == a)
-        {
-            uint32_t d = k < 0 ? 0u - static_cast<uint32_t>(k) : static_cast<uint32_t>(k);
-            uint32_t u = x < 0 ? 0u - static_cast<uint32_t>(x) : static_cast<uint32_t>(x);
-            uint32_t r = static_cast<uint32_t>((static_cast<unsigned __int128>(magic * u) * d) >> 64);
-            if (r != 0)
-                return x < 0 ? -static_cast<double>(r) : static_cast<double>(r);
-            return std::copysign(0.0, a);
-        }
+        uint32_t d = k < 0 ? 0u - static_cast<uint32_t>(k) : static_cast<uint32_t>(k);
+        uint32_t u = x < 0 ? 0u - static_cast<uint32_t>(x) : static_cast<uint32_t>(x);
+        uint32_t r = static_cast<uint32_t>((static_cast<unsigned __int128>(magic * u) * d) >> 64);
+        if (r != 0)
+            return x < 0 ? -static_cast<double>(r) : static_cast<double>(r);
+        return std::copysign(0.0, a);
     }
     return VM_Mod(a, k);
 }
