@@ -51,6 +51,20 @@ __attribute__((always_inline)) inline bool StoredNumber(const SVMSlot* slot, dou
     return Number(slot, out, isValue, isInt);
 }
 
+// The value on the right of the source-arith ops: a local, or a variable of
+// self (unqualified: written without self.); null when it is not there yet.
+__attribute__((always_inline)) inline const SValue* SourceValue(const SVMRun* run, SVMLocal* locals, uint16_t extra,
+                                                                int32_t slot, bool unqualified)
+{
+    if (extra & VM_FIELD_SOURCE_LOCAL)
+    {
+        SVMLocal* local = locals ? FindLocal(locals, slot) : nullptr;
+        return local ? &local->value : nullptr;
+    }
+    SVariableNode* node = SelfNode(run, slot, unqualified ? -6 : -1);
+    return node ? &node->value : nullptr;
+}
+
 // The loop runs the decoded ops with sp and the op pointer in locals. The
 // common forms (numbers, local variables, arguments, branches) are done
 // here; anything else, and any form whose slots do not fit, goes to Step on
@@ -1398,17 +1412,7 @@ fieldSourceArithPop:
 {
     double left;
     VM_READ_FIELD(left);
-    const SValue* right;
-    if (ip->extra & VM_FIELD_SOURCE_LOCAL)
-    {
-        SVMLocal* local = locals ? FindLocal(locals, ip->b) : nullptr;
-        right = local ? &local->value : nullptr;
-    }
-    else
-    {
-        SVariableNode* node = SelfNode(run, ip->b, (ip->extra & VM_SELF_UNQUALIFIED) ? -6 : -1);
-        right = node ? &node->value : nullptr;
-    }
+    const SValue* right = SourceValue(run, locals, ip->extra, ip->b, (ip->extra & VM_SELF_UNQUALIFIED) != 0);
     if (right == nullptr || !SValue_IsReal(right))
         goto general;
     double value = Arith(ip->extra & VM_ARITH_MASK, left, right->real);
@@ -1428,17 +1432,7 @@ selfSourceArithPop:
         right = FieldValue(run->self, ip->b);
     else
     {
-        const SValue* from;
-        if (ip->extra & VM_FIELD_SOURCE_LOCAL)
-        {
-            SVMLocal* local = locals ? FindLocal(locals, ip->b) : nullptr;
-            from = local ? &local->value : nullptr;
-        }
-        else
-        {
-            SVariableNode* source = SelfNode(run, ip->b, (ip->extra & VM_SELF_UNQUALIFIED_B) ? -6 : -1);
-            from = source ? &source->value : nullptr;
-        }
+        const SValue* from = SourceValue(run, locals, ip->extra, ip->b, (ip->extra & VM_SELF_UNQUALIFIED_B) != 0);
         if (from == nullptr || !SValue_IsReal(from))
             goto general;
         right = from->real;
