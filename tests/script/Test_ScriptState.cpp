@@ -12,6 +12,7 @@
 #include "script/Constant/Code_Constant.h"
 #include "script/Exec/Code_Execute.h"
 #include "script/Script/Script_Main.h"
+#include "script/VM/Exec/VM_Run.h"
 #include "script/VM/VM.h"
 
 namespace
@@ -71,6 +72,14 @@ TEST_F(ScriptLayerState, ARunStartsFromWhatTheLayerStartedWithAndKeepsWhatStartU
         {"global slots", [](auto&) { Compiled_AllocGlobalSlots(); }, [] { return Compiled_GlobalSlots() != nullptr; }},
         {"engine", [](auto&) { Code_SetExecuteThroughVM(false); }, [] { return Code_ExecuteThroughVM(); }},
         {"vm evaluation", [](auto&) { VM_SetEvaluating(true); }, [] { return VM_IsEvaluating(); }},
+        // A run that unwound left its locals taken: where the next run's go.
+        {"vm locals",
+         [](auto&) { vm::TakeLocals(4); },
+         [] {
+             vm::SVMLocal* block = vm::TakeLocals(1);
+             vm::GiveBackLocals(block);
+             return static_cast<double>(reinterpret_cast<uintptr_t>(block));
+         }},
         {"vm step asked", [](auto&) { VM_StepLine(); }, [] { return VM_GetStepState().lineMode * 2 + g_VMStepPending; }},
         {"arguments",
          [](auto&) {

@@ -120,7 +120,11 @@ void VM_RequestBreak(bool on);
 bool VM_BreakRequested();
 // Line mode from the current frame's source and line (null and -1 outside a stop).
 void VM_StepLine();
-// Set while a request or line mode is pending; the loop looks at nothing else.
+// Set while a request or line mode is pending; the loop looks at nothing
+// else. A plain global beside the step state, whose reset clears it: the
+// loop's code is laid out around this read (as a field of the registered
+// struct, the compiler allocates the loop's registers otherwise and script
+// calls run slower).
 extern bool g_VMStepPending;
 // Before an instruction while a step is pending: true when the VM stops there.
 bool VM_DebugShouldStop(const VMBuffer* code, const VMBuffer* debug, const char* source, int32_t pc);

@@ -15,6 +15,7 @@
 #include "core/Memory/MemoryManager.h"
 #include "core/State/State.h"
 #include "core/Operator/MathEpsilon.h"
+#include "core/Process/Process_Exit.h"
 #include "core/Variable/CVariableList.h"
 #include "core/Variable/Code_Variable.h"
 #include "core/GameData/GameData_View.h"
@@ -429,6 +430,110 @@ TEST_F(VMWithTest, EmptyTargetsSkipTheBodyAndBreakLeavesAtOnce)
     EXPECT_EQ(g_Visited, (std::vector<CInstance*>{a}));
     // exit inside a with and a repeat at the top level unwinds and gives no result.
     EXPECT_EQ(RunAs(a, "repeat (3) with (all) { exit }"), "-1");
+}
+
+// A test's catcher of the process's end turns a fatal error, or a quit in
+// the debugger's wait, into an exception that unwinds through the runs in
+// progress. Each run gives back what it held on the way: the next runs, and
+// those after the layer resets as between games, find their frames, slots
+// and locals sound.
+struct SUnwound
+{
+};
+std::vector<CInstance*> g_Walk;
+CInstance* NextOfWalk(SExecEach* each)
+{
+    return each->at < static_cast<int32_t>(g_Walk.size()) ? g_Walk[each->at++] : nullptr;
+}
+// vm_break(): the debugger asks for a stop at the next instruction.
+void F_Break(SValue* result, CInstance*, CInstance*, int32_t, SValue*)
+{
+    VM_RequestBreak(true);
+    SValue_SetReal(result, 0);
+}
+
+TEST_F(VMWithTest, ARunUnwoundByAnExceptionGivesBackItsFramesAndLocals)
+{
+    const std::vector<std::pair<std::string, std::string>> scripts = {
+        {"fails", "var s, n; s = \"in fails\"; n = 0; return argument0 / n"},
+        {"calls", "var b; b = \"middle\"; return fails(argument0) + 1"},
+        {"nests", "var b; b = 'var c; c = \"inner\"; return calls(2)'; return vm_nested(b)"},
+        {"ok", "var b; b = \"fine\"; return argument0 * 2"},
+        {"stops", "var b; b = \"stopped\"; vm_break(); return argument0"},
+    };
+    int32_t id;
+    if (!Code_Function_Find("vm_break", &id))
+        Code_Function_Add("vm_break", F_Break, 0);
+    Scripts(scripts);
+    CInstance* a = Make(0);
+    CInstance* b = Make(1);
+    struct SCase
+    {
+        const char* what;
+        std::string text;
+        bool walk = false;  // the code runs for a and b in one run
+    };
+    const SCase cases[] = {
+        {"the run's own code", "var s, n; s = \"own\"; n = 0; return 1 / n"},
+        {"script calls", "var a; a = \"caller\"; return calls(3) + ok(1)"},
+        {"a with block", "var t; t = \"with\"; with (all) { t += \"!\"; calls(1) } return t"},
+        {"a run inside a built-in", "var a; a = \"top\"; return ok(nests())"},
+        {"a walk over instances", "var s; s = \"walk\"; calls(4)", true},
+        {"the debugger's wait", "var s; s = \"stop\"; return ok(stops(1))"},
+    };
+    VM_Host().pauseLoop = [] { Process_Exit(0); };
+    Process_SetExitCatcher([](int, EProcessExit) { throw SUnwound{}; });
+    auto unwind = [&](const SCase& c) {
+        CCode code(c.text.c_str(), false);
+        ASSERT_TRUE(code.Compile("unwound")) << c.what;
+        bool thrown = false;
+        try
+        {
+            if (c.walk)
+            {
+                g_Walk = {a, b};
+                SExecEach each;
+                each.next = NextOfWalk;
+                Code_ExecuteEach(&code, &each);
+            }
+            else
+            {
+                SValue result = SValue_MakeReal(0);
+                Code_Execute(a, a, &code, &result);
+                SValue_Free(&result);
+            }
+        }
+        catch (const SUnwound&)
+        {
+            thrown = true;
+        }
+        VM_RequestBreak(false);
+        EXPECT_TRUE(thrown) << c.what;
+    };
+    // The first run keeps call records and slots for its depth.
+    const char* next = "var k; k = \"next\"; return ok(ok(5)) + ok(1)";
+    EXPECT_EQ(RunAs(b, next), "22");
+    const SValue* window = g_Arguments.m_pWindow;
+    for (const SCase& c : cases)
+    {
+        // The first time fills what the report and the pool keep.
+        unwind(c);
+        int64_t blocks = MemoryManager::BlocksInUse();
+        unwind(c);
+        EXPECT_EQ(MemoryManager::BlocksInUse(), blocks) << c.what;
+        EXPECT_EQ(g_Arguments.m_pWindow, window) << c.what;
+        EXPECT_EQ(g_Arguments.m_Count, 0) << c.what;
+        EXPECT_EQ(VM_CurrentFrame(), nullptr) << c.what;
+        EXPECT_EQ(RunAs(b, next), "22") << c.what;
+    }
+    Process_SetExitCatcher(nullptr);
+    VM_Host().pauseLoop = nullptr;
+    // A new game starts over the call records and slots kept for each depth.
+    State_ResetLayer(EStateLayer::Script);
+    scripttest::ScriptSource again;
+    again.Load(scripts);
+    EXPECT_EQ(RunAs(a, "var k; k = \"again\"; return ok(ok(5)) + ok(1)"), "22");
+    EXPECT_EQ(RunAs(b, "return vm_nested(\"var k; k = 1; return ok(ok(k))\") + ok(1)"), "6");
 }
 }  // namespace
 

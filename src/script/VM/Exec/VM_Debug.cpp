@@ -200,10 +200,15 @@ void VM_DebugPause(const SVMFrameView& frame)
 {
     if (VM_Host().pauseLoop == nullptr)
         return;
-    const SVMFrameView* outer = g_VMDebug.current;
+    // The outer stop comes back however the wait ends, an exception
+    // unwinding through it included.
+    struct SCurrent
+    {
+        const SVMFrameView* outer = g_VMDebug.current;
+        ~SCurrent() { g_VMDebug.current = outer; }
+    } current;
     g_VMDebug.current = &frame;
     VM_Host().pauseLoop();
-    g_VMDebug.current = outer;
 }
 
 SVMStepState VM_GetStepState()

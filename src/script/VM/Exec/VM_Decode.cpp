@@ -17,16 +17,22 @@
 #include "script/VM/Exec/VM_Internal.h"
 #include "script/VM/VM.h"
 
+// Kept for the process. The epoch and the generation live as long as the
+// decoded forms they mark, which live with their code, and code may outlive
+// a run: set back with the layer, they could pass a form made before as
+// current. A run compares the stamp only with what it read of it itself.
 int32_t g_VMDecodeEpoch = 1;
 int32_t g_VMCodeGeneration = 1;
 uint32_t g_VMDecodeStamp = 0;
+// Read from the process's built-in table and made again when it changes.
 const SBuiltinVariable* g_VMBuiltinEntries[VARIABLE_BUILTIN_MAX] = {};
 
 uint32_t g_VMKindsMade[VMOP_COUNT];
 
 namespace
 {
-// Which argument slot each built-in variable reads, -1 for none.
+// Which argument slot each built-in variable reads, -1 for none (with the
+// entries above).
 struct SDecodeLookups
 {
     uint32_t builtinGeneration = ~0u;

@@ -43,7 +43,7 @@ using namespace vm;
 namespace
 {
 // The blocks of local slots, taken and given back in stack order from
-// chunks kept for the process; they are freed at exit, after the last run.
+// chunks that are kept for later runs and freed at exit.
 constexpr int32_t kLocalsChunkBytes = 64 * 1024;
 struct SLocalsChunk
 {
@@ -57,13 +57,15 @@ struct SLocalsPool
     int32_t chunkCapacity = 0;
     int32_t chunk = 0;  // the chunk the next block starts in (or after)
     int32_t used = 0;   // its bytes in use
-    ~SLocalsPool();
+    void Free();
+    ~SLocalsPool() { Free(); }
 };
-SLocalsPool g_LocalsPool;
 
 // The slot block and call records of the last run at each nesting level,
 // kept for the next: an event's run then takes no memory of its own. Blocks
-// a deep run grew past these sizes go back to the heap.
+// a deep run grew past these sizes go back to the heap. A cache for the
+// process: every run gives its level's back however it ends, so a reset
+// could only cost the allocations again.
 constexpr int32_t kKeptSlots = 16 * kBlockSlots;
 constexpr int32_t kKeptFrames = 1024;
 struct SRunStorage
@@ -103,14 +105,24 @@ struct SErrorView
 };
 
 // The runs in progress, the innermost published for the error report, the
-// debugger's evaluation flag and the texts the report was last given. The
-// slot and locals pools beside them are caches kept for the process.
+// debugger's evaluation flag, the texts the report was last given and the
+// pool the runs take their locals from: a new run starts with none of it
+// taken, the pool's chunks kept.
 struct SVMRunState
 {
     SVMRun* run = nullptr;
     int32_t nestedRuns = 0;
     bool evaluating = false;
     SErrorView errorView;
+    SLocalsPool locals;
+    void Reset()
+    {
+        run = nullptr;
+        nestedRuns = 0;
+        evaluating = false;
+        errorView = SErrorView{};
+        locals.chunk = locals.used = 0;
+    }
 };
 TLayerState<SVMRunState> g_VMRuns(EStateLayer::Script, "vm runs");
 
@@ -240,7 +252,7 @@ namespace vm
 {
 SVMLocal* TakeLocals(int32_t count)
 {
-    SLocalsPool& pool = g_LocalsPool;
+    SLocalsPool& pool = g_VMRuns.locals;
     count = std::max(count, 0);
     int32_t need = static_cast<int32_t>(sizeof(SVMLocalsHead) + sizeof(SVMLocal) * static_cast<size_t>(count) +
                                         (sizeof(int32_t) * static_cast<size_t>(count) + 7) / 8 * 8);
@@ -287,8 +299,8 @@ void GiveBackLocals(SVMLocal* locals)
 {
     ResetLocals(locals);
     const SVMLocalsHead* head = LocalsHead(locals);
-    g_LocalsPool.chunk = head->chunk;
-    g_LocalsPool.used = head->used;
+    g_VMRuns.locals.chunk = head->chunk;
+    g_VMRuns.locals.used = head->used;
 }
 
 void LendLocalsList(SVMRun* run, CVariableList* list)
@@ -313,17 +325,16 @@ void ReturnLocalsList(CVariableList* list)
 void VM_ReleaseLocalsPool()
 {
     g_RunStorage.Release();
-    SLocalsPool& pool = g_LocalsPool;
-    for (int32_t i = 0; i < pool.chunkCount; ++i)
-        MEM_FREE(pool.chunks[i].bytes);
-    MEM_FREE(pool.chunks);
-    pool.chunks = nullptr;
-    pool.chunkCount = pool.chunkCapacity = pool.chunk = pool.used = 0;
+    g_VMRuns.locals.Free();
 }
 
-SLocalsPool::~SLocalsPool()
+void SLocalsPool::Free()
 {
-    VM_ReleaseLocalsPool();
+    for (int32_t i = 0; i < chunkCount; ++i)
+        MEM_FREE(chunks[i].bytes);
+    MEM_FREE(chunks);
+    chunks = nullptr;
+    chunkCount = chunkCapacity = chunk = used = 0;
 }
 
 int32_t VM_Verify(VMBuffer* code)
@@ -413,6 +424,25 @@ void GiveBackStorage(SVMRun* run, SRunStorage* storage)
         storage->frames = nullptr;
     }
 }
+
+// A run's end when an exception unwinds through it (a test's catcher of the
+// process's end throws from a fatal error or a quit): the calls it left open
+// are left, its slots and locals and its level's storage given back and the
+// outer run published again, as its normal end does.
+__attribute__((noinline, cold)) void EndUnwound(SVMRun* run, SRunStorage* storage, SVMRun* outer,
+                                                int32_t argumentCount)
+{
+    while (!run->calls.empty())
+        Return(run, SValue_MakeReal(0));
+    g_Arguments.m_Count = argumentCount;
+    Drop(run, 0);
+    if (run->locals)
+        GiveBackLocals(run->locals);
+    run->locals = nullptr;
+    GiveBackStorage(run, storage);
+    g_VMRuns.run = outer;
+    --g_VMRuns.nestedRuns;
+}
 }  // namespace
 
 void VM_ExecEach(const char* name, VMBuffer* code, VMBuffer* debug, const char* source, SExecEach* each)
@@ -454,36 +484,44 @@ void VM_ExecEach(const char* name, VMBuffer* code, VMBuffer* debug, const char* 
     run.variablesAt = Variable_Host().variablesAt;
     run.instanceOf = Variable_Host().instanceOf;
     run.each = each;
+    SRunStorage& storage = g_RunStorage.levels[g_VMRuns.nestedRuns];
+    TakeStorage(&run, &storage);
     ++g_VMRuns.nestedRuns;
     run.eachArgumentCount = g_Arguments.m_Count;
     run.eachDecodeStamp = g_VMDecodeStamp - 1;
     SVMRun* outer = g_VMRuns.run;
     g_VMRuns.run = &run;
-    SRunStorage& storage = g_RunStorage.levels[g_VMRuns.nestedRuns - 1];
-    TakeStorage(&run, &storage);
-    while (!run.eachDone)
+    try
     {
-        CInstance* self = Code_NextOfEach(each);
-        if (self == nullptr)
-            break;
-        g_CompileErrorOccurred = false;
-        run.self = self;
-        run.other = self;
-        SwitchTo(&run, nullptr);
-        run.pc = run.at = run.sp = run.base = 0;
-        run.locals = nullptr;
-        run.stop = run.exited = run.eachQuick = false;
-        VM_DecodeCheckEpoch();
+        while (!run.eachDone)
+        {
+            CInstance* self = Code_NextOfEach(each);
+            if (self == nullptr)
+                break;
+            g_CompileErrorOccurred = false;
+            run.self = self;
+            run.other = self;
+            SwitchTo(&run, nullptr);
+            run.pc = run.at = run.sp = run.base = 0;
+            run.locals = nullptr;
+            run.stop = run.exited = run.eachQuick = false;
+            VM_DecodeCheckEpoch();
 
-        Execute(&run);
+            Execute(&run);
 
-        while (!run.calls.empty())
-            Return(&run, SValue_MakeReal(0));
-        g_Arguments.m_Count = run.eachArgumentCount;
-        Drop(&run, 0);
-        if (run.locals)
-            GiveBackLocals(run.locals);
-        run.locals = nullptr;
+            while (!run.calls.empty())
+                Return(&run, SValue_MakeReal(0));
+            g_Arguments.m_Count = run.eachArgumentCount;
+            Drop(&run, 0);
+            if (run.locals)
+                GiveBackLocals(run.locals);
+            run.locals = nullptr;
+        }
+    }
+    catch (...)
+    {
+        EndUnwound(&run, &storage, outer, run.eachArgumentCount);
+        throw;
     }
     GiveBackStorage(&run, &storage);
     g_VMRuns.run = outer;
@@ -518,16 +556,24 @@ void VM_Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code
         StackOverflow(&run);
         return;
     }
+    SRunStorage& storage = g_RunStorage.levels[g_VMRuns.nestedRuns];
+    TakeStorage(&run, &storage);
     ++g_VMRuns.nestedRuns;
     int32_t savedCount = g_Arguments.m_Count;
     SVMRun* outer = g_VMRuns.run;
     g_VMRuns.run = &run;
-    SRunStorage& storage = g_RunStorage.levels[g_VMRuns.nestedRuns - 1];
-    TakeStorage(&run, &storage);
     run.locals = nullptr;
     VM_DecodeCheckEpoch();
 
-    Execute(&run);
+    try
+    {
+        Execute(&run);
+    }
+    catch (...)
+    {
+        EndUnwound(&run, &storage, outer, savedCount);
+        throw;
+    }
 
     // An error or an overflow may leave script calls open: unwind them.
     while (!run.calls.empty())

@@ -429,6 +429,20 @@ inline int32_t LocalId(SVMRun* run, int32_t slot)
 // empty when the code wrote none.
 void LendLocalsList(SVMRun* run, CVariableList* list);
 void ReturnLocalsList(CVariableList* list);
+// The list lent for as long as it lives, given back however the scope ends:
+// a list destroyed holding them would free what the locals still hold.
+class CLentLocals
+{
+public:
+    explicit CLentLocals(SVMRun* run) { LendLocalsList(run, &m_List); }
+    ~CLentLocals() { ReturnLocalsList(&m_List); }
+    CLentLocals(const CLentLocals&) = delete;
+    CLentLocals& operator=(const CLentLocals&) = delete;
+    CVariableList* List() { return &m_List; }
+
+private:
+    CVariableList m_List;
+};
 
 
 

@@ -423,10 +423,8 @@ bool BreakpointHit(SVMRun* run)
     VM_DisarmBreakpoints();
     if (VM_Host().pauseLoop)
     {
-        CVariableList locals;
-        LendLocalsList(run, &locals);
-        VM_DebugPause({run->buffer, RunDebug(run), RunSource(run), run->pc, run->self, run->other, &locals});
-        ReturnLocalsList(&locals);
+        CLentLocals locals(run);
+        VM_DebugPause({run->buffer, RunDebug(run), RunSource(run), run->pc, run->self, run->other, locals.List()});
     }
     uint32_t word;
     const uint8_t* code = run->buffer->m_pData;
