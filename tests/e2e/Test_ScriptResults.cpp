@@ -459,6 +459,14 @@ TEST(ScriptResults, CopiedTextsStayEachHoldersOwn)
          "a[2] = a[0]; a[0] = 5;\n"
          "show_debug_message(\"out: \" + string(a[0]) + \" \" + a[1] + \" \" + a[2] + \" \" + b);",
          "", {"out: 5 x1! x1y q"}},
+        {"sorted in an array, moved to and from locals and own elements, and joined onto",
+         "var a, i, j, t, s; for (i = 0; i < 12; i += 1) a[i] = \"k\" + string((i * 5) mod 12);\n"
+         "for (i = 1; i < 12; i += 1) { t = a[i]; j = i - 1; while (j >= 0) { if (a[j] <= t) break; a[j + 1] = a[j];"
+         " j -= 1; } a[j + 1] = t; }\n"
+         "t += \"!\"; s = a[0]; s += a[11]; own[0] = s; own[1] = own[0]; own[0] += \"?\";\n"
+         "show_debug_message(\"out: \" + a[0] + \" \" + a[1] + \" \" + a[11] + \" \" + t + \" \" + s + \" \" + own[0] +"
+         " \" \" + own[1]);",
+         "", {"out: k0 k1 k9 k7! k0k9 k0k9? k0k9"}},
         {"a map's value and key replaced and the map destroyed",
          "var m, v, w; m = ds_map_create(); v = \"val\" + string(1); ds_map_add(m, \"k\", v); ds_map_add(m, v, 2);\n"
          "w = ds_map_find_value(m, \"k\"); ds_map_replace(m, \"k\", \"new\"); v += \"2\"; w += \"3\";\n"

@@ -722,10 +722,30 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var s, t, a, i, r; s = \"\"; t = \"a\"; a[0] = \"\"; i = 0; r = 0; if (s < t) r += 1; if (t < s) r += 2; if (s == a[0]) r += 4; if (a[i] == s) r += 8; if (a[i] < t) r += 16; return r", "29"},
         {"var a, i, t; a[0] = \"x\"; i = 0; t = a[i]; t += \"y\"; a[i] += \"z\"; return dec_show(a[0], t)", "\"\"xz\",\"xy\"\""},
         {"var a, i, t; a[0] = 5; a[1] = \"p\"; i = 1; t[0] = 1; t = a[i]; return dec_show(t, a[i] == t, a[i - 1] == 5)", "\"\"p\",1,1\""},
+        // an element's text compared with the text below it, with an
+        // argument's, and texts that share their first byte or their block
+        {"var a, i, t, r; a[0] = \"b\"; a[1] = \"ba\"; a[2] = \"\"; i = 0; t = \"b\"; r = 0; if (t <= a[i]) r += 1; if (t < a[i + 1]) r += 2; if (t > a[i + 2]) r += 4; if (t == a[i + 1]) r += 8; a[i] = t; if (a[i] == t) r += 16; if (a[i + 1] >= t) r += 32; return r", "55"},
+        {"var a, i, r; a[0] = \"ab\"; a[1] = \"b\"; i = 0; r = 0; while (i < 2) { if (a[i] < \"b\" + \"\") r += 1; if (\"abc\" >= a[i]) r += 10; i += 1; } return r", "11"},
+        // texts stored to elements over texts and numbers, at a row's end,
+        // and into an array a copy shares; texts joined to a local's own
+        {"var a, b, i, t; i = 0; t = \"x\" + dec_show(1); a[i] = 5; a[i] = t; a[i + 1] = t; b = a; a[i] = \"y\"; b[i + 1] = t + \"!\"; a[i + 2] = a[i]; t = \"z\"; return dec_show(a[0], a[1], a[2], b[0], b[1])", "\"\"y\",\"x1\",\"y\",\"y\",\"x1!\"\""},
+        {"var a, b, i, t; i = 1; t = \"u\"; a[0] = 1; b = a; b[i] = t; a[i] = t; t += \"v\"; a[i] += \"w\"; return dec_show(a[0], a[1], b[1], t)", "\"1,\"uw\",\"u\",\"uv\"\""},
+        {"var s, t, u; s = \"ab\"; t = s; s += dec_show(1); u = s; s = s + dec_show(2); t = t + s; return dec_show(s, t, u)", "\"\"ab12\",\"abab12\",\"ab1\"\""},
+        {"var s, t; s = \"q\"; t = dec_show(3); s = t + s; t = s + s; return dec_show(s, t)", "\"\"3q\",\"3q3q\"\""},
+        {"var s, t; s[0] = 1; t = \"a\"; s = t + dec_show(1); return s", "\"a1\""},
         // flags stored to elements, as the reals 0 and 1
         {"var a, b, i, j; for (i = 0; i < 3; i += 1) for (j = 0; j < 3; j += 1) { a[i, j] = (i == j); b[i] = (i > 1 || j == 0) } return dec_show(a[0, 0], a[0, 1], a[2, 2], b[0], b[2])", "\"1,0,1,0,1\""},
     };
     ExpectSameBothWays(cases, std::size(cases), &DecodedTest::Run);
+    // Texts moved between elements and locals, compared and joined, are
+    // neither lost nor kept twice.
+    const char* sorted = "var a, i, j, t, s; for (i = 0; i < 30; i += 1) a[i] = dec_show((i * 7) mod 30); s = \"\"; "
+                         "for (i = 1; i < 30; i += 1) { t = a[i]; j = i - 1; while (j >= 0) { if (a[j] <= t) break; "
+                         "a[j + 1] = a[j]; j -= 1; } a[j + 1] = t; } for (i = 0; i < 30; i += 5) s += a[i]; return s";
+    EXPECT_EQ(Run(sorted, EPath::Decoded).result, "\"0131822275\"");
+    int64_t before = MemoryManager::BlocksInUse();
+    EXPECT_EQ(Run(sorted, EPath::Decoded).result, Run(sorted, EPath::General).result);
+    EXPECT_EQ(MemoryManager::BlocksInUse(), before);
     // Texts moved into locals are neither lost nor kept twice.
     const char* texts = "var s, t, i; for (i = 0; i < 10; i += 1) { s = \"x\" + dec_show(i); t = s; s = \"y\" } return t";
     EXPECT_EQ(Run(texts, EPath::Decoded).result, "\"x9\"");
@@ -1777,6 +1797,16 @@ TEST_F(DecodedSelfTest, ElementsOfOwnAndGlobalArraysGiveWhatTheGeneralPathGives)
          "while (a[i] > q) i -= 1; n = 0; if (a[i] != argument0) n = 7; l[0] = 3; l[1] = 6; if (l[n - 6] >= p) n += 1; "
          "return dec_show(j, i, n)",
          "\"2,0,8\" writes 0"},
+        // texts moved between elements of own and global arrays and locals,
+        // compared where they sit
+        {"var i, t; i = 0; t = \"p\"; a[i] = t; a[i + 1] = a[i]; b = a; a[i] = \"q\"; global.tg[i] = t; "
+         "global.tg[i + 1] = \"r\" + t; global.tg[i] = global.tg[i + 1]; "
+         "return dec_show(a[0], a[1], b[0], global.tg[0], global.tg[1], a[i + 1] < global.tg[0])",
+         "\"\"q\",\"p\",\"q\",\"rp\",\"rp\",1\" writes 0"},
+        {"var i, j, t; ws[0] = \"c\"; ws[1] = \"a\"; ws[2] = \"b\"; for (i = 1; i < 3; i += 1) { t = ws[i]; j = i - 1; "
+         "while (j >= 0) { if (ws[j] <= t) break; ws[j + 1] = ws[j]; j -= 1; } ws[j + 1] = t; } "
+         "return dec_show(ws[0], ws[1], ws[2])",
+         "\"\"a\",\"b\",\"c\"\" writes 0"},
         // each instance of a with block its own
         {"var s, i; i = 0; s = 0; with (all) { h[i] = 1; h[i] += s; s += h[i]; } return dec_show(s, h[i])",
          "\"15,1\" writes 0"},

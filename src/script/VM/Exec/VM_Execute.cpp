@@ -1613,7 +1613,12 @@ arithPopLocal:
     bool isValue = false, leftInt = false, rightInt = false;
     if (!Number(left, &a, &isValue, &leftInt) || !Number(right, &b, &isValue, &rightInt) ||
         ((ip->extra == VMARITH_DIV || ip->extra == VMARITH_MOD) && std::fabs(b) < 1e-10))
+    {
+        if (ip->extra == VMARITH_ADD && left->type == VM_TYPE_VALUE && right->type == VM_TYPE_VALUE &&
+            SValue_IsString(&left->v) && SValue_IsString(&right->v))
+            goto arithPopLocalText;
         goto general;
+    }
     if (locals == nullptr)
         locals = RunLocals(run);
     SVMLocal* node = NumberTarget(locals, ip->a);
@@ -1621,6 +1626,33 @@ arithPopLocal:
         goto general;
     g_ArrayIndexError.failed = 0;
     node->value = SValue_MakeReal(Arith(ip->extra, a, b));
+    sp -= 2;
+    ip += ip->words;
+    VM_NEXT();
+}
+
+    // Two texts joined and stored to a local. Where the left is the
+    // local's own text (x += y), the local gives up its hold first, so the
+    // text grows in place when nothing else holds it.
+arithPopLocalText:
+{
+    if (locals == nullptr)
+        locals = RunLocals(run);
+    SValue* target = &locals[ip->a].value;
+    if (SValue_IsArray(target))
+        goto general;
+    if (target->kind == kLocalUnset)
+        target = &LocalForWrite(locals, ip->a)->value;
+    SValue* left = &slots[sp - 2].v;
+    SValue* right = &slots[sp - 1].v;
+    g_ArrayIndexError.failed = 0;
+    if (SValue_IsString(target) && target->str != nullptr && target->str == left->str)
+        MEM_FREE(target->str);  // the stack's hold stays
+    else
+        SValue_Free(target);
+    char* joined = VM_AppendText(left->str, right->str);
+    MEM_FREE(right->str);
+    *target = SValue_MakeStringOwned(joined);
     sp -= 2;
     ip += ip->words;
     VM_NEXT();
@@ -2396,29 +2428,39 @@ elementPop:
 
 elementCompareBranch:
 {
-    double h;
+    // Two texts compare where they sit: the element in its array, the
+    // other in its local or argument, or on the stack (freed after).
+    uint32_t test = static_cast<uint32_t>(ip->magic >> 32);
+    const SValue* element = ElementRead(run, ip, locals, true);
+    if (element == nullptr)
+        goto elementApart;
     if (ip->extra & VM_ELEMENT_RIGHT_SOURCE)
     {
         // the element on the left, a local or an argument on the right
-        const SValue* element = ElementRead(run, ip, locals);
         int32_t right = static_cast<int32_t>(ip->magic >> VM_ELEMENT_RIGHT_SHIFT);
-        double y;
-        if (element == nullptr || !SourceReal(locals, right & VM_PAIR_SLOT, (right & VM_PAIR_ARGUMENT) != 0, &y))
+        const SValue* y = SourceValue(locals, right & VM_PAIR_SLOT, (right & VM_PAIR_ARGUMENT) != 0);
+        if (y == nullptr || SValue_Kind(element) != SValue_Kind(y))
             goto elementApart;
-        h = element->real - y;
+        g_ArrayIndexError.failed = 0;
+        if (SValue_IsReal(element))
+            cond = Compare(test & 0xFF, element->real - y->real) == ((test & 0x100) != 0);
+        else
+            cond = VM_OrderHolds(test & 0xFF, VM_TextOrder(element->str, y->str)) == ((test & 0x100) != 0);
     }
     else
     {
-        if (sp - base < 1 || slots[sp - 1].type != VM_TYPE_VALUE || !SValue_IsReal(&slots[sp - 1].v))
+        if (sp - base < 1 || slots[sp - 1].type != VM_TYPE_VALUE || SValue_Kind(&slots[sp - 1].v) != SValue_Kind(element))
             goto elementApart;
-        const SValue* element = ElementRead(run, ip, locals);
-        if (element == nullptr)
-            goto elementApart;
-        h = slots[--sp].v.real - element->real;
+        g_ArrayIndexError.failed = 0;
+        SValue* left = &slots[--sp].v;
+        if (SValue_IsReal(element))
+            cond = Compare(test & 0xFF, left->real - element->real) == ((test & 0x100) != 0);
+        else
+        {
+            cond = VM_OrderHolds(test & 0xFF, VM_TextOrder(left->str, element->str)) == ((test & 0x100) != 0);
+            SValue_Free(left);
+        }
     }
-    g_ArrayIndexError.failed = 0;
-    uint32_t test = static_cast<uint32_t>(ip->magic >> 32);
-    cond = Compare(test & 0xFF, h) == ((test & 0x100) != 0);
     from = ip;
     ip = cond ? ops + static_cast<uint32_t>(ip->magic) : ip + ip->words;
     goto branched;
@@ -2480,11 +2522,25 @@ elementStore:
     bool isValue = false, isInt = false;
     if (top->type != VM_ELEMENT_T2(ip->extra) || !StoredNumber(top, &number, &isValue, &isInt))
     {
-        // A .v text into a local's array: the element op's own write, its
-        // hold handed on. Other holders' arrays run the ops apart.
+        // A .v text: its hold handed on to the element in place, in an
+        // array its variable owns; else into a local's array by the
+        // element op's own write. Other holders' arrays run the ops apart.
         int32_t row, column;
-        if (VM_ELEMENT_HOLDER(ip->extra) != VM_HOLDER_LOCAL || top->type != VM_ELEMENT_T2(ip->extra) ||
-            top->type != VM_TYPE_VALUE || !SValue_IsString(&top->v) || !ElementAt(ip, locals, &row, &column))
+        if (top->type != VM_ELEMENT_T2(ip->extra) || top->type != VM_TYPE_VALUE || !SValue_IsString(&top->v) ||
+            !ElementAt(ip, locals, &row, &column))
+            goto elementApart;
+        if (SArray* block = OwnedArray(ElementHolder(run, ip, locals)))
+        {
+            if (SValue* element = TextSlot(block, row, column))
+            {
+                g_ArrayIndexError.failed = 0;
+                StoreTextHold(element, top->v);
+                --sp;
+                ip += ip->words;
+                VM_NEXT();
+            }
+        }
+        if (VM_ELEMENT_HOLDER(ip->extra) != VM_HOLDER_LOCAL)
             goto elementApart;
         --sp;
         VM_SAVE(VM_AT(ip) + 4 * ip->words, VM_AT(ip + ip->words - 2));
@@ -2539,21 +2595,35 @@ localToElement:
     SVMLocal* from = locals ? FindLocal(locals, static_cast<int32_t>(static_cast<uint32_t>(ip->magic))) : nullptr;
     if (from == nullptr)
         goto general;
+    int32_t row, column;
     if (!SValue_IsReal(&from->value))
     {
-        // A text is pushed as the push pushes it, for the store after it.
+        // A text is held once more by the element in place, or pushed as
+        // the push pushes it, for the store after it.
         if (!SValue_IsString(&from->value))
             goto general;
         g_ArrayIndexError.failed = 0;
+        SValue text = from->value;
+        text.str = Memory_HoldText(from->value.str);
+        if (ElementAt(ip, locals, &row, &column))
+        {
+            if (SArray* block = OwnedArray(ElementHolder(run, ip, locals)))
+            {
+                if (SValue* element = TextSlot(block, row, column))
+                {
+                    StoreTextHold(element, text);
+                    ip += ip->words;
+                    VM_NEXT();
+                }
+            }
+        }
         slots[sp].type = VM_TYPE_VALUE;
-        slots[sp].v = from->value;
-        slots[sp].v.str = Memory_HoldText(from->value.str);
+        slots[sp].v = text;
         ++sp;
         ip += 2;  // the push's words
         VM_NEXT();
     }
     double number = from->value.real;
-    int32_t row, column;
     if (ElementAt(ip, locals, &row, &column))
     {
         if (SArray* block = OwnedArray(ElementHolder(run, ip, locals)))

@@ -144,7 +144,13 @@ inline int VM_TextOrder(const char* l, const char* r)
         return r == nullptr ? 0 : (r[0] ? 1 : 0);
     if (r == nullptr)
         return l[0] ? -1 : 0;
-    return std::strcmp(l, r);
+    // One block held by both, or texts that differ at once (the most of a
+    // sort's compares): no call.
+    if (l == r)
+        return 0;
+    if (l[0] != r[0] || l[0] == '\0')
+        return static_cast<unsigned char>(l[0]) - static_cast<unsigned char>(r[0]);
+    return std::strcmp(l + 1, r + 1);
 }
 // Whether a comparison (slt .. sgt) holds for the order c of its operands.
 inline bool VM_OrderHolds(uint32_t opcode, int c)

@@ -987,6 +987,32 @@ __attribute__((always_inline)) inline SArray* OwnedArray(SValue* holder)
     return holder->array;
 }
 
+// Where a text is stored at (row, column) of a block in place: an element
+// holding a number or a text, or a new last element of an existing row;
+// null for anything else (an array there, a new row, a gap), which
+// SValue_SetArrayElement handles.
+__attribute__((always_inline)) inline SValue* TextSlot(SArray* block, int32_t row, int32_t column)
+{
+    if (row >= block->rowCount)
+        return nullptr;
+    SArrayRow& r = block->rows[row];
+    if (column == r.length)
+        return SArray_AppendSlot(&r);
+    if (column > r.length || SValue_IsArray(&r.values[column]))
+        return nullptr;
+    return &r.values[column];
+}
+
+// A text value whose hold the caller hands on stored over a number or a
+// text, whose hold is given up after (it may be the same block).
+__attribute__((always_inline)) inline void StoreTextHold(SValue* to, const SValue& text)
+{
+    SValue old = *to;
+    *to = text;
+    if (SValue_IsString(&old))
+        MEM_FREE(old.str);
+}
+
 // The element an element op of one read names when it holds a real or
 // (with texts) a text, the array claimed for its holder as the read claims
 // it; null when the read goes the general way.
