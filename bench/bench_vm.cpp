@@ -337,6 +337,41 @@ const char* kLuaStates =
     "  else s = 0 r = r + k end\n"
     "end\n"
     "print(os.clock() - t0, r)";
+// A switch of many integer cases on a value that follows no pattern, as
+// a script's little machine or a dispatch on a tile's kind runs one.
+const char* kSwitchMany =
+    "var r, a, i, op, seed; r = 0; a = 1; seed = 7;\n"
+    "for (i = 0; i < 3000000; i += 1) {\n"
+    "  seed = (seed * 16807) mod 2147483647; op = seed mod 32;\n"
+    "  switch (op) {\n"
+    "    case 0: a += 0; break; case 1: r += a; break; case 2: r -= 2; break; case 3: a = 3; break;\n"
+    "    case 4: a += 4; break; case 5: r += a; break; case 6: r -= 6; break; case 7: a = 7; break;\n"
+    "    case 8: a += 8; break; case 9: r += a; break; case 10: r -= 10; break; case 11: a = 11; break;\n"
+    "    case 12: a += 12; break; case 13: r += a; break; case 14: r -= 14; break; case 15: a = 15; break;\n"
+    "    case 16: a += 16; break; case 17: r += a; break; case 18: r -= 18; break; case 19: a = 19; break;\n"
+    "    case 20: a += 20; break; case 21: r += a; break; case 22: r -= 22; break; case 23: a = 23; break;\n"
+    "    case 24: a += 24; break; case 25: r += a; break; case 26: r -= 26; break; case 27: a = 27; break;\n"
+    "    case 28: a += 28; break; case 29: r += a; break; case 30: r -= 30; break; default: r += 1;\n"
+    "  }\n"
+    "  if (a > 1000000) a = 1;\n"
+    "}\n"
+    "return r;";
+const char* kLuaSwitchMany =
+    "local t0 = os.clock()\n"
+    "local r, a, seed = 0, 1, 7\n"
+    "for i = 0, 2999999 do\n"
+    "  seed = (seed * 16807) % 2147483647 local op = seed % 32\n"
+    "  if op == 0 then a = a + 0 elseif op == 1 then r = r + a elseif op == 2 then r = r - 2 elseif op == 3 then a = 3\n"
+    "  elseif op == 4 then a = a + 4 elseif op == 5 then r = r + a elseif op == 6 then r = r - 6 elseif op == 7 then a = 7\n"
+    "  elseif op == 8 then a = a + 8 elseif op == 9 then r = r + a elseif op == 10 then r = r - 10 elseif op == 11 then a = 11\n"
+    "  elseif op == 12 then a = a + 12 elseif op == 13 then r = r + a elseif op == 14 then r = r - 14 elseif op == 15 then a = 15\n"
+    "  elseif op == 16 then a = a + 16 elseif op == 17 then r = r + a elseif op == 18 then r = r - 18 elseif op == 19 then a = 19\n"
+    "  elseif op == 20 then a = a + 20 elseif op == 21 then r = r + a elseif op == 22 then r = r - 22 elseif op == 23 then a = 23\n"
+    "  elseif op == 24 then a = a + 24 elseif op == 25 then r = r + a elseif op == 26 then r = r - 26 elseif op == 27 then a = 27\n"
+    "  elseif op == 28 then a = a + 28 elseif op == 29 then r = r + a elseif op == 30 then r = r - 30 else r = r + 1 end\n"
+    "  if a > 1000000 then a = 1 end\n"
+    "end\n"
+    "print(os.clock() - t0, r)";
 const char* kAutomaton =
     "var r, a, b, w, g, i, j, n; w = 100;\n"
     "for (i = 0; i < w; i += 1) for (j = 0; j < w; j += 1) { a[i, j] = ((i * 7 + j * 13) mod 5 == 0); b[i, j] = 0; }\n"
@@ -690,6 +725,12 @@ void BM_States(benchmark::State& state)
     RunVM(state, "nested switch states", kStates, kLuaStates, 1500000.0);
 }
 BENCHMARK(BM_States)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_SwitchMany(benchmark::State& state)
+{
+    RunVM(state, "switch of many cases", kSwitchMany, kLuaSwitchMany, 11345540.0);
+}
+BENCHMARK(BM_SwitchMany)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_Automaton(benchmark::State& state)
 {

@@ -436,6 +436,32 @@ TEST(ScriptResults, MotionGivenAfterStillStepsMovesInThatStep)
                 "if (t == 6) { t = 0; k += 1; if (k == " + std::to_string(ways.size()) + ") game_end(); }";
     ExpectOnBothEngines(text, expected);
 }
+// A switch of many integer cases, dense or spread out, with a repeated case
+// and a default among them: values on the cases, between them and outside
+// 32 bits. (Reals within the epsilon of a case are left out: the tree
+// interpreter matches cases exactly, the VM as == compares.)
+TEST(ScriptResults, SwitchesOfManyCasesGoTheSameWayOnBothEngines)
+{
+    std::string dense, sparse;
+    for (int k = 0; k < 20; ++k)
+    {
+        dense += "case " + std::to_string(k) + ": r += \"" + std::to_string(k) + ",\"; break; ";
+        sparse += "case " + std::to_string(k * 1000 - 9000) + ": r += \"s" + std::to_string(k) + ",\"; break; ";
+    }
+    dense = "case 4: r += \"four,\"; " + dense + "case 4: r += \"again,\"; break; default: r += \"d,\"; break; case 21: r += \"never,\";";
+    sparse += "case 2147483647: r += \"max,\"; break; case -2147483648: r += \"min,\"; break;";
+    SGameText text;
+    text.create =
+        "var v, n, i, k, r; n = 0;\n"
+        "v[n] = -1; n += 1; v[n] = 4; n += 1; v[n] = 19; n += 1; v[n] = 21; n += 1; v[n] = 2.5; n += 1;\n"
+        "v[n] = 2.6; n += 1; v[n] = -0.3; n += 1; v[n] = -8000; n += 1; v[n] = 2147483647; n += 1;\n"
+        "v[n] = -2147483648; n += 1; v[n] = 10000000000; n += 1; v[n] = -2147483649; n += 1;\n"
+        "r = \"|\"; for (i = 0; i < n; i += 1) { k = v[i]; switch (k) { " + dense + " } }\n"
+        "show_debug_message(\"out: \" + r);\n"
+        "r = \"|\"; for (i = 0; i < n; i += 1) switch (v[i]) { " + sparse + " }\n"
+        "show_debug_message(\"out: \" + r);\n";
+    ExpectOnBothEngines(text, {"out: |d,four,0,19,d,d,d,d,d,d,d,d,d,", "out: |s1,max,min,"});
+}
 }  // namespace
 
 // A text copied from one holder to another, then written on one side: the

@@ -763,6 +763,66 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
 
 // Locals holding texts or arrays, or never written, in the fused forms: the
 // same error both ways, and nothing after it runs.
+// Switches of many integer cases, which find a value's case in a table
+// while the epsilon lies between 0 and 0.5 and test the cases in order
+// otherwise: values on, near, between and far from the cases, under
+// epsilons on both sides of that range, go where the general path goes and
+// count the same branches.
+TEST_F(DecodedTest, SwitchesOfManyCasesGiveWhatTheGeneralPathGives)
+{
+    // n cases of the constants first, first + step, ..., each adding its
+    // position to r, and extra after them.
+    auto chain = [](int64_t first, int64_t step, int n, const std::string& extra) {
+        std::string s;
+        for (int k = 0; k < n; ++k)
+            s += "case " + std::to_string(first + k * step) + ": r += \"" + std::to_string(k) + ",\"; break; ";
+        return s + extra;
+    };
+    auto values = [](const std::vector<const char*>& list) {
+        std::string s = "var v, n, i, k, r; r = \"\"; n = 0; ";
+        for (const char* value : list)
+            s += "v[n] = " + std::string(value) + "; n += 1; ";
+        return s;
+    };
+    const std::string near = values({"-1", "0", "1", "5", "6", "7", "19", "20", "3.000001", "2.999999", "3.3", "3.5", "2.5",
+                                     "-0.4", "-0.6", "19.6", "10000000000", "-10000000000", "2147483647.2", "-2147483648.7",
+                                     "0.1 * 3 * 10 - 1"});
+    const std::string far = values({"-9000", "-9000.000001", "-8999.5", "-8000", "-7000", "1000", "9999", "10000",
+                                    "10000.2", "2147483647", "-2147483648", "2147483646.9999999", "0", "-1",
+                                    "-2147483649"});
+    const std::string dense = chain(0, 1, 20, "default: r += \"d,\"; ");
+    const std::string sparse = chain(-9000, 1000, 20, "case 2147483647: r += \"max,\"; break; case -2147483648: r += \"min,\"; break; ");
+    // a repeated case (the first wins), falling through, a default among
+    // the cases (those after it never tested), none at all
+    const std::string mixed = "case 5: r += \"five,\"; case 6: r += \"six,\"; break; " + chain(0, 1, 18, "") +
+                              "case 5: r += \"again,\"; break; default: r += \"d,\"; break; case 19: r += \"never,\"; ";
+    const std::string programs[] = {
+        near + "for (i = 0; i < n; i += 1) { k = v[i]; switch (k) { " + dense + "} } return r",
+        near + "for (i = 0; i < n; i += 1) switch (v[i]) { " + dense + "} return r",
+        near + "for (i = 0; i < n; i += 1) { k = v[i]; switch (k) { " + mixed + "} } return r",
+        near + "for (i = 0; i < n; i += 1) { k = v[i]; switch (k) { " + chain(0, 1, 20, "") + "} } return r",
+        far + "for (i = 0; i < n; i += 1) { k = v[i]; switch (k) { " + sparse + "default: r += \"d,\" } } return r",
+        far + "for (i = 0; i < n; i += 1) switch (v[i]) { " + sparse + "} return r",
+        // an integer slot as the value, and switches nested in a loop's cases
+        "var i, r; r = \"\"; for (i = -3; i < 40; i += 1) switch (i & 31) { " + chain(0, 1, 24, "") + "} return r",
+        "var i, j, r; r = \"\"; for (i = 0; i < 30; i += 1) switch (i mod 17) { case 16: for (j = 0; j < 20; j += 1) "
+        "switch (j) { " + chain(0, 1, 19, "default: continue; ") + "} break; " + chain(0, 1, 16, "") + "} return r",
+    };
+    // The one value per row that the chain of the dense program finds.
+    EXPECT_EQ(Run(programs[0], EPath::Decoded).result,
+              "\"d,0,1,5,6,7,19,d,3,3,d,d,d,d,d,d,d,d,d,d,2,\"");
+    for (double epsilon : {1e-05, 0.0, 0.25, 0.5, 0.75})
+    {
+        Math_Epsilon = epsilon;
+        for (const std::string& program : programs)
+        {
+            SOutcome decoded = Run(program, EPath::Decoded);
+            EXPECT_EQ(decoded, Run(program, EPath::General)) << epsilon << ": " << program;
+            EXPECT_FALSE(decoded.error) << epsilon << ": " << program;
+        }
+    }
+}
+
 TEST_F(DecodedTest, ErrorsInFusedFormsMatchTheGeneralPath)
 {
     const char* cases[] = {
@@ -880,6 +940,7 @@ TEST_F(DecodedTest, ErrorsInFusedFormsMatchTheGeneralPath)
         "var a, b; a = 5; b = 0.5; return a div b",
         "var a; a[0] = 1; return -a",
         "var k; k = \"2\"; switch (k) { case 1: break; case 2: break }",
+        "var k; k = \"2\"; switch (k) { case 0: break; case 1: break; case 2: break; case 3: break; case 4: break; case 5: break; case 6: break; case 7: break; case 8: break; case 9: break; case 10: break; case 11: break; case 12: break; case 13: break; case 14: break; case 15: break; case 16: break; case 17: break; }",
         "var a, b; a = 1; b[0] = 2; a = a | b",
         "var a, v; a = 1; a = a ^ (v - 1)",
         "var a, b; a[0] = 1; b = 2; b = b >> a",
@@ -1147,6 +1208,7 @@ TEST_F(DecodedTest, EveryBranchCountsAndThePumpRunsAtTheSameOne)
         "var i, r; r = 0; for (i = 0; i < 3000; i += 1) switch (i mod 7) { case 0: r += 1; break; case 1: case 2: r += 2; break; case 3: r += 3; break; case 4: r += 4; break; case 5: r += 5 } return r",
         "var i, k, r; r = 0; for (i = 0; i < 3000; i += 1) { k = i mod 5; switch (k) { case 0: r += 1; break; case 1: case 2: r += 2; break; case 3: r += 3 } } return r",
         "var i, s, r; s = 0; r = 0; for (i = 0; i < 3000; i += 1) switch (s) { case 0: switch (i mod 3) { case 0: s = 1; break; default: r += 1 } break; default: s = 0 } return r",
+        "var i, r; r = 0; for (i = 0; i < 3000; i += 1) switch (i mod 23) { case 0: r += 1; break; case 1: r += 2; break; case 2: r += 3; break; case 3: r += 4; break; case 4: r += 5; break; case 5: r += 6; break; case 6: r += 7; break; case 7: r += 8; break; case 8: r += 9; break; case 9: r += 10; break; case 10: r += 11; break; case 11: r += 12; break; case 12: r += 13; break; case 13: r += 14; break; case 14: r += 15; break; case 15: r += 16; break; case 16: r += 17; break; case 17: r += 18; break; default: r += 100 } return r",
     };
     VM_Host().pumpMessages = CountPump;
     VM_Host().pauseLoop = RecordStop;

@@ -1536,6 +1536,78 @@ void FuseDropJumps(SVMOp* ops, int32_t count)
         ops[i] = op;
 }
 
+// The tables of the switches' chains of integer cases (each chain's first
+// VMOP_SWITCH_K): the miss's way on past the b after the chain, and from
+// kSwitchTableCases cases on where each constant's first case is, in a
+// table by constant where the constants lie close together, else sorted.
+// Made before the drops and jumps are fused, while that b is still one.
+constexpr int32_t kSwitchTableCases = 16;
+void MakeSwitchTables(SVMDecoded* decoded, SVMOp* ops, int32_t count)
+{
+    MEM_FREE(decoded->switchTables);
+    decoded->switchTables = nullptr;
+    std::vector<int32_t> words;
+    std::vector<std::pair<int32_t, size_t>> heads;  // op, its table's first word
+    int32_t chainEnd = 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (ops[i].kind != VMOP_SWITCH_K || i < chainEnd)
+            continue;
+        std::vector<SVMSwitchEntry> cases;
+        int32_t at = i;
+        for (uint32_t n = 0; n < ops[i].extra; ++n)
+        {
+            cases.push_back({ops[at].a, static_cast<int32_t>(n + 1), ops[at].c});
+            at += ops[at].words;
+        }
+        chainEnd = at;
+        SVMSwitchTable table{0, VM_SWITCH_LINEAR, 0, 0};
+        if (ops[at].kind == VMOP_B)
+            table.miss = ops[at].a + 1;
+        // The first case of each constant, by constant.
+        std::stable_sort(cases.begin(), cases.end(),
+                         [](const SVMSwitchEntry& l, const SVMSwitchEntry& r) { return l.constant < r.constant; });
+        cases.erase(std::unique(cases.begin(), cases.end(),
+                                [](const SVMSwitchEntry& l, const SVMSwitchEntry& r) { return l.constant == r.constant; }),
+                    cases.end());
+        std::vector<SVMSwitchEntry> entries;
+        if (static_cast<int32_t>(ops[i].extra) >= kSwitchTableCases)
+        {
+            const int64_t range = static_cast<int64_t>(cases.back().constant) - cases.front().constant + 1;
+            if (range <= std::max<int64_t>(16, 3 * static_cast<int64_t>(cases.size())))
+            {
+                table.mode = VM_SWITCH_DENSE;
+                table.low = cases.front().constant;
+                entries.assign(static_cast<size_t>(range), SVMSwitchEntry{0, 0, 0});
+                for (const SVMSwitchEntry& e : cases)
+                    entries[static_cast<size_t>(static_cast<int64_t>(e.constant) - table.low)] = e;
+            }
+            else
+            {
+                table.mode = VM_SWITCH_SPARSE;
+                entries = cases;
+            }
+            table.size = static_cast<int32_t>(entries.size());
+        }
+        if (table.miss == 0 && table.mode == VM_SWITCH_LINEAR)
+            continue;
+        heads.emplace_back(i, words.size());
+        const int32_t* from = reinterpret_cast<const int32_t*>(&table);
+        words.insert(words.end(), from, from + sizeof table / sizeof(int32_t));
+        for (const SVMSwitchEntry& e : entries)
+        {
+            from = reinterpret_cast<const int32_t*>(&e);
+            words.insert(words.end(), from, from + sizeof e / sizeof(int32_t));
+        }
+    }
+    if (heads.empty())
+        return;
+    decoded->switchTables = static_cast<int32_t*>(MEM_ALLOC(sizeof(int32_t) * words.size()));
+    std::memcpy(decoded->switchTables, words.data(), sizeof(int32_t) * words.size());
+    for (const auto& [op, first] : heads)
+        ops[op].magic = reinterpret_cast<uint64_t>(decoded->switchTables + first);
+}
+
 // Two flags of a field or a local against a constant, joined, and the
 // branch on them (the flag op at i).
 void FuseFlagsBranch(SVMOp* ops, int32_t i)
@@ -1785,6 +1857,7 @@ SVMDecoded* VM_Decode(VMBuffer* code)
             op.extra = op.words;
         }
     }
+    MakeSwitchTables(decoded, ops, count);
     FuseDropJumps(ops, count);
     for (int32_t i = 0; i < count; ++i)
         ++g_VMKindsMade[ops[i].kind];
@@ -1812,6 +1885,7 @@ void VM_FreeDecoded(VMBuffer* code)
     MEM_FREE(code->m_pDecoded->ops);
     MEM_FREE(code->m_pDecoded->localIds);
     MEM_FREE(code->m_pDecoded->localIndex);
+    MEM_FREE(code->m_pDecoded->switchTables);
     delete code->m_pDecoded;
     code->m_pDecoded = nullptr;
 }

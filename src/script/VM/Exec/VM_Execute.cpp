@@ -65,6 +65,85 @@ __attribute__((always_inline)) inline const SValue* SourceValue(const SVMRun* ru
     return node ? &node->value : nullptr;
 }
 
+// Where a switch's chain of integer cases (from its first op, head) goes
+// on for a number value, as the chain's tests in order and the b after it
+// would go, and the branches those count. While the epsilon lies between 0
+// and 0.5 only the integer nearest the value can equal it, so a chain with
+// a table finds that one's first case there; otherwise the cases are tested
+// one by one.
+__attribute__((always_inline)) inline const SVMOp* SwitchPick(const SVMOp* ops, const SVMOp* head, double value,
+                                                                uint32_t* tested)
+{
+    const auto* table = reinterpret_cast<const SVMSwitchTable*>(head->magic);
+    const double e = Math_Epsilon;
+    const SVMOp* at = head;
+    if (table != nullptr && table->mode != VM_SWITCH_LINEAR && e > 0 && e < 0.5)
+    {
+        const auto* entries = reinterpret_cast<const SVMSwitchEntry*>(table + 1);
+        const SVMSwitchEntry* found = nullptr;
+        // Past half a step beyond the int32 range no constant is near; NaN
+        // fails too.
+        if (value > -2147483648.5 && value < 2147483647.5)
+        {
+            const int32_t nearest = static_cast<int32_t>(value < 0 ? value - 0.5 : value + 0.5);
+            if (table->mode == VM_SWITCH_DENSE)
+            {
+                const uint32_t index = static_cast<uint32_t>(nearest) - static_cast<uint32_t>(table->low);
+                if (index < static_cast<uint32_t>(table->size) && entries[index].tested != 0)
+                    found = &entries[index];
+            }
+            else
+            {
+                const SVMSwitchEntry* end = entries + table->size;
+                const SVMSwitchEntry* it = std::lower_bound(
+                    entries, end, nearest, [](const SVMSwitchEntry& x, int32_t k) { return x.constant < k; });
+                if (it != end && it->constant == nearest)
+                    found = it;
+            }
+            if (found != nullptr)
+            {
+                const double h = value - nearest;
+                if (!(-e < h && h < e))
+                    found = nullptr;
+            }
+        }
+        if (found != nullptr)
+        {
+            *tested = static_cast<uint32_t>(found->tested);
+            return ops + found->target;
+        }
+        *tested = head->extra;
+        if (table->miss != 0)
+        {
+            ++*tested;
+            return ops + (table->miss - 1);
+        }
+        for (uint32_t n = 0; n < head->extra; ++n)
+            at += at->words;
+        return at;
+    }
+    {
+        const uint32_t count = head->extra;
+        uint32_t n = 1;
+        double h = value - at->a;
+        while (!Compare(VM_SEQ, h) && n < count)
+        {
+            at += at->words;
+            h = value - at->a;
+            ++n;
+        }
+        *tested = n;
+        if (Compare(VM_SEQ, h))
+            return ops + at->c;
+    }
+    if (table != nullptr && table->miss != 0)
+    {
+        ++*tested;
+        return ops + (table->miss - 1);
+    }
+    return at + at->words;  // the op after the chain
+}
+
 // The loop runs the decoded ops with sp and the op pointer in locals. The
 // common forms (numbers, local variables, arguments, branches) are done
 // here; anything else, and any form whose slots do not fit, goes to Step on
@@ -2874,20 +2953,12 @@ localSwitchK:
     const double value = node->value.real;
     VM_PUSH_REAL(value);
     ip += ip->extra;
-    const uint32_t count = ip->extra;
-    uint32_t tested = 1;
-    const SVMOp* at = ip;
-    double h = value - at->a;
-    while (!Compare(VM_SEQ, h) && tested < count)
-    {
-        at += at->words;
-        h = value - at->a;
-        ++tested;
-    }
+    uint32_t tested;
+    const SVMOp* next = SwitchPick(ops, ip, value, &tested);
     if (g_Host.pumpMessages && (g_VMBranches.count & 0xFFF) + tested > 0xFFF)
         goto caseK;
     g_VMBranches.count += tested;
-    ip = Compare(VM_SEQ, h) ? ops + at->c : at + at->words;
+    ip = next;
     VM_NEXT();
 }
 
@@ -2908,22 +2979,15 @@ switchK:
     if (sp - base < 1)
         goto caseK;
     const SVMSlot* value = &slots[sp - 1];
-    double h;
-    if (value->type != static_cast<uint32_t>(ip->b) || !DifferenceK(value, ip->a, &h))
+    double number;
+    if (value->type != static_cast<uint32_t>(ip->b) || !DifferenceK(value, 0, &number))
         goto caseK;
-    const uint32_t count = ip->extra;
-    uint32_t tested = 1;
-    const SVMOp* at = ip;
-    while (!Compare(VM_SEQ, h) && tested < count)
-    {
-        at += at->words;
-        DifferenceK(value, at->a, &h);
-        ++tested;
-    }
+    uint32_t tested;
+    const SVMOp* next = SwitchPick(ops, ip, number, &tested);
     if (g_Host.pumpMessages && (g_VMBranches.count & 0xFFF) + tested > 0xFFF)
         goto caseK;
     g_VMBranches.count += tested;
-    ip = Compare(VM_SEQ, h) ? ops + at->c : at + at->words;
+    ip = next;
     VM_NEXT();
 }
 

@@ -355,7 +355,35 @@ struct SVMDecoded
     int32_t* localIds = nullptr;
     uint64_t* localIndex = nullptr;
     int32_t localCount = -1;  // -1 until numbered
+    // The switch tables the chains' first ops point at (SVMSwitchTable), made
+    // with the ops.
+    int32_t* switchTables = nullptr;
 };
+
+// A switch's chain of integer cases (VMOP_SWITCH_K), as its first op's
+// magic points at it: where a value that matches no case goes on (the
+// target of the b right after the chain, to the default or the switch's
+// end), and, for chains long enough, each constant's first case. The
+// entries follow the header: by constant - low when dense, sorted by
+// constant when sparse.
+struct SVMSwitchEntry
+{
+    int32_t constant;
+    int32_t tested;  // the chain's tests up to and with this case (0: no case)
+    int32_t target;  // the case's target op
+};
+struct SVMSwitchTable
+{
+    int32_t miss;  // the b's target op + 1, or 0: the op after the chain runs
+    int32_t mode;  // VM_SWITCH_*
+    int32_t low;   // dense: the least constant
+    int32_t size;  // entries
+};
+constexpr int32_t VM_SWITCH_LINEAR = 0;
+constexpr int32_t VM_SWITCH_DENSE = 1;
+constexpr int32_t VM_SWITCH_SPARSE = 2;
+static_assert(sizeof(SVMSwitchTable) % sizeof(int32_t) == 0 && sizeof(SVMSwitchEntry) % sizeof(int32_t) == 0,
+              "switch tables are words");
 
 // The slot of local variable id in the decoded code, or -1.
 int32_t VM_LocalSlot(const SVMDecoded* decoded, int32_t id);
