@@ -291,6 +291,27 @@ const char* kLuaTextWalk =
     "for p = 1, 20 do for i = 1, #s do local c = string.sub(s, i, i)\n"
     "  if c == \"a\" then na = na + 1 elseif c == \"e\" then ne = ne + 1 elseif c == \" \" then nsp = nsp + 1 elseif c == \".\" then nd = nd + 1 end end end\n"
     "print(os.clock() - t0, na + ne * 3 + nsp * 5 + nd * 7)";
+// Texts sorted in an array: elements compared with a local's text and
+// moved between elements and locals.
+const char* kTextSort =
+    "var a, i, j, n, t, r, seed; n = 5000; seed = 7;\n"
+    "for (i = 0; i < n; i += 1) { seed = (seed * 16807) mod 2147483647;\n"
+    "  a[i] = chr(97 + seed mod 26) + chr(97 + (seed div 26) mod 26) + string(seed mod 100); }\n"
+    "for (i = 1; i < n; i += 1) { t = a[i]; j = i - 1;\n"
+    "  while (j >= 0) { if (t >= a[j]) break; a[j + 1] = a[j]; j -= 1; }\n"
+    "  a[j + 1] = t; }\n"
+    "r = 0; for (i = 0; i < n; i += 1) r += (i mod 13) * ord(a[i]) + string_length(a[i]);\n"
+    "return r;";
+const char* kLuaTextSort =
+    "local t0 = os.clock()\n"
+    "local a, n, seed = {}, 5000, 7\n"
+    "for i = 0, n - 1 do seed = (seed * 16807) % 2147483647\n"
+    "  a[i] = string.char(97 + seed % 26) .. string.char(97 + (seed // 26) % 26) .. tostring(seed % 100) end\n"
+    "for i = 1, n - 1 do local t = a[i] local j = i - 1\n"
+    "  while j >= 0 do if t >= a[j] then break end a[j + 1] = a[j] j = j - 1 end\n"
+    "  a[j + 1] = t end\n"
+    "local r = 0 for i = 0, n - 1 do r = r + (i % 13) * string.byte(a[i], 1) + #a[i] end\n"
+    "print(os.clock() - t0, r)";
 const char* kBits =
     "var r, h, i, v, c, f; h = 123456789; r = 0; f = 0;\n"
     "for (i = 0; i < 1000000; i += 1) {\n"
@@ -713,6 +734,12 @@ void BM_TextWalk(benchmark::State& state)
     RunVM(state, "text walk, one-character compares", kTextWalk, kLuaTextWalk, 2756520.0);
 }
 BENCHMARK(BM_TextWalk)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_TextSort(benchmark::State& state)
+{
+    RunVM(state, "text insertion sort", kTextSort, kLuaTextSort, 3299709.0);
+}
+BENCHMARK(BM_TextSort)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_Bits(benchmark::State& state)
 {

@@ -11,6 +11,7 @@
 #include "core/Error/Code_Error.h"
 #include "core/Memory/MemoryManager.h"
 #include "core/Memory/Memory_Bound.h"
+#include "core/Memory/Memory_Share.h"
 #include "core/Process/Process_Quit.h"
 #include "core/Text/NumberText.h"
 #include "core/Text/TextUtil.h"
@@ -42,6 +43,16 @@ bool IsRealArg(const SValue* args, int32_t argc, int32_t i)
 
 void Result_Text(SValue* result, const char* text, size_t length)
 {
+    if (length == 1 && static_cast<unsigned char>(text[0]) - 1u < 0x7Fu)
+    {
+        // One ASCII character: the process's block of it, held.
+        char* held = Memory_HoldCharText(static_cast<unsigned char>(text[0]));
+        if (SValue_IsString(result) && result->str == held)
+            MEM_FREE(held);
+        else
+            SValue_SetStringOwned(result, held);
+        return;
+    }
     char* block = static_cast<char*>(MEM_ALLOC_NOCLEAR(length + 1));
     if (length)
         std::memcpy(block, text, length);

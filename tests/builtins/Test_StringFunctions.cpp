@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "MathTestSupport.h"
+#include "core/Memory/MemoryManager.h"
 #include "core/Text/TextUtil.h"
 
 using namespace mathtest;
@@ -163,6 +165,63 @@ TEST_F(GroupTest, ArgumentsAreNeverChanged)
     EXPECT_STREQ(SValue_AsText(&args[0]), "abc");
     SValue_Free(&r);
     SValue_Free(&args[0]);
+}
+
+// Results of one ASCII character, from every built-in that makes one, are
+// each holder's own: a holder that writes gets a block of its own, the
+// others and later results still read the character, and every block goes
+// back when the holders let go.
+TEST_F(GroupTest, OneCharacterResultsAreEachHoldersOwn)
+{
+    struct SCall
+    {
+        const char* name;
+        std::vector<SValue> args;
+    };
+    int64_t blocks = MemoryManager::BlocksInUse();
+    std::vector<SCall> calls = {
+        {"chr", {SValue_MakeReal(65)}},
+        {"ansi_char", {SValue_MakeReal(65)}},
+        {"string_char_at", {SValue_MakeString("xAy"), SValue_MakeReal(2)}},
+        {"string_copy", {SValue_MakeString("zAz"), SValue_MakeReal(2), SValue_MakeReal(1)}},
+        {"string_upper", {SValue_MakeString("a")}},
+        {"string_letters", {SValue_MakeString("1A2")}},
+        {"string", {SValue_MakeString("A")}},
+    };
+    std::vector<SValue> results;
+    for (SCall& c : calls)
+    {
+        SValue r = SValue_MakeReal(0);
+        Code_Function_Entry(builtinstest::IdOf(c.name))
+            ->function(&r, nullptr, nullptr, static_cast<int32_t>(c.args.size()), c.args.data());
+        EXPECT_STREQ(SValue_AsText(&r), "A") << c.name;
+        results.push_back(r);
+        // the same result value asked again
+        Code_Function_Entry(builtinstest::IdOf(c.name))
+            ->function(&results.back(), nullptr, nullptr, static_cast<int32_t>(c.args.size()), c.args.data());
+        EXPECT_STREQ(SValue_AsText(&results.back()), "A") << c.name;
+        for (SValue& a : c.args)
+            SValue_Free(&a);
+    }
+    String_Set(&results[0].str, "written");
+    results[2].str = static_cast<char*>(MEM_REALLOC(results[2].str, 3));
+    std::strcat(results[2].str, "!");
+    EXPECT_STREQ(results[0].str, "written");
+    EXPECT_STREQ(results[2].str, "A!");
+    for (size_t k = 0; k < results.size(); ++k)
+        if (k != 0 && k != 2)
+            EXPECT_STREQ(SValue_AsText(&results[k]), "A") << calls[k].name;
+    EXPECT_EQ(CallArgs("chr", {65}).text, "A");
+    for (SValue& r : results)
+        SValue_Free(&r);
+    EXPECT_EQ(MemoryManager::BlocksInUse(), blocks);
+    // every character of one byte, and the ones around them
+    for (int code = 0; code <= 128; ++code)
+    {
+        Result r = CallArgs("chr", {code});
+        EXPECT_EQ(r.text, code == 0 ? std::string() : code < 128 ? std::string(1, static_cast<char>(code)) : "\xC2\x80");
+        EXPECT_EQ(CallArgs("ord", {r.text.c_str()}).real, code);
+    }
 }
 
 // A script walks one held text with string_char_at and tests string_length

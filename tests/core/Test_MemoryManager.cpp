@@ -85,6 +85,38 @@ TEST(MemoryManager, HeldBlocksAreFreedByTheLastHolderAndNeverWrittenInPlace)
     std::free(plain);
 }
 
+// The text of one character is one block for the process, held by each
+// taker and freed by each without ever reaching the C runtime; a taker that
+// writes gets a block of its own.
+TEST(MemoryManager, CharacterTextsAreHeldNeverFreedNorWritten)
+{
+    int64_t blocks = MemoryManager::BlocksInUse();
+    char* a = Memory_HoldCharText('a');
+    char* again = Memory_HoldCharText('a');
+    EXPECT_EQ(a, again);
+    EXPECT_STREQ(a, "a");
+    char* del = Memory_HoldCharText(127);
+    EXPECT_STREQ(del, "\x7f");
+    MemoryManager::Free(del);
+    EXPECT_TRUE(MemoryManager::IsShared(a));
+    EXPECT_EQ(MemoryManager::Room(a), 0u);
+    EXPECT_EQ(MemoryManager::BlocksInUse(), blocks);
+
+    auto* grown = static_cast<char*>(MemoryManager::ReAlloc(again, 8, __FILE__, __LINE__));
+    ASSERT_NE(grown, a);
+    std::strcat(grown, "b");
+    EXPECT_STREQ(a, "a");
+    EXPECT_EQ(MemoryManager::BlocksInUse(), blocks + 1);
+    MemoryManager::Free(grown);
+    MemoryManager::Free(a);
+    // Given up by every holder: still the table's.
+    EXPECT_FALSE(MemoryManager::IsShared(a));
+    for (int k = 0; k < 3; ++k)
+        MemoryManager::Free(Memory_HoldCharText('a'));
+    EXPECT_STREQ(a, "a");
+    EXPECT_EQ(MemoryManager::BlocksInUse(), blocks);
+}
+
 TEST(MemoryManager, TotalsReturnAfterFree)
 {
     int64_t bytes = MemoryManager::BytesInUse(), blocks = MemoryManager::BlocksInUse();

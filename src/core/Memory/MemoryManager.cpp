@@ -1,6 +1,7 @@
 #include "core/Memory/MemoryManager.h"
 #include "core/Memory/Memory_Share.h"
 
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -349,6 +350,34 @@ void* Code_Alloc(size_t size)
 void Code_Free(void* p)
 {
     MemoryManager::Free(p);
+}
+
+namespace
+{
+struct alignas(16) SCharText
+{
+    SMemoryHeader header;
+    char text[16];
+};
+constexpr std::array<SCharText, 128> CharTexts()
+{
+    std::array<SCharText, 128> texts{};
+    for (int c = 0; c < 128; ++c)
+    {
+        texts[c].header = SMemoryHeader{2, MEMORY_MARK1, MEMORY_MARK2, 0};
+        texts[c].text[0] = static_cast<char>(c);
+    }
+    return texts;
+}
+// Never given up by the table, so no free of a holder reaches the C
+// runtime's; the holders are counted as for any shared block.
+constinit std::array<SCharText, 128> g_CharTexts = CharTexts();
+}  // namespace
+
+char* Memory_HoldCharText(unsigned char c)
+{
+    char* text = g_CharTexts[c & 0x7F].text;
+    return MemoryManager::Share(text) ? text : MEM_STRDUP(text);
 }
 
 char* Memory_HoldText(char* text)

@@ -17,3 +17,9 @@ bool IsShared(const void* p);
 // A text for one more holder: the same block held once more, or a copy of
 // a text that cannot be held (null stays null). MEM_FREE gives it up.
 char* Memory_HoldText(char* text);
+
+// The text of one ASCII character c (1 to 127), held once more: one block
+// for each that lives as long as the process and is never written (its
+// holders write into blocks of their own), so a character taken out of a
+// text or made from a code needs no allocation.
+char* Memory_HoldCharText(unsigned char c);

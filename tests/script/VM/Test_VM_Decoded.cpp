@@ -560,6 +560,8 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var c, r; c = \"\"; r = 0; if (c == \"\") r += 1; if (c < \"a\") r += 2; if (c != \"a\") r += 4; return r", "7"},
         {"var s, r; s = \"xyz\"; r = 0; if ((s + \"\") == \"xyz\") r += 1; if ((s + \"a\") > \"xyz\") r += 2; if ((s + \"\") != \"xy\") r += 4; return r", "7"},
         {"var c, i, n; c = \"ab\"; n = 0; for (i = 0; i < 5; i += 1) { if (c == \"ab\") n += 1; c = c + \"\"; } return n", "5"},
+        // ... the flag kept, or branched on either way
+        {"var c, r, f; c = \"b\"; f = (c == \"b\"); r = dec_show(f, c > \"a\", (c + \"\") == \"b\"); while (!(c == \"bxx\")) c += \"x\"; do c += \"y\" until (c + \"\" == \"bxxyy\"); return dec_show(r, c)", "\"\"1,1,1\",\"bxxyy\"\""},
         // a value with an integer constant, stored to a local
         {"var a, s; a = 7; s = (a + 0) mod 4; return s", "3"},
         {"var a, s; a = -8; s = (a * 1) mod 4; return s", "-0"},

@@ -615,6 +615,19 @@ void FuseElement(SVMOp* ops, int32_t i, int32_t end)
     }
 }
 
+// A text comparison at ops[i] and the branch on its flag right after it,
+// as one.
+void TextCompareBranch(SVMOp* ops, int32_t i, int32_t end)
+{
+    SVMOp& op = ops[i];
+    if (i + op.words >= end || !IsBranchOnBool(ops[i + op.words]))
+        return;
+    const SVMOp& branch = ops[i + op.words];
+    op.extra = VM_TEXT_CMP_BRANCH;
+    op.magic = static_cast<uint32_t>(branch.a) | (branch.kind == VMOP_BT ? uint64_t{1} << 32 : 0);
+    op.words = static_cast<uint8_t>(op.words + branch.words);
+}
+
 // Ops that run with the ones after them (see the kinds). Every part keeps
 // its own op too, and a fused op whose slots do not fit runs its first
 // instruction the general way, so the rest continue from the next op.
@@ -788,6 +801,7 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
         op.b = second.a;
         op.c = ops[i + op.words + second.words].a;
         op.words = static_cast<uint8_t>(op.words + second.words + ops[i + op.words + second.words].words);
+        TextCompareBranch(ops, i, end);
         return;
     }
     bool local = op.kind == VMOP_PUSH_LOCAL;
@@ -1304,6 +1318,7 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
         op.kind = VMOP_TEXT_CMP;
         op.c = second.a;
         op.words = static_cast<uint8_t>(op.words + second.words);
+        TextCompareBranch(ops, i, end);
         return;
     }
     if (op.kind == VMOP_PUSH_TEXT && second.kind == VMOP_CONV_TEXT)

@@ -2730,9 +2730,16 @@ localTextCmp:
     if (node == nullptr || !SValue_IsString(&node->value))
         goto general;
     g_ArrayIndexError.failed = 0;
+    bool holds = VM_OrderHolds(static_cast<uint32_t>(ip->c), VM_TextOrder(node->value.str, run->buffer->m_ppTexts[ip->b]));
+    if (ip->extra & VM_TEXT_CMP_BRANCH)
+    {
+        cond = holds == ((ip->magic >> 32) != 0);
+        from = ip;
+        ip = cond ? ops + static_cast<uint32_t>(ip->magic) : ip + ip->words;
+        goto branched;
+    }
     slots[sp].type = VM_TYPE_BOOL;
-    slots[sp].i = VM_OrderHolds(static_cast<uint32_t>(ip->c),
-                                VM_TextOrder(node->value.str, run->buffer->m_ppTexts[ip->b]));
+    slots[sp].i = holds;
     ++sp;
     ip += ip->words;
     VM_NEXT();
@@ -2746,6 +2753,14 @@ textCmp:
     SVMSlot* top = &slots[sp - 1];
     bool holds = VM_OrderHolds(static_cast<uint32_t>(ip->c), VM_TextOrder(top->v.str, run->buffer->m_ppTexts[ip->a]));
     SValue_Free(&top->v);
+    if (ip->extra & VM_TEXT_CMP_BRANCH)
+    {
+        --sp;
+        cond = holds == ((ip->magic >> 32) != 0);
+        from = ip;
+        ip = cond ? ops + static_cast<uint32_t>(ip->magic) : ip + ip->words;
+        goto branched;
+    }
     top->type = VM_TYPE_BOOL;
     top->i = holds ? 1 : 0;
     ip += ip->words;

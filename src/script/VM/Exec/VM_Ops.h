@@ -331,7 +331,8 @@
        unless fused), and the forms that compare a local, or the .v on top, \
        with a text constant in place, no text copied: the flag pushed       \
        (a: the local, b: the text's index, c: opcode), or put in the .v's   \
-       place (a: the text's index, c: opcode). */                           \
+       place (a: the text's index, c: opcode); or, VM_TEXT_CMP_BRANCH in    \
+       extra, the branch on it taken instead (magic). */                    \
     X(CMP_TEXT, general, 0, 0) /* a: opcode */                               \
     X(LOCAL_TEXT_CMP, localTextCmp, 0, 0)                                    \
     X(TEXT_CMP, textCmp, 0, 0)                                               \
