@@ -113,7 +113,7 @@ TEST_F(DebugStepping, OneRequestStopsOnceAndTheRunGoesOn)
     ASSERT_EQ(g_Recorder.stops.size(), 1u);
     EXPECT_EQ(g_Recorder.stops[0].pc, 0);
     EXPECT_FALSE(VM_BreakRequested());
-    EXPECT_FALSE(g_VMStepPending);
+    EXPECT_FALSE(g_VMStepPending.on);
 }
 
 // Debug records that put instructions [0, 3) on line 1, [3, 6) on line 2
@@ -167,7 +167,7 @@ TEST_F(DebugStepping, LineModeStopsWhenAnotherSourceRuns)
     VM_Exec("stepping", nullptr, nullptr, code.m_pCode, &result, nullptr, "x");
     ASSERT_EQ(g_Recorder.stops.size(), 1u);
     EXPECT_EQ(g_Recorder.stops[0].pc, 0);
-    EXPECT_FALSE(g_VMStepPending);
+    EXPECT_FALSE(g_VMStepPending.on);
     SValue_Free(&result);
 }
 

@@ -353,9 +353,9 @@ SOutcome RunOnce(VMBuffer* code, bool general = false)
         argument = SValue_MakeReal(0);
     }
     SValue result = SValue_MakeReal(0);
-    g_VMStepPending = general;
+    g_VMStepPending.on = general;
     VM_Exec("fuzz", nullptr, nullptr, code, &result, nullptr, nullptr);
-    g_VMStepPending = false;
+    g_VMStepPending.on = false;
     SOutcome outcome{g_ErrorOccurred, SValue_IsString(&result), SValue_IsReal(&result) ? result.real : 0,
                      SValue_AsText(&result)};
     SValue_Free(&result);

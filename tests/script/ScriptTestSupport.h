@@ -15,6 +15,7 @@
 #include "core/GameData/GameData_View.h"
 #include "core/Value/SValue.h"
 #include "core/Variable/Code_Variable.h"
+#include "platform/dialogs/Dialogs.h"
 #include "runner/Runner/Runner_CommandLine.h"
 #include "script/Code/CCode.h"
 #include "script/Exec/Code_Execute.h"
@@ -167,4 +168,27 @@ inline void F_SetArgument(SValue* result, CInstance*, CInstance*, int32_t argc, 
     }
     SValue_SetReal(result, 0);
 }
+// The message boxes shown while it lives, each as its caption and text,
+// answered instead of opened.
+class BoxCatcher
+{
+public:
+    BoxCatcher() : m_Old(Dialog_SetResponder(&m_Responder)) {}
+    ~BoxCatcher() { Dialog_SetResponder(m_Old); }
+    BoxCatcher(const BoxCatcher&) = delete;
+    BoxCatcher& operator=(const BoxCatcher&) = delete;
+    std::vector<std::string> Shown() const
+    {
+        std::vector<std::string> shown;
+        for (const SDialogRequest& r : m_Responder.Requests())
+            shown.push_back(r.caption + r.text);
+        return shown;
+    }
+    void Clear() { m_Responder.Reset(); }
+
+private:
+    CScriptedResponder m_Responder;
+    IDialogResponder* m_Old;
+};
+
 }  // namespace scripttest

@@ -80,7 +80,9 @@ TEST_F(ScriptLayerState, ARunStartsFromWhatTheLayerStartedWithAndKeepsWhatStartU
              vm::GiveBackLocals(block);
              return static_cast<double>(reinterpret_cast<uintptr_t>(block));
          }},
-        {"vm step asked", [](auto&) { VM_StepLine(); }, [] { return VM_GetStepState().lineMode * 2 + g_VMStepPending; }},
+        {"vm step asked", [](auto&) { VM_StepLine(); }, [] { return VM_GetStepState().lineMode * 2 + g_VMStepPending.on; }},
+        // The loop's flag alone, as a run that stopped stepping midway leaves it.
+        {"vm step pending", [](auto&) { g_VMStepPending.on = true; }, [] { return g_VMStepPending.on; }},
         {"arguments",
          [](auto&) {
              SValue_SetString(&g_Arguments[2], "kept?");

@@ -50,9 +50,9 @@ struct SLoadSaveHost
 {
     std::string programDirectory;  // set by LoadSave_SetProgramDirectory
     std::string saveDirectory;     // set by LoadSave_SetSaveDirectory
-    LoadSaveFolderProc findProgramDirectory = nullptr;
-    LoadSaveFolderProc findSaveDirectory = nullptr;
-    LoadSaveOpenFileDialogProc openFileDialog = nullptr;
+    LoadSaveFolderProc findProgramDirectory = nullptr;  // the world's: it follows the game's path
+    LoadSaveFolderProc findSaveDirectory = nullptr;     // the world's: it follows the game header's name
+    LoadSaveOpenFileDialogProc openFileDialog = nullptr;  // the dialogs are platform's, above core
     // Temporary names stay unique for the whole process.
     std::atomic<unsigned> replaceSerial{0};
     // Every file open for writing, so that the end of the process, however

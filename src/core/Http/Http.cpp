@@ -46,7 +46,7 @@ TLayerState<SHttpState> g_Http(EStateLayer::Core, "http");
 // The transport is installed at start-up and serves every run.
 struct SHttpHost
 {
-    HttpTransportProc transport = nullptr;
+    HttpTransportProc transport = nullptr;  // the transfers are platform's (the libcurl module), above core
     SHttpLimits limits;
 };
 constinit SHttpHost g_HttpHost;

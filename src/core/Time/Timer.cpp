@@ -16,8 +16,8 @@ void PumpNothing() {}
 // Installed by the runner at start-up.
 struct STimerHooks
 {
-    TimerPumpProc pump = PumpNothing;
-    TimerSleepProc sleep = Thread_Sleep;
+    TimerPumpProc pump = PumpNothing;     // the window's pump is the world's input, above core
+    TimerSleepProc sleep = Thread_Sleep;  // tests watch the sleeps through it
 };
 constinit STimerHooks g_TimerHooks;
 }  // namespace

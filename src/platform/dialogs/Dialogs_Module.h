@@ -14,11 +14,13 @@ constexpr int32_t DIALOGS_MODULE_VERSION = 1;
 #define DIALOGS_MODULE_FILE "tessary-gtk.so"
 #define DIALOGS_MODULE_ENTRY "DialogsGtk_OpenModule"
 
-// What the module may call back.
+// What the module may call back. The module is a shared object loaded at
+// run time that links to nothing of the program, so it reaches it only
+// through these.
 struct SDialogsModuleHost
 {
-    void (*notifyShown)(IDialogWindow& window);
-    bool (*quitAsked)();  // Ctrl+C or TERM came: close the modal dialog
+    void (*notifyShown)(IDialogWindow& window);  // the program's watchers (tests) see the window
+    bool (*quitAsked)();  // Ctrl+C or TERM came: close the modal dialog (the signals are the program's)
 };
 
 struct SDialogsModule

@@ -11,13 +11,15 @@ constexpr int32_t HTTP_MODULE_VERSION = 2;
 #define HTTP_MODULE_FILE "tessary-curl.so"
 #define HTTP_MODULE_ENTRY "HttpCurl_OpenModule"
 
-// What the module may call; all of it is safe from a worker thread.
+// What the module may call; all of it is safe from a worker thread. The
+// module is a shared object loaded at run time that links to nothing of the
+// program, so it reaches the request and the process only through these.
 struct SHttpModuleHost
 {
-    void (*receiveBegin)(HTTP_REQ_CONTEXT* request, int64_t statedLength);
-    // False when the buffer is full: the transfer can stop there.
+    void (*receiveBegin)(HTTP_REQ_CONTEXT* request, int64_t statedLength);  // the request is the program's
+    // False when the buffer is full: the transfer can stop there (the buffer is the program's).
     bool (*receiveBytes)(HTTP_REQ_CONTEXT* request, const void* bytes, size_t length);
-    bool (*aborting)();
+    bool (*aborting)();  // the process's end is the program's to know
 };
 
 // One transfer: the request as the module needs it, and what came back.

@@ -410,7 +410,7 @@ struct SMciHost
 {
     CMciInterpreter interpreter;
     IMci* current = &interpreter;
-    std::atomic<void (*)(const char*)> observer{nullptr};
+    std::atomic<void (*)(const char*)> observer{nullptr};  // tests watch the paths opened; nothing above uses it
 };
 constinit SMciHost g_MciHost;
 

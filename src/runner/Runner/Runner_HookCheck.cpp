@@ -96,7 +96,6 @@ std::vector<std::string> Runner_EmptyRequiredHooks()
     REQUIRE(SExecHost, exec, forEachOfObject)
     const SVMHost& vm = VM_Host();
     REQUIRE(SVMHost, vm, pumpMessages)
-    REQUIRE(SVMHost, vm, messageBox)
     // graphics
     const SFrameTimingHooks& timing = GR_FrameTimingHooks();
     REQUIRE(SFrameTimingHooks, timing, init)

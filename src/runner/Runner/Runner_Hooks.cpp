@@ -119,8 +119,7 @@ void PumpMainWindow()
         Window_PostQuit();
 }
 
-// Long VM loops keep the window answering; a run that nests too deeply
-// ends with a message box.
+// Long VM loops keep the window answering.
 void InstallVMHost()
 {
     SVMHost& host = VM_Host();
@@ -131,7 +130,6 @@ void InstallVMHost()
         if (Process_QuitRequested())
             VM_StopRun();
     };
-    host.messageBox = [](const char* text, const char* caption) { Dialog_MessageBox(text, caption, 0); };
 }
 
 // Resource names in code resolve through each resource module's lookup.

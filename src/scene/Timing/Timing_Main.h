@@ -33,7 +33,7 @@ extern TLayerState<STimingState> g_Timing;
 
 struct STimingHooks
 {
-    uint64_t (*clock)() = nullptr;  // tests' clock; null: the microsecond timer
+    uint64_t (*clock)() = nullptr;  // tests move time themselves through it; null: the microsecond timer
 };
 STimingHooks& Timing_Hooks();
 

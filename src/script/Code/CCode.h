@@ -167,8 +167,8 @@ struct SIndexedCode
 // no code chunk and no index has bytecode.
 struct SCodeSource
 {
-    bool (*present)() = nullptr;                               // a CODE chunk is loaded
-    bool (*find)(int32_t index, SIndexedCode* out) = nullptr;  // false: no such index
+    bool (*present)() = nullptr;                               // a CODE chunk is loaded (by the world's loader)
+    bool (*find)(int32_t index, SIndexedCode* out) = nullptr;  // false: no such index (the chunk is the world's)
 };
 SCodeSource& Code_Source();
 

@@ -10,7 +10,7 @@ namespace
 // Installed by the instance lists at start-up.
 struct SWithHost
 {
-    WithGatherProc gather = nullptr;
+    WithGatherProc gather = nullptr;  // the instance lists are the world's, above script
 };
 SWithHost g_WithHost;
 

@@ -1,12 +1,13 @@
 #include "script/Exec/Code_Execute.h"
 
-#include <cstdio>
+#include <exception>
 
 #include "core/Error/Code_Error.h"
 #include "core/Memory/MemoryManager.h"
 #include "core/State/State.h"
 #include "core/Value/SValue.h"
 #include "core/Variable/Code_Variable.h"
+#include "platform/dialogs/Dialogs.h"
 #include "script/Code/CCode.h"
 #include "script/Compiled/Compiled.h"
 #include "script/Exec/Tree/Code_ExecStack.h"
@@ -64,6 +65,18 @@ void CopyConstant(CCode* code, SValue* result)
     }
 }
 
+// A tree run's end, also when an exception unwinds through it (a test's
+// catcher of the process's end throws from a fatal error or a quit): its
+// locals freed, the outer run current again and the count of open runs
+// back down, so the next run starts from the stack it is on.
+void EndTreeRun(SCodeExecContext* context, SCodeExecContext* outer, SValue* scratch)
+{
+    g_Execute.treeContext = outer;
+    Code_Exec_FreeLocals(context);
+    SValue_Free(scratch);
+    --g_Execute.treeRuns;
+}
+
 uint8_t RunTreeHere(CInstance* self, CInstance* other, CCode* code, SValue* result)
 {
     ++g_Execute.treeRuns;
@@ -74,12 +87,18 @@ uint8_t RunTreeHere(CInstance* self, CInstance* other, CCode* code, SValue* resu
     SCodeExecContext* outer = g_Execute.treeContext;
     g_Execute.treeContext = &context;
     SValue_Free(result);
-    int32_t status = code->m_Kind == CODE_EXPRESSION ? Code_Exec_Expression(&context, &code->m_Root, result)
-                                                     : Code_Exec_Program(&context, &code->m_Root, result);
-    g_Execute.treeContext = outer;
-    Code_Exec_FreeLocals(&context);
-    SValue_Free(&scratch);
-    --g_Execute.treeRuns;
+    int32_t status;
+    try
+    {
+        status = code->m_Kind == CODE_EXPRESSION ? Code_Exec_Expression(&context, &code->m_Root, result)
+                                                 : Code_Exec_Program(&context, &code->m_Root, result);
+    }
+    catch (...)
+    {
+        EndTreeRun(&context, outer, &scratch);
+        throw;
+    }
+    EndTreeRun(&context, outer, &scratch);
     return status == EXEC_ERROR ? 0 : 1;
 }
 
@@ -90,6 +109,9 @@ struct SDeepRun
     CCode* code;
     SValue* result;
     uint8_t status;
+    // An exception cannot unwind past the deep stack's entry: it is caught
+    // there and thrown again on the caller's stack.
+    std::exception_ptr unwound;
 };
 
 void RunDeep(void* user, const char* top, size_t size)
@@ -99,7 +121,14 @@ void RunDeep(void* user, const char* top, size_t size)
     g_Execute.stack.base = top;
     g_Execute.stack.budget = static_cast<long>(size) - kDeepStackMargin;
     g_Execute.stack.deep = true;
-    run->status = RunTreeHere(run->self, run->other, run->code, run->result);
+    try
+    {
+        run->status = RunTreeHere(run->self, run->other, run->code, run->result);
+    }
+    catch (...)
+    {
+        run->unwound = std::current_exception();
+    }
     g_Execute.stack = saved;
 }
 
@@ -116,9 +145,13 @@ uint8_t RunTree(CInstance* self, CInstance* other, CCode* code, SValue* result)
     {
         // Deep enough to matter: the rest of the recursion goes on the deep
         // stack, so the tree nests scripts as deep as the VM does.
-        SDeepRun run{self, other, code, result, 0};
+        SDeepRun run{self, other, code, result, 0, nullptr};
         if (Code_Exec_RunOnDeepStack(RunDeep, &run))
+        {
+            if (run.unwound)
+                std::rethrow_exception(run.unwound);
             return run.status;
+        }
     }
     return RunTreeHere(self, other, code, result);
 }
@@ -140,10 +173,7 @@ bool Code_Exec_StackLeft(SCodeExecContext* context, const SCodeNode* node)
     if (!g_Execute.overflowed)
     {
         const char* name = context->code && context->code->m_pName ? context->code->m_pName : "";
-        if (VM_Host().messageBox)
-            VM_Host().messageBox(name, "Stack overflow...");
-        else
-            std::fprintf(stderr, "Stack overflow...: %s\n", name);
+        Dialog_MessageBox(name, "Stack overflow...", 0);
         g_Execute.overflowed = true;
     }
     Code_Exec_Fail(context, node, "Stack overflow...");
@@ -264,9 +294,18 @@ uint8_t Code_ExecuteReport(CInstance* self, CInstance* other, CCode* code, SValu
         // An overflow was already shown in its own box.
         if (!g_Execute.overflowed)
         {
+            // A report that ends the process may unwind through here.
             CInstance* outer = g_Execute.reportedSelf;
             g_Execute.reportedSelf = self;
-            Code_Error_ShowRuntime(g_pCompileErrorText ? g_pCompileErrorText : "", false);
+            try
+            {
+                Code_Error_ShowRuntime(g_pCompileErrorText ? g_pCompileErrorText : "", false);
+            }
+            catch (...)
+            {
+                g_Execute.reportedSelf = outer;
+                throw;
+            }
             g_Execute.reportedSelf = outer;
         }
         g_CompileErrorOccurred = false;

@@ -113,13 +113,13 @@ using ExecVisitProc = bool (*)(CInstance* instance, void* user);
 // Instances, rooms and objects are the world's, above script.
 struct SExecHost
 {
-    // Neither marked for deletion nor deactivated (the instance's own flags).
+    // Neither marked for deletion nor deactivated (the flags of the world's instance).
     bool (*usable)(CInstance* instance) = nullptr;
-    // The running room's active list, in list order.
+    // The running room's active list, in list order (rooms are the world's).
     void (*forEachActive)(ExecVisitProc visit, void* user) = nullptr;
     // The instance with that id (the world's id table); null when none.
     CInstance* (*findById)(int32_t id) = nullptr;
-    // The object's instances and those of its descendants, in list order.
+    // The object's instances and those of its descendants, in list order (objects are the world's).
     void (*forEachOfObject)(int32_t objectIndex, ExecVisitProc visit, void* user) = nullptr;
 };
 SExecHost& Code_Exec_Host();

@@ -12,8 +12,8 @@ class VMBuffer;
 // What the VM needs of the program around it; the runner installs these.
 struct SVMHost
 {
-    void (*pumpMessages)() = nullptr;                                // every 4,096th branch
-    void (*messageBox)(const char* text, const char* caption) = nullptr;  // "Stack overflow..."
+    // Every 4,096th branch; the window's messages are the world's input, above script.
+    void (*pumpMessages)() = nullptr;
     // The debugger's wait at a breakpoint; null while no debug server runs.
     void (*pauseLoop)() = nullptr;
     // "-trace" or Trace in options.ini: runs and calls are logged.
@@ -121,10 +121,14 @@ bool VM_BreakRequested();
 // Line mode from the current frame's source and line (null and -1 outside a stop).
 void VM_StepLine();
 // Set while a request or line mode is pending; the loop looks at nothing
-// else. A plain global beside the step state, whose reset clears it: the
-// loop's code is laid out around this read (as a field of the registered
-// struct, the compiler allocates the loop's registers otherwise and script
-// calls run slower).
-extern bool g_VMStepPending;
+// else. Alone in its struct, so the loop reads one byte at a fixed address
+// as it would a plain flag (inside the step state, the compiler allocated
+// the loop's registers otherwise and script calls ran slower).
+struct SVMStepPending
+{
+    bool on = false;
+    explicit operator bool() const { return on; }
+};
+extern TLayerState<SVMStepPending> g_VMStepPending;
 // Before an instruction while a step is pending: true when the VM stops there.
 bool VM_DebugShouldStop(const VMBuffer* code, const VMBuffer* debug, const char* source, int32_t pc);

@@ -11,6 +11,7 @@
 #include "../Compiler/CompilerTestSupport.h"
 #include "core/GameData/GameData_View.h"
 #include "core/Memory/MemoryManager.h"
+#include "core/Process/Process_Exit.h"
 #include "core/Variable/CVariableList.h"
 #include "core/Variable/Code_Variable.h"
 #include "runtime/Instance/CInstance.h"
@@ -311,8 +312,6 @@ TEST_F(TreeTest, ExpressionsAndTheLastStatementsValue)
     EXPECT_EQ(Tree("var i; i = 0; if (i) ; else i = 2; return i"), "2");
 }
 
-std::vector<std::string> g_Boxes;
-
 TEST_F(TreeTest, ScriptsRecurseAndRunawayRecursionEndsWithStackOverflow)
 {
     Scripts({
@@ -327,23 +326,93 @@ TEST_F(TreeTest, ScriptsRecurseAndRunawayRecursionEndsWithStackOverflow)
     ASSERT_NE(g_pCompileErrorText, nullptr);
     EXPECT_NE(std::strstr(g_pCompileErrorText, "In script bad:"), nullptr);
 
-    SVMHost saved = VM_Host();
-    g_Boxes.clear();
-    VM_Host().messageBox = [](const char* text, const char* caption) { g_Boxes.push_back(std::string(caption) + text); };
+    scripttest::BoxCatcher boxes;
     Code_SetExecuteThroughVM(false);
     CCode code("global.reached = 1; runaway(0); global.reached = 2", false);
     ASSERT_TRUE(code.Compile("outer"));
     char* before = g_pErrorLast ? MEM_STRDUP(g_pErrorLast) : nullptr;
     EXPECT_EQ(Code_ExecuteReport(m_Self, m_Self, &code, nullptr), 0);
     Code_SetExecuteThroughVM(true);
-    VM_Host() = saved;
     // One box, no second report, and the program stopped at the call.
-    EXPECT_EQ(g_Boxes, (std::vector<std::string>{"Stack overflow...Script.runaway"}));
+    EXPECT_EQ(boxes.Shown(), (std::vector<std::string>{"Stack overflow...Script.runaway"}));
     EXPECT_EQ(std::string(g_pErrorLast ? g_pErrorLast : ""), std::string(before ? before : ""));
     MEM_FREE(before);
     EXPECT_EQ(Tree("return global.reached"), "1");
     // The next run starts afresh.
     EXPECT_EQ(Tree("return deep(10)"), "10");
+}
+
+struct STreeUnwound
+{
+};
+// tree_quit(...): a built-in that ends the process after writing its result.
+void F_TreeQuit(SValue* result, CInstance*, CInstance*, int32_t, SValue*)
+{
+    SValue_SetString(result, "a result written before the end");
+    Process_Exit(0);
+}
+
+TEST_F(TreeTest, ARunUnwoundByAnExceptionFreesWhatItHeldAndEndsItsCount)
+{
+    int32_t id;
+    if (!Code_Function_Find("tree_quit", &id))
+        Code_Function_Add("tree_quit", F_TreeQuit, -1);
+    Scripts({
+        {"quits", "var b; b = \"in quits\"; return tree_quit(b + argument0, 2, b) + 1"},
+        {"dive", "var t; t = \"level\"; if (argument0 <= 0) return quits(t); return dive(argument0 - 1) + 1"},
+        {"runaway", "return runaway(argument0 + 1)"},
+    });
+    struct SCase
+    {
+        const char* what;
+        const char* text;
+    };
+    const SCase cases[] = {
+        {"a built-in's arguments", "var s; s = \"own\"; return tree_quit(s + \"!\", s)"},
+        {"script calls", "var a; a = \"caller\"; return quits(a + \"?\") + 1"},
+        // Deep enough that the recursion goes on on the deep stack.
+        {"a recursion on the deep stack", "var a; a = \"top\"; return dive(20000)"},
+    };
+    Process_SetExitCatcher([](int, EProcessExit) { throw STreeUnwound{}; });
+    auto unwind = [&](const SCase& c) {
+        Code_SetExecuteThroughVM(false);
+        CCode code(c.text, false);
+        ASSERT_TRUE(code.Compile("unwound")) << c.what;
+        bool thrown = false;
+        SValue result = SValue_MakeReal(0);
+        try
+        {
+            Code_Execute(m_Self, m_Self, &code, &result);
+        }
+        catch (const STreeUnwound&)
+        {
+            thrown = true;
+        }
+        SValue_Free(&result);
+        Code_SetExecuteThroughVM(true);
+        EXPECT_TRUE(thrown) << c.what;
+    };
+    for (const SCase& c : cases)
+    {
+        unwind(c);
+        int64_t blocks = MemoryManager::BlocksInUse();
+        unwind(c);
+        EXPECT_EQ(MemoryManager::BlocksInUse(), blocks) << c.what;
+        EXPECT_EQ(Tree("var k; k = \"next\"; return k + \"!\""), "\"next!\"") << c.what;
+    }
+    Process_SetExitCatcher(nullptr);
+    // No run is open any more: each runaway run is a first overflow, shown
+    // in its own box.
+    scripttest::BoxCatcher boxes;
+    for (int32_t run = 0; run < 2; ++run)
+    {
+        Code_SetExecuteThroughVM(false);
+        CCode code("runaway(0)", false);
+        ASSERT_TRUE(code.Compile("outer"));
+        EXPECT_EQ(Code_ExecuteReport(m_Self, m_Self, &code, nullptr), 0);
+        Code_SetExecuteThroughVM(true);
+    }
+    EXPECT_EQ(boxes.Shown(), (std::vector<std::string>(2, "Stack overflow...Script.runaway")));
 }
 
 TEST_F(TreeTest, NilInstancesAndOrErrorLeaveError)

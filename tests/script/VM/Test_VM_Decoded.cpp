@@ -159,7 +159,7 @@ protected:
     void TearDown() override
     {
         VM_SetEvaluating(false);
-        g_VMStepPending = false;
+        g_VMStepPending.on = false;
         VM_SetStepState(SVMStepState{});
         VM_Host().pauseLoop = nullptr;
         VM_Host().pumpMessages = nullptr;
@@ -179,7 +179,7 @@ protected:
         VM_SetEvaluating(true);
         g_ErrorOccurred = false;
         if (path == EPath::General)
-            g_VMStepPending = true;
+            g_VMStepPending.on = true;
         uint32_t before = g_VMBranches.count;
         run(&result);
         out.branches = g_VMBranches.count - before;
@@ -1498,8 +1498,7 @@ TEST_F(DecodedScriptTest, ArgumentsOfTheWrongKindFailBothWays)
 // box, and leaves the caller's argument slots as they were.
 TEST_F(DecodedScriptTest, RunawayRecursionEndsInStackOverflowBothWays)
 {
-    static std::vector<std::string> boxes;
-    VM_Host().messageBox = [](const char* text, const char* caption) { boxes.push_back(std::string(caption) + text); };
+    scripttest::BoxCatcher boxes;
     SValue_SetString(&g_Arguments[0], "caller");
     Code_ArgumentWritten(0);
     for (const char* script : {"dec_runaway", "dec_runaway_same"})
@@ -1507,10 +1506,10 @@ TEST_F(DecodedScriptTest, RunawayRecursionEndsInStackOverflowBothWays)
         SOutcome outcome[2];
         for (EPath path : {EPath::Decoded, EPath::General})
         {
-            boxes.clear();
+            boxes.Clear();
             outcome[path == EPath::General] =
                 Run(std::string("global.dec_reached = 1; ") + script + "(0); global.dec_reached = 2", path);
-            EXPECT_EQ(boxes, std::vector<std::string>{std::string("Stack overflow...Script.") + script});
+            EXPECT_EQ(boxes.Shown(), std::vector<std::string>{std::string("Stack overflow...Script.") + script});
             EXPECT_EQ(Show(g_Arguments[0]), "\"caller\"");
             EXPECT_TRUE(InUseBoundHolds());
             EXPECT_EQ(Run("return global.dec_reached", EPath::Decoded).result, "1");
@@ -1518,7 +1517,6 @@ TEST_F(DecodedScriptTest, RunawayRecursionEndsInStackOverflowBothWays)
         }
         EXPECT_EQ(outcome[0], outcome[1]) << script;
     }
-    VM_Host().messageBox = nullptr;
 }
 
 // A breakpoint on any push of a call's arguments (read straight into the

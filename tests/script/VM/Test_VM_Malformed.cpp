@@ -184,12 +184,6 @@ TEST_F(MalformedTest, MistypedOperandsAreFreed)
     }
 }
 
-std::string g_Box;
-void CaptureBox(const char* text, const char* caption)
-{
-    g_Box = std::string(caption) + " " + text;
-}
-
 // A with over nothing whose jump goes back to its own start leaves an
 // environment on the stack every turn. Without a pump to stop it the run
 // ends when the stack may not grow (it grows by whole blocks, at least
@@ -199,10 +193,9 @@ TEST_F(MalformedTest, AWithLoopBackEndsInStackOverflowOrThroughThePump)
     const std::vector<uint32_t> words = {W(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 0), Branch(VM_PUSHENV, -1)};
     SVMHost saved = VM_Host();
     VM_Host().pumpMessages = nullptr;
-    VM_Host().messageBox = CaptureBox;
-    g_Box.clear();
+    scripttest::BoxCatcher boxes;
     EXPECT_FALSE(Fails(words));
-    EXPECT_EQ(g_Box, "Stack overflow... malformed");
+    EXPECT_EQ(boxes.Shown(), std::vector<std::string>{"Stack overflow...malformed"});
     VM_Host().pumpMessages = StopAfterTenPumps;
     g_Pumps = 0;
     EXPECT_TRUE(Fails(words));

@@ -110,9 +110,10 @@ struct PhyContact
 struct PhyWorldCallbacks
 {
     void* user = nullptr;
-    // Begin of a touch that involves a sensor, and every solved contact.
+    // Begin of a touch that involves a sensor, and every solved contact: the
+    // physics world that owns this one (it wraps the library for it) makes them events.
     void (*contact)(void* user, const PhyContact& contact) = nullptr;
-    // The library is about to destroy a joint with one of its bodies.
+    // The library is about to destroy a joint with one of its bodies: the owning world drops its record.
     void (*jointGone)(void* user, PhyJoint* joint) = nullptr;
 };
 

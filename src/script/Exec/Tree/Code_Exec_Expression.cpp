@@ -77,11 +77,32 @@ int32_t Code_Exec_Binary(SCodeExecContext* context, SCodeNode* node, SValue* res
     return code;
 }
 
+namespace
+{
+// A call's argument values, freed when the call ends, also when an exception
+// unwinds through it (a test's catcher of the process's end throws).
+struct SCallArguments
+{
+    SValue values[CODE_ARGUMENT_COUNT];
+    SCallArguments()
+    {
+        for (SValue& a : values)
+            a = SValue_MakeReal(0);
+    }
+    ~SCallArguments()
+    {
+        for (SValue& a : values)
+            SValue_Free(&a);
+    }
+    SCallArguments(const SCallArguments&) = delete;
+    SCallArguments& operator=(const SCallArguments&) = delete;
+};
+}  // namespace
+
 int32_t Code_Exec_Call(SCodeExecContext* context, SCodeNode* node, SValue* result)
 {
-    SValue args[CODE_ARGUMENT_COUNT];
-    for (SValue& a : args)
-        a = SValue_MakeReal(0);
+    SCallArguments arguments;
+    SValue* args = arguments.values;
     int32_t argc = node->childCount < CODE_ARGUMENT_COUNT ? node->childCount : CODE_ARGUMENT_COUNT;
     int32_t code = EXEC_NORMAL;
     for (int32_t i = 0; i < argc && code == EXEC_NORMAL; ++i)
@@ -110,8 +131,6 @@ int32_t Code_Exec_Call(SCodeExecContext* context, SCodeNode* node, SValue* resul
         else if (!Extension_Call(id - FUNCTION_EXTENSION_BASE, context->self, context->other, argc, args, result))
             code = g_CompileErrorOccurred ? EXEC_ERROR : Code_Exec_Fail(context, node, "Unknown function or script.");
     }
-    for (SValue& a : args)
-        SValue_Free(&a);
     return code;
 }
 

@@ -174,22 +174,16 @@ struct SVMDebugState
 {
     SVMStepState step;
     const SVMFrameView* current = nullptr;
-    void Reset()
-    {
-        step = SVMStepState{};
-        current = nullptr;
-        g_VMStepPending = false;
-    }
 };
 TLayerState<SVMDebugState> g_VMDebug(EStateLayer::Script, "vm debug steps");
 
 void UpdatePending()
 {
-    g_VMStepPending = g_VMDebug.step.breakRequest || g_VMDebug.step.lineMode;
+    g_VMStepPending.on = g_VMDebug.step.breakRequest || g_VMDebug.step.lineMode;
 }
 }  // namespace
 
-bool g_VMStepPending = false;
+TLayerState<SVMStepPending> g_VMStepPending(EStateLayer::Script, "vm step pending");
 
 const SVMFrameView* VM_CurrentFrame()
 {

@@ -16,6 +16,7 @@
 #include "core/Memory/Memory_Share.h"
 #include "core/Variable/CVariableList.h"
 #include "core/Variable/Code_Variable.h"
+#include "platform/dialogs/Dialogs.h"
 #include "script/Bytecode/Bytecode.h"
 #include "script/Code/CCode.h"
 #include "script/Compiled/Compiled.h"
@@ -30,10 +31,7 @@ namespace vm
 {
 void StackOverflow(SVMRun* run)
 {
-    if (g_Host.messageBox)
-        g_Host.messageBox(RunName(run) ? RunName(run) : "", "Stack overflow...");
-    else
-        std::fprintf(stderr, "Stack overflow...: %s\n", RunName(run) ? RunName(run) : "");
+    Dialog_MessageBox(RunName(run) ? RunName(run) : "", "Stack overflow...", 0);
     run->stop = true;
 }
 
@@ -339,23 +337,33 @@ void CallFunction(SVMRun* run, int32_t id, int32_t argc)
     LoadCallArguments(run->slots, run->sp, argc, args);
     run->sp -= argc;
     SValue result = SValue_MakeReal(0);
-    if (isScript)
+    try
     {
-        if (script == nullptr)
-            VM_Error("call to non-existent script\n");
-        else if (!run->stop && (script->GetCompiledEntry() || (code && code->m_pCompiledEntry)))
-            Script_Execute(id - FUNCTION_SCRIPT_BASE, run->self, run->other, argc, &result, args);
+        if (isScript)
+        {
+            if (script == nullptr)
+                VM_Error("call to non-existent script\n");
+            else if (!run->stop && (script->GetCompiledEntry() || (code && code->m_pCompiledEntry)))
+                Script_Execute(id - FUNCTION_SCRIPT_BASE, run->self, run->other, argc, &result, args);
+        }
+        else if (id >= FUNCTION_EXTENSION_BASE)
+            Extension_CallVM(id - FUNCTION_EXTENSION_BASE, argc, args, &result);
+        else if (SBuiltinFunction* entry = Code_Function_Entry(id); entry && entry->function)
+        {
+            if (g_Host.trace)
+                DebugConsole->Output("func call = %s\n", entry->name);
+            entry->function(&result, run->self, run->other, argc, args);
+        }
+        else
+            VM_Error("Malformed bytecode at offset %d: function %d does not exist", run->at, id);
     }
-    else if (id >= FUNCTION_EXTENSION_BASE)
-        Extension_CallVM(id - FUNCTION_EXTENSION_BASE, argc, args, &result);
-    else if (SBuiltinFunction* entry = Code_Function_Entry(id); entry && entry->function)
+    catch (...)
     {
-        if (g_Host.trace)
-            DebugConsole->Output("func call = %s\n", entry->name);
-        entry->function(&result, run->self, run->other, argc, args);
+        // The copies are off the stack, where the run's unwound end does not look.
+        FreeCallArguments(args, argc);
+        SValue_Free(&result);
+        throw;
     }
-    else
-        VM_Error("Malformed bytecode at offset %d: function %d does not exist", run->at, id);
     FreeCallArguments(args, argc);
     PushValue(run, result);
 }
