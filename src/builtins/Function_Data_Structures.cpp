@@ -826,8 +826,7 @@ bool N_DsStackPush(double* out, const double* a)
     CDS_Stack* s = Handle(DS_StackTable, a[0]);
     if (s == nullptr)
         return false;
-    const SValue v = SValue_MakeReal(a[1]);
-    s->Push(&v);
+    s->PushNumber(a[1]);
     return Done(out);
 }
 bool N_DsStackPop(double* out, const double* a)
@@ -850,8 +849,7 @@ bool N_DsQueueEnqueue(double* out, const double* a)
     CDS_Queue* q = Handle(DS_QueueTable, a[0]);
     if (q == nullptr)
         return false;
-    const SValue v = SValue_MakeReal(a[1]);
-    q->Enqueue(&v);
+    q->EnqueueNumber(a[1]);
     return Done(out);
 }
 bool N_DsQueueDequeue(double* out, const double* a)

@@ -100,6 +100,29 @@ TEST(DataStructureCalls, ErrorsAndResultsAreTheSameOnBothEngines)
          "string(ds_map_find_value(m, 1)));",
          false,
          {"out: 65"}},
+        // number results stored to locals over texts and arrays, and tested
+        // where they are made
+        {"var u, k; u = ds_stack_create(); for (k = 0; k < 4; k += 1) ds_stack_push(u, k * 2); t = ds_stack_pop(u); "
+         "r[0] = 1; r = ds_stack_pop(u); k = 0; while (!ds_stack_empty(u)) k += ds_stack_pop(u) + 1; "
+         "if (ds_stack_size(u) == 0 && !ds_stack_size(u)) k += 10; show_debug_message(\"out: \" + string(t) + \",\" + "
+         "string(r) + \",\" + string(k));",
+         false,
+         {"out: 6,4,14"}},
+        {"r = 5; r = ds_stack_pop(s + 3); if (!ds_stack_empty(s + 3)) r += 1; show_debug_message(\"out: \" + string(r));",
+         true,
+         {"no structure", "out: 1", "no structure"}},
+        // a flood fill of a 2-D array with a stack of cells, each cell's
+        // test an element read as a flag
+        {"var u, w, cx, cy, e, n, seen, wall; w = 12; u = ds_stack_create(); for (cx = 0; cx < w; cx += 1) for (cy = 0; cy < w; cy += 1) { "
+         "wall[cx, cy] = (cx * 7 + cy * 3) mod 5 == 0; seen[cx, cy] = 0; } n = 0; ds_stack_push(u, 1); "
+         "seen[1, 0] = 1; while (!ds_stack_empty(u)) { e = ds_stack_pop(u); cx = e mod w; cy = e div w; "
+         "n += 1; if (cx > 0) if (!wall[cx - 1, cy] && seen[cx - 1, cy] == 0) { seen[cx - 1, cy] = 1; ds_stack_push(u, e - 1); } "
+         "if (cx < w - 1) if (!wall[cx + 1, cy] && seen[cx + 1, cy] == 0) { seen[cx + 1, cy] = 1; ds_stack_push(u, e + 1); } "
+         "if (cy > 0) if (!wall[cx, cy - 1] && !seen[cx, cy - 1]) { seen[cx, cy - 1] = 1; ds_stack_push(u, e - w); } "
+         "if (cy < w - 1) if (!wall[cx, cy + 1] && !seen[cx, cy + 1]) { seen[cx, cy + 1] = 1; ds_stack_push(u, e + w); } } "
+         "show_debug_message(\"out: \" + string(n));",
+         false,
+         {"out: 38"}},
     };
     for (const SErrorCase& c : cases)
     {

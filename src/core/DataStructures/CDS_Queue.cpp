@@ -72,11 +72,6 @@ SValue* CDS_Queue::Dequeue()
     return taken;
 }
 
-SValue* CDS_Queue::Head()
-{
-    return m_Head != m_Tail ? &m_Values[m_Head] : nullptr;
-}
-
 SValue* CDS_Queue::Tail()
 {
     return m_Head != m_Tail ? &m_Values[m_Tail - 1] : nullptr;

@@ -21,9 +21,21 @@ public:
     int32_t Size() const { return m_Tail - m_Head; }
     bool Empty() const { return m_Head == m_Tail; }
     void Enqueue(const SValue* value);
+    // A real added as Enqueue adds it; a slot past the tail that still
+    // holds a real needs nothing released.
+    void EnqueueNumber(double number)
+    {
+        if (m_Tail < m_Capacity && SValue_IsReal(&m_Values[m_Tail]))
+        {
+            m_Values[m_Tail++] = SValue_MakeReal(number);
+            return;
+        }
+        const SValue value = SValue_MakeReal(number);
+        Enqueue(&value);
+    }
     // The removed value, valid until the next change; null when empty.
     SValue* Dequeue();
-    SValue* Head();
+    SValue* Head() { return m_Head != m_Tail ? &m_Values[m_Head] : nullptr; }
     SValue* Tail();
 
     int32_t HeadIndex() const { return m_Head; }

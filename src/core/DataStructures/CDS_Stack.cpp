@@ -39,19 +39,6 @@ void CDS_Stack::Push(const SValue* value)
     ++m_Count;
 }
 
-SValue* CDS_Stack::Pop()
-{
-    if (m_Count <= 0)
-        return nullptr;
-    --m_Count;
-    return &m_Values[m_Count];
-}
-
-SValue* CDS_Stack::Top()
-{
-    return m_Count > 0 ? &m_Values[m_Count - 1] : nullptr;
-}
-
 void CDS_Stack::TakeValues(SValue* values, int32_t count)
 {
     Clear();

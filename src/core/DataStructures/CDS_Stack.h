@@ -18,8 +18,20 @@ public:
     int32_t Size() const { return m_Count; }
     bool Empty() const { return m_Count == 0; }
     void Push(const SValue* value);
-    SValue* Pop();  // null when empty
-    SValue* Top();  // null when empty
+    // A real pushed as Push pushes it; a slot above the top that still
+    // holds a real needs nothing released.
+    void PushNumber(double number)
+    {
+        if (m_Count < m_Capacity && SValue_IsReal(&m_Values[m_Count]))
+        {
+            m_Values[m_Count++] = SValue_MakeReal(number);
+            return;
+        }
+        const SValue value = SValue_MakeReal(number);
+        Push(&value);
+    }
+    SValue* Pop() { return m_Count > 0 ? &m_Values[--m_Count] : nullptr; }  // null when empty
+    SValue* Top() { return m_Count > 0 ? &m_Values[m_Count - 1] : nullptr; }  // null when empty
 
     int32_t Capacity() const { return m_Capacity; }
     SValue* Slots() const { return m_Values; }

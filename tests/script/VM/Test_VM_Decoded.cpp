@@ -298,6 +298,47 @@ TEST_F(DecodedTest, NumberFormsTakeRealsAndLeaveTheRestToTheBody)
     }
 }
 
+// An element read, or a number form's result, taken as a flag or compared
+// with a constant by the op it feeds (and the branch, or the && || ^^ with
+// the flag below it), or stored to a local: reals near the flag's edge and
+// near the constant, both indices, other holders, and results stored over
+// texts and arrays.
+TEST_F(DecodedTest, ElementsAndNumberResultsTakenAsFlagsOrStored)
+{
+    const SCase cases[] = {
+        {"var a, i, n; a[0] = 0; a[1] = 0.5; a[2] = 0.500001; a[3] = -1; a[4] = 2; n = 0; for (i = 0; i < 5; i += 1) if (a[i]) n += 1 << i; return n", "20"},
+        {"var a, i, n; a[0] = 0; a[1] = 0.5; a[2] = 0.500001; a[3] = -1; a[4] = 2; n = 0; for (i = 0; i < 5; i += 1) if (!a[i]) n += 1 << i; return n", "11"},
+        {"var a, i, f, g; a[3] = 1; i = 2; f = a[i + 1]; g = !a[i]; return dec_show(f, g, !a[i + 1] + 5)", "\"1,1,5\""},
+        {"var a, b, i, n; for (i = 0; i < 6; i += 1) { a[i] = i mod 2; b[i] = i mod 3; } n = 0; for (i = 0; i < 6; i += 1) { if (!a[i] && b[i] == 0) n += 1; if (a[i] || b[i] == 2) n += 10; if (a[i] ^^ b[i] >= 1) n += 100; } return n", "341"},
+        {"var g, x, y, n; for (x = 0; x < 4; x += 1) for (y = 0; y < 3; y += 1) g[x, y] = (x + y) mod 3; n = 0; for (x = 1; x < 4; x += 1) for (y = 1; y < 3; y += 1) { if (!g[x - 1, y]) n += 1; if (g[x, y - 1] == 2) n += 10; if (g[x, y] != 0 && !g[x - 1, y - 1]) n += 100; } return n", "222"},
+        {"var a, i, n; a[0] = 1.0000001; a[1] = 0.999; a[2] = -1; i = 0; n = 0; if (a[i] == 1) n += 1; if (a[i + 1] >= 1) n += 2; if (a[i + 2] == -1) n += 4; if (a[i + 1] < 1) n += 8; return n", "13"},
+        {"var a, i, f; a[0] = 3; i = 0; f = (a[i] == 3) * 2 + (a[i] > 5); return f", "2"},
+        {"var a, i, n; a[0] = \"u\"; a[1] = \"t\"; n = 0; for (i = 0; i < 2; i += 1) if (a[i] == \"t\") n += 1 + i; return n", "2"},
+        {"var a, i, s, n; a[0] = 2; a[1] = 3.0000001; a[2] = 4; s = 3; n = 0; for (i = 0; i < 3; i += 1) { if (a[i] < s) n += 1; if (a[i] == s) n += 10; if (a[i] != s && a[i] > 1) n += 100; } return n", "211"},
+        {"var g, x, y, n, t; for (x = 0; x < 3; x += 1) for (y = 0; y < 3; y += 1) g[x, y] = x * y; n = 0; t = 2; for (x = 0; x < 3; x += 1) for (y = 0; y < 3; y += 1) { if (g[x, y] >= t) n += 1; if (t + 0 == g[x, y] || t * 2 <= g[y, x]) n += 10; } return n", "33"},
+        {"var a, i, t, n; a[0] = \"y\"; a[1] = \"x\"; t = \"x\"; n = 0; for (i = 0; i < 2; i += 1) if (a[i] == t) n += 1; return n", "1"},
+        {"var a, b, g, i, s, n; for (i = 0; i < 4; i += 1) { a[i] = i; g[i, 1] = i; } b = a; s = 0; for (i = 0; i < 4; i += 1) { a[i] += 2; a[i] -= 0.5; a[i] *= 3; g[i, 1] += 1; n = g[i, 1]; s += a[i] + n * 100; } return dec_show(s, a[1], b[1], n)", "\"1036,7.5,7.5,4\""},
+        {"var a, c, i; a[0] = \"t\"; a[1] = 1; c = a; i = 0; a[i] += \"u\"; c[i + 1] += 1; return dec_show(a[0], a[1], c[1])", "\"\"tu\",1,2\""},
+        {"var i, n; global.g[2] = 0; global.g[1] = 1; n = 0; for (i = 0; i < 3; i += 1) if (!global.g[i] && global.g[i] == 0) n += i; return n", "2"},
+        // number forms' results stored to locals (over texts and arrays),
+        // taken as flags, compared with a constant
+        {"var r; r = dec_number(1, 2, 3); return r", "123"},
+        {"var r; r = \"t\"; r = dec_number(0, 4, 5); return r", "45"},
+        {"var r; r[0] = 7; r = dec_number(0, 0, 8); return r", "8"},
+        {"var r; r = \"t\"; r = dec_number(-1, 0, 0); return r", "-100"},
+        {"var k, n; n = 0; for (k = 0; k < 3; k += 1) if (dec_number(0, 0, k)) n += 1; return n", "2"},
+        {"var k, n; n = 0; for (k = 0; k < 3; k += 1) if (!dec_number(0, 0, k)) n += 1; return n", "1"},
+        {"var k, n; n = 0; k = 0; while (dec_number(0, 0, k) != 3) k += 1; return k", "3"},
+        {"var k, n; n = 0; for (k = 0; k < 4; k += 1) if (dec_number(0, 0, k) >= 2 && dec_number(0, 0, k) < 3) n += 1; return n", "1"},
+        {"var k, f; k = 2; f = (dec_number(0, 0, k) == 2) + !dec_number(0, 0, 0); return f", "2"},
+        {"var k; k = 0.5; if (dec_number(0, 0, k)) return 1; return 0", "0"},
+        {"var k, m, n; m = 2; n = 0; for (k = 0; k < 4; k += 1) { if (dec_number(0, 0, k) < m) n += 1; if (dec_number(0, 0, k) != m && m > 0) n += 10; if (m * 1 == dec_number(0, 0, k)) n += 100; } return n", "132"},
+        {"return dec_number(0, 1, 2) > argument0", "1"},
+
+    };
+    ExpectSameBothWays(cases, std::size(cases), Run);
+}
+
 TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
 {
     const SCase cases[] = {

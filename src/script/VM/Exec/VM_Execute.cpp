@@ -237,8 +237,9 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
 
 // A number form's result pushed and the loop on at the op after the call;
 // a call made for what it does, its result dropped by the next op, pushes
-// nothing and goes on after the drop.
-#define VM_NUMBER_RESULT(value, next)                              \
+// nothing and goes on after the drop; a result stored to a local, or
+// tested, goes there at once.
+#define VM_NUMBER_RESULT(number, next)                              \
     do                                                             \
     {                                                              \
         const SVMOp* after = (next);                               \
@@ -247,9 +248,126 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
             ip = after + after->words;                             \
             VM_NEXT();                                             \
         }                                                          \
-        VM_PUSH_REAL(value);                                       \
+        VM_NUMBER_STORE(number, after);                            \
+        VM_NUMBER_TEST(number, after);                             \
+        VM_PUSH_REAL(number);                                       \
         ip = after;                                                \
         VM_NEXT();                                                 \
+    } while (0)
+
+// A number an op made stored by the next op to a local, as that op
+// stores it; a local holding an array is left to that op.
+#define VM_NUMBER_STORE(number, next)                                  \
+    do                                                                 \
+    {                                                                  \
+        const SVMOp* store = (next);                                   \
+        if (store->kind == VMOP_POP_LOCAL && store->b == VM_TYPE_VALUE) \
+        {                                                              \
+            if (locals == nullptr)                                     \
+                locals = RunLocals(run);                               \
+            if (SVMLocal* stored = NumberTarget(locals, store->a))     \
+            {                                                          \
+                g_ArrayIndexError.failed = 0;                          \
+                stored->value = SValue_MakeReal(number);               \
+                ip = store + store->words;                             \
+                VM_NEXT();                                             \
+            }                                                          \
+        }                                                              \
+    } while (0)
+
+// A comparison's branch packed as opcode | t1 << 8 | t2 << 12 |
+// taken-when-true << 16.
+#define VM_PACKED_OPCODE(p) (static_cast<uint32_t>(p) & 0xFF)
+#define VM_PACKED_T1(p) ((static_cast<uint32_t>(p) >> 8) & 0xF)
+#define VM_PACKED_T2(p) ((static_cast<uint32_t>(p) >> 12) & 0xF)
+#define VM_PACKED_SENSE(p) (((static_cast<uint32_t>(p) >> 16) & 1) != 0)
+
+// A flag an op made, for the op after it: a bt or bf on it branches at
+// once, and so does an && || ^^ of it with the flag below it; else the flag
+// is pushed and the loop goes on there.
+#define VM_FLAG_RESULT(flag, next)                                                                         \
+    do                                                                                                     \
+    {                                                                                                      \
+        const bool made = (flag);                                                                          \
+        const SVMOp* after = (next);                                                                       \
+        if (after->kind == VMOP_BT || after->kind == VMOP_BF)                                              \
+        {                                                                                                  \
+            cond = made == (after->kind == VMOP_BT);                                                       \
+            from = after;                                                                                  \
+            ip = cond ? ops + after->a : after + after->words;                                             \
+            goto branched;                                                                                 \
+        }                                                                                                  \
+        if (after->kind == VMOP_FLAG_LOGIC_BRANCH && sp - base >= 1 && slots[sp - 1].type == VM_TYPE_BOOL) \
+        {                                                                                                  \
+            const bool x = (slots[--sp].i & 0xFF) != 0;                                                    \
+            const uint32_t opcode = static_cast<uint32_t>(after->a);                                       \
+            const bool joined = opcode == VM_AND ? (x && made) : opcode == VM_OR ? (x || made) : (x != made); \
+            cond = joined == (after->extra != 0);                                                          \
+            from = after;                                                                                  \
+            ip = cond ? ops + after->c : after + after->words;                                             \
+            goto branched;                                                                                 \
+        }                                                                                                  \
+        slots[sp].type = VM_TYPE_BOOL;                                                                     \
+        slots[sp].i = made ? 1 : 0;                                                                        \
+        ++sp;                                                                                              \
+        ip = after;                                                                                        \
+        VM_NEXT();                                                                                         \
+    } while (0)
+
+// A number an op made, as the op after it takes it: compared with an
+// integer constant, a local or argument on its right, or the number below
+// it (and branched on), or made a flag (and negated) by a conv, each as
+// those ops would; for any other next op the caller goes on and pushes the
+// number.
+#define VM_NUMBER_TEST(value, next)                                                                          \
+    do                                                                                                       \
+    {                                                                                                        \
+        const double tested = (value);                                                                       \
+        const SVMOp* test = (next);                                                                          \
+        double right;                                                                                        \
+        if (test->kind == VMOP_LOCAL_CMP_BRANCH &&                                                           \
+            SourceReal(locals, test->a, (test->extra & VM_SOURCE_ARGUMENT_A) != 0, &right))                  \
+        {                                                                                                    \
+            g_ArrayIndexError.failed = 0;                                                                    \
+            cond = Compare(test->extra & 0xFF, tested - right) == ((test->extra & 0x100) != 0);              \
+            from = test;                                                                                     \
+            ip = cond ? ops + test->c : test + test->words;                                                  \
+            goto branched;                                                                                   \
+        }                                                                                                    \
+        if ((test->kind == VMOP_PUSH_LOCAL || test->kind == VMOP_PUSH_ARGUMENT) &&                           \
+            test[test->words].kind == VMOP_CMP && test[test->words].b == static_cast<int32_t>(VM_TYPE_VALUE) && \
+            test[test->words].c == static_cast<int32_t>(VM_TYPE_VALUE) &&                                    \
+            SourceReal(locals, test->a, test->kind == VMOP_PUSH_ARGUMENT, &right))                           \
+        {                                                                                                    \
+            g_ArrayIndexError.failed = 0;                                                                    \
+            const SVMOp* compare = test + test->words;                                                       \
+            VM_FLAG_RESULT(Compare(static_cast<uint32_t>(compare->a), tested - right), compare + compare->words); \
+        }                                                                                                    \
+        if (test->kind == VMOP_CMP && test->b == static_cast<int32_t>(VM_TYPE_VALUE) &&                      \
+            test->c == static_cast<int32_t>(VM_TYPE_VALUE) && sp - base >= 1 &&                              \
+            slots[sp - 1].type == VM_TYPE_VALUE && SValue_IsReal(&slots[sp - 1].v))                          \
+        {                                                                                                    \
+            const double below = slots[--sp].v.real;                                                         \
+            VM_FLAG_RESULT(Compare(static_cast<uint32_t>(test->a), below - tested), test + test->words);     \
+        }                                                                                                    \
+        if (test->kind == VMOP_CMPK_BRANCH && VM_PACKED_T2(test->b) == VM_TYPE_VALUE)                        \
+        {                                                                                                    \
+            cond = Compare(VM_PACKED_OPCODE(test->b), tested - test->a) == VM_PACKED_SENSE(test->b);         \
+            from = test;                                                                                     \
+            ip = cond ? ops + test->c : test + test->words;                                                  \
+            goto branched;                                                                                   \
+        }                                                                                                    \
+        if (test->kind == VMOP_CMPK && test->c == static_cast<int32_t>(VM_TYPE_VALUE))                       \
+            VM_FLAG_RESULT(Compare(static_cast<uint32_t>(test->b), tested - test->a), test + test->words);   \
+        if (test->kind == VMOP_CONV && test->b == static_cast<int32_t>(VM_TYPE_VALUE) &&                     \
+            test->c == static_cast<int32_t>(VM_TYPE_BOOL))                                                   \
+        {                                                                                                    \
+            const SVMOp* negate = test + test->words;                                                        \
+            if (negate->kind == VMOP_VALUE_UNARY && negate->a == static_cast<int32_t>(VM_NOT) &&             \
+                negate->b == static_cast<int32_t>(VM_TYPE_BOOL))                                             \
+                VM_FLAG_RESULT(!(tested > 0.5), negate + negate->words);                                     \
+            VM_FLAG_RESULT(tested > 0.5, negate);                                                            \
+        }                                                                                                    \
     } while (0)
 
 // The row of drops and jumps an op takes on its way out (extra drops of
@@ -665,11 +783,6 @@ compareK:
     VM_NEXT();
 }
 
-    // Packed as opcode | t1 << 8 | t2 << 12 | taken-when-true << 16.
-#define VM_PACKED_OPCODE(p) (static_cast<uint32_t>(p) & 0xFF)
-#define VM_PACKED_T1(p) ((static_cast<uint32_t>(p) >> 8) & 0xF)
-#define VM_PACKED_T2(p) ((static_cast<uint32_t>(p) >> 12) & 0xF)
-#define VM_PACKED_SENSE(p) (((static_cast<uint32_t>(p) >> 16) & 1) != 0)
 compareBranch:
 {
     if (sp - base < 2)
@@ -703,10 +816,6 @@ compareKBranch:
     ip = cond ? ops + ip->c : ip + ip->words;
     goto branched;
 }
-#undef VM_PACKED_OPCODE
-#undef VM_PACKED_T1
-#undef VM_PACKED_T2
-#undef VM_PACKED_SENSE
 
 branchTrue:
 branchFalse:
@@ -2456,8 +2565,30 @@ element:
         ip += ip->words;
         VM_NEXT();
     }
+    const SVMOp* after = ip + ip->words;
+    if ((after->kind == VMOP_ADDK || after->kind == VMOP_SUBK || after->kind == VMOP_MULK) &&
+        after->c == static_cast<int32_t>(VM_TYPE_VALUE))
+    {
+        // a[i] += k: the store back to the same element, in place when the
+        // holder owns the array as the store would find it
+        const SVMOp* store = after + after->words;
+        constexpr uint16_t kSame = 0x3000 | VM_ELEMENT_TWO | 0xF;
+        if (store->kind == VMOP_ELEMENT_STORE && VM_ELEMENT_T2(store->extra) == VM_TYPE_VALUE && store->a == ip->a &&
+            store->b == ip->b && store->c == ip->c && store->magic == ip->magic &&
+            (store->extra & kSame) == (ip->extra & kSame) && OwnedArray(ElementHolder(run, ip, locals)))
+        {
+            const double k = after->a;
+            const double x = element->real;
+            const double stepped = after->kind == VMOP_ADDK ? x + k : after->kind == VMOP_SUBK ? x - k : x * k;
+            *const_cast<SValue*>(element) = SValue_MakeReal(stepped);
+            ip = store + store->words;
+            VM_NEXT();
+        }
+    }
+    VM_NUMBER_STORE(element->real, after);
+    VM_NUMBER_TEST(element->real, after);
     VM_PUSH_REAL(element->real);
-    ip += ip->words;
+    ip = after;
     VM_NEXT();
 }
 
