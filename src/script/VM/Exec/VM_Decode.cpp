@@ -628,6 +628,28 @@ void TextCompareBranch(SVMOp* ops, int32_t i, int32_t end)
     op.words = static_cast<uint8_t>(op.words + branch.words);
 }
 
+// An op that takes the number the op before it made, as the loop's
+// element read and number-form call take it over.
+bool TakesNumber(const SVMOp* ops, int32_t n)
+{
+    const SVMOp& op = ops[n];
+    switch (op.kind)
+    {
+    case VMOP_ADDK:
+    case VMOP_SUBK:
+    case VMOP_MULK:
+    case VMOP_CMPK: return op.c == kValue;
+    case VMOP_CMPK_BRANCH:
+    case VMOP_LOCAL_CMP_BRANCH:
+    case VMOP_POP_LOCAL: return true;
+    case VMOP_CMP: return op.b == kValue && op.c == kValue;
+    case VMOP_CONV: return op.b == kValue && op.c == kBool;
+    case VMOP_PUSH_LOCAL:
+    case VMOP_PUSH_ARGUMENT: return ops[n + op.words].kind == VMOP_CMP;
+    default: return false;
+    }
+}
+
 // Ops that run with the ones after them (see the kinds). Every part keeps
 // its own op too, and a fused op whose slots do not fit runs its first
 // instruction the general way, so the rest continue from the next op.
@@ -1874,6 +1896,9 @@ SVMDecoded* VM_Decode(VMBuffer* code)
     }
     MakeSwitchTables(decoded, ops, count);
     FuseDropJumps(ops, count);
+    for (int32_t i = 0; i + 1 < count; ++i)
+        if ((ops[i].kind == VMOP_ELEMENT || ops[i].kind == VMOP_CALL_NUMBER) && TakesNumber(ops, i + ops[i].words))
+            ops[i].extra = static_cast<uint16_t>(ops[i].extra | VM_NUMBER_FED);
     for (int32_t i = 0; i < count; ++i)
         ++g_VMKindsMade[ops[i].kind];
     decoded->epoch = g_VMDecodeEpoch;

@@ -239,7 +239,7 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
 // a call made for what it does, its result dropped by the next op, pushes
 // nothing and goes on after the drop; a result stored to a local, or
 // tested, goes there at once.
-#define VM_NUMBER_RESULT(number, next)                              \
+#define VM_NUMBER_RESULT(number, next, fed)                              \
     do                                                             \
     {                                                              \
         const SVMOp* after = (next);                               \
@@ -248,8 +248,11 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
             ip = after + after->words;                             \
             VM_NEXT();                                             \
         }                                                          \
-        VM_NUMBER_STORE(number, after);                            \
-        VM_NUMBER_TEST(number, after);                             \
+        if (fed)                                                   \
+        {                                                          \
+            VM_NUMBER_STORE(number, after);                        \
+            VM_NUMBER_TEST(number, after);                         \
+        }                                                          \
         VM_PUSH_REAL(number);                                       \
         ip = after;                                                \
         VM_NEXT();                                                 \
@@ -1152,7 +1155,7 @@ callNumber:
     if (others != 0 || !entry->number(&out, numbers))
         goto call;
     sp -= argc;
-    VM_NUMBER_RESULT(out, ip + ip->words);
+    VM_NUMBER_RESULT(out, ip + ip->words, ip->extra & VM_NUMBER_FED);
 }
 
 callSources:
@@ -1305,7 +1308,7 @@ callSources:
             if (number(&out, numbers))
             {
                 sp -= stacked;
-                VM_NUMBER_RESULT(out, callOp + callOp->words);
+                VM_NUMBER_RESULT(out, callOp + callOp->words, callOp->extra & VM_NUMBER_FED);
             }
         }
     }
@@ -2566,6 +2569,12 @@ element:
         VM_NEXT();
     }
     const SVMOp* after = ip + ip->words;
+    if (!(ip->extra & VM_NUMBER_FED))
+    {
+        VM_PUSH_REAL(element->real);
+        ip = after;
+        VM_NEXT();
+    }
     if ((after->kind == VMOP_ADDK || after->kind == VMOP_SUBK || after->kind == VMOP_MULK) &&
         after->c == static_cast<int32_t>(VM_TYPE_VALUE))
     {

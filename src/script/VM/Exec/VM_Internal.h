@@ -281,6 +281,10 @@ constexpr uint16_t VM_ELEMENT_RIGHT_SOURCE = 1 << 5;
 // in the op (magic: its target op | taken-when-true << 32) instead of the
 // flag pushed.
 constexpr uint16_t VM_TEXT_CMP_BRANCH = 1;
+// In the extra of VMOP_ELEMENT and VMOP_CALL_NUMBER: the op after it takes
+// the number the op makes (a store to a local, a test, a constant's
+// arithmetic), which the loop then does in the same handler.
+constexpr uint16_t VM_NUMBER_FED = 1 << 7;
 constexpr int32_t VM_ELEMENT_RIGHT_SHIFT = 44;
 // The array's holder: a local (a: its slot), or (a: the variable's id)
 // self's own variable written self.name or name alone, or a global.
