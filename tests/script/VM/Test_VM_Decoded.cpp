@@ -1370,6 +1370,11 @@ protected:
             {"dec_at", "return self.argument[argument0] + argument[argument0 - 1]"},
             // a built-in's number form given arguments
             {"dec_numargs", "return dec_number(argument0, argument1, 2)"},
+            // scripts that end without a return, or leave by exit
+            {"dec_noret", "var t; t = argument0 + argument0; global.dec_seen = t"},
+            {"dec_exit_rep", "var t; t = argument0; repeat (3) { t += argument0; if (argument1) exit; } global.dec_seen = t; return -1"},
+            {"dec_exit_at", "if (argument0) exit; return 5"},
+            {"dec_fill", "if (argument0 > 0) { global.dec_n += 1; dec_fill(argument0 - 1); }"},
         });
     }
 };
@@ -1438,6 +1443,12 @@ TEST_F(DecodedScriptTest, ArgumentFormsAndCallsGiveWhatTheGeneralPathGives)
         {"return dec_at(2, \"a\", \"b\") + \"c\"", "\"bac\""},
         {"return dec_at(1, 2.5) * 10 + dec_sum(1, dec_at(2, 7, 8))", "51"},
         {"return dec_at(1.6, 4, 5)", "5.5999999999999996"},
+        // the end of a script's code and exit give the caller real 0, the
+        // callee's locals, texts and repeat counts released
+        {"var a; a = dec_noret(\"ab\"); return dec_show(a, global.dec_seen)", "\"0,\"abab\"\""},
+        {"var a, b; a = dec_exit_rep(2, 1); b = dec_exit_rep(\"x\", 0); return dec_show(a, b, global.dec_seen)", "\"0,-1,\"xxxx\"\""},
+        {"var s, i; s = 0; for (i = 0; i < 5; i += 1) s += dec_exit_at(i mod 2) + 1; return s", "20"},
+        {"global.dec_n = 0; dec_fill(500); dec_noret(1); return global.dec_n + dec_fill(0)", "500"},
     };
     SValue_SetReal(&g_Arguments[0], 2.5);
     Code_ArgumentWritten(0);
@@ -1590,6 +1601,66 @@ TEST_F(DecodedScriptTest, BreakpointOnAnyPushOfACallsArgumentsIsHitEveryPass)
         EXPECT_EQ(static_cast<int32_t>(g_Stops.size()), Count(runs, at)) << at;
         EXPECT_TRUE(VM_ClearBreakpoint(code.m_pCode, at)) << at;
     }
+}
+
+// A breakpoint set in the caller's code while a script it called runs is
+// hit when the script returns there: the caller's code is taken as it is
+// then, not as it was when the call began.
+VMBuffer* g_ArmCode = nullptr;
+int32_t g_ArmAt = -1;
+bool g_ArmSet = false;
+void F_DecArm(SValue* result, CInstance*, CInstance*, int32_t, SValue*)
+{
+    if (g_ArmCode != nullptr)
+        g_ArmSet = VM_SetBreakpoint(g_ArmCode, g_ArmAt) >= 0;
+    SValue_SetReal(result, 0);
+}
+
+TEST_F(DecodedScriptTest, BreakpointSetInTheCallerWhileAScriptRunsIsHitOnItsReturn)
+{
+    int32_t id;
+    if (!Code_Function_Find("dec_arm", &id))
+        Code_Function_Add("dec_arm", F_DecArm, 0);
+    Scripts({{"dec_armed", "dec_arm(); return 5"},
+             {"dec_armed_end", "var t; t = dec_arm() + argument0; global.dec_armed_t = t"}});
+    const char* const programs[] = {
+        "var s; s = 1; s += dec_armed(); s += 1; return s",
+        "var s; s = 1; s += dec_armed_end(2); s += global.dec_armed_t; return s",
+    };
+    for (const char* program : programs)
+    {
+        CCode code(program, false);
+        ASSERT_TRUE(code.Compile("decoded"));
+        g_ArmCode = nullptr;
+        const SOutcome unbroken = RunCode(&code, EPath::Decoded);
+        // The instruction after the script's call.
+        g_ArmCode = code.m_pCode;
+        g_ArmAt = -1;
+        bool afterCall = false;
+        for (int32_t at : Starts(code.m_pCode))
+        {
+            uint32_t word;
+            std::memcpy(&word, code.m_pCode->m_pData + at, 4);
+            if (afterCall)
+            {
+                g_ArmAt = at;
+                break;
+            }
+            afterCall = VM_Opcode(word) == VM_CALL && (word & 0xFFFF) <= 1 &&
+                        at >= 8;  // the script's call, after s = 1
+        }
+        ASSERT_GE(g_ArmAt, 0) << program;
+        g_Stops.clear();
+        g_ArmSet = false;
+        VM_Host().pauseLoop = RecordStop;
+        const SOutcome armed = RunCode(&code, EPath::Decoded);
+        VM_Host().pauseLoop = nullptr;
+        EXPECT_TRUE(g_ArmSet) << program;
+        EXPECT_EQ(armed, unbroken) << program;
+        EXPECT_EQ(g_Stops, std::vector<int32_t>{g_ArmAt}) << program;
+        EXPECT_TRUE(VM_ClearBreakpoint(code.m_pCode, g_ArmAt)) << program;
+    }
+    g_ArmCode = nullptr;
 }
 
 using DecodedScriptDeathTest = DecodedScriptTest;

@@ -459,12 +459,11 @@ end:
         run->eachQuick = run->buffer->m_pDecoded->selfContained;
         goto eachBegin;
     }
+    // A called script's code ran to its end: the caller goes on with real 0.
+    if (!run->calls.empty())
+        goto leaveWithZero;
     VM_SAVE(run->buffer->m_Size, run->buffer->m_Size);
-    if (run->calls.empty())
-        return;
-    Return(run, SValue_MakeReal(0));
-    VM_LOAD();
-    VM_NEXT();
+    return;
 
     // The walk's next instance runs from the first op; none left ends the run.
 eachBegin:
@@ -1395,10 +1394,29 @@ callSourcesPush:
     // (a with block, a repeat's count) is left to release: the run ends as
     // at the code's end, so a walk goes on with its next instance here.
 exitRun:
-    if (sp != 0 || !run->calls.empty())
+    if (!run->calls.empty())
+        goto leaveWithZero;
+    if (sp != 0)
         goto general;
     run->exited = true;
     goto end;
+
+    // Back in the caller, the callee's value in its first slot: what
+    // VM_RESUME would load, known here but for the caller's ops.
+#define VM_LEAVE_CALL()                                                \
+    do                                                                 \
+    {                                                                  \
+        int32_t pc = LeaveFrame(run);                                  \
+        sp = base + 1;                                                 \
+        base = run->base;                                              \
+        locals = run->locals;                                          \
+        SVMDecoded* decoded = run->buffer->m_pDecoded;                 \
+        if (decoded == nullptr || decoded->epoch != g_VMDecodeEpoch)   \
+            decoded = VM_Decode(run->buffer);                          \
+        ops = decoded->ops;                                            \
+        ip = ops + static_cast<uint32_t>(pc) / 4;                      \
+        VM_NEXT();                                                     \
+    } while (0)
 
 ret:
 {
@@ -1414,18 +1432,22 @@ ret:
         slots[base].type = VM_TYPE_VALUE;
         slots[base].v = value;
     }
-    int32_t pc = LeaveFrame(run);
-    // What VM_RESUME would load, known here but for the caller's ops.
-    sp = base + 1;
-    base = run->base;
-    locals = run->locals;
-    SVMDecoded* decoded = run->buffer->m_pDecoded;
-    if (decoded == nullptr || decoded->epoch != g_VMDecodeEpoch)
-        decoded = VM_Decode(run->buffer);
-    ops = decoded->ops;
-    ip = ops + static_cast<uint32_t>(pc) / 4;
-    VM_NEXT();
+    VM_LEAVE_CALL();
 }
+
+    // The end of a called script's code, or its exit: as a return of real
+    // 0, after what the script left (a repeat's count, a with block) goes.
+leaveWithZero:
+    if (sp > base)
+    {
+        run->sp = sp;
+        run->at = VM_AT(ip);
+        Drop(run, base);
+    }
+    slots[base].type = VM_TYPE_VALUE;
+    slots[base].v = SValue_MakeReal(0);
+    VM_LEAVE_CALL();
+#undef VM_LEAVE_CALL
 
     // A number read from a local or an argument slot, or the general way.
 #define VM_READ_LOCAL(value)                                                      \
