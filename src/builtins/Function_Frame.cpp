@@ -9,7 +9,8 @@
 void Function_AddTable(const SFunctionEntry* table, size_t count)
 {
     for (size_t i = 0; i < count; ++i)
-        Code_Function_Add(table[i].name, table[i].body, table[i].argCount, table[i].number);
+        Code_Function_Add(table[i].name, table[i].body, table[i].argCount, table[i].number,
+                          table[i].numberCount);
 }
 
 namespace

@@ -16,6 +16,7 @@ struct SFunctionEntry
     BuiltinFunctionProc body;
     int32_t argCount;  // -1: any number
     BuiltinNumberProc number = nullptr;  // the number form, where the body offers one
+    int32_t numberCount = -1;            // with any argument count: the count the form answers
 };
 
 // Adds the entries in table order; their indices become the function ids.

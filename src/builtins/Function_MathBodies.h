@@ -29,7 +29,19 @@ float Math_LengthDirY(float len, float dir);
     X(F_StringLetters) X(F_StringDigits) X(F_StringLettersDigits) X(F_StringReplace) X(F_StringReplaceAll)    \
     X(F_StringCount)
 
+// The number forms of the real bodies: the two- and three-argument min and
+// max apart, as the bodies take any count.
+#define MATH_NUMBER_FORMS(X)                                                                                  \
+    X(N_Abs) X(N_Round) X(N_Floor) X(N_Ceil) X(N_Sign) X(N_Frac) X(N_Sqrt) X(N_Sqr) X(N_Exp) X(N_Ln)          \
+    X(N_Log2) X(N_Log10) X(N_Sin) X(N_Cos) X(N_Tan) X(N_ArcSin) X(N_ArcCos) X(N_ArcTan) X(N_ArcTan2)          \
+    X(N_DegToRad) X(N_RadToDeg) X(N_Power) X(N_LogN) X(N_Min2) X(N_Max2) X(N_Min3) X(N_Max3) X(N_Clamp)       \
+    X(N_Lerp) X(N_PointDistance) X(N_PointDirection) X(N_LengthDirX) X(N_LengthDirY) X(N_PointDistance3D)    \
+    X(N_DotProduct) X(N_DotProductNormalised) X(N_DotProduct3D) X(N_DotProduct3DNormalised)
+
 #define MATH_DECLARE_BODY(name) void name(SValue*, CInstance*, CInstance*, int32_t, SValue*);
 MATH_REAL_BODIES(MATH_DECLARE_BODY)
 MATH_STRING_BODIES(MATH_DECLARE_BODY)
 #undef MATH_DECLARE_BODY
+#define MATH_DECLARE_FORM(name) bool name(double*, const double*);
+MATH_NUMBER_FORMS(MATH_DECLARE_FORM)
+#undef MATH_DECLARE_FORM

@@ -244,148 +244,112 @@ void F_Choose(FUNCTION_ARGS)
     SValue_Assign(result, &args[index]);
 }
 
-// ---- rounding and arithmetic ----
+// ---- rounding, arithmetic, trigonometry and geometry ----
+// Each of these is its number form: the body reads its arguments as reals
+// (a missing one as 0) and runs the form, and reports what the form declines.
 
-void F_Abs(FUNCTION_ARGS)
+namespace
 {
-    Result_Real(result, std::fabs(F(args, argc, 0)));
+template <int32_t N>
+void RunForm(SValue* result, int32_t argc, const SValue* args, BuiltinNumberProc form, const char* error = nullptr)
+{
+    double a[N];
+    for (int32_t i = 0; i < N; ++i)
+        a[i] = R(args, argc, i);
+    double out = 0.0;
+    if (form(&out, a))
+    {
+        Result_Real(result, out);
+        return;
+    }
+    Result_Real(result, 0.0);
+    if (error != nullptr)
+        Code_Error_ShowRuntime(error, false);
 }
 
-void F_Round(FUNCTION_ARGS)
+float Fl(double x)
 {
-    Result_Real(result, Real_RoundToInt32(R(args, argc, 0)));
+    return static_cast<float>(x);
 }
+}  // namespace
 
-void F_Floor(FUNCTION_ARGS)
-{
-    Result_Real(result, Real_ToInt32(std::floor(R(args, argc, 0))));
-}
+#define MATH_FORM(name, count, ...)                \
+    bool N_##name(double* out, const double* a)    \
+    {                                              \
+        *out = (__VA_ARGS__);                      \
+        return true;                               \
+    }                                              \
+    void F_##name(FUNCTION_ARGS)                   \
+    {                                              \
+        RunForm<count>(result, argc, args, N_##name); \
+    }
 
-void F_Ceil(FUNCTION_ARGS)
-{
-    Result_Real(result, Real_ToInt32(std::ceil(R(args, argc, 0))));
-}
+MATH_FORM(Abs, 1, std::fabs(Fl(a[0])))
+MATH_FORM(Round, 1, Real_RoundToInt32(a[0]))
+MATH_FORM(Floor, 1, Real_ToInt32(std::floor(a[0])))
+MATH_FORM(Ceil, 1, Real_ToInt32(std::ceil(a[0])))
+MATH_FORM(Sign, 1, a[0] < 0.0 ? -1.0 : (a[0] == 0.0 ? 0.0 : 1.0))
+MATH_FORM(Frac, 1, a[0] - std::trunc(a[0]))
+MATH_FORM(Sqr, 1, a[0] * a[0])
+MATH_FORM(Exp, 1, std::exp(a[0]))
+MATH_FORM(Ln, 1, std::log(a[0]))
+MATH_FORM(Log2, 1, std::log(a[0]) / std::log(2.0))
+MATH_FORM(Log10, 1, std::log10(a[0]))
+MATH_FORM(LogN, 2, std::log(a[1]) / std::log(a[0]))
+MATH_FORM(Power, 2, std::pow(a[0], a[1]))
+MATH_FORM(DegToRad, 1, a[0] * MATH_PI_F / 180.0)
+MATH_FORM(RadToDeg, 1, a[0] * 180.0 / MATH_PI_F)
+MATH_FORM(Sin, 1, Snap(std::sin(static_cast<double>(Fl(a[0])))))
+MATH_FORM(Cos, 1, Snap(std::cos(static_cast<double>(Fl(a[0])))))
+MATH_FORM(Tan, 1, Snap(std::tan(static_cast<double>(Fl(a[0])))))
+MATH_FORM(ArcTan, 1, Snap(std::atan(static_cast<double>(Fl(a[0])))))
+MATH_FORM(ArcTan2, 2, Snap(std::atan2(static_cast<double>(Fl(a[0])), static_cast<double>(Fl(a[1])))))
+MATH_FORM(PointDirection, 4, Math_PointDirection(Fl(a[0]), Fl(a[1]), Fl(a[2]), Fl(a[3])))
+MATH_FORM(LengthDirX, 2, Math_LengthDirX(Fl(a[0]), Fl(a[1])))
+MATH_FORM(LengthDirY, 2, Math_LengthDirY(Fl(a[0]), Fl(a[1])))
+MATH_FORM(DotProduct, 4, a[1] * a[3] + a[0] * a[2])
+MATH_FORM(DotProduct3D, 6, (a[1] * a[4] + a[0] * a[3]) + a[2] * a[5])
+#undef MATH_FORM
 
-void F_Sign(FUNCTION_ARGS)
+bool N_Sqrt(double* out, const double* a)
 {
-    double x = R(args, argc, 0);
-    Result_Real(result, x < 0.0 ? -1.0 : (x == 0.0 ? 0.0 : 1.0));
-}
-
-void F_Frac(FUNCTION_ARGS)
-{
-    double x = R(args, argc, 0);
-    Result_Real(result, x - std::trunc(x));
+    if (a[0] < 0.0)
+        return false;
+    *out = std::sqrt(a[0]);
+    return true;
 }
 
 void F_Sqrt(FUNCTION_ARGS)
 {
-    double x = R(args, argc, 0);
-    Result_Real(result, 0.0);
-    if (x < 0.0)
-    {
-        Code_Error_ShowRuntime("Cannot apply sqrt to negative number.", false);
-        return;
-    }
-    Result_Real(result, std::sqrt(x));
+    RunForm<1>(result, argc, args, N_Sqrt, "Cannot apply sqrt to negative number.");
 }
 
-void F_Sqr(FUNCTION_ARGS)
+bool N_ArcSin(double* out, const double* a)
 {
-    double x = R(args, argc, 0);
-    Result_Real(result, x * x);
-}
-
-void F_Exp(FUNCTION_ARGS)
-{
-    Result_Real(result, std::exp(R(args, argc, 0)));
-}
-
-void F_Ln(FUNCTION_ARGS)
-{
-    Result_Real(result, std::log(R(args, argc, 0)));
-}
-
-void F_Log2(FUNCTION_ARGS)
-{
-    Result_Real(result, std::log(R(args, argc, 0)) / std::log(2.0));
-}
-
-void F_Log10(FUNCTION_ARGS)
-{
-    Result_Real(result, std::log10(R(args, argc, 0)));
-}
-
-void F_LogN(FUNCTION_ARGS)
-{
-    Result_Real(result, std::log(R(args, argc, 1)) / std::log(R(args, argc, 0)));
-}
-
-void F_Power(FUNCTION_ARGS)
-{
-    Result_Real(result, std::pow(R(args, argc, 0), R(args, argc, 1)));
-}
-
-void F_DegToRad(FUNCTION_ARGS)
-{
-    Result_Real(result, R(args, argc, 0) * MATH_PI_F / 180.0);
-}
-
-void F_RadToDeg(FUNCTION_ARGS)
-{
-    Result_Real(result, R(args, argc, 0) * 180.0 / MATH_PI_F);
-}
-
-// ---- trigonometry ----
-
-void F_Sin(FUNCTION_ARGS)
-{
-    Result_Real(result, Snap(std::sin(static_cast<double>(F(args, argc, 0)))));
-}
-
-void F_Cos(FUNCTION_ARGS)
-{
-    Result_Real(result, Snap(std::cos(static_cast<double>(F(args, argc, 0)))));
-}
-
-void F_Tan(FUNCTION_ARGS)
-{
-    Result_Real(result, Snap(std::tan(static_cast<double>(F(args, argc, 0)))));
+    float x = Fl(a[0]);
+    if (!(x >= -1.0f && x <= 1.0f))
+        return false;
+    *out = Snap(std::asin(static_cast<double>(x)));
+    return true;
 }
 
 void F_ArcSin(FUNCTION_ARGS)
 {
-    float x = F(args, argc, 0);
-    Result_Real(result, 0.0);
+    RunForm<1>(result, argc, args, N_ArcSin, "Error in function arcsin().");
+}
+
+bool N_ArcCos(double* out, const double* a)
+{
+    float x = Fl(a[0]);
     if (!(x >= -1.0f && x <= 1.0f))
-    {
-        Code_Error_ShowRuntime("Error in function arcsin().", false);
-        return;
-    }
-    Result_Real(result, Snap(std::asin(static_cast<double>(x))));
+        return false;
+    *out = Snap(std::acos(static_cast<double>(x)));
+    return true;
 }
 
 void F_ArcCos(FUNCTION_ARGS)
 {
-    float x = F(args, argc, 0);
-    Result_Real(result, 0.0);
-    if (!(x >= -1.0f && x <= 1.0f))
-    {
-        Code_Error_ShowRuntime("Error in function arccos().", false);
-        return;
-    }
-    Result_Real(result, Snap(std::acos(static_cast<double>(x))));
-}
-
-void F_ArcTan(FUNCTION_ARGS)
-{
-    Result_Real(result, Snap(std::atan(static_cast<double>(F(args, argc, 0)))));
-}
-
-void F_ArcTan2(FUNCTION_ARGS)
-{
-    Result_Real(result,
-                Snap(std::atan2(static_cast<double>(F(args, argc, 0)), static_cast<double>(F(args, argc, 1)))));
+    RunForm<1>(result, argc, args, N_ArcCos, "Error in function arccos().");
 }
 
 // ---- aggregates and interpolation ----
@@ -400,6 +364,33 @@ void F_Max(FUNCTION_ARGS)
 {
     Extreme(result, argc, args, "Error max(): illegal argument; strings not permitted",
             [](double a, double b) { return a > b; });
+}
+
+// The first of the smallest (largest), as the bodies pick it.
+bool N_Min2(double* out, const double* a)
+{
+    *out = a[1] < a[0] ? a[1] : a[0];
+    return true;
+}
+
+bool N_Max2(double* out, const double* a)
+{
+    *out = a[1] > a[0] ? a[1] : a[0];
+    return true;
+}
+
+bool N_Min3(double* out, const double* a)
+{
+    double m = a[1] < a[0] ? a[1] : a[0];
+    *out = a[2] < m ? a[2] : m;
+    return true;
+}
+
+bool N_Max3(double* out, const double* a)
+{
+    double m = a[1] > a[0] ? a[1] : a[0];
+    *out = a[2] > m ? a[2] : m;
+    return true;
 }
 
 void F_Mean(FUNCTION_ARGS)
@@ -437,19 +428,29 @@ void F_Median(FUNCTION_ARGS)
     Result_Real(result, chosen);
 }
 
+bool N_Clamp(double* out, const double* a)
+{
+    double r = a[0];
+    if (a[1] > r)
+        r = a[1];
+    if (r > a[2])
+        r = a[2];
+    *out = r;
+    return true;
+}
+
 void F_Clamp(FUNCTION_ARGS)
 {
     Result_Real(result, 0.0);
     if (argc <= 0)
         return;
-    double r = R(args, argc, 0);
-    double lo = R(args, argc, 1);
-    double hi = R(args, argc, 2);
-    if (lo > r)
-        r = lo;
-    if (r > hi)
-        r = hi;
-    Result_Real(result, r);
+    RunForm<3>(result, argc, args, N_Clamp);
+}
+
+bool N_Lerp(double* out, const double* a)
+{
+    *out = (a[1] - a[0]) * a[2] + a[0];
+    return true;
 }
 
 void F_Lerp(FUNCTION_ARGS)
@@ -457,70 +458,67 @@ void F_Lerp(FUNCTION_ARGS)
     Result_Real(result, 0.0);
     if (argc != 3)
         return;
-    double a = SValue_AsReal(&args[0]);
-    Result_Real(result, (SValue_AsReal(&args[1]) - a) * SValue_AsReal(&args[2]) + a);
+    RunForm<3>(result, argc, args, N_Lerp);
 }
 
 // ---- geometry ----
 
+bool N_PointDistance(double* out, const double* a)
+{
+    double dx = static_cast<double>(Fl(a[2])) - Fl(a[0]);
+    double dy = static_cast<double>(Fl(a[3])) - Fl(a[1]);
+    *out = LengthOf(dx * dx + dy * dy);
+    return true;
+}
+
 void F_PointDistance(FUNCTION_ARGS)
 {
-    double dx = static_cast<double>(F(args, argc, 2)) - F(args, argc, 0);
-    double dy = static_cast<double>(F(args, argc, 3)) - F(args, argc, 1);
-    Result_Real(result, LengthOf(dx * dx + dy * dy));
+    RunForm<4>(result, argc, args, N_PointDistance);
+}
+
+bool N_PointDistance3D(double* out, const double* a)
+{
+    double dx = static_cast<double>(Fl(a[3])) - Fl(a[0]);
+    double dy = static_cast<double>(Fl(a[4])) - Fl(a[1]);
+    double dz = static_cast<double>(Fl(a[5])) - Fl(a[2]);
+    *out = LengthOf(dx * dx + dy * dy + dz * dz);
+    return true;
 }
 
 void F_PointDistance3D(FUNCTION_ARGS)
 {
-    double dx = static_cast<double>(F(args, argc, 3)) - F(args, argc, 0);
-    double dy = static_cast<double>(F(args, argc, 4)) - F(args, argc, 1);
-    double dz = static_cast<double>(F(args, argc, 5)) - F(args, argc, 2);
-    Result_Real(result, LengthOf(dx * dx + dy * dy + dz * dz));
+    RunForm<6>(result, argc, args, N_PointDistance3D);
 }
 
-void F_PointDirection(FUNCTION_ARGS)
+bool N_DotProductNormalised(double* out, const double* a)
 {
-    Result_Real(result, Math_PointDirection(F(args, argc, 0), F(args, argc, 1), F(args, argc, 2), F(args, argc, 3)));
-}
-
-void F_LengthDirX(FUNCTION_ARGS)
-{
-    Result_Real(result, Math_LengthDirX(F(args, argc, 0), F(args, argc, 1)));
-}
-
-void F_LengthDirY(FUNCTION_ARGS)
-{
-    Result_Real(result, Math_LengthDirY(F(args, argc, 0), F(args, argc, 1)));
-}
-
-void F_DotProduct(FUNCTION_ARGS)
-{
-    Result_Real(result, R(args, argc, 1) * R(args, argc, 3) + R(args, argc, 0) * R(args, argc, 2));
-}
-
-void F_DotProduct3D(FUNCTION_ARGS)
-{
-    Result_Real(result, (R(args, argc, 1) * R(args, argc, 4) + R(args, argc, 0) * R(args, argc, 3)) +
-                            R(args, argc, 2) * R(args, argc, 5));
+    double x1 = Fl(a[0]), y1 = Fl(a[1]), x2 = Fl(a[2]), y2 = Fl(a[3]);
+    double dot = x1 * x2 + y1 * y2;
+    double l1 = LengthOf(x1 * x1 + y1 * y1);
+    double l2 = LengthOf(x2 * x2 + y2 * y2);
+    *out = dot / (l1 * l2);
+    return true;
 }
 
 void F_DotProductNormalised(FUNCTION_ARGS)
 {
-    double x1 = F(args, argc, 0), y1 = F(args, argc, 1), x2 = F(args, argc, 2), y2 = F(args, argc, 3);
-    double dot = x1 * x2 + y1 * y2;
-    double l1 = LengthOf(x1 * x1 + y1 * y1);
-    double l2 = LengthOf(x2 * x2 + y2 * y2);
-    Result_Real(result, dot / (l1 * l2));
+    RunForm<4>(result, argc, args, N_DotProductNormalised);
+}
+
+bool N_DotProduct3DNormalised(double* out, const double* a)
+{
+    double x1 = Fl(a[0]), y1 = Fl(a[1]), z1 = Fl(a[2]);
+    double x2 = Fl(a[3]), y2 = Fl(a[4]), z2 = Fl(a[5]);
+    double dot = x1 * x2 + y1 * y2 + z1 * z2;
+    double l1 = LengthOf(x1 * x1 + y1 * y1 + z1 * z1);
+    double l2 = LengthOf(x2 * x2 + y2 * y2 + z2 * z2);
+    *out = dot / (l1 * l2);
+    return true;
 }
 
 void F_DotProduct3DNormalised(FUNCTION_ARGS)
 {
-    double x1 = F(args, argc, 0), y1 = F(args, argc, 1), z1 = F(args, argc, 2);
-    double x2 = F(args, argc, 3), y2 = F(args, argc, 4), z2 = F(args, argc, 5);
-    double dot = x1 * x2 + y1 * y2 + z1 * z2;
-    double l1 = LengthOf(x1 * x1 + y1 * y1 + z1 * z1);
-    double l2 = LengthOf(x2 * x2 + y2 * y2 + z2 * z2);
-    Result_Real(result, dot / (l1 * l2));
+    RunForm<6>(result, argc, args, N_DotProduct3DNormalised);
 }
 
 void F_MathSetEpsilon(FUNCTION_ARGS)

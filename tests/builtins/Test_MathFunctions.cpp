@@ -278,6 +278,91 @@ TEST(MathHelpers, LengthDirSnapsOnlyJustPastAnInteger)
     EXPECT_EQ(Math_LengthDirX(7, 90), 0.0f);
 }
 
+// What the VM calls when every argument is a real: the form gives the body's
+// real to the bit, or declines, and then the body reports the error.
+TEST_F(GroupTest, MathNumberFormsGiveTheBodysRealOrLeaveTheErrorToIt)
+{
+    struct SFormCase
+    {
+        const char* name;
+        std::vector<double> args;
+        bool declines = false;
+    };
+    const double big = 3e9, tiny = 1e-300, negZero = -0.0;
+    const SFormCase cases[] = {
+        {"abs", {-0.1}}, {"abs", {negZero}}, {"abs", {kNaN}}, {"abs", {-kInf}},
+        {"round", {2.5}}, {"round", {-2.5}}, {"round", {big}}, {"round", {kNaN}},
+        {"floor", {-0.5}}, {"floor", {big}}, {"ceil", {-0.5}}, {"ceil", {-big}},
+        {"sign", {-tiny}}, {"sign", {negZero}}, {"sign", {kNaN}}, {"sign", {7}},
+        {"frac", {-2.75}}, {"frac", {kInf}}, {"sqr", {-3}}, {"sqr", {1e200}},
+        {"sqrt", {16}}, {"sqrt", {negZero}}, {"sqrt", {kNaN}}, {"sqrt", {-1}, true}, {"sqrt", {-tiny}, true},
+        {"exp", {710}}, {"ln", {0}}, {"ln", {-1}}, {"log2", {8}}, {"log10", {1e-5}},
+        {"logn", {2, 1024}}, {"logn", {1, 5}}, {"power", {2, 0.5}}, {"power", {-8, 1.0 / 3}},
+        {"degtorad", {180}}, {"radtodeg", {-kPi}},
+        {"sin", {kPi}}, {"sin", {1e10}}, {"cos", {kPi / 2}}, {"tan", {1}}, {"tan", {kNaN}},
+        {"arcsin", {1}}, {"arcsin", {-0.5}}, {"arcsin", {1.0000001}, true}, {"arcsin", {kNaN}, true},
+        {"arccos", {-1}}, {"arccos", {0.25}}, {"arccos", {-2}, true}, {"arccos", {kInf}, true},
+        {"arctan", {kInf}}, {"arctan2", {1, -1}}, {"arctan2", {0, negZero}},
+        {"min", {1, 2}}, {"min", {2, 1}}, {"min", {kNaN, 1}}, {"min", {1, kNaN}}, {"min", {negZero, 0}},
+        {"max", {1, 2}}, {"max", {kNaN, 1}}, {"max", {1, kNaN}}, {"max", {0, negZero}},
+        {"min3", {3, 1, 2}}, {"min3", {1, kNaN, 0}}, {"min3", {2, 2, 1}},
+        {"max3", {3, 1, 2}}, {"max3", {1, kNaN, 5}}, {"max3", {0, negZero, negZero}},
+        {"clamp", {5, 0, 3}}, {"clamp", {-5, 0, 3}}, {"clamp", {kNaN, 0, 3}}, {"clamp", {2, 3, 0}},
+        {"lerp", {10, 20, 0.25}}, {"lerp", {10, 20, -1}}, {"lerp", {kInf, 0, 0.5}},
+        {"point_distance", {0, 0, 3, 4}}, {"point_distance", {0.1, 0.2, 0.3, 0.4}}, {"point_distance", {0, 0, 1e20, 0}},
+        {"point_distance", {kNaN, 0, 0, 0}},
+        {"point_direction", {0, 0, 1, 1}}, {"point_direction", {0, 0, 0, -1}}, {"point_direction", {0, 0, 0, 1}},
+        {"point_direction", {5, 5, 5, 5}}, {"point_direction", {0, 0, -1, 0}}, {"point_direction", {0, 0, 1, -0.0001}},
+        {"lengthdir_x", {10, 120}}, {"lengthdir_x", {10, 60}}, {"lengthdir_x", {7, 90}}, {"lengthdir_x", {1, kNaN}},
+        {"lengthdir_y", {10, 30}}, {"lengthdir_y", {-3, 270}}, {"lengthdir_y", {5, 1e9}},
+        {"point_distance_3d", {0, 0, 0, 1, 2, 2}}, {"point_distance_3d", {1, 1, 1, 1, 1, 1}},
+        {"dot_product", {1, 2, 3, 4}}, {"dot_product", {1e308, 0, 10, 0}},
+        {"dot_product_normalised", {3, 4, 4, 3}}, {"dot_product_normalised", {0, 0, 1, 1}},
+        {"dot_product_3d", {1, 2, 3, 4, 5, 6}}, {"dot_product_3d_normalised", {1, 0, 0, 0, 1, 0}},
+        {"dot_product_3d_normalised", {1, 2, 2, 2, 1, 2}},
+    };
+    std::set<std::string> covered;
+    for (const SFormCase& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.name << " of " << ::testing::PrintToString(c.args));
+        const SBuiltinFunction* entry = Code_Function_Entry(builtinstest::IdOf(c.name));
+        ASSERT_NE(entry, nullptr);
+        ASSERT_NE(entry->number, nullptr);
+        ASSERT_EQ(entry->numberCount, static_cast<int32_t>(c.args.size()));
+        covered.insert(c.name);
+        Code_Error_Reset();
+        std::vector<Arg> args(c.args.begin(), c.args.end());
+        Result body = CallArgs(c.name, args);
+        std::string bodyError = TakeErrorMessage();
+        double out = -12345;
+        bool answered = entry->number(&out, c.args.data());
+        EXPECT_EQ(TakeErrorMessage(), "");
+        EXPECT_EQ(answered, !c.declines);
+        if (answered)
+        {
+            EXPECT_EQ(bodyError, "");
+            EXPECT_EQ(body.kind, VALUE_REAL);
+            if (std::isnan(body.real))
+                EXPECT_TRUE(std::isnan(out)) << out;
+            else
+                EXPECT_EQ(std::signbit(out), std::signbit(body.real)) << out << " and " << body.real;
+            if (!std::isnan(body.real))
+                EXPECT_EQ(out, body.real);
+        }
+        else
+        {
+            EXPECT_NE(bodyError, "");
+            EXPECT_EQ(body.real, 0);
+        }
+    }
+    for (int32_t id = 0; id < Code_Function_Count(); ++id)
+    {
+        const SBuiltinFunction* entry = Code_Function_Entry(id);
+        if (entry->number != nullptr && std::string(entry->name).rfind("ds_", 0) != 0)
+            EXPECT_TRUE(covered.count(entry->name)) << entry->name << " has a number form and no case";
+    }
+}
+
 TEST(CompiledEntries, AbsInDoublePrecisionAndDivTruncates)
 {
     EXPECT_EQ(Compiled_Abs(-0.1), 0.1);

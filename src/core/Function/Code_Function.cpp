@@ -13,7 +13,8 @@ int32_t Code_Function_Capacity()
     return g_FunctionTable.capacity;
 }
 
-bool Code_Function_Add(const char* name, BuiltinFunctionProc function, int32_t argCount, BuiltinNumberProc number)
+bool Code_Function_Add(const char* name, BuiltinFunctionProc function, int32_t argCount, BuiltinNumberProc number,
+                       int32_t numberCount)
 {
     // A longer name would not fit its entry; cutting it could make it match
     // another name, so it is refused.
@@ -31,8 +32,9 @@ bool Code_Function_Add(const char* name, BuiltinFunctionProc function, int32_t a
     if (length)
         std::memcpy(e.name, name, length);
     e.function = function;
-    // Only a fixed count tells the caller how many numbers to hand over.
-    e.number = argCount >= 0 ? number : nullptr;
+    // Only a known count tells the caller how many numbers to hand over.
+    e.numberCount = argCount >= 0 ? argCount : numberCount;
+    e.number = e.numberCount >= 0 ? number : nullptr;
     e.argCount = argCount;
     e.callCount = -1;
     return true;

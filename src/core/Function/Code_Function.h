@@ -28,13 +28,16 @@ struct SBuiltinFunction
     char name[FUNCTION_NAME_SIZE];
     BuiltinFunctionProc function;
     BuiltinNumberProc number;  // null when the built-in has none
-    int32_t argCount;   // -1: any number
+    int32_t argCount;     // -1: any number
+    int32_t numberCount;  // the reals the number form takes: argCount, or the one count it answers of any
     int32_t callCount;  // -1 at registration
 };
 
 // Appends an entry; a name of 64 characters or more is refused (false).
+// A built-in of any argument count names the one count its number form
+// answers (numberCount); one of a fixed count answers that count.
 bool Code_Function_Add(const char* name, BuiltinFunctionProc function, int32_t argCount,
-                       BuiltinNumberProc number = nullptr);
+                       BuiltinNumberProc number = nullptr, int32_t numberCount = -1);
 // The first built-in of that name; -1 when none. Scripts and extension
 // functions come first by name: see script/Function/Function_Find.h.
 int32_t Code_Function_FindBuiltin(const char* name);

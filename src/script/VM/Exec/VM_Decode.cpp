@@ -349,7 +349,7 @@ SVMOp DecodeOne(const uint8_t* code, int32_t at, int32_t length, const SVMDecode
             op.a = Read32(operand);
             op.b = static_cast<int32_t>(word & 0xFFFF);
             if (const SBuiltinFunction* entry = op.a < FUNCTION_SCRIPT_BASE ? Code_Function_Entry(op.a) : nullptr;
-                entry != nullptr && entry->number != nullptr && entry->argCount == op.b)
+                entry != nullptr && entry->number != nullptr && entry->numberCount == op.b)
                 op.kind = VMOP_CALL_NUMBER;
         }
         break;
