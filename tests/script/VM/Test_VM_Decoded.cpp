@@ -538,23 +538,6 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var r, a; r = -6.5; a = 3; r |= a; r &= a; return r", "3"},
         {"var r, a; r = 5000000000; a = 1; r ^= a; return r", "-2147483647"},
         {"var i, r, a; r = 0; for (i = 0; i < 300; i += 1) { a = i & 255; if (a > 100 && (i div 7) mod 2 == 0 || a == 3) r += 1; else if (!(a < 50)) r ^= a; r = r | ((i div 7) & 1) } return r", "9"},
-        // a local or an argument, under + - * or mod with a constant or as
-        // it is, against a constant: the flag pushed, joined by && || ^^ to
-        // the flag below, or branched on each way; near epsilon, negative
-        // remainders, reals
-        {"var i, r; r = 0; for (i = -6; i < 7; i += 1) { if (i mod 3 == 0) r += 1; if (i * 2 > 5) r += 10; if !(i - 1 < -3) r += 100 } return r", "945"},
-        {"var i, r, b; r = 0; for (i = 0; i < 40; i += 1) { b = i div 3; if (i > 10 && b mod 2 == 0 || i == 3) r += 1; if (i < 5 ^^ b + 1 >= 4) r += 10; if (i == 7 || i * 3 <= 6) r += 100 } return r", "776"},
-        {"var a, b; a = 2.999999; b = -7; return dec_show(a > 3 || b mod 4 == -3, a + 0.000001 == 3 && b * 2 < -13, a - 1 > 2 ^^ b mod 4 != -3)", "\"1,1,0\""},
-        {"var a, b; a = 5; b = 5; return dec_show(a > 3 && b == 5, a > 3 && b == 4, a > 9 || b < 6, a > 9 || b < 5, a > 3 ^^ b > 3, a > 3 ^^ b > 9)", "\"1,0,1,0,0,1\""},
-        // a local's text or array, or a local never set, goes the general way
-        {"var a, b; a = 3; b = \"t\"; if (a > 1 && b == \"t\") return 1; return 0", "1"},
-        // the left of a bitwise op or a shift read from a local: made .i, or
-        // as a real (a compound assignment), under a local or a constant, or
-        // under a local and a constant (x ^ (x << 13)); pushed or stored
-        {"var h, i; h = 123456789; for (i = 0; i < 20; i += 1) { h = h ^ (h << 13); h = h ^ (h >> 17); h = h ^ (h << 5) } return h", "291131298"},
-        {"var x, y, r; x = -6.5; y = 12; r = x | (y >> 2); return dec_show(r, x & (y << 1), y ^ (x & 3), (x | (y & 7)) + 1)", "\"-5,24,14,-1\""},
-        {"var x, y; x = 2.7; y = 9; x ^= (y & 3); return dec_show(x, y ^ (y << 30), 5000000000 ^ (y >> 1))", "\"3,1073741833,-2147483644\""},
-        {"var r, a; r = 2.7; a = 1; r ^= a; a = r | a; r = r << 3; return dec_show(r, a, r & 6, r >> a)", "\"24,3,0,3\""},
         // a repeat's count down, with continue and break; a count of 0 or less
         {"var n; n = 0; repeat (5) n += 2; return n", "10"},
         {"var n; n = 0; repeat (0) n += 1; repeat (-3) n += 1; return n", "0"},
@@ -786,10 +769,6 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         // argument's, and texts that share their first byte or their block
         {"var a, i, t, r; a[0] = \"b\"; a[1] = \"ba\"; a[2] = \"\"; i = 0; t = \"b\"; r = 0; if (t <= a[i]) r += 1; if (t < a[i + 1]) r += 2; if (t > a[i + 2]) r += 4; if (t == a[i + 1]) r += 8; a[i] = t; if (a[i] == t) r += 16; if (a[i + 1] >= t) r += 32; return r", "55"},
         {"var a, i, r; a[0] = \"ab\"; a[1] = \"b\"; i = 0; r = 0; while (i < 2) { if (a[i] < \"b\" + \"\") r += 1; if (\"abc\" >= a[i]) r += 10; i += 1; } return r", "11"},
-        // a local on the left of an element compared and branched on:
-        // numbers near epsilon, texts, and a local not made yet
-        {"var a, i, x, n; a[0] = 2; a[1] = \"b\"; i = 0; x = 2.000001; n = 0; if (x == a[i]) n += 1; x = \"b\"; if (x <= a[i + 1]) n += 2; if (x > a[i + 1]) n += 4; while (x < a[i + 1]) n += 8; return n", "3"},
-        {"var a, i, n; a[0] = 5; a[1] = 1; n = 0; for (i = 0; i < 2; i += 1) { if (n < a[i]) n += 3; } return n", "3"},
         // texts stored to elements over texts and numbers, at a row's end,
         // and into an array a copy shares; texts joined to a local's own
         {"var a, b, i, t; i = 0; t = \"x\" + dec_show(1); a[i] = 5; a[i] = t; a[i + 1] = t; b = a; a[i] = \"y\"; b[i + 1] = t + \"!\"; a[i + 2] = a[i]; t = \"z\"; return dec_show(a[0], a[1], a[2], b[0], b[1])", "\"\"y\",\"x1\",\"y\",\"y\",\"x1!\"\""},
@@ -1426,8 +1405,6 @@ TEST_F(DecodedScriptTest, ArgumentFormsAndCallsGiveWhatTheGeneralPathGives)
         {"return argument0 + 1", "3.5"},
         {"if (argument0 < 3) return 1; return 0", "1"},
         {"if (argument1 == 0) return 1; return 0", "1"},
-        {"if (argument0 * 2 == 5 && argument1 mod 3 == 0) return 1; return 0", "1"},
-        {"return dec_show(argument0 mod 2 > 0.4, argument0 - 3 < 0 ^^ argument1 + 1 > 0)", "\"1,0\""},
         {"return dec_mix(1, 2, 3)", "7"},
         {"return dec_mix(0.5, -2, 0.25)", "0"},
         {"return dec_show(dec_clamp(5, 10, 20), dec_clamp(15, 10, 20), dec_clamp(25, 10, 20))", "\"10,15,20\""},
@@ -1990,9 +1967,6 @@ TEST_F(DecodedSelfTest, ElementsOfOwnAndGlobalArraysGiveWhatTheGeneralPathGives)
          "\"11,2,12\" writes 0"},
         {"var i; i = 0; a[i] = (i == 0); a[i + 1] = i; return dec_show(a[i], a[1])", "\"1,0\" writes 0"},
         // compared with a local or an argument on the right
-        {"var i, n; a[0] = 3; a[1] = \"w\"; i = 0; n = 0; if (argument0 < a[i]) n += 1; if (argument0 == a[i] - 3) n += 2; "
-         "return n",
-         "3 writes 0"},
         {"var i, j, n, p, q, l; a[0] = 1; a[1] = 4; a[2] = 9; p = 5; q = 2; i = 0; while (a[i] < p) i += 1; j = i; "
          "while (a[i] > q) i -= 1; n = 0; if (a[i] != argument0) n = 7; l[0] = 3; l[1] = 6; if (l[n - 6] >= p) n += 1; "
          "return dec_show(j, i, n)",
@@ -2028,8 +2002,6 @@ TEST_F(DecodedSelfTest, ElementsOfOwnAndGlobalArraysGiveWhatTheGeneralPathGives)
         "var i, p; a[0] = 1; i = 0; p = \"t\"; if (a[i] < p) return 1",
         "var i, p; a[0] = 1; i = 0; if (a[i] < p) return 1",
         "var i, p; a[0] = \"t\"; i = 0; p = 1; if (a[i] < p) return 1",
-        "var i, p; a[0] = 1; i = 0; p = \"t\"; if (p < a[i]) return 1",
-        "var i, p; a[0] = \"t\"; i = 0; if (p >= a[i]) return 1",
         "global.g = 0; var i; i = 3; global.g[0] = 1; return global.g[i]",
         "global.g = 0; var i; i = -2; global.g[i] = 1",
     };

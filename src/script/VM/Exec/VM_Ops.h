@@ -193,11 +193,10 @@
        extra: opcode | taken-when-true << 8). */                                                                      \
     X(LOCAL_CMP_BRANCH, localCompareBranch, 0, 0)                                                                     \
     /* A VMOP_ELEMENT of one index whose element is stored to a local                                                 \
-       (magic: its id), or compared with the .v value below it, or with a                                             \
-       local or an argument on its right (VM_ELEMENT_RIGHT_SOURCE) or, the                                            \
-       op at its push, its left (VM_ELEMENT_LEFT_SOURCE), and branched on                                             \
-       (magic: target op | (opcode | taken-when-true << 8) << 32, the                                                 \
-       source from VM_ELEMENT_RIGHT_SHIFT on); texts compare in place. */                                             \
+       (magic: its id), or compared with the .v number below it, or with a                                            \
+       local or an argument on its right (VM_ELEMENT_RIGHT_SOURCE), and                                               \
+       branched on (magic: target op | (opcode | taken-when-true << 8) << 32,                                         \
+       the right source from VM_ELEMENT_RIGHT_SHIFT on). */                                                           \
     X(ELEMENT_POP, elementPop, 0, 0)                                                                                  \
     X(ELEMENT_CMP_BRANCH, elementCompareBranch, 0, 0)                                                                 \
     /* The value below compared with what VMOP_ARITH_LOCAL makes of the top                                           \
@@ -341,8 +340,7 @@
        number) below and a right operand of any source (VM_INT_RIGHT_* of    \
        extra: the .i on top, the .v on top made .i, a local made .i, a       \
        constant in a), pushed or stored to local c (VM_INT_STORE); extra:    \
-       opcode | source << 8. With VM_INT_LEFT_LOCAL the left is local b,     \
-       read by the op (its push is the op's first instruction). */          \
+       opcode | source << 8. */                                              \
     X(INT_OP, intOp, 0, 0)                                                   \
     /* A switch's cases of integer constants in a row (VMOP_CASE_K each,     \
        extra of them from this one on) tested in one op, the branches        \
@@ -365,18 +363,4 @@
        a stays (a b's target); magic: the op the row ends at | 1 << 32 when  \
        the row starts with a b | the type << 40. */                          \
     X(POPZ_B, popzBranch, 0, 0)                                              \
-    /* A local or an argument (a; VM_SOURCE_ARGUMENT_A), under + - * or    \
-       mod with an integer constant (b) or as it is (VM_FLAG_AS_IS),        \
-       compared with an integer constant (c), the flag pushed or joined     \
-       by && || or ^^ to the flag below; or (the second form) the branch on \
-       that (its target op in the a of the push's operand word). extra:     \
-       VM_FLAG_* fields. */                                                 \
-    X(LOCAL_FLAG, localFlag, 0, VM_MAGIC_B)                                  \
-    X(LOCAL_FLAG_BRANCH, localFlagBranch, 0, VM_MAGIC_B)                    \
-    /* A bitwise op or a shift of a local (b; made .i, or as a .v with      \
-       VM_INT_LEFT_VALUE) and, on its right, another local (a) made .i      \
-       under a bitwise op or a shift with an integer constant (magic),      \
-       x ^ (x << 13): pushed or stored to local c (VM_INT_STORE); extra:    \
-       the op | the inner op << 5 and the VM_INT_* flags. */               \
-    X(LOCAL_INT_BITK, localIntBitK, 0, 0)                                   \
     /* end of the list */
