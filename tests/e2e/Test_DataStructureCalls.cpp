@@ -18,13 +18,8 @@ namespace
 std::vector<std::string> OutputLines(const std::string& output)
 {
     std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < output.size())
+    for (const std::string& line : SplitLines(output))
     {
-        size_t end = output.find('\n', at);
-        if (end == std::string::npos)
-            end = output.size();
-        std::string line = output.substr(at, end - at);
         if (line.rfind("out: ", 0) == 0 || line.rfind("Grid ", 0) == 0 ||
             line.find("Data structure with index does not exist.") != std::string::npos)
         {
@@ -33,7 +28,6 @@ std::vector<std::string> OutputLines(const std::string& output)
             if (lines.empty() || shown != "no structure" || lines.back() != shown)
                 lines.push_back(shown);
         }
-        at = end + 1;
     }
     return lines;
 }

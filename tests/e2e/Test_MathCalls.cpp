@@ -17,19 +17,11 @@ namespace
 std::vector<std::string> OutLines(const std::string& output)
 {
     std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < output.size())
-    {
-        size_t end = output.find('\n', at);
-        if (end == std::string::npos)
-            end = output.size();
-        std::string line = output.substr(at, end - at);
+    for (const std::string& line : SplitLines(output))
         if (line.rfind("out: ", 0) == 0 || line.find("Cannot apply sqrt") != std::string::npos ||
             line.find("Error in function arcsin") != std::string::npos ||
             line.find("strings not permitted") != std::string::npos)
             lines.push_back(line);
-        at = end + 1;
-    }
     return lines;
 }
 

@@ -239,11 +239,19 @@ bool FileExists(const std::string& path)
     struct stat st;
     return lstat(path.c_str(), &st) == 0;
 }
-std::vector<std::string> LinesStartingWith(const std::string& output, const std::string& prefix)
+std::vector<std::string> SplitLines(const std::string& output)
 {
     std::vector<std::string> lines;
     std::istringstream in(output);
     for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> LinesStartingWith(const std::string& output, const std::string& prefix)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : SplitLines(output))
         if (line.rfind(prefix, 0) == 0)
             lines.push_back(line);
     return lines;

@@ -51,6 +51,8 @@ std::string FixturePath(const std::string& name);
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
 bool FileExists(const std::string& path);
+// A program's output cut into its lines, in order.
+std::vector<std::string> SplitLines(const std::string& output);
 // The lines of a program's output that begin with the prefix, in order.
 std::vector<std::string> LinesStartingWith(const std::string& output, const std::string& prefix);
 // An X display name (":N") that nothing answers on now: no server socket,
