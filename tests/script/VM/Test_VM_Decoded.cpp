@@ -84,6 +84,22 @@ bool N_DecNumber(double* result, const double* args)
     return true;
 }
 
+// dec_at(text, i): the byte at position i (from 1) as a text, "" outside it
+// or for no text; dec_code(text): its first byte, 0 for "", -1 for no text.
+void F_DecAt(SValue* result, CInstance*, CInstance*, int32_t argc, SValue* args)
+{
+    const char* text = argc == 2 && SValue_IsString(&args[0]) ? SValue_AsText(&args[0]) : "";
+    const double i = argc == 2 ? SValue_AsReal(&args[1]) : 0;
+    const char at[2] = {i >= 1 && i <= static_cast<double>(std::strlen(text)) ? text[static_cast<size_t>(i) - 1] : '\0', '\0'};
+    SValue_SetString(result, at);
+}
+void F_DecCode(SValue* result, CInstance*, CInstance*, int32_t argc, SValue* args)
+{
+    SValue_SetReal(result, argc == 1 && SValue_IsString(&args[0])
+                               ? static_cast<unsigned char>(SValue_AsText(&args[0])[0])
+                               : -1);
+}
+
 // dec_nested(text): runs the text as its own program and gives its result.
 void F_DecNested(SValue* result, CInstance* self, CInstance* other, int32_t argc, SValue* args)
 {
@@ -145,6 +161,10 @@ protected:
             Code_Function_Add("dec_inuse", F_DecInUse, 0);
         if (!Code_Function_Find("dec_setarg", &id))
             Code_Function_Add("dec_setarg", scripttest::F_SetArgument, 2);
+        if (!Code_Function_Find("dec_at", &id))
+            Code_Function_Add("dec_at", F_DecAt, 2);
+        if (!Code_Function_Find("dec_code", &id))
+            Code_Function_Add("dec_code", F_DecCode, 1);
         if (!Code_Function_Find("dec_nested", &id))
             Code_Function_Add("dec_nested", F_DecNested, 1);
         if (!Code_Function_Find("dec_number", &id))
@@ -335,6 +355,28 @@ TEST_F(DecodedTest, ElementsAndNumberResultsTakenAsFlagsOrStored)
         {"var k, m, n; m = 2; n = 0; for (k = 0; k < 4; k += 1) { if (dec_number(0, 0, k) < m) n += 1; if (dec_number(0, 0, k) != m && m > 0) n += 10; if (m * 1 == dec_number(0, 0, k)) n += 100; } return n", "132"},
         {"return dec_number(0, 1, 2) > argument0", "1"},
 
+    };
+    ExpectSameBothWays(cases, std::size(cases), Run);
+}
+
+// A built-in's result handed to the call of a one-argument built-in right
+// after it: characters at, before and past the ends, a first argument that
+// is no text; the second's number stored over a text and an array, or
+// pushed, its text returned; a number handed on; a chain of three; the
+// first call from pushes, from a local first argument and alone.
+TEST_F(DecodedTest, BuiltInResultsHandedToTheNextBuiltIn)
+{
+    const SCase cases[] = {
+        {"var s, i, n; s = \"a(1)\"; n = 0; for (i = 0; i <= 5; i += 1) n += dec_code(dec_at(s, i)) * (i + 1); return n", "715"},
+        {"var s, i, c, n; s = \"ab\"; n = 0; for (i = 1; i <= 3; i += 1) { c = dec_code(dec_at(s, i)); n = n * 1000 + c; } return n", "97098000"},
+        {"var s, i, n; s = \"09\"; n = 0; for (i = 0; i < 3; i += 1) n = n * 100 + dec_code(dec_at(s, i + 1)); return n", "485700"},
+        {"var c; c = \"t\"; c = dec_code(dec_at(\"xy\", 2)); return c", "121"},
+        {"var c, d; c[0] = 1; d = c; c = dec_code(dec_at(\"xy\", 1)); return dec_show(c, d[0])", "\"120,1\""},
+        {"var s, i; s = 5; i = 1; return dec_code(dec_at(s, i))", "0"},
+        {"var s, i, t; s = \"abc\"; i = 2; t = dec_show(dec_at(s, i)); return t + dec_show(dec_at(s, 3))", "\"\"b\"\"c\"\""},
+        {"var s; s = \"q\"; return dec_show(dec_code(s))", "\"113\""},
+        {"var s, i; s = \"abc\"; i = 3; return dec_show(dec_code(dec_at(s, i)))", "\"99\""},
+        {"var s, n; s = \"xyz\"; n = dec_code(dec_code(s)); return n", "-1"},
     };
     ExpectSameBothWays(cases, std::size(cases), Run);
 }

@@ -687,6 +687,13 @@ bool IsCall(const SVMOp& op)
     return op.kind == VMOP_CALL || op.kind == VMOP_CALL_NUMBER;
 }
 
+// A call of a built-in with a body.
+bool IsBuiltinCall(const SVMOp& op)
+{
+    const SBuiltinFunction* entry = op.a >= 0 && op.a < FUNCTION_SCRIPT_BASE ? Code_Function_Entry(op.a) : nullptr;
+    return IsCall(op) && entry != nullptr && entry->function != nullptr;
+}
+
 // The pushes from i on, when they are all sources of a call's arguments and
 // end at the call. Each later push becomes one of these ops too when its
 // turn comes, which the loop relies on. A built-in's call with a lone local
@@ -1899,6 +1906,10 @@ SVMDecoded* VM_Decode(VMBuffer* code)
     for (int32_t i = 0; i + 1 < count; ++i)
         if ((ops[i].kind == VMOP_ELEMENT || ops[i].kind == VMOP_CALL_NUMBER) && TakesNumber(ops, i + ops[i].words))
             ops[i].extra = static_cast<uint16_t>(ops[i].extra | VM_NUMBER_FED);
+    for (int32_t i = 0; i + 1 < count; ++i)
+        if (ops[i].kind == VMOP_CALL && IsBuiltinCall(ops[i]) && ops[i + ops[i].words].kind == VMOP_CALL &&
+            IsBuiltinCall(ops[i + ops[i].words]) && ops[i + ops[i].words].b == 1)
+            ops[i].extra = static_cast<uint16_t>(ops[i].extra | VM_RESULT_FEEDS_CALL);
     for (int32_t i = 0; i < count; ++i)
         ++g_VMKindsMade[ops[i].kind];
     decoded->epoch = g_VMDecodeEpoch;

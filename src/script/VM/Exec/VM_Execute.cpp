@@ -550,7 +550,7 @@ popLocal:
         if (top->type == VM_TYPE_STRING)
             text = SValue_MakeStringOwned(top->s);
         else if (top->type == VM_TYPE_VALUE && SValue_IsString(&top->v))
-            text = top->v;
+            text = VM_LoadValue(&top->v);  // field by field, as the slot was written
         else
             goto general;
         if (locals == nullptr)
@@ -560,7 +560,7 @@ popLocal:
             goto general;
         SValue_Free(&node->value);
         g_ArrayIndexError.failed = 0;
-        node->value = text;
+        VM_StoreValue(&node->value, text);
         --sp;
         ip += ip->words;
         VM_NEXT();
@@ -1121,7 +1121,10 @@ call:
             slots[sp].type = VM_TYPE_VALUE;
             slots[sp].v = VM_LoadValue(&result);
             ++sp;
+            const bool feeds = ip->extra & VM_RESULT_FEEDS_CALL;
             ip += ip->words;
+            if (feeds && sp <= limit)
+                goto callFed;
             VM_NEXT();
         }
         PushValue(run, result);
@@ -1343,6 +1346,8 @@ callSourcesBuiltin:
             slots[sp].v = VM_LoadValue(&result);
             ++sp;
             ip = callOp + callOp->words;
+            if ((callOp->extra & VM_RESULT_FEEDS_CALL) && sp <= limit)
+                goto callFed;
             VM_NEXT();
         }
         PushValue(run, result);
@@ -3027,10 +3032,58 @@ localCallBuiltin:
     sp -= argc - 1;
     VM_SAVE(VM_AT(callOp) + 4 * callOp->words, VM_AT(callOp));
     g_ArrayIndexError.failed = 0;
+    const uint32_t stamp = g_VMDecodeStamp;
     SValue result = SValue_MakeReal(0);
     entry->function(&result, run->self, run->other, argc, args);
     for (int32_t k = 1; k < argc; ++k)
         SValue_Free(&args[k]);
+    if (!run->stop && stamp == g_VMDecodeStamp && !g_VMStepPending && run->sp == sp && run->slots == slots)
+    {
+        slots[sp].type = VM_TYPE_VALUE;
+        slots[sp].v = VM_LoadValue(&result);
+        ++sp;
+        ip = callOp + callOp->words;
+        if ((callOp->extra & VM_RESULT_FEEDS_CALL) && sp <= limit)
+            goto callFed;
+        VM_NEXT();
+    }
+    PushValue(run, result);
+    if (run->stop)
+        return;
+    VM_LOAD();
+    VM_NEXT();
+}
+
+    // The call of a one-argument built-in right after a built-in's call
+    // (ord(string_char_at(s, i))), entered by that call with its result
+    // pushed: the result is handed over as the argument, and a number the
+    // body gives goes straight to a store to a local after it.
+callFed:
+{
+    const SBuiltinFunction* entry = Code_Function_Entry(ip->a);
+    if (ip->kind != VMOP_CALL || entry == nullptr || entry->function == nullptr || g_Host.trace)
+        VM_NEXT();
+    SValue argument = VM_LoadValue(&slots[--sp].v);
+    VM_SAVE(VM_AT(ip) + 8, VM_AT(ip));
+    const uint32_t stamp = g_VMDecodeStamp;
+    SValue result = SValue_MakeReal(0);
+    entry->function(&result, run->self, run->other, 1, &argument);
+    if (!SValue_IsReal(&argument))  // built-ins only read their arguments
+        SValue_Free(&argument);
+    if (!run->stop && stamp == g_VMDecodeStamp && !g_VMStepPending && run->sp == sp && run->slots == slots)
+    {
+        const SVMOp* after = ip + ip->words;
+        if (SValue_IsReal(&result))
+            VM_NUMBER_STORE(result.real, after);
+        slots[sp].type = VM_TYPE_VALUE;
+        slots[sp].v = VM_LoadValue(&result);
+        ++sp;
+        const bool feeds = ip->extra & VM_RESULT_FEEDS_CALL;
+        ip = after;
+        if (feeds && sp <= limit)
+            goto callFed;
+        VM_NEXT();
+    }
     PushValue(run, result);
     if (run->stop)
         return;

@@ -240,6 +240,19 @@ inline SValue VM_LoadValue(const SValue* from)
     return v;
 }
 
+// A value stored field by field: one kept across a call lies on the stack
+// as its fields were written, and a wider copy of them would stall on it.
+inline void VM_StoreValue(SValue* to, const SValue& value)
+{
+    uint32_t kind = value.kind;
+    void* pointer = value.pointer;
+    double real = value.real;
+    __asm__("" : "+r"(kind), "+r"(pointer), "+x"(real));
+    to->kind = kind;
+    to->pointer = pointer;
+    to->real = real;
+}
+
 // A field built-in resolved into a fused op's operand: its offset and type
 // (a read), or its offset and the offset of the flag it marks plus one, 0
 // for none (a store; stored fields are floats).
@@ -285,6 +298,9 @@ constexpr uint16_t VM_TEXT_CMP_BRANCH = 1;
 // the number the op makes (a store to a local, a test, a constant's
 // arithmetic), which the loop then does in the same handler.
 constexpr uint16_t VM_NUMBER_FED = 1 << 7;
+// In the extra of a VMOP_CALL of a built-in: the op after it calls a
+// built-in of one argument, which takes the result as it comes.
+constexpr uint16_t VM_RESULT_FEEDS_CALL = 1 << 6;
 constexpr int32_t VM_ELEMENT_RIGHT_SHIFT = 44;
 // The array's holder: a local (a: its slot), or (a: the variable's id)
 // self's own variable written self.name or name alone, or a global.
