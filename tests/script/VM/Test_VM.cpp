@@ -27,6 +27,7 @@
 #include "script/Bytecode/Bytecode.h"
 #include "script/Code/CCode.h"
 #include "script/Exec/Code_Execute.h"
+#include "script/VM/Exec/VM_Internal.h"
 #include "script/VM/VM.h"
 
 namespace
@@ -451,6 +452,11 @@ void F_Break(SValue* result, CInstance*, CInstance*, int32_t, SValue*)
     VM_RequestBreak(true);
     SValue_SetReal(result, 0);
 }
+// vm_fail(...): a built-in that ends the process, as a fatal error in one does.
+void F_Fail(SValue*, CInstance*, CInstance*, int32_t, SValue*)
+{
+    Process_Exit(1);
+}
 
 TEST_F(VMWithTest, ARunUnwoundByAnExceptionGivesBackItsFramesAndLocals)
 {
@@ -460,10 +466,13 @@ TEST_F(VMWithTest, ARunUnwoundByAnExceptionGivesBackItsFramesAndLocals)
         {"nests", "var b; b = 'var c; c = \"inner\"; return calls(2)'; return vm_nested(b)"},
         {"ok", "var b; b = \"fine\"; return argument0 * 2"},
         {"stops", "var b; b = \"stopped\"; vm_break(); return argument0"},
+        {"failsWith", "var u; u = argument0 + \"!\"; return vm_fail(u + \"x\", u, argument0)"},
     };
     int32_t id;
     if (!Code_Function_Find("vm_break", &id))
         Code_Function_Add("vm_break", F_Break, 0);
+    if (!Code_Function_Find("vm_fail", &id))
+        Code_Function_Add("vm_fail", F_Fail, -1);
     Scripts(scripts);
     CInstance* a = Make(0);
     CInstance* b = Make(1);
@@ -472,6 +481,7 @@ TEST_F(VMWithTest, ARunUnwoundByAnExceptionGivesBackItsFramesAndLocals)
         const char* what;
         std::string text;
         bool walk = false;  // the code runs for a and b in one run
+        uint8_t kind = VMOP_COUNT;  // an op the code must decode into
     };
     const SCase cases[] = {
         {"the run's own code", "var s, n; s = \"own\"; n = 0; return 1 / n"},
@@ -480,12 +490,32 @@ TEST_F(VMWithTest, ARunUnwoundByAnExceptionGivesBackItsFramesAndLocals)
         {"a run inside a built-in", "var a; a = \"top\"; return ok(nests())"},
         {"a walk over instances", "var s; s = \"walk\"; calls(4)", true},
         {"the debugger's wait", "var s; s = \"stop\"; return ok(stops(1))"},
+        // A built-in given texts made for it: the run frees them.
+        {"a built-in's texts", "var s; s = \"a\"; return vm_fail(s + \"b\", s + \"c\")", false, VMOP_CALL},
+        {"a built-in's texts after a local's",
+         "var s, t; s = \"a\"; t = s + \"b\"; return vm_fail(t, s + \"c\", s + \"d\")", false,
+         VMOP_LOCAL_CALL_BUILTIN},
+        {"a built-in's texts after locals",
+         "var s, t, k; s = \"a\"; k = 1; t = s + \"b\"; return vm_fail(t, k, s + \"c\")", false,
+         VMOP_CALL_SOURCES},
+        {"a built-in's texts in a script", "var s; s = \"a\"; return ok(failsWith(s + \"b\"))"},
+        {"a built-in's text result handed to the next", "var s; s = \"a\"; return vm_fail(vm_probe(s + \"b\"))", false,
+         VMOP_CALL},
     };
     VM_Host().pauseLoop = [] { Process_Exit(0); };
     Process_SetExitCatcher([](int, EProcessExit) { throw SUnwound{}; });
     auto unwind = [&](const SCase& c) {
         CCode code(c.text.c_str(), false);
         ASSERT_TRUE(code.Compile("unwound")) << c.what;
+        if (c.kind != VMOP_COUNT)
+        {
+            VM_DecodeCheckEpoch();
+            const SVMDecoded* decoded = VM_Decode(code.m_pCode);
+            bool found = false;
+            for (int32_t i = 0; i < decoded->count; ++i)
+                found = found || decoded->ops[i].kind == c.kind;
+            EXPECT_TRUE(found) << c.what;
+        }
         bool thrown = false;
         try
         {

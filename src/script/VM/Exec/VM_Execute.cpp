@@ -1105,16 +1105,19 @@ call:
     {
         // A built-in, as CallFunction calls it; the loop's state is loaded
         // again only where the call could have changed it (code decoded
-        // again, a debugger step asked for, the stack moved).
+        // again, a debugger step asked for, the stack moved). The run
+        // still counts the argument slots while the built-in runs, so a run
+        // an exception unwinds through frees what they hold; the copies
+        // here are the same values, left with the frame.
         SValue args[CODE_ARGUMENT_COUNT];
         const bool owned = LoadCallArguments(slots, sp, argc, args);
         sp -= argc;
-        run->sp = sp;
         const uint32_t stamp = g_VMDecodeStamp;
         SValue result = SValue_MakeReal(0);
         entry->function(&result, run->self, run->other, argc, args);
         if (owned)  // built-ins only read their arguments
             FreeCallArguments(args, argc);
+        run->sp -= argc;
         if (!run->stop && stamp == g_VMDecodeStamp && !g_VMStepPending && run->sp == sp && run->slots == slots)
         {
             // The built-in wrote the result field by field.
@@ -1332,14 +1335,15 @@ callSourcesBuiltin:
         const bool owned = stacked > 0 && LoadCallArguments(slots, sp, stacked, args + count);
         if (magic >> 48 & 1)
             g_ArrayIndexError.failed = 0;
+        // The stacked slots stay counted during the call, as above.
         VM_SAVE(VM_AT(callOp) + 8, VM_AT(callOp));
         sp -= stacked;
-        run->sp = sp;
         const uint32_t stamp = g_VMDecodeStamp;
         SValue result = SValue_MakeReal(0);
         entry->function(&result, run->self, run->other, argc, args);
         if (owned)
             FreeCallArguments(args + count, stacked);
+        run->sp -= stacked;
         if (!run->stop && stamp == g_VMDecodeStamp && !g_VMStepPending && run->sp == sp && run->slots == slots)
         {
             slots[sp].type = VM_TYPE_VALUE;
@@ -3029,14 +3033,16 @@ localCallBuiltin:
     }
     args[0] = node->value;
     const SVMOp* callOp = ip + ip->extra;
-    sp -= argc - 1;
+    // The stacked slots stay counted during the call, as the call op's do.
     VM_SAVE(VM_AT(callOp) + 4 * callOp->words, VM_AT(callOp));
+    sp -= argc - 1;
     g_ArrayIndexError.failed = 0;
     const uint32_t stamp = g_VMDecodeStamp;
     SValue result = SValue_MakeReal(0);
     entry->function(&result, run->self, run->other, argc, args);
     for (int32_t k = 1; k < argc; ++k)
         SValue_Free(&args[k]);
+    run->sp -= argc - 1;
     if (!run->stop && stamp == g_VMDecodeStamp && !g_VMStepPending && run->sp == sp && run->slots == slots)
     {
         slots[sp].type = VM_TYPE_VALUE;
@@ -3063,13 +3069,15 @@ callFed:
     const SBuiltinFunction* entry = Code_Function_Entry(ip->a);
     if (ip->kind != VMOP_CALL || entry == nullptr || entry->function == nullptr || g_Host.trace)
         VM_NEXT();
-    SValue argument = VM_LoadValue(&slots[--sp].v);
+    // The argument's slot stays counted during the call, as the call op's do.
     VM_SAVE(VM_AT(ip) + 8, VM_AT(ip));
+    SValue argument = VM_LoadValue(&slots[--sp].v);
     const uint32_t stamp = g_VMDecodeStamp;
     SValue result = SValue_MakeReal(0);
     entry->function(&result, run->self, run->other, 1, &argument);
     if (!SValue_IsReal(&argument))  // built-ins only read their arguments
         SValue_Free(&argument);
+    --run->sp;
     if (!run->stop && stamp == g_VMDecodeStamp && !g_VMStepPending && run->sp == sp && run->slots == slots)
     {
         const SVMOp* after = ip + ip->words;

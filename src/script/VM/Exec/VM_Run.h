@@ -555,8 +555,6 @@ __attribute__((always_inline)) inline bool EnterScript(SVMRun* run, const CScrip
     return true;
 }
 
-void CallFunction(SVMRun* run, int32_t id, int32_t argc);
-
 // The code runs as bytecode in this loop (native code runs for it otherwise).
 inline bool HasBytecode(const CCode* code)
 {
