@@ -17,7 +17,6 @@
 //   SOperatorHooks.errorSink         the compiler's error record; tests
 //                                    collect errors in its place
 //   SGraphicsOptions.pumpMessages    an argument of device creation, not kept
-//   PhyWorldCallbacks.*              each physics world's own callbacks
 //   SDialogsModuleHost.*, SHttpModuleHost.*
 //                                    the platform's own, handed to the module
 //                                    it opens; no layer installs them

@@ -106,6 +106,9 @@ struct CPhysicsJoint
 
 CPhysicsJoint* PhysicsJoint_Find(int32_t id);
 CPhysicsJoint* PhysicsJoint_FindByJoint(const PhyJoint* joint);
+// The library lets a joint go with a body the engine did not delete it
+// through: its record goes as well.
+void PhysicsJoint_Forget(PhyJoint* joint);
 bool PhysicsJoint_Delete(CPhysicsWorld* world, int32_t id);
 void PhysicsJoint_EnableMotor(CPhysicsJoint* record, bool enable);
 void PhysicsJoint_SetValue(CPhysicsJoint* record, int32_t field, float value);

@@ -17,24 +17,6 @@
 
 namespace
 {
-void OnContact(void* user, const PhyContact& contact)
-{
-    static_cast<CPhysicsWorld*>(user)->PushContact(contact);
-}
-
-// The library lets a joint go with a body the engine did not delete it
-// through: its record goes as well.
-void OnJointGone(void* user, PhyJoint* joint)
-{
-    (void)user;
-    if (CPhysicsJoint* record = PhysicsJoint_FindByJoint(joint))
-    {
-        PhysicsJoint_Table().items.erase(record->id);
-        PhyJoint_SetUser(joint, nullptr);
-        delete record;
-    }
-}
-
 CInstance* BodyInstance(PhyBody* body)
 {
     return body ? static_cast<CInstance*>(PhyBody_GetUser(body)) : nullptr;
@@ -44,6 +26,16 @@ CInstance* FixtureInstance(const PhyFixture* fixture)
     return fixture ? BodyInstance(PhyFixture_GetBody(fixture)) : nullptr;
 }
 }  // namespace
+
+void PhysicsJoint_Forget(PhyJoint* joint)
+{
+    if (CPhysicsJoint* record = PhysicsJoint_FindByJoint(joint))
+    {
+        PhysicsJoint_Table().items.erase(record->id);
+        PhyJoint_SetUser(joint, nullptr);
+        delete record;
+    }
+}
 
 // ---- the contact stack ----
 int32_t* PhysicsContactStack::Slot(PhyFixture* a, PhyFixture* b)
@@ -140,11 +132,7 @@ CPhysicsWorld::CPhysicsWorld(const CPhysicsWorld* other)
 
 void CPhysicsWorld::InitListenerAndCategories(PhyVec gravity)
 {
-    PhyWorldCallbacks callbacks;
-    callbacks.user = this;
-    callbacks.contact = OnContact;
-    callbacks.jointGone = OnJointGone;
-    m_pWorld = PhyWorld_Create(gravity, callbacks);
+    m_pWorld = PhyWorld_Create(gravity, this);
     m_Paused = false;
     m_pCurrentContact = nullptr;
     for (SCollisionCategory& c : m_Categories)

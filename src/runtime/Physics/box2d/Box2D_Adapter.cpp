@@ -1,6 +1,7 @@
 // The one place that includes the physics library (Box2D 2.4).
 #include "runtime/Physics/box2d/Box2D_Adapter.h"
 #include "core/State/State.h"
+#include "runtime/Physics/Physics.h"
 
 #include <box2d/box2d.h>
 
@@ -118,11 +119,11 @@ public:
 class CListener : public b2ContactListener, public b2DestructionListener
 {
 public:
-    PhyWorldCallbacks callbacks;
+    CPhysicsWorld* owner = nullptr;
 
     void Report(b2Contact* contact)
     {
-        if (!callbacks.contact)
+        if (owner == nullptr)
             return;
         b2Fixture* fa = contact->GetFixtureA();
         b2Fixture* fb = contact->GetFixtureB();
@@ -140,7 +141,7 @@ public:
             for (int32 i = 0; i < m->pointCount && i < 2; ++i)
                 c.points[i] = Phy(wm.points[i]);
         }
-        callbacks.contact(callbacks.user, c);
+        owner->PushContact(c);
     }
     void BeginContact(b2Contact* contact) override
     {
@@ -232,8 +233,7 @@ void CListener::SayGoodbye(b2Joint* joint)
         for (b2Joint* rope : {d->ropeA, d->ropeB})
             if (rope != nullptr && JointData(rope) != nullptr)
                 JointData(rope)->ropeOf = nullptr;
-        if (callbacks.jointGone)
-            callbacks.jointGone(callbacks.user, ToPhy(joint));
+        PhysicsJoint_Forget(ToPhy(joint));
     }
     FreeJointData(joint);
 }
@@ -415,14 +415,14 @@ bool PhyShape_Check(const PhyShape& shape)
 }
 
 // ---- worlds ----
-PhyWorld* PhyWorld_Create(PhyVec gravity, const PhyWorldCallbacks& callbacks)
+PhyWorld* PhyWorld_Create(PhyVec gravity, CPhysicsWorld* owner)
 {
     if (!Finite(gravity))
         gravity = PhyVec{0.0f, 0.0f};
     PhyWorld* w = new PhyWorld(gravity);
     w->world.SetAllowSleeping(true);
     w->world.SetContactFilter(&w->filter);
-    w->listener.callbacks = callbacks;
+    w->listener.owner = owner;
     w->world.SetContactListener(&w->listener);
     w->world.SetDestructionListener(&w->listener);
     w->world.SetDebugDraw(&w->draw);
@@ -555,8 +555,7 @@ void PhyBody_Destroy(PhyWorld* world, PhyBody* body)
         PhyJoint* left[1];
         if (PhyBody_Joints(body, left, 1) == 0)
             break;
-        if (world->listener.callbacks.jointGone)
-            world->listener.callbacks.jointGone(world->listener.callbacks.user, left[0]);
+        PhysicsJoint_Forget(left[0]);
         PhyJoint_Destroy(world, left[0]);
     }
     world->world.DestroyBody(B(body));

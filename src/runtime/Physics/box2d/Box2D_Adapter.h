@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 
+class CPhysicsWorld;
 struct PhyWorld;
 struct PhyBody;
 struct PhyFixture;
@@ -107,16 +108,6 @@ struct PhyContact
     PhyVec points[2];
 };
 
-struct PhyWorldCallbacks
-{
-    void* user = nullptr;
-    // Begin of a touch that involves a sensor, and every solved contact: the
-    // physics world that owns this one (it wraps the library for it) makes them events.
-    void (*contact)(void* user, const PhyContact& contact) = nullptr;
-    // The library is about to destroy a joint with one of its bodies: the owning world drops its record.
-    void (*jointGone)(void* user, PhyJoint* joint) = nullptr;
-};
-
 // The drawing the world's debug output goes through, in metres.
 class IPhyDraw
 {
@@ -136,7 +127,11 @@ public:
 constexpr uint32_t PHY_DRAW_SHAPES = 1, PHY_DRAW_JOINTS = 2, PHY_DRAW_COMS = 4, PHY_DRAW_AABB = 8,
                    PHY_DRAW_OBB = 16, PHY_DRAW_CORE_SHAPES = 32, PHY_DRAW_PAIRS = 64;
 
-PhyWorld* PhyWorld_Create(PhyVec gravity, const PhyWorldCallbacks& callbacks);
+// The world of the room's physics world (owner): the begin of a touch that
+// involves a sensor, and every solved contact, go to its contact stack
+// (CPhysicsWorld::PushContact); a joint the library destroys with one of its
+// bodies takes its record along (PhysicsJoint_Forget).
+PhyWorld* PhyWorld_Create(PhyVec gravity, CPhysicsWorld* owner);
 void PhyWorld_Destroy(PhyWorld* world);
 bool PhyWorld_SetGravity(PhyWorld* world, PhyVec gravity);
 PhyVec PhyWorld_GetGravity(const PhyWorld* world);
