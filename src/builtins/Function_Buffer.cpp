@@ -727,9 +727,9 @@ bool SubmitTexture(double value, STexture** texture)
     int64_t id = Real_ToInt64(std::trunc(value));
     if (id == -1)
         return true;
-    if (id >= 0 && id < GRAPHIC_FIRST_ENTRY_HANDLE && Texture_Exists(static_cast<int32_t>(id)))
+    if (id >= 0 && id < TEXTURE_FIRST_ENTRY_HANDLE && Texture_Exists(static_cast<int32_t>(id)))
         *texture = Texture_Get(static_cast<int32_t>(id));
-    else if (const STexturePageEntry* entry = Graphic_EntryFromHandle(id))
+    else if (const STexturePageEntry* entry = Texture_EntryFromHandle(id))
         *texture = Texture_Get(static_cast<int32_t>(entry->tp));
     return *texture != nullptr;
 }

@@ -255,5 +255,4 @@ void InitGraphicFunctions()
 {
     static const SFunctionEntry table[] = {GRAPHIC_FUNCTIONS(GRAPHIC_ENTRY)};
     Function_AddTable(table);
-    Graphic_InstallEntryResolver();
 }

@@ -18,14 +18,7 @@ uint32_t Graphic_ArgColour(const SValue* args, int32_t i);
 // A texture value: texture id or page-entry handle, rounded.
 int64_t Graphic_ArgTexture(const SValue* args, int32_t i);
 
-// ---- texture values handed to scripts ----
-// Handles start above every texture id.
-constexpr int64_t GRAPHIC_FIRST_ENTRY_HANDLE = 16385;
-int64_t Graphic_EntryHandle(const STexturePageEntry* entry);
-// Null when the value is not a handle that was handed out.
-const STexturePageEntry* Graphic_EntryFromHandle(int64_t handle);
-// Lets free-form primitives take the handles (registration installs it).
-void Graphic_InstallEntryResolver();
+// ---- texture values handed to scripts (Texture_EntryHandle) ----
 // [0, 0, 1, 1] for a texture id, the entry's part of its page for a handle.
 void Graphic_TextureUVs(SValue* result, int64_t texture);
 

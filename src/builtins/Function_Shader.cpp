@@ -94,7 +94,7 @@ STexture* TextureArg(int64_t value, const char* refusal, bool* refused)
         *refused = true;
         return nullptr;
     }
-    const STexturePageEntry* entry = Graphic_EntryFromHandle(value);
+    const STexturePageEntry* entry = Texture_EntryFromHandle(value);
     return entry && Texture_Exists(entry->tp) ? Texture_Get(entry->tp) : nullptr;
 }
 

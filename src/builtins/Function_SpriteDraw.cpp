@@ -5,7 +5,6 @@
 
 #include "builtins/Function_GraphicBodies.h"
 #include "core/Error/Code_Error.h"
-#include "core/State/State.h"
 #include "graphics/Background/Background.h"
 #include "graphics/Colour/Graphics_Colour.h"
 #include "graphics/Device/Graphics_Device.h"
@@ -21,14 +20,6 @@
 namespace
 {
 constexpr uint32_t kWhite = 0xFFFFFFu;
-
-// The page entries handed to scripts; a handle is its place here above the
-// texture ids. Entries of the game data live as long as the run.
-struct SGraphicHandles
-{
-    std::vector<const STexturePageEntry*> entries;
-};
-TLayerState<SGraphicHandles> g_GraphicHandles(EStateLayer::Builtins, "graphic handles");
 
 float ImageIndex(const CInstance* self)
 {
@@ -91,7 +82,7 @@ int64_t SpriteTexture(CInstance* self, const SValue* args, bool* found)
         frame = Real_ToInt32(std::floor(ImageIndex(self)));
     int32_t id = -1;
     const STexturePageEntry* entry = sprite->GetTexture(frame, &id);
-    return entry ? Graphic_EntryHandle(entry) : id;
+    return entry ? Texture_EntryHandle(entry) : id;
 }
 
 int64_t BackgroundTexture(const SValue* args, bool* found)
@@ -102,7 +93,7 @@ int64_t BackgroundTexture(const SValue* args, bool* found)
         return -1;
     int32_t id = -1;
     const STexturePageEntry* entry = b->GetTexture(&id);
-    return entry ? Graphic_EntryHandle(entry) : id;
+    return entry ? Texture_EntryHandle(entry) : id;
 }
 
 int64_t FontTexture(const SValue* args, bool* found)
@@ -117,42 +108,14 @@ int64_t FontTexture(const SValue* args, bool* found)
     }
     int32_t id = -1;
     const STexturePageEntry* entry = font->GetTexture(&id);
-    return entry ? Graphic_EntryHandle(entry) : id;
-}
-
-const STexturePageEntry* ResolveEntry(int64_t handle)
-{
-    return Graphic_EntryFromHandle(handle);
+    return entry ? Texture_EntryHandle(entry) : id;
 }
 }  // namespace
-
-int64_t Graphic_EntryHandle(const STexturePageEntry* entry)
-{
-    std::vector<const STexturePageEntry*>& list = g_GraphicHandles.entries;
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i] == entry)
-            return GRAPHIC_FIRST_ENTRY_HANDLE + static_cast<int64_t>(i);
-    list.push_back(entry);
-    return GRAPHIC_FIRST_ENTRY_HANDLE + static_cast<int64_t>(list.size() - 1);
-}
-
-const STexturePageEntry* Graphic_EntryFromHandle(int64_t handle)
-{
-    int64_t i = handle - GRAPHIC_FIRST_ENTRY_HANDLE;
-    if (i < 0 || i >= static_cast<int64_t>(g_GraphicHandles.entries.size()))
-        return nullptr;
-    return g_GraphicHandles.entries[static_cast<size_t>(i)];
-}
-
-void Graphic_InstallEntryResolver()
-{
-    Primitive_SetEntryResolver(ResolveEntry);
-}
 
 void Graphic_TextureUVs(SValue* result, int64_t texture)
 {
     double uvs[4] = {0, 0, 1, 1};
-    const STexturePageEntry* e = Graphic_EntryFromHandle(texture);
+    const STexturePageEntry* e = Texture_EntryFromHandle(texture);
     STexture* page = e ? Texture_Get(static_cast<int32_t>(e->tp)) : nullptr;
     if (e && page)
     {

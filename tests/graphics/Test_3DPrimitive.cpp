@@ -215,10 +215,6 @@ TEST_F(D3DPrimitive, DrawColourAndExplicitColourMayShareAWordButNotTheMark)
 }
 
 STexturePageEntry g_Entry{};
-const STexturePageEntry* TestEntries(int64_t handle)
-{
-    return handle == 20000 ? &g_Entry : nullptr;
-}
 
 TEST_F(D3DPrimitive, PageEntriesMapUVsIntoTheirPartAndUnknownValuesDrawUntextured)
 {
@@ -226,8 +222,9 @@ TEST_F(D3DPrimitive, PageEntriesMapUVsIntoTheirPartAndUnknownValuesDrawUntexture
                                             256 * 256 * 4);
     ASSERT_GE(page, 0);
     g_Entry = STexturePageEntry{64, 32, 32, 32, 0, 0, 32, 32, 32, 32, static_cast<uint16_t>(page)};
-    Primitive_SetEntryResolver(TestEntries);
-    D3D_PrimitiveBegin(4, 20000);
+    const int64_t handle = Texture_EntryHandle(&g_Entry);
+    EXPECT_EQ(Texture_EntryHandle(&g_Entry), handle);
+    D3D_PrimitiveBegin(4, handle);
     EXPECT_EQ(D3D_Primitive().texture, page);
     D3D_VertexTexture(0, 0, 0, 1, 1);
     D3D_VertexTexture(0, 0, 0, 0, 0);
@@ -235,16 +232,15 @@ TEST_F(D3DPrimitive, PageEntriesMapUVsIntoTheirPartAndUnknownValuesDrawUntexture
     EXPECT_FLOAT_EQ(D3D_Primitive().vertices[0].v, 0.25f);
     EXPECT_FLOAT_EQ(D3D_Primitive().vertices[1].u, 0.25f);
     EXPECT_FLOAT_EQ(D3D_Primitive().vertices[1].v, 0.125f);
-    EXPECT_EQ(D3D_ResolveTexture(20000), Texture_Get(page));
+    EXPECT_EQ(D3D_ResolveTexture(handle), Texture_Get(page));
     // Neither a texture id nor a handed-out entry: nothing is bound, nothing read.
-    for (int64_t bad : {int64_t{20001}, int64_t{-5}, int64_t{1} << 40})
+    for (int64_t bad : {handle + 1, int64_t{-5}, int64_t{1} << 40})
     {
         D3D_PrimitiveBegin(4, bad);
         EXPECT_EQ(D3D_Primitive().texture, -1) << bad;
         EXPECT_EQ(D3D_Primitive().entry, nullptr) << bad;
         EXPECT_EQ(D3D_ResolveTexture(bad), nullptr) << bad;
     }
-    Primitive_SetEntryResolver(nullptr);
     Texture_Free(page);
 }
 

@@ -33,6 +33,9 @@ TEST(GraphicsRunState, ResetReturnsTheDrawingStateToItsStart)
     Surface_SetSkipSpriteCulling(true);
     D3D_LightSetAmbient(0x102030);
     g_Primitive.count = 7;
+    static const STexturePageEntry entry{};
+    const int64_t handle = Texture_EntryHandle(&entry);
+    ASSERT_EQ(Texture_EntryFromHandle(handle), &entry);
 
     State_ResetLayer(EStateLayer::Graphics);
 
@@ -50,6 +53,9 @@ TEST(GraphicsRunState, ResetReturnsTheDrawingStateToItsStart)
     EXPECT_FALSE(Surface_SkipsSpriteCulling());
     EXPECT_EQ(D3D_ShaderLights().ambient, 0xFFFFFFFFu);
     EXPECT_EQ(g_Primitive.count, 0);
+    // A handle of the last run names no entry; the next run's count from the first again.
+    EXPECT_EQ(Texture_EntryFromHandle(handle), nullptr);
+    EXPECT_EQ(Texture_EntryHandle(&entry), TEXTURE_FIRST_ENTRY_HANDLE);
     // The circle tables are there again, not zeroed.
     EXPECT_EQ(g_Primitive.circlePrecision, 24);
     EXPECT_FLOAT_EQ(g_Primitive.circleCos[0], 1.0f);

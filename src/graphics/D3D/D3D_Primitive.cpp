@@ -46,7 +46,7 @@ bool ResolveValue(int64_t texture, int32_t* id, const STexturePageEntry** entry)
     }
     if (texture == -1)
         return false;
-    const STexturePageEntry* e = Primitive_ResolveEntry(texture);
+    const STexturePageEntry* e = Texture_EntryFromHandle(texture);
     if (!e || !Texture_Exists(e->tp) || !Texture_Get(e->tp))
         return false;
     *id = e->tp;

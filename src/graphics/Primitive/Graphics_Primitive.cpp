@@ -28,14 +28,6 @@ enum
 // Lines and outlines land on the pixel they name.
 constexpr float kOffset = 1.0f;
 
-// How a texture handle above the texture ids names a page entry; installed
-// with the built-in functions.
-struct SPrimitiveHooks
-{
-    PrimitiveEntryResolver entryResolver = nullptr;
-};
-SPrimitiveHooks g_PrimitiveHooks;
-
 SVertexPC* Alloc(int32_t kind, int32_t count)
 {
     return static_cast<SVertexPC*>(GR_Batch_Alloc(kind, nullptr, 16, count));
@@ -393,21 +385,6 @@ void GR_Draw_Healthbar(float x1, float y1, float x2, float y2, double amount, ui
         GR_Draw_RectangleColour(x1, y1, x2, y2, 0, 0, 0, 0, true);
 }
 
-bool Primitive_HasEntryResolver()
-{
-    return g_PrimitiveHooks.entryResolver != nullptr;
-}
-
-void Primitive_SetEntryResolver(PrimitiveEntryResolver resolver)
-{
-    g_PrimitiveHooks.entryResolver = resolver;
-}
-
-const STexturePageEntry* Primitive_ResolveEntry(int64_t handle)
-{
-    return g_PrimitiveHooks.entryResolver ? g_PrimitiveHooks.entryResolver(handle) : nullptr;
-}
-
 bool GR_Draw_PrimitiveBegin(int32_t kind, int64_t texture)
 {
     g_Primitive.count = 0;
@@ -417,7 +394,7 @@ bool GR_Draw_PrimitiveBegin(int32_t kind, int64_t texture)
     g_Primitive.pageWidth = g_Primitive.pageHeight = 1;
     if (texture == -1)
         return true;
-    if (texture >= 0 && texture < 16385)
+    if (texture >= 0 && texture < TEXTURE_FIRST_ENTRY_HANDLE)
     {
         if (Texture_Exists(static_cast<int32_t>(texture)))
         {
@@ -425,9 +402,9 @@ bool GR_Draw_PrimitiveBegin(int32_t kind, int64_t texture)
             return true;
         }
     }
-    else if (texture >= 16385 && g_PrimitiveHooks.entryResolver)
+    else
     {
-        const STexturePageEntry* e = g_PrimitiveHooks.entryResolver(texture);
+        const STexturePageEntry* e = Texture_EntryFromHandle(texture);
         STextureInfo* page = e ? Texture_Info(static_cast<int32_t>(e->tp)) : nullptr;
         if (page && page->texture)
         {

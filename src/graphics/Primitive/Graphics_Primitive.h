@@ -62,7 +62,7 @@ void GR_Draw_Healthbar(float x1, float y1, float x2, float y2, double amount, ui
                        uint32_t midColour, uint32_t maxColour, int32_t direction, bool showBack, bool showBorder);
 
 // Free-form primitives. The texture value is a texture id, -1 for none, or a
-// page-entry handle (Primitive_SetEntryResolver); false after "Illegal
+// page-entry handle (Texture_EntryHandle); false after "Illegal
 // texture supplied.".
 bool GR_Draw_PrimitiveBegin(int32_t kind, int64_t texture);
 void GR_Draw_Vertex(float x, float y);
@@ -70,12 +70,6 @@ void GR_Draw_VertexColour(float x, float y, uint32_t colour, double alpha);
 void GR_Draw_VertexTexture(float x, float y, float u, float v);
 void GR_Draw_VertexTextureColour(float x, float y, float u, float v, uint32_t colour, double alpha);
 void GR_Draw_PrimitiveEnd();
-// Page-entry handles are checked by the layer that hands them to scripts.
-using PrimitiveEntryResolver = const STexturePageEntry* (*)(int64_t handle);
-void Primitive_SetEntryResolver(PrimitiveEntryResolver resolver);
-bool Primitive_HasEntryResolver();
-// The entry a handle names through the installed resolver; null when none.
-const STexturePageEntry* Primitive_ResolveEntry(int64_t handle);
 
 // Start-up: the draw colour, alpha and primitive defaults.
 void Draw_InitDefaults();

@@ -29,6 +29,14 @@ struct STextureDrawState
 };
 TLayerState<STextureDrawState> g_TextureDraw(EStateLayer::Graphics, "texture drawing");
 
+// The page entries handed to scripts, in the order of their handles.
+// Entries of the game data live as long as the run.
+struct SEntryHandles
+{
+    std::vector<const STexturePageEntry*> entries;
+};
+TLayerState<SEntryHandles> g_EntryHandles(EStateLayer::Graphics, "texture entry handles");
+
 uint32_t ReadU32(const uint8_t* p)
 {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
@@ -263,6 +271,24 @@ void FixTargetSize(STexturePageEntry* e)
 uint32_t Colour_ToARGB(uint32_t colour, double alpha)
 {
     return WithAlphaByte(colour, AlphaByteTrunc(alpha));
+}
+
+int64_t Texture_EntryHandle(const STexturePageEntry* entry)
+{
+    std::vector<const STexturePageEntry*>& list = g_EntryHandles.entries;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i] == entry)
+            return TEXTURE_FIRST_ENTRY_HANDLE + static_cast<int64_t>(i);
+    list.push_back(entry);
+    return TEXTURE_FIRST_ENTRY_HANDLE + static_cast<int64_t>(list.size() - 1);
+}
+
+const STexturePageEntry* Texture_EntryFromHandle(int64_t handle)
+{
+    int64_t i = handle - TEXTURE_FIRST_ENTRY_HANDLE;
+    if (i < 0 || i >= static_cast<int64_t>(g_EntryHandles.entries.size()))
+        return nullptr;
+    return g_EntryHandles.entries[static_cast<size_t>(i)];
 }
 
 int32_t Texture_FindFreeSlot()

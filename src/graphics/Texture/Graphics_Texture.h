@@ -104,6 +104,13 @@ bool TPE_DrawTiled(STexturePageEntry* entry, float xo, float yo, float x, float 
 void TPE_EmitQuad(STexture* texture, const float* x, const float* y, const float* u, const float* v,
                   const uint32_t* colours);
 
+// Page entries handed to scripts as texture values: a handle is the
+// entry's place in a table of the run, above every texture id.
+constexpr int64_t TEXTURE_FIRST_ENTRY_HANDLE = 16385;
+int64_t Texture_EntryHandle(const STexturePageEntry* entry);
+// Null when the value is not a handle that was handed out.
+const STexturePageEntry* Texture_EntryFromHandle(int64_t handle);
+
 // Corner ids for shaders (shader_enable_corner_id).
 void GR_SetCornerIds(bool enabled);
 bool GR_CornerIds();

@@ -4,8 +4,7 @@
 //   SVariableHost.*, SExecHost.*, SWithHost.gather
 //                                    the instance-id table's static-table
 //                                    step (Instance_InstallVariableAccess)
-//   SNetworkHooks.runEvent, SPrimitiveHooks.entryResolver
-//                                    the built-in groups' registration
+//   SNetworkHooks.runEvent           the built-in groups' registration
 // Optional ones are empty (or keep their stand-in) in an ordinary run:
 //   SErrorContextHooks.shaderName    set only while a shader compiles
 //   SErrorContextHooks.vmFrame, vmCaller, vmLocals
@@ -32,7 +31,6 @@
 #include "core/Http/Http.h"
 #include "core/Time/Timer.h"
 #include "core/Variable/Code_Variable.h"
-#include "graphics/Primitive/Graphics_Primitive.h"
 #include "graphics/Device/Graphics_FrameTiming.h"
 #include "debugger/DebugForm/DebugForm.h"
 #include "net/Networking/Networking_Manager.h"
@@ -103,7 +101,6 @@ std::vector<std::string> Runner_EmptyRequiredHooks()
     REQUIRE(SFrameTimingHooks, timing, reportFPS)
     REQUIRE(SFrameTimingHooks, timing, push)
     REQUIRE(SFrameTimingHooks, timing, pop)
-    REQUIRE_SET("SPrimitiveHooks.entryResolver", Primitive_HasEntryResolver())
     // runtime world
     REQUIRE(SIOWindowHooks, IO_WindowHooks(), lostFocusToOtherProgram)
     REQUIRE_SET("SGameDataHooks.functionRegistration", GameData_HasFunctionRegistration())
