@@ -43,6 +43,8 @@ const char* const kScripts[][2] = {
     {"clamp3", "if (argument0 < argument1) return argument1; if (argument0 > argument2) return argument2; return argument0"},
     {"dist4", "return (argument2 - argument0) * (argument2 - argument0) + (argument3 - argument1) * (argument3 - argument1)"},
     {"sign1", "if (argument0 > 0) return 1; if (argument0 < 0) return -1; return 0"},
+    {"spread3", "var d, m, r; d = argument1 - argument0; m = argument0 + argument2;"
+                "if (m > d) r = m - d; else r = d - m; return r"},
     {"ack", "if (argument0 == 0) return argument1 + 1; if (argument1 == 0) return ack(argument0 - 1, 1);"
             "return ack(argument0 - 1, ack(argument0, argument1 - 1))"},
 };
@@ -174,6 +176,19 @@ const char* kLuaCalls2 =
     "local function sign1(v) if v > 0 then return 1 end if v < 0 then return -1 end return 0 end "
     "local t0 = os.clock() local s = 0 "
     "for i = 0, 2999999 do s = s + dist4(i % 7, 1, 3, i % 5) + sign1(3 - i % 7) s = s % 1000000 end "
+    "print(os.clock() - t0, s)";
+
+// The third calls program: 5,000,000 calls of a script with three var
+// locals, which each call takes, fills and gives back.
+const char* kCalls3 =
+    "var i, s; s = 0;"
+    "for (i = 0; i < 5000000; i += 1) s = (s + spread3(i mod 13, i mod 7, 3)) mod 1000000;"
+    "return s";
+const char* kLuaCalls3 =
+    "local function spread3(a, b, c) local d = b - a local m = a + c local r "
+    "if m > d then r = m - d else r = d - m end return r end "
+    "local t0 = os.clock() local s = 0 "
+    "for i = 0, 4999999 do s = (s + spread3(i % 13, i % 7, 3)) % 1000000 end "
     "print(os.clock() - t0, s)";
 
 // 100,000 text-key inserts and 300,000 lookups.
@@ -692,6 +707,12 @@ void BM_ScriptCalls2(benchmark::State& state)
     RunVM(state, "script calls 2", kCalls2, kLuaCalls2, 5.0);
 }
 BENCHMARK(BM_ScriptCalls2)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ScriptCalls3(benchmark::State& state)
+{
+    RunVM(state, "script calls with locals", kCalls3, kLuaCalls3, 769195.0);
+}
+BENCHMARK(BM_ScriptCalls3)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_MapTextKeys(benchmark::State& state)
 {
