@@ -381,6 +381,106 @@ TEST_F(DecodedTest, BuiltInResultsHandedToTheNextBuiltIn)
     ExpectSameBothWays(cases, std::size(cases), Run);
 }
 
+// An element read compared with the element read right after it and
+// branched on, or stored to an element, or taken by arithmetic stored to a
+// local: every comparison near the tolerance, both senses of the branch,
+// 1-D and 2-D sides, long arrays past a row, and stores that grow, share,
+// land on texts or on no array, which the ops apart handle.
+TEST_F(DecodedTest, ElementsComparedWithOrStoredToElements)
+{
+    const SCase cases[] = {
+        {"var a, i, j, t, n; a[0] = 3; a[1] = 1.000001; a[2] = 2; a[3] = 1; a[4] = 5; a[5] = 2.0000001; n = 6; "
+         "for (i = 0; i < n - 1; i += 1) for (j = 0; j < n - 1 - i; j += 1) if (a[j] > a[j + 1]) { t = a[j]; "
+         "a[j] = a[j + 1]; a[j + 1] = t; } return dec_show(a[0] * 1000000, a[1], a[2], a[3] * 10000000, a[4], a[5])",
+         "\"1000000.9999999999,1,2,20000001,3,5\""},
+        {"var a, i, n; a[0] = 1; a[1] = 2; a[2] = 2.000001; a[3] = 1.9; n = 0; for (i = 0; i < 3; i += 1) { "
+         "if (a[i] < a[i + 1]) n += 1; if (a[i] <= a[i + 1]) n += 10; if (a[i] == a[i + 1]) n += 100; "
+         "if (a[i] != a[i + 1]) n += 1000; if (a[i] >= a[i + 1]) n += 10000; if (a[i] > a[i + 1]) n += 100000; } "
+         "return n",
+         "122121"},
+        {"var a, i; a[0] = 1; a[1] = 2; a[2] = 3; a[3] = 3; a[4] = 0; i = 0; while (a[i] < a[i + 1]) i += 1; "
+         "return i",
+         "2"},
+        {"var a, b, i, n; for (i = 0; i < 4; i += 1) { a[i] = i; b[i] = 3 - i; } n = 0; for (i = 0; i < 4; i += 1) "
+         "if (a[i] >= b[i]) n += 1 << i; return n",
+         "12"},
+        {"var g, a, i, j, n; for (i = 0; i < 3; i += 1) for (j = 0; j < 3; j += 1) g[i, j] = i * j; a[0] = 1; "
+         "a[1] = 2; a[2] = 3; n = 0; for (i = 0; i < 3; i += 1) for (j = 0; j < 3; j += 1) if (g[i, j] < a[j]) n += 1; "
+         "return n",
+         "7"},
+        {"var a, i, n; a[40000] = 5; a[39999] = 6; a[1] = 5.000001; i = 1; n = 0; if (a[39999] > a[40000]) n += 1; "
+         "if (a[i] == a[40000]) n += 10; if (a[i + 39998] > a[i]) n += 100; return n",
+         "111"},
+        // stored across: in place, growing, from the same array, 2-D
+        {"var a, b, i; for (i = 0; i < 5; i += 1) a[i] = i * i; b[0] = 0; for (i = 0; i < 4; i += 1) "
+         "b[i] = a[i + 1]; return dec_show(b[0], b[3], b[i - 1])",
+         "\"1,16,16\""},
+        {"var a, i; a[0] = 7; for (i = 1; i < 3000; i += 1) a[i] = a[i - 1]; return dec_show(a[2999], a[1500])",
+         "\"7,7\""},
+        {"var g, h, a, i, j; a[0] = 4; a[1] = 5; for (i = 0; i < 2; i += 1) for (j = 0; j < 2; j += 1) { "
+         "g[i, j] = a[j]; h[i, j] = g[i, j]; } a[1] = h[1, 0]; return dec_show(g[1, 1], h[1, 1], h[0, 0], a[1])",
+         "\"5,5,4,4\""},
+        {"var a, i; a[0] = 3; a[32000] = 0; i = 0; a[i + 32001] = a[i]; a[i + 32000] = a[i + 32001]; "
+         "return dec_show(a[32000], a[32001])",
+         "\"3,3\""},
+        // stored where the store's own op decides: shared, a text there, no
+        // array yet, a number held, a new row
+        {"var a, b, c, i; a[0] = 1; a[1] = 2; b[0] = 9; c = b; i = 0; b[i] = a[i + 1]; c[i] = a[i]; "
+         "return dec_show(b[0], c[0])",
+         "\"2,1\""},
+        {"var a, b, i; a[0] = 1; b[0] = \"t\"; i = 0; b[i] = a[i]; b[i + 1] = b[i]; return dec_show(b[0], b[1])",
+         "\"1,1\""},
+        {"var a, b, d, i; a[0] = 6; d = 5; i = 0; b[i] = a[i]; d[i + 1] = a[i]; return dec_show(b[0], d[0], d[1])",
+         "\"6,0,6\""},
+        {"var a, g, i; a[0] = 2; g[0, 0] = 1; i = 0; g[i + 2, i] = a[i]; return dec_show(g[2, 0], g[0, 0])",
+         "\"2,1\""},
+        {"var a, b, i; a[0] = \"s\"; a[1] = 1; i = 0; b[i] = a[i]; b[i + 1] = a[i + 1]; if (a[i] == b[i]) "
+         "return dec_show(b[0], b[1]); return 0",
+         "\"\"s\",1\""},
+        {"var a, b, i; a[0] = 3; b = 2; i = 0; if (a[i] > b[i]) return 1; return 0", "1"},
+        // an element compared with a local on its right or the number below
+        // it, each comparison at and past the tolerance's edges
+        {"var a, i, p, n; a[0] = -0.00001; a[1] = 0; a[2] = 0.00001; a[3] = 0.000011; a[4] = -0.000011; p = 0; "
+         "n = 0; for (i = 0; i < 5; i += 1) { if (a[i] < p) n += 1; if (a[i] <= p) n += 10; if (a[i] == p) n += 100; "
+         "if (a[i] != p) n += 1000; if (a[i] >= p) n += 10000; if (a[i] > p) n += 100000; } return n",
+         "142141"},
+        {"var a, i, p, n; a[0] = -0.00001; a[1] = 0; a[2] = 0.00001; a[3] = 0.000011; a[4] = -0.000011; p = 0; "
+         "n = 0; for (i = 0; i < 5; i += 1) { if (p + 0 < a[i]) n += 1; if (p + 0 <= a[i]) n += 10; "
+         "if (p + 0 == a[i]) n += 100; if (p + 0 != a[i]) n += 1000; if (p + 0 >= a[i]) n += 10000; "
+         "if (p + 0 > a[i]) n += 100000; } return n",
+         "142141"},
+        // an element on the right of arithmetic whose result is stored to a
+        // local: over a number, a text, nothing yet, or an array (which the
+        // pop's own op takes)
+        {"var a, i, s; for (i = 0; i < 40; i += 1) a[i + 32000] = i; s = 0; for (i = 0; i < 40; i += 1) "
+         "s += a[i + 32000]; return s",
+         "780"},
+        {"var a, s, t, u, w; a[0] = 2; a[1] = 0.5; t = 3; s = \"x\"; s = t - a[0]; u = t * a[1]; w[0] = 1; "
+         "w = u / a[1]; return dec_show(s, u, w)",
+         "\"1,1.5,3\""},
+        {"var g, i, j, n; for (i = 0; i < 3; i += 1) for (j = 0; j < 3; j += 1) g[i, j] = i + j * 10; n = 0; "
+         "for (i = 0; i < 2; i += 1) for (j = 0; j < 2; j += 1) n = g[i, j] + g[i + 1, j + 1] - g[i, j + 1]; "
+         "global.h[0] = 4; n *= global.h[0]; return n",
+         "48"},
+    };
+    ExpectSameBothWays(cases, std::size(cases), Run);
+    const char* failing[] = {
+        "var a, i; a[0] = 1; a[1] = \"t\"; i = 0; if (a[i] < a[i + 1]) return 1",
+        "var a, i; a[0] = 1; i = 0; if (a[i] < a[i + 1]) return 1",
+        "var a, i; a[0] = 1; i = -1; if (a[0] < a[i]) return 1",
+        "var a, b, i; a[0] = 1; b[0] = 1; i = -1; b[i] = a[0]",
+        "var a, b, i; a[0] = 1; i = 0; b[i] = a[i + 1]",
+        "var a, s, i; a[0] = \"t\"; s = 1; i = 0; s += a[i]",
+        "var a, s, i; a[0] = 1; s = 1; i = 3; s -= a[i]",
+    };
+    for (const char* text : failing)
+    {
+        SOutcome decoded = Run(text, EPath::Decoded);
+        EXPECT_TRUE(decoded.error) << text;
+        EXPECT_EQ(decoded, Run(text, EPath::General)) << text;
+    }
+}
+
 TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
 {
     const SCase cases[] = {
@@ -2023,6 +2123,16 @@ TEST_F(DecodedSelfTest, ElementsOfOwnAndGlobalArraysGiveWhatTheGeneralPathGives)
          "while (j >= 0) { if (ws[j] <= t) break; ws[j + 1] = ws[j]; j -= 1; } ws[j + 1] = t; } "
          "return dec_show(ws[0], ws[1], ws[2])",
          "\"\"a\",\"b\",\"c\"\" writes 0"},
+        // an element compared with the next one, or copied to another,
+        // across own, global and local arrays
+        {"var i, j, t; for (i = 0; i < 5; i += 1) a[i] = (i * 3) mod 5; for (i = 0; i < 4; i += 1) "
+         "for (j = 0; j < 4 - i; j += 1) if (a[j] > a[j + 1]) { t = a[j]; a[j] = a[j + 1]; a[j + 1] = t; } "
+         "global.g[0] = 0; for (i = 0; i < 5; i += 1) global.g[i] = a[i]; self.b[0] = global.g[4]; "
+         "return dec_show(a[0], a[4], global.g[3], b[0], a[3] < global.g[4])",
+         "\"0,4,3,4,1\" writes 0"},
+        {"var l, i, n; l[0] = 2; l[1] = 1; a[0] = 1; a[1] = 2; n = 0; for (i = 0; i < 2; i += 1) { "
+         "if (a[i] < l[i]) n += 1; if (l[i] <= a[i]) n += 10; l[i] = a[i]; } return dec_show(n, l[0], l[1])",
+         "\"11,1,2\" writes 0"},
         // each instance of a with block its own
         {"var s, i; i = 0; s = 0; with (all) { h[i] = 1; h[i] += s; s += h[i]; } return dec_show(s, h[i])",
          "\"15,1\" writes 0"},
