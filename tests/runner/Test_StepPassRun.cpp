@@ -233,6 +233,15 @@ TEST_F(StepPassRun, OneRunForAllInstancesDoesWhatOneRunEachDoes)
         {"if (px == 1) exit; px += 5; v = px", {}},
         {"var k; k = px * 2; px = k + 1", {}},
         {"if (px == 2) v = \"a\"; else v = px; v = v + v; px += 1", {}},
+        // Past the first eight variables an instance's variables lie in a
+        // block of their own, which the run fetches ahead from instances
+        // further on; instances made, destroyed and changed meanwhile.
+        {"a0 = 0; a1 = 1; a2 = 2; a3 = 3; a4 = 4; a5 = 5; a6 = 6; a7 = 7; a8 = 8; if (px == 0) repeat (20) "
+         "pass_make(); v = px; v += a8; pass_log(v)",
+         {}},
+        {"a0 = 0; a1 = 1; a2 = 2; a3 = 3; a4 = 4; a5 = 5; a6 = 6; a7 = 7; a8 = 8; v = px; if (px == 0) repeat (20) "
+         "pass_make(); if (px == 9) { pass_destroy(12); pass_change(15); } v += a7; pass_log(v, a8)",
+         {}},
         // An event with nothing to run still takes each instance in turn.
         {"", {}},
         {"// nothing yet", {}},

@@ -93,6 +93,12 @@ public:
             return FirstBlock() + (n - INLINE_NODES);
         return AtBlock(n);
     }
+    // Where the variable made n-th lies, or null when there is none: a walk
+    // over many lists fetches it ahead.
+    const void* PlaceOf(int32_t n) const
+    {
+        return static_cast<uint32_t>(n) < static_cast<uint32_t>(m_Count) ? At(n) : nullptr;
+    }
     // Every variable, newest first: for (n = list->First(); n; n = list->Next(n))
     SVariableNode* First() const { return m_Count > 0 ? At(m_Count - 1) : nullptr; }
     SVariableNode* Next(const SVariableNode* n) const { return n->seq > 0 ? At(n->seq - 1) : nullptr; }

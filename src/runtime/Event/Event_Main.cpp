@@ -412,6 +412,7 @@ SLinkedListNode* PerformFoundEventOnList(CEvent* event, int32_t foundObject, int
     walk.each.variablesFrom = offsetof(CInstance, variables) & ~size_t{63};
     walk.each.variableLines =
         static_cast<uint16_t>((offsetof(CInstance, variable_store) + INSTANCE_VARIABLE_STORE - walk.each.variablesFrom + 63) / 64);
+    walk.each.listAt = offsetof(CInstance, variables);
     walk.node = node;
     walk.object = object;
     walk.slot = -1;

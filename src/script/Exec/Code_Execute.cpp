@@ -1,5 +1,6 @@
 #include "script/Exec/Code_Execute.h"
 
+#include <cstring>
 #include <exception>
 
 #include "core/Error/Code_Error.h"
@@ -230,6 +231,21 @@ uint8_t Code_Execute(CInstance* self, CInstance* other, CCode* code, SValue* res
         return 0;
     }
     return RunTree(self, other, code, result);
+}
+
+void Code_FetchPlace(const SExecEach* each, const CInstance* instance)
+{
+    if (instance == nullptr)
+        return;
+    const CVariableList* list;
+    std::memcpy(&list, reinterpret_cast<const char*>(instance) + each->listAt, sizeof list);
+    if (list == nullptr)
+        return;
+    if (const char* place = static_cast<const char*>(list->PlaceOf(*each->selfPlace)))
+    {
+        __builtin_prefetch(place);
+        __builtin_prefetch(place + 64);
+    }
 }
 
 void Code_ExecuteEach(CCode* code, SExecEach* each)

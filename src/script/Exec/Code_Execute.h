@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/Variable/CVariableList.h"
+
 class CCode;
 class CInstance;
 class CVariableList;
@@ -42,6 +44,9 @@ struct SExecSlot
 // Entries readable past the array's end (empty ones), which the taker
 // fetches ahead.
 constexpr int32_t EXEC_SLOTS_AHEAD = 12;
+// Nearer on, that instance's lines have come: its variable outside the list's
+// own lines is fetched from there.
+constexpr int32_t EXEC_SLOTS_NEAR = 5;
 // The instances one code runs for in turn, each as self and other (an
 // event's pass over an object's instances): next gives the next one, or
 // null when there is none left.
@@ -54,6 +59,13 @@ struct SExecEach
     // Where the instance keeps its own variables: lines from this offset
     // on are fetched ahead with the instance when the code reads them.
     uint16_t variablesFrom = 0, variableLines = 0;
+    // Where the instance keeps the pointer to its list, and the place in it
+    // the code's variable stood last (the runner's guess; null while that
+    // lies inside the list): a place past the variables inside the list lies
+    // in a block elsewhere, fetched ahead from the list of an instance nearer
+    // on.
+    uint16_t listAt = 0;
+    const int32_t* selfPlace = nullptr;
     // The array the walk is in, where the instances are taken without a
     // call while the word at watch keeps the value seen (whatever could
     // make an instance not due, or end the walk, moves it): slots[at] is
@@ -70,6 +82,9 @@ struct SExecEach
     uint64_t dueMask = 0, due = 0;
     uint16_t dueAt = 0, stampAt = 0;
 };
+// The node at the code's place in the list of the instance (and the line
+// after it, where the variables made next mostly lie), fetched ahead.
+void Code_FetchPlace(const SExecEach* each, const CInstance* instance);
 // The walk's next instance, or null when there is none left.
 inline CInstance* Code_NextOfEach(SExecEach* each)
 {
@@ -81,6 +96,8 @@ inline CInstance* Code_NextOfEach(SExecEach* each)
         if (each->selfVariable >= 0 && ahead != nullptr)
             for (uint16_t line = 0; line < each->variableLines; ++line)
                 __builtin_prefetch(ahead + each->variablesFrom + 64 * line);
+        if (each->selfPlace != nullptr && *each->selfPlace >= CVariableList::INLINE_NODES)
+            Code_FetchPlace(each, slot[EXEC_SLOTS_NEAR].instance);
         if (CInstance* instance = slot->instance)
         {
             const char* bytes = reinterpret_cast<const char*>(instance);

@@ -473,6 +473,11 @@ void VM_ExecEach(const char* name, VMBuffer* code, VMBuffer* debug, const char* 
             kind == VMOP_SELF_CMPK_BRANCH || kind == VMOP_SELF_STEP_TEST)
         {
             each->selfVariable = decoded->ops[i].a;
+            // Only where it stood past the list's own lines the last time
+            // (a run before this one): the rest take no look at it.
+            int32_t* place = &g_SelfHints.seq[each->selfVariable & (SSelfHints::kCount - 1)];
+            if (each->listAt != 0 && *place >= CVariableList::INLINE_NODES)
+                each->selfPlace = place;
             break;
         }
     }
