@@ -339,6 +339,74 @@ TEST_F(DataStructures, ListTextsSurviveMovesAndDeletes)
     EXPECT_EQ(l.GetItem(-1), nullptr);
 }
 
+// Inserts and deletes move the values behind them: an array block owned by
+// a slot stays owned by the slot its value moved to, and a copy sharing the
+// block keeps it without taking it over.
+TEST_F(DataStructures, ListMovesKeepArrayOwnersWithTheirValues)
+{
+    struct Case
+    {
+        const char* ops;  // i<position> inserts real 9, d<position> deletes
+    };
+    const std::vector<Case> cases = {
+        {"i0"}, {"i2"}, {"i3"}, {"i5"}, {"d0"}, {"d1"}, {"d2"}, {"d3"}, {"d4"},
+        {"i0 i0 d1 i4 d2"}, {"d2 i2 d3 d0 i1"}, {"d0 d0 d0 d0 d0"},
+    };
+    for (const Case& c : cases)
+    {
+        // Items 0..4: 0 owns an array (element 100), 2 owns one (102), 3
+        // shares item 2's block; ids below 0 are inserted reals.
+        SValue values[5] = {SValue_MakeReal(0), SValue_MakeReal(1), SValue_MakeReal(0), SValue_MakeReal(0),
+                            SValue_MakeReal(4)};
+        SValue e100 = SValue_MakeReal(100), e102 = SValue_MakeReal(102);
+        SValue_SetArrayElement(&values[0], &e100, 0);
+        SValue_SetArrayElement(&values[2], &e102, 0);
+        SValue_Copy(&values[3], &values[2]);
+        CDS_List l;
+        l.TakeValues(values, 5);
+        std::vector<int> ids = {0, 1, 2, 3, 4};
+        Val nine(9.0);
+        for (const char* op = c.ops; *op != 0; op += (op[2] == ' ' ? 3 : 2))
+        {
+            int32_t at = op[1] - '0';
+            if (op[0] == 'i')
+            {
+                l.Insert(at, &nine);
+                ids.insert(ids.begin() + at, -1);
+            }
+            else
+            {
+                l.Delete(at);
+                ids.erase(ids.begin() + at);
+            }
+        }
+        ASSERT_EQ(l.Size(), static_cast<int32_t>(ids.size())) << c.ops;
+        const SValue* owner2 = nullptr;
+        for (size_t p = 0; p < ids.size(); ++p)
+            if (ids[p] == 2)
+                owner2 = l.GetItem(static_cast<int32_t>(p));
+        for (size_t p = 0; p < ids.size(); ++p)
+        {
+            const SValue* v = l.GetItem(static_cast<int32_t>(p));
+            SCOPED_TRACE(std::string(c.ops) + " at " + std::to_string(p));
+            if (ids[p] == 0 || ids[p] == 2 || ids[p] == 3)
+            {
+                ASSERT_TRUE(SValue_IsArray(v));
+                SValue element = SValue_MakeReal(0);
+                ASSERT_TRUE(SValue_GetArrayElement(&element, const_cast<SValue*>(v), 0));
+                EXPECT_EQ(element.real, ids[p] == 0 ? 100 : 102);
+                SValue_Free(&element);
+            }
+            if (ids[p] == 0 || ids[p] == 2)
+                EXPECT_EQ(v->array->owner, v);
+            else if (ids[p] == 3)
+                EXPECT_EQ(v->array->owner, owner2 != nullptr ? owner2 : v->array->owner);
+            else
+                EXPECT_EQ(Show(v), ids[p] < 0 ? "9" : std::to_string(ids[p]));
+        }
+    }
+}
+
 TEST_F(DataStructures, ListFindIndex)
 {
     CDS_List l;

@@ -84,8 +84,8 @@ void CDS_List::Insert(int32_t position, const SValue* value)
     SValue copy = DS_ZeroValue();
     SValue_Copy(&copy, value);
     DS_MakeRoom(m_Values, m_Count, m_Capacity);
-    for (int32_t i = m_Count; i > position; --i)
-        DS_MoveValue(&m_Values[i], &m_Values[i - 1]);
+    DS_MoveSlots(&m_Values[position + 1], &m_Values[position], m_Count - position);
+    m_Values[position] = DS_ZeroValue();
     DS_MoveValue(&m_Values[position], &copy);
     ++m_Count;
 }
@@ -102,9 +102,8 @@ void CDS_List::Delete(int32_t position)
     if (position < 0 || position >= m_Count)
         return;
     SValue_Free(&m_Values[position]);
-    m_Values[position] = DS_ZeroValue();
-    for (int32_t i = position; i < m_Count - 1; ++i)
-        DS_MoveValue(&m_Values[i], &m_Values[i + 1]);
+    DS_MoveSlots(&m_Values[position], &m_Values[position + 1], m_Count - 1 - position);
+    m_Values[m_Count - 1] = DS_ZeroValue();
     --m_Count;
 }
 

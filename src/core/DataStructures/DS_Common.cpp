@@ -155,6 +155,21 @@ void DS_MoveValue(SValue* to, SValue* from)
     *from = DS_ZeroValue();
 }
 
+void DS_MoveSlots(SValue* to, SValue* from, int32_t n)
+{
+    if (to == from || n <= 0)
+        return;
+    std::memmove(static_cast<void*>(to), from, sizeof(SValue) * static_cast<size_t>(n));
+    // Arrays owned by their old slot follow, in the order the moves would
+    // have gone one by one.
+    if (to < from)
+        for (int32_t i = 0; i < n; ++i)
+            FollowOwner(&to[i], &from[i]);
+    else
+        for (int32_t i = n - 1; i >= 0; --i)
+            FollowOwner(&to[i], &from[i]);
+}
+
 void DS_SwapValues(SValue* a, SValue* b)
 {
     if (a == b)

@@ -61,6 +61,10 @@ void DS_FreeSlots(SValue* values, int32_t n);
 void DS_FreeSpareSlots();
 // Moves a value bitwise from one slot to another (the source is left real 0).
 void DS_MoveValue(SValue* to, SValue* from);
+// Moves n values bitwise from `from` to `to` (the ranges may overlap), as
+// DS_MoveValue would one by one in the direction of the move; the slots of
+// `from` that `to` does not cover keep stale copies for the caller to fill.
+void DS_MoveSlots(SValue* to, SValue* from, int32_t n);
 void DS_SwapValues(SValue* a, SValue* b);
 
 // A stable bottom-up merge sort of indices: the later of two goes first
