@@ -680,6 +680,23 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var r, a; r = -6.5; a = 3; r |= a; r &= a; return r", "3"},
         {"var r, a; r = 5000000000; a = 1; r ^= a; return r", "-2147483647"},
         {"var i, r, a; r = 0; for (i = 0; i < 300; i += 1) { a = i & 255; if (a > 100 && (i div 7) mod 2 == 0 || a == 3) r += 1; else if (!(a < 50)) r ^= a; r = r | ((i div 7) & 1) } return r", "9"},
+        // a local or an argument, under + - * or mod with a constant or as
+        // it is, against a constant: the flag pushed, joined by && || ^^ to
+        // the flag below, or branched on each way; near epsilon, negative
+        // remainders, reals
+        {"var i, r; r = 0; for (i = -6; i < 7; i += 1) { if (i mod 3 == 0) r += 1; if (i * 2 > 5) r += 10; if !(i - 1 < -3) r += 100 } return r", "945"},
+        {"var i, r, b; r = 0; for (i = 0; i < 40; i += 1) { b = i div 3; if (i > 10 && b mod 2 == 0 || i == 3) r += 1; if (i < 5 ^^ b + 1 >= 4) r += 10; if (i == 7 || i * 3 <= 6) r += 100 } return r", "776"},
+        {"var a, b; a = 2.999999; b = -7; return dec_show(a > 3 || b mod 4 == -3, a + 0.000001 == 3 && b * 2 < -13, a - 1 > 2 ^^ b mod 4 != -3)", "\"1,1,0\""},
+        {"var a, b; a = 5; b = 5; return dec_show(a > 3 && b == 5, a > 3 && b == 4, a > 9 || b < 6, a > 9 || b < 5, a > 3 ^^ b > 3, a > 3 ^^ b > 9)", "\"1,0,1,0,0,1\""},
+        // a local's text or array, or a local never set, goes the general way
+        {"var a, b; a = 3; b = \"t\"; if (a > 1 && b == \"t\") return 1; return 0", "1"},
+        // the left of a bitwise op or a shift read from a local: made .i, or
+        // as a real (a compound assignment), under a local or a constant, or
+        // under a local and a constant (x ^ (x << 13)); pushed or stored
+        {"var h, i; h = 123456789; for (i = 0; i < 20; i += 1) { h = h ^ (h << 13); h = h ^ (h >> 17); h = h ^ (h << 5) } return h", "291131298"},
+        {"var x, y, r; x = -6.5; y = 12; r = x | (y >> 2); return dec_show(r, x & (y << 1), y ^ (x & 3), (x | (y & 7)) + 1)", "\"-5,24,14,-1\""},
+        {"var x, y; x = 2.7; y = 9; x ^= (y & 3); return dec_show(x, y ^ (y << 30), 5000000000 ^ (y >> 1))", "\"3,1073741833,-2147483644\""},
+        {"var r, a; r = 2.7; a = 1; r ^= a; a = r | a; r = r << 3; return dec_show(r, a, r & 6, r >> a)", "\"24,3,0,3\""},
         // a repeat's count down, with continue and break; a count of 0 or less
         {"var n; n = 0; repeat (5) n += 2; return n", "10"},
         {"var n; n = 0; repeat (0) n += 1; repeat (-3) n += 1; return n", "0"},

@@ -1221,11 +1221,30 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
         bool modK = third.kind == VMOP_MOD && second.a != 0;
         if ((third.kind == VMOP_ADD || third.kind == VMOP_SUB || third.kind == VMOP_MUL || modK) && onIntValue)
         {
+            const int32_t pushWords = op.words;
             op.extra = ArithOf(third);
             op.b = second.a;
             op.words = static_cast<uint8_t>(op.words + second.words + third.words);
             op.kind = local ? VMOP_LOCAL_ARITHK : VMOP_ARGUMENT_ARITHK;
-            if (local && IsPopLocalValue(fourth))
+            const SVMOp& compare = ops[m + third.words + (fourth.kind == VMOP_END ? 0 : fourth.words)];
+            if (fourth.kind == VMOP_PUSH_INT && compare.kind == VMOP_CMP && compare.b == kInt && compare.c == kValue)
+            {
+                // compared with a constant: the flag, or the branch on it
+                const SVMOp& branch = ops[m + third.words + fourth.words + compare.words];
+                op.kind = VMOP_LOCAL_FLAG;
+                op.c = fourth.a;
+                op.extra = static_cast<uint16_t>(ArithOf(third) | (compare.a - VM_SLT) << 3 |
+                                                 (local ? 0 : VM_SOURCE_ARGUMENT_A));
+                op.words = static_cast<uint8_t>(op.words + fourth.words + compare.words);
+                if (IsBranchOnBool(branch) && pushWords >= 2 && op.words + branch.words <= 255)
+                {
+                    op.kind = VMOP_LOCAL_FLAG_BRANCH;
+                    op.extra |= branch.kind == VMOP_BT ? VM_FLAG_SENSE : 0;
+                    op.words = static_cast<uint8_t>(op.words + branch.words);
+                    ops[i + 1].a = branch.a;
+                }
+            }
+            else if (local && IsPopLocalValue(fourth))
             {
                 op.kind = VMOP_LOCAL_ARITHK_POP;
                 op.c = fourth.a;
@@ -1671,11 +1690,43 @@ void FuseFlagsBranch(SVMOp* ops, int32_t i)
     op.kind = VMOP_FLAGS_CMPK_BRANCH;
 }
 
+// A flag of a local against a constant (at i) and the && || or ^^ that
+// joins it to the flag below, and the branch on the result when one
+// follows, as one VMOP_LOCAL_FLAG.
+void JoinFlag(SVMOp* ops, int32_t i)
+{
+    SVMOp& op = ops[i];
+    const SVMOp& next = ops[i + op.words];
+    const bool logic = next.kind == VMOP_FLAG_LOGIC_BRANCH ||
+                       (next.kind == VMOP_VALUE_ARITH && next.b == kBool && next.c == kBool);
+    const uint32_t opcode = static_cast<uint32_t>(next.a);
+    if (!logic || (opcode != VM_AND && opcode != VM_OR && opcode != VM_XOR) || op.words + next.words > 255)
+        return;
+    const bool branch = next.kind == VMOP_FLAG_LOGIC_BRANCH;
+    if (op.kind == VMOP_LOCAL_CMPK)
+    {
+        op.kind = VMOP_LOCAL_FLAG;
+        op.c = op.b;
+        op.b = 0;
+        op.extra = static_cast<uint16_t>(VM_FLAG_AS_IS | (op.extra - VM_SLT) << 3);
+    }
+    op.extra = static_cast<uint16_t>(
+        op.extra | (opcode == VM_AND ? VM_FLAG_JOIN_AND : opcode == VM_OR ? VM_FLAG_JOIN_OR : VM_FLAG_JOIN_XOR) << 6);
+    if (branch)
+    {
+        op.kind = VMOP_LOCAL_FLAG_BRANCH;
+        op.extra |= next.extra != 0 ? VM_FLAG_SENSE : 0;
+        ops[i + 1].a = next.c;
+    }
+    op.words = static_cast<uint8_t>(op.words + next.words);
+}
+
 // Ops whose arithmetic or comparison is known here take a form of their
 // own (see VMOP_STEP_LOOP_ADD_LT); every op is looked at, those inside a
 // fused form too, as a branch may land on any.
 void Specialize(SVMOp* ops, int32_t count)
 {
+    int32_t kept = -1;
     for (int32_t i = 0; i < count; ++i)
     {
         SVMOp& op = ops[i];
@@ -1696,13 +1747,66 @@ void Specialize(SVMOp* ops, int32_t count)
             }
         }
         else if (op.kind == VMOP_FIELD_CMPK || op.kind == VMOP_LOCAL_CMPK)
+        {
             FuseFlagsBranch(ops, i);
+            // that op reads the second flag's op as it is
+            if (op.kind == VMOP_FLAGS_CMPK_BRANCH)
+                kept = i + static_cast<uint8_t>(op.magic);
+            else if (op.kind == VMOP_LOCAL_CMPK && i != kept)
+                JoinFlag(ops, i);
+        }
+        else if (op.kind == VMOP_LOCAL_FLAG && VM_FLAG_JOIN(op.extra) == 0)
+            JoinFlag(ops, i);
         else if (op.kind == VMOP_LOCAL_LOCAL_ARITH_POP && op.c == op.a && (op.extra & VM_SOURCE_ARGUMENT_A) == 0)
         {
             uint32_t arith = op.extra & VM_SOURCE_DETAIL;
             if (arith <= VMARITH_MUL)
                 op.kind = static_cast<uint8_t>(VMOP_LOCAL_ACCUM_ADD + arith);
         }
+    }
+}
+
+// A local pushed as the left operand of a VMOP_INT_OP whose right is a
+// local or a constant, or of one whose right is a VMOP_LOCAL_BITK made .i
+// (x ^ (x << 13)), read by the op itself; every op is looked at, as in
+// Specialize.
+void FuseIntLeft(SVMOp* ops, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        SVMOp& op = ops[i];
+        if (op.kind != VMOP_PUSH_LOCAL && op.kind != VMOP_LOCAL_INT)
+            continue;
+        const uint16_t leftValue = op.kind == VMOP_PUSH_LOCAL ? VM_INT_LEFT_VALUE : 0;
+        const SVMOp& next = ops[i + op.words];
+        const uint32_t right = VM_INT_RIGHT(next.extra);
+        if (next.kind == VMOP_INT_OP && (next.extra & (VM_INT_LEFT_VALUE | VM_INT_LEFT_LOCAL)) == leftValue &&
+            (right == VM_INT_RIGHT_LOCAL || right == VM_INT_RIGHT_CONSTANT) && op.words + next.words <= 255)
+        {
+            op.kind = VMOP_INT_OP;
+            op.b = op.a;
+            op.a = next.a;
+            op.c = next.c;
+            op.extra = next.extra | VM_INT_LEFT_LOCAL;
+            op.words = static_cast<uint8_t>(op.words + next.words);
+            continue;
+        }
+        const uint32_t inner = next.extra & 0xFF;
+        if (next.kind != VMOP_LOCAL_BITK || (next.extra & (VM_BITK_INT | VM_SOURCE_ARGUMENT_A)) != VM_BITK_INT ||
+            inner == VM_REM)
+            continue;
+        const SVMOp& outer = ops[i + op.words + next.words];
+        if (outer.kind != VMOP_INT_OP || VM_INT_RIGHT(outer.extra) != VM_INT_RIGHT_STACK ||
+            (outer.extra & (VM_INT_LEFT_VALUE | VM_INT_LEFT_LOCAL)) != leftValue ||
+            op.words + next.words + outer.words > 255)
+            continue;
+        op.kind = VMOP_LOCAL_INT_BITK;
+        op.b = op.a;
+        op.a = next.a;
+        op.c = outer.c;
+        op.magic = static_cast<uint32_t>(next.b);
+        op.extra = static_cast<uint16_t>((outer.extra & 0xFF) | inner << 5 | (outer.extra & VM_INT_STORE) | leftValue);
+        op.words = static_cast<uint8_t>(op.words + next.words + outer.words);
     }
 }
 
@@ -1877,6 +1981,7 @@ SVMDecoded* VM_Decode(VMBuffer* code)
     }
     FuseTargetSteps(ops, count);
     Specialize(ops, count);
+    FuseIntLeft(ops, count);
     // A switch's cases in a row, each tested by the op of the first left.
     for (int32_t i = count - 2; i >= 0; --i)
     {

@@ -1809,6 +1809,52 @@ flagLogicBranch:
     goto branched;
 }
 
+    // The flag as the source's ops, the compare and the join would leave
+    // it; the join's left is the flag below.
+#define VM_LOCAL_FLAG(p)                                                          \
+    do                                                                            \
+    {                                                                             \
+        double value;                                                             \
+        if (ip->extra & VM_SOURCE_ARGUMENT_A)                                     \
+            VM_READ_ARGUMENT(value);                                              \
+        else                                                                      \
+            VM_READ_LOCAL(value);                                                 \
+        const uint32_t join = VM_FLAG_JOIN(ip->extra);                            \
+        if (join != 0 && (sp - base < 1 || slots[sp - 1].type != VM_TYPE_BOOL))   \
+            goto general;                                                         \
+        const uint32_t arith = VM_FLAG_ARITH(ip->extra);                          \
+        if (arith != VM_FLAG_AS_IS)                                               \
+            value = ArithK(arith, value, ip->b, ip->magic);                       \
+        g_ArrayIndexError.failed = 0;                                             \
+        p = Compare(VM_FLAG_COMPARE(ip->extra), value - ip->c);                   \
+        if (join != 0)                                                            \
+        {                                                                         \
+            const bool q = (slots[--sp].i & 0xFF) != 0;                           \
+            p = join == VM_FLAG_JOIN_AND ? (q && p) : join == VM_FLAG_JOIN_OR ? (q || p) : (q != p); \
+        }                                                                         \
+    } while (0)
+localFlag:
+{
+    bool p;
+    VM_LOCAL_FLAG(p);
+    slots[sp].type = VM_TYPE_BOOL;
+    slots[sp].i = p ? 1 : 0;
+    ++sp;
+    ip += ip->words;
+    VM_NEXT();
+}
+
+localFlagBranch:
+{
+    bool p;
+    VM_LOCAL_FLAG(p);
+    cond = p == ((ip->extra & VM_FLAG_SENSE) != 0);
+    from = ip;
+    ip = cond ? ops + ip[1].a : ip + ip->words;
+    goto branched;
+}
+#undef VM_LOCAL_FLAG
+
 localArithKPop:
 {
     SVMLocal* node = locals ? FindLocal(locals, ip->a) : nullptr;
@@ -3106,13 +3152,25 @@ callFed:
 intOp:
 {
     const uint32_t right = VM_INT_RIGHT(ip->extra);
-    const int32_t taken = right == VM_INT_RIGHT_STACK || right == VM_INT_RIGHT_VALUE ? 2 : 1;
+    const bool leftLocal = (ip->extra & VM_INT_LEFT_LOCAL) != 0;
+    const int32_t taken = (right == VM_INT_RIGHT_STACK || right == VM_INT_RIGHT_VALUE ? 2 : 1) - leftLocal;
     if (sp - base < taken)
         goto general;
     SVMSlot* left = &slots[sp - taken];
     const bool leftValue = (ip->extra & VM_INT_LEFT_VALUE) != 0;
     int32_t x;
-    if (!leftValue && left->type == VM_TYPE_INT)
+    if (leftLocal)
+    {
+        // its push is the op's first instruction: the right is a local or a constant
+        SVMLocal* node = locals ? FindLocal(locals, ip->b) : nullptr;
+        if (node == nullptr || !SValue_IsReal(&node->value))
+            goto general;
+        x = VM_ToInt32(node->value.real);
+        left->type = leftValue ? VM_TYPE_VALUE : VM_TYPE_INT;
+        if (leftValue)
+            left->v = SValue_MakeReal(0);
+    }
+    else if (!leftValue && left->type == VM_TYPE_INT)
         x = left->i;
     else if (leftValue && left->type == VM_TYPE_VALUE && SValue_IsReal(&left->v))
         x = VM_ToInt32(left->v.real);
@@ -3158,6 +3216,40 @@ intOp:
         else
             left->i = result;
         sp -= taken - 1;
+    }
+    g_ArrayIndexError.failed = 0;
+    ip += ip->words;
+    VM_NEXT();
+}
+
+    // As the pushes of both locals, the inner op and the outer one (intOp)
+    // leave it.
+localIntBitK:
+{
+    SVMLocal* node = locals ? FindLocal(locals, ip->b) : nullptr;
+    if (node == nullptr || !SValue_IsReal(&node->value))
+        goto general;
+    const int32_t x = VM_ToInt32(node->value.real);
+    node = FindLocal(locals, ip->a);
+    if (node == nullptr || !SValue_IsReal(&node->value))
+        goto general;
+    const int32_t y = VM_IntegerOp((ip->extra >> 5) & 31, VM_ToInt32(node->value.real),
+                                   static_cast<int32_t>(ip->magic));
+    const int32_t result = VM_IntegerOp(ip->extra & 31, x, y);
+    if (ip->extra & VM_INT_STORE)
+    {
+        SVMLocal* target = NumberTarget(locals, ip->c);
+        if (target == nullptr)
+            goto general;
+        target->value = SValue_MakeReal(result);
+    }
+    else if (ip->extra & VM_INT_LEFT_VALUE)
+        VM_PUSH_REAL(result);
+    else
+    {
+        slots[sp].type = VM_TYPE_INT;
+        slots[sp].i = result;
+        ++sp;
     }
     g_ArrayIndexError.failed = 0;
     ip += ip->words;

@@ -269,6 +269,16 @@ inline int32_t VM_FieldStore(const SBuiltinField& field)
 constexpr uint16_t VM_SOURCE_ARGUMENT_A = 1 << 12;
 constexpr uint16_t VM_SOURCE_ARGUMENT_B = 1 << 13;
 constexpr uint16_t VM_SOURCE_DETAIL = 0xFFF;
+
+// The fields of VMOP_LOCAL_FLAG's extra: the arithmetic with the constant
+// (VM_FLAG_AS_IS for none), the comparison (its opcode less VM_SLT), the
+// join with the flag below (0 none, else and, or, xor), taken-when-true.
+constexpr uint16_t VM_FLAG_AS_IS = 7;
+#define VM_FLAG_ARITH(extra) ((extra) & 7u)
+#define VM_FLAG_COMPARE(extra) (VM_SLT + (((extra) >> 3) & 7u))
+#define VM_FLAG_JOIN(extra) (((extra) >> 6) & 3u)
+constexpr uint16_t VM_FLAG_JOIN_AND = 1, VM_FLAG_JOIN_OR = 2, VM_FLAG_JOIN_XOR = 3;
+constexpr uint16_t VM_FLAG_SENSE = 1 << 8;
 // In the extra of the element ops: each index's kind (a constant, a local,
 // an argument slot, two of those added or subtracted), whether there are
 // two, the stored value's type, and what holds the array.
@@ -335,6 +345,9 @@ constexpr uint16_t VM_INT_RIGHT_CONSTANT = 3;   // the integer constant a
 constexpr uint16_t VM_INT_STORE = 1 << 10;
 // The left operand is a .v number (made 32 bits; the result a real).
 constexpr uint16_t VM_INT_LEFT_VALUE = 1 << 11;
+// ... and the left operand is local b (made .i, or as a .v with
+// VM_INT_LEFT_VALUE) instead of the slot below.
+constexpr uint16_t VM_INT_LEFT_LOCAL = 1 << 12;
 // In the extra of the fused ops on self's own variables.
 constexpr uint16_t VM_SELF_UNQUALIFIED = 1 << 12;
 constexpr uint16_t VM_SELF_UNQUALIFIED_C = 1 << 13;

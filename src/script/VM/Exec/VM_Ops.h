@@ -363,4 +363,18 @@
        a stays (a b's target); magic: the op the row ends at | 1 << 32 when  \
        the row starts with a b | the type << 40. */                          \
     X(POPZ_B, popzBranch, 0, 0)                                              \
+    /* A local or an argument (a; VM_SOURCE_ARGUMENT_A), under + - * or    \
+       mod with an integer constant (b) or as it is (VM_FLAG_AS_IS),        \
+       compared with an integer constant (c), the flag pushed or joined     \
+       by && || or ^^ to the flag below; or (the second form) the branch on \
+       that (its target op in the a of the push's operand word). extra:     \
+       VM_FLAG_* fields. */                                                 \
+    X(LOCAL_FLAG, localFlag, 0, VM_MAGIC_B)                                  \
+    X(LOCAL_FLAG_BRANCH, localFlagBranch, 0, VM_MAGIC_B)                    \
+    /* A bitwise op or a shift of a local (b; made .i, or as a .v with      \
+       VM_INT_LEFT_VALUE) and, on its right, another local (a) made .i      \
+       under a bitwise op or a shift with an integer constant (magic),      \
+       x ^ (x << 13): pushed or stored to local c (VM_INT_STORE); extra:    \
+       the op | the inner op << 5 and the VM_INT_* flags. */               \
+    X(LOCAL_INT_BITK, localIntBitK, 0, 0)                                   \
     /* end of the list */
