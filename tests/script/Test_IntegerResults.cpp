@@ -145,6 +145,54 @@ TEST(IntegerResults, CountsTargetsAndLoopsTakeTheSameIntegerOnBothEngines)
     ExpectLinesOnBothEngines(game, expected);
 }
 
+struct SCompoundCase
+{
+    const char* name;
+    const char* r;      // the real on the left
+    const char* op;     // |=, &= or ^=
+    const char* value;  // on the right
+    const char* vm;     // the VM: whole parts, truncated toward zero
+    const char* tree;   // the tree interpreter: nearest integers, halves to even
+};
+
+const SCompoundCase kCompoundCases[] = {
+    {"xor of a fraction", "2.7", "^=", "1", "3", "2"},
+    {"or of a half", "3.5", "|=", "0", "3", "4"},
+    {"or of a negative half", "-2.5", "|=", "0", "-2", "-2"},
+    {"and of a negative", "-3.5", "&=", "255", "253", "252"},
+    {"xor of two fractions", "5.9", "^=", "1.9", "4", "4"},
+    {"and of an even half", "2.5", "&=", "3", "2", "2"},
+    {"xor of a small fraction", "-0.4", "^=", "6", "6", "6"},
+};
+
+// A compound bitwise assignment of a real takes each engine's own integer of
+// it, the same through a local (with a constant and with a local on the
+// right), the instance's own variable, and the operator written out.
+TEST(IntegerResults, CompoundBitOpsOfRealsTakeEachEnginesInteger)
+{
+    for (bool tree : {false, true})
+    {
+        SCOPED_TRACE(tree ? "tree interpreter" : "VM");
+        SSourceGame game;
+        game.name = "integer_compound";
+        game.step = "game_end();";
+        std::vector<std::string> expected;
+        for (const SCompoundCase& c : kCompoundCases)
+        {
+            std::string op = c.op, plain = op.substr(0, 1);
+            game.create += std::string("var r, s, v; v = ") + c.value + "; r = " + c.r + "; r " + op + " " + c.value +
+                           "; s = " + c.r + "; s " + op + " v; sr = " + c.r + "; sr " + op + " v; v = " + c.r +
+                           "; v = v " + plain + " " + c.value + ";\n" + "show_debug_message(\"out: " + c.name +
+                           " \" + string(r) + \" \" + string(s) + \" \" + string(sr) + \" \" + string(v));\n";
+            std::string e = tree ? c.tree : c.vm;
+            expected.push_back(std::string("out: ") + c.name + " " + e + " " + e + " " + e + " " + e);
+        }
+        RunResult r = RunGame(game, tree);
+        EXPECT_EQ(r.exitStatus, 0) << r.output;
+        EXPECT_EQ(LinesStartingWith(r.output, "out: "), expected) << r.output;
+    }
+}
+
 struct SIndexCase
 {
     const char* name;
