@@ -1564,6 +1564,8 @@ TEST_F(DecodedScriptTest, ArgumentFormsAndCallsGiveWhatTheGeneralPathGives)
         {"return argument0 + 1", "3.5"},
         {"if (argument0 < 3) return 1; return 0", "1"},
         {"if (argument1 == 0) return 1; return 0", "1"},
+        {"if (argument0 * 2 == 5 && argument1 mod 3 == 0) return 1; return 0", "1"},
+        {"return dec_show(argument0 mod 2 > 0.4, argument0 - 3 < 0 ^^ argument1 + 1 > 0)", "\"1,0\""},
         {"return dec_mix(1, 2, 3)", "7"},
         {"return dec_mix(0.5, -2, 0.25)", "0"},
         {"return dec_show(dec_clamp(5, 10, 20), dec_clamp(15, 10, 20), dec_clamp(25, 10, 20))", "\"10,15,20\""},
