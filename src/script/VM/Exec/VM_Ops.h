@@ -340,7 +340,8 @@
        number) below and a right operand of any source (VM_INT_RIGHT_* of    \
        extra: the .i on top, the .v on top made .i, a local made .i, a       \
        constant in a), pushed or stored to local c (VM_INT_STORE); extra:    \
-       opcode | source << 8. */                                              \
+       opcode | source << 8. With VM_INT_LEFT_LOCAL the left is local b,     \
+       read by the op (its push is the op's first instruction). */          \
     X(INT_OP, intOp, 0, 0)                                                   \
     /* A switch's cases of integer constants in a row (VMOP_CASE_K each,     \
        extra of them from this one on) tested in one op, the branches        \
