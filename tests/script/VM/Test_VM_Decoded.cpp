@@ -928,6 +928,10 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         // argument's, and texts that share their first byte or their block
         {"var a, i, t, r; a[0] = \"b\"; a[1] = \"ba\"; a[2] = \"\"; i = 0; t = \"b\"; r = 0; if (t <= a[i]) r += 1; if (t < a[i + 1]) r += 2; if (t > a[i + 2]) r += 4; if (t == a[i + 1]) r += 8; a[i] = t; if (a[i] == t) r += 16; if (a[i + 1] >= t) r += 32; return r", "55"},
         {"var a, i, r; a[0] = \"ab\"; a[1] = \"b\"; i = 0; r = 0; while (i < 2) { if (a[i] < \"b\" + \"\") r += 1; if (\"abc\" >= a[i]) r += 10; i += 1; } return r", "11"},
+        // a local on the left of an element compared and branched on:
+        // numbers near epsilon, texts, and a local not made yet
+        {"var a, i, x, n; a[0] = 2; a[1] = \"b\"; i = 0; x = 2.000001; n = 0; if (x == a[i]) n += 1; x = \"b\"; if (x <= a[i + 1]) n += 2; if (x > a[i + 1]) n += 4; while (x < a[i + 1]) n += 8; return n", "3"},
+        {"var a, i, n; a[0] = 5; a[1] = 1; n = 0; for (i = 0; i < 2; i += 1) { if (n < a[i]) n += 3; } return n", "3"},
         // texts stored to elements over texts and numbers, at a row's end,
         // and into an array a copy shares; texts joined to a local's own
         {"var a, b, i, t; i = 0; t = \"x\" + dec_show(1); a[i] = 5; a[i] = t; a[i + 1] = t; b = a; a[i] = \"y\"; b[i + 1] = t + \"!\"; a[i + 2] = a[i]; t = \"z\"; return dec_show(a[0], a[1], a[2], b[0], b[1])", "\"\"y\",\"x1\",\"y\",\"y\",\"x1!\"\""},
@@ -2128,6 +2132,9 @@ TEST_F(DecodedSelfTest, ElementsOfOwnAndGlobalArraysGiveWhatTheGeneralPathGives)
          "\"11,2,12\" writes 0"},
         {"var i; i = 0; a[i] = (i == 0); a[i + 1] = i; return dec_show(a[i], a[1])", "\"1,0\" writes 0"},
         // compared with a local or an argument on the right
+        {"var i, n; a[0] = 3; a[1] = \"w\"; i = 0; n = 0; if (argument0 < a[i]) n += 1; if (argument0 == a[i] - 3) n += 2; "
+         "return n",
+         "3 writes 0"},
         {"var i, j, n, p, q, l; a[0] = 1; a[1] = 4; a[2] = 9; p = 5; q = 2; i = 0; while (a[i] < p) i += 1; j = i; "
          "while (a[i] > q) i -= 1; n = 0; if (a[i] != argument0) n = 7; l[0] = 3; l[1] = 6; if (l[n - 6] >= p) n += 1; "
          "return dec_show(j, i, n)",
@@ -2173,6 +2180,8 @@ TEST_F(DecodedSelfTest, ElementsOfOwnAndGlobalArraysGiveWhatTheGeneralPathGives)
         "var i, p; a[0] = 1; i = 0; p = \"t\"; if (a[i] < p) return 1",
         "var i, p; a[0] = 1; i = 0; if (a[i] < p) return 1",
         "var i, p; a[0] = \"t\"; i = 0; p = 1; if (a[i] < p) return 1",
+        "var i, p; a[0] = 1; i = 0; p = \"t\"; if (p < a[i]) return 1",
+        "var i, p; a[0] = \"t\"; i = 0; if (p >= a[i]) return 1",
         "global.g = 0; var i; i = 3; global.g[0] = 1; return global.g[i]",
         "global.g = 0; var i; i = -2; global.g[i] = 1",
     };

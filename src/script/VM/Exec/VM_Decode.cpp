@@ -1980,6 +1980,25 @@ SVMDecoded* VM_Decode(VMBuffer* code)
         at += 4 * words;
     }
     FuseTargetSteps(ops, count);
+    // A local or an argument pushed right before an element compared with
+    // the value below it and branched on: read in place as the left side,
+    // the op at the push (whose own instruction runs when it does not fit).
+    for (int32_t at = 0; at + 4 <= code->m_Size; at += 4 * ops[at / 4].words)
+    {
+        SVMOp& op = ops[at / 4];
+        const SVMOp& next = ops[at / 4 + op.words];
+        int32_t words = op.words + next.words;
+        if ((op.kind == VMOP_PUSH_LOCAL || op.kind == VMOP_PUSH_ARGUMENT) && op.a >= 0 && op.a <= VM_PAIR_SLOT &&
+            next.kind == VMOP_ELEMENT_CMP_BRANCH && !(next.extra & (VM_ELEMENT_RIGHT_SOURCE | VM_ELEMENT_TWO)) &&
+            words <= UINT8_MAX)
+        {
+            uint64_t left = static_cast<uint32_t>(op.a) | (op.kind == VMOP_PUSH_ARGUMENT ? VM_PAIR_ARGUMENT : 0);
+            op = next;
+            op.extra = static_cast<uint16_t>(op.extra | VM_ELEMENT_LEFT_SOURCE);
+            op.magic |= left << VM_ELEMENT_RIGHT_SHIFT;
+            op.words = static_cast<uint8_t>(words);
+        }
+    }
     Specialize(ops, count);
     FuseIntLeft(ops, count);
     // A switch's cases in a row, each tested by the op of the first left.

@@ -2728,6 +2728,23 @@ elementCompareBranch:
     // other in its local or argument, or on the stack (freed after).
     uint32_t test = static_cast<uint32_t>(ip->magic >> 32);
     const SValue* element = ElementRead(run, ip, locals, true);
+    if (ip->extra & VM_ELEMENT_LEFT_SOURCE)
+    {
+        // a local or an argument on the left, its push this op's first
+        // instruction
+        int32_t left = static_cast<int32_t>(ip->magic >> VM_ELEMENT_RIGHT_SHIFT);
+        const SValue* x = SourceValue(locals, left & VM_PAIR_SLOT, (left & VM_PAIR_ARGUMENT) != 0);
+        if (element == nullptr || x == nullptr || SValue_Kind(element) != SValue_Kind(x))
+            goto general;
+        g_ArrayIndexError.failed = 0;
+        if (SValue_IsReal(element))
+            cond = Compare(test & 0xFF, x->real - element->real) == ((test & 0x100) != 0);
+        else
+            cond = VM_OrderHolds(test & 0xFF, VM_TextOrder(x->str, element->str)) == ((test & 0x100) != 0);
+        from = ip;
+        ip = cond ? ops + static_cast<uint32_t>(ip->magic) : ip + ip->words;
+        goto branched;
+    }
     if (element == nullptr)
         goto elementApart;
     if (ip->extra & VM_ELEMENT_RIGHT_SOURCE)

@@ -300,6 +300,10 @@ constexpr uint16_t VM_ELEMENT_TWO = 1 << 4;
 // argument on its right (its slot | VM_PAIR_ARGUMENT, in the magic from
 // VM_ELEMENT_RIGHT_SHIFT on) instead of with the number below it.
 constexpr uint16_t VM_ELEMENT_RIGHT_SOURCE = 1 << 5;
+constexpr int32_t VM_ELEMENT_RIGHT_SHIFT = 44;
+// ... or with a local or an argument on its left (the same place in the
+// magic), whose push starts the op.
+constexpr uint16_t VM_ELEMENT_LEFT_SOURCE = 1 << 6;
 // In VMOP_LOCAL_TEXT_CMP and VMOP_TEXT_CMP: the branch on the flag is taken
 // in the op (magic: its target op | taken-when-true << 32) instead of the
 // flag pushed.
@@ -311,7 +315,6 @@ constexpr uint16_t VM_NUMBER_FED = 1 << 7;
 // In the extra of a VMOP_CALL of a built-in: the op after it calls a
 // built-in of one argument, which takes the result as it comes.
 constexpr uint16_t VM_RESULT_FEEDS_CALL = 1 << 6;
-constexpr int32_t VM_ELEMENT_RIGHT_SHIFT = 44;
 // The array's holder: a local (a: its slot), or (a: the variable's id)
 // self's own variable written self.name or name alone, or a global.
 constexpr uint16_t VM_HOLDER_LOCAL = 0;

@@ -193,10 +193,11 @@
        extra: opcode | taken-when-true << 8). */                                                                      \
     X(LOCAL_CMP_BRANCH, localCompareBranch, 0, 0)                                                                     \
     /* A VMOP_ELEMENT of one index whose element is stored to a local                                                 \
-       (magic: its id), or compared with the .v number below it, or with a                                            \
-       local or an argument on its right (VM_ELEMENT_RIGHT_SOURCE), and                                               \
-       branched on (magic: target op | (opcode | taken-when-true << 8) << 32,                                         \
-       the right source from VM_ELEMENT_RIGHT_SHIFT on). */                                                           \
+       (magic: its id), or compared with the .v value below it, or with a                                             \
+       local or an argument on its right (VM_ELEMENT_RIGHT_SOURCE) or, the                                            \
+       op at its push, its left (VM_ELEMENT_LEFT_SOURCE), and branched on                                             \
+       (magic: target op | (opcode | taken-when-true << 8) << 32, the                                                 \
+       source from VM_ELEMENT_RIGHT_SHIFT on); texts compare in place. */                                             \
     X(ELEMENT_POP, elementPop, 0, 0)                                                                                  \
     X(ELEMENT_CMP_BRANCH, elementCompareBranch, 0, 0)                                                                 \
     /* The value below compared with what VMOP_ARITH_LOCAL makes of the top                                           \
