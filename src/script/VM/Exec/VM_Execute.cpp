@@ -144,6 +144,83 @@ __attribute__((always_inline)) inline const SVMOp* SwitchPick(const SVMOp* ops, 
     return at + at->words;  // the op after the chain
 }
 
+// The forms below are done out of the loop. Their bodies inline raised the
+// loop's register pressure past the point where the compiler kept the op
+// pointer, sp and the run in registers: every op (the plain counting loop,
+// calls, nested loops) then loaded them from the stack and ran up to a third
+// slower. A call is cheap beside that.
+
+// VMOP_LOCAL_FLAG's flag (0 or 1), | 2 when its join took the flag below;
+// -1 for the general step (a source that holds no real, no flag below).
+__attribute__((noinline)) int32_t LocalFlag(const SVMOp* ip, SVMLocal* locals, const SVMSlot* below)
+{
+    double value;
+    if (ip->extra & VM_SOURCE_ARGUMENT_A)
+    {
+        const SValue* argument = &g_Arguments[ip->a];
+        if (!SValue_IsReal(argument))
+            return -1;
+        value = argument->real;
+    }
+    else
+    {
+        SVMLocal* node = locals ? FindLocal(locals, ip->a) : nullptr;
+        if (node == nullptr || !SValue_IsReal(&node->value))
+            return -1;
+        value = node->value.real;
+    }
+    const uint32_t join = VM_FLAG_JOIN(ip->extra);
+    if (join != 0 && (below == nullptr || below->type != VM_TYPE_BOOL))
+        return -1;
+    const uint32_t arith = VM_FLAG_ARITH(ip->extra);
+    if (arith != VM_FLAG_AS_IS)
+        value = ArithK(arith, value, ip->b, ip->magic);
+    bool p = Compare(VM_FLAG_COMPARE(ip->extra), value - ip->c);
+    if (join == 0)
+        return p ? 1 : 0;
+    const bool q = (below->i & 0xFF) != 0;
+    p = join == VM_FLAG_JOIN_AND ? (q && p) : join == VM_FLAG_JOIN_OR ? (q || p) : (q != p);
+    return (p ? 1 : 0) | 2;
+}
+
+// VMOP_LOCAL_INT_BITK's whole number, stored to its local when the op says
+// so; INT64_MIN for the general step.
+__attribute__((noinline)) int64_t LocalIntBitK(const SVMOp* ip, SVMLocal* locals)
+{
+    SVMLocal* node = locals ? FindLocal(locals, ip->b) : nullptr;
+    if (node == nullptr || !SValue_IsReal(&node->value))
+        return INT64_MIN;
+    const int32_t x = VM_ToInt32(node->value.real);
+    node = FindLocal(locals, ip->a);
+    if (node == nullptr || !SValue_IsReal(&node->value))
+        return INT64_MIN;
+    const int32_t y =
+        VM_IntegerOp((ip->extra >> 5) & 31, VM_ToInt32(node->value.real), static_cast<int32_t>(ip->magic));
+    const int32_t result = VM_IntegerOp(ip->extra & 31, x, y);
+    if (ip->extra & VM_INT_STORE)
+    {
+        SVMLocal* target = NumberTarget(locals, ip->c);
+        if (target == nullptr)
+            return INT64_MIN;
+        target->value = SValue_MakeReal(result);
+    }
+    return result;
+}
+
+// An element compare's test with a local or an argument on its left (the
+// element may be null): 0 or 1, -1 for the general step.
+__attribute__((noinline)) int32_t ElementLeftTest(const SVMOp* ip, SVMLocal* locals, const SValue* element)
+{
+    const uint32_t test = static_cast<uint32_t>(ip->magic >> 32);
+    const int32_t left = static_cast<int32_t>(ip->magic >> VM_ELEMENT_RIGHT_SHIFT);
+    const SValue* x = SourceValue(locals, left & VM_PAIR_SLOT, (left & VM_PAIR_ARGUMENT) != 0);
+    if (element == nullptr || x == nullptr || SValue_Kind(element) != SValue_Kind(x))
+        return -1;
+    if (SValue_IsReal(element))
+        return Compare(test & 0xFF, x->real - element->real) == ((test & 0x100) != 0);
+    return VM_OrderHolds(test & 0xFF, VM_TextOrder(x->str, element->str)) == ((test & 0x100) != 0);
+}
+
 // The loop runs the decoded ops with sp and the op pointer in locals. The
 // common forms (numbers, local variables, arguments, branches) are done
 // here; anything else, and any form whose slots do not fit, goes to Step on
@@ -1810,35 +1887,16 @@ flagLogicBranch:
 }
 
     // The flag as the source's ops, the compare and the join would leave
-    // it; the join's left is the flag below.
-#define VM_LOCAL_FLAG(p)                                                          \
-    do                                                                            \
-    {                                                                             \
-        double value;                                                             \
-        if (ip->extra & VM_SOURCE_ARGUMENT_A)                                     \
-            VM_READ_ARGUMENT(value);                                              \
-        else                                                                      \
-            VM_READ_LOCAL(value);                                                 \
-        const uint32_t join = VM_FLAG_JOIN(ip->extra);                            \
-        if (join != 0 && (sp - base < 1 || slots[sp - 1].type != VM_TYPE_BOOL))   \
-            goto general;                                                         \
-        const uint32_t arith = VM_FLAG_ARITH(ip->extra);                          \
-        if (arith != VM_FLAG_AS_IS)                                               \
-            value = ArithK(arith, value, ip->b, ip->magic);                       \
-        g_ArrayIndexError.failed = 0;                                             \
-        p = Compare(VM_FLAG_COMPARE(ip->extra), value - ip->c);                   \
-        if (join != 0)                                                            \
-        {                                                                         \
-            const bool q = (slots[--sp].i & 0xFF) != 0;                           \
-            p = join == VM_FLAG_JOIN_AND ? (q && p) : join == VM_FLAG_JOIN_OR ? (q || p) : (q != p); \
-        }                                                                         \
-    } while (0)
+    // it (LocalFlag); the join's left is the flag below.
 localFlag:
 {
-    bool p;
-    VM_LOCAL_FLAG(p);
+    const int32_t flag = LocalFlag(ip, locals, sp - base >= 1 ? &slots[sp - 1] : nullptr);
+    if (flag < 0)
+        goto general;
+    g_ArrayIndexError.failed = 0;
+    sp -= flag >> 1;
     slots[sp].type = VM_TYPE_BOOL;
-    slots[sp].i = p ? 1 : 0;
+    slots[sp].i = flag & 1;
     ++sp;
     ip += ip->words;
     VM_NEXT();
@@ -1846,14 +1904,16 @@ localFlag:
 
 localFlagBranch:
 {
-    bool p;
-    VM_LOCAL_FLAG(p);
-    cond = p == ((ip->extra & VM_FLAG_SENSE) != 0);
+    const int32_t flag = LocalFlag(ip, locals, sp - base >= 1 ? &slots[sp - 1] : nullptr);
+    if (flag < 0)
+        goto general;
+    g_ArrayIndexError.failed = 0;
+    sp -= flag >> 1;
+    cond = (flag & 1) == ((ip->extra & VM_FLAG_SENSE) != 0);
     from = ip;
     ip = cond ? ops + ip[1].a : ip + ip->words;
     goto branched;
 }
-#undef VM_LOCAL_FLAG
 
 localArithKPop:
 {
@@ -2732,15 +2792,11 @@ elementCompareBranch:
     {
         // a local or an argument on the left, its push this op's first
         // instruction
-        int32_t left = static_cast<int32_t>(ip->magic >> VM_ELEMENT_RIGHT_SHIFT);
-        const SValue* x = SourceValue(locals, left & VM_PAIR_SLOT, (left & VM_PAIR_ARGUMENT) != 0);
-        if (element == nullptr || x == nullptr || SValue_Kind(element) != SValue_Kind(x))
+        const int32_t holds = ElementLeftTest(ip, locals, element);
+        if (holds < 0)
             goto general;
         g_ArrayIndexError.failed = 0;
-        if (SValue_IsReal(element))
-            cond = Compare(test & 0xFF, x->real - element->real) == ((test & 0x100) != 0);
-        else
-            cond = VM_OrderHolds(test & 0xFF, VM_TextOrder(x->str, element->str)) == ((test & 0x100) != 0);
+        cond = holds != 0;
         from = ip;
         ip = cond ? ops + static_cast<uint32_t>(ip->magic) : ip + ip->words;
         goto branched;
@@ -3243,29 +3299,19 @@ intOp:
     // leave it.
 localIntBitK:
 {
-    SVMLocal* node = locals ? FindLocal(locals, ip->b) : nullptr;
-    if (node == nullptr || !SValue_IsReal(&node->value))
+    const int64_t result = LocalIntBitK(ip, locals);
+    if (result == INT64_MIN)
         goto general;
-    const int32_t x = VM_ToInt32(node->value.real);
-    node = FindLocal(locals, ip->a);
-    if (node == nullptr || !SValue_IsReal(&node->value))
-        goto general;
-    const int32_t y = VM_IntegerOp((ip->extra >> 5) & 31, VM_ToInt32(node->value.real),
-                                   static_cast<int32_t>(ip->magic));
-    const int32_t result = VM_IntegerOp(ip->extra & 31, x, y);
     if (ip->extra & VM_INT_STORE)
     {
-        SVMLocal* target = NumberTarget(locals, ip->c);
-        if (target == nullptr)
-            goto general;
-        target->value = SValue_MakeReal(result);
+        // stored by LocalIntBitK
     }
     else if (ip->extra & VM_INT_LEFT_VALUE)
-        VM_PUSH_REAL(result);
+        VM_PUSH_REAL(static_cast<double>(result));
     else
     {
         slots[sp].type = VM_TYPE_INT;
-        slots[sp].i = result;
+        slots[sp].i = static_cast<int32_t>(result);
         ++sp;
     }
     g_ArrayIndexError.failed = 0;
