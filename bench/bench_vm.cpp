@@ -350,6 +350,26 @@ const char* kLuaBits =
     "  r = r + c\n"
     "end\n"
     "print(os.clock() - t0, r + f)";
+
+// Flag logic: comparisons of locals joined by && || ! and a bit op, the
+// branches on them.
+const char* kFlags =
+    "var i, r, a, b; r = 0;\n"
+    "for (i = 0; i < 4000000; i += 1) {\n"
+    "  a = i & 255; b = i div 7;\n"
+    "  if (a > 100 && b mod 2 == 0 || a == 3) r += 1; else if (!(a < 50)) r ^= a;\n"
+    "  r = r | (b & 1);\n"
+    "}\n"
+    "return r;";
+const char* kLuaFlags =
+    "local t0 = os.clock()\n"
+    "local r = 0\n"
+    "for i = 0, 3999999 do\n"
+    "  local a = i & 255 local b = i // 7\n"
+    "  if (a > 100 and b % 2 == 0) or a == 3 then r = r + 1 elseif not (a < 50) then r = r ~ a end\n"
+    "  r = r | (b & 1)\n"
+    "end\n"
+    "print(os.clock() - t0, r)";
 const char* kStates =
     "var r, s, i, k; s = 0; r = 0;\n"
     "for (i = 0; i < 6000000; i += 1) {\n"
@@ -767,6 +787,12 @@ void BM_Bits(benchmark::State& state)
     RunVM(state, "bit logic", kBits, kLuaBits, 8063571.0);
 }
 BENCHMARK(BM_Bits)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_Flags(benchmark::State& state)
+{
+    RunVM(state, "flag logic", kFlags, kLuaFlags, 1420775.0);
+}
+BENCHMARK(BM_Flags)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_States(benchmark::State& state)
 {
