@@ -355,6 +355,23 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         }                                                              \
     } while (0)
 
+// A built-in's result when the run is as the call left it: pushed in place
+// and the loop goes on after the call op, into the next built-in when the
+// result feeds it; else pushed the long way, for the caller to reload.
+#define VM_BUILTIN_RESULT(callOp)                                                                          \
+    if (!run->stop && stamp == g_VMDecodeStamp && !g_VMStepPending && run->sp == sp && run->slots == slots) \
+    {                                                                                                      \
+        slots[sp].type = VM_TYPE_VALUE;                                                                    \
+        slots[sp].v = VM_LoadValue(&result);                                                               \
+        ++sp;                                                                                              \
+        const bool feeds = (callOp)->extra & VM_RESULT_FEEDS_CALL;                                         \
+        ip = (callOp) + (callOp)->words;                                                                   \
+        if (feeds && sp <= limit)                                                                          \
+            goto callFed;                                                                                  \
+        VM_NEXT();                                                                                         \
+    }                                                                                                      \
+    PushValue(run, result)
+
 // A comparison's branch packed as opcode | t1 << 8 | t2 << 12 |
 // taken-when-true << 16.
 #define VM_PACKED_OPCODE(p) (static_cast<uint32_t>(p) & 0xFF)
@@ -1195,19 +1212,8 @@ call:
         if (owned)  // built-ins only read their arguments
             FreeCallArguments(args, argc);
         run->sp -= argc;
-        if (!run->stop && stamp == g_VMDecodeStamp && !g_VMStepPending && run->sp == sp && run->slots == slots)
-        {
-            // The built-in wrote the result field by field.
-            slots[sp].type = VM_TYPE_VALUE;
-            slots[sp].v = VM_LoadValue(&result);
-            ++sp;
-            const bool feeds = ip->extra & VM_RESULT_FEEDS_CALL;
-            ip += ip->words;
-            if (feeds && sp <= limit)
-                goto callFed;
-            VM_NEXT();
-        }
-        PushValue(run, result);
+        // The built-in wrote the result field by field.
+        VM_BUILTIN_RESULT(ip);
     }
     else
         CallFunction(run, ip->a, argc);
@@ -1421,17 +1427,7 @@ callSourcesBuiltin:
         if (owned)
             FreeCallArguments(args + count, stacked);
         run->sp -= stacked;
-        if (!run->stop && stamp == g_VMDecodeStamp && !g_VMStepPending && run->sp == sp && run->slots == slots)
-        {
-            slots[sp].type = VM_TYPE_VALUE;
-            slots[sp].v = VM_LoadValue(&result);
-            ++sp;
-            ip = callOp + callOp->words;
-            if ((callOp->extra & VM_RESULT_FEEDS_CALL) && sp <= limit)
-                goto callFed;
-            VM_NEXT();
-        }
-        PushValue(run, result);
+        VM_BUILTIN_RESULT(callOp);
         if (run->stop)
             return;
         VM_LOAD();
@@ -3162,17 +3158,7 @@ localCallBuiltin:
     for (int32_t k = 1; k < argc; ++k)
         SValue_Free(&args[k]);
     run->sp -= argc - 1;
-    if (!run->stop && stamp == g_VMDecodeStamp && !g_VMStepPending && run->sp == sp && run->slots == slots)
-    {
-        slots[sp].type = VM_TYPE_VALUE;
-        slots[sp].v = VM_LoadValue(&result);
-        ++sp;
-        ip = callOp + callOp->words;
-        if ((callOp->extra & VM_RESULT_FEEDS_CALL) && sp <= limit)
-            goto callFed;
-        VM_NEXT();
-    }
-    PushValue(run, result);
+    VM_BUILTIN_RESULT(callOp);
     if (run->stop)
         return;
     VM_LOAD();
