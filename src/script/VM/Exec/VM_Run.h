@@ -1141,6 +1141,12 @@ __attribute__((always_inline)) inline bool TargetStore(const SVMRun* run, CInsta
 
 bool Step(SVMRun* run, uint32_t word, const uint8_t* operand);
 
+// Forms the loop hands out (VM_Forms.cpp), each -1 (INT64_MIN for the whole
+// number) when the general step must run the op instead.
+int32_t LocalFlag(const SVMOp* ip, SVMLocal* locals, const SVMSlot* below);
+int64_t LocalIntBitK(const SVMOp* ip, SVMLocal* locals);
+int32_t ElementLeftTest(const SVMOp* ip, SVMLocal* locals, const SValue* element);
+
 // A break word: the instruction it stands for runs once with the saved word
 // in place, after the debugger's pause when a debug server runs.
 bool BreakpointHit(SVMRun* run);

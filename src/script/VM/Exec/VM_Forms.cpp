@@ -1,0 +1,85 @@
+// Forms the loop (VM_Execute.cpp) hands out: their bodies inline raised the
+// loop's register pressure past the point where the compiler kept the op
+// pointer, sp and the run in registers: every op (the plain counting loop,
+// calls, nested loops) then loaded them from the stack and ran up to a third
+// slower. A call is cheap beside that. In a file of their own, so that the
+// loop stays alone in its file.
+#include <cstdint>
+#include "core/Variable/Code_Variable.h"
+#include "script/VM/Exec/VM_Internal.h"
+#include "script/VM/VM.h"
+#include "script/VM/Exec/VM_Run.h"
+
+namespace vm
+{
+// VMOP_LOCAL_FLAG's flag (0 or 1), | 2 when its join took the flag below;
+// -1 for the general step (a source that holds no real, no flag below).
+int32_t LocalFlag(const SVMOp* ip, SVMLocal* locals, const SVMSlot* below)
+{
+    double value;
+    if (ip->extra & VM_SOURCE_ARGUMENT_A)
+    {
+        const SValue* argument = &g_Arguments[ip->a];
+        if (!SValue_IsReal(argument))
+            return -1;
+        value = argument->real;
+    }
+    else
+    {
+        SVMLocal* node = locals ? FindLocal(locals, ip->a) : nullptr;
+        if (node == nullptr || !SValue_IsReal(&node->value))
+            return -1;
+        value = node->value.real;
+    }
+    const uint32_t join = VM_FLAG_JOIN(ip->extra);
+    if (join != 0 && (below == nullptr || below->type != VM_TYPE_BOOL))
+        return -1;
+    const uint32_t arith = VM_FLAG_ARITH(ip->extra);
+    if (arith != VM_FLAG_AS_IS)
+        value = ArithK(arith, value, ip->b, ip->magic);
+    bool p = Compare(VM_FLAG_COMPARE(ip->extra), value - ip->c);
+    if (join == 0)
+        return p ? 1 : 0;
+    const bool q = (below->i & 0xFF) != 0;
+    p = join == VM_FLAG_JOIN_AND ? (q && p) : join == VM_FLAG_JOIN_OR ? (q || p) : (q != p);
+    return (p ? 1 : 0) | 2;
+}
+
+// VMOP_LOCAL_INT_BITK's whole number, stored to its local when the op says
+// so; INT64_MIN for the general step.
+int64_t LocalIntBitK(const SVMOp* ip, SVMLocal* locals)
+{
+    SVMLocal* node = locals ? FindLocal(locals, ip->b) : nullptr;
+    if (node == nullptr || !SValue_IsReal(&node->value))
+        return INT64_MIN;
+    const int32_t x = VM_ToInt32(node->value.real);
+    node = FindLocal(locals, ip->a);
+    if (node == nullptr || !SValue_IsReal(&node->value))
+        return INT64_MIN;
+    const int32_t y =
+        VM_IntegerOp((ip->extra >> 5) & 31, VM_ToInt32(node->value.real), static_cast<int32_t>(ip->magic));
+    const int32_t result = VM_IntegerOp(ip->extra & 31, x, y);
+    if (ip->extra & VM_INT_STORE)
+    {
+        SVMLocal* target = NumberTarget(locals, ip->c);
+        if (target == nullptr)
+            return INT64_MIN;
+        target->value = SValue_MakeReal(result);
+    }
+    return result;
+}
+
+// An element compare's test with a local or an argument on its left (the
+// element may be null): 0 or 1, -1 for the general step.
+int32_t ElementLeftTest(const SVMOp* ip, SVMLocal* locals, const SValue* element)
+{
+    const uint32_t test = static_cast<uint32_t>(ip->magic >> 32);
+    const int32_t left = static_cast<int32_t>(ip->magic >> VM_ELEMENT_RIGHT_SHIFT);
+    const SValue* x = SourceValue(locals, left & VM_PAIR_SLOT, (left & VM_PAIR_ARGUMENT) != 0);
+    if (element == nullptr || x == nullptr || SValue_Kind(element) != SValue_Kind(x))
+        return -1;
+    if (SValue_IsReal(element))
+        return Compare(test & 0xFF, x->real - element->real) == ((test & 0x100) != 0);
+    return VM_OrderHolds(test & 0xFF, VM_TextOrder(x->str, element->str)) == ((test & 0x100) != 0);
+}
+}  // namespace vm
