@@ -324,13 +324,19 @@ void F_Sqrt(FUNCTION_ARGS)
     RunForm<1>(result, argc, args, N_Sqrt, "Cannot apply sqrt to negative number.");
 }
 
-bool N_ArcSin(double* out, const double* a)
+// arcsin and arccos: declined unless x, in single precision, lies in [-1, 1].
+bool InverseOfUnit(double* out, const double* a, double (*inverse)(double))
 {
     float x = Fl(a[0]);
     if (!(x >= -1.0f && x <= 1.0f))
         return false;
-    *out = Snap(std::asin(static_cast<double>(x)));
+    *out = Snap(inverse(static_cast<double>(x)));
     return true;
+}
+
+bool N_ArcSin(double* out, const double* a)
+{
+    return InverseOfUnit(out, a, std::asin);
 }
 
 void F_ArcSin(FUNCTION_ARGS)
@@ -340,11 +346,7 @@ void F_ArcSin(FUNCTION_ARGS)
 
 bool N_ArcCos(double* out, const double* a)
 {
-    float x = Fl(a[0]);
-    if (!(x >= -1.0f && x <= 1.0f))
-        return false;
-    *out = Snap(std::acos(static_cast<double>(x)));
-    return true;
+    return InverseOfUnit(out, a, std::acos);
 }
 
 void F_ArcCos(FUNCTION_ARGS)
