@@ -125,22 +125,11 @@ TEST(DataStructureCalls, ErrorsAndResultsAreTheSameOnBothEngines)
         text.name = "ds_calls";
         text.create = made + c.code;
         text.step = "game_end();";
-        TempDir dir;
-        std::string game = dir / "game.win";
-        WriteSourceGame(game, text);
-        std::vector<std::string> lines[2];
-        int status[2] = {0, 0};
-        for (bool tree : {false, true})
-        {
-            RunResult r = RunSourceGameHeadless(dir, game, tree);
-            EXPECT_EQ(r.signal, 0) << r.output;
-            lines[tree] = OutputLines(r.output);
-            status[tree] = r.exitStatus;
-        }
-        EXPECT_EQ(lines[0], c.expected);
-        EXPECT_EQ(lines[1], lines[0]);
-        EXPECT_EQ(status[0], c.reported ? 1 : 0);
-        EXPECT_EQ(status[1], status[0]);
+        SBothEngines run = RunSourceGameOnBothEngines(text, OutputLines);
+        EXPECT_EQ(run.lines[0], c.expected);
+        EXPECT_EQ(run.lines[1], run.lines[0]);
+        EXPECT_EQ(run.status[0], c.reported ? 1 : 0);
+        EXPECT_EQ(run.status[1], run.status[0]);
     }
 }
 }  // namespace

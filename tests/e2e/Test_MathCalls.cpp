@@ -96,21 +96,10 @@ TEST(MathCalls, ReportsAreTheSameOnBothEngines)
         text.name = "math_reports";
         text.create = std::string("x = 3; y = 4; r = -1; ") + code + " show_debug_message(\"out: \" + string_format(r, 0, 6));";
         text.step = "game_end();";
-        TempDir dir;
-        std::string game = dir / "game.win";
-        WriteSourceGame(game, text);
-        std::vector<std::string> lines[2];
-        int status[2] = {0, 0};
-        for (bool tree : {false, true})
-        {
-            RunResult r = RunSourceGameHeadless(dir, game, tree);
-            EXPECT_EQ(r.signal, 0) << r.output;
-            lines[tree] = OutLines(r.output);
-            status[tree] = r.exitStatus;
-        }
-        EXPECT_FALSE(lines[0].empty());
-        EXPECT_EQ(lines[1], lines[0]);
-        EXPECT_EQ(status[1], status[0]);
+        SBothEngines run = RunSourceGameOnBothEngines(text, OutLines);
+        EXPECT_FALSE(run.lines[0].empty());
+        EXPECT_EQ(run.lines[1], run.lines[0]);
+        EXPECT_EQ(run.status[1], run.status[0]);
     }
 }
 }  // namespace

@@ -150,6 +150,30 @@ inline RunResult RunSourceGameHeadless(const TempDir& dir, const std::string& ga
     return r;
 }
 
+// The game written from its source and run on the VM ([0]) and on the tree
+// interpreter ([1]): each run's lines as keep picks them, and its exit status.
+struct SBothEngines
+{
+    std::vector<std::string> lines[2];
+    int status[2] = {0, 0};
+};
+inline SBothEngines RunSourceGameOnBothEngines(const SSourceGame& text,
+                                               std::vector<std::string> (*keep)(const std::string& output))
+{
+    TempDir dir;
+    std::string game = dir / "game.win";
+    WriteSourceGame(game, text);
+    SBothEngines both;
+    for (bool tree : {false, true})
+    {
+        RunResult r = RunSourceGameHeadless(dir, game, tree);
+        EXPECT_EQ(r.signal, 0) << r.output;
+        both.lines[tree] = keep(r.output);
+        both.status[tree] = r.exitStatus;
+    }
+    return both;
+}
+
 // Runs the runner in this process on the game; what it printed goes to *out.
 inline int RunRunnerOnGame(const std::string& game, std::string* out)
 {
