@@ -2368,6 +2368,14 @@ TEST_F(DecodedSelfTest, FieldBuiltInsGiveWhatTheirGettersAndSettersGive)
         {"dec_fx = 2.999999; if (dec_fx >= 3 && dec_fa == 1) return 1; return 0", "1 writes 0 x 2.9999990463256836 alpha 1 dirty 1"},
         {"var i; i = 2; if (dec_fx > 2 ^^ i < 3) return 1; if (i == 2 && dec_fx != 3) return 2; return 0", "0 writes 0 x 3 alpha 1 dirty 0"},
         {"var i; i = 5; if (i <= 5 && dec_fx >= 3) { if (dec_fa > 0 || i > 9) return 7; } return 0", "7 writes 0 x 3 alpha 1 dirty 0"},
+        // a field's arithmetic stored to a local, and a local or an argument
+        // stored to a field; a value left as it was goes through the setter
+        {"var a; a = dec_fx + 1; a *= 2; dec_fx = a; return a", "8 writes 0 x 8 alpha 1 dirty 1"},
+        {"var a; a = dec_fx + 0; dec_fx = a; return a", "3 writes 0 x 3 alpha 1 dirty 0"},
+        {"var a, b; a = dec_fx mod 2; b = dec_fa - 3; dec_fa = b; return a", "1 writes 0 x 3 alpha -2 dirty 0"},
+        {"var a; a[0] = 5; a = dec_fx * 2; return a", "6 writes 0 x 3 alpha 1 dirty 0"},
+        {"var a; a = \"t\"; a = dec_fx - 1; dec_fx = a; return a", "2 writes 0 x 2 alpha 1 dirty 1"},
+        {"dec_fa = argument0; dec_fx = argument0; return dec_fx", "0 writes 0 x 0 alpha 0 dirty 1"},
     };
     for (const SCase& c : cases)
     {
@@ -2377,7 +2385,8 @@ TEST_F(DecodedSelfTest, FieldBuiltInsGiveWhatTheirGettersAndSettersGive)
         EXPECT_FALSE(decoded.error) << c.text;
     }
     for (const char* text : {"dec_fro = 1", "dec_fid = 1", "dec_fx = \"t\"", "hs = \"t\"; dec_fx += hs",
-                             "dec_fx += nothere", "var d; dec_fx -= d", "var d; d[0] = 1; dec_fx *= d"})
+                             "dec_fx += nothere", "var d; dec_fx -= d", "var d; d[0] = 1; dec_fx *= d", "var d; dec_fx = d",
+                             "var d; d = \"t\"; dec_fx = d", "var d; d[0] = 1; dec_fx = d", "var d; d = dec_fx + 1; dec_fro = d"})
     {
         SOutcome decoded = run(text, EPath::Decoded);
         EXPECT_EQ(decoded, run(text, EPath::General)) << text;

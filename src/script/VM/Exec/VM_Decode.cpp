@@ -835,6 +835,16 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
     }
     bool local = op.kind == VMOP_PUSH_LOCAL;
     bool source = local || op.kind == VMOP_PUSH_ARGUMENT;
+    if (source && second.kind == VMOP_POP_BUILTIN && second.b == kValue && second.words == 2 &&
+        IsStoredField(second.a))
+    {
+        // a local or an argument stored to a field of self
+        op.kind = VMOP_LOCAL_TO_FIELD;
+        op.c = VM_FieldStore(g_VMBuiltinEntries[second.a]->field);
+        op.extra = local ? 0 : VM_SOURCE_ARGUMENT_A;
+        op.words = static_cast<uint8_t>(op.words + second.words);
+        return;
+    }
     uint16_t sources = static_cast<uint16_t>((local ? 0 : VM_SOURCE_ARGUMENT_A) |
                                              (second.kind == VMOP_PUSH_ARGUMENT ? VM_SOURCE_ARGUMENT_B : 0));
     if (source && (second.kind == VMOP_PUSH_INT || (second.kind == VMOP_CONV && second.b == kValue && second.c == kInt)))
@@ -1150,6 +1160,12 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
             {
                 op.kind = VMOP_FIELD_ARITHK_POP;
                 op.c = VM_FieldStore(g_VMBuiltinEntries[fourth.a]->field);
+                op.words = static_cast<uint8_t>(op.words + fourth.words);
+            }
+            else if (IsPopLocalValue(fourth))
+            {
+                op.kind = VMOP_FIELD_ARITHK_POP_LOCAL;
+                op.c = fourth.a;
                 op.words = static_cast<uint8_t>(op.words + fourth.words);
             }
             return;

@@ -1146,6 +1146,9 @@ bool Step(SVMRun* run, uint32_t word, const uint8_t* operand);
 int32_t LocalFlag(const SVMOp* ip, SVMLocal* locals, const SVMSlot* below);
 int64_t LocalIntBitK(const SVMOp* ip, SVMLocal* locals);
 int32_t ElementLeftTest(const SVMOp* ip, SVMLocal* locals, const SValue* element);
+// False when the general step must run the op (nothing is stored then).
+bool LocalToField(const SVMOp* ip, SVMLocal* locals, CInstance* self);
+bool FieldArithKToLocal(const SVMOp* ip, SVMLocal* locals, const CInstance* self);
 
 // A break word: the instruction it stands for runs once with the saved word
 // in place, after the debugger's pause when a debug server runs.
