@@ -233,8 +233,9 @@ TEST_F(StepPassRun, OneRunForAllInstancesDoesWhatOneRunEachDoes)
         {"if (px == 1) exit; px += 5; v = px", {}},
         {"var k; k = px * 2; px = k + 1", {}},
         // A field's arithmetic stored to a local and the local stored back,
-        // with instances made and destroyed meanwhile.
+        // with instances made, destroyed, deactivated and changed meanwhile.
         {"var a; a = px + 1; if (px == 0) pass_make(); if (px == 1) pass_destroy(3); px = a; pass_log(px)", {}},
+        {"var a; a = px + 1; if (px == 0) { pass_deactivate(2); pass_change(1); } px = a; pass_log(px, a)", {}},
         {"var a; a = px * 2; if (a > 2) a = 0; px = a", {}},
         {"if (px == 2) v = \"a\"; else v = px; v = v + v; px += 1", {}},
         // Past the first eight variables an instance's variables lie in a
