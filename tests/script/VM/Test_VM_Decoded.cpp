@@ -688,6 +688,10 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var i, r, b; r = 0; for (i = 0; i < 40; i += 1) { b = i div 3; if (i > 10 && b mod 2 == 0 || i == 3) r += 1; if (i < 5 ^^ b + 1 >= 4) r += 10; if (i == 7 || i * 3 <= 6) r += 100 } return r", "776"},
         {"var a, b; a = 2.999999; b = -7; return dec_show(a > 3 || b mod 4 == -3, a + 0.000001 == 3 && b * 2 < -13, a - 1 > 2 ^^ b mod 4 != -3)", "\"1,1,0\""},
         {"var a, b; a = 5; b = 5; return dec_show(a > 3 && b == 5, a > 3 && b == 4, a > 9 || b < 6, a > 9 || b < 5, a > 3 ^^ b > 3, a > 3 ^^ b > 9)", "\"1,0,1,0,0,1\""},
+        // runs of three and four such flags taken as one: every join, the
+        // branch each way or the flag pushed and stored, near epsilon
+        {"var a, b, c, r; r = 0; for (a = -2; a < 3; a += 1) for (b = 0; b < 4; b += 1) for (c = 0; c < 3; c += 1) { if (a < 0 || b mod 2 == 1 && c != 1 ^^ a * 2 >= 2) r += 1; if !(b == 3 || c > 1 || a - 1 == 0) r += 100; if (a >= 0 && b > 0 && c < 2 && b + a != 3) r += 10000 } return r", "122436"},
+        {"var a, b, c, t, u; a = 2.999999; b = -7; c = 0.5; t = a > 3 || b mod 4 == -3 && c * 2 == 1; u = a + 0.000001 == 3 ^^ b < -7 ^^ c - 0.5 != 0; return dec_show(t, u, a >= 3 && b <= -7 && c > 0.4999999, a > 9 || b > 9 || c > 9)", "\"1,1,0,0\""},
         // a local's text or array, or a local never set, goes the general way
         {"var a, b; a = 3; b = \"t\"; if (a > 1 && b == \"t\") return 1; return 0", "1"},
         // the left of a bitwise op or a shift read from a local: made .i, or
@@ -1107,6 +1111,8 @@ TEST_F(DecodedTest, ErrorsInFusedFormsMatchTheGeneralPath)
         "var a, u; a = 1; if (a > 0 || u < 2) return 1",
         "var a, u; a = 1; if (u > 0 && a < 2) return 1",
         "var a, u; a = 1; u = \"t\"; if (a > 0 ^^ u < 2) return 1",
+        "var a, b, u; a = 1; b = 2; u = \"t\"; if (a > 0 && b > 1 || u < 2) return 1",
+        "var a, b, u; a = 1; b = 2; if (a > 0 || b > 1 ^^ u < 2) return 1",
         "var a, b, c; a = 5; b = 0; c = 1; if (c < a * 2 mod b) return 1",
         "var a, b, c; a = 5; b = \"x\"; c = 1; if (c < a - 1 - b) return 1",
         "var a, b, c; a = 5; b = 2; c = \"x\"; if (c < a - 1 - b) return 1",
@@ -1350,20 +1356,25 @@ TEST_F(DecodedTest, SteppingStopsAtEveryInstructionOfAFusedForm)
 // often as the instruction runs, and the code still gives its result.
 TEST_F(DecodedTest, BreakpointInsideAFusedFormIsHitEveryPass)
 {
-    // A loop of locals, and array elements read, compared, swapped and
-    // written at computed indices with loop tests of computed bounds.
-    const char* const programs[] = {
-        kLoop,
-        "var a, i, j, t, n; n = 4; for (i = 0; i < n; i += 1) a[i] = n - i; "
-        "for (i = 0; i < n - 1; i += 1) for (j = 0; j < n - 1 - i; j += 1) "
-        "if (a[j] > a[j + 1]) { t = a[j]; a[j] = a[j + 1]; a[j + 1] = t } return a[0] * 1000 + a[n - 1]",
+    // A loop of locals, array elements read, compared, swapped and written
+    // at computed indices with loop tests of computed bounds, and flags of
+    // locals joined by && and || with the branch on them.
+    const std::pair<const char*, const char*> programs[] = {
+        {kLoop, "45"},
+        {"var a, i, j, t, n; n = 4; for (i = 0; i < n; i += 1) a[i] = n - i; "
+         "for (i = 0; i < n - 1; i += 1) for (j = 0; j < n - 1 - i; j += 1) "
+         "if (a[j] > a[j + 1]) { t = a[j]; a[j] = a[j + 1]; a[j + 1] = t } return a[0] * 1000 + a[n - 1]",
+         "1004"},
+        {"var a, b, c, n; n = 0; for (a = 0; a < 3; a += 1) for (b = 0; b < 3; b += 1) "
+         "{ c = a + b; if (a > 0 && b mod 2 == 0 || c == 1) n += 1 } return n",
+         "5"},
     };
-    for (const char* program : programs)
+    for (const auto& [program, result] : programs)
     {
         CCode code(program, false);
         ASSERT_TRUE(code.Compile("decoded"));
         const SOutcome unbroken = RunCode(&code, EPath::Decoded);
-        EXPECT_EQ(unbroken.result, program == kLoop ? "45" : "1004");
+        EXPECT_EQ(unbroken.result, result);
         if (program == kLoop)
             EXPECT_EQ(unbroken.branches, 21u);
         // How often each instruction runs: stepping goes the general way.
@@ -1411,6 +1422,7 @@ TEST_F(DecodedTest, EveryBranchCountsAndThePumpRunsAtTheSameOne)
         "var i, j, n, s; n = 120; s = 0; for (i = 0; i < n; i += 1) for (j = 0; j < n - 1 - i; j += 1) s += 1; return s",
         "var i, k; i = 0; k = 3; do { i += k } until (i >= 20000) return i",
         "var i, n; n = 0; i = 0; repeat (6000) { if (i == n) n += 2; i += 1 } return n",
+        "var i, a, s; s = 0; for (i = 0; i < 5000; i += 1) { a = i mod 7; if (a > 2 && i mod 2 == 0 || a == 1) s += 1 } return s",
         "var i, r; r = 0; for (i = 0; i < 3000; i += 1) switch (i mod 7) { case 0: r += 1; break; case 1: case 2: r += 2; break; case 3: r += 3; break; case 4: r += 4; break; case 5: r += 5 } return r",
         "var i, k, r; r = 0; for (i = 0; i < 3000; i += 1) { k = i mod 5; switch (k) { case 0: r += 1; break; case 1: case 2: r += 2; break; case 3: r += 3 } } return r",
         "var i, s, r; s = 0; r = 0; for (i = 0; i < 3000; i += 1) switch (s) { case 0: switch (i mod 3) { case 0: s = 1; break; default: r += 1 } break; default: s = 0 } return r",
@@ -1569,6 +1581,8 @@ TEST_F(DecodedScriptTest, ArgumentFormsAndCallsGiveWhatTheGeneralPathGives)
         {"if (argument0 < 3) return 1; return 0", "1"},
         {"if (argument1 == 0) return 1; return 0", "1"},
         {"if (argument0 * 2 == 5 && argument1 mod 3 == 0) return 1; return 0", "1"},
+        {"if (argument0 > 2 && argument1 < 1 || argument0 == 0 ^^ argument1 * 3 != 0) return 1; return 0", "1"},
+        {"return dec_show(argument0 > 2 && argument1 == 0 && argument0 mod 2 > 1, argument1 < 0 || argument0 < 0 || argument1 + 2 == 2)", "\"0,1\""},
         {"return dec_show(argument0 mod 2 > 0.4, argument0 - 3 < 0 ^^ argument1 + 1 > 0)", "\"1,0\""},
         {"return dec_mix(1, 2, 3)", "7"},
         {"return dec_mix(0.5, -2, 0.25)", "0"},

@@ -1737,6 +1737,27 @@ void JoinFlag(SVMOp* ops, int32_t i)
     op.words = static_cast<uint8_t>(op.words + next.words);
 }
 
+// A flag with no join followed by flags joined to it: the first runs them
+// all (VMOP_FLAG_RUN). Every op is looked at, as in Specialize; the ops
+// after the head stay, for a branch into them and for the general step.
+void MakeFlagRuns(SVMOp* ops, int32_t count)
+{
+    for (int32_t i = 0; i + 1 < count; ++i)
+    {
+        SVMOp& op = ops[i];
+        const bool head = op.kind == VMOP_LOCAL_CMPK || (op.kind == VMOP_LOCAL_FLAG && VM_FLAG_JOIN(op.extra) == 0);
+        if (!head || op.words == 0 || !IsFlagRunLink(ops[i + op.words]))
+            continue;
+        if (op.kind == VMOP_LOCAL_CMPK)
+        {
+            op.c = op.b;
+            op.b = 0;
+            op.extra = static_cast<uint16_t>(VM_FLAG_AS_IS | (op.extra - VM_SLT) << 3);
+        }
+        op.kind = VMOP_FLAG_RUN;
+    }
+}
+
 // Ops whose arithmetic or comparison is known here take a form of their
 // own (see VMOP_STEP_LOOP_ADD_LT); every op is looked at, those inside a
 // fused form too, as a branch may land on any.
@@ -2050,6 +2071,7 @@ SVMDecoded* VM_Decode(VMBuffer* code)
         if (ops[i].kind == VMOP_CALL && IsBuiltinCall(ops[i]) && ops[i + ops[i].words].kind == VMOP_CALL &&
             IsBuiltinCall(ops[i + ops[i].words]) && ops[i + ops[i].words].b == 1)
             ops[i].extra = static_cast<uint16_t>(ops[i].extra | VM_RESULT_FEEDS_CALL);
+    MakeFlagRuns(ops, count);
     for (int32_t i = 0; i < count; ++i)
         ++g_VMKindsMade[ops[i].kind];
     decoded->epoch = g_VMDecodeEpoch;

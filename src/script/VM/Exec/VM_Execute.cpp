@@ -1834,6 +1834,25 @@ localFlagBranch:
     goto branched;
 }
 
+    // A flag run (FlagRun): the flag pushed, or the branch of its last op.
+flagRun:
+{
+    const SFlagRun flags = FlagRun(ip, ops, locals);
+    if (flags.next < 0)
+        goto general;
+    g_ArrayIndexError.failed = 0;
+    ip = ops + flags.next;
+    if (flags.last >= 0)
+    {
+        from = ops + flags.last;
+        goto branched;
+    }
+    slots[sp].type = VM_TYPE_BOOL;
+    slots[sp].i = flags.last == -2;
+    ++sp;
+    VM_NEXT();
+}
+
 localArithKPop:
 {
     SVMLocal* node = locals ? FindLocal(locals, ip->a) : nullptr;

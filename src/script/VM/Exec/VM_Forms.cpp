@@ -12,9 +12,11 @@
 
 namespace vm
 {
-// VMOP_LOCAL_FLAG's flag (0 or 1), | 2 when its join took the flag below;
-// -1 for the general step (a source that holds no real, no flag below).
-int32_t LocalFlag(const SVMOp* ip, SVMLocal* locals, const SVMSlot* below)
+namespace
+{
+// The comparison of a VMOP_LOCAL_FLAG (or the head of a VMOP_FLAG_RUN),
+// before its join: 0 or 1, -1 when its source holds no real.
+__attribute__((always_inline)) inline int32_t FlagTerm(const SVMOp* ip, SVMLocal* locals)
 {
     double value;
     if (ip->extra & VM_SOURCE_ARGUMENT_A)
@@ -31,18 +33,56 @@ int32_t LocalFlag(const SVMOp* ip, SVMLocal* locals, const SVMSlot* below)
             return -1;
         value = node->value.real;
     }
-    const uint32_t join = VM_FLAG_JOIN(ip->extra);
-    if (join != 0 && (below == nullptr || below->type != VM_TYPE_BOOL))
-        return -1;
     const uint32_t arith = VM_FLAG_ARITH(ip->extra);
     if (arith != VM_FLAG_AS_IS)
         value = ArithK(arith, value, ip->b, ip->magic);
-    bool p = Compare(VM_FLAG_COMPARE(ip->extra), value - ip->c);
-    if (join == 0)
-        return p ? 1 : 0;
-    const bool q = (below->i & 0xFF) != 0;
-    p = join == VM_FLAG_JOIN_AND ? (q && p) : join == VM_FLAG_JOIN_OR ? (q || p) : (q != p);
-    return (p ? 1 : 0) | 2;
+    return Compare(VM_FLAG_COMPARE(ip->extra), value - ip->c) ? 1 : 0;
+}
+
+// && || ^^ of q (the flag below) and p, by a table: bit q * 2 + p of each.
+__attribute__((always_inline)) inline bool Join(uint32_t join, bool q, bool p)
+{
+    static constexpr uint8_t kJoins[4] = {0, 8, 14, 6};
+    return ((kJoins[join] >> (q * 2 + p)) & 1) != 0;
+}
+}  // namespace
+
+// VMOP_LOCAL_FLAG's flag (0 or 1), | 2 when its join took the flag below;
+// -1 for the general step (a source that holds no real, no flag below).
+int32_t LocalFlag(const SVMOp* ip, SVMLocal* locals, const SVMSlot* below)
+{
+    const uint32_t join = VM_FLAG_JOIN(ip->extra);
+    if (join != 0 && (below == nullptr || below->type != VM_TYPE_BOOL))
+        return -1;
+    const int32_t p = FlagTerm(ip, locals);
+    if (p < 0 || join == 0)
+        return p;
+    return (Join(join, (below->i & 0xFF) != 0, p != 0) ? 1 : 0) | 2;
+}
+
+// VMOP_FLAG_RUN: every flag of the run taken in turn, as each op would
+// leave it, without the stack between them.
+SFlagRun FlagRun(const SVMOp* ip, const SVMOp* ops, SVMLocal* locals)
+{
+    int32_t p = FlagTerm(ip, locals);
+    if (p < 0)
+        return {-1, 0};
+    const SVMOp* op = ip + ip->words;
+    for (;;)
+    {
+        const int32_t q = FlagTerm(op, locals);
+        if (q < 0)
+            return {-1, 0};
+        p = Join(VM_FLAG_JOIN(op->extra), p != 0, q != 0) ? 1 : 0;
+        if (op->kind == VMOP_LOCAL_FLAG_BRANCH)
+        {
+            const bool taken = p == ((op->extra & VM_FLAG_SENSE) != 0);
+            return {taken ? op[1].a : static_cast<int32_t>(op + op->words - ops), static_cast<int32_t>(op - ops)};
+        }
+        op += op->words;
+        if (!IsFlagRunLink(*op))
+            return {static_cast<int32_t>(op - ops), p ? -2 : -1};
+    }
 }
 
 // VMOP_LOCAL_INT_BITK's whole number, stored to its local when the op says

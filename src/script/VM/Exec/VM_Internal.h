@@ -375,6 +375,12 @@ struct SVMOp
 };
 static_assert(sizeof(SVMOp) == 24, "four words and a magic number an op");
 
+// An op a VMOP_FLAG_RUN goes on through: a flag joined to the one below.
+inline bool IsFlagRunLink(const SVMOp& op)
+{
+    return (op.kind == VMOP_LOCAL_FLAG || op.kind == VMOP_LOCAL_FLAG_BRANCH) && VM_FLAG_JOIN(op.extra) != 0;
+}
+
 struct SVMDecoded
 {
     SVMOp* ops = nullptr;

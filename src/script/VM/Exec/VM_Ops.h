@@ -386,4 +386,10 @@
     X(LOCAL_TO_FIELD, localToField, 0, 0)                                   \
     /* VMOP_FIELD_ARITHK with its result stored to local c: a = x + 1. */   \
     X(FIELD_ARITHK_POP_LOCAL, fieldArithKPopLocal, 0, VM_MAGIC_B)           \
+    /* Flag runs. A VMOP_LOCAL_FLAG with no join (or a VMOP_LOCAL_CMPK     \
+       made one) and the VMOP_LOCAL_FLAG ops joined to it after it, up to  \
+       the one that branches: a < 1 && b mod 2 == 0 || c == 3 as one op,   \
+       the flags never on the stack. The head's operands are its own; the  \
+       ops it runs through stay as they are. */                            \
+    X(FLAG_RUN, flagRun, 0, VM_MAGIC_B)                                     \
     /* end of the list */

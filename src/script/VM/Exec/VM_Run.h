@@ -1149,6 +1149,15 @@ int32_t ElementLeftTest(const SVMOp* ip, SVMLocal* locals, const SValue* element
 // False when the general step must run the op (nothing is stored then).
 bool LocalToField(const SVMOp* ip, SVMLocal* locals, CInstance* self);
 bool FieldArithKToLocal(const SVMOp* ip, SVMLocal* locals, const CInstance* self);
+// Where a VMOP_FLAG_RUN goes: next, the op after it or its branch's target
+// (-1: the general step); last, the op that branched, or -1 (-2) for the
+// flag 0 (1) pushed.
+struct SFlagRun
+{
+    int32_t next;
+    int32_t last;
+};
+SFlagRun FlagRun(const SVMOp* ip, const SVMOp* ops, SVMLocal* locals);
 
 // A break word: the instruction it stands for runs once with the saved word
 // in place, after the debugger's pause when a debug server runs.
