@@ -2700,6 +2700,57 @@ TEST_F(DecodedTest, DebuggerFrameBeforeAndAfterTheFirstLocal)
     VM_ClearBreakpoints(code.m_pCode);
 }
 
+// A local's or an argument's arithmetic with a constant carried through
+// the arithmetic after it to a store or a push; and switches of one case,
+// with a default or without, on locals and on what the stack holds. Each
+// that cannot run as one (a text, a local not yet written, a divisor of 0,
+// an array to store to) runs op by op, with the same error.
+TEST_F(DecodedTest, NumbersCarriedThroughArithmeticAndCasesAlone)
+{
+    const SCase cases[] = {
+        // stored: through a local, a constant of each operation, mod at the end
+        {"var i, s, k, r; s = 1; r = 0; for (i = -3; i < 20; i += 1) { k = (i * 7 + s) mod 4; r = r * 3 + k; s = k } return r", "-24732073583"},
+        {"var a, k; a = 5; k = ((a * 3 + 7) - 2) * 5 mod 11; return k", "1"},
+        {"var a, b, k; a = 2.5; b = 0.25; k = (a * 3 + b) mod 4; return k", "3.75"},
+        {"var a, b, k; a = -3; b = 1; k = (a * 7 + b) mod 4; return k", "-0"},
+        {"var a, b, k; a = 7; b = 2; k = (a mod 4) / b; return k", "1.5"},
+        {"var a, b, k; a = 6; b = 4; k = (a - 1) mod b; return k", "1"},
+        {"var a, b, c, k; a = 6; b = 4; c = 3; k = a * 2 - b + c * 2; return k", "14"},
+        {"var a, b, k; a = 3; b = 5; k = a + 1; k = a * 2 + b; return k", "11"},
+        {"var a, k; a = 3; k = \"t\"; k = a * 2 + 1; return k", "7"},
+        // pushed: returned, compared, an argument's
+        {"var a, b; a = 3; b = 4; return (a * 2 + b) * 10", "100"},
+        {"var a; a = 6; return (a * 3 + 1) mod 4 * 2", "6"},
+        {"var a, b, n; a = 3; b = 4; n = 0; if ((a * 2 + b) mod 3 == 1) n = 1; return n", "1"},
+        {"dec_setarg(0, 6); return (argument0 * 3 + 1) mod 5", "4"},
+        {"var k; dec_setarg(1, 6.5); k = argument1 * 2 - 1; return k", "12"},
+        // one case: with a default, without, on a local and on the stack,
+        // reals near the constant, a text, in a loop with breaks out of two
+        {"var k, r; r = 0; for (k = 0; k < 4; k += 1) switch (k) { case 2: r += 10; break; default: r += 1 } return r", "13"},
+        {"var k, r; r = 0; for (k = 0; k < 4; k += 1) switch (k) { case 2: r += 10 } return r", "10"},
+        {"var k, r; r = 0; for (k = 0; k < 9; k += 1) switch (k mod 3) { case 1: r += 10; break; default: r += 1 } return r", "36"},
+        {"var k, r; r = 0; k = 2.000001; switch (k) { case 2: r = 1; break; default: r = 2 } return r", "1"},
+        {"var k, r; r = 0; k = 2.5; switch (k) { case 2: r = 1; break; default: r = 2 } return r", "2"},
+        {"var i, s, r; s = 0; r = 0; for (i = 0; i < 12; i += 1) switch (s) { case 0: switch (i mod 3) { case 0: s = 1; break; default: r += 1 } break; default: switch (i) { case 5: r += 100; break; default: s = 0 } } return dec_show(r, s)", "\"4,0\""},
+    };
+    ExpectSameBothWays(cases, std::size(cases), Run);
+    const char* failing[] = {
+        "var a, b, k; a = 1; k = a * 2 + b",
+        "var a, z, k; a = 1; z = 0; k = (a * 2) / z",
+        "var a, z, k; a = 1; z = 0; k = (a * 2 + 1) mod z",
+        "var a, t, k; a = 2; t = \"x\"; k = (a * 2 - t) mod 3",
+        "var a, t; a = 2; t = \"x\"; return a * 2 + t",
+        "var k; dec_setarg(0, \"x\"); k = (argument0 * 3 + 1) mod 5",
+        "var a, k; a = 2; k[0] = 1; k = a * 3 + a",
+        "var k, r; r = 0; k = \"2\"; switch (k) { case 2: r = 1; break; default: r = 2 } return r",
+    };
+    for (const char* text : failing)
+    {
+        SOutcome decoded = Run(text, EPath::Decoded);
+        EXPECT_EQ(decoded, Run(text, EPath::General)) << text;
+    }
+}
+
 // ---- every op kind made by a program that the tables run both ways ----
 // With TQ_VM_KINDS_FILE set, the kinds decoding made in this process are
 // written there when the tests end; the gate runs the tables in a process

@@ -1339,7 +1339,8 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
         if (branch && compare.a == static_cast<int32_t>(VM_SEQ) && compare.b == kInt && compare.c == op.b &&
             branch->kind == VMOP_BT)
         {
-            op.kind = VMOP_CASE_K;
+            op.kind = VMOP_SWITCH_K;
+            op.extra = 1;
             op.a = second.a;
             op.c = branch->a;
             op.words = static_cast<uint8_t>(op.words + second.words + compare.words + branch->words);
@@ -1499,6 +1500,53 @@ void SetMagic(SVMOp* op)
     case VM_MAGIC_B: op->magic = VM_ModMagic(op->b); break;
     case VM_MAGIC_C: op->magic = VM_ModMagic(op->c); break;
     default: break;
+    }
+}
+
+// ---- numbers carried from op to op ----
+// The ops that take the number on top as their left side and leave a number
+// there (or, the last, store it to a local), as VMOP_ARITH_CHAIN runs them.
+bool ChainLink(const SVMOp& op)
+{
+    switch (op.kind)
+    {
+    case VMOP_ADDK:
+    case VMOP_SUBK:
+    case VMOP_MULK:
+    case VMOP_MODK:
+    case VMOP_ARITH_LOCAL: return op.c == kValue;
+    default: return false;
+    }
+}
+bool ChainStore(const SVMOp& op)
+{
+    return (op.kind == VMOP_ARITHK_POP_LOCAL) || (op.kind == VMOP_ARITH_LOCAL_POP && op.c == kValue) ||
+           IsPopLocalValue(op);
+}
+
+// A local's or an argument's arithmetic with a constant whose number the
+// ops after it take on: one op that carries it (the ops after stay for
+// branches into them and for the head's own run).
+void FuseArithChains(SVMOp* ops, int32_t count)
+{
+    for (int32_t i = 0; i + 1 < count; i += ops[i].words)
+    {
+        SVMOp& head = ops[i];
+        if (head.kind != VMOP_LOCAL_ARITHK && head.kind != VMOP_ARGUMENT_ARITHK)
+            continue;
+        int32_t at = i + head.words;
+        int32_t links = 0;
+        while (at + 1 < count && ChainLink(ops[at]) && links < 1000)
+        {
+            at += ops[at].words;
+            ++links;
+        }
+        const bool stored = at + 1 < count && ChainStore(ops[at]);
+        if (links == 0 && !stored)
+            continue;
+        head.c = (head.kind == VMOP_ARGUMENT_ARITHK ? VM_CHAIN_ARGUMENT : 0) | (stored ? 0 : VM_CHAIN_PUSHED) |
+                 links << VM_CHAIN_LINKS_SHIFT;
+        head.kind = VMOP_ARITH_CHAIN;
     }
 }
 
@@ -2038,18 +2086,17 @@ SVMDecoded* VM_Decode(VMBuffer* code)
     }
     Specialize(ops, count);
     FuseIntLeft(ops, count);
-    // A switch's cases in a row, each tested by the op of the first left.
+    // A switch's cases in a row, each tested by the op of the first left (a
+    // case alone is a row of one, so that a switch of one case and a
+    // default takes its push and the b to the default in too).
     for (int32_t i = count - 2; i >= 0; --i)
     {
         SVMOp& op = ops[i];
-        if (op.kind != VMOP_CASE_K)
+        if (op.kind != VMOP_SWITCH_K)
             continue;
         const SVMOp& next = ops[i + op.words];
-        if ((next.kind == VMOP_CASE_K || next.kind == VMOP_SWITCH_K) && next.b == op.b)
-        {
-            op.kind = VMOP_SWITCH_K;
-            op.extra = static_cast<uint16_t>(next.kind == VMOP_SWITCH_K ? std::min(next.extra + 1, 0xFFFF) : 2);
-        }
+        if (next.kind == VMOP_SWITCH_K && next.b == op.b)
+            op.extra = static_cast<uint16_t>(std::min(next.extra + 1, 0xFFFF));
     }
     // A switch on a local: its push and the cases as one.
     for (int32_t at = 0; at + 4 <= code->m_Size; at += 4 * ops[at / 4].words)
@@ -2072,6 +2119,7 @@ SVMDecoded* VM_Decode(VMBuffer* code)
             IsBuiltinCall(ops[i + ops[i].words]) && ops[i + ops[i].words].b == 1)
             ops[i].extra = static_cast<uint16_t>(ops[i].extra | VM_RESULT_FEEDS_CALL);
     MakeFlagRuns(ops, count);
+    FuseArithChains(ops, count);
     for (int32_t i = 0; i < count; ++i)
         ++g_VMKindsMade[ops[i].kind];
     decoded->epoch = g_VMDecodeEpoch;

@@ -2240,6 +2240,7 @@ localTargetArith:
 }
 #undef VM_READ_TARGET_ID
 
+    // The first case of a VMOP_SWITCH_K alone.
 caseK:
 {
     double h;
@@ -3307,7 +3308,7 @@ popzBranch:
         goto popz;
     goto branch;
 
-    // The chain's cases in order, as each VMOP_CASE_K would test them; a
+    // The chain's cases in order, as each case's own words would test them; a
     // pump due inside the chain, or a value the cases do not take, leaves
     // the first case to its own op.
 switchK:
@@ -3323,6 +3324,25 @@ switchK:
     if (g_Host.pumpMessages && (g_VMBranches.count & 0xFFF) + tested > 0xFFF)
         goto caseK;
     g_VMBranches.count += tested;
+    ip = next;
+    VM_NEXT();
+}
+
+    // ---- numbers carried from op to op ----
+    // The chain out of the loop (ArithChain); where it cannot run, the head
+    // as its own op, and each op after it as its own.
+arithChain:
+{
+    if (locals == nullptr)
+        locals = RunLocals(run);
+    const SVMOp* next = ArithChain(ip, locals, &slots[sp]);
+    if (next == nullptr)
+    {
+        if (ip->c & VM_CHAIN_ARGUMENT)
+            goto argumentArithK;
+        goto localArithK;
+    }
+    sp += (ip->c & VM_CHAIN_PUSHED) != 0;
     ip = next;
     VM_NEXT();
 }

@@ -4,6 +4,7 @@
 // calls, nested loops) then loaded them from the stack and ran up to a third
 // slower. A call is cheap beside that. In a file of their own, so that the
 // loop stays alone in its file.
+#include <cmath>
 #include <cstdint>
 #include "core/Variable/Code_Variable.h"
 #include "script/VM/Exec/VM_Internal.h"
@@ -149,5 +150,72 @@ bool FieldArithKToLocal(const SVMOp* ip, SVMLocal* locals, const CInstance* self
     g_ArrayIndexError.failed = 0;
     target->value = SValue_MakeReal(value);
     return true;
+}
+
+// ---- numbers carried from op to op ----
+// The number on the right of a VMOP_ARITH_LOCAL form, false where that op
+// runs the general way (no real; a divisor near 0).
+static inline bool ChainRight(const SVMOp* at, SVMLocal* locals, double* b)
+{
+    const SValue* y = (at->extra & VM_SOURCE_ARGUMENT_A) ? &g_Arguments[at->a] : &locals[at->a].value;
+    if (!SValue_IsReal(y))
+        return false;
+    *b = y->real;
+    const uint32_t arith = at->extra & VM_SOURCE_DETAIL;
+    return !((arith == VMARITH_DIV || arith == VMARITH_MOD) && std::fabs(*b) < 1e-10);
+}
+
+// Each op after the head as its own handler would run it on the number it
+// left on the stack; every check comes before the one store, so a null
+// leaves the run as it was. (A local not yet written holds no real.)
+const SVMOp* ArithChain(const SVMOp* ip, SVMLocal* locals, SVMSlot* top)
+{
+    const SValue* x = (ip->c & VM_CHAIN_ARGUMENT) ? &g_Arguments[ip->a] : &locals[ip->a].value;
+    if (!SValue_IsReal(x))
+        return nullptr;
+    double value = ArithK(ip->extra, x->real, ip->b, ip->magic);
+    const SVMOp* at = ip + ip->words;
+    double b;
+    for (int32_t n = ip->c >> VM_CHAIN_LINKS_SHIFT; n > 0; --n, at += at->words)
+    {
+        if (at->kind == VMOP_ARITH_LOCAL)
+        {
+            if (!ChainRight(at, locals, &b))
+                return nullptr;
+            value = Arith(at->extra & VM_SOURCE_DETAIL, value, b);
+        }
+        else if (at->kind == VMOP_MODK)
+            value = VM_ModK(value, at->a, at->magic);
+        else
+            value = StepK(at->kind == VMOP_ADDK ? VMARITH_ADD : at->kind == VMOP_SUBK ? VMARITH_SUB : VMARITH_MUL,
+                          value, at->a);
+    }
+    if (ip->c & VM_CHAIN_PUSHED)
+    {
+        g_ArrayIndexError.failed = 0;
+        top->type = VM_TYPE_VALUE;
+        top->v = SValue_MakeReal(value);
+        return at;
+    }
+    SVMLocal* target;
+    if (at->kind == VMOP_ARITHK_POP_LOCAL)
+    {
+        target = NumberTarget(locals, at->b);
+        value = ArithK(at->extra, value, at->a, at->magic);
+    }
+    else if (at->kind == VMOP_POP_LOCAL)
+        target = NumberTarget(locals, at->a);
+    else
+    {
+        if (!ChainRight(at, locals, &b))
+            return nullptr;
+        target = NumberTarget(locals, at->b);
+        value = Arith(at->extra & VM_SOURCE_DETAIL, value, b);
+    }
+    if (target == nullptr)
+        return nullptr;
+    g_ArrayIndexError.failed = 0;
+    target->value = SValue_MakeReal(value);
+    return at + at->words;
 }
 }  // namespace vm

@@ -270,6 +270,13 @@ constexpr uint16_t VM_SOURCE_ARGUMENT_A = 1 << 12;
 constexpr uint16_t VM_SOURCE_ARGUMENT_B = 1 << 13;
 constexpr uint16_t VM_SOURCE_DETAIL = 0xFFF;
 
+// In the c of VMOP_ARITH_CHAIN: its head reads an argument slot; its number
+// is pushed at the chain's end (not stored); the ops after the head that
+// take it on before that end, from VM_CHAIN_LINKS_SHIFT on.
+constexpr int32_t VM_CHAIN_ARGUMENT = 1;
+constexpr int32_t VM_CHAIN_PUSHED = 2;
+constexpr int32_t VM_CHAIN_LINKS_SHIFT = 2;
+
 // The fields of VMOP_LOCAL_FLAG's extra: the arithmetic with the constant
 // (VM_FLAG_AS_IS for none), the comparison (its opcode less VM_SLT), the
 // join with the flag below (0 none, else and, or, xor), taken-when-true.

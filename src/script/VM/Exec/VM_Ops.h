@@ -139,10 +139,6 @@
     /* A global variable (global.name) of a number. */                                                                \
     X(PUSH_GLOBAL, pushGlobal, 0, 0) /* a: variable id */                                                             \
     X(POP_GLOBAL, popGlobal, VM_CALLS_OUT, 0) /* a: variable id, b: t2 (a number type) */                             \
-    /* A switch's case of an integer constant: the value on top (of type b)                                           \
-       pushed again, compared equal with the constant and branched on, the                                            \
-       value staying on top (dup, push, seq, bt). */                                                                  \
-    X(CASE_K, caseK, 0, 0) /* a: the constant, b: the value's type, c: target op */                                   \
     /* The bitwise ops, div, and the logic of flags on numbers or flags,                                              \
        and neg and not, by the value operations without the general path's                                            \
        round trip; operands that could fail (texts, arrays, a divisor below                                           \
@@ -344,9 +340,11 @@
        opcode | source << 8. With VM_INT_LEFT_LOCAL the left is local b,     \
        read by the op (its push is the op's first instruction). */          \
     X(INT_OP, intOp, 0, 0)                                                   \
-    /* A switch's cases of integer constants in a row (VMOP_CASE_K each,     \
-       extra of them from this one on) tested in one op, the branches        \
-       counted as the chain counts them. */                                  \
+    /* A switch's cases of integer constants in a row, extra of them from   \
+       this one on (one alone too), each the value on top (of type b) pushed \
+       again, compared equal with its constant (a) and branched on (to op    \
+       c), the value staying on top (dup, push, seq, bt): tested in one op,  \
+       the branches counted as the chain counts them. */                     \
     X(SWITCH_K, switchK, 0, 0)                                               \
     /* A VMOP_ELEMENT read as the right operand of +, - or * on the                                                   \
        .v number below it, the result in that one's place (the arithmetic                                             \
@@ -392,4 +390,12 @@
        the flags never on the stack. The head's operands are its own; the  \
        ops it runs through stay as they are. */                            \
     X(FLAG_RUN, flagRun, 0, VM_MAGIC_B)                                     \
+    /* ---- numbers carried from op to op ----                              \
+       VMOP_LOCAL_ARITHK or VMOP_ARGUMENT_ARITHK (VM_CHAIN_ARGUMENT in c)    \
+       whose number the arithmetic ops after it take on as their left side   \
+       (VMOP_ARITH_LOCAL, VMOP_ADDK SUBK MULK MODK on a .v) up to a store to \
+       a local (VMOP_ARITHK_POP_LOCAL, VMOP_ARITH_LOCAL_POP, VMOP_POP_LOCAL   \
+       of a .v) or, VM_CHAIN_PUSHED in c, a push: h = (h * 31 + c) mod m,     \
+       no slot written and read between; each op's operands its own. */     \
+    X(ARITH_CHAIN, arithChain, 0, VM_MAGIC_B)                                \
     /* end of the list */

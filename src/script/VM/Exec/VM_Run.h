@@ -1158,6 +1158,9 @@ struct SFlagRun
     int32_t last;
 };
 SFlagRun FlagRun(const SVMOp* ip, const SVMOp* ops, SVMLocal* locals);
+// VMOP_ARITH_CHAIN's number, stored to its local or written to top; the op
+// after the chain, or null (nothing changed) for the head's own op.
+const SVMOp* ArithChain(const SVMOp* ip, SVMLocal* locals, SVMSlot* top);
 
 // A break word: the instruction it stands for runs once with the saved word
 // in place, after the debugger's pause when a debug server runs.
