@@ -1550,6 +1550,12 @@ protected:
             {"dec_exit_rep", "var t; t = argument0; repeat (3) { t += argument0; if (argument1) exit; } global.dec_seen = t; return -1"},
             {"dec_exit_at", "if (argument0) exit; return 5"},
             {"dec_fill", "if (argument0 > 0) { global.dec_n += 1; dec_fill(argument0 - 1); }"},
+            // a local or an argument returned
+            {"dec_ret_local", "var t, u; t = argument0; if (argument1) u = t * 2; else return t; return u"},
+            {"dec_ret_rep", "var t; t = argument0; repeat (3) return t; return -1"},
+            {"dec_ret_unset", "var t; if (argument0) t = 7; return t"},
+            {"dec_ret_arg", "return argument1"},
+            {"dec_ret_deep", "var r; if (argument0 <= 0) return argument0; r = dec_ret_deep(argument0 - 1) + 1; return r"},
         });
     }
 };
@@ -1639,6 +1645,46 @@ TEST_F(DecodedScriptTest, ArgumentFormsAndCallsGiveWhatTheGeneralPathGives)
         EXPECT_TRUE(InUseBoundHolds()) << c.text;
         EXPECT_EQ(decoded, Run(c.text, EPath::General)) << c.text;
         // The caller's slots come back as they were.
+        EXPECT_EQ(Show(g_Arguments[0]), "2.5") << c.text;
+        for (int32_t i = 1; i < CODE_ARGUMENT_COUNT; ++i)
+            EXPECT_EQ(Show(g_Arguments[i]), "0") << c.text << " slot " << i;
+    }
+}
+
+// A local or an argument returned: a real straight to the caller; a text,
+// a value with a repeat's count below it, a local never written and the
+// run's own code's return as the general path has them.
+TEST_F(DecodedScriptTest, ReturnsOfALocalOrAnArgumentGiveWhatTheGeneralPathGives)
+{
+    struct SReturnCase
+    {
+        const char* text;
+        const char* result;
+        bool error;
+    };
+    const SReturnCase cases[] = {
+        {"return dec_ret_local(3, 0) * 100 + dec_ret_local(3, 1)", "306", false},
+        {"return dec_ret_local(\"a\", 0) + dec_ret_arg(0, \"b\")", "\"ab\"", false},
+        {"return dec_show(dec_ret_rep(5), dec_ret_rep(\"x\"), dec_ret_rep(-0.5) + 1)", "\"5,\"x\",0.5\"", false},
+        {"return dec_show(dec_ret_arg(1, 2.5), dec_ret_arg(1), dec_ret_arg(dec_ret_arg(0, 4), -0))", "\"2.5,0,-0\"", false},
+        {"var s, i; s = 0; for (i = 0; i < 50; i += 1) s += dec_ret_deep(i mod 7) + dec_ret_arg(i, i); return s", "1372", false},
+        {"return dec_ret_deep(300) + dec_ret_deep(-2.5)", "297.5", false},
+        {"return dec_ret_unset(1)", "7", false},
+        {"return dec_ret_unset(0)", "", true},
+        {"var a, b; a[0] = 1; b = dec_ret_arg(0, a); return b[0]", "1", false},
+        {"var t; t = 4; return t", "4", false},
+        {"return argument0", "2.5", false},
+    };
+    SValue_SetReal(&g_Arguments[0], 2.5);
+    Code_ArgumentWritten(0);
+    for (const SReturnCase& c : cases)
+    {
+        SOutcome decoded = Run(c.text, EPath::Decoded);
+        EXPECT_EQ(decoded.error, c.error) << c.text;
+        if (!c.error)
+            EXPECT_EQ(decoded.result, c.result) << c.text;
+        EXPECT_EQ(decoded, Run(c.text, EPath::General)) << c.text;
+        EXPECT_TRUE(InUseBoundHolds()) << c.text;
         EXPECT_EQ(Show(g_Arguments[0]), "2.5") << c.text;
         for (int32_t i = 1; i < CODE_ARGUMENT_COUNT; ++i)
             EXPECT_EQ(Show(g_Arguments[i]), "0") << c.text << " slot " << i;
