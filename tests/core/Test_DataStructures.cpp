@@ -818,6 +818,43 @@ TEST_F(DataStructures, HandleTableReusesTheLowestEmptySlot)
     EXPECT_EQ(DS_MapNewIndex(), reserved);
     EXPECT_EQ(DS_MapTable.Get(reserved), nullptr);
 }
+// A large table emptied at slots on either side of 64 and 4096 (the
+// bitmap's word and summary bounds) gives them back lowest first, then new
+// slots past the count; a slot reserved and not filled is given again.
+TEST_F(DataStructures, LargeTableGivesBackItsEmptySlotsLowestFirst)
+{
+    struct Case
+    {
+        int32_t live;
+        std::vector<int32_t> emptied;
+    };
+    const Case cases[] = {
+        {9000, {8999, 4096, 4095, 64, 63, 0}},
+        {9000, {8191, 8192, 4097}},
+        {4096, {4095}},
+        {200, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.live);
+        for (int32_t i = 0; i < c.live; ++i)
+            ASSERT_EQ(DS_ListTable.Add(new CDS_List()), i);
+        for (int32_t h : c.emptied)
+            ASSERT_TRUE(DS_ListTable.Destroy(h));
+        std::vector<int32_t> want = c.emptied;
+        std::sort(want.begin(), want.end());
+        for (int32_t h : want)
+        {
+            ASSERT_EQ(DS_ListNewIndex(), h);
+            ASSERT_EQ(DS_ListTable.Add(new CDS_List()), h);
+        }
+        EXPECT_EQ(DS_ListNewIndex(), c.live);
+        EXPECT_EQ(DS_ListNewIndex(), c.live);
+        EXPECT_EQ(DS_ListTable.Add(new CDS_List()), c.live);
+        EXPECT_EQ(DS_ListTable.Count(), c.live + 1);
+        DS_ListTable.DestroyAll();
+    }
+}
 // Handles a run of creates and destroys gets, nested lists destroyed with
 // their owner included: always the lowest empty slot, else a new one.
 TEST_F(DataStructures, HandlesAreTheLowestEmptySlotThroughAnyChurn)

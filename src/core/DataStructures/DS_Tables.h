@@ -1,12 +1,12 @@
 // The handle tables of the script containers, one per kind. A handle is a
 // slot index; a new container takes the lowest empty slot below the count,
-// else slot count (the count grows by one, the slots by 16 when full).
-// Destroying empties the slot; the count never shrinks. The emptied slots
-// wait in a min-heap, so the lowest one is found without a walk.
+// else slot count (the count grows by one; full slots double, 16 at first,
+// so filling a table of n costs moves in proportion to n). Destroying
+// empties the slot; the count never shrinks. The empty slots below the count
+// are bits of a two-level bitmap, so the lowest is found in a few words
+// whatever the churn, and marking one costs two stores.
 #pragma once
 #include <cstdint>
-#include <functional>
-#include <queue>
 #include <vector>
 
 #include "core/DataStructures/DS_Common.h"
@@ -25,23 +25,18 @@ public:
     // The slot a new container should take; the caller stores it with Set.
     int32_t NewIndex()
     {
-        // A slot filled again since it was emptied leaves the heap here.
-        while (!m_Free.empty())
-        {
-            int32_t i = m_Free.top();
-            if (i < m_Count && m_Slots[i] == nullptr)
-                return i;
-            m_Free.pop();
-        }
+        int32_t free = LowestEmpty();
+        if (free >= 0)
+            return free;
         if (m_Count == m_Capacity)
         {
-            m_Capacity += 16;
+            m_Capacity = m_Capacity == 0 ? 16 : m_Capacity * 2;
             m_Slots = static_cast<T**>(MEM_REALLOC(m_Slots, sizeof(T*) * static_cast<size_t>(m_Capacity)));
             for (int32_t i = m_Count; i < m_Capacity; ++i)
                 m_Slots[i] = nullptr;
         }
         // Empty until the caller fills it, like any other slot below the count.
-        m_Free.push(m_Count);
+        MarkEmpty(m_Count);
         return m_Count++;
     }
     // Stores a new container at NewIndex and gives its handle.
@@ -49,12 +44,18 @@ public:
     {
         int32_t handle = NewIndex();
         m_Slots[handle] = item;
+        MarkFilled(handle);
         return handle;
     }
     void Set(int32_t handle, T* item)
     {
-        if (handle >= 0 && handle < m_Count)
-            m_Slots[handle] = item;
+        if (handle < 0 || handle >= m_Count)
+            return;
+        m_Slots[handle] = item;
+        if (item != nullptr)
+            MarkFilled(handle);
+        else
+            MarkEmpty(handle);
     }
     // The container of a valid handle, else null.
     T* Get(int32_t handle) const
@@ -70,7 +71,7 @@ public:
         if (item == nullptr)
             return false;
         m_Slots[handle] = nullptr;
-        m_Free.push(handle);
+        MarkEmpty(handle);
         delete item;
         return true;
     }
@@ -81,17 +82,51 @@ public:
             Destroy(i);
         MEM_FREE(m_Slots);
         m_Slots = nullptr;
-        m_Free = {};
+        m_Empty = {};
+        m_EmptyWords = {};
         m_Count = 0;
         m_Capacity = 0;
     }
     int32_t Count() const { return m_Count; }
 
 private:
+    // Bit i of m_Empty: slot i is below the count and empty; bit w of
+    // m_EmptyWords: word w of m_Empty has a bit set.
+    void MarkEmpty(int32_t i)
+    {
+        const size_t word = static_cast<size_t>(i) >> 6, top = word >> 6;
+        if (word >= m_Empty.size())
+            m_Empty.resize(word + 1, 0);
+        if (top >= m_EmptyWords.size())
+            m_EmptyWords.resize(top + 1, 0);
+        m_Empty[word] |= uint64_t{1} << (i & 63);
+        m_EmptyWords[top] |= uint64_t{1} << (word & 63);
+    }
+    void MarkFilled(int32_t i)
+    {
+        const size_t word = static_cast<size_t>(i) >> 6;
+        if (word >= m_Empty.size())
+            return;
+        m_Empty[word] &= ~(uint64_t{1} << (i & 63));
+        if (m_Empty[word] == 0)
+            m_EmptyWords[word >> 6] &= ~(uint64_t{1} << (word & 63));
+    }
+    int32_t LowestEmpty() const
+    {
+        for (size_t top = 0; top < m_EmptyWords.size(); ++top)
+            if (m_EmptyWords[top] != 0)
+            {
+                const size_t word = (top << 6) + static_cast<size_t>(__builtin_ctzll(m_EmptyWords[top]));
+                return static_cast<int32_t>((word << 6) + static_cast<size_t>(__builtin_ctzll(m_Empty[word])));
+            }
+        return -1;
+    }
+
     T** m_Slots = nullptr;
     int32_t m_Capacity = 0;
     int32_t m_Count = 0;
-    std::priority_queue<int32_t, std::vector<int32_t>, std::greater<int32_t>> m_Free;
+    std::vector<uint64_t> m_Empty;
+    std::vector<uint64_t> m_EmptyWords;
 };
 
 class CDS_Stack;
