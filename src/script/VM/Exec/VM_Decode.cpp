@@ -2111,19 +2111,6 @@ SVMDecoded* VM_Decode(VMBuffer* code)
     }
     MakeSwitchTables(decoded, ops, count);
     FuseDropJumps(ops, count);
-    // A local or an argument returned: the push and the return as one.
-    for (int32_t at = 0; at + 4 <= code->m_Size; at += 4 * ops[at / 4].words)
-    {
-        SVMOp& op = ops[at / 4];
-        const SVMOp& next = ops[at / 4 + op.words];
-        if ((op.kind == VMOP_PUSH_LOCAL || op.kind == VMOP_PUSH_ARGUMENT) && next.kind == VMOP_RET &&
-            op.words + next.words <= UINT8_MAX)
-        {
-            op.b = op.kind == VMOP_PUSH_ARGUMENT ? 1 : 0;
-            op.kind = VMOP_RET_SOURCE;
-            op.words = static_cast<uint8_t>(op.words + next.words);
-        }
-    }
     for (int32_t i = 0; i + 1 < count; ++i)
         if ((ops[i].kind == VMOP_ELEMENT || ops[i].kind == VMOP_CALL_NUMBER) && TakesNumber(ops, i + ops[i].words))
             ops[i].extra = static_cast<uint16_t>(ops[i].extra | VM_NUMBER_FED);

@@ -1437,21 +1437,7 @@ ret:
         slots[base].type = VM_TYPE_VALUE;
         slots[base].v = value;
     }
-retLeave:
     VM_LEAVE_CALL();
-}
-
-    // A local's or an argument's real returned from a script that left
-    // nothing else on the stack; anything else runs the push, then the
-    // return.
-retSource:
-{
-    const SValue* from = SourceValue(locals, ip->a, ip->b != 0);
-    if (from == nullptr || !SValue_IsReal(from) || sp != base || run->calls.empty())
-        goto general;
-    g_ArrayIndexError.failed = 0;
-    VM_PUSH_REAL(from->real);
-    goto retLeave;
 }
 
     // The end of a called script's code, or its exit: as a return of real

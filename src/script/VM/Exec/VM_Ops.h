@@ -398,8 +398,4 @@
        of a .v) or, VM_CHAIN_PUSHED in c, a push: h = (h * 31 + c) mod m,     \
        no slot written and read between; each op's operands its own. */     \
     X(ARITH_CHAIN, arithChain, 0, VM_MAGIC_B)                                \
-    /* ---- returns ---- */                                                \
-    /* A local or an argument (a; b: 1 for an argument) pushed and         \
-       returned, the push and the return as one op. */                     \
-    X(RET_SOURCE, retSource, VM_CALLS_OUT, 0)                              \
     /* end of the list */
