@@ -3248,21 +3248,6 @@ localIntBitK:
     VM_NEXT();
 }
 
-    // Stores between a local and a field of self, by their forms.
-localToField:
-    if (!LocalToField(ip, locals, run->self))
-        goto general;
-    ip += ip->words;
-    VM_NEXT();
-
-fieldArithKPopLocal:
-    if (locals == nullptr)
-        locals = RunLocals(run);
-    if (!FieldArithKToLocal(ip, locals, run->self))
-        goto general;
-    ip += ip->words;
-    VM_NEXT();
-
     // A constant stored to a local; an array there takes the general store.
 localSetK:
 {
@@ -3346,6 +3331,21 @@ arithChain:
     ip = next;
     VM_NEXT();
 }
+
+    // Stores between a local and a field of self, by their forms.
+localToField:
+    if (!LocalToField(ip, locals, run->self))
+        goto general;
+    ip += ip->words;
+    VM_NEXT();
+
+fieldArithKPopLocal:
+    if (locals == nullptr)
+        locals = RunLocals(run);
+    if (!FieldArithKToLocal(ip, locals, run->self))
+        goto general;
+    ip += ip->words;
+    VM_NEXT();
 
 general:
 {
