@@ -884,6 +884,14 @@ inline bool DifferenceK(const SVMSlot* left, int32_t k, double* h)
 __attribute__((always_inline)) inline bool IndexValue(uint32_t kind, int32_t source, int32_t constant,
                                                       SVMLocal* locals, double* out)
 {
+    if (kind == VM_INDEX_LOCAL) [[likely]]
+    {
+        // the common case tested first: a loop's counter, plus a constant
+        if (!SourceReal(locals, source, false, out))
+            return false;
+        *out += constant;
+        return true;
+    }
     if (kind == VM_INDEX_CONSTANT)
     {
         *out = constant;
@@ -898,7 +906,7 @@ __attribute__((always_inline)) inline bool IndexValue(uint32_t kind, int32_t sou
         *out = (constant & VM_PAIR_SUBTRACT) ? *out - y : *out + y;
         return true;
     }
-    if (!SourceReal(locals, source, kind == VM_INDEX_ARGUMENT, out))
+    if (!SourceReal(locals, source, true, out))
         return false;
     *out += constant;
     return true;
@@ -909,37 +917,42 @@ __attribute__((always_inline)) inline bool IndexValue(uint32_t kind, int32_t sou
 // The row and column an element op names, as its index ops and the
 // element's read make them (.i wrapping, a row of ARRAY_ROW_STRIDE); false
 // for a source without a number or a negative index (the op runs the
-// general way). Indices inside a row take no division.
+// general way). Each index is truncated once, out of range to INT32_MIN as
+// the conv makes it; indices inside a row take no division.
 __attribute__((always_inline)) inline bool ElementAt(const SVMOp* ip, SVMLocal* locals, int32_t* row,
                                                      int32_t* column)
 {
-    double first, second = 0;
+    constexpr uint32_t kStride = ARRAY_ROW_STRIDE;
+    double first;
     if (!IndexValue(VM_ELEMENT_KIND1(ip->extra), ip->b, ip->c, locals, &first))
         return false;
-    bool two = (ip->extra & VM_ELEMENT_TWO) != 0;
-    if (two && !IndexValue(VM_ELEMENT_KIND2(ip->extra), static_cast<int32_t>(static_cast<uint32_t>(ip->magic)),
-                           static_cast<int32_t>(ip->magic >> 32), locals, &second))
-        return false;
-    constexpr double kStride = ARRAY_ROW_STRIDE;
-    if (!two && first >= 0 && first < kStride)
+    const int32_t x = VM_ToInt32(first);
+    uint32_t at = static_cast<uint32_t>(x);
+    if (ip->extra & VM_ELEMENT_TWO)
+    {
+        double second;
+        if (!IndexValue(VM_ELEMENT_KIND2(ip->extra), static_cast<int32_t>(static_cast<uint32_t>(ip->magic)),
+                        static_cast<int32_t>(ip->magic >> 32), locals, &second))
+            return false;
+        const uint32_t y = static_cast<uint32_t>(VM_ToInt32(second));
+        if (at < kStride && y < kStride)
+        {
+            *row = x;
+            *column = static_cast<int32_t>(y);
+            return true;
+        }
+        at = at * kStride + y;
+    }
+    else if (at < kStride)
     {
         *row = 0;
-        *column = static_cast<int32_t>(first);
+        *column = x;
         return true;
     }
-    if (two && first >= 0 && first < kStride && second >= 0 && second < kStride)
-    {
-        *row = static_cast<int32_t>(first);
-        *column = static_cast<int32_t>(second);
-        return true;
-    }
-    int32_t at = Real_ToInt32(first);
-    if (two)
-        at = static_cast<int32_t>(static_cast<uint32_t>(at) * ARRAY_ROW_STRIDE + static_cast<uint32_t>(Real_ToInt32(second)));
-    if (at < 0)
+    if (static_cast<int32_t>(at) < 0)
         return false;
-    *row = at / ARRAY_ROW_STRIDE;
-    *column = at % ARRAY_ROW_STRIDE;
+    *row = static_cast<int32_t>(at / kStride);
+    *column = static_cast<int32_t>(at % kStride);
     return true;
 }
 
@@ -964,7 +977,7 @@ __attribute__((always_inline)) inline SValue* VariableHolder(const SVMRun* run, 
 }
 
 // The value holding the array of an element op (VM_ELEMENT_HOLDER of its
-// extra), or null while it is not made.
+// extra), or null without locals; an unset local's slot holds no array.
 __attribute__((always_inline)) inline SValue* ElementHolder(const SVMRun* run, const SVMOp* ip, SVMLocal* locals)
 {
     uint32_t holder = VM_ELEMENT_HOLDER(ip->extra);
