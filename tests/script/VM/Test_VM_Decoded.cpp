@@ -481,6 +481,51 @@ TEST_F(DecodedTest, ElementsComparedWithOrStoredToElements)
     }
 }
 
+// Element indices read from locals at the edges of their conversion to a
+// whole number: fractions (toward zero, from either side), 1-D indices past
+// the first rows, a column past its row or below 0 that runs into the next
+// or the last row, and indices out of range, which both ways report.
+TEST_F(DecodedTest, ElementIndicesAtTheEdgesOfTheirConversion)
+{
+    const SCase cases[] = {
+        {"var a, i, f, g; for (i = 0; i < 4; i += 1) a[i] = i * 10 + 1; f = 2.9; g = -0.5; "
+         "return dec_show(a[f], a[g], a[f + 1], a[g + 1], a[f - 2])",
+         "\"21,1,31,1,1\""},
+        {"var a, i, g; a[3] = 0; g = -0.9; a[g] = 7; i = 0.5; a[i + 2] = 8; return dec_show(a[0], a[2])", "\"7,8\""},
+        {"var a, i, n; n = 64005; a[n] = 3; n -= 32000; a[n] = 2; i = 5; "
+         "return dec_show(a[i + 64000], a[2, 5], a[1, 5], a[i + 32000], a[n + 32000], a[n])",
+         "\"3,3,2,2,3,2\""},
+        {"var a, i, s; for (i = 0; i < 70000; i += 1) a[i] = i; s = 0; for (i = 31990; i < 32010; i += 1) s += a[i]; "
+         "return dec_show(s, a[i + 37989], a[69999], a[2, 5999])",
+         "\"639990,69999,69999,69999\""},
+        {"var g, i, j, k; g[1, 1] = 4; g[0, 31999] = 6; g[1, 0] = 5; i = 0; j = 32001; k = -0.5; "
+         "return dec_show(g[i, j], g[j - 32000, i + 1], g[i + 1, j - 32002], g[i + 1, k], g[k + 1, j - 2])",
+         "\"4,4,6,5,6\""},
+        {"var g, i, j, k; g[1, 0] = 5; g[1, 1] = 9; i = 1.7; j = 0.9; k = -0.5; "
+         "return dec_show(g[i, j], g[i, k], g[i, j + 1], g[k + 2, j + 1])",
+         "\"5,5,9,9\""},
+        {"var g, i, j; i = 1.5; j = 31999.5; g[i, j] = 3; g[i, j - 31999] = 1; "
+         "return dec_show(g[1, 31999], g[1, 0], g[i + 1, j - 32001])",
+         "\"3,1,3\""},
+    };
+    ExpectSameBothWays(cases, std::size(cases), Run);
+    const char* failing[] = {
+        "var a, i; a[0] = 1; i = -1; return a[i]",
+        "var a, i; a[0] = 1; i = -1.5; a[i] = 2",
+        "var a, i; a[0] = 1; i = 3000000000; return a[i]",
+        "var a, i; a[0] = 1; i = 1; return a[i - 3]",
+        "var g, i; g[0, 0] = 1; i = 70000; return g[i, 0]",
+        "var g, i; g[0, 0] = 1; i = 0; return g[i - 1, 5]",
+        "var g, i; g[0, 0] = 1; i = 0; g[i, 0] = 2; return g[i + 5, i]",
+    };
+    for (const char* text : failing)
+    {
+        SOutcome decoded = Run(text, EPath::Decoded);
+        EXPECT_TRUE(decoded.error) << text;
+        EXPECT_EQ(decoded, Run(text, EPath::General)) << text;
+    }
+}
+
 TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
 {
     const SCase cases[] = {
