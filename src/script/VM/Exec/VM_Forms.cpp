@@ -157,10 +157,8 @@ bool FieldArithKToLocal(const SVMOp* ip, SVMLocal* locals, const CInstance* self
 // runs the general way (no real; a divisor near 0).
 static inline bool ChainRight(const SVMOp* at, SVMLocal* locals, double* b)
 {
-    const SValue* y = (at->extra & VM_SOURCE_ARGUMENT_A) ? &g_Arguments[at->a] : &locals[at->a].value;
-    if (!SValue_IsReal(y))
+    if (!SourceReal(locals, at->a, (at->extra & VM_SOURCE_ARGUMENT_A) != 0, b))
         return false;
-    *b = y->real;
     const uint32_t arith = at->extra & VM_SOURCE_DETAIL;
     return !((arith == VMARITH_DIV || arith == VMARITH_MOD) && std::fabs(*b) < 1e-10);
 }
@@ -170,10 +168,10 @@ static inline bool ChainRight(const SVMOp* at, SVMLocal* locals, double* b)
 // leaves the run as it was. (A local not yet written holds no real.)
 const SVMOp* ArithChain(const SVMOp* ip, SVMLocal* locals, SVMSlot* top)
 {
-    const SValue* x = (ip->c & VM_CHAIN_ARGUMENT) ? &g_Arguments[ip->a] : &locals[ip->a].value;
-    if (!SValue_IsReal(x))
+    double value;
+    if (!SourceReal(locals, ip->a, (ip->c & VM_CHAIN_ARGUMENT) != 0, &value))
         return nullptr;
-    double value = ArithK(ip->extra, x->real, ip->b, ip->magic);
+    value = ArithK(ip->extra, value, ip->b, ip->magic);
     const SVMOp* at = ip + ip->words;
     double b;
     for (int32_t n = ip->c >> VM_CHAIN_LINKS_SHIFT; n > 0; --n, at += at->words)
