@@ -1837,18 +1837,16 @@ localFlagBranch:
     // A flag run (FlagRun): the flag pushed, or the branch of its last op.
 flagRun:
 {
-    const SFlagRun flags = FlagRun(ip, ops, locals);
-    if (flags.next < 0)
+    const SFlagRun flags = FlagRun(ip, ops, locals, &slots[sp]);
+    if (flags.next == nullptr)
         goto general;
     g_ArrayIndexError.failed = 0;
-    ip = ops + flags.next;
-    if (flags.last >= 0)
+    ip = flags.next;
+    if (flags.branch != nullptr)
     {
-        from = ops + flags.last;
+        from = flags.branch;
         goto branched;
     }
-    slots[sp].type = VM_TYPE_BOOL;
-    slots[sp].i = flags.last == -2;
     ++sp;
     VM_NEXT();
 }

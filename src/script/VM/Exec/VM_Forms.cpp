@@ -15,29 +15,54 @@ namespace vm
 {
 namespace
 {
-// The comparison of a VMOP_LOCAL_FLAG (or the head of a VMOP_FLAG_RUN),
-// before its join: 0 or 1, -1 when its source holds no real.
-__attribute__((always_inline)) inline int32_t FlagTerm(const SVMOp* ip, SVMLocal* locals)
+// The real a flag's local or argument holds; false for none (a local not
+// yet written holds none).
+__attribute__((always_inline)) inline bool FlagSource(const SVMOp* ip, SVMLocal* locals, double* value)
 {
-    double value;
+    const SValue* from;
     if (ip->extra & VM_SOURCE_ARGUMENT_A)
-    {
-        const SValue* argument = &g_Arguments[ip->a];
-        if (!SValue_IsReal(argument))
-            return -1;
-        value = argument->real;
-    }
+        from = &g_Arguments[ip->a];
+    else if (locals != nullptr)
+        from = &locals[ip->a].value;
     else
+        return false;
+    if (!SValue_IsReal(from))
+        return false;
+    *value = from->real;
+    return true;
+}
+
+// Compare with the epsilon read once for a whole run of flags.
+__attribute__((always_inline)) inline bool CompareWithin(uint32_t opcode, double h, double e)
+{
+    switch (opcode)
     {
-        SVMLocal* node = locals ? FindLocal(locals, ip->a) : nullptr;
-        if (node == nullptr || !SValue_IsReal(&node->value))
-            return -1;
-        value = node->value.real;
+    case VM_SLT: return h < -e;
+    case VM_SLE: return h <= e;
+    case VM_SEQ: return -e < h && h < e;
+    case VM_SNE: return h < -e || h > e;
+    case VM_SGE: return h >= -e;
+    default: return h > e;
     }
+}
+
+// A flag's comparison of its source's value, before its join: 0 or 1.
+__attribute__((always_inline)) inline int32_t FlagCompare(const SVMOp* ip, double value, double e)
+{
     const uint32_t arith = VM_FLAG_ARITH(ip->extra);
     if (arith != VM_FLAG_AS_IS)
         value = ArithK(arith, value, ip->b, ip->magic);
-    return Compare(VM_FLAG_COMPARE(ip->extra), value - ip->c) ? 1 : 0;
+    return CompareWithin(VM_FLAG_COMPARE(ip->extra), value - ip->c, e) ? 1 : 0;
+}
+
+// The comparison of a VMOP_LOCAL_FLAG (or the head of a VMOP_FLAG_RUN),
+// before its join: 0 or 1, -1 when its source holds no real.
+__attribute__((always_inline)) inline int32_t FlagTerm(const SVMOp* ip, SVMLocal* locals, double e)
+{
+    double value;
+    if (!FlagSource(ip, locals, &value))
+        return -1;
+    return FlagCompare(ip, value, e);
 }
 
 // && || ^^ of q (the flag below) and p, by a table: bit q * 2 + p of each.
@@ -55,34 +80,45 @@ int32_t LocalFlag(const SVMOp* ip, SVMLocal* locals, const SVMSlot* below)
     const uint32_t join = VM_FLAG_JOIN(ip->extra);
     if (join != 0 && (below == nullptr || below->type != VM_TYPE_BOOL))
         return -1;
-    const int32_t p = FlagTerm(ip, locals);
+    const int32_t p = FlagTerm(ip, locals, Math_Epsilon);
     if (p < 0 || join == 0)
         return p;
     return (Join(join, (below->i & 0xFF) != 0, p != 0) ? 1 : 0) | 2;
 }
 
 // VMOP_FLAG_RUN: every flag of the run taken in turn, as each op would
-// leave it, without the stack between them.
-SFlagRun FlagRun(const SVMOp* ip, const SVMOp* ops, SVMLocal* locals)
+// leave it, without the stack between them. A flag joined by && to a false
+// one, or by || to a true one, cannot change it: only its source is read,
+// as the general step fails where that holds no real.
+SFlagRun FlagRun(const SVMOp* ip, const SVMOp* ops, SVMLocal* locals, SVMSlot* top)
 {
-    int32_t p = FlagTerm(ip, locals);
+    const double e = Math_Epsilon;
+    int32_t p = FlagTerm(ip, locals, e);
     if (p < 0)
-        return {-1, 0};
+        return {nullptr, nullptr};
     const SVMOp* op = ip + ip->words;
     for (;;)
     {
-        const int32_t q = FlagTerm(op, locals);
-        if (q < 0)
-            return {-1, 0};
-        p = Join(VM_FLAG_JOIN(op->extra), p != 0, q != 0) ? 1 : 0;
+        double value;
+        if (!FlagSource(op, locals, &value))
+            return {nullptr, nullptr};
+        const uint32_t join = VM_FLAG_JOIN(op->extra);
+        if (join == VM_FLAG_JOIN_XOR)
+            p ^= FlagCompare(op, value, e);
+        else if (p == (join == VM_FLAG_JOIN_AND))
+            p = FlagCompare(op, value, e);
         if (op->kind == VMOP_LOCAL_FLAG_BRANCH)
         {
             const bool taken = p == ((op->extra & VM_FLAG_SENSE) != 0);
-            return {taken ? op[1].a : static_cast<int32_t>(op + op->words - ops), static_cast<int32_t>(op - ops)};
+            return {taken ? ops + op[1].a : op + op->words, op};
         }
         op += op->words;
         if (!IsFlagRunLink(*op))
-            return {static_cast<int32_t>(op - ops), p ? -2 : -1};
+        {
+            top->type = VM_TYPE_BOOL;
+            top->i = p;
+            return {op, nullptr};
+        }
     }
 }
 

@@ -1162,15 +1162,14 @@ int32_t ElementLeftTest(const SVMOp* ip, SVMLocal* locals, const SValue* element
 // False when the general step must run the op (nothing is stored then).
 bool LocalToField(const SVMOp* ip, SVMLocal* locals, CInstance* self);
 bool FieldArithKToLocal(const SVMOp* ip, SVMLocal* locals, const CInstance* self);
-// Where a VMOP_FLAG_RUN goes: next, the op after it or its branch's target
-// (-1: the general step); last, the op that branched, or -1 (-2) for the
-// flag 0 (1) pushed.
+// Where a VMOP_FLAG_RUN goes: the op after it or its branch's target. A
+// run that does not branch writes its flag to top.
 struct SFlagRun
 {
-    int32_t next;
-    int32_t last;
+    const SVMOp* next;    // null: the general step
+    const SVMOp* branch;  // the op that branched; null when the flag went to top
 };
-SFlagRun FlagRun(const SVMOp* ip, const SVMOp* ops, SVMLocal* locals);
+SFlagRun FlagRun(const SVMOp* ip, const SVMOp* ops, SVMLocal* locals, SVMSlot* top);
 // VMOP_ARITH_CHAIN's number, stored to its local or written to top; the op
 // after the chain, or null (nothing changed) for the head's own op.
 const SVMOp* ArithChain(const SVMOp* ip, SVMLocal* locals, SVMSlot* top);
