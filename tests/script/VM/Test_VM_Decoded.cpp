@@ -1155,6 +1155,7 @@ TEST_F(DecodedTest, ErrorsInFusedFormsMatchTheGeneralPath)
         "var a, u; a = 1; return dec_show(u, a)",
         "var a, u; a = 1; if (a > 0 || u < 2) return 1",
         "var a, u; a = 1; if (u > 0 && a < 2) return 1",
+        "var a, u; a = 1; u = \"t\"; if (a < 0 && u < 2) return 1",
         "var a, u; a = 1; u = \"t\"; if (a > 0 ^^ u < 2) return 1",
         "var a, b, u; a = 1; b = 2; u = \"t\"; if (a > 0 && b > 1 || u < 2) return 1",
         "var a, b, u; a = 1; b = 2; if (a > 0 || b > 1 ^^ u < 2) return 1",
