@@ -1009,11 +1009,13 @@ bool N_DsGridHeight(double* out, const double* a)
 bool GridCellNumber(const double* a, int32_t operation, double* out)
 {
     CDS_Grid* g = Handle(DS_GridTable, a[0]);
-    SValue* cell = g != nullptr ? g->Cell(Round(a[1]), Round(a[2])) : nullptr;
-    if (cell == nullptr)
+    if (g == nullptr)
+        return false;
+    const int32_t x = Round(a[1]), y = Round(a[2]);
+    if (!g->Inside(x, y))
         return false;
     const SValue v = SValue_MakeReal(a[3]);
-    CDS_Grid::CombineCell(operation, cell, &v);
+    CDS_Grid::CombineCell(operation, g->At(x, y), &v);
     return Done(out);
 }
 bool N_DsGridSet(double* out, const double* a)
@@ -1031,8 +1033,16 @@ bool N_DsGridMultiply(double* out, const double* a)
 bool N_DsGridGet(double* out, const double* a)
 {
     CDS_Grid* g = Handle(DS_GridTable, a[0]);
-    SValue* cell = g != nullptr ? g->Cell(Round(a[1]), Round(a[2])) : nullptr;
-    return cell != nullptr && NumberOf(cell, out);
+    if (g == nullptr)
+        return false;
+    const int32_t x = Round(a[1]), y = Round(a[2]);
+    if (!g->Inside(x, y))
+        return false;
+    const SValue* cell = g->At(x, y);
+    if (!SValue_IsReal(cell))
+        return false;
+    *out = cell->real;
+    return true;
 }
 
 // Registration order is the function id order.

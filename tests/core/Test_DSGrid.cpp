@@ -199,6 +199,37 @@ TEST(DSGrid, ResizeKeepsTheOverlapAndClearsTheRest)
     EXPECT_EQ(g.Height(), 0);
 }
 
+// Each cell keeps its value through a resize of either dimension, a copy
+// takes the source's shape, and a copy of a copy's cells stays apart.
+TEST(DSGrid, CellsStayAtTheirPlaceThroughResizesAndCopies)
+{
+    struct Case
+    {
+        int32_t w, h, toW, toH;
+    } cases[] = {
+        {3, 4, 3, 6}, {3, 4, 3, 2}, {3, 4, 5, 4}, {3, 4, 2, 4}, {3, 4, 5, 2}, {3, 4, 2, 7}, {1, 5, 4, 1}, {4, 1, 1, 4},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string name =
+            std::to_string(c.w) + "x" + std::to_string(c.h) + " -> " + std::to_string(c.toW) + "x" + std::to_string(c.toH);
+        CDS_Grid g(c.w, c.h);
+        Number(g);
+        g.Resize(c.toW, c.toH);
+        ASSERT_EQ(g.Width(), c.toW) << name;
+        ASSERT_EQ(g.Height(), c.toH) << name;
+        for (int32_t x = 0; x < c.toW; ++x)
+            for (int32_t y = 0; y < c.toH; ++y)
+                EXPECT_EQ(g.Cell(x, y)->real, x < c.w && y < c.h ? x * 10 + y : 0) << name << " at " << x << "," << y;
+
+        CDS_Grid copy(c.h, c.w);
+        copy.Assign(&g);
+        EXPECT_EQ(Rows(copy), Rows(g)) << name;
+        SValue_SetReal(copy.Cell(c.toW - 1, c.toH - 1), -1);
+        EXPECT_NE(g.Cell(c.toW - 1, c.toH - 1)->real, -1) << name;
+    }
+}
+
 TEST(DSGrid, OutOfRangeCellsAreReportedWithTheGridHandle)
 {
     TErrStreamConsole console;

@@ -28,24 +28,26 @@ void SetCell(SValue* cell, const SValue* value)
     DS_MoveValue(cell, &copy);
 }
 
-SGridColumn* NewColumns(int32_t width, int32_t height)
+// Every cell of a width x height grid in one block, real 0; null for none.
+SValue* NewCells(int32_t width, int32_t height)
 {
-    if (width <= 0)
+    const size_t count = static_cast<size_t>(width > 0 ? width : 0) * static_cast<size_t>(height > 0 ? height : 0);
+    if (count == 0)
         return nullptr;
-    auto* columns = static_cast<SGridColumn*>(MEM_ALLOC(sizeof(SGridColumn) * static_cast<size_t>(width)));
-    for (int32_t x = 0; x < width; ++x)
-    {
-        columns[x].count = height;
-        columns[x].cells = height > 0 ? DS_GrowSlots(nullptr, 0, height) : nullptr;
-    }
-    return columns;
+    auto* cells = static_cast<SValue*>(MEM_ALLOC_NOCLEAR(sizeof(SValue) * count));
+    for (size_t i = 0; i < count; ++i)
+        cells[i] = DS_ZeroValue();
+    return cells;
 }
 
-void FreeColumns(SGridColumn* columns, int32_t width)
+void FreeCells(SValue* cells, size_t count)
 {
-    for (int32_t x = 0; x < width; ++x)
-        DS_FreeSlots(columns[x].cells, columns[x].count);
-    MEM_FREE(columns);
+    if (cells == nullptr)
+        return;
+    for (size_t i = 0; i < count; ++i)
+        if (!SValue_IsReal(&cells[i]))
+            SValue_Free(&cells[i]);
+    MEM_FREE(cells);
 }
 
 // The row order of the sort: reals exactly, texts byte by byte (a missing
@@ -118,9 +120,8 @@ CDS_Grid::~CDS_Grid()
 
 void CDS_Grid::Destroy()
 {
-    FreeColumns(m_Columns, m_ColumnCount);
-    m_Columns = nullptr;
-    m_ColumnCount = 0;
+    FreeCells(m_Cells, static_cast<size_t>(m_Width) * static_cast<size_t>(m_Height));
+    m_Cells = nullptr;
     m_Width = 0;
     m_Height = 0;
 }
@@ -129,18 +130,17 @@ void CDS_Grid::Resize(int32_t width, int32_t height)
 {
     if (width <= 0 || height <= 0)
         width = height = 0;
-    SGridColumn* columns = NewColumns(width, height);
+    SValue* cells = NewCells(width, height);
     for (int32_t x = 0; x < std::min(width, m_Width); ++x)
         for (int32_t y = 0; y < std::min(height, m_Height); ++y)
-            DS_MoveValue(&columns[x].cells[y], &m_Columns[x].cells[y]);
+            DS_MoveValue(&cells[static_cast<size_t>(x) * static_cast<size_t>(height) + y], At(x, y));
     Destroy();
-    TakeColumns(columns, width, height);
+    TakeCells(cells, width, height);
 }
 
-void CDS_Grid::TakeColumns(SGridColumn* columns, int32_t width, int32_t height)
+void CDS_Grid::TakeCells(SValue* cells, int32_t width, int32_t height)
 {
-    m_Columns = columns;
-    m_ColumnCount = width;
+    m_Cells = cells;
     m_Width = width;
     m_Height = height;
 }
@@ -151,7 +151,7 @@ void CDS_Grid::Clear(const SValue* value)
     SValue_Copy(&copy, value);
     for (int32_t x = 0; x < m_Width; ++x)
         for (int32_t y = 0; y < m_Height; ++y)
-            SetCell(&m_Columns[x].cells[y], &copy);
+            SetCell(At(x, y), &copy);
     SValue_Free(&copy);
 }
 
@@ -173,7 +173,7 @@ void CDS_Grid::ForRegion(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Visit v
     SRect r = Clip(x1, y1, x2, y2);
     for (int32_t x = r.x0; x <= r.x1; ++x)
         for (int32_t y = r.y0; y <= r.y1; ++y)
-            if (visit(x, y, &m_Columns[x].cells[y]))
+            if (visit(x, y, At(x, y)))
                 return;
 }
 
@@ -190,7 +190,7 @@ void CDS_Grid::ForDisk(double cx, double cy, double r, Visit visit)
         for (int32_t y = static_cast<int32_t>(by0); y <= static_cast<int32_t>(by1); ++y)
         {
             double dx = x - cx, dy = y - cy;
-            if (r2 >= dx * dx + dy * dy && visit(x, y, &m_Columns[x].cells[y]))
+            if (r2 >= dx * dx + dy * dy && visit(x, y, At(x, y)))
                 return;
         }
 }
@@ -252,7 +252,8 @@ void CDS_Grid::OperateGridRegion(int32_t operation, CDS_Grid* source, int32_t x1
             if (x < 0 || x >= source->m_Width || y < 0 || y >= source->m_Height || dx < 0 || dx >= m_Width ||
                 dy < 0 || dy >= m_Height)
                 continue;
-            DS_CombineValue(operation, &m_Columns[dx].cells[dy], &source->m_Columns[x].cells[y]);
+            DS_CombineValue(operation, At(static_cast<int32_t>(dx), static_cast<int32_t>(dy)),
+                            source->At(static_cast<int32_t>(x), static_cast<int32_t>(y)));
         }
     }
 }
@@ -344,12 +345,12 @@ void CDS_Grid::Sort(int32_t column, int32_t direction)
     std::vector<int32_t> rows(static_cast<size_t>(m_Height));
     for (int32_t y = 0; y < m_Height; ++y)
         rows[static_cast<size_t>(y)] = y;
-    const SValue* keys = m_Columns[column].cells;
+    const SValue* keys = At(column, 0);
     DS_SortOrder(rows, [&](int32_t a, int32_t b) { return CompareRows(&keys[a], &keys[b]) * direction < 0; });
     // Values move, without copies, through one column at a time.
     std::vector<SValue> moved;
     for (int32_t x = 0; x < m_Width; ++x)
-        DS_PermuteSlots(m_Columns[x].cells, rows, &moved);
+        DS_PermuteSlots(At(x, 0), rows, &moved);
 }
 
 void CDS_Grid::Assign(const CDS_Grid* other)
@@ -361,10 +362,10 @@ void CDS_Grid::Assign(const CDS_Grid* other)
         Destroy();
         return;
     }
-    SGridColumn* columns = NewColumns(other->m_Width, other->m_Height);
-    for (int32_t x = 0; x < other->m_Width; ++x)
-        for (int32_t y = 0; y < other->m_Height; ++y)
-            SValue_Copy(&columns[x].cells[y], &other->m_Columns[x].cells[y]);
+    const size_t count = static_cast<size_t>(other->m_Width) * static_cast<size_t>(other->m_Height);
+    SValue* cells = NewCells(other->m_Width, other->m_Height);
+    for (size_t i = 0; i < count; ++i)
+        SValue_Copy(&cells[i], &other->m_Cells[i]);
     Destroy();
-    TakeColumns(columns, other->m_Width, other->m_Height);
+    TakeCells(cells, other->m_Width, other->m_Height);
 }

@@ -1,5 +1,5 @@
-// A width x height grid of values, column by column: cell (x, y) is cell y
-// of column x. Rectangles take their corners in any order and are clipped;
+// A width x height grid of values, column by column in one block: cell
+// (x, y) is cell y of column x, at x * height + y. Rectangles take their corners in any order and are clipped;
 // disks include their edge.
 #pragma once
 #include <cstdint>
@@ -17,12 +17,6 @@ enum eDSCombine : int32_t
 // Combines a value into a cell: set; add (reals add, texts join, any other
 // pair sets); multiply (reals only, anything else leaves the cell).
 void DS_CombineValue(int32_t operation, SValue* cell, const SValue* value);
-
-struct SGridColumn
-{
-    int32_t count;
-    SValue* cells;
-};
 
 class CDS_Grid
 {
@@ -74,12 +68,16 @@ public:
         return cell;
     }
     // Null outside, silently.
-    SValue* Cell(int32_t x, int32_t y)
+    SValue* Cell(int32_t x, int32_t y) { return Inside(x, y) ? At(x, y) : nullptr; }
+    bool Inside(int32_t x, int32_t y) const
     {
-        if (static_cast<uint32_t>(x) >= static_cast<uint32_t>(m_Width) ||
-            static_cast<uint32_t>(y) >= static_cast<uint32_t>(m_Height))
-            return nullptr;
-        return &m_Columns[x].cells[y];
+        return static_cast<uint32_t>(x) < static_cast<uint32_t>(m_Width) &&
+               static_cast<uint32_t>(y) < static_cast<uint32_t>(m_Height);
+    }
+    // A cell known to be inside.
+    SValue* At(int32_t x, int32_t y) const
+    {
+        return m_Cells + static_cast<size_t>(x) * static_cast<uint32_t>(m_Height) + y;
     }
 
     // Over the real cells: sum, largest (-100000000 when none), smallest
@@ -125,10 +123,9 @@ private:
     void ForRegion(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Visit visit);
     template <class Visit>
     void ForDisk(double cx, double cy, double r, Visit visit);
-    void TakeColumns(SGridColumn* columns, int32_t width, int32_t height);
+    void TakeCells(SValue* cells, int32_t width, int32_t height);
 
     int32_t m_Width = 0;
     int32_t m_Height = 0;
-    int32_t m_ColumnCount = 0;
-    SGridColumn* m_Columns = nullptr;
+    SValue* m_Cells = nullptr;
 };

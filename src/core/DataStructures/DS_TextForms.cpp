@@ -374,7 +374,7 @@ char* CDS_Grid::Write() const
     stream.WriteInt(m_Height);
     for (int32_t x = 0; x < m_Width; ++x)
         for (int32_t y = 0; y < m_Height; ++y)
-            DS_WriteValue(&stream, &m_Columns[x].cells[y]);
+            DS_WriteValue(&stream, At(x, y));
     return DS_StreamText(&stream);
 }
 
@@ -387,23 +387,14 @@ bool CDS_Grid::Read(const char* text)
     int32_t height = stream.ReadInt();
     // Both dimensions are 0 or both positive, and every cell has its record.
     if (width < 0 || height < 0 || (width == 0) != (height == 0) ||
-        static_cast<int64_t>(width) * height > BytesLeft(&stream) / kMinValueRecord)
+        static_cast<int64_t>(width) * height > BytesLeft(&stream) / kMinValueRecord ||
+        static_cast<int64_t>(width) * height > INT32_MAX)
         return false;
-    auto* columns =
-        width > 0 ? static_cast<SGridColumn*>(MEM_ALLOC(sizeof(SGridColumn) * static_cast<size_t>(width))) : nullptr;
-    for (int32_t x = 0; x < width; ++x)
-    {
-        columns[x].count = height;
-        if (!ReadValues(&stream, height, &columns[x].cells))
-        {
-            for (int32_t done = 0; done < x; ++done)
-                DS_FreeSlots(columns[done].cells, height);
-            MEM_FREE(columns);
-            return false;
-        }
-    }
+    SValue* cells = nullptr;
+    if (!ReadValues(&stream, width * height, &cells))
+        return false;
     Destroy();
-    TakeColumns(columns, width, height);
+    TakeCells(cells, width, height);
     return true;
 }
 
