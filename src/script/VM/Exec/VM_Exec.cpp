@@ -250,12 +250,35 @@ void VM_Error(const char* format, ...)
 
 namespace vm
 {
-SVMLocal* TakeLocals(int32_t count)
+namespace
+{
+int32_t LocalsBytes(int32_t count)
+{
+    return static_cast<int32_t>(sizeof(SVMLocalsHead) + sizeof(SVMLocal) * static_cast<size_t>(count) +
+                                (sizeof(int32_t) * static_cast<size_t>(count) + 7) / 8 * 8);
+}
+
+// A block of count unset slots at the pool's top (at); the top moves on to
+// chunk and used.
+inline SVMLocal* PlaceLocals(SLocalsPool& pool, char* at, int32_t count, int32_t chunk, int32_t used)
+{
+    auto* head = reinterpret_cast<SVMLocalsHead*>(at);
+    head->count = count;
+    head->madeCount = 0;
+    head->chunk = pool.chunk;
+    head->used = pool.used;
+    pool.chunk = chunk;
+    pool.used = used;
+    auto* locals = reinterpret_cast<SVMLocal*>(head + 1);
+    for (int32_t k = 0; k < count; ++k)
+        locals[k].value.kind = kLocalUnset;
+    return locals;
+}
+
+// The block in a later chunk, made or grown when none has room.
+__attribute__((noinline)) SVMLocal* TakeLocalsBeyond(int32_t count, int32_t need)
 {
     SLocalsPool& pool = g_VMRuns.locals;
-    count = std::max(count, 0);
-    int32_t need = static_cast<int32_t>(sizeof(SVMLocalsHead) + sizeof(SVMLocal) * static_cast<size_t>(count) +
-                                        (sizeof(int32_t) * static_cast<size_t>(count) + 7) / 8 * 8);
     int32_t chunk = pool.chunk, used = pool.used;
     for (;;)
     {
@@ -282,23 +305,45 @@ SVMLocal* TakeLocals(int32_t count)
         ++chunk;
         used = 0;
     }
-    auto* head = reinterpret_cast<SVMLocalsHead*>(pool.chunks[chunk].bytes + used);
-    head->count = count;
-    head->madeCount = 0;
-    head->chunk = pool.chunk;
-    head->used = pool.used;
-    pool.chunk = chunk;
-    pool.used = used + need;
-    auto* locals = reinterpret_cast<SVMLocal*>(head + 1);
-    for (int32_t k = 0; k < count; ++k)
-        locals[k].value.kind = kLocalUnset;
-    return locals;
+    return PlaceLocals(pool, pool.chunks[chunk].bytes + used, count, chunk, used + need);
 }
 
+// The made slots' values released: one of them holds more than a real.
+__attribute__((noinline)) void FreeMadeLocals(SVMLocal* locals, const int32_t* made, int32_t madeCount)
+{
+    for (int32_t k = 0; k < madeCount; ++k)
+        if (!SValue_IsReal(&locals[made[k]].value))
+            SValue_Free(&locals[made[k]].value);
+}
+}  // namespace
+
+// Every script call that writes a local takes a block and gives it back:
+// the usual case (room in the pool's chunk, only reals made) calls nothing
+// further and saves no registers.
+SVMLocal* TakeLocals(int32_t count)
+{
+    SLocalsPool& pool = g_VMRuns.locals;
+    count = std::max(count, 0);
+    const int32_t need = LocalsBytes(count);
+    if (pool.chunk < pool.chunkCount)
+    {
+        const SLocalsChunk& c = pool.chunks[pool.chunk];
+        if (c.size - pool.used >= need)
+            return PlaceLocals(pool, c.bytes + pool.used, count, pool.chunk, pool.used + need);
+    }
+    return TakeLocalsBeyond(count, need);
+}
+
+// The slots are left as they are: a block taken here again is unset then.
 void GiveBackLocals(SVMLocal* locals)
 {
-    ResetLocals(locals);
     const SVMLocalsHead* head = LocalsHead(locals);
+    const int32_t* made = LocalsMade(locals);
+    uint32_t kinds = 0;
+    for (int32_t k = 0; k < head->madeCount; ++k)
+        kinds |= locals[made[k]].value.kind;
+    if ((kinds & VALUE_KIND_MASK) != 0)
+        FreeMadeLocals(locals, made, head->madeCount);
     g_VMRuns.locals.chunk = head->chunk;
     g_VMRuns.locals.used = head->used;
 }
