@@ -1078,6 +1078,58 @@ TEST_F(DecodedTest, SwitchesOfManyCasesGiveWhatTheGeneralPathGives)
     }
 }
 
+// Switches of a few integer cases (a state machine's), which find a whole
+// number's case by its constant too: values on, near, between and far from
+// the cases, under epsilons on both sides of the range where a look-up
+// holds, on a local and on what the stack holds, go where the general path
+// goes and count the same branches.
+TEST_F(DecodedTest, SwitchesOfFewCasesGiveWhatTheGeneralPathGives)
+{
+    const std::string values =
+        "var v, n, i, k, r; r = \"\"; n = 0; "
+        "v[n] = -1; n += 1; v[n] = 0; n += 1; v[n] = 1; n += 1; v[n] = 2; n += 1; v[n] = 3; n += 1; "
+        "v[n] = 4; n += 1; v[n] = 9; n += 1; v[n] = -0.0001 * 0; n += 1; v[n] = 1.000001; n += 1; "
+        "v[n] = 0.999999; n += 1; v[n] = 1.5; n += 1; v[n] = 2.6; n += 1; v[n] = -1.2; n += 1; "
+        "v[n] = 3.3; n += 1; v[n] = 10000000000; n += 1; v[n] = -2147483648; n += 1; v[n] = 2147483647; n += 1; "
+        "v[n] = 0.1 * 3 * 10 - 2; n += 1; ";
+    const char* bodies[] = {
+        // two, three and four cases, with a default and without
+        "case 0: r += \"a,\"; break; case 1: r += \"b,\"; break; default: r += \"d,\"",
+        "case 0: r += \"a,\"; break; case 1: r += \"b,\"; break; case 2: r += \"c,\"; break",
+        "case 1: r += \"a,\"; break; case 3: r += \"b,\"; break; case 2: r += \"c,\"; break; case 0: r += \"e,\"; break; default: r += \"d,\"",
+        // a repeated constant (the first wins), falling through, a default
+        // among the cases, negative constants, a gap
+        "case 1: r += \"a,\"; case 2: r += \"b,\"; break; case 1: r += \"again,\"; break; default: r += \"d,\"; break; case 0: r += \"never,\"",
+        "case -1: r += \"m,\"; break; case 3: r += \"c,\"; break; case 9: r += \"n,\"; break",
+        // constants too far apart for a table, and two cases of one constant
+        "case 0: r += \"a,\"; break; case 2147483647: r += \"max,\"; break; case -2147483648: r += \"min,\"; break",
+        "case 2: r += \"a,\"; break; case 2: r += \"b,\"; break; default: r += \"d,\"",
+    };
+    std::vector<std::string> programs;
+    for (const char* body : bodies)
+    {
+        programs.push_back(values + "for (i = 0; i < n; i += 1) { k = v[i]; switch (k) { " + body + " } } return r");
+        programs.push_back(values + "for (i = 0; i < n; i += 1) switch (v[i]) { " + body + " } return r");
+    }
+    // nested, as a state machine runs them, the inner value made by arithmetic
+    programs.push_back("var i, s, k, r; s = 0; r = 0; for (i = 0; i < 50; i += 1) { k = (i * 7 + s) mod 4; "
+                       "switch (s) { case 0: switch (k) { case 0: s = 1; break; case 1: s = 2; break; default: r += 1 } break; "
+                       "case 1: switch (k) { case 2: s = 0; r += 3; break; case 3: s = 2; break; default: r -= 1 } break; "
+                       "case 2: switch (k) { case 0: s = 3; break; default: s = 0; r += 2 } break; default: s = 0; r += k } } "
+                       "return dec_show(r, s)");
+    EXPECT_EQ(Run(programs[4], EPath::Decoded).result, "\"d,e,a,c,b,d,d,e,a,a,d,d,d,d,d,d,d,a,\"");
+    for (double epsilon : {1e-05, 0.0, 0.25, 0.5, 0.75})
+    {
+        Math_Epsilon = epsilon;
+        for (const std::string& program : programs)
+        {
+            SOutcome decoded = Run(program, EPath::Decoded);
+            EXPECT_EQ(decoded, Run(program, EPath::General)) << epsilon << ": " << program;
+            EXPECT_FALSE(decoded.error) << epsilon << ": " << program;
+        }
+    }
+}
+
 TEST_F(DecodedTest, ErrorsInFusedFormsMatchTheGeneralPath)
 {
     const char* cases[] = {

@@ -81,9 +81,18 @@ __attribute__((always_inline)) inline const SVMOp* SwitchPick(const SVMOp* ops, 
     {
         const auto* entries = reinterpret_cast<const SVMSwitchEntry*>(table + 1);
         const SVMSwitchEntry* found = nullptr;
+        const int32_t whole = VM_ToInt32(value);
+        if (table->mode == VM_SWITCH_DENSE && whole == value)
+        {
+            // A whole number equals only its own constant: no rounding, no
+            // distance to test.
+            const uint32_t index = static_cast<uint32_t>(whole) - static_cast<uint32_t>(table->low);
+            if (index < static_cast<uint32_t>(table->size) && entries[index].tested != 0)
+                found = &entries[index];
+        }
         // Past half a step beyond the int32 range no constant is near; NaN
         // fails too.
-        if (value > -2147483648.5 && value < 2147483647.5)
+        else if (value > -2147483648.5 && value < 2147483647.5)
         {
             const int32_t nearest = static_cast<int32_t>(value < 0 ? value - 0.5 : value + 0.5);
             if (table->mode == VM_SWITCH_DENSE)
