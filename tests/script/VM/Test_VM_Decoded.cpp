@@ -2862,6 +2862,11 @@ TEST_F(DecodedTest, NumbersCarriedThroughArithmeticAndCasesAlone)
         {"var a, b, c, k; a = 6; b = 4; c = 3; k = a * 2 - b + c * 2; return k", "14"},
         {"var a, b, k; a = 3; b = 5; k = a + 1; k = a * 2 + b; return k", "11"},
         {"var a, k; a = 3; k = \"t\"; k = a * 2 + 1; return k", "7"},
+        // remainders of whole numbers past 2^31, of a constant and of a local,
+        // and of a real past 2^31 that is not whole
+        {"var s, i, r; s = 7; r = 0; for (i = 0; i < 20; i += 1) { s = (s * 16807) mod 2147483647; r += s mod 1000 } return dec_show(r, s)", "\"10145,1004798284\""},
+        {"var a, m, k; a = 100000; m = 65521; k = (a * 40000 + 1) mod m; return k", "8472"},
+        {"var a, b, k; a = 3000000000.5; b = 1; k = (a * 3 + b) mod 7; return k", "0.5"},
         // pushed: returned, compared, an argument's
         {"var a, b; a = 3; b = 4; return (a * 2 + b) * 10", "100"},
         {"var a; a = 6; return (a * 3 + 1) mod 4 * 2", "6"},

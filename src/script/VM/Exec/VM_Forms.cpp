@@ -189,9 +189,51 @@ bool FieldArithKToLocal(const SVMOp* ip, SVMLocal* locals, const CInstance* self
 }
 
 // ---- numbers carried from op to op ----
+// The chain is walked twice over: first for whole numbers, whose remainders
+// it takes without a call out, so that walk needs no frame; anything else
+// on the way (a remainder of other numbers, a text to give up in the local
+// stored to) hands the chain to the general walk, which starts it again. No
+// store comes before that point, so starting again changes nothing.
+namespace
+{
+const SVMOp* ArithChainGeneral(const SVMOp* ip, SVMLocal* locals, SVMSlot* top);
+
+// op of a value and a number on its right (a constant's, or a local's); false
+// where the whole-number walk hands over.
+template <bool kWhole>
+__attribute__((always_inline)) inline bool ChainArith(uint32_t arith, double* value, double b, int32_t k,
+                                                      uint64_t magic, bool constant)
+{
+    switch (arith)
+    {
+    case VMARITH_ADD: *value += b; return true;
+    case VMARITH_SUB: *value -= b; return true;
+    case VMARITH_MUL: *value *= b; return true;
+    case VMARITH_DIV: *value /= b; return true;
+    default: break;
+    }
+    if (!kWhole)
+    {
+        *value = constant ? VM_ModK(*value, k, magic) : VM_Mod(*value, b);
+        return true;
+    }
+    if (constant)
+    {
+        const int32_t x = VM_ToInt32(*value);
+        if (x == *value)
+        {
+            *value = VM_ModKWhole(x, *value, k, magic);
+            return true;
+        }
+    }
+    else if (VM_ModInt32(*value, b, value))
+        return true;
+    return VM_ModInt64(*value, b, value);
+}
+
 // The number on the right of a VMOP_ARITH_LOCAL form, false where that op
 // runs the general way (no real; a divisor near 0).
-static inline bool ChainRight(const SVMOp* at, SVMLocal* locals, double* b)
+inline bool ChainRight(const SVMOp* at, SVMLocal* locals, double* b)
 {
     if (!SourceReal(locals, at->a, (at->extra & VM_SOURCE_ARGUMENT_A) != 0, b))
         return false;
@@ -202,12 +244,19 @@ static inline bool ChainRight(const SVMOp* at, SVMLocal* locals, double* b)
 // Each op after the head as its own handler would run it on the number it
 // left on the stack; every check comes before the one store, so a null
 // leaves the run as it was. (A local not yet written holds no real.)
-const SVMOp* ArithChain(const SVMOp* ip, SVMLocal* locals, SVMSlot* top)
+template <bool kWhole>
+__attribute__((always_inline)) inline const SVMOp* ChainWalk(const SVMOp* ip, SVMLocal* locals, SVMSlot* top)
 {
+#define VM_CHAIN_ARITH(arith, b, k, magic, constant)                              \
+    do                                                                          \
+    {                                                                           \
+        if (!ChainArith<kWhole>((arith), &value, (b), (k), (magic), (constant))) \
+            return ArithChainGeneral(ip, locals, top);                          \
+    } while (0)
     double value;
     if (!SourceReal(locals, ip->a, (ip->c & VM_CHAIN_ARGUMENT) != 0, &value))
         return nullptr;
-    value = ArithK(ip->extra, value, ip->b, ip->magic);
+    VM_CHAIN_ARITH(ip->extra, ip->b, ip->b, ip->magic, true);
     const SVMOp* at = ip + ip->words;
     double b;
     for (int32_t n = ip->c >> VM_CHAIN_LINKS_SHIFT; n > 0; --n, at += at->words)
@@ -216,10 +265,10 @@ const SVMOp* ArithChain(const SVMOp* ip, SVMLocal* locals, SVMSlot* top)
         {
             if (!ChainRight(at, locals, &b))
                 return nullptr;
-            value = Arith(at->extra & VM_SOURCE_DETAIL, value, b);
+            VM_CHAIN_ARITH(at->extra & VM_SOURCE_DETAIL, b, 0, 0, false);
         }
         else if (at->kind == VMOP_MODK)
-            value = VM_ModK(value, at->a, at->magic);
+            VM_CHAIN_ARITH(VMARITH_MOD, at->a, at->a, at->magic, true);
         else
             value = StepK(at->kind == VMOP_ADDK ? VMARITH_ADD : at->kind == VMOP_SUBK ? VMARITH_SUB : VMARITH_MUL,
                           value, at->a);
@@ -231,25 +280,42 @@ const SVMOp* ArithChain(const SVMOp* ip, SVMLocal* locals, SVMSlot* top)
         top->v = SValue_MakeReal(value);
         return at;
     }
-    SVMLocal* target;
+    int32_t slot;
     if (at->kind == VMOP_ARITHK_POP_LOCAL)
     {
-        target = NumberTarget(locals, at->b);
-        value = ArithK(at->extra, value, at->a, at->magic);
+        slot = at->b;
+        VM_CHAIN_ARITH(at->extra, at->a, at->a, at->magic, true);
     }
     else if (at->kind == VMOP_POP_LOCAL)
-        target = NumberTarget(locals, at->a);
+        slot = at->a;
     else
     {
         if (!ChainRight(at, locals, &b))
             return nullptr;
-        target = NumberTarget(locals, at->b);
-        value = Arith(at->extra & VM_SOURCE_DETAIL, value, b);
+        slot = at->b;
+        VM_CHAIN_ARITH(at->extra & VM_SOURCE_DETAIL, b, 0, 0, false);
     }
+#undef VM_CHAIN_ARITH
+    // A local holding a text gives it up, by a call: the general walk's.
+    SVMLocal* target = &locals[slot];
+    if (kWhole && !SValue_IsReal(&target->value) && target->value.kind != kLocalUnset)
+        return ArithChainGeneral(ip, locals, top);
+    target = NumberTarget(locals, slot);
     if (target == nullptr)
         return nullptr;
     g_ArrayIndexError.failed = 0;
     target->value = SValue_MakeReal(value);
     return at + at->words;
+}
+
+__attribute__((noinline)) const SVMOp* ArithChainGeneral(const SVMOp* ip, SVMLocal* locals, SVMSlot* top)
+{
+    return ChainWalk<false>(ip, locals, top);
+}
+}  // namespace
+
+const SVMOp* ArithChain(const SVMOp* ip, SVMLocal* locals, SVMSlot* top)
+{
+    return ChainWalk<true>(ip, locals, top);
 }
 }  // namespace vm

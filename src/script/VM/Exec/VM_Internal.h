@@ -166,10 +166,10 @@ inline bool VM_OrderHolds(uint32_t opcode, int c)
     }
 }
 
-// fmod(a, b) for b not near 0. Whole numbers below 2^31 take the integer
-// remainder, which is the same exact value; a zero keeps the sign of a, as
-// fmod's does.
-inline double VM_Mod(double a, double b)
+// VM_Mod of whole numbers below 2^31, which take the integer remainder:
+// the same exact value as fmod's, a zero keeping the sign of a; false for
+// any other numbers.
+__attribute__((always_inline)) inline bool VM_ModInt32(double a, double b, double* out)
 {
     if (a > -2147483648.0 && a < 2147483648.0 && b > -2147483648.0 && b < 2147483648.0)
     {
@@ -177,20 +177,35 @@ inline double VM_Mod(double a, double b)
         if (x == a && y == b && y != 0)
         {
             int32_t r = x % y;
-            return r != 0 ? r : std::copysign(0.0, a);
+            *out = r != 0 ? r : std::copysign(0.0, a);
+            return true;
         }
     }
-    // Whole numbers up to 2^53 (a square of an index, a hash) take the
-    // 64-bit remainder: exact, as fmod is, and several times faster.
+    return false;
+}
+// Whole numbers up to 2^53 (a square of an index, a hash) take the 64-bit
+// remainder: exact, as fmod is, and several times faster; false for any
+// other numbers.
+__attribute__((always_inline)) inline bool VM_ModInt64(double a, double b, double* out)
+{
     if (std::fabs(a) < 9007199254740992.0 && std::fabs(b) < 9007199254740992.0)
     {
         int64_t x = static_cast<int64_t>(a), y = static_cast<int64_t>(b);
         if (static_cast<double>(x) == a && static_cast<double>(y) == b && y != 0)
         {
             int64_t r = x % y;
-            return r != 0 ? static_cast<double>(r) : std::copysign(0.0, a);
+            *out = r != 0 ? static_cast<double>(r) : std::copysign(0.0, a);
+            return true;
         }
     }
+    return false;
+}
+// fmod(a, b) for b not near 0.
+inline double VM_Mod(double a, double b)
+{
+    double r;
+    if (VM_ModInt32(a, b, &r) || VM_ModInt64(a, b, &r))
+        return r;
     return std::fmod(a, b);
 }
 
@@ -200,6 +215,17 @@ inline uint64_t VM_ModMagic(int32_t k)
 {
     uint32_t d = k < 0 ? 0u - static_cast<uint32_t>(k) : static_cast<uint32_t>(k);
     return d == 0 ? 0 : UINT64_MAX / d + 1;
+}
+
+// VM_ModK of a that is the 32-bit whole number x.
+__attribute__((always_inline)) inline double VM_ModKWhole(int32_t x, double a, int32_t k, uint64_t magic)
+{
+    uint32_t d = k < 0 ? 0u - static_cast<uint32_t>(k) : static_cast<uint32_t>(k);
+    uint32_t u = x < 0 ? 0u - static_cast<uint32_t>(x) : static_cast<uint32_t>(x);
+    uint32_t r = static_cast<uint32_t>((static_cast<unsigned __int128>(magic * u) * d) >> 64);
+    if (r != 0)
+        return x < 0 ? -static_cast<double>(r) : static_cast<double>(r);
+    return std::copysign(0.0, a);
 }
 
 // VM_Mod(a, k) for a constant k that is not 0, magic = VM_ModMagic(k): the
@@ -212,14 +238,7 @@ __attribute__((always_inline)) inline double VM_ModK(double a, int32_t k, uint64
     // only the whole number it is.
     const int32_t x = VM_ToInt32(a);
     if (x == a)
-    {
-        uint32_t d = k < 0 ? 0u - static_cast<uint32_t>(k) : static_cast<uint32_t>(k);
-        uint32_t u = x < 0 ? 0u - static_cast<uint32_t>(x) : static_cast<uint32_t>(x);
-        uint32_t r = static_cast<uint32_t>((static_cast<unsigned __int128>(magic * u) * d) >> 64);
-        if (r != 0)
-            return x < 0 ? -static_cast<double>(r) : static_cast<double>(r);
-        return std::copysign(0.0, a);
-    }
+        return VM_ModKWhole(x, a, k, magic);
     return VM_Mod(a, k);
 }
 

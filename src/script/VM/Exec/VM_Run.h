@@ -717,15 +717,17 @@ inline const SValue* SourceValue(SVMLocal* locals, int32_t a, bool argument)
 __attribute__((always_inline)) inline bool SourceReal(SVMLocal* locals, int32_t a, bool argument,
                                                       double* out)
 {
+    // A local not yet written holds the unset kind, which is no real: the
+    // one test of the kind covers both.
+    static_assert((kLocalUnset & VALUE_KIND_MASK) != VALUE_REAL, "an unset local holds no real");
     const SValue* from;
     if (argument)
         from = &g_Arguments[a];
     else
     {
-        SVMLocal* node = locals ? FindLocal(locals, a) : nullptr;
-        if (node == nullptr)
+        if (locals == nullptr)
             return false;
-        from = &node->value;
+        from = &locals[a].value;
     }
     if (!SValue_IsReal(from))
         return false;
