@@ -746,6 +746,8 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var x, y, r; x = -6.5; y = 12; r = x | (y >> 2); return dec_show(r, x & (y << 1), y ^ (x & 3), (x | (y & 7)) + 1)", "\"-5,24,14,-1\""},
         {"var x, y; x = 2.7; y = 9; x ^= (y & 3); return dec_show(x, y ^ (y << 30), 5000000000 ^ (y >> 1))", "\"3,1073741833,-2147483644\""},
         {"var r, a; r = 2.7; a = 1; r ^= a; a = r | a; r = r << 3; return dec_show(r, a, r & 6, r >> a)", "\"24,3,0,3\""},
+        // ... or under a local's + - * with a constant made .i (x & (x - 1))
+        {"var x, y, r; x = 6.5; y = -2.5; r = x & (y + 9); x ^= (y - 1); return dec_show(r, x, y | (y * 4), (y & (y - 1)) + 1, 3000000000 & (y + 0), y ^ (x * 1000000000))", "\"6,-5,-2,-3,-2147483648,2147483646\""},
         // a repeat's count down, with continue and break; a count of 0 or less
         {"var n; n = 0; repeat (5) n += 2; return n", "10"},
         {"var n; n = 0; repeat (0) n += 1; repeat (-3) n += 1; return n", "0"},

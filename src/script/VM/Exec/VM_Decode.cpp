@@ -1855,7 +1855,8 @@ void Specialize(SVMOp* ops, int32_t count)
 
 // A local pushed as the left operand of a VMOP_INT_OP whose right is a
 // local or a constant, or of one whose right is a VMOP_LOCAL_BITK made .i
-// (x ^ (x << 13)), read by the op itself; every op is looked at, as in
+// (x ^ (x << 13)) or a VMOP_LOCAL_ARITHK of + - * (x & (x - 1)), read by
+// the op itself; every op is looked at, as in
 // Specialize.
 void FuseIntLeft(SVMOp* ops, int32_t count)
 {
@@ -1878,12 +1879,16 @@ void FuseIntLeft(SVMOp* ops, int32_t count)
             op.words = static_cast<uint8_t>(op.words + next.words);
             continue;
         }
-        const uint32_t inner = next.extra & 0xFF;
-        if (next.kind != VMOP_LOCAL_BITK || (next.extra & (VM_BITK_INT | VM_SOURCE_ARGUMENT_A)) != VM_BITK_INT ||
-            inner == VM_REM)
+        // or whose right is a local's + - * with a constant, made .i by the
+        // op's conv (x & (x - 1))
+        const bool innerArith = next.kind == VMOP_LOCAL_ARITHK && next.extra <= VMARITH_MUL;
+        const uint32_t inner = innerArith ? next.extra : next.extra & 0xFF;
+        if (!innerArith && (next.kind != VMOP_LOCAL_BITK ||
+                            (next.extra & (VM_BITK_INT | VM_SOURCE_ARGUMENT_A)) != VM_BITK_INT || inner == VM_REM))
             continue;
         const SVMOp& outer = ops[i + op.words + next.words];
-        if (outer.kind != VMOP_INT_OP || VM_INT_RIGHT(outer.extra) != VM_INT_RIGHT_STACK ||
+        const uint32_t outerRight = innerArith ? VM_INT_RIGHT_VALUE : VM_INT_RIGHT_STACK;
+        if (outer.kind != VMOP_INT_OP || VM_INT_RIGHT(outer.extra) != outerRight ||
             (outer.extra & (VM_INT_LEFT_VALUE | VM_INT_LEFT_LOCAL)) != leftValue ||
             op.words + next.words + outer.words > 255)
             continue;
@@ -1892,7 +1897,8 @@ void FuseIntLeft(SVMOp* ops, int32_t count)
         op.a = next.a;
         op.c = outer.c;
         op.magic = static_cast<uint32_t>(next.b);
-        op.extra = static_cast<uint16_t>((outer.extra & 0xFF) | inner << 5 | (outer.extra & VM_INT_STORE) | leftValue);
+        op.extra = static_cast<uint16_t>((outer.extra & 0xFF) | inner << 5 | (outer.extra & VM_INT_STORE) | leftValue |
+                                         (innerArith ? VM_INT_INNER_ARITH : 0));
         op.words = static_cast<uint8_t>(op.words + next.words + outer.words);
     }
 }

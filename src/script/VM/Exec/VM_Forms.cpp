@@ -133,8 +133,10 @@ int64_t LocalIntBitK(const SVMOp* ip, SVMLocal* locals)
     node = FindLocal(locals, ip->a);
     if (node == nullptr || !SValue_IsReal(&node->value))
         return INT64_MIN;
-    const int32_t y =
-        VM_IntegerOp((ip->extra >> 5) & 31, VM_ToInt32(node->value.real), static_cast<int32_t>(ip->magic));
+    const uint32_t inner = (ip->extra >> 5) & 31;
+    const int32_t k = static_cast<int32_t>(ip->magic);
+    const int32_t y = ip->extra & VM_INT_INNER_ARITH ? VM_ToInt32(ArithK(inner, node->value.real, k, 0))
+                                                     : VM_IntegerOp(inner, VM_ToInt32(node->value.real), k);
     const int32_t result = VM_IntegerOp(ip->extra & 31, x, y);
     if (ip->extra & VM_INT_STORE)
     {

@@ -377,6 +377,9 @@ constexpr uint16_t VM_INT_LEFT_VALUE = 1 << 11;
 // ... and the left operand is local b (made .i, or as a .v with
 // VM_INT_LEFT_VALUE) instead of the slot below.
 constexpr uint16_t VM_INT_LEFT_LOCAL = 1 << 12;
+// In VMOP_LOCAL_INT_BITK: the inner op is + - or * (an EVMArith) on the
+// local's real, whose result is then made .i (x & (x - 1)).
+constexpr uint16_t VM_INT_INNER_ARITH = 1 << 13;
 // In the extra of the fused ops on self's own variables.
 constexpr uint16_t VM_SELF_UNQUALIFIED = 1 << 12;
 constexpr uint16_t VM_SELF_UNQUALIFIED_C = 1 << 13;

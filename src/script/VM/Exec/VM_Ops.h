@@ -374,7 +374,8 @@
     /* A bitwise op or a shift of a local (b; made .i, or as a .v with      \
        VM_INT_LEFT_VALUE) and, on its right, another local (a) made .i      \
        under a bitwise op or a shift with an integer constant (magic),      \
-       x ^ (x << 13): pushed or stored to local c (VM_INT_STORE); extra:    \
+       x ^ (x << 13), or made .i after + - * with it (VM_INT_INNER_ARITH,    \
+       x & (x - 1)): pushed or stored to local c (VM_INT_STORE); extra:     \
        the op | the inner op << 5 and the VM_INT_* flags. */               \
     X(LOCAL_INT_BITK, localIntBitK, 0, 0)                                   \
     /* Stores between a local and a field built-in of self, each op a call  \
