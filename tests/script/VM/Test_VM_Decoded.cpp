@@ -1526,6 +1526,8 @@ TEST_F(DecodedTest, EveryBranchCountsAndThePumpRunsAtTheSameOne)
         "var i, r; r = 0; for (i = 0; i < 3000; i += 1) switch (i mod 7) { case 0: r += 1; break; case 1: case 2: r += 2; break; case 3: r += 3; break; case 4: r += 4; break; case 5: r += 5 } return r",
         "var i, k, r; r = 0; for (i = 0; i < 3000; i += 1) { k = i mod 5; switch (k) { case 0: r += 1; break; case 1: case 2: r += 2; break; case 3: r += 3 } } return r",
         "var i, s, r; s = 0; r = 0; for (i = 0; i < 3000; i += 1) switch (s) { case 0: switch (i mod 3) { case 0: s = 1; break; default: r += 1 } break; default: s = 0 } return r",
+        "var i, s, k, r; s = 0; r = 0; for (i = 0; i < 3000; i += 1) { k = (i * 7 + s) mod 4; switch (s) { case 0: switch (k) { case 0: s = 1; break; case 1: s = 2; break; default: r += 1 } break; "
+        "case 1: switch (k) { case 2: s = 0; r += 3; break; case 3: s = 2; break; default: r -= 1 } break; case 2: switch (k) { case 0: s = 3; break; default: s = 0; r += 2 } break; default: s = 0; r += k } } return r",
         "var i, r; r = 0; for (i = 0; i < 3000; i += 1) switch (i mod 23) { case 0: r += 1; break; case 1: r += 2; break; case 2: r += 3; break; case 3: r += 4; break; case 4: r += 5; break; case 5: r += 6; break; case 6: r += 7; break; case 7: r += 8; break; case 8: r += 9; break; case 9: r += 10; break; case 10: r += 11; break; case 11: r += 12; break; case 12: r += 13; break; case 13: r += 14; break; case 14: r += 15; break; case 15: r += 16; break; case 16: r += 17; break; case 17: r += 18; break; default: r += 100 } return r",
     };
     VM_Host().pumpMessages = CountPump;

@@ -407,16 +407,21 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
     do                                                                                                        \
     {                                                                                                         \
         const int32_t drops = ip->extra;                                                                      \
+        const uint32_t jumps = static_cast<uint32_t>(ip->c);                                                  \
         bool numbers = sp - base >= drops;                                                                    \
-        for (int32_t k = 1; numbers && k <= drops; ++k)                                                       \
-            numbers = slots[sp - k].type == (dropType) && ((dropType) != VM_TYPE_VALUE || SValue_IsReal(&slots[sp - k].v)); \
-        if (numbers && !(g_Host.pumpMessages && (g_VMBranches.count & 0xFFF) + static_cast<uint32_t>(ip->c) > 0xFFF)) \
+        if (numbers)                                                                                          \
+        {                                                                                                     \
+            const uint32_t type = (dropType);                                                                 \
+            for (const SVMSlot *slot = &slots[sp - drops], *last = &slots[sp]; slot != last; ++slot)          \
+                numbers &= slot->type == type && (type != VM_TYPE_VALUE || SValue_IsReal(&slot->v));         \
+        }                                                                                                     \
+        /* With no pump due inside the row, its jumps are counted at once. */                                \
+        if (numbers && !(g_Host.pumpMessages && (g_VMBranches.count & 0xFFF) + jumps > 0xFFF))                \
         {                                                                                                     \
             sp -= drops;                                                                                      \
-            g_VMBranches.count += static_cast<uint32_t>(ip->c) - 1;                                           \
-            from = ip;                                                                                        \
+            g_VMBranches.count += jumps;                                                                      \
             ip = ops + static_cast<uint32_t>(ip->magic);                                                      \
-            goto branched;                                                                                    \
+            VM_NEXT();                                                                                        \
         }                                                                                                     \
     } while (0)
 
