@@ -1080,11 +1080,10 @@ TEST_F(DecodedTest, SwitchesOfManyCasesGiveWhatTheGeneralPathGives)
     }
 }
 
-// Switches of a few integer cases (a state machine's), which find a whole
-// number's case by its constant too: values on, near, between and far from
-// the cases, under epsilons on both sides of the range where a look-up
-// holds, on a local and on what the stack holds, go where the general path
-// goes and count the same branches.
+// Switches of a few integer cases (a state machine's): values on, near,
+// between and far from the cases, under epsilons on both sides of the range
+// where a table's look-up would hold, on a local and on what the stack
+// holds, go where the general path goes and count the same branches.
 TEST_F(DecodedTest, SwitchesOfFewCasesGiveWhatTheGeneralPathGives)
 {
     const std::string values =

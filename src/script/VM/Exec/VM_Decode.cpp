@@ -1664,12 +1664,13 @@ void FuseDropJumps(SVMOp* ops, int32_t count)
 }
 
 // The tables of the switches' chains of integer cases (each chain's first
-// VMOP_SWITCH_K): the miss's way on past the b after the chain, and where
-// each constant's first case is: in a table by constant where the
-// constants lie close together (from two cases on: a state machine's
-// three or four cases cost a look-up instead of a test each), else sorted
-// from kSwitchTableCases cases on. Made before the drops and jumps are
-// fused, while that b is still one.
+// VMOP_SWITCH_K): the miss's way on past the b after the chain, and from
+// kSwitchTableCases cases on where each constant's first case is, in a
+// table by constant where the constants lie close together, else sorted.
+// Fewer cases are tested in order: their branches tell the processor's
+// predictor where the next dispatch goes, and a state machine's switches
+// of three and four cases ran a quarter slower through a table. Made
+// before the drops and jumps are fused, while that b is still one.
 constexpr int32_t kSwitchTableCases = 16;
 void MakeSwitchTables(SVMDecoded* decoded, SVMOp* ops, int32_t count)
 {
@@ -1700,7 +1701,7 @@ void MakeSwitchTables(SVMDecoded* decoded, SVMOp* ops, int32_t count)
                                 [](const SVMSwitchEntry& l, const SVMSwitchEntry& r) { return l.constant == r.constant; }),
                     cases.end());
         std::vector<SVMSwitchEntry> entries;
-        if (ops[i].extra >= 2)
+        if (static_cast<int32_t>(ops[i].extra) >= kSwitchTableCases)
         {
             const int64_t range = static_cast<int64_t>(cases.back().constant) - cases.front().constant + 1;
             if (range <= std::max<int64_t>(16, 3 * static_cast<int64_t>(cases.size())))
@@ -1711,7 +1712,7 @@ void MakeSwitchTables(SVMDecoded* decoded, SVMOp* ops, int32_t count)
                 for (const SVMSwitchEntry& e : cases)
                     entries[static_cast<size_t>(static_cast<int64_t>(e.constant) - table.low)] = e;
             }
-            else if (static_cast<int32_t>(ops[i].extra) >= kSwitchTableCases)
+            else
             {
                 table.mode = VM_SWITCH_SPARSE;
                 entries = cases;
