@@ -399,7 +399,9 @@ SLinkedListNode* PerformFoundEventOnList(CEvent* event, int32_t foundObject, int
 {
     if (g_Dispatch.depth + 1 > EVENT_MAX_DISPATCH_DEPTH || generation != g_Dispatch.tablesGeneration || RequestPending())
         return node;
-    SListWalk walk{};
+    // Each field set once: a walk is made for every object of every pass,
+    // and one cleared as a block first paid for the clear each time.
+    SListWalk walk;
     walk.each.next = &NextOnList;
     walk.each.watch = &g_ObjectListStamps;
     walk.each.pass = pass;
@@ -414,6 +416,11 @@ SLinkedListNode* PerformFoundEventOnList(CEvent* event, int32_t foundObject, int
         static_cast<uint16_t>((offsetof(CInstance, variable_store) + INSTANCE_VARIABLE_STORE - walk.each.variablesFrom + 63) / 64);
     walk.each.listAt = offsetof(CInstance, variables);
     walk.node = node;
+    walk.slots = nullptr;
+    walk.listStamp = 0;
+    walk.ahead = nullptr;
+    walk.near = nullptr;
+    walk.stoppedAt = nullptr;
     walk.object = object;
     walk.slot = -1;
     walk.stoppedSlot = -1;

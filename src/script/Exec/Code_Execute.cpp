@@ -49,7 +49,7 @@ TLayerState<SExecuteState> g_Execute(EStateLayer::Script, "execute");
 constexpr long kDeepStackMargin = 8L * 1024 * 1024;
 
 // Native code and bytecode run as they are, whatever engine is chosen.
-void RunCompiled(CInstance* self, CInstance* other, CCode* code, SValue* result)
+[[gnu::always_inline]] inline void RunCompiled(CInstance* self, CInstance* other, CCode* code, SValue* result)
 {
     if (code->m_pCompiledEntry && code->m_pCompiledEntry->function)
         code->m_pCompiledEntry->Event()(self, other);

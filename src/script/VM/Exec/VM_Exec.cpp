@@ -470,6 +470,41 @@ void GiveBackStorage(SVMRun* run, SRunStorage* storage)
     }
 }
 
+// A run of the code's own buffer from its start, each field written once:
+// a run is made for every event of every instance, and one cleared as a
+// block before its fields were set paid for the clear each time.
+static_assert(sizeof(SVMRun) == 160, "StartRun sets every field of a run: set a new one there too");
+inline void StartRun(SVMRun* run, const char* name, VMBuffer* code, VMBuffer* debug, const char* source,
+                     CInstance* self, CInstance* other)
+{
+    const SVariableHost& host = Variable_Host();
+    run->self = self;
+    run->other = other;
+    run->buffer = code;
+    run->script = nullptr;
+    run->ownBuffer = code;
+    run->ownDebug = debug;
+    run->ownSource = source;
+    run->ownName = name;
+    run->pc = 0;
+    run->at = 0;
+    run->locals = nullptr;
+    run->slots = nullptr;
+    run->sp = 0;
+    run->capacity = 0;
+    run->base = 0;
+    // calls: as its constructor left them, empty
+    run->stop = false;
+    run->exited = false;
+    run->each = nullptr;
+    run->eachDone = false;
+    run->eachQuick = false;
+    run->eachArgumentCount = 0;
+    run->eachDecodeStamp = 0;
+    run->variablesAt = host.variablesAt;
+    run->instanceOf = host.instanceOf;
+}
+
 // A run's end when an exception unwinds through it (a test's catcher of the
 // process's end throws from a fatal error or a quit): the calls it left open
 // are left, its slots and locals and its level's storage given back and the
@@ -526,13 +561,8 @@ void VM_ExecEach(const char* name, VMBuffer* code, VMBuffer* debug, const char* 
             break;
         }
     }
-    SVMRun run{};
-    run.ownBuffer = code;
-    run.ownDebug = debug;
-    run.ownSource = source;
-    run.ownName = name;
-    run.variablesAt = Variable_Host().variablesAt;
-    run.instanceOf = Variable_Host().instanceOf;
+    SVMRun run;
+    StartRun(&run, name, code, debug, source, nullptr, nullptr);
     run.each = each;
     SRunStorage& storage = g_RunStorage.levels[g_VMRuns.nestedRuns];
     TakeStorage(&run, &storage);
@@ -591,16 +621,8 @@ void VM_Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code
     InstallErrorHooks();
     if (g_Host.trace)
         DebugConsole->Output("script = %s\n", name ? name : "");
-    SVMRun run{};
-    run.ownBuffer = code;
-    run.ownDebug = debug;
-    run.ownSource = source;
-    run.ownName = name;
-    run.variablesAt = Variable_Host().variablesAt;
-    run.instanceOf = Variable_Host().instanceOf;
-    run.self = self;
-    run.other = other;
-    SwitchTo(&run, nullptr);
+    SVMRun run;
+    StartRun(&run, name, code, debug, source, self, other);
     if (g_VMRuns.nestedRuns >= VM_MAX_NESTED_RUNS)
     {
         StackOverflow(&run);
