@@ -63,6 +63,79 @@ INSTANTIATE_TEST_SUITE_P(Cases, EventInheritTest,
                                            SInheritCase{"none", false, false, false, -1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A child of A, which has a Step event, as is B; each change comes between
+// two Step events of the child's instance, and the second finds what the
+// change left (an object keeps the last answer it found).
+struct SLookupChangeCase
+{
+    const char* name;
+    // 0 the child, 1 A, 2 B, -1 none: where the second Step event runs from.
+    int expectedLevel;
+};
+
+class EventLookupChangeTest : public World, public ::testing::WithParamInterface<SLookupChangeCase>
+{
+};
+
+TEST_P(EventLookupChangeTest, SecondLookupFindsWhatTheChangeLeft)
+{
+    const SLookupChangeCase& c = GetParam();
+    const std::string name = c.name;
+    int32_t a = MakeObject();
+    int32_t b = MakeObject();
+    int32_t child = MakeObject(a);
+    std::vector<std::pair<int, int32_t>> ran;  // level that ran, event_object during it
+    auto handler = [&ran](int level) {
+        return [&ran, level](CInstance*, CInstance*) { ran.emplace_back(level, Event_CurrentObject()); };
+    };
+    const int32_t levels[3] = {child, a, b};
+    On(a, ev_step, 0, handler(1));
+    On(b, ev_step, 0, handler(2));
+    On(a, ev_step, ev_step_end, handler(9));
+    CInstance* inst = Instance_Create(0, 0, child);
+    PerformInstanceEvent(inst, inst, ev_step, 0);
+    ASSERT_EQ(ran.size(), 1u);
+    ASSERT_EQ(ran[0].first, 1);
+    ran.clear();
+
+    if (name == "own_event_made")
+        On(child, ev_step, 0, handler(0));
+    else if (name == "parent_changed")
+        Object_SetParent(child, b);
+    else if (name == "parent_dropped")
+        Object_SetParent(child, -1);
+    else if (name == "parents_event_cleared")
+        Object_Get(a)->GetEvent(ev_step, 0)->Clear();
+    else if (name == "parent_deleted")
+        Object_Delete(a);
+    else if (name == "another_event_asked")
+    {
+        PerformInstanceEvent(inst, inst, ev_step, ev_step_end);
+        ASSERT_EQ(ran.size(), 1u);
+        EXPECT_EQ(ran[0].first, 9);
+        ran.clear();
+    }
+
+    PerformInstanceEvent(inst, inst, ev_step, 0);
+    if (c.expectedLevel < 0)
+    {
+        EXPECT_TRUE(ran.empty());
+        return;
+    }
+    ASSERT_EQ(ran.size(), 1u);
+    EXPECT_EQ(ran[0].first, c.expectedLevel);
+    EXPECT_EQ(ran[0].second, levels[c.expectedLevel]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EventLookupChangeTest,
+                         ::testing::Values(SLookupChangeCase{"nothing", 1}, SLookupChangeCase{"own_event_made", 0},
+                                           SLookupChangeCase{"parent_changed", 2},
+                                           SLookupChangeCase{"parent_dropped", -1},
+                                           SLookupChangeCase{"parents_event_cleared", -1},
+                                           SLookupChangeCase{"parent_deleted", -1},
+                                           SLookupChangeCase{"another_event_asked", 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(EventTest, CollisionEventWidensToAncestorsOfTheOther)
 {
     int32_t a = MakeObject();

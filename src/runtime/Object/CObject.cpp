@@ -481,6 +481,26 @@ CEvent* WalkForEvent(const CObject* start, int32_t type, int32_t number, int32_t
 
 CEvent* CObject::GetEventInherited(int32_t type, int32_t number, int32_t* foundObject) const
 {
+    if (m_LookupStamp == g_ObjectEventStamp && m_LookupType == type && m_LookupNumber == number) [[likely]]
+    {
+        if (foundObject && m_LookupEvent)
+            *foundObject = m_LookupFound;
+        return m_LookupEvent;
+    }
+    int32_t found = -1;
+    CEvent* event = SearchEventInherited(type, number, &found);
+    m_LookupStamp = g_ObjectEventStamp;
+    m_LookupType = type;
+    m_LookupNumber = number;
+    m_LookupEvent = event;
+    m_LookupFound = found;
+    if (foundObject && event)
+        *foundObject = found;
+    return event;
+}
+
+CEvent* CObject::SearchEventInherited(int32_t type, int32_t number, int32_t* foundObject) const
+{
     if (CEvent* event = WalkForEvent(this, type, number, foundObject))
         return event;
     if (type != ev_collision)

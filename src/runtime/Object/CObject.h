@@ -258,6 +258,7 @@ public:
 private:
     void SetFlag(uint32_t bit, bool on) { m_Flags = on ? (m_Flags | bit) : (m_Flags & ~bit); }
     bool FindDrawEvent() const;
+    CEvent* SearchEventInherited(int32_t type, int32_t number, int32_t* foundObject) const;
     void AppendSlot(SLinkedListNode* node, CInstance* instance);
     void PadSlots();
 
@@ -267,4 +268,9 @@ private:
     uint64_t m_SlotStamp = 0;  // the stamp of m_Instances the array is a copy of
     mutable uint64_t m_DrawStamp = 0;  // the event stamp m_HasDraw was found at (0: never)
     mutable bool m_HasDraw = false;
+    // The last inherited lookup and its answer, kept until the event stamp
+    // moves on: a pass asks the same of every instance of the object.
+    mutable uint64_t m_LookupStamp = 0;  // 0: none kept
+    mutable CEvent* m_LookupEvent = nullptr;
+    mutable int32_t m_LookupType = 0, m_LookupNumber = 0, m_LookupFound = -1;
 };
