@@ -309,6 +309,56 @@ TEST(CVariableList, FindWithAHint)
     }
 }
 
+// A hint at a place the list once used finds nothing there once the list
+// holds fewer variables (cleared, swapped or copied from a shorter one), and
+// still finds a variable that moved.
+TEST(CVariableList, HintsFindNoVariableTheListNoLongerHolds)
+{
+    constexpr int32_t kMoved = 100900;
+    struct Case
+    {
+        const char* name;
+        void (*shrink)(CVariableList* list);
+    };
+    static const Case kCases[] = {
+        {"cleared", [](CVariableList* list) { list->Clear(); }},
+        {"swapped", [](CVariableList* list) {
+             CVariableList shorter;
+             SValue v = SValue_MakeReal(0);
+             shorter.SetVar(kMoved, -1, &v);
+             list->Swap(&shorter);
+         }},
+        {"copied", [](CVariableList* list) {
+             CVariableList shorter;
+             list->Copy(&shorter);
+         }},
+    };
+    for (const Case& c : kCases)
+        for (int32_t count : {2, CVariableList::INLINE_NODES, CVariableList::INLINE_NODES + 3})
+        {
+            CVariableList list;
+            for (int32_t i = 0; i < count; ++i)
+            {
+                SValue v = SValue_MakeReal(i);
+                list.SetVar(100000 + i, -1, &v);
+            }
+            c.shrink(&list);
+            SValue v = SValue_MakeReal(7);
+            if (list.Find(kMoved) == nullptr)
+                list.SetVar(kMoved, -1, &v);
+            for (int32_t i = 0; i < count; ++i)
+            {
+                int32_t h = i;
+                EXPECT_EQ(nullptr, list.Find(100000 + i, &h)) << c.name << " " << count << " " << i;
+                h = i;
+                SVariableNode* moved = list.Find(kMoved, &h);
+                ASSERT_NE(nullptr, moved) << c.name << " " << count << " " << i;
+                EXPECT_EQ(kMoved, moved->id);
+                EXPECT_EQ(0, h) << c.name;
+            }
+        }
+}
+
 // Swapping moves the variables kept inside the lists; an array one of them
 // holds keeps naming its holder, so writes through it stay in place and a
 // second holder of the array sees them.

@@ -31,6 +31,8 @@ inline int32_t BlockOf(int32_t n)
 CVariableList::CVariableList() : m_Count(0), m_IndexBits(0), m_Index(nullptr), m_Blocks(nullptr)
 {
     std::memset(static_cast<void*>(m_Inline), 0, sizeof m_Inline);
+    for (SVariableNode& n : m_Inline)
+        n.id = NO_ID;
 }
 
 CVariableList::~CVariableList()
@@ -186,6 +188,8 @@ void CVariableList::Clear()
         SVariableNode* n = At(i);
         if (!SValue_IsReal(&n->value))
             SValue_Free(&n->value);
+        if (i < INLINE_NODES)
+            n->id = NO_ID;
     }
     m_Count = 0;
     if (m_Index)

@@ -30,6 +30,9 @@ public:
     static constexpr int32_t BUCKET_COUNT = 64;
     // Variables kept inside the list; more are found through the index.
     static constexpr int32_t INLINE_NODES = 8;
+    // The id of a place inside the list that holds no variable: no variable
+    // has it.
+    static constexpr int32_t NO_ID = -1;
 
     CVariableList();
     ~CVariableList();
@@ -57,10 +60,17 @@ public:
     // Find with a hint: the place the variable stood at the last time
     // (any number; a wrong one only costs the plain lookup). The hint is
     // updated to where it was found.
+    // A place inside the list needs no test against the count: one not in
+    // use holds NO_ID.
     SVariableNode* Find(int32_t id, int32_t* hint) const
     {
         uint32_t at = static_cast<uint32_t>(*hint);
-        if (at < static_cast<uint32_t>(m_Count))
+        if (at < static_cast<uint32_t>(INLINE_NODES))
+        {
+            if (m_Inline[at].id == id)
+                return const_cast<SVariableNode*>(&m_Inline[at]);
+        }
+        else if (at < static_cast<uint32_t>(m_Count))
         {
             SVariableNode* n = At(static_cast<int32_t>(at));
             if (n->id == id)

@@ -57,6 +57,7 @@ void SetDeclaredCount(int32_t n)
         MEM_FREE(g_DeclaredGlobals.flags);
         g_DeclaredGlobals.flags = nullptr;
         g_DeclaredGlobals.count = 0;
+        g_DeclaredGlobals.declared = 0;
         return;
     }
     g_DeclaredGlobals.flags = static_cast<uint8_t*>(MEM_REALLOC(g_DeclaredGlobals.flags, static_cast<size_t>(n)));
@@ -265,6 +266,8 @@ SVariableNode* Variable_DeclareGlobal(int32_t id)
             n += DECLARED_STEP;
         SetDeclaredCount(n);
     }
+    if (g_DeclaredGlobals.flags[i] == 0)
+        ++g_DeclaredGlobals.declared;
     g_DeclaredGlobals.flags[i] = 1;
     if (!g_GlobalVariables.globals)
         g_GlobalVariables.globals = new CVariableList();
@@ -281,7 +284,11 @@ void Variable_SetDeclaredFlags(const uint8_t* flags, int32_t n)
     SetDeclaredCount(0);
     SetDeclaredCount(n);
     if (n > 0 && flags)
+    {
         std::memcpy(g_DeclaredGlobals.flags, flags, static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i)
+            g_DeclaredGlobals.declared += flags[i] != 0;
+    }
 }
 
 void Variable_Free()
@@ -302,6 +309,7 @@ void Variable_DeclaredFlags_Construct()
 {
     g_DeclaredGlobals.flags = nullptr;
     g_DeclaredGlobals.count = 0;
+    g_DeclaredGlobals.declared = 0;
 }
 
 void Variable_DeclaredFlags_Release()

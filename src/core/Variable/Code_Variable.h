@@ -105,12 +105,15 @@ struct SDeclaredGlobals
 {
     uint8_t* flags = nullptr;
     int32_t count = 0;
+    int32_t declared = 0;  // flags set: while none is, no read looks at them
 };
 extern SDeclaredGlobals g_DeclaredGlobals;
 inline bool Variable_GlobalIsDefined(int32_t id)
 {
-    int32_t i = id - VARIABLE_NAMED_BASE;
-    return id >= VARIABLE_NAMED_BASE && i < g_DeclaredGlobals.count && g_DeclaredGlobals.flags[i] != 0;
+    // One unsigned test: an id below the named ones wraps past any count.
+    const uint32_t i = static_cast<uint32_t>(id) - static_cast<uint32_t>(VARIABLE_NAMED_BASE);
+    return g_DeclaredGlobals.declared != 0 && i < static_cast<uint32_t>(g_DeclaredGlobals.count) &&
+           g_DeclaredGlobals.flags[i] != 0;
 }
 int32_t Variable_DeclaredFlagCount();
 // Replaces the flags by n entries (a game load).

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <string>
@@ -2243,6 +2244,78 @@ TEST_F(DecodedSelfTest, SelfVariablesGiveWhatTheGeneralPathGives)
 // Elements of arrays held in self's own variables and in globals, read and
 // written in place by the element ops; sharing, growth, texts, numbers and
 // the errors as the general path has them.
+// Code made while a name is self's own goes to the global of that name once
+// it is declared, by a globalvar compiled later or by a load's flags, the
+// same both ways; with no name declared the own variable is read.
+TEST_F(DecodedSelfTest, ANameDeclaredGlobalAfterTheCodeWasMadeIsTheGlobal)
+{
+    struct SDeclare
+    {
+        const char* name;
+        void (*declare)(const char* variable);
+    };
+    static const SDeclare kWays[] = {
+        {"compiled", [](const char* variable) {
+             const std::string text = "globalvar " + std::string(variable) + "; " + variable + " = 100; return 0";
+             CCode declare(text.c_str(), false);
+             ASSERT_TRUE(declare.Compile("declare"));
+             SValue result = SValue_MakeReal(0);
+             Code_Execute(nullptr, nullptr, &declare, &result);
+         }},
+        {"loaded", [](const char* variable) {
+             const int32_t id = Code_Variable_Add(variable);
+             std::vector<uint8_t> flags(static_cast<size_t>(id - VARIABLE_NAMED_BASE + 1), 0);
+             flags.back() = 1;
+             Variable_SetDeclaredFlags(flags.data(), static_cast<int32_t>(flags.size()));
+             SValue hundred = SValue_MakeReal(100);
+             Variable_SetGlobal(id, -1, &hundred);
+         }},
+    };
+    const std::vector<uint8_t> saved(g_DeclaredGlobals.flags, g_DeclaredGlobals.flags + g_DeclaredGlobals.count);
+    for (const SDeclare& way : kWays)
+        for (EPath path : {EPath::Decoded, EPath::General})
+        {
+            const std::string v = std::string("late_") + way.name + (path == EPath::Decoded ? "_d" : "_g");
+            struct SRead
+            {
+                std::string text;
+                const char* own;
+                const char* global;
+            };
+            const SRead reads[] = {
+                {"return " + v + " + 1", "11", "101"},
+                {"if (" + v + " > 50) return 1; return 0", "0", "1"},
+                {"return dec_show(" + v + ", self." + v + ")", "\"10,10\"", "\"100,10\""},
+                {"t = 2; t += " + v + "; return t", "12", "102"},
+            };
+            Variable_SetDeclaredFlags(nullptr, 0);
+            const std::string ownText = "self." + v + " = 10; return 0";
+            CCode own(ownText.c_str(), false);
+            ASSERT_TRUE(own.Compile("own"));
+            std::vector<std::unique_ptr<CCode>> codes;
+            CInstance* self = m_Self;
+            for (const SRead& r : reads)
+            {
+                codes.push_back(std::make_unique<CCode>(r.text.c_str(), false));
+                ASSERT_TRUE(codes.back()->Compile("read")) << r.text;
+            }
+            Record(path, [&](SValue* result) { Code_Execute(self, self, &own, result); });
+            for (size_t k = 0; k < std::size(reads); ++k)
+                EXPECT_EQ(reads[k].own, Record(path, [&](SValue* result) {
+                              Code_Execute(self, self, codes[k].get(), result);
+                          }).result) << way.name << " " << reads[k].text;
+            way.declare(v.c_str());
+            for (size_t k = 0; k < std::size(reads); ++k)
+            {
+                SOutcome out =
+                    Record(path, [&](SValue* result) { Code_Execute(self, self, codes[k].get(), result); });
+                EXPECT_EQ(reads[k].global, out.result) << way.name << " " << reads[k].text;
+                EXPECT_FALSE(out.error) << way.name << " " << reads[k].text;
+            }
+        }
+    Variable_SetDeclaredFlags(saved.data(), static_cast<int32_t>(saved.size()));
+}
+
 TEST_F(DecodedSelfTest, ElementsOfOwnAndGlobalArraysGiveWhatTheGeneralPathGives)
 {
     std::vector<CInstance*> others;

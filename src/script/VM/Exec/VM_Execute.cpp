@@ -1669,7 +1669,7 @@ selfSourceArithPop:
             goto general;
         right = from->real;
     }
-    if (ip->c != ip->a || ((ip->extra & VM_SELF_UNQUALIFIED) != 0) != ((ip->extra & VM_SELF_UNQUALIFIED_C) != 0))
+    if (ip->c != ip->a || VM_SelfTargetsDiffer(ip->extra))
     {
         node = SelfNode(run, ip->c, (ip->extra & VM_SELF_UNQUALIFIED_C) ? -6 : -1);
         if (node == nullptr || !SValue_IsReal(&node->value))
@@ -1715,8 +1715,7 @@ selfArithKPop:
     SVariableNode* node;
     VM_READ_SELF(node);
     double value = ArithK(ip->extra & VM_SOURCE_DETAIL, node->value.real, ip->b, ip->magic);
-    bool sameTarget = ip->c == ip->a && ((ip->extra & VM_SELF_UNQUALIFIED) != 0) ==
-                                            ((ip->extra & VM_SELF_UNQUALIFIED_C) != 0);
+    bool sameTarget = ip->c == ip->a && !VM_SelfTargetsDiffer(ip->extra);
     if (!sameTarget)
         node = SelfNode(run, ip->c, (ip->extra & VM_SELF_UNQUALIFIED_C) ? -6 : -1);
     g_ArrayIndexError.failed = 0;

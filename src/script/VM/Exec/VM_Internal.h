@@ -383,6 +383,13 @@ constexpr uint16_t VM_INT_INNER_ARITH = 1 << 13;
 // In the extra of the fused ops on self's own variables.
 constexpr uint16_t VM_SELF_UNQUALIFIED = 1 << 12;
 constexpr uint16_t VM_SELF_UNQUALIFIED_C = 1 << 13;
+// Whether the read and the store name their variable differently (one with
+// "self.", one without), in one test.
+constexpr bool VM_SelfTargetsDiffer(uint16_t extra)
+{
+    static_assert(VM_SELF_UNQUALIFIED_C == VM_SELF_UNQUALIFIED << 1, "the store's bit next to the read's");
+    return ((extra ^ (extra >> 1)) & VM_SELF_UNQUALIFIED) != 0;
+}
 // In the extra of VMOP_FIELD_SOURCE_ARITH_POP and VMOP_SELF_SOURCE_ARITH_POP:
 // the right side is a local, a field of self, or a variable of self written
 // without "self.".

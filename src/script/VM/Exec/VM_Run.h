@@ -750,7 +750,7 @@ extern SSelfHints g_SelfHints;
 
 // The node of self's own variable id as the general path finds it, or null
 // (no self or list, a global of that name, or not made yet).
-inline SVariableNode* SelfNode(const SVMRun* run, int32_t id, int32_t instance)
+__attribute__((always_inline)) inline SVariableNode* SelfNode(const SVMRun* run, int32_t id, int32_t instance)
 {
     CInstance* self = run->self;
     if (self == nullptr || (instance == -6 && Variable_GlobalIsDefined(id)))
