@@ -114,6 +114,34 @@ TEST_F(DSMap, KeyKinds)
     }
 }
 
+// A real key's bucket hash is the CRC-32 of its eight bytes, whatever the
+// number: signs, zeros, fractions, the edges of the range, NaN, and a spread
+// of bit patterns that sets every byte to many values.
+TEST_F(DSMap, RealKeysHashAsTheCrcOfTheirBytes)
+{
+    std::vector<double> reals = {0.0,     -0.0,      1.0,       -1.0,     0.5,      2.0,     3.0,          255.0,
+                                 256.0,   65536.0,   1e300,     -1e300,   1e-310,   INFINITY, -INFINITY, NAN,
+                                 -NAN,    4503599627370496.0,   9007199254740993.0, 2147483647.0, -2147483648.0};
+    uint64_t state = 88172645463325252ull;
+    for (int k = 0; k < 4000; ++k)
+    {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        double r;
+        std::memcpy(&r, &state, sizeof r);
+        reals.push_back(r);
+        reals.push_back(static_cast<double>(state % 1000000));
+    }
+    for (double r : reals)
+    {
+        Val key(r);
+        uint64_t bits;
+        std::memcpy(&bits, &r, sizeof bits);
+        ASSERT_EQ(DS_MapKeyHash(&key), Crc32_Buffer(&r, sizeof r)) << std::hex << bits;
+    }
+}
+
 TEST_F(DSMap, AddReplaceDelete)
 {
     CDS_Map m;
