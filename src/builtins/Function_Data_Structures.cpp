@@ -954,8 +954,7 @@ bool N_DsMapExists(double* out, const double* a)
     CDS_Map* m = Handle(DS_MapTable, a[0]);
     if (m == nullptr)
         return false;
-    const SValue k = SValue_MakeReal(a[1]);
-    *out = m->Exists(&k) ? 1 : 0;
+    *out = m->FindReal(a[1]) != nullptr ? 1 : 0;
     return true;
 }
 bool N_DsMapFindValue(double* out, const double* a)
@@ -963,8 +962,7 @@ bool N_DsMapFindValue(double* out, const double* a)
     CDS_Map* m = Handle(DS_MapTable, a[0]);
     if (m == nullptr)
         return false;
-    const SValue k = SValue_MakeReal(a[1]);
-    CDS_MapElement* e = m->FindElement(&k);
+    CDS_MapElement* e = m->FindReal(a[1]);
     return NumberOf(e ? &e->value : nullptr, out);
 }
 

@@ -142,6 +142,51 @@ TEST_F(DSMap, RealKeysHashAsTheCrcOfTheirBytes)
     }
 }
 
+// A real looked up as a number finds the element FindElement finds: whole
+// numbers inside and past the dense range, fractions, both zeros, NaN, the
+// edges of 32 bits, texts that read as the number, deleted keys, and a map
+// holding one key twice (no dense range then).
+TEST_F(DSMap, RealLookupsFindWhatFindElementFinds)
+{
+    const std::vector<double> probes = {0.0,  -0.0,   1.0,          5.0,          63.0,       64.0,     99.0,
+                                        100.0, 0.5,   -3.0,         1e6,          1e300,      NAN,      INFINITY,
+                                        -INFINITY, 4294967295.0, 4294967296.0, 8589934592.0, 1e-320,  2.25};
+    for (bool twice : {false, true})
+    {
+        CDS_Map m;
+        for (int k = 1; k < 100; ++k)
+        {
+            Val key(static_cast<double>(k)), v(k * 10.0);
+            m.Add(&key, &v);
+        }
+        for (double r : {0.5, -3.0, 1e6, 1e300, static_cast<double>(NAN), 8589934592.0, 4294967295.0, -0.0})
+        {
+            Val key(r), v(r * 2);
+            m.Add(&key, &v);
+        }
+        Val one("1"), half("0.5"), text("t");
+        m.Add(&one, &text);
+        m.Add(&half, &text);
+        for (double r : {5.0, 1e6})
+        {
+            Val key(r);
+            m.Delete(&key);
+        }
+        if (twice)
+        {
+            Val key(3.0), v(-1.0);
+            m.InsertUnchecked(&key, &v);
+        }
+        for (double r : probes)
+        {
+            Val key(r);
+            EXPECT_EQ(m.FindReal(r), m.FindElement(&key)) << r << (twice ? " twice" : "");
+        }
+        Val three(3.0);
+        EXPECT_EQ(ValueOf(m, &three), "30");
+    }
+}
+
 TEST_F(DSMap, AddReplaceDelete)
 {
     CDS_Map m;

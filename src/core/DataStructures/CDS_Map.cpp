@@ -83,8 +83,13 @@ uint32_t CDS_Map::FindHash(const SValue* key)
 {
     if (key->kind == VALUE_STRING)
         return Crc32_String(key->str);
+    return RealHash(key->real);
+}
+
+uint32_t CDS_Map::RealHash(double real)
+{
     uint64_t bits;
-    std::memcpy(&bits, &key->real, sizeof bits);
+    std::memcpy(&bits, &real, sizeof bits);
     bits ^= bits >> 33;
     bits *= 0xFF51AFD7ED558CCDull;
     bits ^= bits >> 33;
@@ -451,6 +456,30 @@ CDS_MapElement* CDS_Map::FindElement(const SValue* key) const
     bool found;
     uint32_t at = Probe(key, FindHash(key), &found);
     return found ? &Slot(m_pIndex[at].id)->element : nullptr;
+}
+
+CDS_MapElement* CDS_Map::FindReal(double key) const
+{
+    // As FindElement finds a real key, without a value made for it or the
+    // tests of a text.
+    if (key >= 0.0 && key < static_cast<double>(m_DenseSize))
+    {
+        const uint32_t whole = static_cast<uint32_t>(key);
+        if (static_cast<double>(whole) == key && !(whole == 0 && std::signbit(key)))
+            return m_Dense[whole] != NONE ? &Slot(m_Dense[whole])->element : nullptr;
+    }
+    const uint32_t hash = RealHash(key);
+    for (uint32_t i = IndexHome(hash);; i = (i + 1) & m_IndexMask)
+    {
+        const SIndexEntry entry = m_pIndex[i];
+        if (entry.id == NONE)
+            return nullptr;
+        if (entry.hash != hash)
+            continue;
+        CDS_MapElement* e = &Slot(entry.id)->element;
+        if (SValue_Kind(&e->key) == VALUE_REAL && std::memcmp(&e->key.real, &key, sizeof key) == 0)
+            return e;
+    }
 }
 
 void CDS_Map::InsertUnchecked(const SValue* key, const SValue* value)

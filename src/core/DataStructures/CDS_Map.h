@@ -37,6 +37,8 @@ public:
     // True when a value was replaced; false when the pair was added.
     bool Replace(const SValue* key, const SValue* value);
     CDS_MapElement* FindElement(const SValue* key) const;
+    // FindElement of the real key (a plain real, as a script passes one).
+    CDS_MapElement* FindReal(double key) const;
     bool Exists(const SValue* key) const { return FindElement(key) != nullptr; }
     bool Delete(const SValue* key);
     int32_t Size() const { return static_cast<int32_t>(m_Count); }
@@ -138,6 +140,7 @@ private:
         uint32_t id;  // NONE: empty
     };
     static uint32_t FindHash(const SValue* key);
+    static uint32_t RealHash(double real);
     uint32_t IndexHome(uint32_t hash) const { return (hash * 0x9E3779B1u) >> m_IndexShift; }
     // The position of the key's first element, or of the empty entry ending
     // its run (found false).
