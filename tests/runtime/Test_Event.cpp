@@ -12,6 +12,20 @@ class EventTest : public World
 {
 };
 
+// The one handler that ran, at its level, with event_object naming the
+// object it was found on; none when no level defines the event.
+void ExpectRanAt(const std::vector<std::pair<int, int32_t>>& ran, int expectedLevel, const int32_t* levels)
+{
+    if (expectedLevel < 0)
+    {
+        EXPECT_TRUE(ran.empty());
+        return;
+    }
+    ASSERT_EQ(ran.size(), 1u);
+    EXPECT_EQ(ran[0].first, expectedLevel);
+    EXPECT_EQ(ran[0].second, levels[expectedLevel]);
+}
+
 // Which level of a three-object chain defines the Step event, and which
 // object's table it runs from when an instance of the child steps.
 struct SInheritCase
@@ -45,15 +59,8 @@ TEST_P(EventInheritTest, ChildRunsNearestDefinition)
 
     CInstance* inst = Instance_Create(0, 0, child);
     PerformInstanceEvent(inst, inst, ev_step, 0);
-    if (c.expectedLevel < 0)
-    {
-        EXPECT_TRUE(ran.empty());
-        return;
-    }
-    ASSERT_EQ(ran.size(), 1u);
-    EXPECT_EQ(ran[0].first, c.expectedLevel);
-    EXPECT_EQ(ran[0].second, levels[c.expectedLevel]);  // event_object names where it was found
-    EXPECT_EQ(Event_CurrentObject(), -1);                // restored afterwards
+    ExpectRanAt(ran, c.expectedLevel, levels);
+    EXPECT_EQ(Event_CurrentObject(), -1);  // restored afterwards
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EventInheritTest,
@@ -117,14 +124,7 @@ TEST_P(EventLookupChangeTest, SecondLookupFindsWhatTheChangeLeft)
     }
 
     PerformInstanceEvent(inst, inst, ev_step, 0);
-    if (c.expectedLevel < 0)
-    {
-        EXPECT_TRUE(ran.empty());
-        return;
-    }
-    ASSERT_EQ(ran.size(), 1u);
-    EXPECT_EQ(ran[0].first, c.expectedLevel);
-    EXPECT_EQ(ran[0].second, levels[c.expectedLevel]);
+    ExpectRanAt(ran, c.expectedLevel, levels);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EventLookupChangeTest,

@@ -270,6 +270,23 @@ void ExpectSameBothWays(const SCase* cases, size_t count, SOutcome (*run)(const 
     }
 }
 
+// Both ways and without an error, under epsilons that move values onto and
+// off the switches' cases.
+void ExpectSameBothWaysUnderEpsilons(const std::vector<std::string>& programs,
+                                     SOutcome (*run)(const std::string&, EPath))
+{
+    for (double epsilon : {1e-05, 0.0, 0.25, 0.5, 0.75})
+    {
+        Math_Epsilon = epsilon;
+        for (const std::string& program : programs)
+        {
+            SOutcome decoded = run(program, EPath::Decoded);
+            EXPECT_EQ(decoded, run(program, EPath::General)) << epsilon << ": " << program;
+            EXPECT_FALSE(decoded.error) << epsilon << ": " << program;
+        }
+    }
+}
+
 // A built-in's number form takes reals from every kind of push and the
 // stack, in their order; a text argument, or a case the form declines, goes
 // to the body.
@@ -1054,7 +1071,7 @@ TEST_F(DecodedTest, SwitchesOfManyCasesGiveWhatTheGeneralPathGives)
     // the cases (those after it never tested), none at all
     const std::string mixed = "case 5: r += \"five,\"; case 6: r += \"six,\"; break; " + chain(0, 1, 18, "") +
                               "case 5: r += \"again,\"; break; default: r += \"d,\"; break; case 19: r += \"never,\"; ";
-    const std::string programs[] = {
+    const std::vector<std::string> programs = {
         near + "for (i = 0; i < n; i += 1) { k = v[i]; switch (k) { " + dense + "} } return r",
         near + "for (i = 0; i < n; i += 1) switch (v[i]) { " + dense + "} return r",
         near + "for (i = 0; i < n; i += 1) { k = v[i]; switch (k) { " + mixed + "} } return r",
@@ -1069,16 +1086,7 @@ TEST_F(DecodedTest, SwitchesOfManyCasesGiveWhatTheGeneralPathGives)
     // The one value per row that the chain of the dense program finds.
     EXPECT_EQ(Run(programs[0], EPath::Decoded).result,
               "\"d,0,1,5,6,7,19,d,3,3,d,d,d,d,d,d,d,d,d,d,2,\"");
-    for (double epsilon : {1e-05, 0.0, 0.25, 0.5, 0.75})
-    {
-        Math_Epsilon = epsilon;
-        for (const std::string& program : programs)
-        {
-            SOutcome decoded = Run(program, EPath::Decoded);
-            EXPECT_EQ(decoded, Run(program, EPath::General)) << epsilon << ": " << program;
-            EXPECT_FALSE(decoded.error) << epsilon << ": " << program;
-        }
-    }
+    ExpectSameBothWaysUnderEpsilons(programs, Run);
 }
 
 // Switches of a few integer cases (a state machine's): values on, near,
@@ -1120,16 +1128,7 @@ TEST_F(DecodedTest, SwitchesOfFewCasesGiveWhatTheGeneralPathGives)
                        "case 2: switch (k) { case 0: s = 3; break; default: s = 0; r += 2 } break; default: s = 0; r += k } } "
                        "return dec_show(r, s)");
     EXPECT_EQ(Run(programs[4], EPath::Decoded).result, "\"d,e,a,c,b,d,d,e,a,a,d,d,d,d,d,d,d,a,\"");
-    for (double epsilon : {1e-05, 0.0, 0.25, 0.5, 0.75})
-    {
-        Math_Epsilon = epsilon;
-        for (const std::string& program : programs)
-        {
-            SOutcome decoded = Run(program, EPath::Decoded);
-            EXPECT_EQ(decoded, Run(program, EPath::General)) << epsilon << ": " << program;
-            EXPECT_FALSE(decoded.error) << epsilon << ": " << program;
-        }
-    }
+    ExpectSameBothWaysUnderEpsilons(programs, Run);
 }
 
 TEST_F(DecodedTest, ErrorsInFusedFormsMatchTheGeneralPath)

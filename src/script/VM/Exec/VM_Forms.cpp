@@ -32,20 +32,6 @@ __attribute__((always_inline)) inline bool FlagSource(const SVMOp* ip, SVMLocal*
     return true;
 }
 
-// Compare with the epsilon read once for a whole run of flags.
-__attribute__((always_inline)) inline bool CompareWithin(uint32_t opcode, double h, double e)
-{
-    switch (opcode)
-    {
-    case VM_SLT: return h < -e;
-    case VM_SLE: return h <= e;
-    case VM_SEQ: return -e < h && h < e;
-    case VM_SNE: return h < -e || h > e;
-    case VM_SGE: return h >= -e;
-    default: return h > e;
-    }
-}
-
 // A flag's comparison of its source's value, before its join: 0 or 1.
 __attribute__((always_inline)) inline int32_t FlagCompare(const SVMOp* ip, double value, double e)
 {

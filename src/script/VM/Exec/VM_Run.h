@@ -794,9 +794,10 @@ __attribute__((always_inline)) inline SVMLocal* NumberTarget(SVMLocal* locals, i
 
 
 
-inline bool Compare(uint32_t opcode, double h)
+// A difference h compared with 0 within epsilon e (read once by a caller
+// that compares many).
+__attribute__((always_inline)) inline bool CompareWithin(uint32_t opcode, double h, double e)
 {
-    double e = Math_Epsilon;
     switch (opcode)
     {
     case VM_SLT: return h < -e;
@@ -806,6 +807,11 @@ inline bool Compare(uint32_t opcode, double h)
     case VM_SGE: return h >= -e;
     default: return h > e;
     }
+}
+
+inline bool Compare(uint32_t opcode, double h)
+{
+    return CompareWithin(opcode, h, Math_Epsilon);
 }
 
 
