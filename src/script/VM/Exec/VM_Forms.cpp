@@ -15,21 +15,10 @@ namespace vm
 {
 namespace
 {
-// The real a flag's local or argument holds; false for none (a local not
-// yet written holds none).
+// The real a flag's local or argument holds; false for none.
 __attribute__((always_inline)) inline bool FlagSource(const SVMOp* ip, SVMLocal* locals, double* value)
 {
-    const SValue* from;
-    if (ip->extra & VM_SOURCE_ARGUMENT_A)
-        from = &g_Arguments[ip->a];
-    else if (locals != nullptr)
-        from = &locals[ip->a].value;
-    else
-        return false;
-    if (!SValue_IsReal(from))
-        return false;
-    *value = from->real;
-    return true;
+    return SourceReal(locals, ip->a, (ip->extra & VM_SOURCE_ARGUMENT_A) != 0, value);
 }
 
 // A flag's comparison of its source's value, before its join: 0 or 1.
