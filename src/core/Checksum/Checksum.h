@@ -10,6 +10,9 @@ void CRC32_InitTable();  // the same, as start-up calls it
 // end: the complement of the usual CRC-32. Maps hash their keys with it.
 uint32_t Crc32_String(const char* text);
 uint32_t Crc32_Buffer(const void* bytes, size_t length);
+// Crc32_Buffer of eight bytes (a real's), by table look-ups instead of a call
+// into the byte-wise loop.
+uint32_t Crc32_Eight(const void* bytes);
 
 struct MD5Context
 {

@@ -8,47 +8,11 @@
 #include "core/DataStructures/DS_Tables.h"
 #include "core/Memory/MemoryManager.h"
 
-namespace
-{
-// Eight tables of the reflected CRC-32 polynomial, each a byte further on,
-// so that the eight bytes of a real take eight look-ups and no loop.
-struct SCrcTables
-{
-    uint32_t t[8][256];
-};
-constexpr SCrcTables MakeCrcTables()
-{
-    SCrcTables c{};
-    for (uint32_t i = 0; i < 256; ++i)
-    {
-        uint32_t r = i;
-        for (int k = 0; k < 8; ++k)
-            r = (r & 1) ? (r >> 1) ^ 0xEDB88320u : r >> 1;
-        c.t[0][i] = r;
-    }
-    for (int n = 1; n < 8; ++n)
-        for (uint32_t i = 0; i < 256; ++i)
-            c.t[n][i] = (c.t[n - 1][i] >> 8) ^ c.t[0][c.t[n - 1][i] & 0xFF];
-    return c;
-}
-constexpr SCrcTables kCrc = MakeCrcTables();
-
-// Crc32_Buffer of a real's eight bytes, as they lie in memory.
-uint32_t CrcOfReal(const double* real)
-{
-    uint8_t b[8];
-    std::memcpy(b, real, sizeof b);
-    const uint32_t low = (b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24) ^ 0xFFFFFFFFu;
-    return kCrc.t[7][low & 0xFF] ^ kCrc.t[6][(low >> 8) & 0xFF] ^ kCrc.t[5][(low >> 16) & 0xFF] ^
-           kCrc.t[4][low >> 24] ^ kCrc.t[3][b[4]] ^ kCrc.t[2][b[5]] ^ kCrc.t[1][b[6]] ^ kCrc.t[0][b[7]];
-}
-}  // namespace
-
 uint32_t DS_MapKeyHash(const SValue* key)
 {
     if (key->kind == VALUE_STRING)
         return Crc32_String(key->str);
-    return CrcOfReal(&key->real);
+    return Crc32_Eight(&key->real);
 }
 
 namespace
