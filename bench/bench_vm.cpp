@@ -5,7 +5,8 @@
 // number keys, a dynamic program over a ds_grid, and a small Step event
 // body run on each of 10,000 instances (beside a Lua loop over 10,000
 // tables), a bubble sort and a 2-D grid of local arrays, a long local
-// text walked character by character, and the kinds below the long text. The weak kinds have a second program each, written apart from
+// text walked character by character, the kinds below the long text, and a
+// flood fill over a grid kept in 1-D arrays. The weak kinds have a second program each, written apart from
 // the first; nested loops have a third, the shortest body of their kind. Lua runs as lua5.4 (tools/install-deps) and times itself; each
 // benchmark reports both processor times (the fastest of its runs on each
 // side) and the ratio as counters.
@@ -550,6 +551,52 @@ const char* kLuaBfs =
     "local r = 0 for c = 0, n - 1 do if dist[c] > 0 then r = r + dist[c] end end\n"
     "print(os.clock() - t0, r)";
 
+// A breadth-first flood fill over a 200 x 200 grid kept in 1-D arrays
+// (walls, distances and the queue), cells at y * w + x and neighbours at
+// p - 1, p + 1, p - w, p + w, thirty seeds.
+const char* kFlood1D =
+    "var w, h, n, seed, r, c, dd, q, gx, gy, k, p, s, head, tail, nd; w = 200; h = 200; n = w * h; seed = 3; r = 0;\n"
+    "for (gy = 0; gy < h; gy += 1) for (gx = 0; gx < w; gx += 1) { seed = (seed * 1103 + 12345) mod 65536;\n"
+    "  if (gx == 0 || gy == 0 || gx == w - 1 || gy == h - 1) c[gy * w + gx] = 1; else c[gy * w + gx] = (seed mod 100 < 25); }\n"
+    "for (k = 0; k < 30; k += 1) {\n"
+    "  for (p = 0; p < n; p += 1) dd[p] = -1;\n"
+    "  s = (1 + (k * 7) mod 190) * w + 1 + (k * 5) mod 190; c[s] = 0; dd[s] = 0; q[0] = s; head = 0; tail = 1;\n"
+    "  while (head < tail) {\n"
+    "    p = q[head]; head += 1; nd = dd[p] + 1;\n"
+    "    if (c[p - 1] == 0 && dd[p - 1] < 0) { dd[p - 1] = nd; q[tail] = p - 1; tail += 1; }\n"
+    "    if (c[p + 1] == 0 && dd[p + 1] < 0) { dd[p + 1] = nd; q[tail] = p + 1; tail += 1; }\n"
+    "    if (c[p - w] == 0 && dd[p - w] < 0) { dd[p - w] = nd; q[tail] = p - w; tail += 1; }\n"
+    "    if (c[p + w] == 0 && dd[p + w] < 0) { dd[p + w] = nd; q[tail] = p + w; tail += 1; }\n"
+    "  }\n"
+    "  for (gy = 1; gy < h - 1; gy += 1) for (gx = 1; gx < w - 1; gx += 1) if (dd[gy * w + gx] > 0) r += dd[gy * w + gx] mod 7;\n"
+    "  r += tail;\n"
+    "}\n"
+    "return r;";
+const char* kLuaFlood1D =
+    "local t0 = os.clock()\n"
+    "local w, h, seed, r = 200, 200, 3, 0\n"
+    "local n = w * h\n"
+    "local c, dd, q = {}, {}, {}\n"
+    "for y = 0, h - 1 do for x = 0, w - 1 do seed = (seed * 1103 + 12345) % 65536\n"
+    "  if x == 0 or y == 0 or x == w - 1 or y == h - 1 then c[y * w + x] = 1 else c[y * w + x] = (seed % 100 < 25) and 1 or 0 end end end\n"
+    "for k = 0, 29 do\n"
+    "  for p = 0, n - 1 do dd[p] = -1 end\n"
+    "  local s = (1 + (k * 7) % 190) * w + 1 + (k * 5) % 190\n"
+    "  c[s] = 0 dd[s] = 0 q[0] = s\n"
+    "  local head, tail = 0, 1\n"
+    "  while head < tail do\n"
+    "    local p = q[head] head = head + 1\n"
+    "    local nd = dd[p] + 1\n"
+    "    if c[p - 1] == 0 and dd[p - 1] < 0 then dd[p - 1] = nd q[tail] = p - 1 tail = tail + 1 end\n"
+    "    if c[p + 1] == 0 and dd[p + 1] < 0 then dd[p + 1] = nd q[tail] = p + 1 tail = tail + 1 end\n"
+    "    if c[p - w] == 0 and dd[p - w] < 0 then dd[p - w] = nd q[tail] = p - w tail = tail + 1 end\n"
+    "    if c[p + w] == 0 and dd[p + w] < 0 then dd[p + w] = nd q[tail] = p + w tail = tail + 1 end\n"
+    "  end\n"
+    "  for y = 1, h - 2 do for x = 1, w - 2 do if dd[y * w + x] > 0 then r = r + dd[y * w + x] % 7 end end end\n"
+    "  r = r + tail\n"
+    "end\n"
+    "print(os.clock() - t0, r)\n";
+
 // Seconds Lua needs for the program (its own clock), -1 without lua5.4.
 double LuaSeconds(const char* program)
 {
@@ -829,6 +876,12 @@ void BM_Bfs(benchmark::State& state)
     RunVM(state, "breadth-first, ds_queue", kBfs, kLuaBfs, 6505609.0);
 }
 BENCHMARK(BM_Bfs)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_Flood1D(benchmark::State& state)
+{
+    RunVM(state, "flood fill, 1-D array", kFlood1D, kLuaFlood1D, 3556945.0);
+}
+BENCHMARK(BM_Flood1D)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // ---- a small Step event body on each of 10,000 instances ----
 constexpr int kInstances = 10000;

@@ -544,6 +544,89 @@ TEST_F(DecodedTest, ElementIndicesAtTheEdgesOfTheirConversion)
     }
 }
 
+// An element at an index of three locals or arguments under + - and *, a
+// row-major grid in a 1-D array (y * w + x, x + y * w): read, written,
+// stepped in place, compared and stored to locals; fractions truncated
+// after the arithmetic, indices past a row; sources that hold no number,
+// negative and oversized indices, which both ways report.
+TEST_F(DecodedTest, ElementIndicesOfThreeSources)
+{
+    const SCase cases[] = {
+        {"var c, w, gx, gy, n; w = 5; for (gy = 0; gy < 4; gy += 1) for (gx = 0; gx < w; gx += 1) c[gy * w + gx] = gy * 10 + gx; "
+         "n = 0; for (gy = 0; gy < 4; gy += 1) for (gx = 0; gx < w; gx += 1) n += c[gx + gy * w] * (gx + 1); "
+         "return dec_show(n, c[19], c[7])",
+         "\"1060,34,12\""},
+        {"var c, w, gx, gy, n; w = 3; for (gx = 0; gx < 9; gx += 1) c[gx] = gx; gy = 2; gx = 1; n = 0; "
+         "if (c[gy * w - gx] > c[gx * w + gy]) n += 1; if (c[gy * w - gx] == 5) n += 10; "
+         "if (c[gx - gy + w] < c[w - gx * gy]) n += 100; if (c[(gy - gx) * w] != c[w * gy - gy]) n += 1000; "
+         "return n",
+         "1010"},
+        {"var a, i, j, k; i = 0.5; j = 2.5; k = 1.5; a[5] = 7; a[4] = 6; a[0] = 1; "
+         "return dec_show(a[i * j + k], a[i + j * k], a[j - k * i], a[k - j + i])",
+         "\"0,6,0,1\""},
+        {"var a, i, j, k, t; i = 3; j = 4; k = 1; a[13] = 2; a[i * j + k] += 5; a[i * j + k] *= 2; t = a[i * j + k]; "
+         "a[k + i * j] -= 1; return dec_show(t, a[13])",
+         "\"14,13\""},
+        {"var a, b, i, j, k; i = 2; j = 3; k = 1; a[i * j + k] = \"t\"; b = a; b[i * j + k] = 4; a[j * j + k] = a[i * j + k] + \"u\"; "
+         "return dec_show(a[7], b[7], a[10], b[1])",
+         "\"\"t\",4,\"tu\",0\""},
+        {"var a, i, w, k; w = 16000; i = 2; k = 5; a[i * w + k] = 9; a[w * i + k + 1] = 8; "
+         "return dec_show(a[1, 5], a[1, 6], a[k + w * i])",
+         "\"9,8,9\""},
+        {"var a, i, j; dec_setarg(1, 3); dec_setarg(2, 2); i = 1; a[7] = 4; a[5] = 3; "
+         "return dec_show(a[argument1 * argument2 + i], a[i + argument1 + argument2 - 1], a[argument2 * i + argument1])",
+         "\"4,3,3\""},
+        {"var s, i, j, k; s = 0; i = 2; j = 3; k = 1; global.g[7] = 6; s += global.g[i * j + k]; return s", "6"},
+    };
+    ExpectSameBothWays(cases, std::size(cases), Run);
+    const char* failing[] = {
+        "var a, i, j, k; a[9] = 1; i = 1; j = 2; k = 3; return a[i - j * k]",
+        "var a, i, j, k; a[0] = 1; i = 1; j = 2; k = 3; a[i * j - k] = 2",
+        "var a, i, j, k; a[0] = 1; i = 70000; j = 70000; k = 0; return a[i * j + k]",
+        "var a, i, j, k; a[0] = 1; i = 0; j = 0; k = 5; return a[i * j + k]",
+        "var a, i, j, k; a[0] = 1; i = 0; j = 0; k = \"t\"; return a[i * j + k]",
+        "var a, i, j, k; a[0] = 1; i = 0; j = 0; return a[i * j + k]",
+        "var a, i, j, k; i = 0; j = 0; k = 0; return a[i * j + k]",
+        "var a, i, j, k; a = 2; i = 0; j = 0; k = 0; a[i + j - k] = 1; return a[i + j - k] + a",
+    };
+    for (const char* text : failing)
+    {
+        SOutcome decoded = Run(text, EPath::Decoded);
+        EXPECT_EQ(decoded, Run(text, EPath::General)) << text;
+    }
+    for (const char* text : {failing[0], failing[1], failing[2], failing[3], failing[4], failing[5], failing[6]})
+        EXPECT_TRUE(Run(text, EPath::Decoded).error) << text;
+
+    // the index is taken by the element op, not pushed by ops of its own
+    const struct
+    {
+        const char* text;
+        bool triple;
+    } forms[] = {
+        {"var c, x, y, w; x = 1; y = 2; w = 3; c[9] = 0; return c[y * w + x]", true},
+        {"var c, x, y, w; x = 1; y = 2; w = 3; c[y * w + x] = 4", true},
+        {"var c, x, y, w; x = 1; y = 2; w = 3; c[9] = 0; return c[x + y * w]", true},
+        {"var c, x, y; x = 1; y = 2; c[9] = 0; return c[x * y]", false},
+        {"var c, x, y, w; x = 1; y = 2; w = 3; c[9, 9] = 0; return c[y * w + x, x]", false},
+    };
+    for (const auto& f : forms)
+    {
+        CCode code(f.text, false);
+        ASSERT_TRUE(code.Compile("triple")) << f.text;
+        VM_DecodeCheckEpoch();
+        const SVMDecoded* decoded = VM_Decode(code.m_pCode);
+        bool element = false, triple = false;
+        for (int32_t i = 0; i < decoded->count; ++i)
+            if (decoded->ops[i].kind == VMOP_ELEMENT || decoded->ops[i].kind == VMOP_ELEMENT_STORE)
+            {
+                element = true;
+                triple = triple || (decoded->ops[i].extra & VM_ELEMENT_TRIPLE) != 0;
+            }
+        EXPECT_TRUE(element || !f.triple) << f.text;
+        EXPECT_EQ(triple, f.triple) << f.text;
+    }
+}
+
 TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
 {
     const SCase cases[] = {

@@ -452,11 +452,31 @@ bool PairSource(const SVMOp& op, int32_t* source)
     return true;
 }
 
-// An index at ops[m] (before end): a local or an argument, plus or minus
-// an integer constant or another local or argument, made .i; or an integer
-// constant. Its words, 0 when the ops are something else.
-int32_t MatchIndex(const SVMOp* ops, int32_t m, int32_t end, uint16_t* kind, int32_t* source, int32_t* constant)
+// The + - or * of two .v numbers, as a pair index's VM_PAIR_* bit; -1 for
+// any other op.
+int32_t PairArith(const SVMOp& arith)
 {
+    if (arith.b != kValue || arith.c != kValue)
+        return -1;
+    switch (arith.kind)
+    {
+    case VMOP_ADD: return 0;
+    case VMOP_SUB: return VM_PAIR_SUBTRACT;
+    case VMOP_MUL: return VM_PAIR_MULTIPLY;
+    default: return -1;
+    }
+}
+
+// An index at ops[m] (before end): a local or an argument, plus or minus
+// an integer constant, or under + - or * with another local or argument
+// (and, where third is given, with a third: y * w + x), made .i; or an
+// integer constant. Its words, 0 when the ops are something else. *third
+// is the third source as VM_ELEMENT_TRIPLE's magic, or -1 for none.
+int32_t MatchIndex(const SVMOp* ops, int32_t m, int32_t end, uint16_t* kind, int32_t* source, int32_t* constant,
+                   int64_t* third = nullptr)
+{
+    if (third != nullptr)
+        *third = -1;
     const SVMOp& first = ops[m];
     if (first.kind == VMOP_PUSH_INT)
     {
@@ -484,14 +504,38 @@ int32_t MatchIndex(const SVMOp* ops, int32_t m, int32_t end, uint16_t* kind, int
     }
     else if (n < end && PairSource(first, &x) && PairSource(ops[n], &y) && n + ops[n].words < end)
     {
-        // x + y or x - y of two numbers, as the .v arithmetic makes it
-        const SVMOp& arith = ops[n + ops[n].words];
-        if ((arith.kind == VMOP_ADD || arith.kind == VMOP_SUB) && arith.b == kValue && arith.c == kValue)
+        // x op y of two numbers, as the .v arithmetic makes it
+        int32_t at = n + ops[n].words;
+        const int32_t op = PairArith(ops[at]);
+        int32_t z, op2;
+        if (op >= 0)
         {
             *kind = VM_INDEX_PAIR;
             *source = x;
-            *constant = y | (arith.kind == VMOP_SUB ? VM_PAIR_SUBTRACT : 0);
-            n += ops[n].words + arith.words;
+            *constant = y | op;
+            n = at + ops[at].words;
+            // (x op y) op2 z
+            if (third != nullptr && n < end && PairSource(ops[n], &z) && n + ops[n].words < end &&
+                (op2 = PairArith(ops[n + ops[n].words])) >= 0)
+            {
+                *third = z | op2;
+                n += ops[n].words + ops[n + ops[n].words].words;
+            }
+        }
+        else if (third != nullptr && PairSource(ops[at], &z) && at + ops[at].words < end &&
+                 PairArith(ops[at + ops[at].words]) >= 0)
+        {
+            // x op2 (y op z): the pair is y op z, x the third on its left
+            int32_t inner = at + ops[at].words;
+            int32_t outer = inner + ops[inner].words;
+            if (outer < end && (op2 = PairArith(ops[outer])) >= 0)
+            {
+                *kind = VM_INDEX_PAIR;
+                *source = y;
+                *constant = z | PairArith(ops[inner]);
+                *third = static_cast<int64_t>(static_cast<uint32_t>(x | op2) | VM_TRIPLE_LEFT);
+                n = outer + ops[outer].words;
+            }
         }
     }
     if (n >= end || ops[n].kind != VMOP_CONV || ops[n].b != kValue || ops[n].c != kInt)
@@ -521,16 +565,24 @@ void FuseElement(SVMOp* ops, int32_t i, int32_t end)
     SVMOp& op = ops[i];
     uint16_t kind1, kind2;
     int32_t source1, source2, constant1, constant2;
+    int64_t third;
     int32_t n = i + op.words;
-    int32_t length = n < end ? MatchIndex(ops, n, end, &kind1, &source1, &constant1) : 0;
+    int32_t length = n < end ? MatchIndex(ops, n, end, &kind1, &source1, &constant1, &third) : 0;
     if (length == 0)
         return;
     n += length;
     uint16_t extra = kind1;
     uint64_t second = 0;
+    if (third >= 0)
+    {
+        extra = static_cast<uint16_t>(extra | VM_ELEMENT_TRIPLE);
+        second = static_cast<uint64_t>(third);
+    }
     if (n < end && ops[n].kind == VMOP_PUSH_INT && ops[n].a == ARRAY_ROW_STRIDE && n + ops[n].words < end &&
         ops[n + ops[n].words].kind == VMOP_MUL && ops[n + ops[n].words].b == kInt && ops[n + ops[n].words].c == kInt)
     {
+        if (third >= 0)
+            return;  // a row of three sources: the ops apart
         // row * stride + column, as .i
         int32_t m = n + ops[n].words + ops[n + ops[n].words].words;
         length = m < end ? MatchIndex(ops, m, end, &kind2, &source2, &constant2) : 0;
@@ -579,7 +631,7 @@ void FuseElement(SVMOp* ops, int32_t i, int32_t end)
         op.words = static_cast<uint8_t>(op.words + arith.words);
         return;
     }
-    if (extra & VM_ELEMENT_TWO)
+    if (extra & VM_ELEMENT_MAGIC_INDEX)
         return;
     // one index: the element stored to a local, or compared and branched on
     const SVMOp& after = ops[next];
@@ -1052,7 +1104,7 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
         // a local stored to an element (the element op made first)
         SVMOp& store = ops[i + op.words];
         FuseElement(ops, i + op.words, end);
-        if (store.kind == VMOP_ELEMENT_STORE && !(store.extra & VM_ELEMENT_TWO) &&
+        if (store.kind == VMOP_ELEMENT_STORE && !(store.extra & VM_ELEMENT_MAGIC_INDEX) &&
             VM_ELEMENT_T2(store.extra) == VM_TYPE_VALUE)
         {
             op.kind = VMOP_LOCAL_TO_ELEMENT;
@@ -2083,7 +2135,7 @@ SVMDecoded* VM_Decode(VMBuffer* code)
         const SVMOp& next = ops[at / 4 + op.words];
         int32_t words = op.words + next.words;
         if ((op.kind == VMOP_PUSH_LOCAL || op.kind == VMOP_PUSH_ARGUMENT) && op.a >= 0 && op.a <= VM_PAIR_SLOT &&
-            next.kind == VMOP_ELEMENT_CMP_BRANCH && !(next.extra & (VM_ELEMENT_RIGHT_SOURCE | VM_ELEMENT_TWO)) &&
+            next.kind == VMOP_ELEMENT_CMP_BRANCH && !(next.extra & (VM_ELEMENT_RIGHT_SOURCE | VM_ELEMENT_MAGIC_INDEX)) &&
             words <= UINT8_MAX)
         {
             uint64_t left = static_cast<uint32_t>(op.a) | (op.kind == VMOP_PUSH_ARGUMENT ? VM_PAIR_ARGUMENT : 0);

@@ -2668,7 +2668,7 @@ element:
         // a[i] += k: the store back to the same element, in place when the
         // holder owns the array as the store would find it
         const SVMOp* store = after + after->words;
-        constexpr uint16_t kSame = 0x3000 | VM_ELEMENT_TWO | 0xF;
+        constexpr uint16_t kSame = 0x3000 | VM_ELEMENT_MAGIC_INDEX | 0xF;
         if (store->kind == VMOP_ELEMENT_STORE && VM_ELEMENT_T2(store->extra) == VM_TYPE_VALUE && store->a == ip->a &&
             store->b == ip->b && store->c == ip->c && store->magic == ip->magic &&
             (store->extra & kSame) == (ip->extra & kSame) && OwnedArray(ElementHolder(run, ip, locals)))

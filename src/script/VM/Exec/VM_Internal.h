@@ -311,13 +311,23 @@ constexpr uint16_t VM_FLAG_SENSE = 1 << 8;
 constexpr uint16_t VM_INDEX_CONSTANT = 0;
 constexpr uint16_t VM_INDEX_LOCAL = 1;
 constexpr uint16_t VM_INDEX_ARGUMENT = 2;
-// x + y or x - y: the source holds x's slot, the constant y's, each with
-// VM_PAIR_ARGUMENT for an argument slot; VM_PAIR_SUBTRACT in the constant.
+// x + y, x - y or x * y: the source holds x's slot, the constant y's, each
+// with VM_PAIR_ARGUMENT for an argument slot; VM_PAIR_SUBTRACT or
+// VM_PAIR_MULTIPLY in the constant.
 constexpr uint16_t VM_INDEX_PAIR = 3;
 constexpr int32_t VM_PAIR_SLOT = 0xFFFF;
 constexpr int32_t VM_PAIR_ARGUMENT = 1 << 16;
 constexpr int32_t VM_PAIR_SUBTRACT = 1 << 17;
+constexpr int32_t VM_PAIR_MULTIPLY = 1 << 18;
 constexpr uint16_t VM_ELEMENT_TWO = 1 << 4;
+// The one index is a pair and a third source under + - or * (y * w + x):
+// the third as a pair's constant in the magic's low half, on the pair's
+// right, or on its left with VM_TRIPLE_LEFT (x + y * w).
+constexpr uint16_t VM_ELEMENT_TRIPLE = 1 << 14;
+constexpr uint64_t VM_TRIPLE_LEFT = uint64_t{1} << 32;
+// The ops of one index whose magic holds something else (a stored local, a
+// test) are made only where neither of these is set.
+constexpr uint16_t VM_ELEMENT_MAGIC_INDEX = VM_ELEMENT_TWO | VM_ELEMENT_TRIPLE;
 #define VM_ELEMENT_KIND1(extra) ((extra) & 3)
 #define VM_ELEMENT_KIND2(extra) (((extra) >> 2) & 3)
 #define VM_ELEMENT_T2(extra) (((extra) >> 8) & 0xF)

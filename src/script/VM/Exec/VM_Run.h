@@ -886,9 +886,24 @@ inline bool DifferenceK(const SVMSlot* left, int32_t k, double* h)
 
 
 
+// x op y of a pair index: y the source in `with` (VM_PAIR_* bits), on x's
+// left when `left`; false when y holds no number.
+__attribute__((always_inline)) inline bool PairWith(SVMLocal* locals, int32_t with, double* x, bool left)
+{
+    double y;
+    if (!SourceReal(locals, with & VM_PAIR_SLOT, (with & VM_PAIR_ARGUMENT) != 0, &y))
+        return false;
+    if (with & VM_PAIR_SUBTRACT)
+        *x = left ? y - *x : *x - y;
+    else
+        *x = (with & VM_PAIR_MULTIPLY) ? *x * y : *x + y;
+    return true;
+}
+
 // An element op's index as a real: its constant, its local's or
-// argument's number plus the constant, or the sum or difference of two
-// such sources; false when a local is not made or a source holds no number.
+// argument's number plus the constant, or the sum, difference or product
+// of two such sources; false when a local is not made or a source holds no
+// number.
 __attribute__((always_inline)) inline bool IndexValue(uint32_t kind, int32_t source, int32_t constant,
                                                       SVMLocal* locals, double* out)
 {
@@ -906,14 +921,8 @@ __attribute__((always_inline)) inline bool IndexValue(uint32_t kind, int32_t sou
         return true;
     }
     if (kind == VM_INDEX_PAIR)
-    {
-        double y;
-        if (!SourceReal(locals, source & VM_PAIR_SLOT, (source & VM_PAIR_ARGUMENT) != 0, out) ||
-            !SourceReal(locals, constant & VM_PAIR_SLOT, (constant & VM_PAIR_ARGUMENT) != 0, &y))
-            return false;
-        *out = (constant & VM_PAIR_SUBTRACT) ? *out - y : *out + y;
-        return true;
-    }
+        return SourceReal(locals, source & VM_PAIR_SLOT, (source & VM_PAIR_ARGUMENT) != 0, out) &&
+               PairWith(locals, constant, out, false);
     if (!SourceReal(locals, source, true, out))
         return false;
     *out += constant;
@@ -933,6 +942,10 @@ __attribute__((always_inline)) inline bool ElementAt(const SVMOp* ip, SVMLocal* 
     constexpr uint32_t kStride = ARRAY_ROW_STRIDE;
     double first;
     if (!IndexValue(VM_ELEMENT_KIND1(ip->extra), ip->b, ip->c, locals, &first))
+        return false;
+    if ((ip->extra & VM_ELEMENT_TRIPLE) &&
+        !PairWith(locals, static_cast<int32_t>(static_cast<uint32_t>(ip->magic)), &first,
+                  (ip->magic & VM_TRIPLE_LEFT) != 0))
         return false;
     const int32_t x = VM_ToInt32(first);
     uint32_t at = static_cast<uint32_t>(x);
