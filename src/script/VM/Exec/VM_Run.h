@@ -903,9 +903,10 @@ __attribute__((always_inline)) inline bool PairWith(SVMLocal* locals, int32_t wi
 // An element op's index as a real: its constant, its local's or
 // argument's number plus the constant, or the sum, difference or product
 // of two such sources; false when a local is not made or a source holds no
-// number.
+// number. A pair's third source (VM_ELEMENT_TRIPLE) is the op's, when
+// the op is given.
 __attribute__((always_inline)) inline bool IndexValue(uint32_t kind, int32_t source, int32_t constant,
-                                                      SVMLocal* locals, double* out)
+                                                      SVMLocal* locals, double* out, const SVMOp* tripleOf = nullptr)
 {
     if (kind == VM_INDEX_LOCAL) [[likely]]
     {
@@ -921,8 +922,15 @@ __attribute__((always_inline)) inline bool IndexValue(uint32_t kind, int32_t sou
         return true;
     }
     if (kind == VM_INDEX_PAIR)
-        return SourceReal(locals, source & VM_PAIR_SLOT, (source & VM_PAIR_ARGUMENT) != 0, out) &&
-               PairWith(locals, constant, out, false);
+    {
+        if (!SourceReal(locals, source & VM_PAIR_SLOT, (source & VM_PAIR_ARGUMENT) != 0, out) ||
+            !PairWith(locals, constant, out, false))
+            return false;
+        // tested here, off the path of the other kinds
+        return tripleOf == nullptr || !(tripleOf->extra & VM_ELEMENT_TRIPLE) ||
+               PairWith(locals, static_cast<int32_t>(static_cast<uint32_t>(tripleOf->magic)), out,
+                        (tripleOf->magic & VM_TRIPLE_LEFT) != 0);
+    }
     if (!SourceReal(locals, source, true, out))
         return false;
     *out += constant;
@@ -941,11 +949,7 @@ __attribute__((always_inline)) inline bool ElementAt(const SVMOp* ip, SVMLocal* 
 {
     constexpr uint32_t kStride = ARRAY_ROW_STRIDE;
     double first;
-    if (!IndexValue(VM_ELEMENT_KIND1(ip->extra), ip->b, ip->c, locals, &first))
-        return false;
-    if ((ip->extra & VM_ELEMENT_TRIPLE) &&
-        !PairWith(locals, static_cast<int32_t>(static_cast<uint32_t>(ip->magic)), &first,
-                  (ip->magic & VM_TRIPLE_LEFT) != 0))
+    if (!IndexValue(VM_ELEMENT_KIND1(ip->extra), ip->b, ip->c, locals, &first, ip))
         return false;
     const int32_t x = VM_ToInt32(first);
     uint32_t at = static_cast<uint32_t>(x);
