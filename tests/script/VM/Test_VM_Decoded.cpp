@@ -1214,6 +1214,30 @@ TEST_F(DecodedTest, SwitchesOfFewCasesGiveWhatTheGeneralPathGives)
     ExpectSameBothWaysUnderEpsilons(programs, Run);
 }
 
+// Locals compared with constants, alone and in runs of flags joined by &&
+// || ^^ (branched on, or the flag stored), and bitwise ops of locals: at
+// differences of exactly the epsilon and either side of it, and a NaN,
+// which no comparison holds for; the same flags both ways under every
+// epsilon.
+TEST_F(DecodedTest, FlagsAtTheEpsilonGiveWhatTheGeneralPathGives)
+{
+    const std::vector<std::string> programs = {
+        // quarters: differences of exactly 0.25, 0.5 and 0.75
+        "var a, b, c, r; r = 0; for (a = -1; a <= 1; a += 0.25) for (b = 0; b < 3; b += 0.75) { "
+        "if (a == 0.5 && b != 1.5 || a * 2 >= 1) r += 1; if (a != 0 || b == 0.75) r += 10; "
+        "if !(a <= -0.5 ^^ b > 1.5) r += 100; if (a < 0.25 || b mod 2 <= 0.5 && a > -0.75) r += 1000; "
+        "c = a == 0.25 || b mod 2 < 0.75 && a >= -0.25; r = (r * 3 + c) mod 1000003 } return r",
+        "var i, a, b, r; r = 0; for (i = 0; i < 64; i += 1) { a = (i & 7) * 0.25; b = i div 8; "
+        "if (a > 0.5 && b mod 2 == 0 || a == 1) r += 1; else if (!(a < 1.25)) r ^= b; r = r | (b & 1) } return r",
+        // a NaN: inf less inf
+        "var a, b, r; a = 1; repeat (1100) a *= 2; b = a - a; r = 0; if (b == 0 || b != 0) r += 1; "
+        "if (b < 1 && b >= -1) r += 10; if (!(b > 0) || b <= 0 ^^ b != 2) r += 100; if (b mod 2 == 0) r += 1000; "
+        "a = b == 3 || b * 2 != 1; return dec_show(r, a, b > 1, b == 1, b != 1, b | 1)",
+    };
+    EXPECT_EQ(Run(programs[2], EPath::Decoded).result, "\"100,0,0,0,0,-2147483647\"");
+    ExpectSameBothWaysUnderEpsilons(programs, Run);
+}
+
 TEST_F(DecodedTest, ErrorsInFusedFormsMatchTheGeneralPath)
 {
     const char* cases[] = {

@@ -904,10 +904,10 @@ localStepLoop:
     label:                                                                                       \
     {                                                                                            \
         uint32_t count = g_VMBranches.count + 2;                                                 \
-        SVMLocal* node = locals ? FindLocal(locals, ip->a) : nullptr;                            \
+        SVMLocal* node = locals ? RealLocal(locals, ip->a) : nullptr;                            \
         const SVMOp* test = ops + ip->c;                                                         \
         double bound;                                                                            \
-        if ((count & 0xFFF) < 2 || node == nullptr || !SValue_IsReal(&node->value) || !(READ_BOUND)) \
+        if ((count & 0xFFF) < 2 || node == nullptr || !(READ_BOUND))                             \
             goto GENERAL;                                                                        \
         double value = node->value.real + ip->b;                                                 \
         g_ArrayIndexError.failed = 0;                                                            \
@@ -1072,8 +1072,8 @@ localArithKArith:
     // loop has.
 localStepBranch:
 {
-    SVMLocal* node = locals ? FindLocal(locals, ip->a) : nullptr;
-    if (node == nullptr || !SValue_IsReal(&node->value))
+    SVMLocal* node = locals ? RealLocal(locals, ip->a) : nullptr;
+    if (node == nullptr)
         goto general;
     g_ArrayIndexError.failed = 0;
     node->value = SValue_MakeReal(ArithK(ip->extra, node->value.real, ip->b, ip->magic));
@@ -1472,8 +1472,8 @@ leaveWithZero:
 #define VM_READ_LOCAL(value)                                                      \
     do                                                                            \
     {                                                                             \
-        SVMLocal* node = locals ? FindLocal(locals, ip->a) : nullptr;             \
-        if (node == nullptr || !SValue_IsReal(&node->value))                      \
+        SVMLocal* node = locals ? RealLocal(locals, ip->a) : nullptr;             \
+        if (node == nullptr)                                                      \
             goto general;                                                         \
         value = node->value.real;                                                 \
     } while (0)
@@ -1850,17 +1850,23 @@ localFlagBranch:
     // A flag run (FlagRun): the flag pushed, or the branch of its last op.
 flagRun:
 {
-    const SFlagRun flags = FlagRun(ip, ops, locals, &slots[sp]);
-    if (flags.next == nullptr)
+    if (locals == nullptr)
+        locals = RunLocals(run);
+    const SFlagRun flags = FlagRun(ip, locals);
+    if (flags.last == nullptr)
         goto general;
     g_ArrayIndexError.failed = 0;
-    ip = flags.next;
-    if (flags.branch != nullptr)
+    if (flags.last->kind == VMOP_LOCAL_FLAG_BRANCH)
     {
-        from = flags.branch;
+        from = flags.last;
+        cond = flags.flag == ((from->extra & VM_FLAG_SENSE) != 0);
+        ip = cond ? ops + from[1].a : from + from->words;
         goto branched;
     }
+    slots[sp].type = VM_TYPE_BOOL;
+    slots[sp].i = flags.flag;
     ++sp;
+    ip = flags.last + flags.last->words;
     VM_NEXT();
 }
 
@@ -3175,8 +3181,8 @@ intOp:
     if (leftLocal)
     {
         // its push is the op's first instruction: the right is a local or a constant
-        SVMLocal* node = locals ? FindLocal(locals, ip->b) : nullptr;
-        if (node == nullptr || !SValue_IsReal(&node->value))
+        SVMLocal* node = locals ? RealLocal(locals, ip->b) : nullptr;
+        if (node == nullptr)
             goto general;
         x = VM_ToInt32(node->value.real);
         left->type = leftValue ? VM_TYPE_VALUE : VM_TYPE_INT;
@@ -3236,22 +3242,33 @@ intOp:
 }
 
     // As the pushes of both locals, the inner op and the outer one (intOp)
-    // leave it.
+    // leave it. Here rather than a form of VM_Forms.cpp: the call's frame
+    // was a third of the op.
 localIntBitK:
 {
-    const int64_t result = LocalIntBitK(ip, locals);
-    if (result == INT64_MIN)
+    SVMLocal* node = locals ? RealLocal(locals, ip->b) : nullptr;
+    SVMLocal* right = locals ? RealLocal(locals, ip->a) : nullptr;
+    if (node == nullptr || right == nullptr)
         goto general;
-    if (ip->extra & VM_INT_STORE)
+    const uint32_t extra = ip->extra;
+    const int32_t k = static_cast<int32_t>(ip->magic);
+    const uint32_t inner = (extra >> 5) & 31;
+    const int32_t y = extra & VM_INT_INNER_ARITH ? VM_ToInt32(ArithK(inner, right->value.real, k, 0))
+                                                 : VM_IntegerOp(inner, VM_ToInt32(right->value.real), k);
+    const int32_t result = VM_IntegerOp(extra & 31, VM_ToInt32(node->value.real), y);
+    if (extra & VM_INT_STORE)
     {
-        // stored by LocalIntBitK
+        SVMLocal* target = NumberTarget(locals, ip->c);
+        if (target == nullptr)
+            goto general;
+        target->value = SValue_MakeReal(result);
     }
-    else if (ip->extra & VM_INT_LEFT_VALUE)
+    else if (extra & VM_INT_LEFT_VALUE)
         VM_PUSH_REAL(static_cast<double>(result));
     else
     {
         slots[sp].type = VM_TYPE_INT;
-        slots[sp].i = static_cast<int32_t>(result);
+        slots[sp].i = result;
         ++sp;
     }
     g_ArrayIndexError.failed = 0;

@@ -40,6 +40,16 @@ __attribute__((always_inline)) inline int32_t FlagTerm(const SVMOp* ip, SVMLocal
     return FlagCompare(ip, value, e);
 }
 
+// FlagSource where locals is not null: one test, of the kind.
+__attribute__((always_inline)) inline bool RunFlagSource(const SVMOp* ip, SVMLocal* locals, double* value)
+{
+    const SValue* from = ip->extra & VM_SOURCE_ARGUMENT_A ? &g_Arguments[ip->a] : &locals[ip->a].value;
+    if (!SValue_IsReal(from))
+        return false;
+    *value = from->real;
+    return true;
+}
+
 // && || ^^ of q (the flag below) and p, by a table: bit q * 2 + p of each.
 __attribute__((always_inline)) inline bool Join(uint32_t join, bool q, bool p)
 {
@@ -65,62 +75,28 @@ int32_t LocalFlag(const SVMOp* ip, SVMLocal* locals, const SVMSlot* below)
 // leave it, without the stack between them. A flag joined by && to a false
 // one, or by || to a true one, cannot change it: only its source is read,
 // as the general step fails where that holds no real.
-SFlagRun FlagRun(const SVMOp* ip, const SVMOp* ops, SVMLocal* locals, SVMSlot* top)
+SFlagRun FlagRun(const SVMOp* ip, SVMLocal* locals)
 {
     const double e = Math_Epsilon;
-    int32_t p = FlagTerm(ip, locals, e);
-    if (p < 0)
-        return {nullptr, nullptr};
+    double value;
+    if (!RunFlagSource(ip, locals, &value))
+        return {nullptr, 0};
+    int32_t p = FlagCompare(ip, value, e);
     const SVMOp* op = ip + ip->words;
     for (;;)
     {
-        double value;
-        if (!FlagSource(op, locals, &value))
-            return {nullptr, nullptr};
+        if (!RunFlagSource(op, locals, &value))
+            return {nullptr, 0};
+        // && takes the flag while the run's is true, || while it is false
         const uint32_t join = VM_FLAG_JOIN(op->extra);
         if (join == VM_FLAG_JOIN_XOR)
             p ^= FlagCompare(op, value, e);
-        else if (p == (join == VM_FLAG_JOIN_AND))
+        else if (static_cast<uint32_t>(p) == (join & 1))
             p = FlagCompare(op, value, e);
-        if (op->kind == VMOP_LOCAL_FLAG_BRANCH)
-        {
-            const bool taken = p == ((op->extra & VM_FLAG_SENSE) != 0);
-            return {taken ? ops + op[1].a : op + op->words, op};
-        }
+        if (op->kind == VMOP_LOCAL_FLAG_BRANCH || !IsFlagRunLink(op[op->words]))
+            return {op, p};
         op += op->words;
-        if (!IsFlagRunLink(*op))
-        {
-            top->type = VM_TYPE_BOOL;
-            top->i = p;
-            return {op, nullptr};
-        }
     }
-}
-
-// VMOP_LOCAL_INT_BITK's whole number, stored to its local when the op says
-// so; INT64_MIN for the general step.
-int64_t LocalIntBitK(const SVMOp* ip, SVMLocal* locals)
-{
-    SVMLocal* node = locals ? FindLocal(locals, ip->b) : nullptr;
-    if (node == nullptr || !SValue_IsReal(&node->value))
-        return INT64_MIN;
-    const int32_t x = VM_ToInt32(node->value.real);
-    node = FindLocal(locals, ip->a);
-    if (node == nullptr || !SValue_IsReal(&node->value))
-        return INT64_MIN;
-    const uint32_t inner = (ip->extra >> 5) & 31;
-    const int32_t k = static_cast<int32_t>(ip->magic);
-    const int32_t y = ip->extra & VM_INT_INNER_ARITH ? VM_ToInt32(ArithK(inner, node->value.real, k, 0))
-                                                     : VM_IntegerOp(inner, VM_ToInt32(node->value.real), k);
-    const int32_t result = VM_IntegerOp(ip->extra & 31, x, y);
-    if (ip->extra & VM_INT_STORE)
-    {
-        SVMLocal* target = NumberTarget(locals, ip->c);
-        if (target == nullptr)
-            return INT64_MIN;
-        target->value = SValue_MakeReal(result);
-    }
-    return result;
 }
 
 // An element compare's test with a local or an argument on its left (the

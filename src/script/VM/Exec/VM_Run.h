@@ -681,6 +681,15 @@ __attribute__((always_inline)) inline SVMLocal* FindLocal(SVMLocal* locals, int3
     return local->value.kind != kLocalUnset ? local : nullptr;
 }
 
+// The local in slot when it holds a real, else null: one test of the kind,
+// as a local not yet written holds none.
+__attribute__((always_inline)) inline SVMLocal* RealLocal(SVMLocal* locals, int32_t slot)
+{
+    static_assert((kLocalUnset & VALUE_KIND_MASK) != VALUE_REAL, "an unset local holds no real");
+    SVMLocal* local = &locals[slot];
+    return SValue_IsReal(&local->value) ? local : nullptr;
+}
+
 // The first write of a local: the order of the lists made of the block.
 inline void LocalMade(SVMLocal* locals, int32_t slot)
 {
@@ -802,8 +811,9 @@ __attribute__((always_inline)) inline bool CompareWithin(uint32_t opcode, double
     {
     case VM_SLT: return h < -e;
     case VM_SLE: return h <= e;
-    case VM_SEQ: return -e < h && h < e;
-    case VM_SNE: return h < -e || h > e;
+    // -e < h < e, and h outside [-e, e], in one test each (NaN in neither)
+    case VM_SEQ: return std::fabs(h) < e;
+    case VM_SNE: return std::fabs(h) > e;
     case VM_SGE: return h >= -e;
     default: return h > e;
     }
@@ -1179,22 +1189,23 @@ __attribute__((always_inline)) inline bool TargetStore(const SVMRun* run, CInsta
 
 bool Step(SVMRun* run, uint32_t word, const uint8_t* operand);
 
-// Forms the loop hands out (VM_Forms.cpp), each -1 (INT64_MIN for the whole
-// number) when the general step must run the op instead.
+// Forms the loop hands out (VM_Forms.cpp), each -1 when the general step
+// must run the op instead.
 int32_t LocalFlag(const SVMOp* ip, SVMLocal* locals, const SVMSlot* below);
-int64_t LocalIntBitK(const SVMOp* ip, SVMLocal* locals);
 int32_t ElementLeftTest(const SVMOp* ip, SVMLocal* locals, const SValue* element);
 // False when the general step must run the op (nothing is stored then).
 bool LocalToField(const SVMOp* ip, SVMLocal* locals, CInstance* self);
 bool FieldArithKToLocal(const SVMOp* ip, SVMLocal* locals, const CInstance* self);
-// Where a VMOP_FLAG_RUN goes: the op after it or its branch's target. A
-// run that does not branch writes its flag to top.
+// A VMOP_FLAG_RUN's flag and the last op of the run (a
+// VMOP_LOCAL_FLAG_BRANCH, whose branch the flag decides, or the flag op
+// after which it is pushed); a null op for the general step. locals is the
+// run's own (not null).
 struct SFlagRun
 {
-    const SVMOp* next;    // null: the general step
-    const SVMOp* branch;  // the op that branched; null when the flag went to top
+    const SVMOp* last;
+    int32_t flag;
 };
-SFlagRun FlagRun(const SVMOp* ip, const SVMOp* ops, SVMLocal* locals, SVMSlot* top);
+SFlagRun FlagRun(const SVMOp* ip, SVMLocal* locals);
 // VMOP_ARITH_CHAIN's number, stored to its local or written to top; the op
 // after the chain, or null (nothing changed) for the head's own op.
 const SVMOp* ArithChain(const SVMOp* ip, SVMLocal* locals, SVMSlot* top);
