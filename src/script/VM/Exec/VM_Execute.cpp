@@ -904,10 +904,10 @@ localStepLoop:
     label:                                                                                       \
     {                                                                                            \
         uint32_t count = g_VMBranches.count + 2;                                                 \
-        SVMLocal* node = locals ? RealLocal(locals, ip->a) : nullptr;                            \
+        SVMLocal* node = locals ? FindLocal(locals, ip->a) : nullptr;                            \
         const SVMOp* test = ops + ip->c;                                                         \
         double bound;                                                                            \
-        if ((count & 0xFFF) < 2 || node == nullptr || !(READ_BOUND))                             \
+        if ((count & 0xFFF) < 2 || node == nullptr || !SValue_IsReal(&node->value) || !(READ_BOUND)) \
             goto GENERAL;                                                                        \
         double value = node->value.real + ip->b;                                                 \
         g_ArrayIndexError.failed = 0;                                                            \
@@ -1852,21 +1852,19 @@ flagRun:
 {
     if (locals == nullptr)
         locals = RunLocals(run);
-    const SFlagRun flags = FlagRun(ip, locals);
+    const SFlagRun flags = FlagRun(ip, locals, &slots[sp]);
     if (flags.last == nullptr)
         goto general;
     g_ArrayIndexError.failed = 0;
-    if (flags.last->kind == VMOP_LOCAL_FLAG_BRANCH)
+    from = flags.last;
+    if (from->kind == VMOP_LOCAL_FLAG_BRANCH)
     {
-        from = flags.last;
         cond = flags.flag == ((from->extra & VM_FLAG_SENSE) != 0);
         ip = cond ? ops + from[1].a : from + from->words;
         goto branched;
     }
-    slots[sp].type = VM_TYPE_BOOL;
-    slots[sp].i = flags.flag;
     ++sp;
-    ip = flags.last + flags.last->words;
+    ip = from + from->words;
     VM_NEXT();
 }
 

@@ -75,7 +75,7 @@ int32_t LocalFlag(const SVMOp* ip, SVMLocal* locals, const SVMSlot* below)
 // leave it, without the stack between them. A flag joined by && to a false
 // one, or by || to a true one, cannot change it: only its source is read,
 // as the general step fails where that holds no real.
-SFlagRun FlagRun(const SVMOp* ip, SVMLocal* locals)
+SFlagRun FlagRun(const SVMOp* ip, SVMLocal* locals, SVMSlot* top)
 {
     const double e = Math_Epsilon;
     double value;
@@ -93,8 +93,14 @@ SFlagRun FlagRun(const SVMOp* ip, SVMLocal* locals)
             p ^= FlagCompare(op, value, e);
         else if (static_cast<uint32_t>(p) == (join & 1))
             p = FlagCompare(op, value, e);
-        if (op->kind == VMOP_LOCAL_FLAG_BRANCH || !IsFlagRunLink(op[op->words]))
+        if (op->kind == VMOP_LOCAL_FLAG_BRANCH)
             return {op, p};
+        if (!IsFlagRunLink(op[op->words]))
+        {
+            top->type = VM_TYPE_BOOL;
+            top->i = p;
+            return {op, p};
+        }
         op += op->words;
     }
 }

@@ -1196,16 +1196,16 @@ int32_t ElementLeftTest(const SVMOp* ip, SVMLocal* locals, const SValue* element
 // False when the general step must run the op (nothing is stored then).
 bool LocalToField(const SVMOp* ip, SVMLocal* locals, CInstance* self);
 bool FieldArithKToLocal(const SVMOp* ip, SVMLocal* locals, const CInstance* self);
-// A VMOP_FLAG_RUN's flag and the last op of the run (a
+// A VMOP_FLAG_RUN's flag and the last op of the run: a
 // VMOP_LOCAL_FLAG_BRANCH, whose branch the flag decides, or the flag op
-// after which it is pushed); a null op for the general step. locals is the
-// run's own (not null).
+// after which the flag, written to top, is pushed; a null op for the
+// general step. locals is the run's own (not null).
 struct SFlagRun
 {
     const SVMOp* last;
     int32_t flag;
 };
-SFlagRun FlagRun(const SVMOp* ip, SVMLocal* locals);
+SFlagRun FlagRun(const SVMOp* ip, SVMLocal* locals, SVMSlot* top);
 // VMOP_ARITH_CHAIN's number, stored to its local or written to top; the op
 // after the chain, or null (nothing changed) for the head's own op.
 const SVMOp* ArithChain(const SVMOp* ip, SVMLocal* locals, SVMSlot* top);
