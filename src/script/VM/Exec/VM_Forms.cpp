@@ -88,6 +88,7 @@ SFlagRun FlagRun(const SVMOp* ip, SVMLocal* locals, SVMSlot* top)
         if (!RunFlagSource(op, locals, &value))
             return {nullptr, 0};
         // && takes the flag while the run's is true, || while it is false
+        static_assert((VM_FLAG_JOIN_AND & 1) == 1 && (VM_FLAG_JOIN_OR & 1) == 0, "the join's low bit");
         const uint32_t join = VM_FLAG_JOIN(op->extra);
         if (join == VM_FLAG_JOIN_XOR)
             p ^= FlagCompare(op, value, e);
