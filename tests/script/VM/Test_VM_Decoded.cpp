@@ -270,6 +270,18 @@ void ExpectSameBothWays(const SCase* cases, size_t count, SOutcome (*run)(const 
     }
 }
 
+// Both ways with an error, and the same outcome.
+template <typename RunFn>
+void ExpectFailsTheSameBothWays(const char* const* texts, size_t count, RunFn run)
+{
+    for (size_t k = 0; k < count; ++k)
+    {
+        SOutcome decoded = run(texts[k], EPath::Decoded);
+        EXPECT_TRUE(decoded.error) << texts[k];
+        EXPECT_EQ(decoded, run(texts[k], EPath::General)) << texts[k];
+    }
+}
+
 // Both ways and without an error, under epsilons that move values onto and
 // off the switches' cases.
 void ExpectSameBothWaysUnderEpsilons(const std::vector<std::string>& programs,
@@ -491,12 +503,7 @@ TEST_F(DecodedTest, ElementsComparedWithOrStoredToElements)
         "var a, s, i; a[0] = \"t\"; s = 1; i = 0; s += a[i]",
         "var a, s, i; a[0] = 1; s = 1; i = 3; s -= a[i]",
     };
-    for (const char* text : failing)
-    {
-        SOutcome decoded = Run(text, EPath::Decoded);
-        EXPECT_TRUE(decoded.error) << text;
-        EXPECT_EQ(decoded, Run(text, EPath::General)) << text;
-    }
+    ExpectFailsTheSameBothWays(failing, std::size(failing), Run);
 }
 
 // Element indices read from locals at the edges of their conversion to a
@@ -536,12 +543,7 @@ TEST_F(DecodedTest, ElementIndicesAtTheEdgesOfTheirConversion)
         "var g, i; g[0, 0] = 1; i = 0; return g[i - 1, 5]",
         "var g, i; g[0, 0] = 1; i = 0; g[i, 0] = 2; return g[i + 5, i]",
     };
-    for (const char* text : failing)
-    {
-        SOutcome decoded = Run(text, EPath::Decoded);
-        EXPECT_TRUE(decoded.error) << text;
-        EXPECT_EQ(decoded, Run(text, EPath::General)) << text;
-    }
+    ExpectFailsTheSameBothWays(failing, std::size(failing), Run);
 }
 
 // An element at an index of three locals or arguments under + - and *, a
@@ -589,13 +591,9 @@ TEST_F(DecodedTest, ElementIndicesOfThreeSources)
         "var a, i, j, k; i = 0; j = 0; k = 0; return a[i * j + k]",
         "var a, i, j, k; a = 2; i = 0; j = 0; k = 0; a[i + j - k] = 1; return a[i + j - k] + a",
     };
-    for (const char* text : failing)
-    {
-        SOutcome decoded = Run(text, EPath::Decoded);
-        EXPECT_EQ(decoded, Run(text, EPath::General)) << text;
-    }
-    for (const char* text : {failing[0], failing[1], failing[2], failing[3], failing[4], failing[5], failing[6]})
-        EXPECT_TRUE(Run(text, EPath::Decoded).error) << text;
+    // all but the last fail; the last need only run the same both ways
+    ExpectFailsTheSameBothWays(failing, std::size(failing) - 1, Run);
+    EXPECT_EQ(Run(failing[7], EPath::Decoded), Run(failing[7], EPath::General)) << failing[7];
 
     // the index is taken by the element op, not pushed by ops of its own
     const struct
@@ -2339,12 +2337,8 @@ TEST_F(DecodedSelfTest, SelfVariablesGiveWhatTheGeneralPathGives)
         "dec_var = \"text\"",
         "dec_var = 1; dec_ro = 2; dec_var = 3",
     };
-    for (const char* text : failing)
-    {
-        SOutcome decoded = RunAs(text, EPath::Decoded);
-        EXPECT_TRUE(decoded.error) << text;
-        EXPECT_EQ(decoded, RunAs(text, EPath::General)) << text;
-    }
+    ExpectFailsTheSameBothWays(failing, std::size(failing),
+                               [this](const std::string& text, EPath path) { return RunAs(text, path); });
 }
 
 // Elements of arrays held in self's own variables and in globals, read and
@@ -2525,12 +2519,8 @@ TEST_F(DecodedSelfTest, ElementsOfOwnAndGlobalArraysGiveWhatTheGeneralPathGives)
         "global.g = 0; var i; i = 3; global.g[0] = 1; return global.g[i]",
         "global.g = 0; var i; i = -2; global.g[i] = 1",
     };
-    for (const char* text : failing)
-    {
-        SOutcome decoded = RunAs(text, EPath::Decoded);
-        EXPECT_TRUE(decoded.error) << text;
-        EXPECT_EQ(decoded, RunAs(text, EPath::General)) << text;
-    }
+    ExpectFailsTheSameBothWays(failing, std::size(failing),
+                               [this](const std::string& text, EPath path) { return RunAs(text, path); });
 }
 
 // The forms of own and global arrays are decoded into element ops that
