@@ -40,14 +40,13 @@ __attribute__((always_inline)) inline int32_t FlagTerm(const SVMOp* ip, SVMLocal
     return FlagCompare(ip, value, e);
 }
 
-// FlagSource where locals is not null: one test, of the kind.
+// FlagSource where locals is not null: the compiler is told, so the read
+// keeps one test, of the kind.
 __attribute__((always_inline)) inline bool RunFlagSource(const SVMOp* ip, SVMLocal* locals, double* value)
 {
-    const SValue* from = ip->extra & VM_SOURCE_ARGUMENT_A ? &g_Arguments[ip->a] : &locals[ip->a].value;
-    if (!SValue_IsReal(from))
-        return false;
-    *value = from->real;
-    return true;
+    if (locals == nullptr)
+        __builtin_unreachable();
+    return FlagSource(ip, locals, value);
 }
 
 // && || ^^ of q (the flag below) and p, by a table: bit q * 2 + p of each.
