@@ -44,9 +44,7 @@ void FreeCells(SValue* cells, size_t count)
 {
     if (cells == nullptr)
         return;
-    for (size_t i = 0; i < count; ++i)
-        if (!SValue_IsReal(&cells[i]))
-            SValue_Free(&cells[i]);
+    DS_FreeValues(cells, count);
     MEM_FREE(cells);
 }
 

@@ -119,13 +119,18 @@ SValue* DS_GrowSlots(SValue* values, int32_t oldCapacity, int32_t newCapacity)
     return grown;
 }
 
+void DS_FreeValues(SValue* values, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        if (!SValue_IsReal(&values[i]))
+            SValue_Free(&values[i]);
+}
+
 void DS_FreeSlots(SValue* values, int32_t n)
 {
     if (values == nullptr)
         return;
-    for (int32_t i = 0; i < n; ++i)
-        if (!SValue_IsReal(&values[i]))
-            SValue_Free(&values[i]);
+    DS_FreeValues(values, static_cast<size_t>(n > 0 ? n : 0));
     // A container's first block waits for the next container made: a
     // program that makes and drops thousands of small lists then leaves the
     // C heap alone.

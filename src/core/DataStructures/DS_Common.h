@@ -58,6 +58,8 @@ inline void DS_MakeRoom(SValue*& values, int32_t count, int32_t& capacity)
 constexpr int32_t DS_SPARE_SLOTS = 16;
 constexpr size_t DS_SPARE_MOST = 16384;
 void DS_FreeSlots(SValue* values, int32_t n);
+// Releases what the n values hold (texts, arrays); the block stays.
+void DS_FreeValues(SValue* values, size_t n);
 void DS_FreeSpareSlots();
 // Moves a value bitwise from one slot to another (the source is left real 0).
 void DS_MoveValue(SValue* to, SValue* from);
