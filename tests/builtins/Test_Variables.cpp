@@ -236,8 +236,9 @@ TEST_F(Variables, TheBoundingBoxFollowsThePosition)
 }
 
 // The VM stores a field built-in in place as the table describes it: the
-// float at its offset and, when it changed, the flag it marks; an unchanged
-// value goes to the setter. That leaves what the setter leaves.
+// float at its offset and, when it changed, the flag it marks; a value that
+// leaves a flagged field as it was changes nothing. That leaves what the
+// setter leaves, the flag and -0 over 0 included.
 TEST_F(Variables, FieldsStoredInPlaceLeaveWhatTheirSettersLeave)
 {
     for (int32_t id = 0; id < Variable_BuiltIn_Count(); ++id)
@@ -245,7 +246,7 @@ TEST_F(Variables, FieldsStoredInPlaceLeaveWhatTheirSettersLeave)
         const SBuiltinVariable* e = Variable_BuiltIn_Get(id);
         if (e == nullptr || !e->field.set || e->setter == nullptr)
             continue;
-        for (double v : {0.0, 2.5, -7.25})
+        for (double v : {0.0, -0.0, 2.5, -7.25})
         {
             CInstance* bySetter = Command_CreateInstance(obj, 0, 0);
             CInstance* inPlace = Command_CreateInstance(obj, 0, 0);
@@ -255,9 +256,7 @@ TEST_F(Variables, FieldsStoredInPlaceLeaveWhatTheirSettersLeave)
             char* at = reinterpret_cast<char*>(inPlace) + e->field.offset;
             float f = static_cast<float>(v), old;
             std::memcpy(&old, at, 4);
-            if (e->field.dirty >= 0 && f == old)
-                e->setter(inPlace, -1, &value);
-            else
+            if (e->field.dirty < 0 || f != old)
             {
                 std::memcpy(at, &f, 4);
                 if (e->field.dirty >= 0)
@@ -268,8 +267,9 @@ TEST_F(Variables, FieldsStoredInPlaceLeaveWhatTheirSettersLeave)
                 const SBuiltinVariable* o = Variable_BuiltIn_Get(other);
                 if (o == nullptr || o->field.type == BUILTIN_FIELD_NONE || o->field.type == BUILTIN_FIELD_INT32)
                     continue;
-                EXPECT_EQ(Variable_FieldValue(bySetter, o->field), Variable_FieldValue(inPlace, o->field))
-                    << e->name << " = " << v << ": " << o->name;
+                const double a = Variable_FieldValue(bySetter, o->field), b = Variable_FieldValue(inPlace, o->field);
+                EXPECT_TRUE(a == b && std::signbit(a) == std::signbit(b))
+                    << e->name << " = " << v << ": " << o->name << " " << a << " against " << b;
             }
             EXPECT_EQ(bySetter->bbox_dirty, inPlace->bbox_dirty) << e->name << " = " << v;
         }

@@ -2699,13 +2699,16 @@ TEST_F(DecodedSelfTest, FieldBuiltInsGiveWhatTheirGettersAndSettersGive)
         {"var i; i = 2; if (dec_fx > 2 ^^ i < 3) return 1; if (i == 2 && dec_fx != 3) return 2; return 0", "0 writes 0 x 3 alpha 1 dirty 0"},
         {"var i; i = 5; if (i <= 5 && dec_fx >= 3) { if (dec_fa > 0 || i > 9) return 7; } return 0", "7 writes 0 x 3 alpha 1 dirty 0"},
         // a field's arithmetic stored to a local, and a local or an argument
-        // stored to a field; a value left as it was goes through the setter
+        // stored to a field; a value left as it was marks nothing, -0 over 0
+        // included
         {"var a; a = dec_fx + 1; a *= 2; dec_fx = a; return a", "8 writes 0 x 8 alpha 1 dirty 1"},
         {"var a; a = dec_fx + 0; dec_fx = a; return a", "3 writes 0 x 3 alpha 1 dirty 0"},
         {"var a, b; a = dec_fx mod 2; b = dec_fa - 3; dec_fa = b; return a", "1 writes 0 x 3 alpha -2 dirty 0"},
         {"var a; a[0] = 5; a = dec_fx * 2; return a", "6 writes 0 x 3 alpha 1 dirty 0"},
         {"var a; a = \"t\"; a = dec_fx - 1; dec_fx = a; return a", "2 writes 0 x 2 alpha 1 dirty 1"},
         {"dec_fa = argument0; dec_fx = argument0; return dec_fx", "0 writes 0 x 0 alpha 0 dirty 1"},
+        {"var z; z = -(dec_fx - 3); dec_fx -= 3; dec_fx = z; dec_fa = z; return z", "-0 writes 0 x 0 alpha -0 dirty 1"},
+        {"var z; z = -(dec_fx - 3) + 3; dec_fx = z; dec_fx = 3; return z", "3 writes 0 x 3 alpha 1 dirty 0"},
     };
     for (const SCase& c : cases)
     {

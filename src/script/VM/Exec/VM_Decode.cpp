@@ -1971,10 +1971,10 @@ void FuseStepTest(SVMOp* ops, int32_t i)
                 (test.extra & VM_SELF_UNQUALIFIED) == unqualified;
     uint16_t arith = op.extra & VM_SOURCE_DETAIL;
     uint32_t opcode = test.extra & 0xFF;
-    if (!(field || self) || arith > VMARITH_MUL || op.words > 31 || opcode < VM_SLT || opcode > VM_SGT ||
+    if (!(field || self) || arith > VMARITH_MUL || opcode < VM_SLT || opcode > VM_SGT ||
         op.words + test.words > 255)
         return;
-    op.extra = static_cast<uint16_t>(arith | op.words << 3 | (opcode - VM_SLT) << 8 |
+    op.extra = static_cast<uint16_t>(arith | (opcode - VM_SLT) << 8 |
                                      ((test.extra >> 8) & 1) << 11 | unqualified);
     op.magic = static_cast<uint32_t>(test.c) | static_cast<uint64_t>(static_cast<uint32_t>(test.b)) << 32;
     op.kind = field ? VMOP_FIELD_STEP_TEST : VMOP_SELF_STEP_TEST;

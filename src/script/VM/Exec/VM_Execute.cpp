@@ -1577,21 +1577,14 @@ flagsCompareKBranch:
 #undef VM_SOURCE_CMPK_BRANCH
 #undef VM_SOURCE_CMPK
 
-    // The value stored to the field c, and on past the pop; an unchanged
-    // value of a field that marks a flag is pushed for the pop's own op,
-    // which calls the setter.
-#define VM_FIELD_STORE_NEXT(value)                   \
-    do                                               \
-    {                                                \
-        g_ArrayIndexError.failed = 0;                \
-        if (!StoreField(run->self, ip->c, value))    \
-        {                                            \
-            VM_PUSH_REAL(value);                     \
-            ip += ip->words - 2;                     \
-            VM_NEXT();                               \
-        }                                            \
-        ip += ip->words;                             \
-        VM_NEXT();                                   \
+    // The value stored to the field c, and on past the pop.
+#define VM_FIELD_STORE_NEXT(value)              \
+    do                                          \
+    {                                           \
+        g_ArrayIndexError.failed = 0;           \
+        StoreField(run->self, ip->c, value);    \
+        ip += ip->words;                        \
+        VM_NEXT();                              \
     } while (0)
 fieldArithKPop:
 {
@@ -1616,12 +1609,7 @@ fieldStepTest:
     const uint32_t extra = ip->extra;
     double value = StepK(VM_STEP_TEST_ARITH(extra), kept, ip->b);
     g_ArrayIndexError.failed = 0;
-    if (!StoreField(self, ip->c, value))
-    {
-        VM_PUSH_REAL(value);
-        ip += VM_STEP_TEST_WORDS(extra) - 2;
-        VM_NEXT();
-    }
+    StoreField(self, ip->c, value);
     const float stored = static_cast<float>(value);
     const double h = static_cast<double>(stored) - static_cast<int32_t>(ip->magic >> 32);
     const uint32_t opcode = VM_STEP_TEST_OPCODE(extra);
@@ -1985,14 +1973,11 @@ popBuiltin:
     --sp;
     if (entry->field.set && entry->canSet && entry->setter && run->self != nullptr)
     {
-        // The setter's store, in place; an unchanged value of a field that
-        // marks a flag calls the setter below.
-        if (StoreField(run->self, VM_FieldStore(entry->field), number))
-        {
-            g_ArrayIndexError.failed = 0;
-            ip += ip->words;
-            VM_NEXT();
-        }
+        // The setter's store, in place.
+        StoreField(run->self, VM_FieldStore(entry->field), number);
+        g_ArrayIndexError.failed = 0;
+        ip += ip->words;
+        VM_NEXT();
     }
     VM_SAVE(VM_AT(ip) + 4 * ip->words, VM_AT(ip));
     SValue value = SValue_MakeReal(number);

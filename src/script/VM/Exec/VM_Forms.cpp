@@ -120,14 +120,13 @@ int32_t ElementLeftTest(const SVMOp* ip, SVMLocal* locals, const SValue* element
 }
 
 // Stores between a local and a field built-in of self.
-// VMOP_LOCAL_TO_FIELD: the source's number stored to the field. A value
-// that leaves a flagged field as it was goes to the pop's own op, which
-// calls the setter.
+// VMOP_LOCAL_TO_FIELD: the source's number stored to the field.
 bool LocalToField(const SVMOp* ip, SVMLocal* locals, CInstance* self)
 {
     const SValue* source = SourceValue(locals, ip->a, (ip->extra & VM_SOURCE_ARGUMENT_A) != 0);
-    if (self == nullptr || source == nullptr || !SValue_IsReal(source) || !StoreField(self, ip->c, source->real))
+    if (self == nullptr || source == nullptr || !SValue_IsReal(source))
         return false;
+    StoreField(self, ip->c, source->real);
     g_ArrayIndexError.failed = 0;
     return true;
 }

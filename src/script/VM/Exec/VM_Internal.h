@@ -366,10 +366,9 @@ inline int32_t VM_HolderInstance(uint32_t holder)
     static constexpr int32_t kInstances[4] = {-7, -1, -6, -5};
     return kInstances[holder & 3];
 }
-// In the extra of the step-and-test ops: the step's arithmetic, its words,
-// the test's opcode (less VM_SLT) and whether it branches when true.
+// In the extra of the step-and-test ops: the step's arithmetic, the test's
+// opcode (less VM_SLT) and whether it branches when true.
 #define VM_STEP_TEST_ARITH(extra) ((extra) & 7)
-#define VM_STEP_TEST_WORDS(extra) (((extra) >> 3) & 31)
 #define VM_STEP_TEST_OPCODE(extra) (VM_SLT + (((extra) >> 8) & 7))
 #define VM_STEP_TEST_TAKEN(extra) (((extra) >> 11) & 1)
 // In the extra of VMOP_LOCAL_BITK: the operand was made .i first.

@@ -1101,21 +1101,20 @@ __attribute__((always_inline)) inline double FieldValue(const CInstance* self, i
 
 
 
-// The setter's store of a stored field (store: VM_FieldStore); false, with
-// nothing stored, for a value that leaves a field that marks a flag
-// unchanged (its setter may still mark it).
-__attribute__((always_inline)) inline bool StoreField(CInstance* self, int32_t store, double number)
+// The setter's store of a stored field (store: VM_FieldStore). A value that
+// leaves a field that marks a flag as it was changes nothing, as its setter
+// leaves it (-0 over 0 included: the setter compares, it does not copy).
+__attribute__((always_inline)) inline void StoreField(CInstance* self, int32_t store, double number)
 {
     char* at = reinterpret_cast<char*>(self) + (store & 0xFFFF);
     int32_t dirty = static_cast<int32_t>(static_cast<uint32_t>(store) >> 16) - 1;
     float f = static_cast<float>(number), old;
     std::memcpy(&old, at, 4);
     if (dirty >= 0 && f == old)
-        return false;
+        return;
     std::memcpy(at, &f, 4);
     if (dirty >= 0)
         *reinterpret_cast<bool*>(reinterpret_cast<char*>(self) + dirty) = true;
-    return true;
 }
 
 
@@ -1169,14 +1168,16 @@ __attribute__((always_inline)) inline bool TargetRead(const SVMRun* run, CInstan
 // A number stored to variable `id` of an instance named by its id, in place:
 // over a real of its own list, or into a field built-in whose setter is the
 // plain store (store: its VM_FieldStore, 0 for none). False when the store
-// is left to the general way (a new variable, an array or text there, an
-// unchanged field whose setter marks it, another built-in); nothing is
-// changed then.
+// is left to the general way (a new variable, an array or text there,
+// another built-in); nothing is changed then.
 __attribute__((always_inline)) inline bool TargetStore(const SVMRun* run, CInstance* inst, int32_t id, int32_t store,
                                                        double number)
 {
     if (store != 0)
-        return StoreField(inst, store, number);
+    {
+        StoreField(inst, store, number);
+        return true;
+    }
     if (id < VARIABLE_NAMED_BASE)
         return false;
     CVariableList* list = InstanceVariables(run, inst);
