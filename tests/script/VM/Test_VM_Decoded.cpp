@@ -1089,6 +1089,12 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var s, t, u; s = \"ab\"; t = s; s += dec_show(1); u = s; s = s + dec_show(2); t = t + s; return dec_show(s, t, u)", "\"\"ab12\",\"abab12\",\"ab1\"\""},
         {"var s, t; s = \"q\"; t = dec_show(3); s = t + s; t = s + s; return dec_show(s, t)", "\"\"3q\",\"3q3q\"\""},
         {"var s, t; s[0] = 1; t = \"a\"; s = t + dec_show(1); return s", "\"a1\""},
+        // texts of two locals joined and stored to a local: the left grows
+        // in place only where nothing else holds it
+        {"var s, t, u; s = \"ab\"; t = \"c\"; s += t; s = s + t; u = t + s; t = t + t; s += s; return dec_show(s, t, u)", "\"\"abccabcc\",\"cc\",\"cabcc\"\""},
+        {"var s, t, u; s = \"ab\"; u = s; t = \"c\"; s += t; t = s + u; return dec_show(s, t, u)", "\"\"abc\",\"abcab\",\"ab\"\""},
+        {"var s, t, u; s = \"a\"; t = \"b\"; u = s + t; t = s + t; return dec_show(u, t)", "\"\"ab\",\"ab\"\""},
+        {"var s, t, u; s = \"a\"; t = \"\"; u[0] = 1; u = s + t; s += t; t += s; return dec_show(u, s, t)", "\"\"a\",\"a\",\"a\"\""},
         // flags stored to elements, as the reals 0 and 1
         {"var a, b, i, j; for (i = 0; i < 3; i += 1) for (j = 0; j < 3; j += 1) { a[i, j] = (i == j); b[i] = (i > 1 || j == 0) } return dec_show(a[0, 0], a[0, 1], a[2, 2], b[0], b[2])", "\"1,0,1,0,1\""},
     };
@@ -1107,6 +1113,12 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
     EXPECT_EQ(Run(texts, EPath::Decoded).result, "\"x9\"");
     int64_t blocks = MemoryManager::BlocksInUse();
     EXPECT_EQ(Run(texts, EPath::Decoded).result, "\"x9\"");
+    EXPECT_EQ(MemoryManager::BlocksInUse(), blocks);
+    // Texts joined in locals, one held by another local as well.
+    const char* joined = "var s, t, u, i; s = \"\"; for (i = 0; i < 10; i += 1) { t = dec_show(i); u = s; s += t; } return s + u";
+    EXPECT_EQ(Run(joined, EPath::Decoded).result, "\"0123456789012345678\"");
+    blocks = MemoryManager::BlocksInUse();
+    EXPECT_EQ(Run(joined, EPath::Decoded).result, "\"0123456789012345678\"");
     EXPECT_EQ(MemoryManager::BlocksInUse(), blocks);
     // Texts lent to built-ins are neither freed by the call nor copied and kept.
     const char* lent = "var s, t, i; s = \"ab\"; for (i = 0; i < 10; i += 1) { t = dec_show(s, i, s); s += \"c\" } return dec_show(s, t)";
@@ -1253,6 +1265,9 @@ TEST_F(DecodedTest, ErrorsInFusedFormsMatchTheGeneralPath)
         "var a, b, s; a = 1; s = a + b",
         "var a, b, s; a = \"x\"; b = 1; s = a + b",
         "var a, b, s; a = 1; b = \"x\"; s = a - b",
+        "var a, b; a = \"x\"; b = 1; a += b",
+        "var a, b; a = 1; b = \"x\"; a += b",
+        "var a, b, s; a = \"x\"; b = \"y\"; s = a - b",
         "var a, b, s; a[0] = 1; b = 1; s = a * b",
         "var a, b, s; a = 1; b = 0.00000000001; s = a / b",
         "var a, s; a = 1; s = a / 0",

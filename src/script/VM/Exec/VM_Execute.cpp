@@ -2299,7 +2299,14 @@ localLocalArith:
 localLocalArithPop:
 {
     double x, y;
-    VM_READ_TWO_LOCALS(x, y);
+    if (!SourceReal(locals, ip->a, (ip->extra & VM_SOURCE_ARGUMENT_A) != 0, &x) ||
+        !SourceReal(locals, ip->b, (ip->extra & VM_SOURCE_ARGUMENT_B) != 0, &y))
+    {
+        if (!LocalTextsJoin(ip, locals))
+            goto general;
+        ip += ip->words;
+        VM_NEXT();
+    }
     uint32_t arith = ip->extra & VM_SOURCE_DETAIL;
     if ((arith == VMARITH_DIV || arith == VMARITH_MOD) && std::fabs(y) < 1e-10)
         goto general;

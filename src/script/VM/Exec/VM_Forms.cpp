@@ -6,6 +6,7 @@
 // loop stays alone in its file.
 #include <cmath>
 #include <cstdint>
+#include "core/Memory/Memory_Share.h"
 #include "core/Variable/Code_Variable.h"
 #include "script/VM/Exec/VM_Internal.h"
 #include "script/VM/VM.h"
@@ -128,6 +129,40 @@ bool LocalToField(const SVMOp* ip, SVMLocal* locals, CInstance* self)
         return false;
     StoreField(self, ip->c, source->real);
     g_ArrayIndexError.failed = 0;
+    return true;
+}
+
+// VMOP_LOCAL_LOCAL_ARITH_POP (x += y falls to it) of two texts: joined and
+// stored to the local as the pushes, the add and the pop leave it, without
+// them. Where the left is the local stored to, its text grows in place when
+// nothing else holds it (building a text a piece at a time).
+bool LocalTextsJoin(const SVMOp* ip, SVMLocal* locals)
+{
+    if ((ip->extra & VM_SOURCE_DETAIL) != VMARITH_ADD || locals == nullptr)
+        return false;
+    const SValue* x = SourceValue(locals, ip->a, (ip->extra & VM_SOURCE_ARGUMENT_A) != 0);
+    const SValue* y = SourceValue(locals, ip->b, (ip->extra & VM_SOURCE_ARGUMENT_B) != 0);
+    SValue* target = &locals[ip->c].value;
+    if (x == nullptr || y == nullptr || !SValue_IsString(x) || !SValue_IsString(y) || SValue_IsArray(target))
+        return false;
+    char* right = Memory_HoldText(y->str);  // y may be the local stored to
+    char* left;
+    if (x == target)
+    {
+        left = target->str;  // the local's hold goes to the join
+        target->str = nullptr;
+    }
+    else
+    {
+        left = Memory_HoldText(x->str);
+        if (target->kind == kLocalUnset)
+            target = &LocalForWrite(locals, ip->c)->value;
+        SValue_Free(target);
+    }
+    char* joined = VM_AppendText(left, right);
+    MEM_FREE(right);
+    g_ArrayIndexError.failed = 0;
+    *target = SValue_MakeStringOwned(joined);
     return true;
 }
 
