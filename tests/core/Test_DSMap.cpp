@@ -361,6 +361,46 @@ TEST_F(DSMap, StepByStepWalksMatchTheWalkBothWays)
     }
 }
 
+// A walk's key asked for again with the text it was handed (the element's
+// own block) finds that element while it lives, and nothing once it is
+// deleted or the map cleared; with a key held twice the first of the key is
+// found, as by its text.
+TEST_F(DSMap, KeysHandedByTheWalkFindTheirElementWhileItLives)
+{
+    CDS_Map m;
+    for (const char* k : {"a", "b", "c"})
+    {
+        Val key(k), v(k[0] * 1.0);
+        ASSERT_TRUE(m.Add(&key, &v));
+    }
+    SValue held = SValue_MakeReal(0);
+    SValue_Copy(&held, &m.FindFirst()->key);
+    const std::string first = Show(&held);
+    EXPECT_EQ(ValueOf(m, &held), Real(first[1] * 1.0));
+    EXPECT_EQ(m.FindNext(&held), m.WalkNext(m.FindElement(&held)));
+    ASSERT_TRUE(m.Delete(&held));
+    EXPECT_EQ(m.FindElement(&held), nullptr);
+    EXPECT_EQ(m.FindNext(&held), nullptr);
+    Val again(first.substr(1, 1).c_str()), v(9.0);
+    ASSERT_TRUE(m.Add(&again, &v));
+    EXPECT_EQ(ValueOf(m, &held), "9");
+    SValue_Copy(&held, &m.FindFirst()->key);
+    m.Clear();
+    EXPECT_EQ(m.FindElement(&held), nullptr);
+
+    for (double value : {1.0, 2.0})
+    {
+        Val key("k"), v(value);
+        m.InsertUnchecked(&key, &v);
+    }
+    CDS_MapElement* second = m.WalkNext(m.FindFirst());
+    ASSERT_NE(second, nullptr);
+    m.FindNext(&m.FindFirst()->key);  // hands the second out
+    EXPECT_EQ(Show(&m.FindElement(&second->key)->value), "1");
+    EXPECT_EQ(m.FindNext(&second->key), second);
+    SValue_Free(&held);
+}
+
 // A map against a plain model through many keys of every kind: integral
 // reals in a row and scattered, fractions, negatives, both zeros, texts
 // (two of them sharing a CRC), deletes, re-adds, replaces. The walk is by

@@ -92,6 +92,7 @@ void CDS_Map::ResetStorage(uint32_t buckets)
     m_IndexShift = 28;
     m_IndexCount = 0;
     m_DenseOff = false;
+    m_Handed = nullptr;
 }
 
 // Frees the blocks, buckets and index; the elements must have been released.
@@ -414,6 +415,12 @@ void CDS_Map::DenseDrop()
 
 CDS_MapElement* CDS_Map::FindElement(const SValue* key) const
 {
+    // The text the walk handed out, asked for again: while no key is held
+    // twice, the element holding that very block is the one of its key.
+    if (const SSlot* s = m_Handed; s != nullptr && key->kind == VALUE_STRING && key->str != nullptr &&
+                                   s->element.key.str == key->str && s->live != 0 &&
+                                   s->element.key.kind == VALUE_STRING && !m_DenseOff)
+        return const_cast<CDS_MapElement*>(&s->element);
     uint32_t k;
     if (DenseAt(key, &k))
         return m_Dense[k] != NONE ? &Slot(m_Dense[k])->element : nullptr;
@@ -509,16 +516,16 @@ CDS_MapElement* CDS_Map::FindFirst() const
 {
     for (uint32_t b = 0; b <= m_BucketMask; ++b)
         if (m_BucketFirst[b] != NONE)
-            return &Slot(m_BucketFirst[b])->element;
-    return nullptr;
+            return Hand(&Slot(m_BucketFirst[b])->element);
+    return Hand(nullptr);
 }
 
 CDS_MapElement* CDS_Map::FindLast() const
 {
     for (uint32_t b = m_BucketMask + 1; b-- > 0;)
         if (m_BucketLast[b] != NONE)
-            return &Slot(m_BucketLast[b])->element;
-    return nullptr;
+            return Hand(&Slot(m_BucketLast[b])->element);
+    return Hand(nullptr);
 }
 
 CDS_MapElement* CDS_Map::WalkNext(const CDS_MapElement* e) const
@@ -543,12 +550,12 @@ CDS_MapElement* CDS_Map::FindNext(const SValue* key) const
     if (text || real)
     {
         CDS_MapElement* e = FindElement(key);
-        return e != nullptr ? WalkNext(e) : nullptr;
+        return Hand(e != nullptr ? WalkNext(e) : nullptr);
     }
     for (CDS_MapElement* e = FindFirst(); e != nullptr; e = WalkNext(e))
         if (SameKey(&e->key, key))
-            return WalkNext(e);
-    return nullptr;
+            return Hand(WalkNext(e));
+    return Hand(nullptr);
 }
 
 CDS_MapElement* CDS_Map::FindPrevious(const SValue* key) const
@@ -559,23 +566,23 @@ CDS_MapElement* CDS_Map::FindPrevious(const SValue* key) const
     {
         CDS_MapElement* e = FindElement(key);
         if (e == nullptr)
-            return nullptr;
+            return Hand(nullptr);
         const SSlot* s = SlotOf(e);
         if (s->prev != NONE)
-            return &Slot(s->prev)->element;
+            return Hand(&Slot(s->prev)->element);
         for (uint32_t b = s->hash & m_BucketMask; b-- > 0;)
             if (m_BucketLast[b] != NONE)
-                return &Slot(m_BucketLast[b])->element;
-        return nullptr;
+                return Hand(&Slot(m_BucketLast[b])->element);
+        return Hand(nullptr);
     }
     CDS_MapElement* previous = nullptr;
     for (CDS_MapElement* e = FindFirst(); e != nullptr; e = WalkNext(e))
     {
         if (SameKey(&e->key, key))
-            return previous;
+            return Hand(previous);
         previous = e;
     }
-    return nullptr;
+    return Hand(nullptr);
 }
 
 void CDS_Map::ReleaseElements(bool nested)

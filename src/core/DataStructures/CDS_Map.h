@@ -176,6 +176,16 @@ private:
     uint32_t m_DenseSize = 0;
     bool m_DenseOff = false;
     bool m_Busy = false;
+    // The slot the walk handed out last (FindFirst, FindNext and the other
+    // two), or null; slots stay where they are until the storage goes. A
+    // walk reads each key's value, and asks for the next, with the text it
+    // was handed: the block that element holds.
+    mutable const SSlot* m_Handed = nullptr;
+    CDS_MapElement* Hand(CDS_MapElement* e) const
+    {
+        m_Handed = e != nullptr ? SlotOf(e) : nullptr;
+        return e;
+    }
 };
 
 // The hash of a key that fixes its bucket: CRC-32 of a text's bytes (kind
