@@ -8,8 +8,9 @@
 # flag bits, nested switch state machines, a cellular automaton on 2-D
 # arrays, trees of ds_lists, shortest paths with ds_priority and a
 # breadth-first search with ds_queue; memoised Collatz lengths in a map
-# with number keys, dynamic programming over a ds_grid) as whole processes
-# beside their Lua 5.4 twins.
+# with number keys, dynamic programming over a ds_grid; a text split into
+# words built up a character at a time, a walk over a map of text keys) as
+# whole processes beside their Lua 5.4 twins.
 # Each program is the Create event of a one-room game that then calls
 # game_end(); the engine's figure is the process's user+sys CPU less that of
 # the same game with an empty Create event, Lua's the same less an empty
@@ -21,7 +22,7 @@ set -euo pipefail
 
 . "$(dirname "$0")/lib.sh"
 rounds=${1:-5}
-kinds=${KINDS:-"strings array nested calls map control logic globals instances longtext textwalk bits states automaton lists dijkstra bfs listtrees memo gridsum"}
+kinds=${KINDS:-"strings array nested calls map control logic globals instances longtext textwalk bits states automaton lists dijkstra bfs listtrees memo gridsum words mapwalk"}
 builds=("$build")
 if [ -n "${BEFORE:-}" ]; then builds=("$(cd "$BEFORE" && pwd)" "$build"); fi
 for b in "${builds[@]}"; do
@@ -309,6 +310,21 @@ for y = 0, h - 1 do g[0][y] = 1 end
 for k = 0, 29 do for y = 1, h - 1 do for x = 1, w - 1 do
   g[x][y] = (g[x - 1][y] + g[x][y - 1] + k) % 1000 end end end
 local r = 0 for x = 0, w - 1 do r = r + g[x][h - 1] end
+print(r)'
+# A text split into words a character at a time, each word built up in a
+# local; a walk over a map of text keys reading each key's value.
+tql[words]='var s, i, n, c, w, r; s = string_repeat("alpha beta gamma delta epsilon ", 40000); n = string_length(s); r = 0; w = "";
+for (i = 1; i <= n; i += 1) { c = string_char_at(s, i); if (c == " ") { r += string_length(w); if (w == "gamma") r += 100; w = ""; } else w += c; }'
+lua[words]='local s = string.rep("alpha beta gamma delta epsilon ", 40000) local r, w = 0, ""
+for i = 1, #s do local c = string.sub(s, i, i) if c == " " then r = r + #w if w == "gamma" then r = r + 100 end w = "" else w = w .. c end end
+print(r)'
+tql[mapwalk]='var m, i, k, r; m = ds_map_create(); r = 0;
+for (i = 0; i < 50000; i += 1) ds_map_add(m, "key" + string(i), i);
+repeat (10) { k = ds_map_find_first(m); for (i = 0; i < ds_map_size(m); i += 1) { r += ds_map_find_value(m, k); k = ds_map_find_next(m, k); } }
+ds_map_destroy(m);'
+lua[mapwalk]='local m = {} local r = 0
+for i = 0, 49999 do m["key" .. i] = i end
+for _ = 1, 10 do for k in pairs(m) do r = r + m[k] end end
 print(r)'
 for k in $kinds; do
   [ -n "${tql[$k]:-}" ] || { echo "script_kinds: no kind $k (of: $kinds)" >&2; exit 1; }
