@@ -1717,13 +1717,15 @@ void FuseDropJumps(SVMOp* ops, int32_t count)
 }
 
 // The tables of the switches' chains of integer cases (each chain's first
-// VMOP_SWITCH_K): the miss's way on past the b after the chain, and from
-// kSwitchTableCases cases on where each constant's first case is, in a
-// table by constant where the constants lie close together, else sorted.
-// Fewer cases are tested in order: their branches tell the processor's
+// VMOP_SWITCH_K, and the VMOP_LOCAL_SWITCH_K before it): the miss's way on
+// past the b after the chain, and from kSwitchTableCases cases on where
+// each constant's first case is, in a table by constant where the
+// constants lie close together, else sorted. Fewer cases are listed in the
+// chain's order and tested in it: their branches tell the processor's
 // predictor where the next dispatch goes, and a state machine's switches
-// of three and four cases ran a quarter slower through a table. Made
-// before the drops and jumps are fused, while that b is still one.
+// of three and four cases ran a quarter slower through a table by
+// constant. Made before the drops and jumps are fused, while that b is
+// still one.
 constexpr int32_t kSwitchTableCases = 16;
 void MakeSwitchTables(SVMDecoded* decoded, SVMOp* ops, int32_t count)
 {
