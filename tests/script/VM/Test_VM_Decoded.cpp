@@ -3057,6 +3057,9 @@ TEST_F(DecodedTest, NumbersCarriedThroughArithmeticAndCasesAlone)
         {"var s, i, r; s = 7; r = 0; for (i = 0; i < 20; i += 1) { s = (s * 16807) mod 2147483647; r += s mod 1000 } return dec_show(r, s)", "\"10145,1004798284\""},
         {"var a, m, k; a = 100000; m = 65521; k = (a * 40000 + 1) mod m; return k", "8472"},
         {"var a, b, k; a = 3000000000.5; b = 1; k = (a * 3 + b) mod 7; return k", "0.5"},
+        // a long chain, and chains whose next op is a loop's step or a call
+        {"var a, b, i, k; a = 2; b = 1; k = 0; for (i = 0; i < 3; i += 1) k = a * 3 + b + b + b + b + b + b + b + b + b + b + i; return k", "18"},
+        {"var a, b, i, r; a = 2; b = 1; r = \"\"; for (i = 0; i < 2; i += 1) r += dec_show(a * 3 + b + i, (i * 5 + b) mod 3); return r", "\"7,18,0\""},
         // pushed: returned, compared, an argument's
         {"var a, b; a = 3; b = 4; return (a * 2 + b) * 10", "100"},
         {"var a; a = 6; return (a * 3 + 1) mod 4 * 2", "6"},
@@ -3067,6 +3070,9 @@ TEST_F(DecodedTest, NumbersCarriedThroughArithmeticAndCasesAlone)
         // reals near the constant, a text, in a loop with breaks out of two
         {"var k, r; r = 0; for (k = 0; k < 4; k += 1) switch (k) { case 2: r += 10; break; default: r += 1 } return r", "13"},
         {"var k, r; r = 0; for (k = 0; k < 4; k += 1) switch (k) { case 2: r += 10 } return r", "10"},
+        // no default: a value that no case takes goes on after the cases
+        {"var i, r; r = 0; for (i = 0; i < 5; i += 1) { switch (i) { case 1: r += 1; break; case 3: r += 30 } r += 100 } return r", "531"},
+        {"var i, r; r = 0; for (i = 0; i < 5; i += 1) { switch (i mod 4) { case 1: r += 1; break; case 3: r += 30; case 0: r += 5 } r += 100 } return r", "546"},
         {"var k, r; r = 0; for (k = 0; k < 9; k += 1) switch (k mod 3) { case 1: r += 10; break; default: r += 1 } return r", "36"},
         {"var k, r; r = 0; k = 2.000001; switch (k) { case 2: r = 1; break; default: r = 2 } return r", "1"},
         {"var k, r; r = 0; k = 2.5; switch (k) { case 2: r = 1; break; default: r = 2 } return r", "2"},

@@ -1588,7 +1588,7 @@ void FuseArithChains(SVMOp* ops, int32_t count)
             continue;
         int32_t at = i + head.words;
         int32_t links = 0;
-        while (at + 1 < count && ChainLink(ops[at]) && links < 1000)
+        while (at + 1 < count && ChainLink(ops[at]) && links < VM_CHAIN_LINKS_MAX)
         {
             at += ops[at].words;
             ++links;
@@ -1596,8 +1596,9 @@ void FuseArithChains(SVMOp* ops, int32_t count)
         const bool stored = at + 1 < count && ChainStore(ops[at]);
         if (links == 0 && !stored)
             continue;
+        const int32_t next = (stored ? at + ops[at].words : at) - i;
         head.c = (head.kind == VMOP_ARGUMENT_ARITHK ? VM_CHAIN_ARGUMENT : 0) | (stored ? 0 : VM_CHAIN_PUSHED) |
-                 links << VM_CHAIN_LINKS_SHIFT;
+                 links << VM_CHAIN_LINKS_SHIFT | next << VM_CHAIN_NEXT_SHIFT;
         head.kind = VMOP_ARITH_CHAIN;
     }
 }
@@ -1716,13 +1717,15 @@ void FuseDropJumps(SVMOp* ops, int32_t count)
 }
 
 // The tables of the switches' chains of integer cases (each chain's first
-// VMOP_SWITCH_K): the miss's way on past the b after the chain, and from
-// kSwitchTableCases cases on where each constant's first case is, in a
-// table by constant where the constants lie close together, else sorted.
-// Fewer cases are tested in order: their branches tell the processor's
+// VMOP_SWITCH_K, and the VMOP_LOCAL_SWITCH_K before it): the miss's way on
+// past the b after the chain, and from kSwitchTableCases cases on where
+// each constant's first case is, in a table by constant where the
+// constants lie close together, else sorted. Fewer cases are listed in the
+// chain's order and tested in it: their branches tell the processor's
 // predictor where the next dispatch goes, and a state machine's switches
-// of three and four cases ran a quarter slower through a table. Made
-// before the drops and jumps are fused, while that b is still one.
+// of three and four cases ran a quarter slower through a table by
+// constant. Made before the drops and jumps are fused, while that b is
+// still one.
 constexpr int32_t kSwitchTableCases = 16;
 void MakeSwitchTables(SVMDecoded* decoded, SVMOp* ops, int32_t count)
 {
@@ -1743,16 +1746,16 @@ void MakeSwitchTables(SVMDecoded* decoded, SVMOp* ops, int32_t count)
             at += ops[at].words;
         }
         chainEnd = at;
-        SVMSwitchTable table{0, VM_SWITCH_LINEAR, 0, 0};
+        SVMSwitchTable table{0, VM_SWITCH_LINEAR, 0, 0, at};
         if (ops[at].kind == VMOP_B)
             table.miss = ops[at].a + 1;
+        std::vector<SVMSwitchEntry> entries = cases;
         // The first case of each constant, by constant.
         std::stable_sort(cases.begin(), cases.end(),
                          [](const SVMSwitchEntry& l, const SVMSwitchEntry& r) { return l.constant < r.constant; });
         cases.erase(std::unique(cases.begin(), cases.end(),
                                 [](const SVMSwitchEntry& l, const SVMSwitchEntry& r) { return l.constant == r.constant; }),
                     cases.end());
-        std::vector<SVMSwitchEntry> entries;
         if (static_cast<int32_t>(ops[i].extra) >= kSwitchTableCases)
         {
             const int64_t range = static_cast<int64_t>(cases.back().constant) - cases.front().constant + 1;
@@ -1769,10 +1772,8 @@ void MakeSwitchTables(SVMDecoded* decoded, SVMOp* ops, int32_t count)
                 table.mode = VM_SWITCH_SPARSE;
                 entries = cases;
             }
-            table.size = static_cast<int32_t>(entries.size());
         }
-        if (table.miss == 0 && table.mode == VM_SWITCH_LINEAR)
-            continue;
+        table.size = static_cast<int32_t>(entries.size());
         heads.emplace_back(i, words.size());
         const int32_t* from = reinterpret_cast<const int32_t*>(&table);
         words.insert(words.end(), from, from + sizeof table / sizeof(int32_t));
@@ -1788,6 +1789,9 @@ void MakeSwitchTables(SVMDecoded* decoded, SVMOp* ops, int32_t count)
     std::memcpy(decoded->switchTables, words.data(), sizeof(int32_t) * words.size());
     for (const auto& [op, first] : heads)
         ops[op].magic = reinterpret_cast<uint64_t>(decoded->switchTables + first);
+    for (int32_t i = 0; i + 1 < count; ++i)
+        if (ops[i].kind == VMOP_LOCAL_SWITCH_K)
+            ops[i].magic = ops[i + ops[i].extra].magic;
 }
 
 // Two flags of a field or a local against a constant, joined, and the

@@ -65,19 +65,39 @@ __attribute__((always_inline)) inline const SValue* SourceValue(const SVMRun* ru
     return node ? &node->value : nullptr;
 }
 
-// Where a switch's chain of integer cases (from its first op, head) goes
-// on for a number value, as the chain's tests in order and the b after it
-// would go, and the branches those count. While the epsilon lies between 0
+// Where a switch's chain of integer cases (from its first op, head, whose
+// table is given, or null for an op inside the chain) goes on for a number
+// value, as the chain's tests in order and the b after it would go, and
+// the branches those count. A linear table lists the cases in order, so
+// the op picked is read from it at once. While the epsilon lies between 0
 // and 0.5 only the integer nearest the value can equal it, so a chain with
-// a table finds that one's first case there; otherwise the cases are tested
-// one by one.
-__attribute__((always_inline)) inline const SVMOp* SwitchPick(const SVMOp* ops, const SVMOp* head, double value,
+// a dense or sparse table finds that one's first case there; otherwise the
+// cases are tested one by one.
+__attribute__((always_inline)) inline const SVMOp* SwitchPick(const SVMOp* ops, const SVMOp* head,
+                                                                const SVMSwitchTable* table, double value,
                                                                 uint32_t* tested)
 {
-    const auto* table = reinterpret_cast<const SVMSwitchTable*>(head->magic);
     const double e = Math_Epsilon;
     const SVMOp* at = head;
-    if (table != nullptr && table->mode != VM_SWITCH_LINEAR && e > 0 && e < 0.5)
+    if (table != nullptr && table->mode == VM_SWITCH_LINEAR)
+    {
+        const auto* entries = reinterpret_cast<const SVMSwitchEntry*>(table + 1);
+        const int32_t size = table->size;
+        for (int32_t n = 0; n < size; ++n)
+            if (CompareWithin(VM_SEQ, value - entries[n].constant, e))
+            {
+                *tested = static_cast<uint32_t>(n + 1);
+                return ops + entries[n].target;
+            }
+        *tested = static_cast<uint32_t>(size);
+        if (table->miss != 0)
+        {
+            ++*tested;
+            return ops + (table->miss - 1);
+        }
+        return ops + table->after;
+    }
+    if (table != nullptr && e > 0 && e < 0.5)
     {
         const auto* entries = reinterpret_cast<const SVMSwitchEntry*>(table + 1);
         const SVMSwitchEntry* found = nullptr;
@@ -127,22 +147,20 @@ __attribute__((always_inline)) inline const SVMOp* SwitchPick(const SVMOp* ops, 
             ++*tested;
             return ops + (table->miss - 1);
         }
-        for (uint32_t n = 0; n < head->extra; ++n)
-            at += at->words;
-        return at;
+        return ops + table->after;
     }
     {
         const uint32_t count = head->extra;
         uint32_t n = 1;
         double h = value - at->a;
-        while (!Compare(VM_SEQ, h) && n < count)
+        while (!CompareWithin(VM_SEQ, h, e) && n < count)
         {
             at += at->words;
             h = value - at->a;
             ++n;
         }
         *tested = n;
-        if (Compare(VM_SEQ, h))
+        if (CompareWithin(VM_SEQ, h, e))
             return ops + at->c;
     }
     if (table != nullptr && table->miss != 0)
@@ -151,6 +169,18 @@ __attribute__((always_inline)) inline const SVMOp* SwitchPick(const SVMOp* ops, 
         return ops + (table->miss - 1);
     }
     return at + at->words;  // the op after the chain
+}
+
+// Whether the n slots from slot on all hold numbers of the type (a .v one
+// a real), without a branch a slot: a row of drops takes them as one.
+__attribute__((always_inline)) inline bool SlotsAreNumbers(const SVMSlot* slot, int32_t n, uint32_t type)
+{
+    const uint32_t kindMask = type == VM_TYPE_VALUE ? VALUE_KIND_MASK : 0;
+    uint32_t differ = 0;
+    for (int32_t k = 0; k < n; ++k)
+        differ |= (slot[k].type ^ type) | (slot[k].v.kind & kindMask);
+    static_assert(VALUE_REAL == 0, "a real's kind is 0 under the mask");
+    return differ == 0;
 }
 
 // The loop runs the decoded ops with sp and the op pointer in locals. The
@@ -408,13 +438,7 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
     {                                                                                                         \
         const int32_t drops = ip->extra;                                                                      \
         const uint32_t jumps = static_cast<uint32_t>(ip->c);                                                  \
-        bool numbers = sp - base >= drops;                                                                    \
-        if (numbers)                                                                                          \
-        {                                                                                                     \
-            const uint32_t type = (dropType);                                                                 \
-            for (const SVMSlot *slot = &slots[sp - drops], *last = &slots[sp]; slot != last; ++slot)          \
-                numbers &= slot->type == type && (type != VM_TYPE_VALUE || SValue_IsReal(&slot->v));         \
-        }                                                                                                     \
+        const bool numbers = sp - base >= drops && SlotsAreNumbers(&slots[sp - drops], drops, (dropType));     \
         /* With no pump due inside the row, its jumps are counted at once. */                                \
         if (numbers && !(g_Host.pumpMessages && (g_VMBranches.count & 0xFFF) + jumps > 0xFFF))                \
         {                                                                                                     \
@@ -3292,9 +3316,12 @@ localSwitchK:
     g_ArrayIndexError.failed = 0;
     const double value = node->value.real;
     VM_PUSH_REAL(value);
+    // The chain's table is the push's own too: the op picked is read from
+    // it without the chain's first op on the way.
+    const auto* table = reinterpret_cast<const SVMSwitchTable*>(ip->magic);
     ip += ip->extra;
     uint32_t tested;
-    const SVMOp* next = SwitchPick(ops, ip, value, &tested);
+    const SVMOp* next = SwitchPick(ops, ip, table, value, &tested);
     if (g_Host.pumpMessages && (g_VMBranches.count & 0xFFF) + tested > 0xFFF)
         goto caseK;
     g_VMBranches.count += tested;
@@ -3323,7 +3350,7 @@ switchK:
     if (value->type != static_cast<uint32_t>(ip->b) || !DifferenceK(value, 0, &number))
         goto caseK;
     uint32_t tested;
-    const SVMOp* next = SwitchPick(ops, ip, number, &tested);
+    const SVMOp* next = SwitchPick(ops, ip, reinterpret_cast<const SVMSwitchTable*>(ip->magic), number, &tested);
     if (g_Host.pumpMessages && (g_VMBranches.count & 0xFFF) + tested > 0xFFF)
         goto caseK;
     g_VMBranches.count += tested;

@@ -252,7 +252,8 @@ __attribute__((always_inline)) inline const SVMOp* ChainWalk(const SVMOp* ip, SV
     VM_CHAIN_ARITH(ip->extra, ip->b, ip->b, ip->magic, true);
     const SVMOp* at = ip + ip->words;
     double b;
-    for (int32_t n = ip->c >> VM_CHAIN_LINKS_SHIFT; n > 0; --n, at += at->words)
+    for (int32_t n = (ip->c >> VM_CHAIN_LINKS_SHIFT) & ((1 << (VM_CHAIN_NEXT_SHIFT - VM_CHAIN_LINKS_SHIFT)) - 1); n > 0;
+         --n, at += at->words)
     {
         if (at->kind == VMOP_ARITH_LOCAL)
         {
@@ -271,7 +272,7 @@ __attribute__((always_inline)) inline const SVMOp* ChainWalk(const SVMOp* ip, SV
         g_ArrayIndexError.failed = 0;
         top->type = VM_TYPE_VALUE;
         top->v = SValue_MakeReal(value);
-        return at;
+        return ip + (ip->c >> VM_CHAIN_NEXT_SHIFT);
     }
     int32_t slot;
     if (at->kind == VMOP_ARITHK_POP_LOCAL)
@@ -298,7 +299,7 @@ __attribute__((always_inline)) inline const SVMOp* ChainWalk(const SVMOp* ip, SV
         return nullptr;
     g_ArrayIndexError.failed = 0;
     target->value = SValue_MakeReal(value);
-    return at + at->words;
+    return ip + (ip->c >> VM_CHAIN_NEXT_SHIFT);
 }
 
 __attribute__((noinline)) const SVMOp* ArithChainGeneral(const SVMOp* ip, SVMLocal* locals, SVMSlot* top)

@@ -291,10 +291,15 @@ constexpr uint16_t VM_SOURCE_DETAIL = 0xFFF;
 
 // In the c of VMOP_ARITH_CHAIN: its head reads an argument slot; its number
 // is pushed at the chain's end (not stored); the ops after the head that
-// take it on before that end, from VM_CHAIN_LINKS_SHIFT on.
+// take it on before that end, from VM_CHAIN_LINKS_SHIFT on (up to
+// VM_CHAIN_LINKS_MAX); the words from the head to the op the chain goes on
+// to, from VM_CHAIN_NEXT_SHIFT on, so that op is known without a walk.
 constexpr int32_t VM_CHAIN_ARGUMENT = 1;
 constexpr int32_t VM_CHAIN_PUSHED = 2;
 constexpr int32_t VM_CHAIN_LINKS_SHIFT = 2;
+constexpr int32_t VM_CHAIN_LINKS_MAX = 1000;
+constexpr int32_t VM_CHAIN_NEXT_SHIFT = 12;
+static_assert(VM_CHAIN_LINKS_MAX < 1 << (VM_CHAIN_NEXT_SHIFT - VM_CHAIN_LINKS_SHIFT), "the links fit below the next op");
 
 // The fields of VMOP_LOCAL_FLAG's extra: the arithmetic with the constant
 // (VM_FLAG_AS_IS for none), the comparison (its opcode less VM_SLT), the
@@ -452,11 +457,14 @@ struct SVMDecoded
 };
 
 // A switch's chain of integer cases (VMOP_SWITCH_K), as its first op's
-// magic points at it: where a value that matches no case goes on (the
-// target of the b right after the chain, to the default or the switch's
-// end), and, for chains long enough, each constant's first case. The
-// entries follow the header: by constant - low when dense, sorted by
-// constant when sparse.
+// magic (and a VMOP_LOCAL_SWITCH_K's before it) points at it: where a value
+// that matches no case goes on (the target of the b right after the chain,
+// to the default or the switch's end, else the op after the chain), and
+// the cases. The entries follow the header: each case in the chain's order
+// when linear, so the op a test picks is read at once rather than found by
+// walking the cases' ops one after another; for chains long enough each
+// constant's first case, by constant - low when dense, sorted by constant
+// when sparse.
 struct SVMSwitchEntry
 {
     int32_t constant;
@@ -465,10 +473,11 @@ struct SVMSwitchEntry
 };
 struct SVMSwitchTable
 {
-    int32_t miss;  // the b's target op + 1, or 0: the op after the chain runs
-    int32_t mode;  // VM_SWITCH_*
-    int32_t low;   // dense: the least constant
-    int32_t size;  // entries
+    int32_t miss;   // the b's target op + 1, or 0: the op after the chain runs
+    int32_t mode;   // VM_SWITCH_*
+    int32_t low;    // dense: the least constant
+    int32_t size;   // entries
+    int32_t after;  // the op after the chain
 };
 constexpr int32_t VM_SWITCH_LINEAR = 0;
 constexpr int32_t VM_SWITCH_DENSE = 1;

@@ -355,7 +355,8 @@
        it (extra, c, magic as there). */                                     \
     X(LOCAL_SET_K, localSetK, 0, 0)                                          \
     /* A local's number (a) pushed as a switch's value and the                \
-       VMOP_SWITCH_K after it (extra: the push's words). */                   \
+       VMOP_SWITCH_K after it (extra: the push's words; magic: that chain's   \
+       table, as the chain's first op has it). */                             \
     X(LOCAL_SWITCH_K, localSwitchK, 0, 0)                                    \
     /* Numbers dropped (extra of them, each of type b, as VMOP_POPZ) and     \
        jumps taken (c of them) in a row, from a drop or a b on: a switch's   \
