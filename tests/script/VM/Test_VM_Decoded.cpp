@@ -389,6 +389,42 @@ TEST_F(DecodedTest, ElementsAndNumberResultsTakenAsFlagsOrStored)
     ExpectSameBothWays(cases, std::size(cases), Run);
 }
 
+// A number form's result, or an element read, joined with the real below
+// it by the op it feeds: added, taken away or multiplied in that slot,
+// compared at the tolerance and branched on, or stored to a local (over a
+// text or an array); a text below, a form that declines, and a division by
+// zero go the ops' own way, with their errors.
+TEST_F(DecodedTest, NumberResultsJoinedWithTheRealBelow)
+{
+    const SCase cases[] = {
+        {"var a; a = 5; return dec_show(a + dec_number(0, 1, 2), a - dec_number(0, 1, 2), a * dec_number(0, 1, 2))", "\"17,-7,60\""},
+        {"return dec_number(0, 0, 1) + dec_number(0, 2, 0) * dec_number(0, 0, 3)", "61"},
+        {"var k, s; s = 0; for (k = 0; k < 4; k += 1) s += dec_number(0, k, 1); return s", "64"},
+        {"var k, s; s = 100; for (k = 1; k < 4; k += 1) { s -= dec_number(0, 0, k); s *= dec_number(0, 0, k); } return s", "573"},
+        {"var k, s; s = 64; for (k = 1; k < 3; k += 1) s /= dec_number(0, 0, k * 2); return s", "8"},
+        {"var s, t; s = 17; t = 5; s = s mod dec_number(0, 0, t); return s", "2"},
+        {"var s, t; s[0] = 1; t = 2; s = t + dec_number(0, 0, 1); return s", "3"},
+        {"var s, t; s = \"x\"; t = 2; s = t - dec_number(0, 0, 1); return s", "1"},
+        {"var s, t; t = 2; s = t * dec_number(-1, 0, 0); return s", "-200"},
+        {"var k, n; n = 0; for (k = 0; k < dec_number(0, 0, 3); k += 1) n += 1; return n", "3"},
+        {"var x, n; x = 2.9999999; n = 0; if (x < dec_number(0, 0, 3)) n += 1; if (x <= dec_number(0, 0, 3)) n += 2; if (x == dec_number(0, 0, 3)) n += 4; if (x != dec_number(0, 0, 3)) n += 8; if (x >= dec_number(0, 0, 3)) n += 16; if (x > dec_number(0, 0, 3)) n += 32; return n", "22"},
+        {"var x, n; x = 2.99; n = 0; if (x < dec_number(0, 0, 3)) n += 1; if (x <= dec_number(0, 0, 3)) n += 2; if (x == dec_number(0, 0, 3)) n += 4; if (x != dec_number(0, 0, 3)) n += 8; if (x >= dec_number(0, 0, 3)) n += 16; if (x > dec_number(0, 0, 3)) n += 32; return n", "11"},
+        {"var x, n; x = 5; n = 0; while (x > dec_number(0, 0, 1)) { x -= 1; n += 1; } return n", "4"},
+        {"return argument0 + dec_number(0, 0, 2)", "2"},
+        {"var a, i, s, n; for (i = 0; i < 4; i += 1) a[i] = i * 3; s = 1; n = 0; for (i = 0; i < 4; i += 1) { s = s + a[i]; s *= 1; if (i * 2 < a[i]) n += 1; } return dec_show(s, n, a[1] * a[2] - a[3])", "\"19,3,9\""},
+    };
+    ExpectSameBothWays(cases, std::size(cases), Run);
+
+    const char* failing[] = {
+        "var s; s = 1; s /= dec_number(0, 0, 0)",
+        "var s, t; s = 1; t = 0; s = s mod dec_number(0, 0, t)",
+        "var t; t = \"x\"; return t - dec_number(0, 0, 1)",
+        "var t; t = \"x\"; if (t < dec_number(0, 0, 1)) return 1",
+        "var s; s = 1; s += dec_number(\"x\", 0, 0)",
+    };
+    ExpectFailsTheSameBothWays(failing, std::size(failing), Run);
+}
+
 // A built-in's result handed to the call of a one-argument built-in right
 // after it: characters at, before and past the ends, a first argument that
 // is no text; the second's number stored over a text and an array, or

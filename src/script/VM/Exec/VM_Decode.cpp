@@ -694,7 +694,12 @@ bool TakesNumber(const SVMOp* ops, int32_t n)
     case VMOP_CMPK_BRANCH:
     case VMOP_LOCAL_CMP_BRANCH:
     case VMOP_POP_LOCAL: return true;
-    case VMOP_CMP: return op.b == kValue && op.c == kValue;
+    case VMOP_CMP:
+    case VMOP_ADD:
+    case VMOP_SUB:
+    case VMOP_MUL:
+    case VMOP_ARITH_POP_LOCAL: return op.b == kValue && op.c == kValue;
+    case VMOP_CMP_BRANCH: return ((op.b >> 8) & 0xF) == kValue && ((op.b >> 12) & 0xF) == kValue;
     case VMOP_CONV: return op.b == kValue && op.c == kBool;
     case VMOP_PUSH_LOCAL:
     case VMOP_PUSH_ARGUMENT: return ops[n + op.words].kind == VMOP_CMP;

@@ -205,6 +205,7 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
     SVMLocal* locals;
     bool cond;
     const SVMOp* from;  // the branch op, for the pump's error position
+    double fedNumber;   // a number form's result or an element's real, for numberFed
     CInstance* eachNext;  // the walk's next instance, in a run over a walk
     // After a script call or return, which change no more than this.
 #define VM_RESUME()                                                        \
@@ -276,24 +277,23 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
 
 // A number form's result pushed and the loop on at the op after the call;
 // a call made for what it does, its result dropped by the next op, pushes
-// nothing and goes on after the drop; a result stored to a local, or
-// tested, goes there at once.
-#define VM_NUMBER_RESULT(number, next, fed)                              \
+// nothing and goes on after the drop; a result the next op takes (a store
+// to a local, a test, an add) goes to numberFed, the one place that feeds
+// it, so the call handlers stay small.
+#define VM_NUMBER_RESULT(number, next, fed)                        \
     do                                                             \
     {                                                              \
         const SVMOp* after = (next);                               \
+        const bool feeds = (fed);                                  \
         if (after->kind == VMOP_POPZ && after->b == VM_TYPE_VALUE) \
         {                                                          \
             ip = after + after->words;                             \
             VM_NEXT();                                             \
         }                                                          \
-        if (fed)                                                   \
-        {                                                          \
-            VM_NUMBER_STORE(number, after);                        \
-            VM_NUMBER_TEST(number, after);                         \
-        }                                                          \
-        VM_PUSH_REAL(number);                                       \
         ip = after;                                                \
+        if (feeds)                                                 \
+            goto numberFed;                                        \
+        VM_PUSH_REAL(number);                                      \
         VM_NEXT();                                                 \
     } while (0)
 
@@ -1200,11 +1200,58 @@ callNumber:
     numbers[k] = slots[sp - 1 - (k)].v.real
     VM_UNROLL_16(argc, VM_NUMBER_ARGUMENT)
 #undef VM_NUMBER_ARGUMENT
-    double out;
-    if (others != 0 || !entry->number(&out, numbers))
+    if (others != 0 || !entry->number(&fedNumber, numbers))
         goto call;
     sp -= argc;
-    VM_NUMBER_RESULT(out, ip + ip->words, ip->extra & VM_NUMBER_FED);
+    VM_NUMBER_RESULT(fedNumber, ip + ip->words, ip->extra & VM_NUMBER_FED);
+}
+
+    // A number a call's number form or an element read made, for the op at
+    // ip that takes it: stored to a local or tested as VM_NUMBER_STORE and
+    // VM_NUMBER_TEST do, or joined with the real below it as the op would
+    // join two reals (added, taken away or multiplied in that slot, compared
+    // and branched on, or stored to a local); any other case pushes it for
+    // the op itself.
+numberFed:
+{
+    VM_NUMBER_STORE(fedNumber, ip);
+    VM_NUMBER_TEST(fedNumber, ip);
+    if (sp - base >= 1 && slots[sp - 1].type == VM_TYPE_VALUE && SValue_IsReal(&slots[sp - 1].v))
+    {
+        const uint32_t kind = ip->kind;
+        const bool reals = VM_TYPE_VALUE == static_cast<uint32_t>(ip->b) && VM_TYPE_VALUE == static_cast<uint32_t>(ip->c);
+        double* below = &slots[sp - 1].v.real;
+        if ((kind == VMOP_ADD || kind == VMOP_SUB || kind == VMOP_MUL) && reals)
+        {
+            *below = kind == VMOP_ADD ? *below + fedNumber : kind == VMOP_SUB ? *below - fedNumber : *below * fedNumber;
+            ip += ip->words;
+            VM_NEXT();
+        }
+        if (kind == VMOP_CMP_BRANCH && VM_PACKED_T1(ip->b) == VM_TYPE_VALUE && VM_PACKED_T2(ip->b) == VM_TYPE_VALUE)
+        {
+            --sp;
+            cond = CompareWithin(VM_PACKED_OPCODE(ip->b), *below - fedNumber, Math_Epsilon) == VM_PACKED_SENSE(ip->b);
+            from = ip;
+            ip = cond ? ops + ip->a : ip + ip->words;
+            goto branched;
+        }
+        if (kind == VMOP_ARITH_POP_LOCAL && reals &&
+            !((ip->extra == VMARITH_DIV || ip->extra == VMARITH_MOD) && std::fabs(fedNumber) < 1e-10))
+        {
+            if (locals == nullptr)
+                locals = RunLocals(run);
+            if (SVMLocal* node = NumberTarget(locals, ip->a))
+            {
+                g_ArrayIndexError.failed = 0;
+                node->value = SValue_MakeReal(Arith(ip->extra, *below, fedNumber));
+                --sp;
+                ip += ip->words;
+                VM_NEXT();
+            }
+        }
+    }
+    VM_PUSH_REAL(fedNumber);
+    VM_NEXT();
 }
 
 callSources:
@@ -1349,15 +1396,14 @@ callSources:
                 break;
         }
 #undef VM_NUMBER_SOURCE
-        double out;
         if (others == 0)
         {
             if (magic >> 48 & 1)
                 g_ArrayIndexError.failed = 0;
-            if (number(&out, numbers))
+            if (number(&fedNumber, numbers))
             {
                 sp -= stacked;
-                VM_NUMBER_RESULT(out, callOp + callOp->words, callOp->extra & VM_NUMBER_FED);
+                VM_NUMBER_RESULT(fedNumber, callOp + callOp->words, callOp->extra & VM_NUMBER_FED);
             }
         }
     }
@@ -2701,11 +2747,9 @@ element:
             VM_NEXT();
         }
     }
-    VM_NUMBER_STORE(element->real, after);
-    VM_NUMBER_TEST(element->real, after);
-    VM_PUSH_REAL(element->real);
+    fedNumber = element->real;
     ip = after;
-    VM_NEXT();
+    goto numberFed;
 }
 
 elementArith:
