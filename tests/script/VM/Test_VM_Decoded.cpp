@@ -2606,8 +2606,10 @@ void AddFieldBuiltIns()
             return SBuiltinField{BUILTIN_FIELD_FLOAT, set, offset, dirty};
         };
         Variable_BuiltIn_Add("dec_fx", GetDecX, SetDecX);
-        Variable_BuiltIn_SetField(Variable_BuiltIn_Find("dec_fx"),
-                                  field(offsetof(CInstance, x), true, offsetof(CInstance, bbox_dirty)));
+        // its setter hands y on as it is, as x's does
+        SBuiltinField x = field(offsetof(CInstance, x), true, offsetof(CInstance, bbox_dirty));
+        x.with = 1;
+        Variable_BuiltIn_SetField(Variable_BuiltIn_Find("dec_fx"), x);
         Variable_BuiltIn_Add("dec_fa", GetDecAlpha, SetDecAlpha);
         Variable_BuiltIn_SetField(Variable_BuiltIn_Find("dec_fa"), field(offsetof(CInstance, image_alpha), true, -1));
         Variable_BuiltIn_Add("dec_fro", GetDecAlpha, nullptr);
@@ -2732,6 +2734,33 @@ TEST_F(DecodedSelfTest, FieldBuiltInsGiveWhatTheirGettersAndSettersGive)
         EXPECT_EQ(decoded.result, c.result) << c.text;
         EXPECT_FALSE(decoded.error) << c.text;
     }
+    // x's setter stores y as it is along with it: a NaN there is unequal to
+    // itself, so the setter marks the box even for an x left as it was.
+    auto withNaN = [&](const char* text, EPath path) {
+        m_Self->x = 3;
+        m_Self->y = std::nanf("");
+        m_Self->bbox_dirty = false;
+        SOutcome out = RunAs(text, path);
+        out.result += " x " + Show(SValue_MakeReal(m_Self->x)) + " dirty " + std::to_string(m_Self->bbox_dirty);
+        return out;
+    };
+    const SCase nanCases[] = {
+        {"dec_fx = 3; return 0", "0 writes 0 x 3 dirty 1"},
+        {"var a; a = 3; dec_fx = a; return 0", "0 writes 0 x 3 dirty 1"},
+        {"dec_fx += 0; return 0", "0 writes 0 x 3 dirty 1"},
+        {"dec_fx -= 0; if (dec_fx == 3) return 1; return 0", "1 writes 0 x 3 dirty 1"},
+        {"var z; z = 0; dec_fx += z; return 0", "0 writes 0 x 3 dirty 1"},
+        {"var o; o = id; o.dec_fx = 3; return 0", "0 writes 0 x 3 dirty 1"},
+        {"dec_fx = 4; return 0", "0 writes 0 x 4 dirty 1"},
+    };
+    for (const SCase& c : nanCases)
+    {
+        SOutcome decoded = withNaN(c.text, EPath::Decoded);
+        EXPECT_EQ(decoded, withNaN(c.text, EPath::General)) << c.text;
+        EXPECT_EQ(decoded.result, c.result) << c.text;
+        EXPECT_FALSE(decoded.error) << c.text;
+    }
+    m_Self->y = 0;
     for (const char* text : {"dec_fro = 1", "dec_fid = 1", "dec_fx = \"t\"", "hs = \"t\"; dec_fx += hs",
                              "dec_fx += nothere", "var d; dec_fx -= d", "var d; d[0] = 1; dec_fx *= d", "var d; dec_fx = d",
                              "var d; d = \"t\"; dec_fx = d", "var d; d[0] = 1; dec_fx = d", "var d; d = dec_fx + 1; dec_fro = d"})
