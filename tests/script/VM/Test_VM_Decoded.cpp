@@ -1748,6 +1748,9 @@ protected:
             {"dec_join", "var t; t = argument0 + argument1; return t"},
             {"dec_acc", "var s; s = 1; s = s + argument0; s = s * argument1; return s"},
             {"dec_four", "return dec_join(argument0, argument1) + dec_join(argument2, argument3)"},
+            // an argument's text joined to a local's, on either side, the
+            // local's text held by another local too
+            {"dec_grow", "var s, t; s = argument0; t = s; s += argument1; s = argument1 + s; s += s; t = argument1 + argument0; return dec_show(s, t)"},
             // elements at argument indices
             {"dec_below", "var t; t = argument0 * 2; if (t + 0 < argument1) return 1; return 0"},
             {"dec_bits", "var t; t = argument0 & 12; return dec_show(t, argument0 div 4, argument0 ^ 1)"},
@@ -1824,6 +1827,7 @@ TEST_F(DecodedScriptTest, ArgumentFormsAndCallsGiveWhatTheGeneralPathGives)
         // texts through calls of fewer and more arguments than the caller's
         {"return dec_four(\"a\", \"\u00df\", \"c\", dec_join(\"d\", \"e\"))", "\"a\u00dfcde\""},
         {"return dec_four(1, 2, 3, 4)", "10"},
+        {"return dec_grow(\"a\", \"b\")", "\"\"babbab\",\"ba\"\""},
         {"return dec_elem(2, 2)", "\"22,-1,0\""},
         {"return dec_bits(29.5)", "\"12,7,28\""},
         {"return dec_show(dec_below(1, 3), dec_below(2, 3), dec_below(1.5, 3.000001))", "\"1,0,0\""},
@@ -1980,6 +1984,9 @@ TEST_F(DecodedScriptTest, ArgumentsOfTheWrongKindFailBothWays)
         "return dec_clamp(1, \"a\", 2)",
         "return dec_pair(1, 0)",
         "var a; a[0] = 1; return dec_mix(1, 2, a)",
+        "return dec_grow(\"a\", 1)",
+        "return dec_grow(1, \"a\")",
+        "var a; a[0] = 1; return dec_grow(\"a\", a)",
     };
     for (const char* text : cases)
     {
@@ -3108,6 +3115,35 @@ TEST_F(DecodedTest, NumbersCarriedThroughArithmeticAndCasesAlone)
         {"var i, s, r; s = 0; r = 0; for (i = 0; i < 12; i += 1) switch (s) { case 0: switch (i mod 3) { case 0: s = 1; break; default: r += 1 } break; default: switch (i) { case 5: r += 100; break; default: s = 0 } } return dec_show(r, s)", "\"4,0\""},
     };
     ExpectSameBothWays(cases, std::size(cases), Run);
+    // Chains past the most one op carries: the ops after go on one by one
+    // (a switch's cases, which tables hold in parts; the links of a chain of
+    // arithmetic, written out as the compiler nests no expression so deep).
+    {
+        std::string cases = "var i, r; r = 0; for (i = 0; i < 5; i += 1) switch (i * 17000) { ";
+        for (int n = 0; n < 70000; ++n)
+            cases += "case " + std::to_string(n) + ": r += " + std::to_string(n % 7 + 1) + "; break; ";
+        cases += "} return r";
+        const SCase longer[] = {{cases.c_str(), "17"}};
+        ExpectSameBothWays(longer, std::size(longer), Run);
+        const uint32_t a = LocalRef(Code_Variable_Add("decoded_chain_a"));
+        const uint32_t b = LocalRef(Code_Variable_Add("decoded_chain_b"));
+        std::vector<uint32_t> words = {Word(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 2), Word(VM_POP, VM_TYPE_VALUE, VM_TYPE_INT, kLocal), a,
+                                       Word(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 1), Word(VM_POP, VM_TYPE_VALUE, VM_TYPE_INT, kLocal), b,
+                                       Word(VM_PUSH, VM_TYPE_VALUE, 0, kLocal), a, Word(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 3),
+                                       Word(VM_MUL, VM_TYPE_INT, VM_TYPE_VALUE)};
+        for (int n = 0; n < 1100; ++n)
+        {
+            words.insert(words.end(), {Word(VM_PUSH, VM_TYPE_VALUE, 0, kLocal), b});
+            words.push_back(Word(n % 3 == 2 ? VM_SUB : VM_ADD, VM_TYPE_VALUE, VM_TYPE_VALUE));
+        }
+        words.insert(words.end(), {Word(VM_POP, VM_TYPE_VALUE, VM_TYPE_VALUE, kLocal), a, Word(VM_PUSH, VM_TYPE_VALUE, 0, kLocal), a,
+                                   Word(VM_RET, VM_TYPE_VALUE)});
+        const auto chains = g_VMKindsMade[VMOP_ARITH_CHAIN];
+        SOutcome decoded = RunWords(words, EPath::Decoded);
+        EXPECT_GT(g_VMKindsMade[VMOP_ARITH_CHAIN], chains);
+        EXPECT_EQ(decoded, RunWords(words, EPath::General));
+        EXPECT_EQ(decoded.result, "374");
+    }
     const char* failing[] = {
         "var a, b, k; a = 1; k = a * 2 + b",
         "var a, z, k; a = 1; z = 0; k = (a * 2) / z",
