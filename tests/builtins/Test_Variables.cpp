@@ -238,7 +238,8 @@ TEST_F(Variables, TheBoundingBoxFollowsThePosition)
 // The VM stores a field built-in in place as the table describes it: the
 // float at its offset and, when it changed, the flag it marks; a value that
 // leaves a flagged field as it was changes nothing, unless the float its
-// setter hands on beside it is a NaN. That leaves what the setter leaves,
+// setter hands on beside it is a NaN (then -0 over 0 is stored and the
+// flag marked). That leaves what the setter leaves,
 // the flag and -0 over 0 included, with the other fields numbers or NaNs.
 TEST_F(Variables, FieldsStoredInPlaceLeaveWhatTheirSettersLeave)
 {
@@ -274,18 +275,14 @@ TEST_F(Variables, FieldsStoredInPlaceLeaveWhatTheirSettersLeave)
                 SValue value = SValue_MakeReal(v);
                 ASSERT_TRUE(e->setter(bySetter, -1, &value)) << e->name;
                 char* at = reinterpret_cast<char*>(inPlace) + e->field.offset;
-                float f = static_cast<float>(v), old, with;
+                float f = static_cast<float>(v), old, with = 0;
                 std::memcpy(&old, at, 4);
-                if (e->field.dirty < 0 || f != old)
+                if (e->field.with != 0)
+                    std::memcpy(&with, at + 4 * e->field.with, 4);
+                if (e->field.dirty < 0 || f != old || with != with)
                 {
                     std::memcpy(at, &f, 4);
                     if (e->field.dirty >= 0)
-                        *(reinterpret_cast<char*>(inPlace) + e->field.dirty) = true;
-                }
-                else if (e->field.with != 0)
-                {
-                    std::memcpy(&with, at + 4 * e->field.with, 4);
-                    if (with != with)
                         *(reinterpret_cast<char*>(inPlace) + e->field.dirty) = true;
                 }
                 floats([&](const SBuiltinVariable* o) {

@@ -47,7 +47,8 @@ struct SBuiltinField
     int16_t dirty;
     // The float just before (-1) or after (1) this one, which the setter
     // hands on as it is (x's y, y's x), or 0: a NaN there, unequal to
-    // itself, makes the setter mark the flag though this field is unchanged.
+    // itself, makes the setter store the value and mark the flag though it
+    // leaves this field as it was.
     int8_t with = 0;
 };
 

@@ -2742,7 +2742,8 @@ TEST_F(DecodedSelfTest, FieldBuiltInsGiveWhatTheirGettersAndSettersGive)
         EXPECT_FALSE(decoded.error) << c.text;
     }
     // x's setter stores y as it is along with it: a NaN there is unequal to
-    // itself, so the setter marks the box even for an x left as it was.
+    // itself, so the setter stores x and marks the box even for a value
+    // that leaves x as it was.
     auto withNaN = [&](const char* text, EPath path) {
         m_Self->x = 3;
         m_Self->y = std::nanf("");
@@ -2759,6 +2760,9 @@ TEST_F(DecodedSelfTest, FieldBuiltInsGiveWhatTheirGettersAndSettersGive)
         {"var z; z = 0; dec_fx += z; return 0", "0 writes 0 x 3 dirty 1"},
         {"var o; o = id; o.dec_fx = 3; return 0", "0 writes 0 x 3 dirty 1"},
         {"dec_fx = 4; return 0", "0 writes 0 x 4 dirty 1"},
+        // -0 over 0 is stored then
+        {"var z; dec_fx = 0; z = 0; z = -z; dec_fx = z; return z", "-0 writes 0 x -0 dirty 1"},
+        {"var z; z = -(dec_fx - 3); dec_fx -= 3; dec_fx = z; return 0", "0 writes 0 x -0 dirty 1"},
     };
     for (const SCase& c : nanCases)
     {

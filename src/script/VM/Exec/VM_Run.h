@@ -1104,7 +1104,8 @@ __attribute__((always_inline)) inline double FieldValue(const CInstance* self, i
 // The setter's store of a stored field (store: VM_FieldStore). A value that
 // leaves a field that marks a flag as it was changes nothing, as its setter
 // leaves it (-0 over 0 included: the setter compares, it does not copy),
-// unless the float the setter hands on beside it is a NaN.
+// unless the float the setter hands on beside it is a NaN: unequal to
+// itself, it makes the setter store and mark all the same.
 __attribute__((always_inline)) inline void StoreField(CInstance* self, int32_t store, double number)
 {
     char* at = reinterpret_cast<char*>(self) + (store & 0x7FFF);
@@ -1113,14 +1114,11 @@ __attribute__((always_inline)) inline void StoreField(CInstance* self, int32_t s
     std::memcpy(&old, at, 4);
     if (dirty >= 0 && f == old)
     {
+        float with = 0;
         if ((static_cast<uint32_t>(store) & (VM_FIELD_WITH_AFTER | VM_FIELD_WITH_BEFORE)) != 0)
-        {
-            float with;
             std::memcpy(&with, at + ((static_cast<uint32_t>(store) & VM_FIELD_WITH_AFTER) != 0 ? 4 : -4), 4);
-            if (with != with)
-                *reinterpret_cast<bool*>(reinterpret_cast<char*>(self) + dirty) = true;
-        }
-        return;
+        if (with == with)
+            return;
     }
     std::memcpy(at, &f, 4);
     if (dirty >= 0)
