@@ -407,10 +407,13 @@ struct SFieldVariable
 #define FIELD_OF(field) static_cast<int16_t>(offsetof(CInstance, field))
 #define FLOAT_FIELD(name, set) {#name, {BUILTIN_FIELD_FLOAT, set, FIELD_OF(name), -1}}
 #define BOX_FIELD(name) {#name, {BUILTIN_FIELD_FLOAT, true, FIELD_OF(name), FIELD_OF(bbox_dirty)}}
+// x's setter hands y on as it is, and y's x (SetPosition of both).
+#define POSITION_FIELD(name, with) {#name, {BUILTIN_FIELD_FLOAT, true, FIELD_OF(name), FIELD_OF(bbox_dirty), with}}
+static_assert(offsetof(CInstance, y) == offsetof(CInstance, x) + sizeof(float), "y is the float after x");
 #define INT_FIELD(name) {#name, {BUILTIN_FIELD_INT32, false, FIELD_OF(name), -1}}
 const SFieldVariable kFieldVariables[] = {
-    BOX_FIELD(x),
-    BOX_FIELD(y),
+    POSITION_FIELD(x, 1),
+    POSITION_FIELD(y, -1),
     FLOAT_FIELD(xprevious, true),
     FLOAT_FIELD(yprevious, true),
     FLOAT_FIELD(xstart, true),
@@ -446,6 +449,7 @@ const SFieldVariable kFieldVariables[] = {
 };
 #undef INT_FIELD
 #undef BOX_FIELD
+#undef POSITION_FIELD
 #undef FLOAT_FIELD
 #undef FIELD_OF
 }  // namespace

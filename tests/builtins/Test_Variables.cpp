@@ -237,42 +237,61 @@ TEST_F(Variables, TheBoundingBoxFollowsThePosition)
 
 // The VM stores a field built-in in place as the table describes it: the
 // float at its offset and, when it changed, the flag it marks; a value that
-// leaves a flagged field as it was changes nothing. That leaves what the
-// setter leaves, the flag and -0 over 0 included.
+// leaves a flagged field as it was changes nothing, unless the float its
+// setter hands on beside it is a NaN (then -0 over 0 is stored and the
+// flag marked). That leaves what the setter leaves,
+// the flag and -0 over 0 included, with the other fields numbers or NaNs.
 TEST_F(Variables, FieldsStoredInPlaceLeaveWhatTheirSettersLeave)
 {
+    auto floats = [](auto each) {
+        for (int32_t other = 0; other < Variable_BuiltIn_Count(); ++other)
+        {
+            const SBuiltinVariable* o = Variable_BuiltIn_Get(other);
+            if (o != nullptr && o->field.type == BUILTIN_FIELD_FLOAT)
+                each(o);
+        }
+    };
     for (int32_t id = 0; id < Variable_BuiltIn_Count(); ++id)
     {
         const SBuiltinVariable* e = Variable_BuiltIn_Get(id);
         if (e == nullptr || !e->field.set || e->setter == nullptr)
             continue;
-        for (double v : {0.0, -0.0, 2.5, -7.25})
-        {
-            CInstance* bySetter = Command_CreateInstance(obj, 0, 0);
-            CInstance* inPlace = Command_CreateInstance(obj, 0, 0);
-            bySetter->bbox_dirty = inPlace->bbox_dirty = false;
-            SValue value = SValue_MakeReal(v);
-            ASSERT_TRUE(e->setter(bySetter, -1, &value)) << e->name;
-            char* at = reinterpret_cast<char*>(inPlace) + e->field.offset;
-            float f = static_cast<float>(v), old;
-            std::memcpy(&old, at, 4);
-            if (e->field.dirty < 0 || f != old)
+        for (bool nanAround : {false, true})
+            for (double v : {0.0, -0.0, 2.5, -7.25})
             {
-                std::memcpy(at, &f, 4);
-                if (e->field.dirty >= 0)
-                    *(reinterpret_cast<char*>(inPlace) + e->field.dirty) = true;
+                CInstance* bySetter = Command_CreateInstance(obj, 0, 0);
+                CInstance* inPlace = Command_CreateInstance(obj, 0, 0);
+                if (nanAround)
+                    floats([&](const SBuiltinVariable* o) {
+                        if (o == e)
+                            return;
+                        for (CInstance* inst : {bySetter, inPlace})
+                        {
+                            const float nan = std::nanf("");
+                            std::memcpy(reinterpret_cast<char*>(inst) + o->field.offset, &nan, 4);
+                        }
+                    });
+                bySetter->bbox_dirty = inPlace->bbox_dirty = false;
+                SValue value = SValue_MakeReal(v);
+                ASSERT_TRUE(e->setter(bySetter, -1, &value)) << e->name;
+                char* at = reinterpret_cast<char*>(inPlace) + e->field.offset;
+                float f = static_cast<float>(v), old, with = 0;
+                std::memcpy(&old, at, 4);
+                if (e->field.with != 0)
+                    std::memcpy(&with, at + 4 * e->field.with, 4);
+                if (e->field.dirty < 0 || f != old || with != with)
+                {
+                    std::memcpy(at, &f, 4);
+                    if (e->field.dirty >= 0)
+                        *(reinterpret_cast<char*>(inPlace) + e->field.dirty) = true;
+                }
+                floats([&](const SBuiltinVariable* o) {
+                    const double a = Variable_FieldValue(bySetter, o->field), b = Variable_FieldValue(inPlace, o->field);
+                    EXPECT_TRUE((a == b || (a != a && b != b)) && std::signbit(a) == std::signbit(b))
+                        << e->name << " = " << v << ": " << o->name << " " << a << " against " << b;
+                });
+                EXPECT_EQ(bySetter->bbox_dirty, inPlace->bbox_dirty) << e->name << " = " << v << (nanAround ? " among NaNs" : "");
             }
-            for (int32_t other = 0; other < Variable_BuiltIn_Count(); ++other)
-            {
-                const SBuiltinVariable* o = Variable_BuiltIn_Get(other);
-                if (o == nullptr || o->field.type == BUILTIN_FIELD_NONE || o->field.type == BUILTIN_FIELD_INT32)
-                    continue;
-                const double a = Variable_FieldValue(bySetter, o->field), b = Variable_FieldValue(inPlace, o->field);
-                EXPECT_TRUE(a == b && std::signbit(a) == std::signbit(b))
-                    << e->name << " = " << v << ": " << o->name << " " << a << " against " << b;
-            }
-            EXPECT_EQ(bySetter->bbox_dirty, inPlace->bbox_dirty) << e->name << " = " << v;
-        }
     }
 }
 

@@ -45,6 +45,11 @@ struct SBuiltinField
     bool set;      // float fields only
     int16_t offset;
     int16_t dirty;
+    // The float just before (-1) or after (1) this one, which the setter
+    // hands on as it is (x's y, y's x), or 0: a NaN there, unequal to
+    // itself, makes the setter store the value and mark the flag though it
+    // leaves this field as it was.
+    int8_t with = 0;
 };
 
 // A number field built-in of the instance, as its getter gives it.

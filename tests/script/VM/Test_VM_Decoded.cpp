@@ -1784,6 +1784,9 @@ protected:
             {"dec_join", "var t; t = argument0 + argument1; return t"},
             {"dec_acc", "var s; s = 1; s = s + argument0; s = s * argument1; return s"},
             {"dec_four", "return dec_join(argument0, argument1) + dec_join(argument2, argument3)"},
+            // an argument's text joined to a local's, on either side, the
+            // local's text held by another local too
+            {"dec_grow", "var s, t; s = argument0; t = s; s += argument1; s = argument1 + s; s += s; t = argument1 + argument0; return dec_show(s, t)"},
             // elements at argument indices
             {"dec_below", "var t; t = argument0 * 2; if (t + 0 < argument1) return 1; return 0"},
             {"dec_bits", "var t; t = argument0 & 12; return dec_show(t, argument0 div 4, argument0 ^ 1)"},
@@ -1860,6 +1863,7 @@ TEST_F(DecodedScriptTest, ArgumentFormsAndCallsGiveWhatTheGeneralPathGives)
         // texts through calls of fewer and more arguments than the caller's
         {"return dec_four(\"a\", \"\u00df\", \"c\", dec_join(\"d\", \"e\"))", "\"a\u00dfcde\""},
         {"return dec_four(1, 2, 3, 4)", "10"},
+        {"return dec_grow(\"a\", \"b\")", "\"\"babbab\",\"ba\"\""},
         {"return dec_elem(2, 2)", "\"22,-1,0\""},
         {"return dec_bits(29.5)", "\"12,7,28\""},
         {"return dec_show(dec_below(1, 3), dec_below(2, 3), dec_below(1.5, 3.000001))", "\"1,0,0\""},
@@ -2016,6 +2020,9 @@ TEST_F(DecodedScriptTest, ArgumentsOfTheWrongKindFailBothWays)
         "return dec_clamp(1, \"a\", 2)",
         "return dec_pair(1, 0)",
         "var a; a[0] = 1; return dec_mix(1, 2, a)",
+        "return dec_grow(\"a\", 1)",
+        "return dec_grow(1, \"a\")",
+        "var a; a[0] = 1; return dec_grow(\"a\", a)",
     };
     for (const char* text : cases)
     {
@@ -2642,8 +2649,10 @@ void AddFieldBuiltIns()
             return SBuiltinField{BUILTIN_FIELD_FLOAT, set, offset, dirty};
         };
         Variable_BuiltIn_Add("dec_fx", GetDecX, SetDecX);
-        Variable_BuiltIn_SetField(Variable_BuiltIn_Find("dec_fx"),
-                                  field(offsetof(CInstance, x), true, offsetof(CInstance, bbox_dirty)));
+        // its setter hands y on as it is, as x's does
+        SBuiltinField x = field(offsetof(CInstance, x), true, offsetof(CInstance, bbox_dirty));
+        x.with = 1;
+        Variable_BuiltIn_SetField(Variable_BuiltIn_Find("dec_fx"), x);
         Variable_BuiltIn_Add("dec_fa", GetDecAlpha, SetDecAlpha);
         Variable_BuiltIn_SetField(Variable_BuiltIn_Find("dec_fa"), field(offsetof(CInstance, image_alpha), true, -1));
         Variable_BuiltIn_Add("dec_fro", GetDecAlpha, nullptr);
@@ -2768,6 +2777,37 @@ TEST_F(DecodedSelfTest, FieldBuiltInsGiveWhatTheirGettersAndSettersGive)
         EXPECT_EQ(decoded.result, c.result) << c.text;
         EXPECT_FALSE(decoded.error) << c.text;
     }
+    // x's setter stores y as it is along with it: a NaN there is unequal to
+    // itself, so the setter stores x and marks the box even for a value
+    // that leaves x as it was.
+    auto withNaN = [&](const char* text, EPath path) {
+        m_Self->x = 3;
+        m_Self->y = std::nanf("");
+        m_Self->bbox_dirty = false;
+        SOutcome out = RunAs(text, path);
+        out.result += " x " + Show(SValue_MakeReal(m_Self->x)) + " dirty " + std::to_string(m_Self->bbox_dirty);
+        return out;
+    };
+    const SCase nanCases[] = {
+        {"dec_fx = 3; return 0", "0 writes 0 x 3 dirty 1"},
+        {"var a; a = 3; dec_fx = a; return 0", "0 writes 0 x 3 dirty 1"},
+        {"dec_fx += 0; return 0", "0 writes 0 x 3 dirty 1"},
+        {"dec_fx -= 0; if (dec_fx == 3) return 1; return 0", "1 writes 0 x 3 dirty 1"},
+        {"var z; z = 0; dec_fx += z; return 0", "0 writes 0 x 3 dirty 1"},
+        {"var o; o = id; o.dec_fx = 3; return 0", "0 writes 0 x 3 dirty 1"},
+        {"dec_fx = 4; return 0", "0 writes 0 x 4 dirty 1"},
+        // -0 over 0 is stored then
+        {"var z; dec_fx = 0; z = 0; z = -z; dec_fx = z; return z", "-0 writes 0 x -0 dirty 1"},
+        {"var z; z = -(dec_fx - 3); dec_fx -= 3; dec_fx = z; return 0", "0 writes 0 x -0 dirty 1"},
+    };
+    for (const SCase& c : nanCases)
+    {
+        SOutcome decoded = withNaN(c.text, EPath::Decoded);
+        EXPECT_EQ(decoded, withNaN(c.text, EPath::General)) << c.text;
+        EXPECT_EQ(decoded.result, c.result) << c.text;
+        EXPECT_FALSE(decoded.error) << c.text;
+    }
+    m_Self->y = 0;
     for (const char* text : {"dec_fro = 1", "dec_fid = 1", "dec_fx = \"t\"", "hs = \"t\"; dec_fx += hs",
                              "dec_fx += nothere", "var d; dec_fx -= d", "var d; d[0] = 1; dec_fx *= d", "var d; dec_fx = d",
                              "var d; d = \"t\"; dec_fx = d", "var d; d[0] = 1; dec_fx = d", "var d; d = dec_fx + 1; dec_fro = d"})
@@ -3115,6 +3155,35 @@ TEST_F(DecodedTest, NumbersCarriedThroughArithmeticAndCasesAlone)
         {"var i, s, r; s = 0; r = 0; for (i = 0; i < 12; i += 1) switch (s) { case 0: switch (i mod 3) { case 0: s = 1; break; default: r += 1 } break; default: switch (i) { case 5: r += 100; break; default: s = 0 } } return dec_show(r, s)", "\"4,0\""},
     };
     ExpectSameBothWays(cases, std::size(cases), Run);
+    // Chains past the most one op carries: the ops after go on one by one
+    // (a switch's cases, which tables hold in parts; the links of a chain of
+    // arithmetic, written out as the compiler nests no expression so deep).
+    {
+        std::string cases = "var i, r; r = 0; for (i = 0; i < 5; i += 1) switch (i * 17000) { ";
+        for (int n = 0; n < 70000; ++n)
+            cases += "case " + std::to_string(n) + ": r += " + std::to_string(n % 7 + 1) + "; break; ";
+        cases += "} return r";
+        const SCase longer[] = {{cases.c_str(), "17"}};
+        ExpectSameBothWays(longer, std::size(longer), Run);
+        const uint32_t a = LocalRef(Code_Variable_Add("decoded_chain_a"));
+        const uint32_t b = LocalRef(Code_Variable_Add("decoded_chain_b"));
+        std::vector<uint32_t> words = {Word(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 2), Word(VM_POP, VM_TYPE_VALUE, VM_TYPE_INT, kLocal), a,
+                                       Word(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 1), Word(VM_POP, VM_TYPE_VALUE, VM_TYPE_INT, kLocal), b,
+                                       Word(VM_PUSH, VM_TYPE_VALUE, 0, kLocal), a, Word(VM_PUSH, VM_TYPE_IMMEDIATE, 0, 3),
+                                       Word(VM_MUL, VM_TYPE_INT, VM_TYPE_VALUE)};
+        for (int n = 0; n < 1100; ++n)
+        {
+            words.insert(words.end(), {Word(VM_PUSH, VM_TYPE_VALUE, 0, kLocal), b});
+            words.push_back(Word(n % 3 == 2 ? VM_SUB : VM_ADD, VM_TYPE_VALUE, VM_TYPE_VALUE));
+        }
+        words.insert(words.end(), {Word(VM_POP, VM_TYPE_VALUE, VM_TYPE_VALUE, kLocal), a, Word(VM_PUSH, VM_TYPE_VALUE, 0, kLocal), a,
+                                   Word(VM_RET, VM_TYPE_VALUE)});
+        const auto chains = g_VMKindsMade[VMOP_ARITH_CHAIN];
+        SOutcome decoded = RunWords(words, EPath::Decoded);
+        EXPECT_GT(g_VMKindsMade[VMOP_ARITH_CHAIN], chains);
+        EXPECT_EQ(decoded, RunWords(words, EPath::General));
+        EXPECT_EQ(decoded.result, "374");
+    }
     const char* failing[] = {
         "var a, b, k; a = 1; k = a * 2 + b",
         "var a, z, k; a = 1; z = 0; k = (a * 2) / z",

@@ -1973,7 +1973,7 @@ void FuseStepTest(SVMOp* ops, int32_t i)
     SVMOp& op = ops[i];
     const SVMOp& test = ops[i + op.words];
     bool field = op.kind == VMOP_FIELD_ARITHK_POP && test.kind == VMOP_FIELD_CMPK_BRANCH && test.a == op.a &&
-                 (op.c & 0xFFFF) == (op.a & 0xFFFF) && (op.a >> 16) == BUILTIN_FIELD_FLOAT;
+                 (op.c & 0x7FFF) == (op.a & 0xFFFF) && (op.a >> 16) == BUILTIN_FIELD_FLOAT;
     uint16_t unqualified = op.extra & VM_SELF_UNQUALIFIED;
     bool self = op.kind == VMOP_SELF_ARITHK_POP && test.kind == VMOP_SELF_CMPK_BRANCH && op.c == op.a &&
                 test.a == op.a && (unqualified != 0) == ((op.extra & VM_SELF_UNQUALIFIED_C) != 0) &&

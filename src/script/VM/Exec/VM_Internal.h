@@ -274,14 +274,20 @@ inline void VM_StoreValue(SValue* to, const SValue& value)
 
 // A field built-in resolved into a fused op's operand: its offset and type
 // (a read), or its offset and the offset of the flag it marks plus one, 0
-// for none (a store; stored fields are floats).
+// for none (a store; stored fields are floats), in 15 bits each, and the
+// float its setter hands on beside it (bit 15 the one after, bit 31 the
+// one before).
 inline int32_t VM_FieldRead(const SBuiltinField& field)
 {
     return static_cast<uint16_t>(field.offset) | (static_cast<int32_t>(field.type) << 16);
 }
+constexpr uint32_t VM_FIELD_WITH_AFTER = 1u << 15;
+constexpr uint32_t VM_FIELD_WITH_BEFORE = 1u << 31;
 inline int32_t VM_FieldStore(const SBuiltinField& field)
 {
-    return static_cast<uint16_t>(field.offset) | (static_cast<int32_t>(static_cast<uint16_t>(field.dirty + 1)) << 16);
+    const uint32_t with = field.with > 0 ? VM_FIELD_WITH_AFTER : field.with < 0 ? VM_FIELD_WITH_BEFORE : 0;
+    return static_cast<int32_t>((static_cast<uint32_t>(field.offset) & 0x7FFF) |
+                                (static_cast<uint32_t>(field.dirty + 1) & 0x7FFF) << 16 | with);
 }
 
 // In the extra of the ops on two sources: operand a or b is an argument slot.

@@ -1103,15 +1103,23 @@ __attribute__((always_inline)) inline double FieldValue(const CInstance* self, i
 
 // The setter's store of a stored field (store: VM_FieldStore). A value that
 // leaves a field that marks a flag as it was changes nothing, as its setter
-// leaves it (-0 over 0 included: the setter compares, it does not copy).
+// leaves it (-0 over 0 included: the setter compares, it does not copy),
+// unless the float the setter hands on beside it is a NaN: unequal to
+// itself, it makes the setter store and mark all the same.
 __attribute__((always_inline)) inline void StoreField(CInstance* self, int32_t store, double number)
 {
-    char* at = reinterpret_cast<char*>(self) + (store & 0xFFFF);
-    int32_t dirty = static_cast<int32_t>(static_cast<uint32_t>(store) >> 16) - 1;
+    char* at = reinterpret_cast<char*>(self) + (store & 0x7FFF);
+    int32_t dirty = static_cast<int32_t>((static_cast<uint32_t>(store) >> 16) & 0x7FFF) - 1;
     float f = static_cast<float>(number), old;
     std::memcpy(&old, at, 4);
     if (dirty >= 0 && f == old)
-        return;
+    {
+        float with = 0;
+        if ((static_cast<uint32_t>(store) & (VM_FIELD_WITH_AFTER | VM_FIELD_WITH_BEFORE)) != 0)
+            std::memcpy(&with, at + ((static_cast<uint32_t>(store) & VM_FIELD_WITH_AFTER) != 0 ? 4 : -4), 4);
+        if (with == with)
+            return;
+    }
     std::memcpy(at, &f, 4);
     if (dirty >= 0)
         *reinterpret_cast<bool*>(reinterpret_cast<char*>(self) + dirty) = true;
