@@ -257,7 +257,8 @@ struct SCase
 };
 
 // Both ways, and the known value.
-void ExpectSameBothWays(const SCase* cases, size_t count, SOutcome (*run)(const std::string&, EPath))
+template <typename RunFn>
+void ExpectSameBothWays(const SCase* cases, size_t count, RunFn run)
 {
     for (size_t k = 0; k < count; ++k)
     {
@@ -2381,13 +2382,8 @@ TEST_F(DecodedSelfTest, SelfVariablesGiveWhatTheGeneralPathGives)
         {"v = 2; v += 1; if (self.v > 2) return 5; return 6", "5 writes 0"},
         {"dec_var = 0; while (true) { dec_var += 1; if (dec_var >= 3) break; } return dec_var", "3 writes 4"},
     };
-    for (const SCase& c : cases)
-    {
-        SOutcome decoded = RunAs(c.text, EPath::Decoded);
-        EXPECT_EQ(decoded, RunAs(c.text, EPath::General)) << c.text;
-        EXPECT_EQ(decoded.result, c.result) << c.text;
-        EXPECT_FALSE(decoded.error) << c.text;
-    }
+    ExpectSameBothWays(cases, std::size(cases),
+                       [this](const std::string& text, EPath path) { return RunAs(text, path); });
     const char* failing[] = {
         "dec_ro = 1",
         "dec_ro += 1",
@@ -2555,13 +2551,8 @@ TEST_F(DecodedSelfTest, ElementsOfOwnAndGlobalArraysGiveWhatTheGeneralPathGives)
         {"var s, i; i = 0; s = 0; with (all) { h[i] = 1; h[i] += s; s += h[i]; } return dec_show(s, h[i])",
          "\"15,1\" writes 0"},
     };
-    for (const SCase& c : cases)
-    {
-        SOutcome decoded = RunAs(c.text, EPath::Decoded);
-        EXPECT_EQ(decoded, RunAs(c.text, EPath::General)) << c.text;
-        EXPECT_EQ(decoded.result, c.result) << c.text;
-        EXPECT_FALSE(decoded.error) << c.text;
-    }
+    ExpectSameBothWays(cases, std::size(cases),
+                       [this](const std::string& text, EPath path) { return RunAs(text, path); });
     const char* failing[] = {
         "var i; i = 5; a[0] = 1; return a[i]",
         "var i; i = 1; a[0] = 1; return a[i, 0]",
@@ -2770,13 +2761,7 @@ TEST_F(DecodedSelfTest, FieldBuiltInsGiveWhatTheirGettersAndSettersGive)
         {"var z; z = -(dec_fx - 3); dec_fx -= 3; dec_fx = z; dec_fa = z; return z", "-0 writes 0 x 0 alpha -0 dirty 1"},
         {"var z; z = -(dec_fx - 3) + 3; dec_fx = z; dec_fx = 3; return z", "3 writes 0 x 3 alpha 1 dirty 0"},
     };
-    for (const SCase& c : cases)
-    {
-        SOutcome decoded = run(c.text, EPath::Decoded);
-        EXPECT_EQ(decoded, run(c.text, EPath::General)) << c.text;
-        EXPECT_EQ(decoded.result, c.result) << c.text;
-        EXPECT_FALSE(decoded.error) << c.text;
-    }
+    ExpectSameBothWays(cases, std::size(cases), run);
     // x's setter stores y as it is along with it: a NaN there is unequal to
     // itself, so the setter stores x and marks the box even for a value
     // that leaves x as it was.
@@ -2800,13 +2785,7 @@ TEST_F(DecodedSelfTest, FieldBuiltInsGiveWhatTheirGettersAndSettersGive)
         {"var z; dec_fx = 0; z = 0; z = -z; dec_fx = z; return z", "-0 writes 0 x -0 dirty 1"},
         {"var z; z = -(dec_fx - 3); dec_fx -= 3; dec_fx = z; return 0", "0 writes 0 x -0 dirty 1"},
     };
-    for (const SCase& c : nanCases)
-    {
-        SOutcome decoded = withNaN(c.text, EPath::Decoded);
-        EXPECT_EQ(decoded, withNaN(c.text, EPath::General)) << c.text;
-        EXPECT_EQ(decoded.result, c.result) << c.text;
-        EXPECT_FALSE(decoded.error) << c.text;
-    }
+    ExpectSameBothWays(nanCases, std::size(nanCases), withNaN);
     m_Self->y = 0;
     for (const char* text : {"dec_fro = 1", "dec_fid = 1", "dec_fx = \"t\"", "hs = \"t\"; dec_fx += hs",
                              "dec_fx += nothere", "var d; dec_fx -= d", "var d; d[0] = 1; dec_fx *= d", "var d; dec_fx = d",
@@ -2838,13 +2817,8 @@ TEST_F(DecodedSelfTest, SelfVariableWithASourceStoredToOne)
         {"var i; t = 0; v = 1; for (i = 0; i < 5; i += 1) { t += v; v = v + t; } return dec_show(t, v)",
          "\"55,89\" writes 0"},
     };
-    for (const SCase& c : cases)
-    {
-        SOutcome decoded = RunAs(c.text, EPath::Decoded);
-        EXPECT_EQ(decoded, RunAs(c.text, EPath::General)) << c.text;
-        EXPECT_EQ(decoded.result, c.result) << c.text;
-        EXPECT_FALSE(decoded.error) << c.text;
-    }
+    ExpectSameBothWays(cases, std::size(cases),
+                       [this](const std::string& text, EPath path) { return RunAs(text, path); });
     for (const char* text : {"t = \"a\"; v = 1; t += v; return t", "v = \"b\"; t = 1; t += v; return t",
                              "t += v; return t", "v = 2; t += v; return t", "v[0] = 1; t = 1; t += v; return t",
                              "t[0] = 1; v = 2; t = t - v; return t", "t = 1; v = 2; w[0] = 1; w = t + v; return w",
@@ -2888,13 +2862,7 @@ TEST_F(DecodedSelfTest, WithBlocksGiveWhatTheGeneralPathGives)
         {"dec_with_ret", "with (all) with (all) if (dec_fx == argument0) return dec_fid; return -1"},
         {"dec_with_exit", "with (all) { dec_fx += 0; if (dec_fx == argument0) exit; } return -1"},
     });
-    for (const SCase& c : cases)
-    {
-        SOutcome decoded = run(c.text, EPath::Decoded);
-        EXPECT_EQ(decoded, run(c.text, EPath::General)) << c.text;
-        EXPECT_EQ(decoded.result, c.result) << c.text;
-        EXPECT_FALSE(decoded.error) << c.text;
-    }
+    ExpectSameBothWays(cases, std::size(cases), run);
 }
 
 // Variables of another instance through its id held in a local (o.v,
