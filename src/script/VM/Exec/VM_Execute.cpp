@@ -2344,19 +2344,20 @@ popGlobal:
     VM_NEXT();
 }
 
-    // Two locals or arguments holding numbers, or the general way from the
-    // first push.
-#define VM_READ_TWO_LOCALS(x, y)                                                                         \
+    // Two locals or arguments holding numbers; anything else goes to
+    // `otherwise` (the general way from the first push, or a form that
+    // takes texts too).
+#define VM_READ_TWO_LOCALS(x, y, otherwise)                                                              \
     do                                                                                                   \
     {                                                                                                    \
         if (!SourceReal(locals, ip->a, (ip->extra & VM_SOURCE_ARGUMENT_A) != 0, &x) ||                   \
             !SourceReal(locals, ip->b, (ip->extra & VM_SOURCE_ARGUMENT_B) != 0, &y))                     \
-            goto general;                                                                                \
+            goto otherwise;                                                                              \
     } while (0)
 localLocalArith:
 {
     double x, y;
-    VM_READ_TWO_LOCALS(x, y);
+    VM_READ_TWO_LOCALS(x, y, general);
     uint32_t arith = ip->extra & VM_SOURCE_DETAIL;
     if ((arith == VMARITH_DIV || arith == VMARITH_MOD) && std::fabs(y) < 1e-10)
         goto general;
@@ -2369,14 +2370,7 @@ localLocalArith:
 localLocalArithPop:
 {
     double x, y;
-    if (!SourceReal(locals, ip->a, (ip->extra & VM_SOURCE_ARGUMENT_A) != 0, &x) ||
-        !SourceReal(locals, ip->b, (ip->extra & VM_SOURCE_ARGUMENT_B) != 0, &y))
-    {
-        if (!LocalTextsJoin(ip, locals))
-            goto general;
-        ip += ip->words;
-        VM_NEXT();
-    }
+    VM_READ_TWO_LOCALS(x, y, localLocalTexts);
     uint32_t arith = ip->extra & VM_SOURCE_DETAIL;
     if ((arith == VMARITH_DIV || arith == VMARITH_MOD) && std::fabs(y) < 1e-10)
         goto general;
@@ -2390,6 +2384,13 @@ localLocalArithPop:
     ip += ip->words;
     VM_NEXT();
 }
+
+    // Two texts joined and stored (x += y of texts falls here too).
+localLocalTexts:
+    if (!LocalTextsJoin(ip, locals))
+        goto general;
+    ip += ip->words;
+    VM_NEXT();
 
     // x = x op y with op known: the general form above for anything but
     // two reals.
