@@ -3422,20 +3422,36 @@ arithChain:
     VM_NEXT();
 }
 
-    // Stores between a local and a field of self, by their forms.
+    // Stores between a local and a field of self, in place (out of line
+    // they cost a call each, and inline they keep the loop's registers): a
+    // source that holds no real, or a local stored to that holds an array,
+    // goes the general way.
 localToField:
-    if (!LocalToField(ip, locals, run->self))
+{
+    double value;
+    if (run->self == nullptr || !SourceReal(locals, ip->a, (ip->extra & VM_SOURCE_ARGUMENT_A) != 0, &value))
         goto general;
+    StoreField(run->self, ip->c, value);
+    g_ArrayIndexError.failed = 0;
     ip += ip->words;
     VM_NEXT();
+}
 
 fieldArithKPopLocal:
+{
     if (locals == nullptr)
         locals = RunLocals(run);
-    if (!FieldArithKToLocal(ip, locals, run->self))
+    if (run->self == nullptr)
         goto general;
+    SVMLocal* target = NumberTarget(locals, ip->c);
+    if (target == nullptr)
+        goto general;
+    const double value = ArithK(ip->extra, FieldValue(run->self, ip->a), ip->b, ip->magic);
+    g_ArrayIndexError.failed = 0;
+    target->value = SValue_MakeReal(value);
     ip += ip->words;
     VM_NEXT();
+}
 
 general:
 {

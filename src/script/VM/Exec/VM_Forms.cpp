@@ -120,18 +120,6 @@ int32_t ElementLeftTest(const SVMOp* ip, SVMLocal* locals, const SValue* element
     return VM_OrderHolds(test & 0xFF, VM_TextOrder(x->str, element->str)) == ((test & 0x100) != 0);
 }
 
-// Stores between a local and a field built-in of self.
-// VMOP_LOCAL_TO_FIELD: the source's number stored to the field.
-bool LocalToField(const SVMOp* ip, SVMLocal* locals, CInstance* self)
-{
-    const SValue* source = SourceValue(locals, ip->a, (ip->extra & VM_SOURCE_ARGUMENT_A) != 0);
-    if (self == nullptr || source == nullptr || !SValue_IsReal(source))
-        return false;
-    StoreField(self, ip->c, source->real);
-    g_ArrayIndexError.failed = 0;
-    return true;
-}
-
 // VMOP_LOCAL_LOCAL_ARITH_POP (x += y falls to it) of two texts: joined and
 // stored to the local as the pushes, the add and the pop leave it, without
 // them. Where the left is the local stored to, its text grows in place when
@@ -163,21 +151,6 @@ bool LocalTextsJoin(const SVMOp* ip, SVMLocal* locals)
     MEM_FREE(right);
     g_ArrayIndexError.failed = 0;
     *target = SValue_MakeStringOwned(joined);
-    return true;
-}
-
-// VMOP_FIELD_ARITHK_POP_LOCAL: the field's arithmetic with the constant
-// stored to the local; a local holding an array is the general step's.
-bool FieldArithKToLocal(const SVMOp* ip, SVMLocal* locals, const CInstance* self)
-{
-    if (self == nullptr)
-        return false;
-    SVMLocal* target = NumberTarget(locals, ip->c);
-    if (target == nullptr)
-        return false;
-    const double value = ArithK(ip->extra, FieldValue(self, ip->a), ip->b, ip->magic);
-    g_ArrayIndexError.failed = 0;
-    target->value = SValue_MakeReal(value);
     return true;
 }
 

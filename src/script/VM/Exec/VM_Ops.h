@@ -379,9 +379,8 @@
        x & (x - 1)): pushed or stored to local c (VM_INT_STORE); extra:     \
        the op | the inner op << 5 and the VM_INT_* flags. */               \
     X(LOCAL_INT_BITK, localIntBitK, 0, 0)                                   \
-    /* Stores between a local and a field built-in of self, each op a call  \
-       of its form (VM_Forms.cpp). A local or an argument (a;               \
-       VM_SOURCE_ARGUMENT_A in extra) stored to a field (c: its             \
+    /* Stores between a local and a field built-in of self. A local or an  \
+       argument (a; VM_SOURCE_ARGUMENT_A in extra) stored to a field (c: its \
        VM_FieldStore) with a pop of two words: x = a. */                    \
     X(LOCAL_TO_FIELD, localToField, 0, 0)                                   \
     /* VMOP_FIELD_ARITHK with its result stored to local c: a = x + 1. */   \

@@ -1203,8 +1203,6 @@ bool Step(SVMRun* run, uint32_t word, const uint8_t* operand);
 int32_t LocalFlag(const SVMOp* ip, SVMLocal* locals, const SVMSlot* below);
 int32_t ElementLeftTest(const SVMOp* ip, SVMLocal* locals, const SValue* element);
 // False when the general step must run the op (nothing is stored then).
-bool LocalToField(const SVMOp* ip, SVMLocal* locals, CInstance* self);
-bool FieldArithKToLocal(const SVMOp* ip, SVMLocal* locals, const CInstance* self);
 bool LocalTextsJoin(const SVMOp* ip, SVMLocal* locals);
 // A VMOP_FLAG_RUN's flag and the last op of the run: a
 // VMOP_LOCAL_FLAG_BRANCH, whose branch the flag decides, or the flag op
