@@ -109,6 +109,12 @@ public:
     {
         return static_cast<uint32_t>(n) < static_cast<uint32_t>(m_Count) ? At(n) : nullptr;
     }
+    // Where the variable made n-th lies from the list's start, for n below
+    // INLINE_NODES (a walk over many lists fetches its line ahead).
+    static size_t InlineOffset(int32_t n)
+    {
+        return offsetof(CVariableList, m_Inline) + sizeof(SVariableNode) * static_cast<size_t>(n);
+    }
     // Every variable, newest first: for (n = list->First(); n; n = list->Next(n))
     SVariableNode* First() const { return m_Count > 0 ? At(m_Count - 1) : nullptr; }
     SVariableNode* Next(const SVariableNode* n) const { return n->seq > 0 ? At(n->seq - 1) : nullptr; }

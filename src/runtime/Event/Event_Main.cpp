@@ -409,11 +409,7 @@ SLinkedListNode* PerformFoundEventOnList(CEvent* event, int32_t foundObject, int
     walk.each.dueMask = kDueMask;
     walk.each.due = static_cast<uint32_t>(object->m_Index);
     walk.each.stampAt = offsetof(CInstance, creation_stamp);
-    // From the line of the list's pointer to the end of the variables
-    // inside it.
-    walk.each.variablesFrom = offsetof(CInstance, variables) & ~size_t{63};
-    walk.each.variableLines =
-        static_cast<uint16_t>((offsetof(CInstance, variable_store) + INSTANCE_VARIABLE_STORE - walk.each.variablesFrom + 63) / 64);
+    walk.each.storeAt = offsetof(CInstance, variable_store);
     walk.each.listAt = offsetof(CInstance, variables);
     walk.node = node;
     walk.slots = nullptr;

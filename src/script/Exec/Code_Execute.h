@@ -56,9 +56,13 @@ struct SExecEach
     // A variable of the instance's own list the code reads, or -1, set
     // before the first next: the walk may fetch it ahead.
     int32_t selfVariable = -1;
-    // Where the instance keeps its own variables: lines from this offset
-    // on are fetched ahead with the instance when the code reads them.
-    uint16_t variablesFrom = 0, variableLines = 0;
+    // Where the instance keeps its own list when that lies inside it (0:
+    // nowhere), for the runner to find the lines of the variables the code
+    // reads; variableLines, bit n for the instance's line n, are then
+    // fetched ahead with the instance (the runner sets them before the
+    // first next).
+    uint16_t storeAt = 0;
+    uint16_t variableLines = 0;
     // Where the instance keeps the pointer to its list, and the place in it
     // the code's variable stood last (the runner's guess; null while that
     // lies inside the list): a place past the variables inside the list lies
@@ -93,9 +97,9 @@ inline CInstance* Code_NextOfEach(SExecEach* each)
         const SExecSlot* slot = each->slots + each->at;
         const char* ahead = reinterpret_cast<const char*>(slot[EXEC_SLOTS_AHEAD].instance);
         __builtin_prefetch(ahead);
-        if (each->selfVariable >= 0 && ahead != nullptr)
-            for (uint16_t line = 0; line < each->variableLines; ++line)
-                __builtin_prefetch(ahead + each->variablesFrom + 64 * line);
+        if (ahead != nullptr)
+            for (uint32_t lines = each->variableLines; lines != 0; lines &= lines - 1)
+                __builtin_prefetch(ahead + 64 * __builtin_ctz(lines));
         if (each->selfPlace != nullptr && *each->selfPlace >= CVariableList::INLINE_NODES)
             Code_FetchPlace(each, slot[EXEC_SLOTS_NEAR].instance);
         if (CInstance* instance = slot->instance)

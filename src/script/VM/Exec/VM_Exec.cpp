@@ -523,6 +523,21 @@ __attribute__((noinline, cold)) void EndUnwound(SVMRun* run, SRunStorage* storag
     g_VMRuns.run = outer;
     --g_VMRuns.nestedRuns;
 }
+// The lines of the instance where its own variable id stood the last time
+// (the place it was found at), inside its list inside it, marked for the
+// walk to fetch ahead with the instance, and the line of the list's
+// pointer, read first.
+void FetchLinesOf(SExecEach* each, int32_t id)
+{
+    const int32_t place = g_SelfHints.seq[id & (SSelfHints::kCount - 1)];
+    if (each->storeAt == 0 || each->listAt == 0 || place < 0 || place >= CVariableList::INLINE_NODES)
+        return;
+    const size_t from = each->storeAt + CVariableList::InlineOffset(place);
+    const size_t last = from + sizeof(SVariableNode) - 1;
+    for (size_t line : {static_cast<size_t>(each->listAt) / 64, from / 64, last / 64})
+        if (line < 16)
+            each->variableLines = static_cast<uint16_t>(each->variableLines | (1u << line));
+}
 }  // namespace
 
 void VM_ExecEach(const char* name, VMBuffer* code, VMBuffer* debug, const char* source, SExecEach* each)
@@ -547,18 +562,24 @@ void VM_ExecEach(const char* name, VMBuffer* code, VMBuffer* debug, const char* 
         decoded = VM_Decode(code);
     for (int32_t i = 0; i < decoded->count; ++i)
     {
-        uint8_t kind = decoded->ops[i].kind;
+        const SVMOp& op = decoded->ops[i];
+        const uint8_t kind = op.kind;
         if (kind == VMOP_PUSH_SELF || kind == VMOP_SELF_ARITHK || kind == VMOP_SELF_ARITHK_POP ||
-            kind == VMOP_SELF_SOURCE_ARITH_POP ||
-            kind == VMOP_SELF_CMPK_BRANCH || kind == VMOP_SELF_STEP_TEST)
+            kind == VMOP_SELF_SOURCE_ARITH_POP || kind == VMOP_SELF_CMPK_BRANCH || kind == VMOP_SELF_STEP_TEST)
         {
-            each->selfVariable = decoded->ops[i].a;
-            // Only where it stood past the list's own lines the last time
-            // (a run before this one): the rest take no look at it.
-            int32_t* place = &g_SelfHints.seq[each->selfVariable & (SSelfHints::kCount - 1)];
-            if (each->listAt != 0 && *place >= CVariableList::INLINE_NODES)
-                each->selfPlace = place;
-            break;
+            if (each->selfVariable < 0)
+            {
+                each->selfVariable = op.a;
+                // Only where it stood past the list's own lines the last time
+                // (a run before this one): the rest take no look at it.
+                int32_t* place = &g_SelfHints.seq[each->selfVariable & (SSelfHints::kCount - 1)];
+                if (each->listAt != 0 && *place >= CVariableList::INLINE_NODES)
+                    each->selfPlace = place;
+            }
+            FetchLinesOf(each, op.a);
+            if (kind == VMOP_SELF_SOURCE_ARITH_POP &&
+                (op.extra & (VM_FIELD_SOURCE_LOCAL | VM_SOURCE_FIELD)) == 0)
+                FetchLinesOf(each, op.b);
         }
     }
     SVMRun run;
