@@ -80,6 +80,25 @@ void F_PassDelete(SValue*, CInstance*, CInstance*, int32_t, SValue*)
 {
     Object_Delete(g_PassObject);
 }
+// pass_number(a, b): a * 10 + b by its number form, which declines a below
+// 0; its body then makes an instance as pass_make does and gives a text.
+bool N_PassNumber(double* result, const double* args)
+{
+    if (args[0] < 0)
+        return false;
+    *result = args[0] * 10 + args[1];
+    return true;
+}
+void F_PassNumber(SValue* result, CInstance*, CInstance*, int32_t argc, SValue* args)
+{
+    if (argc == 2 && SValue_IsReal(&args[0]) && args[0].real >= 0)
+    {
+        SValue_SetReal(result, args[0].real * 10 + args[1].real);
+        return;
+    }
+    Command_CreateInstance(g_PassObject, 9, 0);
+    SValue_SetString(result, "body");
+}
 void F_PassRelative(SValue*, CInstance*, CInstance*, int32_t, SValue*)
 {
     Run_SetArgumentRelative(true);
@@ -124,6 +143,8 @@ protected:
         for (const auto& f : functions)
             if (!Code_Function_Find(f.name, &id))
                 Code_Function_Add(f.name, f.proc, f.args);
+        if (!Code_Function_Find("pass_number", &id))
+            Code_Function_Add("pass_number", F_PassNumber, 2, N_PassNumber);
         if (Variable_BuiltIn_Find("px") < 0)
         {
             Variable_BuiltIn_Add("px", GetPx, SetPx);
@@ -238,6 +259,12 @@ TEST_F(StepPassRun, OneRunForAllInstancesDoesWhatOneRunEachDoes)
         {"var a; a = px + 1; if (px == 0) { pass_deactivate(2); pass_change(1); } px = a; pass_log(px, a)", {}},
         {"var a; a = px * 2; if (a > 2) a = 0; px = a", {}},
         {"if (px == 2) v = \"a\"; else v = px; v = v + v; px += 1", {}},
+        // A built-in's number form goes on the quick way; a call that goes
+        // the built-in's own way (an argument that is no plain real) hands
+        // on the full way.
+        {"var d; d = pass_number(px, 1); if (d < 12) px += 3; else px -= 1; pass_log(d)", {}},
+        {"var d; d = pass_number(px - 1, px); if (px == 2) pass_make(); pass_log(d)", {}},
+        {"var d; d = pass_number(1 - px, 2); pass_log(d); px += 1", {}},
         // Past the first eight variables an instance's variables lie in a
         // block of their own, which the run fetches ahead from instances
         // further on; instances made, destroyed and changed meanwhile.

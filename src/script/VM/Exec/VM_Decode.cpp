@@ -428,6 +428,10 @@ bool SelfContained(const SVMOp& op)
 {
     if (op.kind == VMOP_POP_BUILTIN)
         return IsStoredField(op.a);
+    // A built-in's number form runs no code and touches none of the three;
+    // where the call goes the built-in's own way the loop says so itself.
+    if (op.kind == VMOP_CALL_NUMBER)
+        return true;
     return !kCallsOut[op.kind];
 }
 

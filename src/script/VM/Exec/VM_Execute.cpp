@@ -1135,6 +1135,7 @@ popz:
     // own: one shared jump predicts badly.
 call:
 {
+    run->eachQuick = false;  // a number form's call that goes the long way
     int32_t argc = ip->b;
     if (argc > CODE_ARGUMENT_COUNT || sp - base < argc)
         goto general;
@@ -1408,6 +1409,7 @@ callSources:
         }
     }
 callSourcesBuiltin:
+    run->eachQuick = false;
     if ((magic >> 49) & 1)
     {
         // A built-in: its arguments gathered here, the stacked ones after

@@ -442,10 +442,10 @@ struct SVMDecoded
     SVMOp* ops = nullptr;
     int32_t count = 0;  // code words + 1 (the end op)
     int32_t epoch = 0;  // g_VMDecodeEpoch when made; 0 once the code's words change
-    // No instruction calls out (a script, a built-in function, the setter of
-    // a built-in that is not a plain field) or runs the general way: while
-    // its ops do, a run of it leaves the call records, the argument count
-    // and the compile flag as they were. Built-in getters and reads through
+    // No instruction calls out (a script, a built-in function but by its
+    // number form, the setter of a built-in that is not a plain field) or
+    // runs the general way: while its ops do, a run of it leaves the call
+    // records, the argument count and the compile flag as they were. Built-in getters and reads through
     // an id still call their readers, which run no code and touch none of
     // the three; an error in one ends the run or stops it.
     bool selfContained = false;
