@@ -334,6 +334,20 @@ SVMLocal* TakeLocals(int32_t count)
     return TakeLocalsBeyond(count, need);
 }
 
+void ResetLocalsFrom(SVMLocal* locals, int32_t k)
+{
+    SVMLocalsHead* head = LocalsHead(locals);
+    const int32_t* made = LocalsMade(locals);
+    for (; k < head->madeCount; ++k)
+    {
+        SValue* value = &locals[made[k]].value;
+        if (!SValue_IsReal(value))
+            SValue_Free(value);
+        value->kind = kLocalUnset;
+    }
+    head->madeCount = 0;
+}
+
 // The slots are left as they are: a block taken here again is unset then.
 void GiveBackLocals(SVMLocal* locals)
 {

@@ -57,17 +57,25 @@ inline int32_t* LocalsMade(SVMLocal* locals)
 // reverse order, its values released.
 SVMLocal* TakeLocals(int32_t count);
 void GiveBackLocals(SVMLocal* locals);
+// ResetLocals from the k-th slot made on, that one holding no real.
+void ResetLocalsFrom(SVMLocal* locals, int32_t k);
 // The block as TakeLocals gives it, kept: only the slots written are
 // released and unset again (a run over many instances keeps one block).
+// Reals need no release: while the slots hold them the loop calls nothing,
+// so the run's registers stay where they are.
 inline void ResetLocals(SVMLocal* locals)
 {
     SVMLocalsHead* head = LocalsHead(locals);
     const int32_t* made = LocalsMade(locals);
-    for (int32_t k = 0; k < head->madeCount; ++k)
+    const int32_t count = head->madeCount;
+    for (int32_t k = 0; k < count; ++k)
     {
         SValue* value = &locals[made[k]].value;
-        if (!SValue_IsReal(value))
-            SValue_Free(value);
+        if (!SValue_IsReal(value)) [[unlikely]]
+        {
+            ResetLocalsFrom(locals, k);
+            return;
+        }
         value->kind = kLocalUnset;
     }
     head->madeCount = 0;
