@@ -2816,10 +2816,23 @@ TEST_F(DecodedSelfTest, SelfVariableWithASourceStoredToOne)
         // a body run again over the same variables, as a Step event is
         {"var i; t = 0; v = 1; for (i = 0; i < 5; i += 1) { t += v; v = v + t; } return dec_show(t, v)",
          "\"55,89\" writes 0"},
+        // the test of the variable stored right after it, run by the store
+        {"t = 5; v = 2; t += v; if (t > 6) return 1; return 0", "1 writes 0"},
+        {"t = 5; v = 2; t -= v; if (t < 3) return 1; return 0", "0 writes 0"},
+        {"t = 0.1; v = 0.2; t += v; if (t == 0.3) return 1; return 0", "1 writes 0"},
+        {"t = 1; v = 3; w = t * v; if (w != 3) return 1; return w", "3 writes 0"},
+        {"t = 1; v = 3; self.w = t * v; if (w >= 3) return w; return 0", "3 writes 0"},
+        {"globalvar g4; g4 = 1; self.g4 = 5; v = 1; self.g4 += v; if (g4 > 3) return 1; return self.g4", "6 writes 0"},
+        {"var i, n; n = 0; t = 0; v = 1; for (i = 0; i < 10; i += 1) { t += v; if (t > 3) { t -= 4; n += 1; } } "
+         "return dec_show(t, n)",
+         "\"2,2\" writes 0"},
+        {"var i; t = 0; for (i = 0; i < 4; i += 1) { t += i; if (t <= 1) continue; t = -t; } return t", "0 writes 0"},
     };
     ExpectSameBothWays(cases, std::size(cases),
                        [this](const std::string& text, EPath path) { return RunAs(text, path); });
     for (const char* text : {"t = \"a\"; v = 1; t += v; return t", "v = \"b\"; t = 1; t += v; return t",
+                             "t = 1; v = \"b\"; t += v; if (t > 0) return 1; return 0",
+                             "t = 1; v = 2; w = \"s\"; w = t + v; if (w > 2) return 1; return 0",
                              "t += v; return t", "v = 2; t += v; return t", "v[0] = 1; t = 1; t += v; return t",
                              "t[0] = 1; v = 2; t = t - v; return t", "t = 1; v = 2; w[0] = 1; w = t + v; return w",
                              "t = 1; w = \"s\"; w = t + t; return w", "var d; t = 1; t += d; return t"})

@@ -2194,6 +2194,19 @@ SVMDecoded* VM_Decode(VMBuffer* code)
             ops[i].extra = static_cast<uint16_t>(ops[i].extra | VM_RESULT_FEEDS_CALL);
     MakeFlagRuns(ops, count);
     FuseArithChains(ops, count);
+    // A variable of self's arithmetic stored and the test of what was
+    // stored right after it: the store runs the test too. The test's op
+    // stays for branches into it.
+    for (int32_t i = 0; i + 1 < count; ++i)
+    {
+        SVMOp& op = ops[i];
+        if (op.kind != VMOP_SELF_SOURCE_ARITH_POP)
+            continue;
+        const SVMOp& test = ops[i + op.words];
+        if (test.kind == VMOP_SELF_CMPK_BRANCH && test.a == op.c &&
+            ((test.extra & VM_SELF_UNQUALIFIED) != 0) == ((op.extra & VM_SELF_UNQUALIFIED_C) != 0))
+            op.extra = static_cast<uint16_t>(op.extra | VM_SELF_TESTED_NEXT);
+    }
     for (int32_t i = 0; i < count; ++i)
         ++g_VMKindsMade[ops[i].kind];
     decoded->epoch = g_VMDecodeEpoch;

@@ -1736,7 +1736,17 @@ selfSourceArithPop:
             goto general;
     }
     g_ArrayIndexError.failed = 0;
-    node->value = SValue_MakeReal(Arith(ip->extra & VM_ARITH_MASK, left, right));
+    const double value = Arith(ip->extra & VM_ARITH_MASK, left, right);
+    node->value = SValue_MakeReal(value);
+    if (ip->extra & VM_SELF_TESTED_NEXT)
+    {
+        // The test after it, as selfCompareKBranch runs it on the node stored.
+        const SVMOp* test = ip + ip->words;
+        cond = Compare(test->extra & 0xFF, value - test->b) == ((test->extra & 0x100) != 0);
+        from = test;
+        ip = cond ? ops + test->c : test + test->words;
+        goto branched;
+    }
     ip += ip->words;
     VM_NEXT();
 }

@@ -416,6 +416,10 @@ constexpr bool VM_SelfTargetsDiffer(uint16_t extra)
 constexpr uint16_t VM_FIELD_SOURCE_LOCAL = 1 << 14;
 constexpr uint16_t VM_SOURCE_FIELD = 1 << 15;
 constexpr uint16_t VM_SELF_UNQUALIFIED_B = 1 << 11;
+// In the extra of VMOP_SELF_SOURCE_ARITH_POP: the op after it is a
+// VMOP_SELF_CMPK_BRANCH of the variable stored (named the same way), which
+// it runs on the number stored (t += v; if (t > 600)).
+constexpr uint16_t VM_SELF_TESTED_NEXT = 1 << 10;
 // The arithmetic (EVMArith) in the low bits of such an extra.
 constexpr uint16_t VM_ARITH_MASK = 7;
 
