@@ -58,11 +58,12 @@ struct SExecEach
     int32_t selfVariable = -1;
     // Where the instance keeps its own list when that lies inside it (0:
     // nowhere), for the runner to find the lines of the variables the code
-    // reads; variableLines, bit n for the instance's line n, are then
+    // reads; the lines from variablesFrom to variablesTo (byte offsets in
+    // the instance, a line's start and the end of the last) are then
     // fetched ahead with the instance (the runner sets them before the
-    // first next).
+    // first next; none while they are equal).
     uint16_t storeAt = 0;
-    uint16_t variableLines = 0;
+    uint16_t variablesFrom = 0, variablesTo = 0;
     // Where the instance keeps the pointer to its list, and the place in it
     // the code's variable stood last (the runner's guess; null while that
     // lies inside the list): a place past the variables inside the list lies
@@ -98,8 +99,8 @@ inline CInstance* Code_NextOfEach(SExecEach* each)
         const char* ahead = reinterpret_cast<const char*>(slot[EXEC_SLOTS_AHEAD].instance);
         __builtin_prefetch(ahead);
         if (ahead != nullptr)
-            for (uint32_t lines = each->variableLines; lines != 0; lines &= lines - 1)
-                __builtin_prefetch(ahead + 64 * __builtin_ctz(lines));
+            for (uint32_t at = each->variablesFrom; at < each->variablesTo; at += 64)
+                __builtin_prefetch(ahead + at);
         if (each->selfPlace != nullptr && *each->selfPlace >= CVariableList::INLINE_NODES)
             Code_FetchPlace(each, slot[EXEC_SLOTS_NEAR].instance);
         if (CInstance* instance = slot->instance)

@@ -538,19 +538,21 @@ __attribute__((noinline, cold)) void EndUnwound(SVMRun* run, SRunStorage* storag
     --g_VMRuns.nestedRuns;
 }
 // The lines of the instance where its own variable id stood the last time
-// (the place it was found at), inside its list inside it, marked for the
-// walk to fetch ahead with the instance, and the line of the list's
-// pointer, read first.
+// (the place it was found at), inside its list inside it, taken into the
+// lines the walk fetches ahead with the instance, from the line of the
+// list's pointer, read first, on.
 void FetchLinesOf(SExecEach* each, int32_t id)
 {
     const int32_t place = g_SelfHints.seq[id & (SSelfHints::kCount - 1)];
     if (each->storeAt == 0 || each->listAt == 0 || place < 0 || place >= CVariableList::INLINE_NODES)
         return;
-    const size_t from = each->storeAt + CVariableList::InlineOffset(place);
-    const size_t last = from + sizeof(SVariableNode) - 1;
-    for (size_t line : {static_cast<size_t>(each->listAt) / 64, from / 64, last / 64})
-        if (line < 16)
-            each->variableLines = static_cast<uint16_t>(each->variableLines | (1u << line));
+    const size_t end = each->storeAt + CVariableList::InlineOffset(place) + sizeof(SVariableNode);
+    const size_t from = std::min<size_t>(each->listAt, each->storeAt) & ~size_t{63};
+    if (end > UINT16_MAX)
+        return;
+    if (each->variablesTo == 0 || from < each->variablesFrom)
+        each->variablesFrom = static_cast<uint16_t>(from);
+    each->variablesTo = std::max(each->variablesTo, static_cast<uint16_t>(end));
 }
 }  // namespace
 
