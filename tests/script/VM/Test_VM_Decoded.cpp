@@ -300,6 +300,35 @@ void ExpectSameBothWaysUnderEpsilons(const std::vector<std::string>& programs,
     }
 }
 
+// A number stored to a local and, right after, the local compared with a
+// constant and branched on: the store runs the test on the number it
+// stored. Stores of a local's arithmetic and of a number form's result,
+// tests of another local, branches into the test, under epsilons on both
+// sides of the stored values.
+TEST_F(DecodedTest, ALocalStoredAndTestedRightAfterGoesWhereTheGeneralPathGoes)
+{
+    const SCase cases[] = {
+        {"var b; b = 3; b = b * 2; if (b > 5) return 1; return 0", "1"},
+        {"var a, b; a = 3; b = a * 2; if (b > 6) return 1; return b", "6"},
+        {"var a, b; a = 0.1; b = a * 3; if (b == 0.3) return 1; return 0", "1"},
+        {"var a, b; a = 1; b = a * 2; if (a > 1) return 0; return b", "2"},
+        {"var a, b; a = 5; b = 0; if (a > 2) b = a * 2; if (b > 5) return b; return 0", "10"},
+        {"var i, n, b; n = 0; for (i = 0; i < 10; i += 1) { b = i * 3; if (b > 12) n += 1; } return n", "5"},
+        {"var d; d = dec_number(1, 2, 3); if (d < 124) return d; return 0", "123"},
+        {"var d; d = dec_number(-1, 2, 3); if (d < 0) return 1; return 0", "1"},
+        {"var i, d, n; n = 0; for (i = 0; i < 5; i += 1) { d = dec_number(0, i, 1); if (d >= 21) n += d; } return n",
+         "93"},
+        {"var d; d = \"t\"; d = dec_number(0, 0, 1); if (d != 1) return 0; return d", "1"},
+    };
+    ExpectSameBothWays(cases, std::size(cases), Run);
+    std::vector<std::string> programs;
+    for (const SCase& c : cases)
+        programs.push_back(c.text);
+    programs.push_back("var a, b; a = 0.3; b = a * 2; if (b <= 0.5) return 1; if (b >= 0.75) return 2; return 3");
+    programs.push_back("var a, b, n; n = 0; for (a = -1; a < 1; a += 0.125) { b = a * 1; if (b != 0) n += 1; } return n");
+    ExpectSameBothWaysUnderEpsilons(programs, Run);
+}
+
 // A built-in's number form takes reals from every kind of push and the
 // stack, in their order; a text argument, or a case the form declines, goes
 // to the body.

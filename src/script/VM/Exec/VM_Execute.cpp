@@ -297,6 +297,24 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         VM_NEXT();                                                 \
     } while (0)
 
+// The op after a store of a number to a local, when it compares that
+// local with a constant and branches (d = ...; if (d < 100)): run as
+// localCompareKBranch runs it, on the number stored; otherwise, or while a
+// debugger step takes each op through the edge, the caller goes on.
+#define VM_STORED_TEST(number, slot, next)                                                    \
+    do                                                                                        \
+    {                                                                                         \
+        const SVMOp* test = (next);                                                           \
+        if (test->kind == VMOP_LOCAL_CMPK_BRANCH && test->a == (slot) && sp <= limit)         \
+        {                                                                                     \
+            cond = CompareWithin(test->extra & 0xFF, (number) - test->b, Math_Epsilon) ==   \
+                   ((test->extra >> 8) != 0);                                               \
+            from = test;                                                                      \
+            ip = cond ? ops + test->c : test + test->words;                                   \
+            goto branched;                                                                    \
+        }                                                                                     \
+    } while (0)
+
 // A number an op made stored by the next op to a local, as that op
 // stores it; a local holding an array is left to that op.
 #define VM_NUMBER_STORE(number, next)                                  \
@@ -309,8 +327,10 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
                 locals = RunLocals(run);                               \
             if (SVMLocal* stored = NumberTarget(locals, store->a))     \
             {                                                          \
+                const double kept = (number);                          \
                 g_ArrayIndexError.failed = 0;                          \
-                stored->value = SValue_MakeReal(number);               \
+                stored->value = SValue_MakeReal(kept);                 \
+                VM_STORED_TEST(kept, store->a, store + store->words);  \
                 ip = store + store->words;                             \
                 VM_NEXT();                                             \
             }                                                          \
@@ -1738,11 +1758,12 @@ selfSourceArithPop:
     g_ArrayIndexError.failed = 0;
     const double value = Arith(ip->extra & VM_ARITH_MASK, left, right);
     node->value = SValue_MakeReal(value);
-    if (ip->extra & VM_SELF_TESTED_NEXT)
+    if ((ip->extra & VM_SELF_TESTED_NEXT) && sp <= limit)
     {
-        // The test after it, as selfCompareKBranch runs it on the node stored.
+        // The test after it, as selfCompareKBranch runs it on the node stored
+        // (op by op while a debugger step is pending).
         const SVMOp* test = ip + ip->words;
-        cond = Compare(test->extra & 0xFF, value - test->b) == ((test->extra & 0x100) != 0);
+        cond = CompareWithin(test->extra & 0xFF, value - test->b, Math_Epsilon) == ((test->extra & 0x100) != 0);
         from = test;
         ip = cond ? ops + test->c : test + test->words;
         goto branched;
@@ -1948,6 +1969,7 @@ localArithKPop:
         goto general;
     g_ArrayIndexError.failed = 0;
     node->value = SValue_MakeReal(value);
+    VM_STORED_TEST(value, ip->c, ip + ip->words);
     ip += ip->words;
     VM_NEXT();
 }
@@ -3461,6 +3483,7 @@ fieldArithKPopLocal:
     const double value = ArithK(ip->extra, FieldValue(run->self, ip->a), ip->b, ip->magic);
     g_ArrayIndexError.failed = 0;
     target->value = SValue_MakeReal(value);
+    VM_STORED_TEST(value, ip->c, ip + ip->words);
     ip += ip->words;
     VM_NEXT();
 }
