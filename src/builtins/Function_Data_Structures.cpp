@@ -962,8 +962,7 @@ bool N_DsMapFindValue(double* out, const double* a)
     CDS_Map* m = Handle(DS_MapTable, a[0]);
     if (m == nullptr)
         return false;
-    CDS_MapElement* e = m->FindReal(a[1]);
-    return NumberOf(e ? &e->value : nullptr, out);
+    return m->FindRealNumber(a[1], out);
 }
 
 bool N_DsPriorityAdd(double* out, const double* a)
