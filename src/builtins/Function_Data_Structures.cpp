@@ -962,7 +962,8 @@ bool N_DsMapFindValue(double* out, const double* a)
     CDS_Map* m = Handle(DS_MapTable, a[0]);
     if (m == nullptr)
         return false;
-    return m->FindRealNumber(a[1], out);
+    CDS_MapElement* e = m->FindReal(a[1]);
+    return NumberOf(e ? &e->value : nullptr, out);
 }
 
 bool N_DsPriorityAdd(double* out, const double* a)

@@ -473,7 +473,7 @@ TEST_F(DsFunctions, NumberFormsGiveWhatTheBodiesGiveOrLeaveTheCallToThem)
 }
 
 // A map of many whole-number keys finds them by their value in a dense
-// array, beside which the number forms read copies of the plain values:
+// array, which the number forms read without a value made for the key:
 // after every kind of change, the forms still give what the bodies give
 // for each key, present, absent, outside the array or not whole.
 TEST_F(DsFunctions, NumberFormsOfADenseMapFollowEveryChange)

@@ -132,11 +132,9 @@ void CDS_Map::FreeStorage()
     MEM_FREE(m_BucketFirst);
     MEM_FREE(m_pIndex);
     MEM_FREE(m_Dense);
-    MEM_FREE(m_DenseReal);
     m_BucketFirst = m_BucketLast = nullptr;
     m_pIndex = nullptr;
     m_Dense = nullptr;
-    m_DenseReal = nullptr;
     m_DenseSize = 0;
     m_IndexCount = 0;
     m_Count = 0;
@@ -244,7 +242,7 @@ void CDS_Map::Link(uint32_t id, uint32_t findHash, uint32_t at)
     uint32_t k;
     if (DenseAt(&s->element.key, &k))
     {
-        DenseSet(k, id);
+        m_Dense[k] = id;
         return;
     }
     if (ReserveIndex())
@@ -252,7 +250,7 @@ void CDS_Map::Link(uint32_t id, uint32_t findHash, uint32_t at)
         // Rebuilt: the run's end moved, or the key now has a dense place.
         if (DenseAt(&s->element.key, &k))
         {
-            DenseSet(k, id);
+            m_Dense[k] = id;
             return;
         }
         at = NONE;
@@ -392,9 +390,6 @@ bool CDS_Map::DenseGrow()
         return false;
     m_Dense = static_cast<uint32_t*>(MEM_REALLOC_NOCLEAR(m_Dense, sizeof(uint32_t) * size));
     std::memset(m_Dense + m_DenseSize, 0xFF, sizeof(uint32_t) * (size - m_DenseSize));
-    static_assert(DENSE_ABSENT == ~uint64_t{0}, "a new place is absent: all bits set");
-    m_DenseReal = static_cast<uint64_t*>(MEM_REALLOC_NOCLEAR(m_DenseReal, sizeof(uint64_t) * size));
-    std::memset(m_DenseReal + m_DenseSize, 0xFF, sizeof(uint64_t) * (size - m_DenseSize));
     m_DenseSize = size;
     // The entries left keep their order along each run (read from just
     // after an empty entry).
@@ -413,7 +408,7 @@ bool CDS_Map::DenseGrow()
         uint32_t k;
         if (DenseAt(&Slot(entry.id)->element.key, &k))
         {
-            DenseSet(k, entry.id);
+            m_Dense[k] = entry.id;
             --m_IndexCount;
         }
         else
@@ -430,8 +425,6 @@ void CDS_Map::DenseDrop()
     const uint32_t size = m_DenseSize;
     m_Dense = nullptr;
     m_DenseSize = 0;
-    MEM_FREE(m_DenseReal);
-    m_DenseReal = nullptr;
     for (uint32_t k = 0; k < size; ++k)
         if (dense[k] != NONE)
         {
@@ -482,16 +475,6 @@ CDS_MapElement* CDS_Map::FindReal(double key) const
     }
 }
 
-void CDS_Map::DenseSet(uint32_t k, uint32_t id)
-{
-    m_Dense[k] = id;
-    const SValue* v = &Slot(id)->element.value;
-    uint64_t bits = DENSE_SLOT;
-    if (v->kind == VALUE_REAL && v->real == v->real)
-        std::memcpy(&bits, &v->real, sizeof bits);
-    m_DenseReal[k] = bits;
-}
-
 void CDS_Map::InsertUnchecked(const SValue* key, const SValue* value)
 {
     // A key held twice has no single dense place: the index holds both.
@@ -526,9 +509,6 @@ bool CDS_Map::Replace(const SValue* key, const SValue* value)
     if (found != NONE)
     {
         SValue_Assign(&Slot(found)->element.value, value);
-        uint32_t k;
-        if (DenseAt(key, &k))
-            DenseSet(k, found);
         return true;
     }
     uint32_t id = NewElement(const_cast<SValue*>(key), const_cast<SValue*>(value), false);
@@ -544,10 +524,7 @@ bool CDS_Map::Delete(const SValue* key)
         return false;
     uint32_t k;
     if (DenseAt(key, &k))
-    {
         m_Dense[k] = NONE;
-        m_DenseReal[k] = DENSE_ABSENT;
-    }
     else
     {
         IndexRemove(id, hash);

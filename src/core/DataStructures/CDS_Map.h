@@ -42,39 +42,7 @@ public:
     // A script that asks whether a key is there most often reads its value
     // next: the element is fetched meanwhile.
     bool Exists(const SValue* key) const { return Fetched(FindElement(key)); }
-    bool ExistsReal(double key) const
-    {
-        uint32_t k;
-        if (DenseWhole(key, &k))
-            return m_DenseReal[k] != DENSE_ABSENT;
-        return Fetched(FindReal(key));
-    }
-    // The value of the real key as a number form gives it: 0 when absent,
-    // the real of a plain real; false (nothing stored) for a value of any
-    // other kind.
-    bool FindRealNumber(double key, double* out) const
-    {
-        uint32_t k;
-        if (DenseWhole(key, &k) && m_DenseReal[k] != DENSE_SLOT)
-        {
-            const uint64_t bits = m_DenseReal[k];
-            if (bits == DENSE_ABSENT)
-                *out = 0;
-            else
-                std::memcpy(out, &bits, sizeof bits);
-            return true;
-        }
-        const CDS_MapElement* e = FindReal(key);
-        if (e == nullptr)
-        {
-            *out = 0;
-            return true;
-        }
-        if (SValue_Kind(&e->value) != VALUE_REAL)
-            return false;
-        *out = e->value.real;
-        return true;
-    }
+    bool ExistsReal(double key) const { return Fetched(FindReal(key)); }
     bool Delete(const SValue* key);
     int32_t Size() const { return static_cast<int32_t>(m_Count); }
     bool Empty() const { return m_Count == 0; }
@@ -148,8 +116,7 @@ private:
 
     // Whole-number keys below the dense size are found by their value in a
     // plain array of slot numbers, made once more than half of a power-of-
-    // two range of them is present (so it costs at most 24 bytes a key,
-    // with the copies of the values kept beside it: m_DenseReal). Two
+    // two range of them is present (so it costs at most 8 bytes a key). Two
     // elements of one key (record reads) turn it off until the map empties.
     static constexpr uint32_t DENSE_MOST = 1u << 26;
     static bool WholeBelow(const SValue* key, uint32_t limit, uint32_t* k)
@@ -166,19 +133,6 @@ private:
         return true;
     }
     bool DenseAt(const SValue* key, uint32_t* k) const { return WholeBelow(key, m_DenseSize, k); }
-    // DenseAt of a plain real key.
-    bool DenseWhole(double key, uint32_t* k) const
-    {
-        if (!(key >= 0.0 && key < static_cast<double>(m_DenseSize)))
-            return false;
-        const uint32_t whole = static_cast<uint32_t>(key);
-        if (static_cast<double>(whole) != key || (whole == 0 && std::signbit(key)))
-            return false;
-        *k = whole;
-        return true;
-    }
-    // Gives dense place k the element id, and its value's copy.
-    void DenseSet(uint32_t k, uint32_t id);
     // Moves the whole-number keys of the index into a larger dense array
     // when enough of them are present; true when it did.
     bool DenseGrow();
@@ -229,14 +183,6 @@ private:
     uint32_t m_IndexShift = 32;
     uint32_t m_IndexCount = 0;
     uint32_t* m_Dense = nullptr;
-    // Beside each dense place, the bits of its value when that is a plain
-    // real other than a NaN, else DENSE_SLOT (the slot holds it) or
-    // DENSE_ABSENT (no element): a number key's look-up reads one place
-    // instead of the place and then the element. Two NaNs no plain value
-    // has, as no NaN is copied.
-    static constexpr uint64_t DENSE_ABSENT = ~uint64_t{0};
-    static constexpr uint64_t DENSE_SLOT = ~uint64_t{0} >> 1;
-    uint64_t* m_DenseReal = nullptr;
     uint32_t m_DenseSize = 0;
     bool m_DenseOff = false;
     bool m_Busy = false;
