@@ -954,7 +954,7 @@ bool N_DsMapExists(double* out, const double* a)
     CDS_Map* m = Handle(DS_MapTable, a[0]);
     if (m == nullptr)
         return false;
-    *out = m->FindReal(a[1]) != nullptr ? 1 : 0;
+    *out = m->ExistsReal(a[1]) ? 1 : 0;
     return true;
 }
 bool N_DsMapFindValue(double* out, const double* a)

@@ -471,4 +471,67 @@ TEST_F(DsFunctions, NumberFormsGiveWhatTheBodiesGiveOrLeaveTheCallToThem)
             EXPECT_TRUE(covered.count(entry->name)) << entry->name << " has a number form and no case";
     }
 }
+
+// A map of many whole-number keys finds them by their value in a dense
+// array, which the number forms read without a value made for the key:
+// after every kind of change, the forms still give what the bodies give
+// for each key, present, absent, outside the array or not whole.
+TEST_F(DsFunctions, NumberFormsOfADenseMapFollowEveryChange)
+{
+    const double nan = std::nan("");
+    const double m = R("ds_map_create", {});
+    const double list = R("ds_list_create", {});
+    for (int k = 0; k < 64; ++k)
+        R("ds_map_add", {m, k, k * 1.5});
+    struct SStep
+    {
+        const char* name;
+        std::vector<Arg> args;
+    };
+    const SStep steps[] = {
+        {"ds_map_add", {m, 64, 2}},
+        {"ds_map_replace", {m, 3, "text"}},
+        {"ds_map_replace", {m, 3, 7}},
+        {"ds_map_replace", {m, 4, nan}},
+        {"ds_map_replace", {m, 4, -0.0}},
+        {"ds_map_delete", {m, 5}},
+        {"ds_map_add", {m, 5, "back"}},
+        {"ds_map_delete", {m, 5}},
+        {"ds_map_replace", {m, 5, 8}},
+        {"ds_map_add_list", {m, 6, list}},
+        {"ds_map_replace_list", {m, 7, list}},
+        {"ds_map_replace", {m, 7, 1}},
+        {"ds_map_add", {m, 1000, 3}},
+        {"ds_map_add", {m, 2.5, 4}},
+        {"ds_map_copy", {m, m}},
+        {"ds_map_clear", {m}},
+        {"ds_map_add", {m, 2, 9}},
+    };
+    const double keys[] = {-1, 0, 1, 2, 2.5, 3, 4, 5, 6, 7, 8, 63, 64, 65, 127, 128, 1000, 1e12, -0.0, nan};
+    const SBuiltinFunction* find = Code_Function_Entry(builtinstest::IdOf("ds_map_find_value"));
+    const SBuiltinFunction* exists = Code_Function_Entry(builtinstest::IdOf("ds_map_exists"));
+    for (const SStep& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        CallArgs(step.name, step.args);
+        for (double key : keys)
+        {
+            SCOPED_TRACE(key);
+            const double a[] = {m, key};
+            const Result value = CallArgs("ds_map_find_value", {m, key});
+            double out = -12345;
+            if (find->number(&out, a))
+            {
+                ASSERT_EQ(value.kind, VALUE_REAL);
+                EXPECT_TRUE(out == value.real || (std::isnan(out) && std::isnan(value.real)));
+                EXPECT_EQ(std::signbit(out), std::signbit(value.real));
+            }
+            else
+                EXPECT_NE(value.kind, VALUE_REAL);
+            out = -12345;
+            ASSERT_TRUE(exists->number(&out, a));
+            EXPECT_EQ(out, R("ds_map_exists", {m, key}));
+        }
+    }
+}
 }  // namespace

@@ -124,7 +124,7 @@ TEST_F(DataStructures, Stack)
     Val text("top");
     s.Push(&text);
     EXPECT_EQ(s.Size(), 21);
-    EXPECT_EQ(s.Capacity(), 32);
+    EXPECT_EQ(s.Capacity(), 36);
     EXPECT_EQ(Show(s.Top()), "'top'");
     SValue* popped = s.Pop();
     EXPECT_EQ(Show(popped), "'top'");  // still readable after the pop
@@ -209,13 +209,13 @@ TEST_F(DataStructures, QueueBasicsAndCopy)
 TEST_F(DataStructures, ListGrowth)
 {
     // A list whose slots are all full (as a record read leaves it) grows by
-    // an eighth from 128 slots on, else by 16.
+    // an eighth from 128 slots on, else by 16 (an empty one by 4).
     struct Case
     {
         int32_t full;
         int32_t capacity;
     };
-    const std::vector<Case> cases = {{0, 16}, {16, 32}, {100, 116}, {127, 143}, {128, 144}, {256, 288}};
+    const std::vector<Case> cases = {{0, 4}, {4, 20}, {16, 32}, {100, 116}, {127, 143}, {128, 144}, {256, 288}};
     for (const Case& c : cases)
     {
         std::vector<SValue> values(static_cast<size_t>(c.full), SValue_MakeReal(1));
@@ -227,7 +227,7 @@ TEST_F(DataStructures, ListGrowth)
         EXPECT_EQ(l.Capacity(), c.capacity) << c.full;
         EXPECT_EQ(l.Size(), c.full + 1);
     }
-    // Adding one by one: 16 at a time up to 128, then an eighth each time.
+    // Adding one by one: 4 first, 16 at a time up to 128, then an eighth each time.
     CDS_List l;
     std::vector<int32_t> capacities;
     for (int i = 0; i < 300; ++i)
@@ -237,7 +237,7 @@ TEST_F(DataStructures, ListGrowth)
         if (capacities.empty() || capacities.back() != l.Capacity())
             capacities.push_back(l.Capacity());
     }
-    EXPECT_EQ(capacities, (std::vector<int32_t>{16, 32, 48, 64, 80, 96, 112, 128, 144, 162, 182, 204, 229, 257, 289, 325}));
+    EXPECT_EQ(capacities, (std::vector<int32_t>{4, 20, 36, 52, 68, 84, 100, 116, 132, 148, 166, 186, 209, 235, 264, 297, 334}));
 }
 
 // Stacks, queues' blocks and inserts into lists grow as a list's adds do: filled
@@ -246,7 +246,9 @@ TEST_F(DataStructures, ListGrowth)
 // slot, which made filling 300,000 values take seconds).
 TEST_F(DataStructures, ContainersFilledOneByOneGrowByAnEighthPast128)
 {
-    const std::vector<int32_t> expected{16, 32, 48, 64, 80, 96, 112, 128, 144, 162, 182, 204, 229, 257, 289, 325};
+    const std::vector<int32_t> expected{4, 20, 36, 52, 68, 84, 100, 116, 132, 148, 166, 186, 209, 235, 264, 297, 334};
+    // A queue's block is never smaller than its capacity, which starts at 16.
+    const std::vector<int32_t> queueExpected{16, 32, 48, 64, 80, 96, 112, 128, 144, 162, 182, 204, 229, 257, 289, 325};
     CDS_Stack stack;
     CDS_Queue queue;
     CDS_List list;
@@ -255,11 +257,12 @@ TEST_F(DataStructures, ContainersFilledOneByOneGrowByAnEighthPast128)
         const char* name;
         std::function<void(const SValue*)> add;
         std::function<int32_t()> capacity;
+        const std::vector<int32_t>& expected;
     };
     const Case cases[] = {
-        {"stack", [&](const SValue* v) { stack.Push(v); }, [&] { return stack.Capacity(); }},
-        {"queue block", [&](const SValue* v) { queue.Enqueue(v); }, [&] { return queue.Allocated(); }},
-        {"list insert", [&](const SValue* v) { list.Insert(0, v); }, [&] { return list.Capacity(); }},
+        {"stack", [&](const SValue* v) { stack.Push(v); }, [&] { return stack.Capacity(); }, expected},
+        {"queue block", [&](const SValue* v) { queue.Enqueue(v); }, [&] { return queue.Allocated(); }, queueExpected},
+        {"list insert", [&](const SValue* v) { list.Insert(0, v); }, [&] { return list.Capacity(); }, expected},
     };
     for (const Case& c : cases)
     {
@@ -271,7 +274,7 @@ TEST_F(DataStructures, ContainersFilledOneByOneGrowByAnEighthPast128)
             if (capacities.empty() || capacities.back() != c.capacity())
                 capacities.push_back(c.capacity());
         }
-        EXPECT_EQ(capacities, expected) << c.name;
+        EXPECT_EQ(capacities, c.expected) << c.name;
     }
     // A queue's capacity, which its record holds, still grows by 16.
     EXPECT_EQ(queue.Capacity(), 304);

@@ -43,6 +43,28 @@ inline void Release(SValue* v)
 }
 }  // namespace
 
+CDS_MapElement* CDS_Map::Hand(CDS_MapElement* e) const
+{
+    m_Handed = e != nullptr ? SlotOf(e) : nullptr;
+    if (e == nullptr)
+        return e;
+    // The next slot was asked for when e was the next one, so reading it
+    // costs little; what it leads to is only asked for.
+    const SSlot* n = NearNext(SlotOf(e));
+    if (n == nullptr)
+        return e;
+    __builtin_prefetch(n);
+    __builtin_prefetch(reinterpret_cast<const char*>(n) + sizeof(SSlot) - 1);
+    if (n->element.key.kind == VALUE_STRING && n->element.key.str != nullptr)
+        __builtin_prefetch(n->element.key.str - sizeof(SMemoryHeader), 1);
+    if (const SSlot* after = NearNext(n))
+    {
+        __builtin_prefetch(after);
+        __builtin_prefetch(reinterpret_cast<const char*>(after) + sizeof(SSlot) - 1);
+    }
+    return e;
+}
+
 uint32_t CDS_Map::FindHash(const SValue* key)
 {
     if (key->kind == VALUE_STRING)

@@ -39,7 +39,10 @@ public:
     CDS_MapElement* FindElement(const SValue* key) const;
     // FindElement of the real key (a plain real, as a script passes one).
     CDS_MapElement* FindReal(double key) const;
-    bool Exists(const SValue* key) const { return FindElement(key) != nullptr; }
+    // A script that asks whether a key is there most often reads its value
+    // next: the element is fetched meanwhile.
+    bool Exists(const SValue* key) const { return Fetched(FindElement(key)); }
+    bool ExistsReal(double key) const { return Fetched(FindReal(key)); }
     bool Delete(const SValue* key);
     int32_t Size() const { return static_cast<int32_t>(m_Count); }
     bool Empty() const { return m_Count == 0; }
@@ -66,6 +69,13 @@ public:
     int32_t BucketCount() const { return static_cast<int32_t>(m_BucketMask + 1); }
 
 private:
+    static bool Fetched(const CDS_MapElement* e)
+    {
+        if (e == nullptr)
+            return false;
+        __builtin_prefetch(&e->value);
+        return true;
+    }
     static constexpr uint32_t NONE = 0xFFFFFFFFu;
     // Elements live in slots of a few blocks that never move, each block
     // twice the one before (16 slots first), so a pointer to an element
@@ -181,10 +191,18 @@ private:
     // walk reads each key's value, and asks for the next, with the text it
     // was handed: the block that element holds.
     mutable const SSlot* m_Handed = nullptr;
-    CDS_MapElement* Hand(CDS_MapElement* e) const
+    // Remembers e as handed out, and fetches what the walk reads next: a
+    // walk touches its elements in hash order, a cache miss each, and its
+    // keys' texts, another; while the script works on the element handed
+    // out, the next one's text and the one after it come near.
+    CDS_MapElement* Hand(CDS_MapElement* e) const;
+    // The slot after s in the walk when it is at hand in a look or two; null when not.
+    const SSlot* NearNext(const SSlot* s) const
     {
-        m_Handed = e != nullptr ? SlotOf(e) : nullptr;
-        return e;
+        if (s->next != NONE)
+            return Slot(s->next);
+        const uint32_t b = (s->hash & m_BucketMask) + 1;
+        return b <= m_BucketMask && m_BucketFirst[b] != NONE ? Slot(m_BucketFirst[b]) : nullptr;
     }
 };
 

@@ -33,12 +33,15 @@ inline SValue DS_ZeroValue()
 // Grows a slot array from oldCapacity to newCapacity slots through the
 // memory manager; new slots are real 0. Arrays owned by a moved slot follow it.
 SValue* DS_GrowSlots(SValue* values, int32_t oldCapacity, int32_t newCapacity);
-// Slots a full array of this capacity grows by: 16, and an eighth once it
-// holds 128, so that filling a container one value at a time costs time in
-// proportion to its size (moving a grown block touches every slot).
+// Slots a full array of this capacity grows by: DS_SPARE_SLOTS at first (a
+// small container stays small, so thousands of them stay near in the
+// cache), then 16, and an eighth once it holds 128, so that filling a
+// container one value at a time costs time in proportion to its size
+// (moving a grown block touches every slot).
+constexpr int32_t DS_SPARE_SLOTS = 4;
 inline int32_t DS_GrowStep(int32_t capacity)
 {
-    return capacity >= 128 ? capacity / 8 : 16;
+    return capacity == 0 ? DS_SPARE_SLOTS : capacity >= 128 ? capacity / 8 : 16;
 }
 // Readies slot count of an array holding count values for one more: a full
 // array grows by DS_GrowStep, and the slot is released (real 0).
@@ -54,8 +57,7 @@ inline void DS_MakeRoom(SValue*& values, int32_t count, int32_t& capacity)
 }
 // Releases the values of the first n slots and frees the array. Arrays of
 // DS_SPARE_SLOTS slots (a container's first) are kept, up to DS_SPARE_MOST
-// of them (4 MB), for the next container's first grow; DS_FreeSpareSlots frees them.
-constexpr int32_t DS_SPARE_SLOTS = 16;
+// of them (2 MB), for the next container's first grow; DS_FreeSpareSlots frees them.
 constexpr size_t DS_SPARE_MOST = 16384;
 void DS_FreeSlots(SValue* values, int32_t n);
 // Releases what the n values hold (texts, arrays); the block stays.

@@ -350,7 +350,11 @@ SVMOp DecodeOne(const uint8_t* code, int32_t at, int32_t length, const SVMDecode
             op.b = static_cast<int32_t>(word & 0xFFFF);
             if (const SBuiltinFunction* entry = op.a < FUNCTION_SCRIPT_BASE ? Code_Function_Entry(op.a) : nullptr;
                 entry != nullptr && entry->number != nullptr && entry->numberCount == op.b)
+            {
+                // The form itself rides in the op: a call reads no table.
                 op.kind = VMOP_CALL_NUMBER;
+                op.magic = reinterpret_cast<uintptr_t>(entry->number);
+            }
         }
         break;
     case VM_RET:

@@ -1211,8 +1211,7 @@ call:
 callNumber:
 {
     const int32_t argc = ip->b;
-    const SBuiltinFunction* entry = Code_Function_Entry(ip->a);
-    if (sp - base < argc || entry == nullptr || entry->number == nullptr || g_Host.trace)
+    if (sp - base < argc || g_Host.trace)
         goto call;
     double numbers[CODE_ARGUMENT_COUNT];
     uint32_t others = 0;
@@ -1221,7 +1220,7 @@ callNumber:
     numbers[k] = slots[sp - 1 - (k)].v.real
     VM_UNROLL_16(argc, VM_NUMBER_ARGUMENT)
 #undef VM_NUMBER_ARGUMENT
-    if (others != 0 || !entry->number(&fedNumber, numbers))
+    if (others != 0 || !reinterpret_cast<BuiltinNumberProc>(ip->magic)(&fedNumber, numbers))
         goto call;
     sp -= argc;
     VM_NUMBER_RESULT(fedNumber, ip + ip->words, ip->extra & VM_NUMBER_FED);
@@ -1356,10 +1355,7 @@ callSources:
         // A built-in's number form: the sources' reals and the stacked
         // ones straight into its numbers; a value that is no plain real, or
         // a case the form declines, goes the built-in's general way below.
-        const SBuiltinFunction* entry = Code_Function_Entry(callOp->a);
-        BuiltinNumberProc number = entry != nullptr ? entry->number : nullptr;
-        if (number == nullptr)
-            goto callSourcesBuiltin;
+        const BuiltinNumberProc number = reinterpret_cast<BuiltinNumberProc>(callOp->magic);
         double numbers[CODE_ARGUMENT_COUNT];
         uint32_t others = 0;
         for (int32_t k = 0; k < stacked; ++k)
