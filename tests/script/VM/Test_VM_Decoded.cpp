@@ -352,8 +352,16 @@ TEST_F(DecodedTest, NumberFormsTakeRealsAndLeaveTheRestToTheBody)
         {"var t, b; t = \"x\"; b = 1; return dec_number(t, b * 2, b)", "\"body\""},
         {"return dec_number(1, dec_number(0, 0, 3), 0)", "130"},
         {"return dec_show(dec_number(1, 2, 3), dec_number(-1, 0, 0))", "\"123,-100\""},
+        // a source local holding an array, beside one on the stack
+        {"var a, b; a[0] = 1; b = 2; return dec_number(a, b, b * 1)", "\"body\""},
     };
     ExpectSameBothWays(cases, std::size(cases), Run);
+    // a source local never written, first or last of the sources
+    const char* const unset[] = {
+        "var a, u; a = 1; return dec_number(u, a, a * 2)",
+        "var a, u; a = 1; return dec_number(a, u, a * 2)",
+    };
+    ExpectFailsTheSameBothWays(unset, std::size(unset), Run);
 
     // Which side ran: the form for reals; the body as well where it declines;
     // the body alone for a text, and alone on the general path.

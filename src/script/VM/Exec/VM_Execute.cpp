@@ -1349,7 +1349,6 @@ callSources:
         break;                                                  \
     default: VM_CALL_SOURCE(0, 1, target, BORROWED, FAIL); break; \
     }
-    const SValue* callerArguments = g_Arguments.m_pWindow;
     if (callOp->kind == VMOP_CALL_NUMBER)
     {
         // A built-in's number form: the sources' reals and the stacked
@@ -1358,38 +1357,44 @@ callSources:
         const BuiltinNumberProc number = reinterpret_cast<BuiltinNumberProc>(callOp->magic);
         double numbers[CODE_ARGUMENT_COUNT];
         uint32_t others = 0;
-        for (int32_t k = 0; k < stacked; ++k)
-        {
-            others |= (slots[sp - 1 - k].type ^ VM_TYPE_VALUE) | slots[sp - 1 - k].v.kind;
-            numbers[count + k] = slots[sp - 1 - k].v.real;
-        }
-#define VM_NUMBER_SOURCE(j, n)                                                  \
-    do                                                                          \
-    {                                                                           \
-        uint32_t source = static_cast<uint8_t>(magic >> (8 * (j)));             \
-        const SVMOp* push = ip + (source >> 3);                                 \
-        const SValue* from;                                                     \
-        switch (source & 7)                                                     \
-        {                                                                       \
-        case VM_CALL_SOURCE_REAL:                                               \
-            std::memcpy(&numbers[(n) - 1 - (j)], &push->b, 8);                  \
-            continue;                                                           \
-        case VM_CALL_SOURCE_FIELD:                                              \
-            if (run->self == nullptr)                                           \
-                goto callSourcesBuiltin;                                        \
-            numbers[(n) - 1 - (j)] = FieldValue(run->self, push->c);            \
-            continue;                                                           \
-        case VM_CALL_SOURCE_ARGUMENT: from = &callerArguments[push->a]; break;  \
-        default:                                                                \
-        {                                                                       \
-            SVMLocal* node = locals ? FindLocal(locals, push->a) : nullptr;     \
-            if (node == nullptr)                                                \
-                goto callSourcesBuiltin;                                        \
-            from = &node->value;                                                \
-        }                                                                       \
-        }                                                                       \
-        others |= from->kind;                                                   \
-        numbers[(n) - 1 - (j)] = from->real;                                    \
+        // The stacked arguments unrolled: a loop kept its bounds on the stack.
+        const SVMSlot* stackTop = &slots[sp - 1];
+        double* stackedNumbers = &numbers[count];
+#define VM_STACKED_NUMBER(k)                                                           \
+    others |= (stackTop[-(k)].type ^ VM_TYPE_VALUE) | stackTop[-(k)].v.kind; \
+    stackedNumbers[k] = stackTop[-(k)].v.real
+        VM_UNROLL_16(stacked, VM_STACKED_NUMBER)
+#undef VM_STACKED_NUMBER
+        // A local's unset kind is no real either: others catches it. A local
+        // is tested for first, the source the calls have most.
+#define VM_NUMBER_SOURCE(j, n)                                                         \
+    do                                                                                 \
+    {                                                                                  \
+        uint32_t source = static_cast<uint8_t>(magic >> (8 * (j)));                    \
+        const SVMOp* push = ip + (source >> 3);                                        \
+        const SValue* from;                                                            \
+        if ((source & 7) == VM_CALL_SOURCE_LOCAL)                                      \
+        {                                                                              \
+            if (locals == nullptr)                                                     \
+                goto callSourcesBuiltin;                                               \
+            from = &locals[push->a].value;                                             \
+        }                                                                              \
+        else if ((source & 7) == VM_CALL_SOURCE_REAL)                                  \
+        {                                                                              \
+            std::memcpy(&numbers[(n) - 1 - (j)], &push->b, 8);                         \
+            continue;                                                                  \
+        }                                                                              \
+        else if ((source & 7) == VM_CALL_SOURCE_FIELD)                                 \
+        {                                                                              \
+            if (run->self == nullptr)                                                  \
+                goto callSourcesBuiltin;                                               \
+            numbers[(n) - 1 - (j)] = FieldValue(run->self, push->c);                   \
+            continue;                                                                  \
+        }                                                                              \
+        else                                                                           \
+            from = &g_Arguments.m_pWindow[push->a];                                    \
+        others |= from->kind;                                                          \
+        numbers[(n) - 1 - (j)] = from->real;                                           \
     } while (0)
         switch (count)
         {
@@ -1426,6 +1431,8 @@ callSources:
     }
 callSourcesBuiltin:
     run->eachQuick = false;
+    // Read here, not kept across the number form's call.
+    const SValue* callerArguments = g_Arguments.m_pWindow;
     if ((magic >> 49) & 1)
     {
         // A built-in: its arguments gathered here, the stacked ones after
