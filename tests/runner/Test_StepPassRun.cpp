@@ -99,6 +99,26 @@ void F_PassNumber(SValue* result, CInstance*, CInstance*, int32_t argc, SValue* 
     Command_CreateInstance(g_PassObject, 9, 0);
     SValue_SetString(result, "body");
 }
+// pass_leave(a, b): a + b by its number form; its body (a text met) leaves
+// the argument count at 5, as a call out may; pass_count(0) reads the count.
+bool N_PassLeave(double* result, const double* args)
+{
+    *result = args[0] + args[1];
+    return true;
+}
+void F_PassLeave(SValue*, CInstance*, CInstance*, int32_t, SValue*)
+{
+    g_Arguments.m_Count = 5;
+}
+bool N_PassCount(double* result, const double*)
+{
+    *result = g_Arguments.m_Count;
+    return true;
+}
+void F_PassCount(SValue* result, CInstance*, CInstance*, int32_t, SValue*)
+{
+    SValue_SetReal(result, g_Arguments.m_Count);
+}
 void F_PassRelative(SValue*, CInstance*, CInstance*, int32_t, SValue*)
 {
     Run_SetArgumentRelative(true);
@@ -145,6 +165,10 @@ protected:
                 Code_Function_Add(f.name, f.proc, f.args);
         if (!Code_Function_Find("pass_number", &id))
             Code_Function_Add("pass_number", F_PassNumber, 2, N_PassNumber);
+        if (!Code_Function_Find("pass_leave", &id))
+            Code_Function_Add("pass_leave", F_PassLeave, 2, N_PassLeave);
+        if (!Code_Function_Find("pass_count", &id))
+            Code_Function_Add("pass_count", F_PassCount, 1, N_PassCount);
         if (Variable_BuiltIn_Find("px") < 0)
         {
             Variable_BuiltIn_Add("px", GetPx, SetPx);
@@ -265,6 +289,10 @@ TEST_F(StepPassRun, OneRunForAllInstancesDoesWhatOneRunEachDoes)
         {"var d; d = pass_number(px, 1); if (d < 12) px += 3; else px -= 1; pass_log(d)", {}},
         {"var d; d = pass_number(px - 1, px); if (px == 2) pass_make(); pass_log(d)", {}},
         {"var d; d = pass_number(1 - px, 2); pass_log(d); px += 1", {}},
+        // Code of number forms alone where a local's text, the first
+        // argument, sends the call to the body at once: the body may leave
+        // what the full hand-on restores (here the argument count).
+        {"var t; v = pass_count(0); t = \"s\"; pass_leave(t, px * 2); px += 1", {}},
         // Past the first eight variables an instance's variables lie in a
         // block of their own, which the run fetches ahead from instances
         // further on; instances made, destroyed and changed meanwhile.
