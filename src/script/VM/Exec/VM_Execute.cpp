@@ -3195,6 +3195,7 @@ localCallBuiltin:
     if (!SValue_IsString(&node->value) || argc > CODE_ARGUMENT_COUNT || sp - base < argc - 1 || entry == nullptr ||
         entry->function == nullptr || g_Host.trace)
         goto general;
+    run->eachQuick = false;  // the body of a built-in that has a number form too
     SValue args[CODE_ARGUMENT_COUNT];
     for (int32_t k = 1; k < argc; ++k)
     {
