@@ -57,7 +57,7 @@ inline void DS_MakeRoom(SValue*& values, int32_t count, int32_t& capacity)
 }
 // Releases the values of the first n slots and frees the array. Arrays of
 // DS_SPARE_SLOTS slots (a container's first) are kept, up to DS_SPARE_MOST
-// of them (2 MB), for the next container's first grow; DS_FreeSpareSlots frees them.
+// of them, for the next container's first grow; DS_FreeSpareSlots frees them.
 constexpr size_t DS_SPARE_MOST = 16384;
 void DS_FreeSlots(SValue* values, int32_t n);
 // Releases what the n values hold (texts, arrays); the block stays.
