@@ -301,18 +301,23 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
 // local with a constant and branches (d = ...; if (d < 100)): run as
 // localCompareKBranch runs it, on the number stored; otherwise, or while a
 // debugger step takes each op through the edge, the caller goes on.
+// A compare-with-constant-and-branch op run on a number in hand, as its
+// own handler runs it on the variable it reads.
+#define VM_BRANCH_ON_TEST(number, test, takenWhenTrue)                                      \
+    do                                                                                      \
+    {                                                                                       \
+        cond = CompareWithin((test)->extra & 0xFF, (number) - (test)->b, Math_Epsilon) ==   \
+               (takenWhenTrue);                                                             \
+        from = (test);                                                                      \
+        ip = cond ? ops + (test)->c : (test) + (test)->words;                               \
+        goto branched;                                                                      \
+    } while (0)
 #define VM_STORED_TEST(number, slot, next)                                                    \
     do                                                                                        \
     {                                                                                         \
         const SVMOp* test = (next);                                                           \
         if (test->kind == VMOP_LOCAL_CMPK_BRANCH && test->a == (slot) && sp <= limit)         \
-        {                                                                                     \
-            cond = CompareWithin(test->extra & 0xFF, (number) - test->b, Math_Epsilon) ==   \
-                   ((test->extra >> 8) != 0);                                               \
-            from = test;                                                                      \
-            ip = cond ? ops + test->c : test + test->words;                                   \
-            goto branched;                                                                    \
-        }                                                                                     \
+            VM_BRANCH_ON_TEST(number, test, (test->extra >> 8) != 0);                         \
     } while (0)
 
 // A number an op made stored by the next op to a local, as that op
@@ -1766,10 +1771,7 @@ selfSourceArithPop:
         // The test after it, as selfCompareKBranch runs it on the node stored
         // (op by op while a debugger step is pending).
         const SVMOp* test = ip + ip->words;
-        cond = CompareWithin(test->extra & 0xFF, value - test->b, Math_Epsilon) == ((test->extra & 0x100) != 0);
-        from = test;
-        ip = cond ? ops + test->c : test + test->words;
-        goto branched;
+        VM_BRANCH_ON_TEST(value, test, (test->extra & 0x100) != 0);
     }
     ip += ip->words;
     VM_NEXT();
