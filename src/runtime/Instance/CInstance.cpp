@@ -627,3 +627,8 @@ static_assert(offsetof(CInstance, m_pNext) < 64 && offsetof(CInstance, friction)
                   offsetof(CInstance, gravity) < 64 && offsetof(CInstance, hspeed) < 64 &&
                   offsetof(CInstance, vspeed) < 64 && offsetof(CInstance, path_index) + sizeof(int32_t) <= 64,
               "motion fields left the first cache line");
+// An own variable's read: the list's pointer, its head and its first
+// variable in one line, the next variables in the line after.
+static_assert(offsetof(CInstance, variables) % 64 == 0 &&
+                  offsetof(CInstance, variable_store) == offsetof(CInstance, variables) + sizeof(CVariableList*),
+              "the variable list's pointer left the start of its line");

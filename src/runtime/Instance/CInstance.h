@@ -162,13 +162,16 @@ public:
     float image_angle = 0.0f;
     float image_alpha = 1.0f;
     uint32_t image_blend = 0xFFFFFFu;
+    int32_t mask_index = -1;
+    int32_t id = 0;
+    // The pointer to the list starts a line of its own (checked in
+    // CInstance.cpp) that the list's head and first variable share: a read of
+    // an own variable touches that line and the next, not the line before.
     CVariableList* variables = nullptr;  // the instance's own variables, read by small events too
     // The list itself, next to the lines the walks read: its first few
     // variables lie in it (variables points here, or is null with slots).
     alignas(8) unsigned char variable_store[INSTANCE_VARIABLE_STORE];
     // The rest.
-    int32_t mask_index = -1;
-    int32_t id = 0;
     SValue* slots = nullptr;
     int32_t slot_count = 0;
     bool solid = false;
