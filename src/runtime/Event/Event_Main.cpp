@@ -221,13 +221,16 @@ void FetchAhead(SLinkedListNode* node)
     __builtin_prefetch(reinterpret_cast<const char*>(node->value) + 64);
 }
 
-// The instance's first line, and its second (the variable list) when the
-// code reads a variable of its own.
+// The line of the list's pointer in an instance.
+constexpr size_t kListLine = offsetof(CInstance, variables) & ~size_t{63};
+
+// The instance's first line, and the line of its variable list's pointer
+// when the code reads a variable of its own.
 void FetchSlot(const SListWalk* walk, const CInstance* inst)
 {
     __builtin_prefetch(inst);
     if (walk->each.selfVariable >= 0)
-        __builtin_prefetch(reinterpret_cast<const char*>(inst) + 64);
+        __builtin_prefetch(reinterpret_cast<const char*>(inst) + kListLine);
 }
 
 // The lines of the list the first few variables lie in.
@@ -265,7 +268,7 @@ template <bool variable>
         if (variable)
         {
             if (const CInstance* ahead = at[kSlotsAhead].instance)
-                __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
+                __builtin_prefetch(reinterpret_cast<const char*>(ahead) + kListLine);
             if (const CInstance* near = at[kWalkNear].instance)
                 FetchVariable(walk, near);
         }
