@@ -839,6 +839,11 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var i; i = 0; while (i < 1000) i += 0.5; return i", "1000"},
         {"var i; i = 0.25; while (i < 3) i *= 2; return i", "4"},
         {"var i; i = 100; while (i >= 3) i = i mod 7; return i", "2"},
+        // the loop's test run again where the body ends (its branch back)
+        {"var n, s; n = 1000; s = 0; while (n > 0) { s += n; n = n div 3 } return s", "1498"},
+        {"var i, n, k; i = 0; n = 7.5; k = 2; while (i <= n) i += k; return i", "8"},
+        {"var s, t; s = \"a\"; t = \"aaaa\"; while (s < t) s += \"a\"; return s", "\"aaaa\""},
+        {"var s, t, n; s = \"a\"; t = \"b\"; n = 0; while (s != t) { n += 1; s = t } return n", "1"},
         {"var i, s; s = 0; for (i = 0; i < 10; i += 1) { if (i == 4) i = 8.5; s += i } return s", "24"},
         // the same with the limit in a local: each comparison, steps of +
         // and -, limits near epsilon and changed in the body, the stepped
@@ -1336,6 +1341,8 @@ TEST_F(DecodedTest, ErrorsInFusedFormsMatchTheGeneralPath)
         "var i; if (i < 10) return 1",
         "var i; i = \"x\"; if (i < 10) return 1",
         "var i; i[0] = 1; while (i < 10) i += 1",
+        "var i, k; i = 0; k = 1; while (i < 10) { i += k; if (i > 4) i = \"x\" } return i",
+        "var i, n; i = 0; n = 10; while (i < n) { i = i * 2 + 1; if (i > 4) n = \"x\" } return i",
         "var a, b, s; a = 1; s = a + b",
         "var a, b, s; a = \"x\"; b = 1; s = a + b",
         "var a, b, s; a = 1; b = \"x\"; s = a - b",
@@ -1661,6 +1668,7 @@ TEST_F(DecodedTest, BreakpointInsideAFusedFormIsHitEveryPass)
         {"var a, b, c, n; n = 0; for (a = 0; a < 3; a += 1) for (b = 0; b < 3; b += 1) "
          "{ c = a + b; if (a > 0 && b mod 2 == 0 || c == 1) n += 1 } return n",
          "5"},
+        {"var n, s; n = 37; s = 0; while (n > 0) { s += n; n = n div 2 } return s", "71"},
     };
     for (const auto& [program, result] : programs)
     {
@@ -1709,6 +1717,10 @@ TEST_F(DecodedTest, EveryBranchCountsAndThePumpRunsAtTheSameOne)
         "var i; for (i = 0; i < 10000; i += 1) {} return i",
         "var i, s; s = 0; for (i = 0; i < 5000; i += 1) { if (i > 2500) s += 1 } return s",
         "var i; i = 0; while (i != 9000) i += 1; return i",
+        // the test copied over the loop's branch back stands for both branches
+        "var n, m; n = 9000; m = 1; while (n > 0) n -= m; return n",
+        "var i, n, k; i = 0; n = 9000; k = 1; while (i < n) i += k; return i",
+        "var n, s; n = 9000.5; s = 0; while (n >= 1) { s += 2; n = n - 1 } return s",
         "var i, n; n = 10000; for (i = 0; i < n; i += 1) {} return i",
         "var i, n; n = 10000; for (i = 0; i < n - 1; i += 1) {} return i",
         "var i; global.dec_n = 9000; for (i = 0; i < global.dec_n; i += 1) {} return i",
@@ -1810,6 +1822,7 @@ protected:
             {"dec_mul", "return argument1 * 3"},
             {"dec_less", "if (argument0 < 3) return 1; return 0"},
             {"dec_down", "var s; s = 0; while (argument0 > 0) { dec_setarg(0, argument0 - 1); s += 1 } return s"},
+            {"dec_halves", "var s; s = 0; while (argument0 > 1) { s = s * 2 + 1; dec_setarg(0, argument0 / 2) } return s"},
             {"dec_inuse_in", "return dec_inuse()"},
             {"dec_nest", "return dec_nested(\"return argument0 + 1\") + argument0"},
             {"dec_late", "dec_setarg(0, argument0 + 1); var a; a = argument0; return a + argument0"},
@@ -1870,6 +1883,7 @@ TEST_F(DecodedScriptTest, ArgumentFormsAndCallsGiveWhatTheGeneralPathGives)
         {"return dec_less(-1)", "1"},
         {"return dec_down(5)", "5"},
         {"return dec_down(0.5)", "1"},
+        {"return dec_show(dec_halves(8), dec_halves(8.5), dec_halves(1))", "\"7,15,0\""},
         {"return dec_nest(41)", "83"},
         {"return dec_late(2)", "6"},
         {"return dec_deep(3000)", "3000"},
@@ -2388,6 +2402,8 @@ TEST_F(DecodedSelfTest, SelfVariablesGiveWhatTheGeneralPathGives)
         {"dec_var = 5; dec_var += 2; return dec_var", "7 writes 2"},
         {"self.dec_var = 1.5; return self.dec_var * 2", "3 writes 1"},
         {"dec_var = 2; if (dec_var > 1) dec_var = 0; return dec_var", "0 writes 2"},
+        {"dec_var = 0; while (dec_var < 7) dec_var = dec_var * 2 + 1; return dec_var", "7 writes 4"},
+        {"v = 0; while (v < 7) v = v * 2 + 1; return v", "7 writes 0"},
         {"var i; for (i = 0; i < 5; i += 1) dec_var += i; return dec_var", "10 writes 5"},
         {"return dec_ro + 1", "1 writes 0"},
         {"return dec_text + \"!\"", "\"text!\" writes 0"},

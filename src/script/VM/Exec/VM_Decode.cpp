@@ -1729,6 +1729,48 @@ void FuseDropJumps(SVMOp* ops, int32_t count)
         ops[i] = op;
 }
 
+// A loop's branch back to its test, where the test is one op that compares
+// and branches out of the loop to the op after the branch back (a while's
+// test): the branch back becomes a copy of the test of the other sense, so
+// each round runs the test where the body ends instead of a jump to it.
+// The copy's own word is still the jump, which the general way runs for
+// anything the test leaves to it; a debugger step runs the words as they
+// are, and a break word on either makes that op general, so it is not
+// copied.
+bool TestCopiesAsBranchBack(const SVMOp& test)
+{
+    switch (test.kind)
+    {
+    case VMOP_LOCAL_CMPK_BRANCH:
+    case VMOP_ARGUMENT_CMPK_BRANCH:
+    case VMOP_FIELD_CMPK_BRANCH:
+        return (test.extra & ~0x1FF) == 0;
+    case VMOP_SELF_CMPK_BRANCH:
+    case VMOP_LOCAL_LOCAL_CMP_BRANCH:
+        return (test.extra & VM_TEST_BRANCH_BACK) == 0;
+    default:
+        return false;
+    }
+}
+
+void CopyTestsToBranchesBack(SVMOp* ops, int32_t count)
+{
+    for (int32_t i = 0; i + 1 < count; ++i)
+    {
+        const SVMOp& back = ops[i];
+        if (back.kind != VMOP_B || back.words != 1 || back.a < 0 || back.a >= i)
+            continue;
+        const SVMOp& test = ops[back.a];
+        if (!TestCopiesAsBranchBack(test) || test.c != i + 1)
+            continue;
+        SVMOp copy = test;
+        copy.words = 1;
+        copy.c = back.a + test.words;  // into the body again
+        copy.extra = static_cast<uint16_t>((copy.extra ^ 0x100) | VM_TEST_BRANCH_BACK);
+        ops[i] = copy;
+    }
+}
+
 // The tables of the switches' chains of integer cases (each chain's first
 // VMOP_SWITCH_K, and the VMOP_LOCAL_SWITCH_K before it): the miss's way on
 // past the b after the chain, and from kSwitchTableCases cases on where
@@ -2189,6 +2231,7 @@ SVMDecoded* VM_Decode(VMBuffer* code)
     }
     MakeSwitchTables(decoded, ops, count);
     FuseDropJumps(ops, count);
+    CopyTestsToBranchesBack(ops, count);
     for (int32_t i = 0; i + 1 < count; ++i)
         if ((ops[i].kind == VMOP_ELEMENT || ops[i].kind == VMOP_CALL_NUMBER) && TakesNumber(ops, i + ops[i].words))
             ops[i].extra = static_cast<uint16_t>(ops[i].extra | VM_NUMBER_FED);

@@ -303,21 +303,43 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
 // debugger step takes each op through the edge, the caller goes on.
 // A compare-with-constant-and-branch op run on a number in hand, as its
 // own handler runs it on the variable it reads.
+// A test copied over a loop's branch back counts that branch too; where
+// either count reaches a pump it is not run here.
 #define VM_BRANCH_ON_TEST(number, test, takenWhenTrue)                                      \
     do                                                                                      \
     {                                                                                       \
+        if ((test)->extra & VM_TEST_BRANCH_BACK)                                            \
+        {                                                                                   \
+            if (((g_VMBranches.count + 2) & 0xFFF) < 2)                                     \
+                break;                                                                      \
+            ++g_VMBranches.count;                                                           \
+        }                                                                                   \
         cond = CompareWithin((test)->extra & 0xFF, (number) - (test)->b, Math_Epsilon) ==   \
                (takenWhenTrue);                                                             \
         from = (test);                                                                      \
         ip = cond ? ops + (test)->c : (test) + (test)->words;                               \
         goto branched;                                                                      \
     } while (0)
+// In the handler of a test copied over a loop's branch back, once nothing
+// is left to fail: that branch counted; where it or the test's own reaches
+// a pump, the general way runs the branch's word and the test's op its
+// own, so the pump comes at the same word.
+#define VM_COUNT_BRANCH_BACK()                                         \
+    do                                                                 \
+    {                                                                  \
+        if (ip->extra & VM_TEST_BRANCH_BACK)                           \
+        {                                                              \
+            if (((g_VMBranches.count + 2) & 0xFFF) < 2)                \
+                goto general;                                          \
+            ++g_VMBranches.count;                                      \
+        }                                                              \
+    } while (0)
 #define VM_STORED_TEST(number, slot, next)                                                    \
     do                                                                                        \
     {                                                                                         \
         const SVMOp* test = (next);                                                           \
         if (test->kind == VMOP_LOCAL_CMPK_BRANCH && test->a == (slot) && sp <= limit)         \
-            VM_BRANCH_ON_TEST(number, test, (test->extra >> 8) != 0);                         \
+            VM_BRANCH_ON_TEST(number, test, (test->extra & 0x100) != 0);                      \
     } while (0)
 
 // A number an op made stored by the next op to a local, as that op
@@ -939,7 +961,7 @@ localStepLoop:
     ip = ops + ip->c;       // the test
     if ((++g_VMBranches.count & 0xFFF) == 0 && g_Host.pumpMessages)
         goto pump;
-    cond = Compare(ip->extra & 0xFF, value - ip->b) == ((ip->extra >> 8) != 0);
+    cond = Compare(ip->extra & 0xFF, value - ip->b) == ((ip->extra & 0x100) != 0);
     from = ip;
     ip = cond ? ops + ip->c : ip + ip->words;
     goto branched;
@@ -1600,8 +1622,9 @@ leaveWithZero:
     {                                                                                      \
         double value;                                                                      \
         READ(value);                                                                       \
+        VM_COUNT_BRANCH_BACK();                                                            \
         g_ArrayIndexError.failed = 0;                                                      \
-        cond = Compare(ip->extra & 0xFF, value - ip->b) == ((ip->extra >> 8) != 0);        \
+        cond = Compare(ip->extra & 0xFF, value - ip->b) == ((ip->extra & 0x100) != 0);     \
         from = ip;                                                                         \
         ip = cond ? ops + ip->c : ip + ip->words;                                          \
         goto branched;                                                                     \
@@ -1849,6 +1872,7 @@ selfCompareKBranch:
 {
     SVariableNode* node;
     VM_READ_SELF(node);
+    VM_COUNT_BRANCH_BACK();
     g_ArrayIndexError.failed = 0;
     cond = Compare(ip->extra & 0xFF, node->value.real - ip->b) == ((ip->extra & 0x100) != 0);
     from = ip;
@@ -2481,12 +2505,14 @@ localLocalCompareBranch:
         const SValue* right = SourceValue(locals, ip->b, (ip->extra & VM_SOURCE_ARGUMENT_B) != 0);
         if (left == nullptr || right == nullptr || !SValue_IsString(left) || !SValue_IsString(right))
             goto general;
+        VM_COUNT_BRANCH_BACK();
         g_ArrayIndexError.failed = 0;
         cond = VM_OrderHolds(ip->extra & 0xFF, VM_TextOrder(left->str, right->str)) == ((ip->extra & 0x100) != 0);
         from = ip;
         ip = cond ? ops + ip->c : ip + ip->words;
         goto branched;
     }
+    VM_COUNT_BRANCH_BACK();
     g_ArrayIndexError.failed = 0;
     cond = Compare(ip->extra & 0xFF, x - y) == ((ip->extra & 0x100) != 0);
     from = ip;
