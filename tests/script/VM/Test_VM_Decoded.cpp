@@ -542,6 +542,21 @@ TEST_F(DecodedTest, ElementsComparedWithOrStoredToElements)
          "return dec_show(b[0], b[1]); return 0",
          "\"\"s\",1\""},
         {"var a, b, i; a[0] = 3; b = 2; i = 0; if (a[i] > b[i]) return 1; return 0", "1"},
+        // two elements read in place, or one stored to the other, of a
+        // local's and a global's arrays; an index past the first row, a
+        // fraction, the same element, a shared array, a text stored over
+        {"var a, i, n; global.g[0] = 2; global.g[1] = 1; a[0] = 2; a[1] = 1.5; n = 0; i = 0; "
+         "if (global.g[i] > a[i + 1]) n += 1; if (a[i] == global.g[i]) n += 10; if (a[i] < global.g[i + 1]) "
+         "n += 100; if (a[i + 0.9] >= a[i + 1.9]) n += 1000; if (a[i] != a[i]) n += 10000; return n",
+         "1011"},
+        {"var a, b, i; a[0] = 1; a[1] = 2; global.g[0] = 5; i = 0; global.g[i + 1] = a[i]; a[i + 2] = global.g[i]; "
+         "b = a; b[i] = a[i + 1]; a[i + 1] = a[i + 1]; a[i + 40000] = 4; a[i + 40001] = a[i + 40000]; "
+         "a[i + 40000] = a[i]; return dec_show(global.g[1], a[2], b[0], a[0], a[1], a[40001], a[40000])",
+         "\"1,5,2,1,2,4,1\""},
+        {"var a, i, t; for (i = 0; i < 6; i += 1) a[i] = (i * 5) mod 6; for (i = 0; i < 5; i += 1) "
+         "if (a[i] > a[i + 1]) { t = a[i]; a[i] = a[i + 1]; a[i + 1] = t; } a[1] = \"x\"; i = 0; a[i + 1] = a[i + 2]; "
+         "return dec_show(a[0], a[1], a[2], a[3], a[4], a[5])",
+         "\"0,3,3,2,1,5\""},
         // an element compared with a local on its right or the number below
         // it, each comparison at and past the tolerance's edges
         {"var a, i, p, n; a[0] = -0.00001; a[1] = 0; a[2] = 0.00001; a[3] = 0.000011; a[4] = -0.000011; p = 0; "
@@ -576,6 +591,8 @@ TEST_F(DecodedTest, ElementsComparedWithOrStoredToElements)
         "var a, b, i; a[0] = 1; i = 0; b[i] = a[i + 1]",
         "var a, s, i; a[0] = \"t\"; s = 1; i = 0; s += a[i]",
         "var a, s, i; a[0] = 1; s = 1; i = 3; s -= a[i]",
+        "var a, i; a[0] = 1; a[1] = 2; i = 0; a[i + 1] = a[i + 2]",
+        "var a, i; a[0] = 1; a[1] = 2; i = 1; if (a[i] > a[i - 2]) return 1",
     };
     ExpectFailsTheSameBothWays(failing, std::size(failing), Run);
 }

@@ -2162,6 +2162,19 @@ SVMDecoded* VM_Decode(VMBuffer* code)
             op.words = static_cast<uint8_t>(words);
         }
     }
+    // An element read whose real the next element op takes: compared with
+    // it, or stored to it.
+    for (int32_t at = 0; at + 4 <= code->m_Size; at += 4 * ops[at / 4].words)
+    {
+        SVMOp& op = ops[at / 4];
+        const SVMOp& next = ops[at / 4 + op.words];
+        if (op.kind != VMOP_ELEMENT)
+            continue;
+        if (next.kind == VMOP_ELEMENT_CMP_BRANCH && !(next.extra & (VM_ELEMENT_RIGHT_SOURCE | VM_ELEMENT_LEFT_SOURCE)))
+            op.kind = VMOP_ELEMENT_PAIR_CMP_BRANCH;
+        else if (next.kind == VMOP_ELEMENT_STORE && VM_ELEMENT_T2(next.extra) == VM_TYPE_VALUE)
+            op.kind = VMOP_ELEMENT_COPY;
+    }
     Specialize(ops, count);
     FuseIntLeft(ops, count);
     // A switch's cases in a row, each tested by the op of the first left (a

@@ -2889,6 +2889,44 @@ elementCompareBranch:
     goto branched;
 }
 
+    // Two elements' reals compared where they sit, or one's real stored to
+    // the other: of locals' arrays here, any other out of the loop
+    // (ElementPair); anything else runs the read as its own op.
+elementPairCompareBranch:
+{
+    const SVMOp* second = ip + ip->words;
+    const SValue* x = locals != nullptr ? LocalRowElement(ip, locals) : nullptr;
+    const SValue* y = x != nullptr ? LocalRowElement(second, locals) : nullptr;
+    int32_t holds;
+    if (y != nullptr)
+    {
+        g_ArrayIndexError.failed = 0;
+        const uint32_t test = static_cast<uint32_t>(second->magic >> 32);
+        holds = Compare(test & 0xFF, x->real - y->real) == ((test & 0x100) != 0);
+    }
+    else if ((holds = ElementPair(run, ip, locals)) < 0)
+        goto element;
+    cond = holds != 0;
+    from = second;
+    ip = cond ? ops + static_cast<uint32_t>(second->magic) : second + second->words;
+    goto branched;
+}
+elementCopy:
+{
+    const SVMOp* store = ip + ip->words;
+    const SValue* x = locals != nullptr ? LocalRowElement(ip, locals) : nullptr;
+    SValue* to = x != nullptr ? LocalRowElement(store, locals) : nullptr;
+    if (to != nullptr)
+    {
+        g_ArrayIndexError.failed = 0;
+        *to = SValue_MakeReal(x->real);
+    }
+    else if (ElementPair(run, ip, locals) < 0)
+        goto element;
+    ip = store + store->words;
+    VM_NEXT();
+}
+
 localCompareBranch:
 {
     const SValue* right = SourceValue(locals, ip->a, (ip->extra & VM_SOURCE_ARGUMENT_A) != 0);

@@ -285,4 +285,34 @@ const SVMOp* ArithChain(const SVMOp* ip, SVMLocal* locals, SVMSlot* top)
 {
     return ChainWalk<true>(ip, locals, top);
 }
+
+int32_t ElementPair(const SVMRun* run, const SVMOp* ip, SVMLocal* locals)
+{
+    const SVMOp* second = ip + ip->words;
+    const SValue* element = ElementRead(run, ip, locals);
+    if (element == nullptr)
+        return -1;
+    if (ip->kind == VMOP_ELEMENT_PAIR_CMP_BRANCH)
+    {
+        const SValue* right = ElementRead(run, second, locals);
+        if (right == nullptr)
+            return -1;
+        g_ArrayIndexError.failed = 0;
+        const uint32_t test = static_cast<uint32_t>(second->magic >> 32);
+        return Compare(test & 0xFF, element->real - right->real) == ((test & 0x100) != 0) ? 1 : 0;
+    }
+    // The store's own in-place case: an array its holder owns, a slot of
+    // no text or array, or a new last element of its row.
+    int32_t row, column;
+    if (!ElementAt(second, locals, &row, &column))
+        return -1;
+    const double number = element->real;  // read before the row may move
+    SArray* block = OwnedArray(ElementHolder(run, second, locals));
+    SValue* slot = block != nullptr ? SArray_NumberSlot(block, row, column) : nullptr;
+    if (slot == nullptr)
+        return -1;
+    g_ArrayIndexError.failed = 0;
+    *slot = SValue_MakeReal(number);
+    return 0;
+}
 }  // namespace vm
