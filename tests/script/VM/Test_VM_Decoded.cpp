@@ -557,6 +557,11 @@ TEST_F(DecodedTest, ElementsComparedWithOrStoredToElements)
          "if (a[i] > a[i + 1]) { t = a[i]; a[i] = a[i + 1]; a[i + 1] = t; } a[1] = \"x\"; i = 0; a[i + 1] = a[i + 2]; "
          "return dec_show(a[0], a[1], a[2], a[3], a[4], a[5])",
          "\"0,3,3,2,1,5\""},
+        // a local stored to an element and an element to a local: a shared
+        // array, a local holding a text, an index past the first row
+        {"var a, b, i, t, s; a[0] = 1; a[1] = 2; b = a; i = 0; t = 5; b[i + 1] = t; s = \"x\"; s = a[i + 1]; "
+         "t = b[i]; a[i + 32001] = t; t = a[i + 32001]; return dec_show(a[1], b[1], s, t, a[32001])",
+         "\"2,5,2,1,1\""},
         // an element compared with a local on its right or the number below
         // it, each comparison at and past the tolerance's edges
         {"var a, i, p, n; a[0] = -0.00001; a[1] = 0; a[2] = 0.00001; a[3] = 0.000011; a[4] = -0.000011; p = 0; "

@@ -2807,6 +2807,19 @@ elementArith:
 
 elementPop:
 {
+    if (locals != nullptr)
+    {
+        // a local's array read into a local holding a number
+        const SValue* quick = LocalRowElement(ip, locals);
+        SVMLocal* to = &locals[static_cast<int32_t>(static_cast<uint32_t>(ip->magic))];
+        if (quick != nullptr && SValue_IsReal(&to->value))
+        {
+            g_ArrayIndexError.failed = 0;
+            to->value = SValue_MakeReal(quick->real);
+            ip += ip->words;
+            VM_NEXT();
+        }
+    }
     const SValue* element = ElementRead(run, ip, locals, true);
     if (element == nullptr)
         goto elementApart;
@@ -3085,6 +3098,14 @@ localToElement:
         VM_NEXT();
     }
     double number = from->value.real;
+    if (SValue* quick = LocalRowElement(ip, locals))
+    {
+        // a number over a number in a local's array
+        g_ArrayIndexError.failed = 0;
+        *quick = SValue_MakeReal(number);
+        ip += ip->words;
+        VM_NEXT();
+    }
     if (ElementAt(ip, locals, &row, &column))
     {
         if (SArray* block = OwnedArray(ElementHolder(run, ip, locals)))
