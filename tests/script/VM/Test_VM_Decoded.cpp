@@ -3058,6 +3058,64 @@ TEST_F(DecodedSelfDeathTest, FailedBuiltInReadsAndWritesReportTheVariable)
             << c.text;
 }
 
+// A local or an argument divided by an integer constant in each form that
+// takes a constant: pushed, stored, a loop's step, a flag, compared, on the
+// left of more arithmetic, carried on; fractions, signs, a zero result, a
+// constant of -1 and one past 16 bits. A text or an array to divide, and a
+// constant 0, fail both ways.
+TEST_F(DecodedTest, DivisionByAConstantGivesWhatTheGeneralPathGives)
+{
+    const SCase cases[] = {
+        {"var i; i = 7; return i / 2", "3.5"},
+        {"var i, j; i = -7; j = i / 4; return j", "-1.75"},
+        {"var i, n; n = 0; for (i = 1024; i > 1; i = i / 2) n += 1; return dec_show(i, n)", "\"1,10\""},
+        {"var i, n; n = 0; i = 81; while (i > 1) { n += 1; i = i / 3 } return dec_show(i, n)", "\"1,4\""},
+        {"var s, i; s = 0; for (i = 0; i < 9; i += 1) if (i / 3 < 2) s += 1; return s", "6"},
+        {"var s, i; s = 0; for (i = 0; i < 9; i += 1) if (i / 3 == 1 || i / -3 > -1) s += 1; return s", "4"},
+        {"var a, b; a = 10; b = 1; return b + a / 4", "3.5"},
+        {"var a, b, n; a = 9; b = 4; n = 0; if (b < a / 2) n += 1; if (b > a / 2) n += 10; return n", "1"},
+        {"var j, n, i; n = 8; i = 2; j = 1; if (j < n / 2 - i) return 1; return 0", "1"},
+        {"var a, b; a = 3; b = 5; a = (a + b) / 2; return a", "4"},
+        {"var x, h; x = 6; h = (x / 4 + 1) * 3; return h", "7.5"},
+        {"var k; dec_setarg(0, 9); k = argument0 / 2; return k + argument0 / -3", "1.5"},
+        {"var i, j; i = 0; j = i / -2; return dec_show(j, i / 3, 1 / (j + 1))", "\"-0,0,1\""},
+        {"var i, j; i = 5; j = i / -1; return dec_show(j, i / 100000, i / 65536 * 65536)", "\"-5,5.0000000000000002e-05,5\""},
+        {"var i; i = 0.1; i = i / 3; return i * 3", "0.10000000000000001"},
+    };
+    ExpectSameBothWays(cases, std::size(cases), Run);
+    const char* failing[] = {
+        "var i; i = \"t\"; return i / 2",
+        "var i, j; i = \"t\"; j = i / 2",
+        "var i, n; n = 0; for (i = 8; i > 1; i = i / 2) if (i == 4) i = \"x\"",
+        "var a; a[0] = 1; a = a / 2",
+        "var i; i = 3; return i / 0",
+        "var i; i = 3; i = i / 0",
+    };
+    ExpectFailsTheSameBothWays(failing, std::size(failing), Run);
+
+    // the division is taken by the local's own op, not run apart
+    const struct
+    {
+        const char* text;
+        uint8_t kind;
+    } forms[] = {
+        {"var i, j; i = 7; j = i / 2", VMOP_LOCAL_ARITHK_POP},
+        {"var i; i = 7; return i / 2", VMOP_LOCAL_ARITHK},
+        {"var a, b; a = 3; b = 5; a = (a + b) / 2", VMOP_ARITHK_POP_LOCAL},
+    };
+    for (const auto& f : forms)
+    {
+        CCode code(f.text, false);
+        ASSERT_TRUE(code.Compile("division")) << f.text;
+        VM_DecodeCheckEpoch();
+        const SVMDecoded* decoded = VM_Decode(code.m_pCode);
+        bool made = false;
+        for (int32_t i = 0; i < decoded->count; ++i)
+            made = made || (decoded->ops[i].kind == f.kind && (decoded->ops[i].extra & 0xF) == VMARITH_DIV);
+        EXPECT_TRUE(made) << f.text;
+    }
+}
+
 // Conversions of every number and flag slot to every other, both ways.
 TEST_F(DecodedTest, ConversionsGiveWhatTheGeneralPathGives)
 {

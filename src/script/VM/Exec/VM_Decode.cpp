@@ -1298,9 +1298,9 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
         const SVMOp& third = ops[m];
         const SVMOp& fourth = ops[m + (third.kind == VMOP_END ? 0 : third.words)];
         bool onIntValue = third.b == kInt && third.c == kValue;
-        // mod by a constant 0 fails, the general way
-        bool modK = third.kind == VMOP_MOD && second.a != 0;
-        if ((third.kind == VMOP_ADD || third.kind == VMOP_SUB || third.kind == VMOP_MUL || modK) && onIntValue)
+        // mod or division by a constant 0 fails, the general way
+        bool byK = (third.kind == VMOP_MOD || third.kind == VMOP_DIV) && second.a != 0;
+        if ((third.kind == VMOP_ADD || third.kind == VMOP_SUB || third.kind == VMOP_MUL || byK) && onIntValue)
         {
             const int32_t pushWords = op.words;
             op.extra = ArithOf(third);
@@ -1489,8 +1489,8 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
         MakeIntOp(ops, i, i, VM_INT_RIGHT_STACK, 0);
         return;
     }
-    if (op.kind == VMOP_PUSH_INT && IsArith(second) && second.kind != VMOP_DIV && second.b == kInt &&
-        second.c == kValue && (second.kind != VMOP_MOD || op.a != 0) && IsPopLocalValue(ops[i + op.words + 1]))
+    if (op.kind == VMOP_PUSH_INT && IsArith(second) && second.b == kInt && second.c == kValue &&
+        ((second.kind != VMOP_MOD && second.kind != VMOP_DIV) || op.a != 0) && IsPopLocalValue(ops[i + op.words + 1]))
     {
         const SVMOp& third = ops[i + op.words + 1];
         op.kind = VMOP_ARITHK_POP_LOCAL;
