@@ -3116,6 +3116,44 @@ TEST_F(DecodedTest, DivisionByAConstantGivesWhatTheGeneralPathGives)
     }
 }
 
+// An integer constant on the left of + or * with a local or an argument,
+// taken as the local's form with the constant: alone, carried on to a
+// store, in a loop; a signed zero, a fraction, a sum past 32 bits. A local
+// holding a text runs the ops apart, as the general path does.
+TEST_F(DecodedTest, ConstantOnTheLeftOfASumOrProductGivesWhatTheGeneralPathGives)
+{
+    const SCase cases[] = {
+        {"var n; n = 7; n = 3 * n + 1; return n", "22"},
+        {"var n; n = 2.5; return 4 * n", "10"},
+        {"var i, s; s = 0; for (i = 0; i < 5; i += 1) s += 1 + i; return s", "15"},
+        {"var k; dec_setarg(1, 1.5); k = 2 * argument1 + 1; return dec_show(k, 3 + argument1)", "\"4,4.5\""},
+        {"var x, y; x = 0; y = -x; return dec_show(0 * y, 0 + y, -2 * y, 5 * x)", "\"-0,0,0,0\""},
+        {"var x; x = 2147483647; return dec_show(2147483647 + x, 65536 * x, 0.5 * x)",
+         "\"4294967294,140737488289792,1073741823.5\""},
+        {"var n, c; c = 0; for (n = 27; n != 1; c += 1) if (n mod 2 == 0) n = n / 2; else n = 3 * n + 1; return c",
+         "111"},
+    };
+    ExpectSameBothWays(cases, std::size(cases), Run);
+    const char* failing[] = {
+        "var s, t; s = \"a\"; t = 2 * s + 1",
+        "var a; a[0] = 1; return 2 + a",
+    };
+    ExpectFailsTheSameBothWays(failing, std::size(failing), Run);
+    for (const char* apart : {"var s; s = \"a\"; return 3 * s", "var s; s = \"a\"; return 1 + s"})
+        EXPECT_EQ(Run(apart, EPath::Decoded), Run(apart, EPath::General)) << apart;
+
+    // the constant and the local are read by one op
+    CCode code("var n; n = 7; return 3 * n", false);
+    ASSERT_TRUE(code.Compile("left constant"));
+    VM_DecodeCheckEpoch();
+    const SVMDecoded* decoded = VM_Decode(code.m_pCode);
+    bool made = false;
+    for (int32_t i = 0; i < decoded->count; ++i)
+        made = made || (decoded->ops[i].kind == VMOP_LOCAL_ARITHK && decoded->ops[i].b == 3 &&
+                        decoded->ops[i].extra == VMARITH_MUL);
+    EXPECT_TRUE(made);
+}
+
 // Conversions of every number and flag slot to every other, both ways.
 TEST_F(DecodedTest, ConversionsGiveWhatTheGeneralPathGives)
 {

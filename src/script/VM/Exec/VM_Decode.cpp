@@ -2210,6 +2210,28 @@ SVMDecoded* VM_Decode(VMBuffer* code)
             IsBuiltinCall(ops[i + ops[i].words]) && ops[i + ops[i].words].b == 1)
             ops[i].extra = static_cast<uint16_t>(ops[i].extra | VM_RESULT_FEEDS_CALL);
     MakeFlagRuns(ops, count);
+    // An integer constant added to or multiplied by a local or an argument
+    // on its right (3 * n, 1 + i): the same sum or product as with the
+    // constant on the right, so the constant's form of the local, which
+    // a chain may then carry on.
+    for (int32_t i = 0; i + 1 < count; i += ops[i].words)
+    {
+        SVMOp& op = ops[i];
+        const SVMOp& next = ops[i + op.words];
+        const uint16_t arith = next.extra & VM_SOURCE_DETAIL;
+        if (op.kind != VMOP_PUSH_INT || op.words != 1 || next.kind != VMOP_ARITH_LOCAL || next.c != kInt ||
+            (arith != VMARITH_ADD && arith != VMARITH_MUL) || op.words + next.words > UINT8_MAX)
+            continue;
+        const bool argument = (next.extra & VM_SOURCE_ARGUMENT_A) != 0;
+        const int32_t k = op.a;
+        op.kind = argument ? VMOP_ARGUMENT_ARITHK : VMOP_LOCAL_ARITHK;
+        op.a = next.a;
+        op.b = k;
+        op.c = 0;
+        op.extra = arith;
+        op.words = static_cast<uint8_t>(op.words + next.words);
+        SetMagic(&op);
+    }
     FuseArithChains(ops, count);
     // A variable of self's arithmetic stored and the test of what was
     // stored right after it: the store runs the test too. The test's op
