@@ -557,6 +557,12 @@ TEST_F(DecodedTest, ElementsComparedWithOrStoredToElements)
          "if (a[i] > a[i + 1]) { t = a[i]; a[i] = a[i + 1]; a[i + 1] = t; } a[1] = \"x\"; i = 0; a[i + 1] = a[i + 2]; "
          "return dec_show(a[0], a[1], a[2], a[3], a[4], a[5])",
          "\"0,3,3,2,1,5\""},
+        // a text copied over a number, over a text, onto itself, to a new
+        // last element, into a shared array; a number over a text
+        {"var a, b, i; a[0] = \"p\"; a[1] = 2; a[2] = \"q\"; i = 0; a[i + 1] = a[i]; a[i + 2] = a[i + 1]; "
+         "a[i] = a[i]; a[i + 3] = a[i + 2]; b = a; b[i] = a[i + 4 - 3]; a[i + 2] = 5; b[i + 1] = a[i + 2]; "
+         "a[i + 1] = b[i]; return dec_show(a[0], a[1], a[2], a[3], b[0], b[1], b[2])",
+         "\"\"p\",\"p\",5,\"p\",\"p\",5,\"p\"\""},
         // a local stored to an element and an element to a local: a shared
         // array, a local holding a text, an index past the first row
         {"var a, b, i, t, s; a[0] = 1; a[1] = 2; b = a; i = 0; t = 5; b[i + 1] = t; s = \"x\"; s = a[i + 1]; "

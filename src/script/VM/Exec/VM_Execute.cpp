@@ -2926,13 +2926,20 @@ elementPairCompareBranch:
 }
 elementCopy:
 {
+    // A number over a number, or a text (as the read copies it) over a
+    // number or a text, in a local's array; any other the store's own way.
     const SVMOp* store = ip + ip->words;
-    const SValue* x = locals != nullptr ? LocalRowElement(ip, locals) : nullptr;
-    SValue* to = x != nullptr ? LocalRowElement(store, locals) : nullptr;
-    if (to != nullptr)
+    const SValue* x = locals != nullptr ? LocalRowSlot(ip, locals) : nullptr;
+    SValue* to = x != nullptr ? LocalRowSlot(store, locals) : nullptr;
+    if (to != nullptr && SValue_IsReal(x) && SValue_IsReal(to))
     {
         g_ArrayIndexError.failed = 0;
         *to = SValue_MakeReal(x->real);
+    }
+    else if (to != nullptr && SValue_IsString(x) && (SValue_IsReal(to) || SValue_IsString(to)))
+    {
+        g_ArrayIndexError.failed = 0;
+        StoreTextCopy(to, x);
     }
     else if (ElementPair(run, ip, locals) < 0)
         goto element;
