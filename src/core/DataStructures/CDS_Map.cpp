@@ -451,16 +451,10 @@ CDS_MapElement* CDS_Map::FindElement(const SValue* key) const
     return found ? &Slot(m_pIndex[at].id)->element : nullptr;
 }
 
-CDS_MapElement* CDS_Map::FindReal(double key) const
+CDS_MapElement* CDS_Map::FindRealIndexed(double key) const
 {
     // As FindElement finds a real key, without a value made for it or the
     // tests of a text.
-    if (key >= 0.0 && key < static_cast<double>(m_DenseSize))
-    {
-        const uint32_t whole = static_cast<uint32_t>(key);
-        if (static_cast<double>(whole) == key && !(whole == 0 && std::signbit(key)))
-            return m_Dense[whole] != NONE ? &Slot(m_Dense[whole])->element : nullptr;
-    }
     const uint32_t hash = RealHash(key);
     for (uint32_t i = IndexHome(hash);; i = (i + 1) & m_IndexMask)
     {

@@ -37,8 +37,18 @@ public:
     // True when a value was replaced; false when the pair was added.
     bool Replace(const SValue* key, const SValue* value);
     CDS_MapElement* FindElement(const SValue* key) const;
-    // FindElement of the real key (a plain real, as a script passes one).
-    CDS_MapElement* FindReal(double key) const;
+    // FindElement of the real key (a plain real, as a script passes one);
+    // a whole number below the dense size is read here, with no call.
+    CDS_MapElement* FindReal(double key) const
+    {
+        if (key >= 0.0 && key < static_cast<double>(m_DenseSize))
+        {
+            const uint32_t whole = static_cast<uint32_t>(key);
+            if (static_cast<double>(whole) == key && !(whole == 0 && std::signbit(key)))
+                return m_Dense[whole] != NONE ? &Slot(m_Dense[whole])->element : nullptr;
+        }
+        return FindRealIndexed(key);
+    }
     // A script that asks whether a key is there most often reads its value
     // next: the element is fetched meanwhile.
     bool Exists(const SValue* key) const { return Fetched(FindElement(key)); }
@@ -100,6 +110,8 @@ private:
     {
         return reinterpret_cast<SSlot*>(const_cast<CDS_MapElement*>(e));
     }
+    // FindReal of a key the dense array does not hold: through the index.
+    CDS_MapElement* FindRealIndexed(double key) const;
     uint32_t NewSlot();
     // A new slot holding copies of the key and value (or the values
     // themselves, moved), not yet linked.

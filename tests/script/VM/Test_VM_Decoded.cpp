@@ -542,6 +542,32 @@ TEST_F(DecodedTest, ElementsComparedWithOrStoredToElements)
          "return dec_show(b[0], b[1]); return 0",
          "\"\"s\",1\""},
         {"var a, b, i; a[0] = 3; b = 2; i = 0; if (a[i] > b[i]) return 1; return 0", "1"},
+        // two elements read in place, or one stored to the other, of a
+        // local's and a global's arrays; an index past the first row, a
+        // fraction, the same element, a shared array, a text stored over
+        {"var a, i, n; global.g[0] = 2; global.g[1] = 1; a[0] = 2; a[1] = 1.5; n = 0; i = 0; "
+         "if (global.g[i] > a[i + 1]) n += 1; if (a[i] == global.g[i]) n += 10; if (a[i] < global.g[i + 1]) "
+         "n += 100; if (a[i + 0.9] >= a[i + 1.9]) n += 1000; if (a[i] != a[i]) n += 10000; return n",
+         "1011"},
+        {"var a, b, i; a[0] = 1; a[1] = 2; global.g[0] = 5; i = 0; global.g[i + 1] = a[i]; a[i + 2] = global.g[i]; "
+         "b = a; b[i] = a[i + 1]; a[i + 1] = a[i + 1]; a[i + 40000] = 4; a[i + 40001] = a[i + 40000]; "
+         "a[i + 40000] = a[i]; return dec_show(global.g[1], a[2], b[0], a[0], a[1], a[40001], a[40000])",
+         "\"1,5,2,1,2,4,1\""},
+        {"var a, i, t; for (i = 0; i < 6; i += 1) a[i] = (i * 5) mod 6; for (i = 0; i < 5; i += 1) "
+         "if (a[i] > a[i + 1]) { t = a[i]; a[i] = a[i + 1]; a[i + 1] = t; } a[1] = \"x\"; i = 0; a[i + 1] = a[i + 2]; "
+         "return dec_show(a[0], a[1], a[2], a[3], a[4], a[5])",
+         "\"0,3,3,2,1,5\""},
+        // a text copied over a number, over a text, onto itself, to a new
+        // last element, into a shared array; a number over a text
+        {"var a, b, i; a[0] = \"p\"; a[1] = 2; a[2] = \"q\"; i = 0; a[i + 1] = a[i]; a[i + 2] = a[i + 1]; "
+         "a[i] = a[i]; a[i + 3] = a[i + 2]; b = a; b[i] = a[i + 4 - 3]; a[i + 2] = 5; b[i + 1] = a[i + 2]; "
+         "a[i + 1] = b[i]; return dec_show(a[0], a[1], a[2], a[3], b[0], b[1], b[2])",
+         "\"\"p\",\"p\",5,\"p\",\"p\",5,\"p\"\""},
+        // a local stored to an element and an element to a local: a shared
+        // array, a local holding a text, an index past the first row
+        {"var a, b, i, t, s; a[0] = 1; a[1] = 2; b = a; i = 0; t = 5; b[i + 1] = t; s = \"x\"; s = a[i + 1]; "
+         "t = b[i]; a[i + 32001] = t; t = a[i + 32001]; return dec_show(a[1], b[1], s, t, a[32001])",
+         "\"2,5,2,1,1\""},
         // an element compared with a local on its right or the number below
         // it, each comparison at and past the tolerance's edges
         {"var a, i, p, n; a[0] = -0.00001; a[1] = 0; a[2] = 0.00001; a[3] = 0.000011; a[4] = -0.000011; p = 0; "
@@ -576,6 +602,8 @@ TEST_F(DecodedTest, ElementsComparedWithOrStoredToElements)
         "var a, b, i; a[0] = 1; i = 0; b[i] = a[i + 1]",
         "var a, s, i; a[0] = \"t\"; s = 1; i = 0; s += a[i]",
         "var a, s, i; a[0] = 1; s = 1; i = 3; s -= a[i]",
+        "var a, i; a[0] = 1; a[1] = 2; i = 0; a[i + 1] = a[i + 2]",
+        "var a, i; a[0] = 1; a[1] = 2; i = 1; if (a[i] > a[i - 2]) return 1",
     };
     ExpectFailsTheSameBothWays(failing, std::size(failing), Run);
 }
@@ -3050,6 +3078,102 @@ TEST_F(DecodedSelfDeathTest, FailedBuiltInReadsAndWritesReportTheVariable)
             },
             ::testing::ExitedWithCode(255), c.result)
             << c.text;
+}
+
+// A local or an argument divided by an integer constant in each form that
+// takes a constant: pushed, stored, a loop's step, a flag, compared, on the
+// left of more arithmetic, carried on; fractions, signs, a zero result, a
+// constant of -1 and one past 16 bits. A text or an array to divide, and a
+// constant 0, fail both ways.
+TEST_F(DecodedTest, DivisionByAConstantGivesWhatTheGeneralPathGives)
+{
+    const SCase cases[] = {
+        {"var i; i = 7; return i / 2", "3.5"},
+        {"var i, j; i = -7; j = i / 4; return j", "-1.75"},
+        {"var i, n; n = 0; for (i = 1024; i > 1; i = i / 2) n += 1; return dec_show(i, n)", "\"1,10\""},
+        {"var i, n; n = 0; i = 81; while (i > 1) { n += 1; i = i / 3 } return dec_show(i, n)", "\"1,4\""},
+        {"var s, i; s = 0; for (i = 0; i < 9; i += 1) if (i / 3 < 2) s += 1; return s", "6"},
+        {"var s, i; s = 0; for (i = 0; i < 9; i += 1) if (i / 3 == 1 || i / -3 > -1) s += 1; return s", "4"},
+        {"var a, b; a = 10; b = 1; return b + a / 4", "3.5"},
+        {"var a, b, n; a = 9; b = 4; n = 0; if (b < a / 2) n += 1; if (b > a / 2) n += 10; return n", "1"},
+        {"var j, n, i; n = 8; i = 2; j = 1; if (j < n / 2 - i) return 1; return 0", "1"},
+        {"var a, b; a = 3; b = 5; a = (a + b) / 2; return a", "4"},
+        {"var x, h; x = 6; h = (x / 4 + 1) * 3; return h", "7.5"},
+        {"var k; dec_setarg(0, 9); k = argument0 / 2; return k + argument0 / -3", "1.5"},
+        {"var i, j; i = 0; j = i / -2; return dec_show(j, i / 3, 1 / (j + 1))", "\"-0,0,1\""},
+        {"var i, j; i = 5; j = i / -1; return dec_show(j, i / 100000, i / 65536 * 65536)", "\"-5,5.0000000000000002e-05,5\""},
+        {"var i; i = 0.1; i = i / 3; return i * 3", "0.10000000000000001"},
+    };
+    ExpectSameBothWays(cases, std::size(cases), Run);
+    const char* failing[] = {
+        "var i; i = \"t\"; return i / 2",
+        "var i, j; i = \"t\"; j = i / 2",
+        "var i, n; n = 0; for (i = 8; i > 1; i = i / 2) if (i == 4) i = \"x\"",
+        "var a; a[0] = 1; a = a / 2",
+        "var i; i = 3; return i / 0",
+        "var i; i = 3; i = i / 0",
+    };
+    ExpectFailsTheSameBothWays(failing, std::size(failing), Run);
+
+    // the division is taken by the local's own op, not run apart
+    const struct
+    {
+        const char* text;
+        uint8_t kind;
+    } forms[] = {
+        {"var i, j; i = 7; j = i / 2", VMOP_LOCAL_ARITHK_POP},
+        {"var i; i = 7; return i / 2", VMOP_LOCAL_ARITHK},
+        {"var a, b; a = 3; b = 5; a = (a + b) / 2", VMOP_ARITHK_POP_LOCAL},
+    };
+    for (const auto& f : forms)
+    {
+        CCode code(f.text, false);
+        ASSERT_TRUE(code.Compile("division")) << f.text;
+        VM_DecodeCheckEpoch();
+        const SVMDecoded* decoded = VM_Decode(code.m_pCode);
+        bool made = false;
+        for (int32_t i = 0; i < decoded->count; ++i)
+            made = made || (decoded->ops[i].kind == f.kind && (decoded->ops[i].extra & 0xF) == VMARITH_DIV);
+        EXPECT_TRUE(made) << f.text;
+    }
+}
+
+// An integer constant on the left of + or * with a local or an argument,
+// taken as the local's form with the constant: alone, carried on to a
+// store, in a loop; a signed zero, a fraction, a sum past 32 bits. A local
+// holding a text runs the ops apart, as the general path does.
+TEST_F(DecodedTest, ConstantOnTheLeftOfASumOrProductGivesWhatTheGeneralPathGives)
+{
+    const SCase cases[] = {
+        {"var n; n = 7; n = 3 * n + 1; return n", "22"},
+        {"var n; n = 2.5; return 4 * n", "10"},
+        {"var i, s; s = 0; for (i = 0; i < 5; i += 1) s += 1 + i; return s", "15"},
+        {"var k; dec_setarg(1, 1.5); k = 2 * argument1 + 1; return dec_show(k, 3 + argument1)", "\"4,4.5\""},
+        {"var x, y; x = 0; y = -x; return dec_show(0 * y, 0 + y, -2 * y, 5 * x)", "\"-0,0,0,0\""},
+        {"var x; x = 2147483647; return dec_show(2147483647 + x, 65536 * x, 0.5 * x)",
+         "\"4294967294,140737488289792,1073741823.5\""},
+        {"var n, c; c = 0; for (n = 27; n != 1; c += 1) if (n mod 2 == 0) n = n / 2; else n = 3 * n + 1; return c",
+         "111"},
+    };
+    ExpectSameBothWays(cases, std::size(cases), Run);
+    const char* failing[] = {
+        "var s, t; s = \"a\"; t = 2 * s + 1",
+        "var a; a[0] = 1; return 2 + a",
+    };
+    ExpectFailsTheSameBothWays(failing, std::size(failing), Run);
+    for (const char* apart : {"var s; s = \"a\"; return 3 * s", "var s; s = \"a\"; return 1 + s"})
+        EXPECT_EQ(Run(apart, EPath::Decoded), Run(apart, EPath::General)) << apart;
+
+    // the constant and the local are read by one op
+    CCode code("var n; n = 7; return 3 * n", false);
+    ASSERT_TRUE(code.Compile("left constant"));
+    VM_DecodeCheckEpoch();
+    const SVMDecoded* decoded = VM_Decode(code.m_pCode);
+    bool made = false;
+    for (int32_t i = 0; i < decoded->count; ++i)
+        made = made || (decoded->ops[i].kind == VMOP_LOCAL_ARITHK && decoded->ops[i].b == 3 &&
+                        decoded->ops[i].extra == VMARITH_MUL);
+    EXPECT_TRUE(made);
 }
 
 // Conversions of every number and flag slot to every other, both ways.

@@ -1298,9 +1298,9 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
         const SVMOp& third = ops[m];
         const SVMOp& fourth = ops[m + (third.kind == VMOP_END ? 0 : third.words)];
         bool onIntValue = third.b == kInt && third.c == kValue;
-        // mod by a constant 0 fails, the general way
-        bool modK = third.kind == VMOP_MOD && second.a != 0;
-        if ((third.kind == VMOP_ADD || third.kind == VMOP_SUB || third.kind == VMOP_MUL || modK) && onIntValue)
+        // mod or division by a constant 0 fails, the general way
+        bool byK = (third.kind == VMOP_MOD || third.kind == VMOP_DIV) && second.a != 0;
+        if ((third.kind == VMOP_ADD || third.kind == VMOP_SUB || third.kind == VMOP_MUL || byK) && onIntValue)
         {
             const int32_t pushWords = op.words;
             op.extra = ArithOf(third);
@@ -1489,8 +1489,8 @@ void Fuse(SVMOp* ops, int32_t i, int32_t end)
         MakeIntOp(ops, i, i, VM_INT_RIGHT_STACK, 0);
         return;
     }
-    if (op.kind == VMOP_PUSH_INT && IsArith(second) && second.kind != VMOP_DIV && second.b == kInt &&
-        second.c == kValue && (second.kind != VMOP_MOD || op.a != 0) && IsPopLocalValue(ops[i + op.words + 1]))
+    if (op.kind == VMOP_PUSH_INT && IsArith(second) && second.b == kInt && second.c == kValue &&
+        ((second.kind != VMOP_MOD && second.kind != VMOP_DIV) || op.a != 0) && IsPopLocalValue(ops[i + op.words + 1]))
     {
         const SVMOp& third = ops[i + op.words + 1];
         op.kind = VMOP_ARITHK_POP_LOCAL;
@@ -2204,6 +2204,19 @@ SVMDecoded* VM_Decode(VMBuffer* code)
             op.words = static_cast<uint8_t>(words);
         }
     }
+    // An element read whose real the next element op takes: compared with
+    // it, or stored to it.
+    for (int32_t at = 0; at + 4 <= code->m_Size; at += 4 * ops[at / 4].words)
+    {
+        SVMOp& op = ops[at / 4];
+        const SVMOp& next = ops[at / 4 + op.words];
+        if (op.kind != VMOP_ELEMENT)
+            continue;
+        if (next.kind == VMOP_ELEMENT_CMP_BRANCH && !(next.extra & (VM_ELEMENT_RIGHT_SOURCE | VM_ELEMENT_LEFT_SOURCE)))
+            op.kind = VMOP_ELEMENT_PAIR_CMP_BRANCH;
+        else if (next.kind == VMOP_ELEMENT_STORE && VM_ELEMENT_T2(next.extra) == VM_TYPE_VALUE)
+            op.kind = VMOP_ELEMENT_COPY;
+    }
     Specialize(ops, count);
     FuseIntLeft(ops, count);
     // A switch's cases in a row, each tested by the op of the first left (a
@@ -2240,6 +2253,28 @@ SVMDecoded* VM_Decode(VMBuffer* code)
             IsBuiltinCall(ops[i + ops[i].words]) && ops[i + ops[i].words].b == 1)
             ops[i].extra = static_cast<uint16_t>(ops[i].extra | VM_RESULT_FEEDS_CALL);
     MakeFlagRuns(ops, count);
+    // An integer constant added to or multiplied by a local or an argument
+    // on its right (3 * n, 1 + i): the same sum or product as with the
+    // constant on the right, so the constant's form of the local, which
+    // a chain may then carry on.
+    for (int32_t i = 0; i + 1 < count; i += ops[i].words)
+    {
+        SVMOp& op = ops[i];
+        const SVMOp& next = ops[i + op.words];
+        const uint16_t arith = next.extra & VM_SOURCE_DETAIL;
+        if (op.kind != VMOP_PUSH_INT || op.words != 1 || next.kind != VMOP_ARITH_LOCAL || next.c != kInt ||
+            (arith != VMARITH_ADD && arith != VMARITH_MUL) || op.words + next.words > UINT8_MAX)
+            continue;
+        const bool argument = (next.extra & VM_SOURCE_ARGUMENT_A) != 0;
+        const int32_t k = op.a;
+        op.kind = argument ? VMOP_ARGUMENT_ARITHK : VMOP_LOCAL_ARITHK;
+        op.a = next.a;
+        op.b = k;
+        op.c = 0;
+        op.extra = arith;
+        op.words = static_cast<uint8_t>(op.words + next.words);
+        SetMagic(&op);
+    }
     FuseArithChains(ops, count);
     // A variable of self's arithmetic stored and the test of what was
     // stored right after it: the store runs the test too. The test's op

@@ -2833,6 +2833,19 @@ elementArith:
 
 elementPop:
 {
+    if (locals != nullptr)
+    {
+        // a local's array read into a local holding a number
+        const SValue* quick = LocalRowElement(ip, locals);
+        SVMLocal* to = &locals[static_cast<int32_t>(static_cast<uint32_t>(ip->magic))];
+        if (quick != nullptr && SValue_IsReal(&to->value))
+        {
+            g_ArrayIndexError.failed = 0;
+            to->value = SValue_MakeReal(quick->real);
+            ip += ip->words;
+            VM_NEXT();
+        }
+    }
     const SValue* element = ElementRead(run, ip, locals, true);
     if (element == nullptr)
         goto elementApart;
@@ -2913,6 +2926,51 @@ elementCompareBranch:
     from = ip;
     ip = cond ? ops + static_cast<uint32_t>(ip->magic) : ip + ip->words;
     goto branched;
+}
+
+    // Two elements' reals compared where they sit, or one's real stored to
+    // the other: of locals' arrays here, any other out of the loop
+    // (ElementPair); anything else runs the read as its own op.
+elementPairCompareBranch:
+{
+    const SVMOp* second = ip + ip->words;
+    const SValue* x = locals != nullptr ? LocalRowElement(ip, locals) : nullptr;
+    const SValue* y = x != nullptr ? LocalRowElement(second, locals) : nullptr;
+    int32_t holds;
+    if (y != nullptr)
+    {
+        g_ArrayIndexError.failed = 0;
+        const uint32_t test = static_cast<uint32_t>(second->magic >> 32);
+        holds = Compare(test & 0xFF, x->real - y->real) == ((test & 0x100) != 0);
+    }
+    else if ((holds = ElementPair(run, ip, locals)) < 0)
+        goto element;
+    cond = holds != 0;
+    from = second;
+    ip = cond ? ops + static_cast<uint32_t>(second->magic) : second + second->words;
+    goto branched;
+}
+elementCopy:
+{
+    // A number over a number, or a text (as the read copies it) over a
+    // number or a text, in a local's array; any other the store's own way.
+    const SVMOp* store = ip + ip->words;
+    const SValue* x = locals != nullptr ? LocalRowSlot(ip, locals) : nullptr;
+    SValue* to = x != nullptr ? LocalRowSlot(store, locals) : nullptr;
+    if (to != nullptr && SValue_IsReal(x) && SValue_IsReal(to))
+    {
+        g_ArrayIndexError.failed = 0;
+        *to = SValue_MakeReal(x->real);
+    }
+    else if (to != nullptr && SValue_IsString(x) && (SValue_IsReal(to) || SValue_IsString(to)))
+    {
+        g_ArrayIndexError.failed = 0;
+        StoreTextCopy(to, x);
+    }
+    else if (ElementPair(run, ip, locals) < 0)
+        goto element;
+    ip = store + store->words;
+    VM_NEXT();
 }
 
 localCompareBranch:
@@ -3073,6 +3131,14 @@ localToElement:
         VM_NEXT();
     }
     double number = from->value.real;
+    if (SValue* quick = LocalRowElement(ip, locals))
+    {
+        // a number over a number in a local's array
+        g_ArrayIndexError.failed = 0;
+        *quick = SValue_MakeReal(number);
+        ip += ip->words;
+        VM_NEXT();
+    }
     if (ElementAt(ip, locals, &row, &column))
     {
         if (SArray* block = OwnedArray(ElementHolder(run, ip, locals)))

@@ -285,4 +285,45 @@ const SVMOp* ArithChain(const SVMOp* ip, SVMLocal* locals, SVMSlot* top)
 {
     return ChainWalk<true>(ip, locals, top);
 }
+
+void StoreTextCopy(SValue* to, const SValue* text)
+{
+    SValue copy = SValue_MakeReal(0);
+    SValue_Copy(&copy, text);
+    StoreTextHold(to, copy);
+}
+
+int32_t ElementPair(const SVMRun* run, const SVMOp* ip, SVMLocal* locals)
+{
+    const SVMOp* second = ip + ip->words;
+    const SValue* element = ElementRead(run, ip, locals, true);
+    if (element == nullptr)
+        return -1;
+    if (ip->kind == VMOP_ELEMENT_PAIR_CMP_BRANCH)
+    {
+        // two reals, or two texts compared where they sit
+        const SValue* right = ElementRead(run, second, locals, true);
+        if (right == nullptr || SValue_Kind(right) != SValue_Kind(element))
+            return -1;
+        g_ArrayIndexError.failed = 0;
+        const uint32_t test = static_cast<uint32_t>(second->magic >> 32);
+        const bool holds = SValue_IsReal(element) ? Compare(test & 0xFF, element->real - right->real)
+                                                  : VM_OrderHolds(test & 0xFF, VM_TextOrder(element->str, right->str));
+        return holds == ((test & 0x100) != 0) ? 1 : 0;
+    }
+    // The store's own in-place case for a number: an array its holder
+    // owns, a slot of no text or array, or a new last element of its row.
+    // A text goes the read's way, and the store's.
+    int32_t row, column;
+    if (!SValue_IsReal(element) || !ElementAt(second, locals, &row, &column))
+        return -1;
+    const double number = element->real;  // read before the row may move
+    SArray* block = OwnedArray(ElementHolder(run, second, locals));
+    SValue* slot = block != nullptr ? SArray_NumberSlot(block, row, column) : nullptr;
+    if (slot == nullptr)
+        return -1;
+    g_ArrayIndexError.failed = 0;
+    *slot = SValue_MakeReal(number);
+    return 0;
+}
 }  // namespace vm

@@ -399,4 +399,12 @@
        of a .v) or, VM_CHAIN_PUSHED in c, a push: h = (h * 31 + c) mod m,     \
        no slot written and read between; each op's operands its own. */     \
     X(ARITH_CHAIN, arithChain, 0, VM_MAGIC_B)                                \
+    /* A VMOP_ELEMENT whose element the op after it takes: a                 \
+       VMOP_ELEMENT_CMP_BRANCH of the number below (a[j] > a[j + 1]), the    \
+       two reals compared where they sit; or a VMOP_ELEMENT_STORE of a .v    \
+       (a[j] = a[j + 1]), the real stored without its push. The read's       \
+       operands are the op's own, the second op's are its own (it stays);    \
+       anything else runs the read as VMOP_ELEMENT. */                       \
+    X(ELEMENT_PAIR_CMP_BRANCH, elementPairCompareBranch, 0, 0)               \
+    X(ELEMENT_COPY, elementCopy, 0, 0)                                       \
     /* end of the list */

@@ -1067,6 +1067,33 @@ __attribute__((always_inline)) inline void StoreTextHold(SValue* to, const SValu
         MEM_FREE(old.str);
 }
 
+// The element a one-index op names in a local's own array, at a local
+// plus a constant inside the first row: found with no call. Null for
+// anything else, which ElementRead takes.
+__attribute__((always_inline)) inline SValue* LocalRowSlot(const SVMOp* ip, SVMLocal* locals)
+{
+    constexpr uint16_t kShape = 3 | VM_ELEMENT_TWO | VM_ELEMENT_TRIPLE | (3 << VM_HOLDER_SHIFT);
+    if ((ip->extra & kShape) != (VM_INDEX_LOCAL | (VM_HOLDER_LOCAL << VM_HOLDER_SHIFT)))
+        return nullptr;
+    const SValue* index = &locals[ip->b].value;
+    SValue* holder = &locals[ip->a].value;
+    if (!SValue_IsReal(index) || !SValue_IsArray(holder) || holder->array == nullptr ||
+        holder->array->owner != holder)
+        return nullptr;
+    const uint32_t column = static_cast<uint32_t>(VM_ToInt32(index->real + ip->c));
+    SArray* block = holder->array;
+    if (column >= ARRAY_ROW_STRIDE || block->rowCount < 1 ||
+        column >= static_cast<uint32_t>(block->rows[0].length))
+        return nullptr;
+    return &block->rows[0].values[column];
+}
+// LocalRowSlot's element when it holds a real.
+__attribute__((always_inline)) inline SValue* LocalRowElement(const SVMOp* ip, SVMLocal* locals)
+{
+    SValue* element = LocalRowSlot(ip, locals);
+    return element != nullptr && SValue_IsReal(element) ? element : nullptr;
+}
+
 // The element an element op of one read names when it holds a real or
 // (with texts) a text, the array claimed for its holder as the read claims
 // it; null when the read goes the general way.
@@ -1210,6 +1237,12 @@ bool Step(SVMRun* run, uint32_t word, const uint8_t* operand);
 // must run the op instead.
 int32_t LocalFlag(const SVMOp* ip, SVMLocal* locals, const SVMSlot* below);
 int32_t ElementLeftTest(const SVMOp* ip, SVMLocal* locals, const SValue* element);
+// VMOP_ELEMENT_PAIR_CMP_BRANCH's comparison (0 or 1), or VMOP_ELEMENT_COPY's
+// store (0, done); nothing changed when -1.
+int32_t ElementPair(const SVMRun* run, const SVMOp* ip, SVMLocal* locals);
+// A copy of the text, as a read of it copies it, stored over the number or
+// the text at `to`.
+void StoreTextCopy(SValue* to, const SValue* text);
 // False when the general step must run the op (nothing is stored then).
 bool LocalTextsJoin(const SVMOp* ip, SVMLocal* locals);
 // A VMOP_FLAG_RUN's flag and the last op of the run: a
