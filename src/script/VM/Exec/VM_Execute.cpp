@@ -1525,15 +1525,15 @@ exitRun:
 #define VM_LEAVE_CALL()                                                \
     do                                                                 \
     {                                                                  \
-        int32_t pc = LeaveFrame(run);                                  \
+        const SCallFrame& frame = LeaveFrameRecord(run);               \
         sp = base + 1;                                                 \
-        base = run->base;                                              \
-        locals = run->locals;                                          \
-        SVMDecoded* decoded = run->buffer->m_pDecoded;                 \
+        base = frame.previousBase;                                     \
+        locals = frame.locals;                                         \
+        SVMDecoded* decoded = frame.buffer->m_pDecoded;                \
         if (decoded == nullptr || decoded->epoch != g_VMDecodeEpoch)   \
-            decoded = VM_Decode(run->buffer);                          \
+            decoded = VM_Decode(frame.buffer);                         \
         ops = decoded->ops;                                            \
-        ip = ops + static_cast<uint32_t>(pc) / 4;                      \
+        ip = ops + static_cast<uint32_t>(frame.returnPc) / 4;          \
         VM_NEXT();                                                     \
     } while (0)
 

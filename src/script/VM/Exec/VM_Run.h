@@ -33,7 +33,8 @@ constexpr uint32_t kLocalUnset = VALUE_KIND_MASK;
 // Before a block's slots: their count, and the slots written so far in the
 // order of their first writes (after the slots), which the lists made of
 // them for the error report and the debugger follow; where the pool stood
-// before the block was taken.
+// before the block was taken (its chunk and bytes used there, or chunk -1
+// when that was the block's own start).
 struct SVMLocalsHead
 {
     int32_t count;
@@ -95,6 +96,7 @@ struct SCallFrame
     int32_t previousBase;
     int32_t argumentsInUse;  // the caller's bound of slots in use
     const CCode* script;  // the caller's code object, null for the run's own code
+    VMBuffer* buffer;     // the caller's running code, as SwitchTo set it
     SVMLocal* locals;
 };
 
@@ -361,13 +363,15 @@ inline void SwitchTo(SVMRun* run, const CCode* script)
 
 // Leaves the running script once the stack is back at its base: the
 // caller's state comes back. Returns the caller's pc.
-__attribute__((always_inline)) inline int32_t LeaveFrame(SVMRun* run)
+__attribute__((always_inline)) inline const SCallFrame& LeaveFrameRecord(SVMRun* run)
 {
-    SCallFrame& frame = run->calls.back();
-    int32_t pc = frame.returnPc;
-    SwitchTo(run, frame.script);
+    // The callee's locals go first, so the record's fields are read after
+    // the only call on the usual path.
     if (run->locals)
         GiveBackLocals(run->locals);
+    const SCallFrame& frame = run->calls.back();
+    run->script = frame.script;
+    run->buffer = frame.buffer;
     run->locals = frame.locals;
     g_Arguments.m_Count = frame.argumentCount;
     // The callee's slots read real 0 again, and the caller's window is back.
@@ -385,7 +389,13 @@ __attribute__((always_inline)) inline int32_t LeaveFrame(SVMRun* run)
     g_Arguments.m_InUse = frame.argumentsInUse;
     run->base = frame.previousBase;
     run->calls.pop_back();
-    return pc;
+    return frame;
+}
+
+// As LeaveFrameRecord; returns the caller's pc.
+__attribute__((always_inline)) inline int32_t LeaveFrame(SVMRun* run)
+{
+    return LeaveFrameRecord(run).returnPc;
 }
 
 
@@ -540,6 +550,7 @@ __attribute__((always_inline)) inline void EnterFrame(SVMRun* run, const CScript
     frame.previousBase = run->base;
     frame.argumentsInUse = g_Arguments.m_InUse;
     frame.script = run->script;
+    frame.buffer = run->buffer;
     frame.locals = run->locals;
     g_Arguments.m_InUse = argc;
     g_Arguments.m_Count = argc;
