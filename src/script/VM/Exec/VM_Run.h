@@ -557,7 +557,9 @@ __attribute__((always_inline)) inline void EnterFrame(SVMRun* run, const CScript
     run->base = base;
     if (script != nullptr && g_Host.trace)
         DebugConsole->Output("script call = %s\n", script->GetName());
-    SwitchTo(run, code);
+    // SwitchTo's own code, never the case here.
+    run->script = code;
+    run->buffer = code->m_pCode;
     run->locals = nullptr;
 }
 
