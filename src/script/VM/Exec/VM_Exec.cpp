@@ -285,6 +285,7 @@ inline SVMLocal* PlaceLocals(SVMLocalsHead* head, int32_t count, int32_t chunk, 
     head->chunk = chunk;
     head->used = used;
     auto* locals = reinterpret_cast<SVMLocal*>(head + 1);
+    head->made = reinterpret_cast<int32_t*>(locals + count);
     // Most blocks are a few slots: unrolled, a loop's control cost more
     // than the stores.
     if (count <= 16) [[likely]]

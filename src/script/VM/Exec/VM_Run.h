@@ -41,6 +41,7 @@ struct SVMLocalsHead
     int32_t madeCount;
     int32_t chunk;
     int32_t used;
+    int32_t* made;  // the order of the first writes, after the slots
 };
 static_assert(sizeof(SVMLocalsHead) % alignof(SValue) == 0, "slots aligned after the head");
 
@@ -50,7 +51,7 @@ inline SVMLocalsHead* LocalsHead(SVMLocal* locals)
 }
 inline int32_t* LocalsMade(SVMLocal* locals)
 {
-    return reinterpret_cast<int32_t*>(locals + LocalsHead(locals)->count);
+    return LocalsHead(locals)->made;
 }
 
 // A block of count unset slots from the stack-like pool (chunks that never
@@ -715,7 +716,7 @@ __attribute__((always_inline)) inline SVMLocal* RealLocal(SVMLocal* locals, int3
 inline void LocalMade(SVMLocal* locals, int32_t slot)
 {
     SVMLocalsHead* head = LocalsHead(locals);
-    LocalsMade(locals)[head->madeCount++] = slot;
+    head->made[head->madeCount++] = slot;
 }
 
 // The local in slot for a write, real 0 when the code had not written it.
