@@ -1530,9 +1530,9 @@ exitRun:
         sp = base + 1;                                                 \
         base = frame.previousBase;                                     \
         locals = frame.locals;                                         \
-        SVMDecoded* decoded = frame.buffer->m_pDecoded;                \
+        SVMDecoded* decoded = run->buffer->m_pDecoded;                 \
         if (decoded == nullptr || decoded->epoch != g_VMDecodeEpoch)   \
-            decoded = VM_Decode(frame.buffer);                         \
+            decoded = VM_Decode(run->buffer);                          \
         ops = decoded->ops;                                            \
         ip = ops + static_cast<uint32_t>(frame.returnPc) / 4;          \
         VM_NEXT();                                                     \

@@ -97,7 +97,6 @@ struct SCallFrame
     int32_t previousBase;
     int32_t argumentsInUse;  // the caller's bound of slots in use
     const CCode* script;  // the caller's code object, null for the run's own code
-    VMBuffer* buffer;     // the caller's running code, as SwitchTo set it
     SVMLocal* locals;
 };
 
@@ -371,8 +370,7 @@ __attribute__((always_inline)) inline const SCallFrame& LeaveFrameRecord(SVMRun*
     if (run->locals)
         GiveBackLocals(run->locals);
     const SCallFrame& frame = run->calls.back();
-    run->script = frame.script;
-    run->buffer = frame.buffer;
+    SwitchTo(run, frame.script);
     run->locals = frame.locals;
     g_Arguments.m_Count = frame.argumentCount;
     // The callee's slots read real 0 again, and the caller's window is back.
@@ -551,7 +549,6 @@ __attribute__((always_inline)) inline void EnterFrame(SVMRun* run, const CScript
     frame.previousBase = run->base;
     frame.argumentsInUse = g_Arguments.m_InUse;
     frame.script = run->script;
-    frame.buffer = run->buffer;
     frame.locals = run->locals;
     g_Arguments.m_InUse = argc;
     g_Arguments.m_Count = argc;
