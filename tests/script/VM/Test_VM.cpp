@@ -230,18 +230,26 @@ TEST_F(VMTest, LocalsOfDeepCallsAndLargeScriptsComeBack)
     for (int k = 0; k < 3000; ++k)
         big += "var v" + std::to_string(k) + "; v" + std::to_string(k) + " = argument0 + " + std::to_string(k) + ";";
     big += "return r + v0 + v2999";
+    // More locals than the unrolled paths take, a text among the last.
+    std::string wide = "var r;";
+    for (int k = 0; k < 20; ++k)
+        wide += "var w" + std::to_string(k) + "; w" + std::to_string(k) + " = argument0;";
+    wide += "w17 = \"w\"; r = 0; if (argument0 > 0) r = wide(argument0 - 1); return r + w0 + (w17 == \"w\")";
     Scripts({
         {"down", "var a, b, c; a = argument0; b = a * 2; c = \"t\"; if (a <= 0) return 0;"
                  "return down(a - 1) + b - a + (c == \"t\") - 1"},
         {"big", big},
+        {"wide", wide},
     });
     // The pool keeps what these take for the next runs.
     Run("return down(3000)");
     Run("return big(3)");
+    Run("return wide(2000)");
     int64_t blocks = MemoryManager::BlocksInUse();
     EXPECT_EQ(Run("return down(3000)"), "4501500");
     EXPECT_EQ(Run("return big(3)"), "12008");  // (3 + 2 + 1 + 0) * 2 + 4 * 2999
     EXPECT_EQ(Run("var a; a = \"kept\"; return down(2000) + (a == \"kept\") * 4"), "2001004");
+    EXPECT_EQ(Run("return wide(2000)"), "2003001");  // 2000 * 2001 / 2 + 2001
     EXPECT_EQ(MemoryManager::BlocksInUse(), blocks);
 }
 

@@ -1992,6 +1992,28 @@ TEST_F(DecodedScriptTest, ArgumentFormsAndCallsGiveWhatTheGeneralPathGives)
     }
 }
 
+// Arguments read straight from locals that hold no real: a local never
+// written, first, middle or last of the sources, fails as the general path
+// fails, for a script and for a built-in; one holding an array goes the
+// general way into the callee.
+TEST_F(DecodedScriptTest, CallSourcesThatHoldNoRealGoTheGeneralWay)
+{
+    const SCase cases[] = {
+        {"var a, b; a[0] = 5; b = 1; return dec_join(b, a[0]) + dec_mix(b, a[0], 2) + dec_inuse_in(a, b)", "19"},
+        {"var a, t; a[0] = 2; t = \"s\"; return dec_show(dec_four(t, t, t, t), dec_five(1, a[0], t))", "\"\"ssss\",\"1,2,\"s\",0,0\"\""},
+    };
+    ExpectSameBothWays(cases, std::size(cases), Run);
+    const char* const unset[] = {
+        "var a, u; a = 1; return dec_mix(u, a, 2)",
+        "var a, u; a = 1; return dec_mix(a, u, 2)",
+        "var a, u; a = 1; return dec_mix(2, a, u)",
+        "var a, u; a = 1; return dec_five(a, 2, a, 3, u)",
+        "var a, u; a = 1; return dec_show(a, u, 2)",
+        "var u; return dec_show(u)",
+    };
+    ExpectFailsTheSameBothWays(unset, std::size(unset), Run);
+}
+
 // A local or an argument returned: a real straight to the caller; a text,
 // a value with a repeat's count below it, a local never written and the
 // run's own code's return as the general path has them.

@@ -56,7 +56,18 @@ struct SLocalsPool
     int32_t chunkCount = 0;
     int32_t chunkCapacity = 0;
     int32_t chunk = 0;  // the chunk the next block starts in (or after)
-    int32_t used = 0;   // its bytes in use
+    // Where in it the next block starts and where it ends; both null while
+    // the chunk is not made yet.
+    char* top = nullptr;
+    char* end = nullptr;
+    int32_t Used() const { return top ? static_cast<int32_t>(top - chunks[chunk].bytes) : 0; }
+    // The pool's top moved to the start of a chunk's used bytes.
+    void MoveTo(int32_t to, int32_t used)
+    {
+        chunk = to;
+        top = chunks[to].bytes + used;
+        end = chunks[to].bytes + chunks[to].size;
+    }
     void Free();
     ~SLocalsPool() { Free(); }
 };
@@ -121,7 +132,10 @@ struct SVMRunState
         nestedRuns = 0;
         evaluating = false;
         errorView = SErrorView{};
-        locals.chunk = locals.used = 0;
+        locals.chunk = 0;
+        locals.top = locals.end = nullptr;
+        if (locals.chunkCount > 0)
+            locals.MoveTo(0, 0);
     }
 };
 TLayerState<SVMRunState> g_VMRuns(EStateLayer::Script, "vm runs");
@@ -258,20 +272,31 @@ int32_t LocalsBytes(int32_t count)
                                 (sizeof(int32_t) * static_cast<size_t>(count) + 7) / 8 * 8);
 }
 
-// A block of count unset slots at the pool's top (at); the top moves on to
+// Before a block, the pool's top it was taken at: kSameChunk when that is
+// the block's own start, else the chunk and bytes used there.
+constexpr int32_t kSameChunk = -1;
+
+// A block of count unset slots at head, the pool's top before it noted as
 // chunk and used.
-inline SVMLocal* PlaceLocals(SLocalsPool& pool, char* at, int32_t count, int32_t chunk, int32_t used)
+inline SVMLocal* PlaceLocals(SVMLocalsHead* head, int32_t count, int32_t chunk, int32_t used)
 {
-    auto* head = reinterpret_cast<SVMLocalsHead*>(at);
     head->count = count;
     head->madeCount = 0;
-    head->chunk = pool.chunk;
-    head->used = pool.used;
-    pool.chunk = chunk;
-    pool.used = used;
+    head->chunk = chunk;
+    head->used = used;
     auto* locals = reinterpret_cast<SVMLocal*>(head + 1);
-    for (int32_t k = 0; k < count; ++k)
-        locals[k].value.kind = kLocalUnset;
+    head->made = reinterpret_cast<int32_t*>(locals + count);
+    // Most blocks are a few slots: unrolled, a loop's control cost more
+    // than the stores.
+    if (count <= 16) [[likely]]
+    {
+#define VM_UNSET_LOCAL(k) locals[k].value.kind = kLocalUnset
+        VM_UNROLL_16(count, VM_UNSET_LOCAL)
+#undef VM_UNSET_LOCAL
+    }
+    else
+        for (int32_t k = 0; k < count; ++k)
+            locals[k].value.kind = kLocalUnset;
     return locals;
 }
 
@@ -279,7 +304,8 @@ inline SVMLocal* PlaceLocals(SLocalsPool& pool, char* at, int32_t count, int32_t
 __attribute__((noinline)) SVMLocal* TakeLocalsBeyond(int32_t count, int32_t need)
 {
     SLocalsPool& pool = g_VMRuns.locals;
-    int32_t chunk = pool.chunk, used = pool.used;
+    const int32_t fromChunk = pool.chunk, fromUsed = pool.Used();
+    int32_t chunk = fromChunk, used = fromUsed;
     for (;;)
     {
         if (chunk == pool.chunkCount)
@@ -305,15 +331,28 @@ __attribute__((noinline)) SVMLocal* TakeLocalsBeyond(int32_t count, int32_t need
         ++chunk;
         used = 0;
     }
-    return PlaceLocals(pool, pool.chunks[chunk].bytes + used, count, chunk, used + need);
+    pool.MoveTo(chunk, used + need);
+    return PlaceLocals(reinterpret_cast<SVMLocalsHead*>(pool.chunks[chunk].bytes + used), count, fromChunk, fromUsed);
 }
 
-// The made slots' values released: one of them holds more than a real.
+// The pool's top back where it was before the block was taken.
+inline void RestoreTop(const SVMLocalsHead* head)
+{
+    SLocalsPool& pool = g_VMRuns.locals;
+    if (head->chunk == kSameChunk) [[likely]]
+        pool.top = reinterpret_cast<char*>(const_cast<SVMLocalsHead*>(head));
+    else
+        pool.MoveTo(head->chunk, head->used);
+}
+
+// GiveBackLocals when a made slot holds more than a real: the values are
+// released first. Apart, so the usual give back saves no registers.
 __attribute__((noinline)) void FreeMadeLocals(SVMLocal* locals, const int32_t* made, int32_t madeCount)
 {
     for (int32_t k = 0; k < madeCount; ++k)
         if (!SValue_IsReal(&locals[made[k]].value))
             SValue_Free(&locals[made[k]].value);
+    RestoreTop(LocalsHead(locals));
 }
 }  // namespace
 
@@ -325,11 +364,11 @@ SVMLocal* TakeLocals(int32_t count)
     SLocalsPool& pool = g_VMRuns.locals;
     count = std::max(count, 0);
     const int32_t need = LocalsBytes(count);
-    if (pool.chunk < pool.chunkCount)
+    char* at = pool.top;
+    if (pool.end - at >= need) [[likely]]
     {
-        const SLocalsChunk& c = pool.chunks[pool.chunk];
-        if (c.size - pool.used >= need)
-            return PlaceLocals(pool, c.bytes + pool.used, count, pool.chunk, pool.used + need);
+        pool.top = at + need;
+        return PlaceLocals(reinterpret_cast<SVMLocalsHead*>(at), count, kSameChunk, 0);
     }
     return TakeLocalsBeyond(count, need);
 }
@@ -353,13 +392,20 @@ void GiveBackLocals(SVMLocal* locals)
 {
     const SVMLocalsHead* head = LocalsHead(locals);
     const int32_t* made = LocalsMade(locals);
+    const int32_t madeCount = head->madeCount;
     uint32_t kinds = 0;
-    for (int32_t k = 0; k < head->madeCount; ++k)
-        kinds |= locals[made[k]].value.kind;
-    if ((kinds & VALUE_KIND_MASK) != 0)
-        FreeMadeLocals(locals, made, head->madeCount);
-    g_VMRuns.locals.chunk = head->chunk;
-    g_VMRuns.locals.used = head->used;
+    if (madeCount <= 16) [[likely]]
+    {
+#define VM_MADE_KIND(k) kinds |= locals[made[k]].value.kind
+        VM_UNROLL_16(madeCount, VM_MADE_KIND)
+#undef VM_MADE_KIND
+    }
+    else
+        for (int32_t k = 0; k < madeCount; ++k)
+            kinds |= locals[made[k]].value.kind;
+    if ((kinds & VALUE_KIND_MASK) != 0) [[unlikely]]
+        return FreeMadeLocals(locals, made, madeCount);
+    RestoreTop(head);
 }
 
 void LendLocalsList(SVMRun* run, CVariableList* list)
@@ -393,7 +439,8 @@ void SLocalsPool::Free()
         MEM_FREE(chunks[i].bytes);
     MEM_FREE(chunks);
     chunks = nullptr;
-    chunkCount = chunkCapacity = chunk = used = 0;
+    chunkCount = chunkCapacity = chunk = 0;
+    top = end = nullptr;
 }
 
 int32_t VM_Verify(VMBuffer* code)

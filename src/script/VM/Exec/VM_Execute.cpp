@@ -1321,32 +1321,33 @@ callSources:
         uint32_t source = static_cast<uint8_t>(magic >> (8 * (j)));                           \
         const SVMOp* push = ip + (source >> 3);                                               \
         const SValue* from;                                                                   \
-        switch (source & 7)                                                                   \
+        /* The kinds the calls have most first; a local not yet written */                    \
+        /* holds neither a real nor a text, so the tests below catch it. */                   \
+        if ((source & 7) == VM_CALL_SOURCE_LOCAL)                                             \
         {                                                                                     \
-        case VM_CALL_SOURCE_REAL:                                                             \
+            if (locals == nullptr)                                                            \
+                goto FAIL;                                                                    \
+            from = &locals[push->a].value;                                                    \
+        }                                                                                     \
+        else if ((source & 7) == VM_CALL_SOURCE_REAL)                                         \
         {                                                                                     \
             double real;                                                                      \
             std::memcpy(&real, &push->b, 8);                                                  \
             target[(n) - 1 - (j)] = SValue_MakeReal(real);                                    \
             continue;                                                                         \
         }                                                                                     \
-        case VM_CALL_SOURCE_FIELD:                                                            \
+        else if ((source & 7) == VM_CALL_SOURCE_FIELD)                                        \
+        {                                                                                     \
             if (run->self == nullptr)                                                         \
                 goto FAIL;                                                                    \
             target[(n) - 1 - (j)] = SValue_MakeReal(FieldValue(run->self, push->c));          \
             continue;                                                                         \
-        case VM_CALL_SOURCE_ARGUMENT:                                                         \
+        }                                                                                     \
+        else                                                                                  \
+        {                                                                                     \
             from = &callerArguments[push->a];                                                 \
             if (!SValue_IsReal(from))                                                         \
                 goto FAIL;                                                                    \
-            break;                                                                            \
-        default:                                                                              \
-        {                                                                                     \
-            SVMLocal* node = locals ? FindLocal(locals, push->a) : nullptr;                   \
-            if (node == nullptr)                                                              \
-                goto FAIL;                                                                    \
-            from = &node->value;                                                              \
-        }                                                                                     \
         }                                                                                     \
         if (SValue_IsReal(from))                                                              \
             target[(n) - 1 - (j)] = SValue_MakeReal(from->real);                              \
@@ -1547,15 +1548,15 @@ exitRun:
 #define VM_LEAVE_CALL()                                                \
     do                                                                 \
     {                                                                  \
-        int32_t pc = LeaveFrame(run);                                  \
+        const SCallFrame& frame = LeaveFrameRecord(run);               \
         sp = base + 1;                                                 \
-        base = run->base;                                              \
-        locals = run->locals;                                          \
+        base = frame.previousBase;                                     \
+        locals = frame.locals;                                         \
         SVMDecoded* decoded = run->buffer->m_pDecoded;                 \
         if (decoded == nullptr || decoded->epoch != g_VMDecodeEpoch)   \
             decoded = VM_Decode(run->buffer);                          \
         ops = decoded->ops;                                            \
-        ip = ops + static_cast<uint32_t>(pc) / 4;                      \
+        ip = ops + static_cast<uint32_t>(frame.returnPc) / 4;          \
         VM_NEXT();                                                     \
     } while (0)
 

@@ -33,13 +33,15 @@ constexpr uint32_t kLocalUnset = VALUE_KIND_MASK;
 // Before a block's slots: their count, and the slots written so far in the
 // order of their first writes (after the slots), which the lists made of
 // them for the error report and the debugger follow; where the pool stood
-// before the block was taken.
+// before the block was taken (its chunk and bytes used there, or chunk -1
+// when that was the block's own start).
 struct SVMLocalsHead
 {
     int32_t count;
     int32_t madeCount;
     int32_t chunk;
     int32_t used;
+    int32_t* made;  // the order of the first writes, after the slots
 };
 static_assert(sizeof(SVMLocalsHead) % alignof(SValue) == 0, "slots aligned after the head");
 
@@ -49,7 +51,7 @@ inline SVMLocalsHead* LocalsHead(SVMLocal* locals)
 }
 inline int32_t* LocalsMade(SVMLocal* locals)
 {
-    return reinterpret_cast<int32_t*>(locals + LocalsHead(locals)->count);
+    return LocalsHead(locals)->made;
 }
 
 // A block of count unset slots from the stack-like pool (chunks that never
@@ -361,13 +363,14 @@ inline void SwitchTo(SVMRun* run, const CCode* script)
 
 // Leaves the running script once the stack is back at its base: the
 // caller's state comes back. Returns the caller's pc.
-__attribute__((always_inline)) inline int32_t LeaveFrame(SVMRun* run)
+__attribute__((always_inline)) inline const SCallFrame& LeaveFrameRecord(SVMRun* run)
 {
-    SCallFrame& frame = run->calls.back();
-    int32_t pc = frame.returnPc;
-    SwitchTo(run, frame.script);
+    // The callee's locals go first, so the record's fields are read after
+    // the only call on the usual path.
     if (run->locals)
         GiveBackLocals(run->locals);
+    const SCallFrame& frame = run->calls.back();
+    SwitchTo(run, frame.script);
     run->locals = frame.locals;
     g_Arguments.m_Count = frame.argumentCount;
     // The callee's slots read real 0 again, and the caller's window is back.
@@ -385,7 +388,13 @@ __attribute__((always_inline)) inline int32_t LeaveFrame(SVMRun* run)
     g_Arguments.m_InUse = frame.argumentsInUse;
     run->base = frame.previousBase;
     run->calls.pop_back();
-    return pc;
+    return frame;
+}
+
+// As LeaveFrameRecord; returns the caller's pc.
+__attribute__((always_inline)) inline int32_t LeaveFrame(SVMRun* run)
+{
+    return LeaveFrameRecord(run).returnPc;
 }
 
 
@@ -546,7 +555,9 @@ __attribute__((always_inline)) inline void EnterFrame(SVMRun* run, const CScript
     run->base = base;
     if (script != nullptr && g_Host.trace)
         DebugConsole->Output("script call = %s\n", script->GetName());
-    SwitchTo(run, code);
+    // SwitchTo's own code, never the case here.
+    run->script = code;
+    run->buffer = code->m_pCode;
     run->locals = nullptr;
 }
 
@@ -702,7 +713,7 @@ __attribute__((always_inline)) inline SVMLocal* RealLocal(SVMLocal* locals, int3
 inline void LocalMade(SVMLocal* locals, int32_t slot)
 {
     SVMLocalsHead* head = LocalsHead(locals);
-    LocalsMade(locals)[head->madeCount++] = slot;
+    head->made[head->madeCount++] = slot;
 }
 
 // The local in slot for a write, real 0 when the code had not written it.
