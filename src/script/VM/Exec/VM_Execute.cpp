@@ -306,7 +306,7 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
 #define VM_BRANCH_ON_TEST(number, test, takenWhenTrue)                                      \
     do                                                                                      \
     {                                                                                       \
-        cond = CompareWithin((test)->extra & 0xFF, (number) - (test)->b, Math_Epsilon) ==   \
+        cond = CompareWithin((test)->extra & 0xFF, (number) - ConstantOf(test), Math_Epsilon) == \
                (takenWhenTrue);                                                             \
         from = (test);                                                                      \
         ip = cond ? ops + (test)->c : (test) + (test)->words;                               \
@@ -436,7 +436,7 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         }                                                                                                    \
         if (test->kind == VMOP_CMPK_BRANCH && VM_PACKED_T2(test->b) == VM_TYPE_VALUE)                        \
         {                                                                                                    \
-            cond = Compare(VM_PACKED_OPCODE(test->b), tested - test->a) == VM_PACKED_SENSE(test->b);         \
+            cond = Compare(VM_PACKED_OPCODE(test->b), tested - ConstantOf(test)) == VM_PACKED_SENSE(test->b); \
             from = test;                                                                                     \
             ip = cond ? ops + test->c : test + test->words;                                                  \
             goto branched;                                                                                   \
@@ -733,7 +733,7 @@ popLocal:
         }                                                                           \
         else                                                                        \
         {                                                                           \
-            double b = ip->a;                                                       \
+            const double b = ConstantOf(ip);                                        \
             double* a;                                                              \
             if (left->type == VM_TYPE_DOUBLE)                                       \
                 a = &left->d;                                                       \
@@ -812,8 +812,7 @@ pushReal:
 // A fused constant whose partner cannot take it: the push alone, then the
 // partner's own op.
 unfuse:
-    slots[sp].type = VM_TYPE_INT;
-    slots[sp].i = ip->a;
+    UnfusedPush(ip, &slots[sp]);
     ++sp;
     // on to the partner: the words after the push's own
     ip += ip->words - (ip->kind == VMOP_CMPK_BRANCH ? 2 : ip->kind == VMOP_ARITHK_POP_LOCAL ? 3 : 1);
@@ -890,7 +889,7 @@ compareKBranch:
 {
     SVMSlot* left = &slots[sp - 1];
     double h;
-    if (sp - base < 1 || left->type != VM_PACKED_T2(ip->b) || !DifferenceK(left, ip->a, &h))
+    if (sp - base < 1 || left->type != VM_PACKED_T2(ip->b) || !DifferenceK(left, ip->a, ConstantOf(ip), &h))
         goto unfuse;
     --sp;
     cond = Compare(VM_PACKED_OPCODE(ip->b), h) == VM_PACKED_SENSE(ip->b);
@@ -1591,7 +1590,7 @@ leaveWithZero:
         double value;                                  \
         READ(value);                                   \
         g_ArrayIndexError.failed = 0;                  \
-        VM_PUSH_REAL(ArithK(ip->extra, value, ip->b, ip->magic));  \
+        VM_PUSH_REAL(ArithKReal(ip->extra, value, ip->b, ip->magic)); \
         ip += ip->words;                               \
         VM_NEXT();                                     \
     }
@@ -1601,7 +1600,7 @@ leaveWithZero:
         double value;                                                                      \
         READ(value);                                                                       \
         g_ArrayIndexError.failed = 0;                                                      \
-        cond = Compare(ip->extra & 0xFF, value - ip->b) == ((ip->extra >> 8) != 0);        \
+        cond = Compare(ip->extra & 0xFF, value - ConstantOf(ip)) == ((ip->extra >> 8) != 0); \
         from = ip;                                                                         \
         ip = cond ? ops + ip->c : ip + ip->words;                                          \
         goto branched;                                                                     \
@@ -1690,7 +1689,7 @@ fieldArithKPop:
 {
     double value;
     VM_READ_FIELD(value);
-    value = ArithK(ip->extra, value, ip->b, ip->magic);
+    value = ArithKReal(ip->extra, value, ip->b, ip->magic);
     VM_FIELD_STORE_NEXT(value);
 }
 
@@ -1801,7 +1800,7 @@ selfArithK:
     SVariableNode* node;
     VM_READ_SELF(node);
     g_ArrayIndexError.failed = 0;
-    VM_PUSH_REAL(ArithK(ip->extra & VM_SOURCE_DETAIL, node->value.real, ip->b, ip->magic));
+    VM_PUSH_REAL(ArithKReal(ip->extra & VM_SOURCE_DETAIL, node->value.real, ip->b, ip->magic));
     ip += ip->words;
     VM_NEXT();
 }
@@ -1810,7 +1809,7 @@ selfArithKPop:
 {
     SVariableNode* node;
     VM_READ_SELF(node);
-    double value = ArithK(ip->extra & VM_SOURCE_DETAIL, node->value.real, ip->b, ip->magic);
+    double value = ArithKReal(ip->extra & VM_SOURCE_DETAIL, node->value.real, ip->b, ip->magic);
     bool sameTarget = ip->c == ip->a && !VM_SelfTargetsDiffer(ip->extra);
     if (!sameTarget)
         node = SelfNode(run, ip->c, (ip->extra & VM_SELF_UNQUALIFIED_C) ? -6 : -1);
@@ -1850,7 +1849,7 @@ selfCompareKBranch:
     SVariableNode* node;
     VM_READ_SELF(node);
     g_ArrayIndexError.failed = 0;
-    cond = Compare(ip->extra & 0xFF, node->value.real - ip->b) == ((ip->extra & 0x100) != 0);
+    cond = Compare(ip->extra & 0xFF, node->value.real - ConstantOf(ip)) == ((ip->extra & 0x100) != 0);
     from = ip;
     ip = cond ? ops + ip->c : ip + ip->words;
     goto branched;
@@ -1969,7 +1968,7 @@ localArithKPop:
     SVMLocal* node = locals ? FindLocal(locals, ip->a) : nullptr;
     if (node == nullptr || !SValue_IsReal(&node->value))
         goto general;
-    double value = ArithK(ip->extra, node->value.real, ip->b, ip->magic);
+    double value = ArithKReal(ip->extra, node->value.real, ip->b, ip->magic);
     if (ip->c != ip->a && (node = NumberTarget(locals, ip->c)) == nullptr)
         goto general;
     g_ArrayIndexError.failed = 0;
@@ -2779,7 +2778,7 @@ element:
             store->b == ip->b && store->c == ip->c && store->magic == ip->magic &&
             (store->extra & kSame) == (ip->extra & kSame) && OwnedArray(ElementHolder(run, ip, locals)))
         {
-            const double k = after->a;
+            const double k = ConstantOf(after);
             const double x = element->real;
             const double stepped = after->kind == VMOP_ADDK ? x + k : after->kind == VMOP_SUBK ? x - k : x * k;
             *const_cast<SValue*>(element) = SValue_MakeReal(stepped);
@@ -3486,7 +3485,7 @@ fieldArithKPopLocal:
     SVMLocal* target = NumberTarget(locals, ip->c);
     if (target == nullptr)
         goto general;
-    const double value = ArithK(ip->extra, FieldValue(run->self, ip->a), ip->b, ip->magic);
+    const double value = ArithKReal(ip->extra, FieldValue(run->self, ip->a), ip->b, ip->magic);
     g_ArrayIndexError.failed = 0;
     target->value = SValue_MakeReal(value);
     VM_STORED_TEST(value, ip->c, ip + ip->words);
