@@ -3239,6 +3239,13 @@ TEST_F(DecodedTest, NumbersCarriedThroughArithmeticAndCasesAlone)
         {"var s, i, r; s = 7; r = 0; for (i = 0; i < 20; i += 1) { s = (s * 16807) mod 2147483647; r += s mod 1000 } return dec_show(r, s)", "\"10145,1004798284\""},
         {"var a, m, k; a = 100000; m = 65521; k = (a * 40000 + 1) mod m; return k", "8472"},
         {"var a, b, k; a = 3000000000.5; b = 1; k = (a * 3 + b) mod 7; return k", "0.5"},
+        // constants that are not whole in the chain, its head's or later
+        {"var a, k; a = 3; k = (a * 0.5 + 1) * 2.5; return k", "6.25"},
+        {"var a, b; a = 3; b = (a + 1) * 0.5 - 0.25; return b", "1.75"},
+        {"var a, k; a = 7; k = (a / 0.5 + 1) mod 4; return k", "3"},
+        {"var a, k; a = 2.5; k = (a * 0.5 + 3) mod 2; return k", "0.25"},
+        {"var a; a = 4; return (a - 0.5) * 2 + 0.25", "7.25"},
+        {"var a, k; a = 0.1; k = (a + 0.2) * 3 - 0.9; return k", "1.1102230246251565e-16"},
         // a long chain, and chains whose next op is a loop's step or a call
         {"var a, b, i, k; a = 2; b = 1; k = 0; for (i = 0; i < 3; i += 1) k = a * 3 + b + b + b + b + b + b + b + b + b + b + i; return k", "18"},
         {"var a, b, i, r; a = 2; b = 1; r = \"\"; for (i = 0; i < 2; i += 1) r += dec_show(a * 3 + b + i, (i * 5 + b) mod 3); return r", "\"7,18,0\""},

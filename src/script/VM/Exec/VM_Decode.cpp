@@ -1612,7 +1612,7 @@ void SetMagic(SVMOp* op)
 }
 
 // An op of the forms above that holds a real constant (its whole one is a
-// stand-in): the forms built on those ops read the whole one and leave it.
+// stand-in): the forms built on those ops that read the whole one leave it.
 bool RealKept(const SVMOp& op)
 {
     switch (op.kind)
@@ -1761,7 +1761,7 @@ bool ChainLink(const SVMOp& op)
     case VMOP_SUBK:
     case VMOP_MULK:
     case VMOP_MODK:
-    case VMOP_ARITH_LOCAL: return op.c == kValue && !RealKept(op);
+    case VMOP_ARITH_LOCAL: return op.c == kValue;
     default: return false;
     }
 }
@@ -1779,7 +1779,7 @@ void FuseArithChains(SVMOp* ops, int32_t count)
     for (int32_t i = 0; i + 1 < count; i += ops[i].words)
     {
         SVMOp& head = ops[i];
-        if ((head.kind != VMOP_LOCAL_ARITHK && head.kind != VMOP_ARGUMENT_ARITHK) || RealKept(head))
+        if (head.kind != VMOP_LOCAL_ARITHK && head.kind != VMOP_ARGUMENT_ARITHK)
             continue;
         int32_t at = i + head.words;
         int32_t links = 0;

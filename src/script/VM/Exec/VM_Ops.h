@@ -27,8 +27,8 @@
 // and on a local, an argument, a field or a variable of self (the ARITHK
 // and CMPK_BRANCH forms) keep it as a real in magic, but for a mod (its
 // VM_ModMagic): a whole constant also stays in its operand, a constant that
-// is not whole (or a .d one) leaves 0 there. The forms built on these take
-// whole constants only.
+// is not whole (or a .d one) leaves 0 there. VMOP_ARITH_CHAIN reads them as
+// they do; the other forms built on these take whole constants only.
 #define VM_OP_LIST(X) \
     X(GENERAL, general, VM_CALLS_OUT, 0)                                                                              \
     X(END, end, 0, 0)                                                                                                 \
