@@ -725,7 +725,7 @@ popLocal:
     {                                                                               \
         SVMSlot* left = &slots[sp - 1];                                             \
         if (sp - base < 1 || left->type != static_cast<uint32_t>(ip->c))            \
-            goto unfuse;                                                            \
+            goto general;                                                            \
         if (left->type == VM_TYPE_INT)                                              \
         {                                                                           \
             uint32_t x = static_cast<uint32_t>(left->i), y = static_cast<uint32_t>(ip->a); \
@@ -740,7 +740,7 @@ popLocal:
             else if (left->type == VM_TYPE_VALUE && SValue_IsReal(&left->v))       \
                 a = &left->v.real;                                                  \
             else                                                                    \
-                goto unfuse;                                                        \
+                goto general;                                                        \
             *a = DOUBLE_EXPR;                                                       \
         }                                                                           \
         ip += ip->words;                                                            \
@@ -756,13 +756,13 @@ modK:
 {
     SVMSlot* left = &slots[sp - 1];
     if (sp - base < 1 || left->type != static_cast<uint32_t>(ip->c))
-        goto unfuse;
+        goto general;
     if (left->type == VM_TYPE_DOUBLE)
         left->d = VM_ModK(left->d, ip->a, ip->magic);
     else if (left->type == VM_TYPE_VALUE && SValue_IsReal(&left->v))
         left->v.real = VM_ModK(left->v.real, ip->a, ip->magic);
     else
-        goto unfuse;
+        goto general;
     ip += ip->words;
     VM_NEXT();
 }
@@ -809,25 +809,17 @@ pushReal:
     VM_NEXT();
 }
 
-// A fused constant whose partner cannot take it: the push alone, then the
-// partner's own op.
-unfuse:
-    UnfusedPush(ip, &slots[sp]);
-    ++sp;
-    // on to the partner: the words after the push's own
-    ip += ip->words - (ip->kind == VMOP_CMPK_BRANCH ? 2 : ip->kind == VMOP_ARITHK_POP_LOCAL ? 3 : 1);
-    VM_NEXT();
 
 arithKPopLocal:
 {
     SVMSlot* left = &slots[sp - 1];
     if (sp - base < 1 || left->type != VM_TYPE_VALUE || !SValue_IsReal(&left->v))
-        goto unfuse;
+        goto general;
     if (locals == nullptr)
         locals = RunLocals(run);
     SVMLocal* node = NumberTarget(locals, ip->b);
     if (node == nullptr)
-        goto unfuse;
+        goto general;
     g_ArrayIndexError.failed = 0;
     node->value = SValue_MakeReal(ArithK(ip->extra, left->v.real, ip->a, ip->magic));
     --sp;
@@ -857,7 +849,7 @@ compareK:
     SVMSlot* left = &slots[sp - 1];
     double h;
     if (sp - base < 1 || left->type != static_cast<uint32_t>(ip->c) || !DifferenceK(left, ip->a, &h))
-        goto unfuse;
+        goto general;
     left->type = VM_TYPE_BOOL;
     left->i = Compare(static_cast<uint32_t>(ip->b), h) ? 1 : 0;
     ip += ip->words;
@@ -890,7 +882,7 @@ compareKBranch:
     SVMSlot* left = &slots[sp - 1];
     double h;
     if (sp - base < 1 || left->type != VM_PACKED_T2(ip->b) || !DifferenceK(left, ip->a, ConstantOf(ip), &h))
-        goto unfuse;
+        goto general;
     --sp;
     cond = Compare(VM_PACKED_OPCODE(ip->b), h) == VM_PACKED_SENSE(ip->b);
     from = ip;

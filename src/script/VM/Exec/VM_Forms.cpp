@@ -6,7 +6,6 @@
 // loop stays alone in its file.
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include "core/Memory/Memory_Share.h"
 #include "core/Variable/Code_Variable.h"
 #include "script/VM/Exec/VM_Internal.h"
@@ -288,22 +287,5 @@ __attribute__((noinline)) const SVMOp* ArithChainGeneral(const SVMOp* ip, SVMLoc
 const SVMOp* ArithChain(const SVMOp* ip, SVMLocal* locals, SVMSlot* top)
 {
     return ChainWalk<true>(ip, locals, top);
-}
-
-void UnfusedPush(const SVMOp* ip, SVMSlot* slot)
-{
-    const bool realKept = ip->kind == VMOP_ADDK || ip->kind == VMOP_SUBK || ip->kind == VMOP_MULK ||
-                          ip->kind == VMOP_CMPK_BRANCH;
-    const double whole = static_cast<double>(ip->a);
-    uint64_t bits;
-    std::memcpy(&bits, &whole, 8);
-    if (realKept && ip->magic != bits)
-    {
-        slot->type = VM_TYPE_DOUBLE;
-        slot->d = ConstantOf(ip);
-        return;
-    }
-    slot->type = VM_TYPE_INT;
-    slot->i = ip->a;
 }
 }  // namespace vm

@@ -1257,10 +1257,6 @@ SFlagRun FlagRun(const SVMOp* ip, SVMLocal* locals, SVMSlot* top);
 // VMOP_ARITH_CHAIN's number, stored to its local or written to top; the op
 // after the chain, or null (nothing changed) for the head's own op.
 const SVMOp* ArithChain(const SVMOp* ip, SVMLocal* locals, SVMSlot* top);
-// The constant of a fused push (VMOP_ADDK SUBK MULK CMPK_BRANCH, whose magic
-// holds its real, or any op whose a holds it whole) pushed as its push
-// would, for the op after it to run on its own.
-void UnfusedPush(const SVMOp* ip, SVMSlot* slot);
 
 // A break word: the instruction it stands for runs once with the saved word
 // in place, after the debugger's pause when a debug server runs.
