@@ -883,6 +883,45 @@ void BM_Flood1D(benchmark::State& state)
 }
 BENCHMARK(BM_Flood1D)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// ---- constants that are not whole: gravity, friction, speeds ----
+// A body falling and bouncing in a room on locals, and a thousand on arrays.
+const char* kFalling =
+    "var fx, fy, hs, vs, i; fx = 0; fy = 0; hs = 3.5; vs = 0; "
+    "for (i = 0; i < 2000000; i += 1) { vs += 0.25; hs *= 0.99; fx += hs * 0.5; fy += vs; "
+    "if (fy > 480.5) { fy = 480.5; vs = -vs * 0.75 } if (fx > 640.5) fx -= 640; if (hs < 0.05) hs = 3.5 } "
+    "return floor(fx * 1000 + fy)";
+const char* kLuaFalling =
+    "local t0 = os.clock() local x, y, hs, vs = 0, 0, 3.5, 0 "
+    "for i = 0, 1999999 do vs = vs + 0.25 hs = hs * 0.99 x = x + hs * 0.5 y = y + vs "
+    "if y > 480.5 then y = 480.5 vs = -vs * 0.75 end if x > 640.5 then x = x - 640 end if hs < 0.05 then hs = 3.5 end end "
+    "print(os.clock() - t0, math.floor(x * 1000 + y))";
+const char* kParticles =
+    "var px, py, vx, vy, i, k, v, ny, s; "
+    "for (i = 0; i < 1000; i += 1) { px[i] = i mod 640; py[i] = (i div 640) * 8; vx[i] = (i mod 7) - 3; vy[i] = 0 } "
+    "for (k = 0; k < 1000; k += 1) for (i = 0; i < 1000; i += 1) { vy[i] += 0.25; vx[i] *= 0.99; "
+    "v = vy[i] * 0.98; px[i] += vx[i] * 0.5; ny = py[i] + v * 0.5; "
+    "if (ny > 480.5) { ny = 480.5; v = -v * 0.75 } vy[i] = v; py[i] = ny } "
+    "s = 0; for (i = 0; i < 1000; i += 1) s += px[i] + py[i]; return floor(s)";
+const char* kLuaParticles =
+    "local t0 = os.clock() local px, py, vx, vy = {}, {}, {}, {} "
+    "for i = 0, 999 do px[i] = i % 640 py[i] = (i // 640) * 8 vx[i] = (i % 7) - 3 vy[i] = 0 end "
+    "for k = 0, 999 do for i = 0, 999 do vy[i] = vy[i] + 0.25 vx[i] = vx[i] * 0.99 "
+    "local v = vy[i] * 0.98 px[i] = px[i] + vx[i] * 0.5 local y = py[i] + v * 0.5 "
+    "if y > 480.5 then y = 480.5 v = -v * 0.75 end vy[i] = v py[i] = y end end "
+    "local s = 0 for i = 0, 999 do s = s + px[i] + py[i] end print(os.clock() - t0, math.floor(s))";
+
+void BM_Falling(benchmark::State& state)
+{
+    RunVM(state, "falling", kFalling, kLuaFalling, 491929.0);
+}
+BENCHMARK(BM_Falling)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_Particles(benchmark::State& state)
+{
+    RunVM(state, "particles", kParticles, kLuaParticles, 749451.0);
+}
+BENCHMARK(BM_Particles)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // ---- a small Step event body on each of 10,000 instances ----
 constexpr int kInstances = 10000;
 constexpr int kSteps = 100;
@@ -893,7 +932,9 @@ const char* kLuaStep =
     "for step = 1, 100 do for i = 1, #things do local t = things[i] t.x = t.x + 1 if t.x > 600 then t.x = 0 end end end "
     "print(os.clock() - t0, things[1].x)";
 
-void BM_InstanceStep(benchmark::State& state)
+// Each instance runs its create code (if any) once, then body for kSteps.
+void RunInstanceStep(benchmark::State& state, const char* label, const char* create, const char* body,
+                     const char* luaProgram)
 {
     Setup();
     static int32_t object = -1;
@@ -909,12 +950,16 @@ void BM_InstanceStep(benchmark::State& state)
     std::vector<CInstance*> instances;
     for (int i = 0; i < kInstances; ++i)
         instances.push_back(Command_CreateInstance(object, static_cast<float>(i % 640), static_cast<float>(i / 640)));
-    CCode code(kStepBody, false);
-    if (!code.Compile("step"))
+    CCode code(body, false);
+    CCode made(create ? create : "", false);
+    if (!code.Compile("step") || (create && !made.Compile("create")))
     {
         state.SkipWithError("the event did not compile");
         return;
     }
+    if (create)
+        for (CInstance* inst : instances)
+            Code_Execute(inst, inst, &made, nullptr);
     double best = -1;
     for (auto _ : state)
     {
@@ -929,7 +974,27 @@ void BM_InstanceStep(benchmark::State& state)
     for (CInstance* inst : instances)
         Command_DestroyInstance(inst);
     Instance_RemoveMarked(Instance_ActiveList());
-    Report(state, "instance step (100 steps of 10,000)", best > 0 ? best : 0, BestLua(kLuaStep));
+    Report(state, label, best > 0 ? best : 0, BestLua(luaProgram));
+}
+
+void BM_InstanceStep(benchmark::State& state)
+{
+    RunInstanceStep(state, "instance step (100 steps of 10,000)", nullptr, kStepBody, kLuaStep);
 }
 BENCHMARK(BM_InstanceStep)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same with a speed of the instance's own and constants that are not whole.
+const char* kRealStepBody = "x += hs * 0.5; hs *= 0.99; if (x > 640.5) hs = -hs; if (hs < 0.01) hs += 2.5;";
+const char* kLuaRealStep =
+    "local things = {} for i = 1, 10000 do things[i] = { x = (i - 1) % 640, y = (i - 1) // 640, hs = 3 } end "
+    "local t0 = os.clock() "
+    "for step = 1, 100 do for i = 1, #things do local t = things[i] t.x = t.x + t.hs * 0.5 t.hs = t.hs * 0.99 "
+    "if t.x > 640.5 then t.hs = -t.hs end if t.hs < 0.01 then t.hs = t.hs + 2.5 end end end "
+    "print(os.clock() - t0, things[1].x)";
+
+void BM_InstanceStepReal(benchmark::State& state)
+{
+    RunInstanceStep(state, "instance step, reals (100 steps of 10,000)", "hs = 3;", kRealStepBody, kLuaRealStep);
+}
+BENCHMARK(BM_InstanceStepReal)->Unit(benchmark::kMillisecond)->Iterations(5);
 }  // namespace

@@ -756,6 +756,36 @@ TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
         {"var i; i = 4.999999; if (i >= 5) return 1; return 0", "1"},
         {"var i; i = 5; return i < 6", "1"},
         {"var i; i = 5; return i == 5.000001", "1"},
+        // a constant that is not whole, in the same forms: a local's
+        // arithmetic pushed or stored, the number on top, the comparisons
+        // and branches, at the epsilon and across it
+        {"var a, b; b = 3; a = b * 0.5; return a", "1.5"},
+        {"var a; a = 1; a += 0.25; a -= 0.3; return a", "0.94999999999999996"},
+        {"var a; a = 0.1; a *= 0.1; return a", "0.010000000000000002"},
+        {"var a, b; b = 5; a = b / 0.5; return dec_show(a, b / 0.3, b - 2.5)", "\"10,16.666666666666668,2.5\""},
+        {"var a; a = 0; a = -a; a *= 0.5; return a", "-0"},
+        {"var a; a = 0; a = -a; a -= -0.5; a += -0.5; return a", "0"},
+        {"var b; b = 3; if (b > 2.5) return 1; return 0", "1"},
+        {"var b; b = 2.500001; if (b > 2.5) return 1; return 0", "0"},
+        {"var b; b = 2.50002; if (b > 2.5) return 1; return 0", "1"},
+        {"var b; b = 2.499999; if (b < 2.5) return 1; return 0", "0"},
+        {"var b; b = 2.499999; if (b == 2.5) return 1; return 0", "1"},
+        {"var b; b = 2.499999; if (b != 2.5) return 1; return 0", "0"},
+        {"var b; b = 2.499999; if (b >= 2.5) return 1; return 0", "1"},
+        {"var b; b = 2.50001; if (b <= 2.5) return 1; return 0", "0"},
+        {"var a, s; s = 0; for (a = 0; a < 2; a += 0.25) s += a; return s", "7"},
+        {"var a, s; s = 0; for (a = 0; a <= 2.5; a += 1) s += a; return s", "3"},
+        {"var a, s; s = 0; a = 0; while (a < 1.5) { a += 0.5; if (a == 1.0000001) s += 10; s += a } return s", "13"},
+        {"var e; e = 2; return (e + 1) * 0.5", "1.5"},
+        {"var e; e = 2; return dec_show((e + 1) - 0.25, (e - 1) + 0.75, (e * 3) * 0.5)", "\"2.75,1.75,3\""},
+        {"var e, r; e = 2; r = (e + 1) * 0.5; return r", "1.5"},
+        {"var e; e = 1.500001; if ((e + 1) <= 2.5) return 1; return 0", "1"},
+        {"var e; e = 1.5; if ((e + 1) > 2.4) return 1; return 0", "1"},
+        {"var a; a[0] = 1; a[0] += 0.5; a[0] *= 0.9; return a[0]", "1.3500000000000001"},
+        // a .i on top with a constant that is not whole: a real, no wrap
+        {"return 2147483647 + 0.5", "2147483647.5"},
+        {"return 2147483647 * 2.5 > 0", "1"},
+        {"if (2147483647 + 1 > 0.5) return 1; return 0", "1"},
         // exit in the body ends the run, the result left as it was; inside a
         // repeat (its count on the stack) the general way
         {"var i; i = 3; global.dec_after = 0; if (i > 2) exit; global.dec_after = 1; return 5", "-12345"},
@@ -1350,6 +1380,13 @@ TEST_F(DecodedTest, FlagsAtTheEpsilonGiveWhatTheGeneralPathGives)
         "var a, b, r; a = 1; repeat (1100) a *= 2; b = a - a; r = 0; if (b == 0 || b != 0) r += 1; "
         "if (b < 1 && b >= -1) r += 10; if (!(b > 0) || b <= 0 ^^ b != 2) r += 100; if (b mod 2 == 0) r += 1000; "
         "a = b == 3 || b * 2 != 1; return dec_show(r, a, b > 1, b == 1, b != 1, b | 1)",
+        // constants that are not whole, a quarter apart from the values
+        "var a, r, e; r = 0; e = 0; for (a = -1; a <= 1.25; a += 0.25) { if (a > 0.25) r += 1; if (a == 0.5) r += 10; "
+        "if (a <= -0.75) r += 100; if (a != 0.25) r += 1000; if (a >= 0.5) r += 10000; if (a < -0.25) r += 100000; "
+        "e += 0.25; if (e > 0.75) e -= 0.5; if ((e + a) < 0.5) r += 7; r = (r * 3 + e * 4) mod 1000003 } return r",
+        "var a, b, r; a = 1; repeat (1100) a *= 2; b = a - a; r = 0; if (b > 0.5) r += 1; if (b < 0.5) r += 10; "
+        "if (b == 0.5) r += 100; if (b != 0.5) r += 1000; if (b >= -0.5) r += 10000; if (b <= 0.5) r += 100000; "
+        "return dec_show(r, b * 0.5 == b * 0.5, a * 0.5 > 0.5)",
     };
     EXPECT_EQ(Run(programs[2], EPath::Decoded).result, "\"100,0,0,0,0,-2147483647\"");
     ExpectSameBothWaysUnderEpsilons(programs, Run);
@@ -1371,6 +1408,18 @@ TEST_F(DecodedTest, ErrorsInFusedFormsMatchTheGeneralPath)
         "var i; i[0] = 1; while (i < 10) i += 1",
         "var i, k; i = 0; k = 1; while (i < 10) { i += k; if (i > 4) i = \"x\" } return i",
         "var i, n; i = 0; n = 10; while (i < n) { i = i * 2 + 1; if (i > 4) n = \"x\" } return i",
+        "var i; i += 0.5",
+        "var i; return i * 0.5",
+        "var i; if (i > 0.5) return 1",
+        "var i; i = \"x\"; i += 0.5",
+        "var i; i = \"x\"; i = i / 0.5",
+        "var i; i = \"x\"; if (i < 2.5) return 1",
+        "var i; i[0] = 1; i *= 0.5",
+        "var i; i[0] = 1; if (i <= 0.5) return 1",
+        "var i, j; i = 1; j = i / 0.00000000001",
+        "var i; i = \"x\"; return (i + \"y\") - 0.5",
+        "var i; i = \"x\"; if ((i + \"y\") > 0.5) return 1",
+        "var t; t = \"ab\"; return (t + \"c\") * 2.5",
         "var a, b, s; a = 1; s = a + b",
         "var a, b, s; a = \"x\"; b = 1; s = a + b",
         "var a, b, s; a = 1; b = \"x\"; s = a - b",
@@ -1529,6 +1578,13 @@ TEST_F(DecodedDeathTest, FusedFormsEndWithTheGeneralPathsError)
         {"var a, b; a = 5; b = 0.00000000001; a = a mod b", "DoMod :: Divide by zero"},
         {"var a, b; b = 2; a = a + b", "Variable Get -7\\.a\\("},
         {"var a, s; a = \"x\"; s = a mod 2", "DoMod :: Execution Engine - Cannot operate on string type"},
+        {"var i; i += 0.5", "Push :: Execution Error - Variable Get -7\\.i"},
+        {"var i; i = \"x\"; i -= 0.5", "DoSub :: Execution Engine - Cannot operate on string type"},
+        {"var i; i = \"x\"; i *= 0.5", "DoMul :: Execution Error"},
+        {"var i; i = \"x\"; if (i < 2.5) return 1", "DoSet :: Invalid comparison type"},
+        {"var a, s; a = \"x\"; s = (a + \"y\") - 0.5", "DoSub :: Execution Engine - Cannot operate on string type"},
+        {"var a; a = \"x\"; if ((a + \"y\") > 0.5) return 1", "DoSet :: Invalid comparison type"},
+        {"var a; a = 1; a = a / 0.00000000001", "DoDiv :: Divide by zero"},
     };
     for (const SCase& c : cases)
         EXPECT_EXIT(RunFatal(c.text), ::testing::ExitedWithCode(255), c.result) << c.text;
@@ -1924,6 +1980,10 @@ TEST_F(DecodedScriptTest, ArgumentFormsAndCallsGiveWhatTheGeneralPathGives)
         {"return dec_show(dec_inuse_in(1, 2, 3), dec_inuse_in(), dec_add(1))", "\"3,0,2\""},
         {"return dec_show(dec_write9(7), argument9)", "\"7,0\""},
         {"return argument0 + 1", "3.5"},
+        {"return dec_show(argument0 * 0.5, argument0 / 0.25, argument0 - 0.5)", "\"1.25,10,2\""},
+        {"if (argument0 > 2.499999) return 1; return 0", "0"},
+        {"if (argument0 >= 2.50001) return 1; return 0", "0"},
+        {"if (argument0 < 2.6) return 1; return 0", "1"},
         {"if (argument0 < 3) return 1; return 0", "1"},
         {"if (argument1 == 0) return 1; return 0", "1"},
         {"if (argument0 * 2 == 5 && argument1 mod 3 == 0) return 1; return 0", "1"},
@@ -2484,6 +2544,18 @@ TEST_F(DecodedSelfTest, SelfVariablesGiveWhatTheGeneralPathGives)
         {"self.v = 3; self.v += 1; if (self.v == 4) return 1; return 0", "1 writes 0"},
         {"v = 2; v += 1; if (self.v > 2) return 5; return 6", "5 writes 0"},
         {"dec_var = 0; while (true) { dec_var += 1; if (dec_var >= 3) break; } return dec_var", "3 writes 4"},
+        // constants that are not whole
+        {"v = 1; v += 0.25; v *= 0.5; return v", "0.625 writes 0"},
+        {"v = 2; v -= 0.5; if (v > 1.4) return v; return 0", "1.5 writes 0"},
+        {"v = 2.5; if (v == 2.500001) return 1; return 0", "1 writes 0"},
+        {"v = 2.5; if (self.v < 2.500001) return 1; return 0", "0 writes 0"},
+        {"self.v = 3; w = self.v / 0.5; self.w -= 0.5; return w", "5.5 writes 0"},
+        {"v = 3; return dec_show(v * 0.5, self.v + 0.25)", "\"1.5,3.25\" writes 0"},
+        {"dec_var = 1; dec_var += 0.5; if (dec_var > 1.25) return dec_var; return 0", "1.5 writes 2"},
+        {"return nv * 0.5", "0 writes 0"},
+        {"nv += 0.5; return nv", "0.5 writes 0"},
+        {"v = 1; var i; for (i = 0; i < 10; i += 1) { v *= 1.5; if (v > 20.5) break; } return v", "25.62890625 writes 0"},
+        {"self.v = 1; self.v += 0.5; if (self.v >= 1.5) return self.v; return 0", "1.5 writes 0"},
     };
     ExpectSameBothWays(cases, std::size(cases),
                        [this](const std::string& text, EPath path) { return RunAs(text, path); });
@@ -2493,6 +2565,9 @@ TEST_F(DecodedSelfTest, SelfVariablesGiveWhatTheGeneralPathGives)
         "return dec_fail",
         "dec_var = \"text\"",
         "dec_var = 1; dec_ro = 2; dec_var = 3",
+        "v = \"t\"; v += 0.5",
+        "v = \"t\"; if (v > 0.5) return 1",
+        "v[1] = 2; v *= 0.5",
     };
     ExpectFailsTheSameBothWays(failing, std::size(failing),
                                [this](const std::string& text, EPath path) { return RunAs(text, path); });
@@ -2863,6 +2938,18 @@ TEST_F(DecodedSelfTest, FieldBuiltInsGiveWhatTheirGettersAndSettersGive)
         {"dec_fa = argument0; dec_fx = argument0; return dec_fx", "0 writes 0 x 0 alpha 0 dirty 1"},
         {"var z; z = -(dec_fx - 3); dec_fx -= 3; dec_fx = z; dec_fa = z; return z", "-0 writes 0 x 0 alpha -0 dirty 1"},
         {"var z; z = -(dec_fx - 3) + 3; dec_fx = z; dec_fx = 3; return z", "3 writes 0 x 3 alpha 1 dirty 0"},
+        // constants that are not whole: stored to a field, to a local,
+        // pushed, compared and branched on
+        {"dec_fx += 0.5; return dec_fx", "3.5 writes 0 x 3.5 alpha 1 dirty 1"},
+        {"dec_fa *= 0.9; dec_fx = dec_fx * 0.9; return dec_fa", "0.89999997615814209 writes 0 x 2.7000000476837158 alpha 0.89999997615814209 dirty 1"},
+        {"dec_fx -= 0.25; if (dec_fx < 2.75) return 1; return 0", "0 writes 0 x 2.75 alpha 1 dirty 1"},
+        {"dec_fx -= 0.25; if (dec_fx <= 2.75) return 1; return 0", "1 writes 0 x 2.75 alpha 1 dirty 1"},
+        {"if (dec_fx > 2.5) return 1; return 0", "1 writes 0 x 3 alpha 1 dirty 0"},
+        {"if (dec_fx == 3.000001) return 1; return 0", "1 writes 0 x 3 alpha 1 dirty 0"},
+        {"if (dec_fx != 2.99999) return 1; return 0", "1 writes 0 x 3 alpha 1 dirty 0"},
+        {"var a; a = dec_fx * 0.5; return a", "1.5 writes 0 x 3 alpha 1 dirty 0"},
+        {"return dec_show(dec_fx / 0.25, dec_fa - 0.5, dec_fx + 0.1)", "\"12,0.5,3.1000000000000001\" writes 0 x 3 alpha 1 dirty 0"},
+        {"var a; a[0] = 1; a = dec_fx - 0.5; return a", "2.5 writes 0 x 3 alpha 1 dirty 0"},
     };
     ExpectSameBothWays(cases, std::size(cases), run);
     // x's setter stores y as it is along with it: a NaN there is unequal to
@@ -2892,7 +2979,8 @@ TEST_F(DecodedSelfTest, FieldBuiltInsGiveWhatTheirGettersAndSettersGive)
     m_Self->y = 0;
     for (const char* text : {"dec_fro = 1", "dec_fid = 1", "dec_fx = \"t\"", "hs = \"t\"; dec_fx += hs",
                              "dec_fx += nothere", "var d; dec_fx -= d", "var d; d[0] = 1; dec_fx *= d", "var d; dec_fx = d",
-                             "var d; d = \"t\"; dec_fx = d", "var d; d[0] = 1; dec_fx = d", "var d; d = dec_fx + 1; dec_fro = d"})
+                             "var d; d = \"t\"; dec_fx = d", "var d; d[0] = 1; dec_fx = d", "var d; d = dec_fx + 1; dec_fro = d",
+                             "dec_fro += 0.5", "dec_fx = dec_fro * 0.5; dec_fro -= 0.5"})
     {
         SOutcome decoded = run(text, EPath::Decoded);
         EXPECT_EQ(decoded, run(text, EPath::General)) << text;
@@ -3313,6 +3401,13 @@ TEST_F(DecodedTest, NumbersCarriedThroughArithmeticAndCasesAlone)
         {"var s, i, r; s = 7; r = 0; for (i = 0; i < 20; i += 1) { s = (s * 16807) mod 2147483647; r += s mod 1000 } return dec_show(r, s)", "\"10145,1004798284\""},
         {"var a, m, k; a = 100000; m = 65521; k = (a * 40000 + 1) mod m; return k", "8472"},
         {"var a, b, k; a = 3000000000.5; b = 1; k = (a * 3 + b) mod 7; return k", "0.5"},
+        // constants that are not whole in the chain, its head's or later
+        {"var a, k; a = 3; k = (a * 0.5 + 1) * 2.5; return k", "6.25"},
+        {"var a, b; a = 3; b = (a + 1) * 0.5 - 0.25; return b", "1.75"},
+        {"var a, k; a = 7; k = (a / 0.5 + 1) mod 4; return k", "3"},
+        {"var a, k; a = 2.5; k = (a * 0.5 + 3) mod 2; return k", "0.25"},
+        {"var a; a = 4; return (a - 0.5) * 2 + 0.25", "7.25"},
+        {"var a, k; a = 0.1; k = (a + 0.2) * 3 - 0.9; return k", "1.1102230246251565e-16"},
         // a long chain, and chains whose next op is a loop's step or a call
         {"var a, b, i, k; a = 2; b = 1; k = 0; for (i = 0; i < 3; i += 1) k = a * 3 + b + b + b + b + b + b + b + b + b + b + i; return k", "18"},
         {"var a, b, i, r; a = 2; b = 1; r = \"\"; for (i = 0; i < 2; i += 1) r += dec_show(a * 3 + b + i, (i * 5 + b) mod 3); return r", "\"7,18,0\""},

@@ -3,6 +3,7 @@
 // taking words apart on every run.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -1557,8 +1558,50 @@ constexpr uint8_t kMagicOperand[VMOP_COUNT] = {
     VM_OP_LIST(VM_OP_MAGIC)
 #undef VM_OP_MAGIC
 };
+uint64_t RealBits(double real)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &real, 8);
+    return bits;
+}
+bool IsArithKKind(uint8_t kind)
+{
+    switch (kind)
+    {
+    case VMOP_LOCAL_ARITHK:
+    case VMOP_LOCAL_ARITHK_POP:
+    case VMOP_ARGUMENT_ARITHK:
+    case VMOP_FIELD_ARITHK:
+    case VMOP_FIELD_ARITHK_POP:
+    case VMOP_FIELD_ARITHK_POP_LOCAL:
+    case VMOP_SELF_ARITHK:
+    case VMOP_SELF_ARITHK_POP: return true;
+    default: return false;
+    }
+}
+// The ops whose handlers read their constant as a real from magic: a whole
+// k made real here; a real one FuseRealConstant set. A mod keeps its
+// VM_ModMagic.
 void SetMagic(SVMOp* op)
 {
+    switch (op->kind)
+    {
+    case VMOP_ADDK:
+    case VMOP_SUBK:
+    case VMOP_MULK:
+    case VMOP_CMPK_BRANCH: op->magic = RealBits(op->a); return;
+    case VMOP_LOCAL_CMPK_BRANCH:
+    case VMOP_ARGUMENT_CMPK_BRANCH:
+    case VMOP_FIELD_CMPK_BRANCH:
+    case VMOP_SELF_CMPK_BRANCH: op->magic = RealBits(op->b); return;
+    default:
+        if (IsArithKKind(op->kind) && (op->extra & VM_SOURCE_DETAIL) != VMARITH_MOD)
+        {
+            op->magic = RealBits(op->b);
+            return;
+        }
+        break;
+    }
     switch (kMagicOperand[op->kind])
     {
     case VM_MAGIC_A: op->magic = VM_ModMagic(op->a); break;
@@ -1566,6 +1609,145 @@ void SetMagic(SVMOp* op)
     case VM_MAGIC_C: op->magic = VM_ModMagic(op->c); break;
     default: break;
     }
+}
+
+// An op of the forms above that holds a real constant (its whole one is a
+// stand-in): the forms built on those ops that read the whole one leave it.
+bool RealKept(const SVMOp& op)
+{
+    switch (op.kind)
+    {
+    case VMOP_ADDK:
+    case VMOP_SUBK:
+    case VMOP_MULK:
+    case VMOP_CMPK_BRANCH: return op.magic != RealBits(op.a);
+    case VMOP_LOCAL_CMPK_BRANCH:
+    case VMOP_ARGUMENT_CMPK_BRANCH:
+    case VMOP_FIELD_CMPK_BRANCH:
+    case VMOP_SELF_CMPK_BRANCH: return op.magic != RealBits(op.b);
+    default:
+        return IsArithKKind(op.kind) && (op.extra & VM_SOURCE_DETAIL) != VMARITH_MOD && op.magic != RealBits(op.b);
+    }
+}
+
+// A real constant (a .d push) in the forms an integer constant takes: on the
+// number on top (+ - *, or compared and branched on), or on a local, an
+// argument, a field of self or a variable of self (+ - * /, stored as the
+// integer forms store, or compared and branched on). Its real goes in magic,
+// which those ops read for a whole constant too, and 0 in the whole one's
+// place; a real of +0 (which is 0 there) and a mod stay apart. A divisor
+// near 0 runs the general way, which reports it.
+bool FuseRealConstant(SVMOp* ops, int32_t i)
+{
+    SVMOp& op = ops[i];
+    const SVMOp& second = ops[i + op.words];
+    if (second.kind == VMOP_END)
+        return false;
+    const int32_t kDouble = static_cast<int32_t>(VM_TYPE_DOUBLE);
+    double real;
+    if (op.kind == VMOP_PUSH_DOUBLE)
+    {
+        std::memcpy(&real, &op.b, 8);
+        // the number on top of a real type (a .i would wrap as 32 bits)
+        if (RealBits(real) == 0 || second.b != kDouble || (second.c != kDouble && second.c != kValue) ||
+            second.words != 1)
+            return false;
+        if (second.kind == VMOP_ADD || second.kind == VMOP_SUB || second.kind == VMOP_MUL)
+        {
+            op.kind = second.kind == VMOP_ADD ? VMOP_ADDK : second.kind == VMOP_SUB ? VMOP_SUBK : VMOP_MULK;
+            op.a = 0;
+            op.b = 0;
+            op.c = second.c;
+            op.words = static_cast<uint8_t>(op.words + 1);
+            op.magic = RealBits(real);
+            return true;
+        }
+        const SVMOp& branch = ops[i + op.words + 1];
+        if (second.kind == VMOP_CMP && IsBranchOnBool(branch) && branch.words == 1)
+        {
+            op.kind = VMOP_CMPK_BRANCH;
+            op.a = 0;
+            op.b = second.a | (second.c << 12) | ((branch.kind == VMOP_BT) << 16);
+            op.c = branch.a;
+            op.words = static_cast<uint8_t>(op.words + 2);
+            op.magic = RealBits(real);
+            return true;
+        }
+        return false;
+    }
+    const bool local = op.kind == VMOP_PUSH_LOCAL, argument = op.kind == VMOP_PUSH_ARGUMENT;
+    const bool field = op.kind == VMOP_PUSH_BUILTIN && IsField(op.a), self = op.kind == VMOP_PUSH_SELF;
+    if (!(local || argument || field || self) || second.kind != VMOP_PUSH_DOUBLE)
+        return false;
+    std::memcpy(&real, &second.b, 8);
+    const int32_t m = i + op.words + second.words;
+    const SVMOp& third = ops[m];
+    if (RealBits(real) == 0 || third.kind == VMOP_END || third.b != kDouble || third.c != kValue)
+        return false;
+    const SVMOp& fourth = ops[m + third.words];
+    const uint16_t unqualified = self && op.b == kUnqualifiedInstance ? VM_SELF_UNQUALIFIED : 0;
+    int32_t words = op.words + second.words + third.words;
+    const bool divides = third.kind == VMOP_DIV && std::fabs(real) >= 1e-10;
+    if (third.kind == VMOP_ADD || third.kind == VMOP_SUB || third.kind == VMOP_MUL || divides)
+    {
+        op.extra = static_cast<uint16_t>(ArithOf(third) | unqualified);
+        if (local || argument)
+        {
+            op.kind = local ? VMOP_LOCAL_ARITHK : VMOP_ARGUMENT_ARITHK;
+            if (local && IsPopLocalValue(fourth))
+            {
+                op.kind = VMOP_LOCAL_ARITHK_POP;
+                op.c = fourth.a;
+                words += fourth.words;
+            }
+        }
+        else if (field)
+        {
+            op.kind = VMOP_FIELD_ARITHK;
+            op.a = VM_FieldRead(g_VMBuiltinEntries[op.a]->field);
+            if (fourth.kind == VMOP_POP_BUILTIN && fourth.b == kValue && fourth.words == 2 && IsStoredField(fourth.a))
+            {
+                op.kind = VMOP_FIELD_ARITHK_POP;
+                op.c = VM_FieldStore(g_VMBuiltinEntries[fourth.a]->field);
+                words += fourth.words;
+            }
+            else if (IsPopLocalValue(fourth))
+            {
+                op.kind = VMOP_FIELD_ARITHK_POP_LOCAL;
+                op.c = fourth.a;
+                words += fourth.words;
+            }
+        }
+        else
+        {
+            op.kind = VMOP_SELF_ARITHK;
+            if (fourth.kind == VMOP_POP_SELF && fourth.b == kValue && fourth.words == 2)
+            {
+                op.kind = VMOP_SELF_ARITHK_POP;
+                op.c = fourth.a;
+                op.extra |= fourth.c == kUnqualifiedInstance ? VM_SELF_UNQUALIFIED_C : 0;
+                words += fourth.words;
+            }
+        }
+    }
+    else if (third.kind == VMOP_CMP && IsBranchOnBool(fourth))
+    {
+        op.kind = local      ? VMOP_LOCAL_CMPK_BRANCH
+                  : argument ? VMOP_ARGUMENT_CMPK_BRANCH
+                  : field    ? VMOP_FIELD_CMPK_BRANCH
+                             : VMOP_SELF_CMPK_BRANCH;
+        if (field)
+            op.a = VM_FieldRead(g_VMBuiltinEntries[op.a]->field);
+        op.c = fourth.a;
+        op.extra = static_cast<uint16_t>(third.a | ((fourth.kind == VMOP_BT) << 8) | unqualified);
+        words += fourth.words;
+    }
+    else
+        return false;
+    op.b = 0;
+    op.magic = RealBits(real);
+    op.words = static_cast<uint8_t>(words);
+    return true;
 }
 
 // ---- numbers carried from op to op ----
@@ -1622,13 +1804,14 @@ void FuseArithChains(SVMOp* ops, int32_t count)
 void FuseStepLoop(SVMOp* ops, int32_t i)
 {
     SVMOp& op = ops[i];
-    if (op.kind != VMOP_LOCAL_ARITHK_POP || op.c != op.a)
+    if (op.kind != VMOP_LOCAL_ARITHK_POP || op.c != op.a || RealKept(op))
         return;
     const SVMOp& back = ops[i + op.words];
     if (back.kind != VMOP_B)
         return;
     const SVMOp& test = ops[back.a];
-    op.kind = test.kind == VMOP_LOCAL_CMPK_BRANCH && test.a == op.a ? VMOP_LOCAL_STEP_LOOP : VMOP_LOCAL_STEP_BRANCH;
+    op.kind = test.kind == VMOP_LOCAL_CMPK_BRANCH && test.a == op.a && !RealKept(test) ? VMOP_LOCAL_STEP_LOOP
+                                                                                       : VMOP_LOCAL_STEP_BRANCH;
     op.c = back.a;
 }
 // A loop's step of + or - made + (a - k is a + -k but for k = 0, as -0 - 0
@@ -1993,7 +2176,7 @@ void FuseIntLeft(SVMOp* ops, int32_t count)
         }
         // or whose right is a local's + - * with a constant, made .i by the
         // op's conv (x & (x - 1))
-        const bool innerArith = next.kind == VMOP_LOCAL_ARITHK && next.extra <= VMARITH_MUL;
+        const bool innerArith = next.kind == VMOP_LOCAL_ARITHK && next.extra <= VMARITH_MUL && !RealKept(next);
         const uint32_t inner = innerArith ? next.extra : next.extra & 0xFF;
         if (!innerArith && (next.kind != VMOP_LOCAL_BITK ||
                             (next.extra & (VM_BITK_INT | VM_SOURCE_ARGUMENT_A)) != VM_BITK_INT || inner == VM_REM))
@@ -2030,8 +2213,8 @@ void FuseStepTest(SVMOp* ops, int32_t i)
                 (test.extra & VM_SELF_UNQUALIFIED) == unqualified;
     uint16_t arith = op.extra & VM_SOURCE_DETAIL;
     uint32_t opcode = test.extra & 0xFF;
-    if (!(field || self) || arith > VMARITH_MUL || opcode < VM_SLT || opcode > VM_SGT ||
-        op.words + test.words > 255)
+    if (!(field || self) || RealKept(op) || RealKept(test) || arith > VMARITH_MUL || opcode < VM_SLT ||
+        opcode > VM_SGT || op.words + test.words > 255)
         return;
     op.extra = static_cast<uint16_t>(arith | (opcode - VM_SLT) << 8 |
                                      ((test.extra >> 8) & 1) << 11 | unqualified);
@@ -2064,7 +2247,7 @@ void FuseTargetSteps(SVMOp* ops, int32_t count)
             continue;
         }
         bool arith = step.kind == VMOP_ADDK || step.kind == VMOP_SUBK || step.kind == VMOP_MULK;
-        if (!arith || step.c != kValue || i + op.words + step.words >= count)
+        if (!arith || step.c != kValue || RealKept(step) || i + op.words + step.words >= count)
             continue;
         const SVMOp& store = ops[i + op.words + step.words];
         if (store.kind != VMOP_LOCAL_TARGET_POP || store.a != op.a || store.b != op.b ||
@@ -2171,8 +2354,11 @@ SVMDecoded* VM_Decode(VMBuffer* code)
     for (int32_t at = 0; at + 4 <= code->m_Size;)
     {
         int32_t words = ops[at / 4].words;
-        Fuse(ops, at / 4, count - 1);
-        SetMagic(&ops[at / 4]);
+        if (!FuseRealConstant(ops, at / 4))
+        {
+            Fuse(ops, at / 4, count - 1);
+            SetMagic(&ops[at / 4]);
+        }
         FuseStepLoop(ops, at / 4);
         if (step >= 0 && step + ops[step].words == at / 4)
         {

@@ -314,7 +314,7 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
                 break;                                                                      \
             ++g_VMBranches.count;                                                           \
         }                                                                                   \
-        cond = CompareWithin((test)->extra & 0xFF, (number) - (test)->b, Math_Epsilon) ==   \
+        cond = CompareWithin((test)->extra & 0xFF, (number) - ConstantOf(test), Math_Epsilon) == \
                (takenWhenTrue);                                                             \
         from = (test);                                                                      \
         ip = cond ? ops + (test)->c : (test) + (test)->words;                               \
@@ -458,7 +458,7 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         }                                                                                                    \
         if (test->kind == VMOP_CMPK_BRANCH && VM_PACKED_T2(test->b) == VM_TYPE_VALUE)                        \
         {                                                                                                    \
-            cond = Compare(VM_PACKED_OPCODE(test->b), tested - test->a) == VM_PACKED_SENSE(test->b);         \
+            cond = Compare(VM_PACKED_OPCODE(test->b), tested - ConstantOf(test)) == VM_PACKED_SENSE(test->b); \
             from = test;                                                                                     \
             ip = cond ? ops + test->c : test + test->words;                                                  \
             goto branched;                                                                                   \
@@ -747,7 +747,7 @@ popLocal:
     {                                                                               \
         SVMSlot* left = &slots[sp - 1];                                             \
         if (sp - base < 1 || left->type != static_cast<uint32_t>(ip->c))            \
-            goto unfuse;                                                            \
+            goto general;                                                            \
         if (left->type == VM_TYPE_INT)                                              \
         {                                                                           \
             uint32_t x = static_cast<uint32_t>(left->i), y = static_cast<uint32_t>(ip->a); \
@@ -755,14 +755,14 @@ popLocal:
         }                                                                           \
         else                                                                        \
         {                                                                           \
-            double b = ip->a;                                                       \
+            const double b = ConstantOf(ip);                                        \
             double* a;                                                              \
             if (left->type == VM_TYPE_DOUBLE)                                       \
                 a = &left->d;                                                       \
             else if (left->type == VM_TYPE_VALUE && SValue_IsReal(&left->v))       \
                 a = &left->v.real;                                                  \
             else                                                                    \
-                goto unfuse;                                                        \
+                goto general;                                                        \
             *a = DOUBLE_EXPR;                                                       \
         }                                                                           \
         ip += ip->words;                                                            \
@@ -778,13 +778,13 @@ modK:
 {
     SVMSlot* left = &slots[sp - 1];
     if (sp - base < 1 || left->type != static_cast<uint32_t>(ip->c))
-        goto unfuse;
+        goto general;
     if (left->type == VM_TYPE_DOUBLE)
         left->d = VM_ModK(left->d, ip->a, ip->magic);
     else if (left->type == VM_TYPE_VALUE && SValue_IsReal(&left->v))
         left->v.real = VM_ModK(left->v.real, ip->a, ip->magic);
     else
-        goto unfuse;
+        goto general;
     ip += ip->words;
     VM_NEXT();
 }
@@ -831,26 +831,17 @@ pushReal:
     VM_NEXT();
 }
 
-// A fused constant whose partner cannot take it: the push alone, then the
-// partner's own op.
-unfuse:
-    slots[sp].type = VM_TYPE_INT;
-    slots[sp].i = ip->a;
-    ++sp;
-    // on to the partner: the words after the push's own
-    ip += ip->words - (ip->kind == VMOP_CMPK_BRANCH ? 2 : ip->kind == VMOP_ARITHK_POP_LOCAL ? 3 : 1);
-    VM_NEXT();
 
 arithKPopLocal:
 {
     SVMSlot* left = &slots[sp - 1];
     if (sp - base < 1 || left->type != VM_TYPE_VALUE || !SValue_IsReal(&left->v))
-        goto unfuse;
+        goto general;
     if (locals == nullptr)
         locals = RunLocals(run);
     SVMLocal* node = NumberTarget(locals, ip->b);
     if (node == nullptr)
-        goto unfuse;
+        goto general;
     g_ArrayIndexError.failed = 0;
     node->value = SValue_MakeReal(ArithK(ip->extra, left->v.real, ip->a, ip->magic));
     --sp;
@@ -880,7 +871,7 @@ compareK:
     SVMSlot* left = &slots[sp - 1];
     double h;
     if (sp - base < 1 || left->type != static_cast<uint32_t>(ip->c) || !DifferenceK(left, ip->a, &h))
-        goto unfuse;
+        goto general;
     left->type = VM_TYPE_BOOL;
     left->i = Compare(static_cast<uint32_t>(ip->b), h) ? 1 : 0;
     ip += ip->words;
@@ -912,8 +903,8 @@ compareKBranch:
 {
     SVMSlot* left = &slots[sp - 1];
     double h;
-    if (sp - base < 1 || left->type != VM_PACKED_T2(ip->b) || !DifferenceK(left, ip->a, &h))
-        goto unfuse;
+    if (sp - base < 1 || left->type != VM_PACKED_T2(ip->b) || !DifferenceK(left, ip->a, ConstantOf(ip), &h))
+        goto general;
     --sp;
     cond = Compare(VM_PACKED_OPCODE(ip->b), h) == VM_PACKED_SENSE(ip->b);
     from = ip;
@@ -1614,7 +1605,7 @@ leaveWithZero:
         double value;                                  \
         READ(value);                                   \
         g_ArrayIndexError.failed = 0;                  \
-        VM_PUSH_REAL(ArithK(ip->extra, value, ip->b, ip->magic));  \
+        VM_PUSH_REAL(ArithKReal(ip->extra, value, ip->b, ip->magic)); \
         ip += ip->words;                               \
         VM_NEXT();                                     \
     }
@@ -1625,7 +1616,7 @@ leaveWithZero:
         READ(value);                                                                       \
         VM_COUNT_BRANCH_BACK();                                                            \
         g_ArrayIndexError.failed = 0;                                                      \
-        cond = Compare(ip->extra & 0xFF, value - ip->b) == ((ip->extra & 0x100) != 0);     \
+        cond = Compare(ip->extra & 0xFF, value - ConstantOf(ip)) == ((ip->extra & 0x100) != 0); \
         from = ip;                                                                         \
         ip = cond ? ops + ip->c : ip + ip->words;                                          \
         goto branched;                                                                     \
@@ -1714,7 +1705,7 @@ fieldArithKPop:
 {
     double value;
     VM_READ_FIELD(value);
-    value = ArithK(ip->extra, value, ip->b, ip->magic);
+    value = ArithKReal(ip->extra, value, ip->b, ip->magic);
     VM_FIELD_STORE_NEXT(value);
 }
 
@@ -1825,7 +1816,7 @@ selfArithK:
     SVariableNode* node;
     VM_READ_SELF(node);
     g_ArrayIndexError.failed = 0;
-    VM_PUSH_REAL(ArithK(ip->extra & VM_SOURCE_DETAIL, node->value.real, ip->b, ip->magic));
+    VM_PUSH_REAL(ArithKReal(ip->extra & VM_SOURCE_DETAIL, node->value.real, ip->b, ip->magic));
     ip += ip->words;
     VM_NEXT();
 }
@@ -1834,7 +1825,7 @@ selfArithKPop:
 {
     SVariableNode* node;
     VM_READ_SELF(node);
-    double value = ArithK(ip->extra & VM_SOURCE_DETAIL, node->value.real, ip->b, ip->magic);
+    double value = ArithKReal(ip->extra & VM_SOURCE_DETAIL, node->value.real, ip->b, ip->magic);
     bool sameTarget = ip->c == ip->a && !VM_SelfTargetsDiffer(ip->extra);
     if (!sameTarget)
         node = SelfNode(run, ip->c, (ip->extra & VM_SELF_UNQUALIFIED_C) ? -6 : -1);
@@ -1875,7 +1866,7 @@ selfCompareKBranch:
     VM_READ_SELF(node);
     VM_COUNT_BRANCH_BACK();
     g_ArrayIndexError.failed = 0;
-    cond = Compare(ip->extra & 0xFF, node->value.real - ip->b) == ((ip->extra & 0x100) != 0);
+    cond = Compare(ip->extra & 0xFF, node->value.real - ConstantOf(ip)) == ((ip->extra & 0x100) != 0);
     from = ip;
     ip = cond ? ops + ip->c : ip + ip->words;
     goto branched;
@@ -1994,7 +1985,7 @@ localArithKPop:
     SVMLocal* node = locals ? FindLocal(locals, ip->a) : nullptr;
     if (node == nullptr || !SValue_IsReal(&node->value))
         goto general;
-    double value = ArithK(ip->extra, node->value.real, ip->b, ip->magic);
+    double value = ArithKReal(ip->extra, node->value.real, ip->b, ip->magic);
     if (ip->c != ip->a && (node = NumberTarget(locals, ip->c)) == nullptr)
         goto general;
     g_ArrayIndexError.failed = 0;
@@ -2806,7 +2797,7 @@ element:
             store->b == ip->b && store->c == ip->c && store->magic == ip->magic &&
             (store->extra & kSame) == (ip->extra & kSame) && OwnedArray(ElementHolder(run, ip, locals)))
         {
-            const double k = after->a;
+            const double k = ConstantOf(after);
             const double x = element->real;
             const double stepped = after->kind == VMOP_ADDK ? x + k : after->kind == VMOP_SUBK ? x - k : x * k;
             *const_cast<SValue*>(element) = SValue_MakeReal(stepped);
@@ -3579,7 +3570,7 @@ fieldArithKPopLocal:
     SVMLocal* target = NumberTarget(locals, ip->c);
     if (target == nullptr)
         goto general;
-    const double value = ArithK(ip->extra, FieldValue(run->self, ip->a), ip->b, ip->magic);
+    const double value = ArithKReal(ip->extra, FieldValue(run->self, ip->a), ip->b, ip->magic);
     g_ArrayIndexError.failed = 0;
     target->value = SValue_MakeReal(value);
     VM_STORED_TEST(value, ip->c, ip + ip->words);

@@ -222,7 +222,8 @@ __attribute__((always_inline)) inline const SVMOp* ChainWalk(const SVMOp* ip, SV
     double value;
     if (!SourceReal(locals, ip->a, (ip->c & VM_CHAIN_ARGUMENT) != 0, &value))
         return nullptr;
-    VM_CHAIN_ARITH(ip->extra, ip->b, ip->b, ip->magic, true);
+    // the head's constant as its own op reads it (a mod's from b)
+    VM_CHAIN_ARITH(ip->extra, ConstantOf(ip), ip->b, ip->magic, true);
     const SVMOp* at = ip + ip->words;
     double b;
     for (int32_t n = (ip->c >> VM_CHAIN_LINKS_SHIFT) & ((1 << (VM_CHAIN_NEXT_SHIFT - VM_CHAIN_LINKS_SHIFT)) - 1); n > 0;
@@ -237,8 +238,10 @@ __attribute__((always_inline)) inline const SVMOp* ChainWalk(const SVMOp* ip, SV
         else if (at->kind == VMOP_MODK)
             VM_CHAIN_ARITH(VMARITH_MOD, at->a, at->a, at->magic, true);
         else
-            value = StepK(at->kind == VMOP_ADDK ? VMARITH_ADD : at->kind == VMOP_SUBK ? VMARITH_SUB : VMARITH_MUL,
-                          value, at->a);
+        {
+            const double k = ConstantOf(at);
+            value = at->kind == VMOP_ADDK ? value + k : at->kind == VMOP_SUBK ? value - k : value * k;
+        }
     }
     if (ip->c & VM_CHAIN_PUSHED)
     {

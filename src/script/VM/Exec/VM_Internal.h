@@ -434,7 +434,7 @@ struct SVMOp
     int32_t a;
     int32_t b;
     int32_t c;
-    uint64_t magic;  // VM_ModMagic of the constant of a fused mod by a constant
+    uint64_t magic;  // VM_ModMagic of the constant of a fused mod by a constant, or its real (see VM_Ops.h)
 };
 static_assert(sizeof(SVMOp) == 24, "four words and a magic number an op");
 

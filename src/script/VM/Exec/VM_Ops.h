@@ -23,6 +23,12 @@
 // The ops of the later words stay, so a branch into them still lands on an
 // op. Everything else is a general op: the loop runs it from the code's own
 // words.
+// The forms of a constant on the number on top (ADDK SUBK MULK CMPK_BRANCH)
+// and on a local, an argument, a field or a variable of self (the ARITHK
+// and CMPK_BRANCH forms) keep it as a real in magic, but for a mod (its
+// VM_ModMagic): a whole constant also stays in its operand, a constant that
+// is not whole (or a .d one) leaves 0 there. VMOP_ARITH_CHAIN reads them as
+// they do; the other forms built on these take whole constants only.
 #define VM_OP_LIST(X) \
     X(GENERAL, general, VM_CALLS_OUT, 0)                                                                              \
     X(END, end, 0, 0)                                                                                                 \

@@ -875,6 +875,33 @@ __attribute__((always_inline)) inline double ArithK(uint32_t arith, double a, in
 
 
 
+// The constant of an op that keeps it as a real in magic (a whole one made
+// real, or one that is not whole).
+inline double ConstantOf(const SVMOp* op)
+{
+    double k;
+    std::memcpy(&k, &op->magic, 8);
+    return k;
+}
+
+// ArithK of an op whose magic holds its constant as a real but for mod,
+// whose k is whole and magic its VM_ModMagic.
+__attribute__((always_inline)) inline double ArithKReal(uint32_t arith, double a, int32_t k, uint64_t magic)
+{
+    double r;
+    std::memcpy(&r, &magic, 8);
+    switch (arith)
+    {
+    case VMARITH_ADD: return a + r;
+    case VMARITH_SUB: return a - r;
+    case VMARITH_MUL: return a * r;
+    case VMARITH_DIV: return a / r;
+    default: return VM_ModK(a, k, magic);
+    }
+}
+
+
+
 // ArithK of + - * alone, as two tests instead of a switch.
 __attribute__((always_inline)) inline double StepK(uint32_t arith, double a, int32_t k)
 {
@@ -899,18 +926,23 @@ inline bool Difference(const SVMSlot* left, const SVMSlot* right, double* h)
 
 
 
-// left - k for an integer constant k.
-inline bool DifferenceK(const SVMSlot* left, int32_t k, double* h)
+// left - k for a constant k: a .i less a whole k wraps as 32 bits, a real
+// takes the constant's real (k itself when whole).
+inline bool DifferenceK(const SVMSlot* left, int32_t k, double real, double* h)
 {
     if (left->type == VM_TYPE_INT)
         *h = static_cast<int32_t>(static_cast<uint32_t>(left->i) - static_cast<uint32_t>(k));
     else if (left->type == VM_TYPE_DOUBLE)
-        *h = left->d - k;
+        *h = left->d - real;
     else if (left->type == VM_TYPE_VALUE && SValue_IsReal(&left->v))
-        *h = left->v.real - k;
+        *h = left->v.real - real;
     else
         return false;
     return true;
+}
+inline bool DifferenceK(const SVMSlot* left, int32_t k, double* h)
+{
+    return DifferenceK(left, k, static_cast<double>(k), h);
 }
 
 
