@@ -727,6 +727,73 @@ TEST_F(DecodedTest, ElementIndicesOfThreeSources)
     }
 }
 
+// An element at an index of a local or an argument times or mod an
+// integer constant (a[i mod n], a[i * 2]): read, written, stepped in place,
+// stored to a local and compared; fractions and negative numbers under mod,
+// the largest constant the form keeps and one past it, a second index of
+// the form; sources that hold no number and indices below 0, which both
+// ways report.
+TEST_F(DecodedTest, ElementIndicesOfASourceTimesOrModAConstant)
+{
+    const SCase cases[] = {
+        {"var a, i, s, o; for (i = 0; i < 5; i += 1) a[i] = i * 10; s = 0; "
+         "for (i = 0; i < 23; i += 1) { o = a[i mod 5]; s += o * (i + 1); } return s",
+         "5280"},
+        {"var a, i; for (i = 0; i < 12; i += 1) a[i mod 4] = i; for (i = 0; i < 9; i += 1) a[i mod 3] += 100; "
+         "return dec_show(a[0], a[1], a[2], a[3])",
+         "\"308,309,310,11\""},
+        {"var a, i; for (i = 0; i < 10; i += 1) a[i] = i; i = 7.5; "
+         "return dec_show(a[i mod 4], a[i mod 1], a[i * 1], a[i * 2 mod 9])",
+         "\"3,0,7,6\""},
+        {"var a, i; a[0] = 5; a[4] = 6; a[9] = 7; i = 1.5; return dec_show(a[i * 3], a[i * 6], a[-4 mod 3 + 1])",
+         "\"6,7,5\""},
+        {"var a, i; a[65534] = 1; a[65532] = 2; a[56604] = 3; i = 65535 * 2 + 65534; "
+         "return dec_show(a[i mod 65535], a[i mod 65536], a[i mod 70000])",
+         "\"1,2,3\""},
+        {"var a, i, n; for (i = 0; i < 6; i += 1) a[i] = 6 - i; n = 0; "
+         "for (i = 0; i < 30; i += 1) { if (a[i mod 6] > a[(i + 1) mod 6]) n += 1; if (a[i mod 6] == 3) n += 10; } "
+         "return n",
+         "75"},
+        {"var g, i, j; for (i = 0; i < 3; i += 1) for (j = 0; j < 4; j += 1) g[i, j] = i * 10 + j; i = 7; j = 10; "
+         "return dec_show(g[i mod 3, j mod 4], g[i mod 2, j * 0 + 3], g[2, j mod 3])",
+         "\"12,13,21\""},
+        {"var a, i; dec_setarg(1, 11); dec_setarg(2, 1.5); for (i = 0; i < 8; i += 1) a[i] = i + 1; "
+         "return dec_show(a[argument1 mod 8], a[argument2 * 4], a[argument1 mod 3])",
+         "\"4,7,3\""},
+        {"var a, i; i = 5; a[i mod 3] = \"t\"; a[i * 2] = \"u\"; return dec_show(a[2], a[10], a[i mod 3] + a[i * 2])",
+         "\"\"t\",\"u\",\"tu\"\""},
+    };
+    ExpectSameBothWays(cases, std::size(cases), Run);
+    const char* failing[] = {
+        "var a, i; a[0] = 1; i = -5; return a[i mod 3]",
+        "var a, i; a[0] = 1; i = -5.5; a[i mod 3] = 2",
+        "var a, i; a[0] = 1; i = -1; return a[i * 3]",
+        "var a, i; a[0] = 1; i = \"t\"; return a[i mod 3]",
+        "var a, i; a[0] = 1; return a[i mod 3]",
+        "var a, i; a[0] = 1; i = 3000000000; return a[i * 2]",
+    };
+    ExpectFailsTheSameBothWays(failing, std::size(failing), Run);
+
+    // the index is taken by the element op, not pushed by ops of its own
+    const char* fused[] = {
+        "var a, i; i = 7; a[3] = 0; return a[i mod 4]",
+        "var a, i; i = 7; a[i * 2] = 1",
+        "var a, o, i; i = 7; a[3] = 0; o = a[i mod 4]; return o",
+    };
+    for (const char* text : fused)
+    {
+        CCode code(text, false);
+        ASSERT_TRUE(code.Compile("timesmod")) << text;
+        VM_DecodeCheckEpoch();
+        const SVMDecoded* decoded = VM_Decode(code.m_pCode);
+        bool element = false;
+        for (int32_t i = 0; i < decoded->count; ++i)
+            element = element || decoded->ops[i].kind == VMOP_ELEMENT || decoded->ops[i].kind == VMOP_ELEMENT_STORE ||
+                      decoded->ops[i].kind == VMOP_ELEMENT_POP;
+        EXPECT_TRUE(element) << text;
+    }
+}
+
 TEST_F(DecodedTest, FusedFormsGiveWhatTheGeneralPathGives)
 {
     const SCase cases[] = {

@@ -476,10 +476,10 @@ int32_t PairArith(const SVMOp& arith)
     }
 }
 
-// An index at ops[m] (before end): a local or an argument, plus or minus
-// an integer constant, or under + - or * with another local or argument
-// (and, where third is given, with a third: y * w + x), made .i; or an
-// integer constant. Its words, 0 when the ops are something else. *third
+// An index at ops[m] (before end): a local or an argument, plus, minus,
+// times or mod an integer constant, or under + - or * with another local
+// or argument (and, where third is given, with a third: y * w + x), made
+// .i; or an integer constant. Its words, 0 when the ops are something else. *third
 // is the third source as VM_ELEMENT_TRIPLE's magic, or -1 for none.
 int32_t MatchIndex(const SVMOp* ops, int32_t m, int32_t end, uint16_t* kind, int32_t* source, int32_t* constant,
                    int64_t* third = nullptr)
@@ -505,9 +505,19 @@ int32_t MatchIndex(const SVMOp* ops, int32_t m, int32_t end, uint16_t* kind, int
     {
         // x - k is x + -k exactly
         const SVMOp& arith = ops[n + ops[n].words];
+        int32_t x;
         if ((arith.kind == VMOP_ADD || arith.kind == VMOP_SUB) && arith.b == kInt && arith.c == kValue)
         {
             *constant = arith.kind == VMOP_ADD ? ops[n].a : -ops[n].a;
+            n += ops[n].words + arith.words;
+        }
+        else if ((arith.kind == VMOP_MUL || arith.kind == VMOP_MOD) && arith.b == kInt && arith.c == kValue &&
+                 ops[n].a >= 1 && ops[n].a <= VM_PAIR_SLOT && PairSource(first, &x))
+        {
+            // x * k, x mod k: a pair whose right is the constant
+            *kind = VM_INDEX_PAIR;
+            *source = x;
+            *constant = ops[n].a | VM_PAIR_K | (arith.kind == VMOP_MOD ? VM_PAIR_MOD : 0);
             n += ops[n].words + arith.words;
         }
     }

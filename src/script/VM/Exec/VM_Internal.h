@@ -324,12 +324,16 @@ constexpr uint16_t VM_INDEX_LOCAL = 1;
 constexpr uint16_t VM_INDEX_ARGUMENT = 2;
 // x + y, x - y or x * y: the source holds x's slot, the constant y's, each
 // with VM_PAIR_ARGUMENT for an argument slot; VM_PAIR_SUBTRACT or
-// VM_PAIR_MULTIPLY in the constant.
+// VM_PAIR_MULTIPLY in the constant. With VM_PAIR_K, y is the whole number
+// in the constant's slot bits (1 to VM_PAIR_SLOT), under * or, with
+// VM_PAIR_MOD, mod: x * k, x mod k.
 constexpr uint16_t VM_INDEX_PAIR = 3;
 constexpr int32_t VM_PAIR_SLOT = 0xFFFF;
 constexpr int32_t VM_PAIR_ARGUMENT = 1 << 16;
 constexpr int32_t VM_PAIR_SUBTRACT = 1 << 17;
 constexpr int32_t VM_PAIR_MULTIPLY = 1 << 18;
+constexpr int32_t VM_PAIR_K = 1 << 19;
+constexpr int32_t VM_PAIR_MOD = 1 << 20;
 constexpr uint16_t VM_ELEMENT_TWO = 1 << 4;
 // The one index is a pair and a third source under + - or * (y * w + x):
 // the third as a pair's constant in the magic's low half, on the pair's

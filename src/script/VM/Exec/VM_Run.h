@@ -952,6 +952,22 @@ inline bool DifferenceK(const SVMSlot* left, int32_t k, double* h)
 __attribute__((always_inline)) inline bool PairWith(SVMLocal* locals, int32_t with, double* x, bool left)
 {
     double y;
+    if (with & VM_PAIR_K) [[unlikely]]
+    {
+        // only ever on the pair's right, never a third; a mod of anything
+        // but a 32-bit whole number goes the general way
+        const int32_t k = with & VM_PAIR_SLOT;
+        if (!(with & VM_PAIR_MOD))
+        {
+            *x *= k;
+            return true;
+        }
+        const int32_t whole = VM_ToInt32(*x);
+        if (whole != *x)
+            return false;
+        *x = whole % k;
+        return true;
+    }
     if (!SourceReal(locals, with & VM_PAIR_SLOT, (with & VM_PAIR_ARGUMENT) != 0, &y))
         return false;
     if (with & VM_PAIR_SUBTRACT)
