@@ -2304,7 +2304,7 @@ localTarget:
 {
     double value;  // the id
     VM_READ_TARGET_ID(value);
-    CInstance* inst = TargetInstance(run, Real_ToInt32(value));
+    CInstance* inst = TargetInstance(run, VM_ToInt32(value));
     if (inst == nullptr || !TargetRead(run, inst, ip->b, ip->c, &slots[sp].v))
         goto general;
     g_ArrayIndexError.failed = 0;
@@ -2322,7 +2322,7 @@ localTargetPop:
     if (sp - base < 1 || slots[sp - 1].type != (ip->extra & VM_SOURCE_DETAIL) ||
         !Number(&slots[sp - 1], &number, &isValue, &isInt))
         goto general;
-    CInstance* inst = TargetInstance(run, Real_ToInt32(value));
+    CInstance* inst = TargetInstance(run, VM_ToInt32(value));
     if (inst == nullptr || !TargetStore(run, inst, ip->b, ip->c, number))
         goto general;
     g_ArrayIndexError.failed = 0;
@@ -2335,7 +2335,7 @@ localTargetArithKPop:
 {
     double value;  // the id
     VM_READ_TARGET_ID(value);
-    CInstance* inst = TargetInstance(run, Real_ToInt32(value));
+    CInstance* inst = TargetInstance(run, VM_ToInt32(value));
     SValue read;
     if (inst == nullptr || !TargetRead(run, inst, ip->b, static_cast<int32_t>(ip->magic), &read))
         goto general;
@@ -2354,7 +2354,7 @@ localTargetArith:
     SVMSlot* left = &slots[sp - 1];
     if (sp - base < 1 || left->type != VM_TYPE_VALUE || !SValue_IsReal(&left->v))
         goto general;
-    CInstance* inst = TargetInstance(run, Real_ToInt32(value));
+    CInstance* inst = TargetInstance(run, VM_ToInt32(value));
     SValue read;
     if (inst == nullptr || !TargetRead(run, inst, ip->b, ip->c, &read))
         goto general;
