@@ -2775,9 +2775,9 @@ elementApart:
 element:
 {
     // a local's own array at a local index first: no holder to look up
-    SValue* quick = locals == nullptr                  ? nullptr
-                    : (ip->extra & VM_ELEMENT_TWO) ? LocalGridElement(ip, locals)
-                                                   : LocalRowElement(ip, locals);
+    SValue* quick = locals != nullptr ? LocalRowElement(ip, locals) : nullptr;
+    if (quick == nullptr && (ip->extra & VM_ELEMENT_TWO) && locals != nullptr)
+        quick = LocalGridElement(ip, locals);
     if (quick != nullptr && (ip->extra & VM_ELEMENT_STEPPED))
     {
         // a[i] += k in the local's own array: stored back in place
