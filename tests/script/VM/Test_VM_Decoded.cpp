@@ -485,6 +485,9 @@ TEST_F(DecodedTest, NumberResultsSteppedByAConstantBeforeTheirUse)
         {"var a, b, i; a[0] = 1; a[1] = 2; b = a; for (i = 0; i < 2; i += 1) { a[i] += 0.5; b[i] *= 2; } return dec_show(a[0], a[1], b[0], b[1])", "\"1.5,2.5,3,4\""},
         {"var a, b, i; a[0] = 1; a[1] = 2; b = a; a = 0; for (i = 0; i < 2; i += 1) b[i] -= 0.25; return dec_show(b[0], b[1], a)", "\"0.75,1.75,0\""},
         {"var i; global.gb[0] = 1; global.gb[1] = 2; for (i = 0; i < 2; i += 1) global.gb[i] *= 3; return global.gb[0] + global.gb[1]", "9"},
+        // the store after the step goes to another element or array
+        {"var a, b, i, j; for (i = 0; i < 4; i += 1) { a[i] = i; b[i] = 0; } j = 3; for (i = 0; i < 3; i += 1) { a[i + 1] = a[i] + 1; b[i] = a[i] * 2; a[j] = a[i] - 0.5; } return dec_show(a[0], a[1], a[2], a[3], b[0], b[1], b[2])", "\"0,1,2,1.5,0,2,4\""},
+        {"var g, x; for (x = 0; x < 3; x += 1) { g[x, 0] = x; g[x, 1] = 0; } for (x = 0; x < 3; x += 1) g[x, 1] = g[x, 0] + 10; return g[0, 1] + g[1, 1] * 10 + g[2, 1] * 100 + g[2, 0]", "1322"},
     };
     ExpectSameBothWays(cases, std::size(cases), Run);
 
