@@ -2791,7 +2791,7 @@ element:
         VM_NEXT();
     }
     const SValue* element = quick;
-    if (element == nullptr && (element = ElementReadOut(run, ip, locals)) == nullptr)
+    if (element == nullptr && (element = ElementRead(run, ip, locals, true)) == nullptr)
         goto elementApart;
     g_ArrayIndexError.failed = 0;
     if (!SValue_IsReal(element))

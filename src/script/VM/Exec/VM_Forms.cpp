@@ -296,11 +296,6 @@ void StoreTextCopy(SValue* to, const SValue* text)
     StoreTextHold(to, copy);
 }
 
-const SValue* ElementReadOut(const SVMRun* run, const SVMOp* ip, SVMLocal* locals)
-{
-    return ElementRead(run, ip, locals, true);
-}
-
 const SVMOp* ElementStepped(const SVMRun* run, const SVMOp* ip, SVMLocal* locals, SValue* element)
 {
     if (OwnedArray(ElementHolder(run, ip, locals)) == nullptr)

@@ -1308,9 +1308,6 @@ int32_t ElementLeftTest(const SVMOp* ip, SVMLocal* locals, const SValue* element
 // VMOP_ELEMENT_PAIR_CMP_BRANCH's comparison (0 or 1), or VMOP_ELEMENT_COPY's
 // store (0, done); nothing changed when -1.
 int32_t ElementPair(const SVMRun* run, const SVMOp* ip, SVMLocal* locals);
-// ElementRead with texts, for an op whose quick read of a local's own
-// array found nothing.
-const SValue* ElementReadOut(const SVMRun* run, const SVMOp* ip, SVMLocal* locals);
 // A VM_ELEMENT_STEPPED read's element (a real) stepped by the constant's
 // arithmetic after it and stored back in place: the op after the store;
 // null (nothing changed) when the holder does not own the array.
