@@ -463,6 +463,46 @@ TEST_F(DecodedTest, NumberResultsJoinedWithTheRealBelow)
     ExpectFailsTheSameBothWays(failing, std::size(failing), Run);
 }
 
+// An element read or a number form's result taken through a constant's
+// arithmetic before the op that takes it: stored, joined with the real
+// below, compared, or pushed for anything else (a call's argument, a
+// second constant, a return); a text element or a text below goes the
+// ops' own way, with their errors.
+TEST_F(DecodedTest, NumberResultsSteppedByAConstantBeforeTheirUse)
+{
+    const SCase cases[] = {
+        {"var a, i, v, s; for (i = 0; i < 4; i += 1) a[i] = i * 1.5; s = 0; for (i = 0; i < 4; i += 1) { v = a[i] * 0.5; s += v; v = a[i] + 2; s += v * 10; v = a[i] - 0.25; s += v * 100; } return dec_show(s, v)", "\"974.5,4.25\""},
+        {"var a, i, t, s, n; for (i = 0; i < 4; i += 1) a[i] = i; t = 10; s = 0; n = 0; for (i = 0; i < 4; i += 1) { s = t + a[i] * 0.5; s = s - a[i] * 2; s *= a[i] + 1; if (a[i] * 2 > 3) n += 1; if (a[i] - 1 == 1) n += 10; if (a[i] + 0.5 < t) n += 100; } return dec_show(s, n)", "\"22,412\""},
+        {"var a, i, f, r; a[0] = 1.5; i = 0; f = (a[i] * 2 == 3) + !(a[i] - 1.5); r = a[i] * 2 * 3 + a[i] * 2 - 1; return dec_show(f, r, dec_number(0, 0, a[i] * 2))", "\"2,11,3\""},
+        {"var a, i; a[0] = 0.25; i = 0; return a[i] * 4", "1"},
+        {"var g, x, y, s; for (x = 0; x < 3; x += 1) for (y = 0; y < 3; y += 1) g[x, y] = x + y * 10; s = 0; for (x = 0; x < 3; x += 1) for (y = 0; y < 3; y += 1) s += g[x, y] * 0.5; return s", "49.5"},
+        {"var i, s; global.ga[0] = 2; global.ga[1] = 3; s = 0; for (i = 0; i < 2; i += 1) s += global.ga[i] * 0.5 + 1; return s", "4.5"},
+        {"var k, r, s; s = 0; for (k = 0; k < 3; k += 1) { r = dec_number(0, 0, k) * 0.5; s += r; if (dec_number(0, 0, k) - 1 == 0) s += 100; s = s + dec_number(0, k, 0) * 2; } return s", "161.5"},
+        {"var a, v; a[0] = 4; v = \"t\"; v = a[0] * 0.5; return v", "2"},
+        {"var a, v; a[0] = 4; v[0] = 1; v = a[0] + 1; return v", "5"},
+        // a[i] op= k stored back in place: a shared array, a local's array
+        // read before it was claimed, an own and a global variable's
+        {"var a, b, i; a[0] = 1; a[1] = 2; b = a; for (i = 0; i < 2; i += 1) { a[i] += 0.5; b[i] *= 2; } return dec_show(a[0], a[1], b[0], b[1])", "\"1.5,2.5,3,4\""},
+        {"var a, b, i; a[0] = 1; a[1] = 2; b = a; a = 0; for (i = 0; i < 2; i += 1) b[i] -= 0.25; return dec_show(b[0], b[1], a)", "\"0.75,1.75,0\""},
+        {"var i; global.gb[0] = 1; global.gb[1] = 2; for (i = 0; i < 2; i += 1) global.gb[i] *= 3; return global.gb[0] + global.gb[1]", "9"},
+        // the store after the step goes to another element or array
+        {"var a, b, i, j; for (i = 0; i < 4; i += 1) { a[i] = i; b[i] = 0; } j = 3; for (i = 0; i < 3; i += 1) { a[i + 1] = a[i] + 1; b[i] = a[i] * 2; a[j] = a[i] - 0.5; } return dec_show(a[0], a[1], a[2], a[3], b[0], b[1], b[2])", "\"0,1,2,1.5,0,2,4\""},
+        {"var g, x; for (x = 0; x < 3; x += 1) { g[x, 0] = x; g[x, 1] = 0; } for (x = 0; x < 3; x += 1) g[x, 1] = g[x, 0] + 10; return g[0, 1] + g[1, 1] * 10 + g[2, 1] * 100 + g[2, 0]", "1322"},
+    };
+    ExpectSameBothWays(cases, std::size(cases), Run);
+
+    const char* failing[] = {
+        "var a, i; a[0] = \"t\"; i = 0; return a[i] * 0.5",
+        "var a, i, v; a[0] = \"t\"; i = 0; v = a[i] - 1",
+        "var a, i, t, s; a[0] = 1; i = 0; t = \"x\"; s = t + a[i] * 2",
+        "var a, i; a[0] = 1; i = -1; a[i] += 0.5",
+        "var a, i; a[0] = 1; i = 3; a[i] *= 2",
+        "var a, i; a[0] = \"t\"; i = 0; a[i] -= 1",
+        "var a, i; i = 0; a[i] += 1",
+    };
+    ExpectFailsTheSameBothWays(failing, std::size(failing), Run);
+}
+
 // A built-in's result handed to the call of a one-argument built-in right
 // after it: characters at, before and past the ends, a first argument that
 // is no text; the second's number stored over a text and an array, or

@@ -726,6 +726,21 @@ bool TakesNumber(const SVMOp* ops, int32_t n)
     }
 }
 
+// Whether the element read at n, a constant's arithmetic on its .v after
+// it and a store of that .v to the same element make a[i] op= k.
+bool StoredBack(const SVMOp* ops, int32_t n)
+{
+    const SVMOp& read = ops[n];
+    const SVMOp& step = ops[n + read.words];
+    if ((step.kind != VMOP_ADDK && step.kind != VMOP_SUBK && step.kind != VMOP_MULK) || step.c != kValue)
+        return false;
+    const SVMOp& store = ops[n + read.words + step.words];
+    constexpr uint16_t kSame = (3 << VM_HOLDER_SHIFT) | VM_ELEMENT_MAGIC_INDEX | 0xF;
+    return store.kind == VMOP_ELEMENT_STORE && VM_ELEMENT_T2(store.extra) == kValue && store.a == read.a &&
+           store.b == read.b && store.c == read.c && store.magic == read.magic &&
+           (store.extra & kSame) == (read.extra & kSame);
+}
+
 // Ops that run with the ones after them (see the kinds). Every part keeps
 // its own op too, and a fused op whose slots do not fit runs its first
 // instruction the general way, so the rest continue from the next op.
@@ -2443,7 +2458,11 @@ SVMDecoded* VM_Decode(VMBuffer* code)
     CopyTestsToBranchesBack(ops, count);
     for (int32_t i = 0; i + 1 < count; ++i)
         if ((ops[i].kind == VMOP_ELEMENT || ops[i].kind == VMOP_CALL_NUMBER) && TakesNumber(ops, i + ops[i].words))
+        {
             ops[i].extra = static_cast<uint16_t>(ops[i].extra | VM_NUMBER_FED);
+            if (ops[i].kind == VMOP_ELEMENT && StoredBack(ops, i))
+                ops[i].extra = static_cast<uint16_t>(ops[i].extra | VM_ELEMENT_STEPPED);
+        }
     for (int32_t i = 0; i + 1 < count; ++i)
         if (ops[i].kind == VMOP_CALL && IsBuiltinCall(ops[i]) && ops[i + ops[i].words].kind == VMOP_CALL &&
             IsBuiltinCall(ops[i + ops[i].words]) && ops[i + ops[i].words].b == 1)

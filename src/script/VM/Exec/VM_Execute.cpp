@@ -1252,6 +1252,15 @@ callNumber:
     // the op itself.
 numberFed:
 {
+    static_assert(VMOP_SUBK == VMOP_ADDK + 1 && VMOP_MULK == VMOP_ADDK + 2, "the constant's arithmetic in a row");
+    if (static_cast<uint32_t>(ip->kind - VMOP_ADDK) <= 2 && ip->c == static_cast<int32_t>(VM_TYPE_VALUE))
+    {
+        // A constant's arithmetic on it (v = a[i] * 0.5): the result goes on
+        // to the op after, as the number pushed and stepped would.
+        const double k = ConstantOf(ip);
+        fedNumber = ip->kind == VMOP_ADDK ? fedNumber + k : ip->kind == VMOP_SUBK ? fedNumber - k : fedNumber * k;
+        ip += ip->words;
+    }
     VM_NUMBER_STORE(fedNumber, ip);
     VM_NUMBER_TEST(fedNumber, ip);
     if (sp - base >= 1 && slots[sp - 1].type == VM_TYPE_VALUE && SValue_IsReal(&slots[sp - 1].v))
@@ -2765,8 +2774,24 @@ elementApart:
 
 element:
 {
-    const SValue* element = ElementRead(run, ip, locals, true);
-    if (element == nullptr)
+    // a local's own array at a local index first: no holder to look up
+    SValue* quick = locals != nullptr ? LocalRowElement(ip, locals) : nullptr;
+    if (quick == nullptr && (ip->extra & VM_ELEMENT_TWO) && locals != nullptr)
+        quick = LocalGridElement(ip, locals);
+    if (quick != nullptr && (ip->extra & VM_ELEMENT_STEPPED))
+    {
+        // a[i] += k in the local's own array: stored back in place
+        const SVMOp* step = ip + ip->words;
+        const double k = ConstantOf(step);
+        const double x = quick->real;
+        *quick = SValue_MakeReal(step->kind == VMOP_ADDK ? x + k : step->kind == VMOP_SUBK ? x - k : x * k);
+        g_ArrayIndexError.failed = 0;
+        ip = step + step->words;
+        ip += ip->words;
+        VM_NEXT();
+    }
+    const SValue* element = quick;
+    if (element == nullptr && (element = ElementRead(run, ip, locals, true)) == nullptr)
         goto elementApart;
     g_ArrayIndexError.failed = 0;
     if (!SValue_IsReal(element))
@@ -2786,22 +2811,13 @@ element:
         ip = after;
         VM_NEXT();
     }
-    if ((after->kind == VMOP_ADDK || after->kind == VMOP_SUBK || after->kind == VMOP_MULK) &&
-        after->c == static_cast<int32_t>(VM_TYPE_VALUE))
+    if (ip->extra & VM_ELEMENT_STEPPED)
     {
         // a[i] += k: the store back to the same element, in place when the
         // holder owns the array as the store would find it
-        const SVMOp* store = after + after->words;
-        constexpr uint16_t kSame = 0x3000 | VM_ELEMENT_MAGIC_INDEX | 0xF;
-        if (store->kind == VMOP_ELEMENT_STORE && VM_ELEMENT_T2(store->extra) == VM_TYPE_VALUE && store->a == ip->a &&
-            store->b == ip->b && store->c == ip->c && store->magic == ip->magic &&
-            (store->extra & kSame) == (ip->extra & kSame) && OwnedArray(ElementHolder(run, ip, locals)))
+        if (const SVMOp* next = ElementStepped(run, ip, locals, const_cast<SValue*>(element)))
         {
-            const double k = ConstantOf(after);
-            const double x = element->real;
-            const double stepped = after->kind == VMOP_ADDK ? x + k : after->kind == VMOP_SUBK ? x - k : x * k;
-            *const_cast<SValue*>(element) = SValue_MakeReal(stepped);
-            ip = store + store->words;
+            ip = next;
             VM_NEXT();
         }
     }

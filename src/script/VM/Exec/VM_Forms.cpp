@@ -296,6 +296,18 @@ void StoreTextCopy(SValue* to, const SValue* text)
     StoreTextHold(to, copy);
 }
 
+const SVMOp* ElementStepped(const SVMRun* run, const SVMOp* ip, SVMLocal* locals, SValue* element)
+{
+    if (OwnedArray(ElementHolder(run, ip, locals)) == nullptr)
+        return nullptr;
+    const SVMOp* step = ip + ip->words;
+    const double k = ConstantOf(step);
+    const double x = element->real;
+    *element = SValue_MakeReal(step->kind == VMOP_ADDK ? x + k : step->kind == VMOP_SUBK ? x - k : x * k);
+    const SVMOp* store = step + step->words;
+    return store + store->words;
+}
+
 int32_t ElementPair(const SVMRun* run, const SVMOp* ip, SVMLocal* locals)
 {
     const SVMOp* second = ip + ip->words;

@@ -363,6 +363,10 @@ constexpr uint16_t VM_TEXT_CMP_BRANCH = 1;
 // the number the op makes (a store to a local, a test, a constant's
 // arithmetic), which the loop then does in the same handler.
 constexpr uint16_t VM_NUMBER_FED = 1 << 7;
+// In the extra of a fed VMOP_ELEMENT: the op after it is a constant's
+// arithmetic on the .v (ADDK SUBK MULK) whose result the op after that
+// stores back to the same element (a[i] += k).
+constexpr uint16_t VM_ELEMENT_STEPPED = 1 << 15;
 // In the extra of a VMOP_CALL of a built-in: the op after it calls a
 // built-in of one argument, which takes the result as it comes.
 constexpr uint16_t VM_RESULT_FEEDS_CALL = 1 << 6;

@@ -1146,6 +1146,31 @@ __attribute__((always_inline)) inline SValue* LocalRowSlot(const SVMOp* ip, SVML
         return nullptr;
     return &block->rows[0].values[column];
 }
+// The element a two-index op names in a local's own array, at locals
+// plus constants inside the rows: found with no call; null for anything
+// else, which ElementRead takes.
+__attribute__((always_inline)) inline SValue* LocalGridElement(const SVMOp* ip, SVMLocal* locals)
+{
+    constexpr uint16_t kShape = 0xF | VM_ELEMENT_TWO | VM_ELEMENT_TRIPLE | (3 << VM_HOLDER_SHIFT);
+    if ((ip->extra & kShape) !=
+        (VM_INDEX_LOCAL | (VM_INDEX_LOCAL << 2) | VM_ELEMENT_TWO | (VM_HOLDER_LOCAL << VM_HOLDER_SHIFT)))
+        return nullptr;
+    const SValue* first = &locals[ip->b].value;
+    const SValue* second = &locals[static_cast<int32_t>(static_cast<uint32_t>(ip->magic))].value;
+    const SValue* holder = &locals[ip->a].value;
+    if (!SValue_IsReal(first) || !SValue_IsReal(second) || !SValue_IsArray(holder) || holder->array == nullptr ||
+        holder->array->owner != holder)
+        return nullptr;
+    const uint32_t row = static_cast<uint32_t>(VM_ToInt32(first->real + ip->c));
+    const uint32_t column = static_cast<uint32_t>(VM_ToInt32(second->real + static_cast<int32_t>(ip->magic >> 32)));
+    SArray* block = holder->array;
+    if (row >= ARRAY_ROW_STRIDE || column >= ARRAY_ROW_STRIDE || row >= static_cast<uint32_t>(block->rowCount) ||
+        column >= static_cast<uint32_t>(block->rows[row].length))
+        return nullptr;
+    SValue* element = &block->rows[row].values[column];
+    return SValue_IsReal(element) ? element : nullptr;
+}
+
 // LocalRowSlot's element when it holds a real.
 __attribute__((always_inline)) inline SValue* LocalRowElement(const SVMOp* ip, SVMLocal* locals)
 {
@@ -1299,6 +1324,10 @@ int32_t ElementLeftTest(const SVMOp* ip, SVMLocal* locals, const SValue* element
 // VMOP_ELEMENT_PAIR_CMP_BRANCH's comparison (0 or 1), or VMOP_ELEMENT_COPY's
 // store (0, done); nothing changed when -1.
 int32_t ElementPair(const SVMRun* run, const SVMOp* ip, SVMLocal* locals);
+// A VM_ELEMENT_STEPPED read's element (a real) stepped by the constant's
+// arithmetic after it and stored back in place: the op after the store;
+// null (nothing changed) when the holder does not own the array.
+const SVMOp* ElementStepped(const SVMRun* run, const SVMOp* ip, SVMLocal* locals, SValue* element);
 // A copy of the text, as a read of it copies it, stored over the number or
 // the text at `to`.
 void StoreTextCopy(SValue* to, const SValue* text);
