@@ -1387,6 +1387,13 @@ TEST_F(DecodedTest, FlagsAtTheEpsilonGiveWhatTheGeneralPathGives)
         "var a, b, r; a = 1; repeat (1100) a *= 2; b = a - a; r = 0; if (b > 0.5) r += 1; if (b < 0.5) r += 10; "
         "if (b == 0.5) r += 100; if (b != 0.5) r += 1000; if (b >= -0.5) r += 10000; if (b <= 0.5) r += 100000; "
         "return dec_show(r, b * 0.5 == b * 0.5, a * 0.5 > 0.5)",
+        // both flags of one local (a range, read once) under each join,
+        // taken either way, on the bounds, within epsilon of them and NaN
+        "var a, b, r; b = 1; repeat (1100) b *= 2; b -= b; r = 0; for (a = -2; a <= 2; a += 0.25) { "
+        "if (a < -1 || a > 1) r += 1; if (a >= -1 && a <= 0) r += 10; if (a < 0 ^^ a > -1) r += 100; "
+        "if !(a <= 1 || a >= 2) r += 1000; if (a == 0 || a != 1) r += 10000; if (a > 0 && a == 1) r += 100000; "
+        "if (b < 0 || b > 0) r += 7; if (b >= 0 && b <= 0) r += 3; if !(b < 1 ^^ b > 1) r += 5; "
+        "r = (r * 3) mod 1000003 } return r",
     };
     EXPECT_EQ(Run(programs[2], EPath::Decoded).result, "\"100,0,0,0,0,-2147483647\"");
     ExpectSameBothWaysUnderEpsilons(programs, Run);
@@ -2927,6 +2934,16 @@ TEST_F(DecodedSelfTest, FieldBuiltInsGiveWhatTheirGettersAndSettersGive)
         {"dec_fx = 2.999999; if (dec_fx >= 3 && dec_fa == 1) return 1; return 0", "1 writes 0 x 2.9999990463256836 alpha 1 dirty 1"},
         {"var i; i = 2; if (dec_fx > 2 ^^ i < 3) return 1; if (i == 2 && dec_fx != 3) return 2; return 0", "0 writes 0 x 3 alpha 1 dirty 0"},
         {"var i; i = 5; if (i <= 5 && dec_fx >= 3) { if (dec_fa > 0 || i > 9) return 7; } return 0", "7 writes 0 x 3 alpha 1 dirty 0"},
+        // both flags of one field: a range, read once, under each join
+        {"if (dec_fx < 3 || dec_fx > 3) return 1; return 0", "0 writes 0 x 3 alpha 1 dirty 0"},
+        {"if (dec_fx < 0 || dec_fx > 2) return 1; return 0", "1 writes 0 x 3 alpha 1 dirty 0"},
+        {"if (dec_fx >= 3 && dec_fx <= 3) return 1; return 0", "1 writes 0 x 3 alpha 1 dirty 0"},
+        {"if !(dec_fx > 2 && dec_fx < 4) return 1; return 0", "0 writes 0 x 3 alpha 1 dirty 0"},
+        {"if (dec_fx > 2 ^^ dec_fx > 3) return 1; return 0", "1 writes 0 x 3 alpha 1 dirty 0"},
+        {"if (dec_fx == 3 ^^ dec_fx != 2) return 1; return 0", "0 writes 0 x 3 alpha 1 dirty 0"},
+        {"dec_fx = 2.999999; if (dec_fx < 3 || dec_fx > 3) return 1; return 0", "0 writes 0 x 2.9999990463256836 alpha 1 dirty 1"},
+        {"dec_fx = 2.99; if (dec_fx < 3 || dec_fx > 4) return 1; return 0", "1 writes 0 x 2.9900000095367432 alpha 1 dirty 1"},
+        {"if (dec_fx < 3 || dec_fa < 3) return 1; return 0", "1 writes 0 x 3 alpha 1 dirty 0"},
         // a field's arithmetic stored to a local, and a local or an argument
         // stored to a field; a value left as it was marks nothing, -0 over 0
         // included

@@ -2043,9 +2043,25 @@ void FuseFlagsBranch(SVMOp* ops, int32_t i)
     const SVMOp& join = ops[i + op.words + second.words];
     if (join.kind != VMOP_FLAG_LOGIC_BRANCH || op.words + second.words + join.words > 255)
         return;
+    // Whether the branch is taken for each pair of flags, worked out here
+    // once: the handler looks the pair up instead of running the join.
+    const bool takenWhenTrue = join.extra != 0;
+    uint64_t taken = 0;
+    for (uint32_t p = 0; p < 2; ++p)
+        for (uint32_t q = 0; q < 2; ++q)
+        {
+            const bool joined = join.a == static_cast<int32_t>(VM_AND)  ? (p && q)
+                                : join.a == static_cast<int32_t>(VM_OR) ? (p || q)
+                                                                        : p != q;
+            if (joined == takenWhenTrue)
+                taken |= uint64_t{1} << (p | q << 1);
+        }
+    // Both flags of one field or one local (a range test): it is read once.
+    const bool sameSource = op.kind == second.kind && op.a == second.a;
     op.magic = static_cast<uint64_t>(op.words) | static_cast<uint64_t>(op.kind == VMOP_FIELD_CMPK) << 8 |
                static_cast<uint64_t>(second.kind == VMOP_FIELD_CMPK) << 9 |
-               static_cast<uint64_t>(join.extra != 0) << 10 | static_cast<uint64_t>(static_cast<uint32_t>(join.a)) << 16;
+               static_cast<uint64_t>(takenWhenTrue) << 10 | static_cast<uint64_t>(sameSource) << 11 |
+               static_cast<uint64_t>(static_cast<uint32_t>(join.a)) << 16 | taken << VM_FLAGS_TAKEN_SHIFT;
     op.c = join.c;
     op.words = static_cast<uint8_t>(op.words + second.words + join.words);
     op.kind = VMOP_FLAGS_CMPK_BRANCH;

@@ -1677,13 +1677,15 @@ flagsCompareKBranch:
     } while (0)
     double x, y;
     VM_READ_FLAG_SOURCE(ip, magic & 0x100, x);
-    VM_READ_FLAG_SOURCE(second, magic & 0x200, y);
+    if (magic & 0x800)
+        y = x;
+    else
+        VM_READ_FLAG_SOURCE(second, magic & 0x200, y);
 #undef VM_READ_FLAG_SOURCE
     g_ArrayIndexError.failed = 0;
-    bool p = Compare(ip->extra, x - ip->b), q = Compare(second->extra, y - second->b);
-    const uint32_t opcode = static_cast<uint32_t>(magic >> 16);
-    bool result = opcode == VM_AND ? (p && q) : opcode == VM_OR ? (p || q) : (p != q);
-    cond = result == ((magic & 0x400) != 0);
+    const double e = Math_Epsilon;
+    const uint32_t p = CompareWithin(ip->extra, x - ip->b, e), q = CompareWithin(second->extra, y - second->b, e);
+    cond = (magic >> (VM_FLAGS_TAKEN_SHIFT + (p | q << 1))) & 1;
     from = ip;
     ip = cond ? ops + ip->c : ip + ip->words;
     goto branched;
