@@ -2869,6 +2869,42 @@ TEST_F(DecodedSelfTest, OnlyCodeThatCallsNothingOutIsSelfContained)
     }
 }
 
+// Code whose every local is stored whole before anything can read it or
+// branch may leave them set from one instance of a walk to the next; a
+// local read, stored into by element or through an instance, or first
+// stored after a branch (or in a with block) is not.
+TEST_F(DecodedSelfTest, LocalsStoredBeforeAnyReadOrBranchAreFound)
+{
+    AddFieldBuiltIns();
+    const struct
+    {
+        const char* text;
+        bool writtenFirst;
+    } cases[] = {
+        {"var a, b; a = dec_fx + 1; b = a * 2; if (b > 1200) a = 0; dec_fx = a", true},
+        {"var d; d = dec_number(dec_fx, 1, 2); if (d < 100) dec_fx += 1", true},
+        {"var a; a = 1; a = a + 1; return a", true},
+        {"dec_fx += 1", true},
+        {"var a; a = a + 1", false},
+        {"var a, b; a = 1; if (dec_fx > 2) b = 1; else b = 2; return a + b", false},
+        {"var a; if (dec_fx > 2) exit; a = 1; dec_fx = a", false},
+        {"var a; a[0] = 1; a = 2; return a", false},
+        {"var a, b; a = 1; b = a; a[1] = b; return a[1]", true},
+        {"var a, b; a = b; b = 1", false},
+        {"var a; repeat (2) a = 1; return a", false},
+        {"var a; with (self) a = 1; return a", false},
+        {"var a; a = dec_fx > 2 && dec_fa < 1; return a", true},
+    };
+    for (const auto& c : cases)
+    {
+        CCode code(c.text, false);
+        ASSERT_TRUE(code.Compile("self")) << c.text;
+        ASSERT_NE(code.m_pCode, nullptr) << c.text;
+        VM_DecodeCheckEpoch();
+        EXPECT_EQ(VM_Decode(code.m_pCode)->localsWrittenFirst, c.writtenFirst) << c.text;
+    }
+}
+
 TEST_F(DecodedSelfTest, FieldBuiltInsGiveWhatTheirGettersAndSettersGive)
 {
     AddFieldBuiltIns();

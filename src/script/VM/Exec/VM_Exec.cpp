@@ -560,6 +560,7 @@ inline void StartRun(SVMRun* run, const char* name, VMBuffer* code, VMBuffer* de
     run->each = nullptr;
     run->eachDone = false;
     run->eachQuick = false;
+    run->eachKeepsLocals = false;
     run->eachArgumentCount = 0;
     run->eachDecodeStamp = 0;
     run->variablesAt = host.variablesAt;
@@ -668,7 +669,7 @@ void VM_ExecEach(const char* name, VMBuffer* code, VMBuffer* debug, const char* 
             SwitchTo(&run, nullptr);
             run.pc = run.at = run.sp = run.base = 0;
             run.locals = nullptr;
-            run.stop = run.exited = run.eachQuick = false;
+            run.stop = run.exited = run.eachQuick = run.eachKeepsLocals = false;
             VM_DecodeCheckEpoch();
 
             Execute(&run);

@@ -516,8 +516,9 @@ end:
     {
         // Self-contained code, run without a call out: the call records,
         // the argument count and the compile flag are as it began. The
-        // locals' block stays for the next instance, its slots unset.
-        if (locals != nullptr)
+        // locals' block stays for the next instance, its slots unset
+        // unless the code stores each before it reads it.
+        if (locals != nullptr && !run->eachKeepsLocals)
             ResetLocals(locals);
         eachNext = Code_NextOfEach(run->each);
         goto eachBegin;
@@ -559,6 +560,7 @@ end:
             run->eachDecodeStamp = g_VMDecodeStamp;
         }
         run->eachQuick = run->buffer->m_pDecoded->selfContained;
+        run->eachKeepsLocals = run->buffer->m_pDecoded->localsWrittenFirst;
         goto eachBegin;
     }
     // A called script's code ran to its end: the caller goes on with real 0.

@@ -466,6 +466,10 @@ struct SVMDecoded
     int32_t* localIds = nullptr;
     uint64_t* localIndex = nullptr;
     int32_t localCount = -1;  // -1 until numbered
+    // Every local is stored whole before the code can read it or branch
+    // (numbered with them): a value left from a run before is never seen,
+    // so a run over a walk may leave them set from one instance to the next.
+    bool localsWrittenFirst = false;
     // The switch tables the chains' first ops point at (SVMSwitchTable), made
     // with the ops.
     int32_t* switchTables = nullptr;
