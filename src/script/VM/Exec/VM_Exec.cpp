@@ -601,6 +601,7 @@ void FetchLinesOf(SExecEach* each, int32_t id)
     if (each->variablesTo == 0 || from < each->variablesFrom)
         each->variablesFrom = static_cast<uint16_t>(from);
     each->variablesTo = std::max(each->variablesTo, static_cast<uint16_t>(end));
+    each->variableLines = static_cast<uint16_t>((each->variablesTo - each->variablesFrom + 63) / 64);
 }
 }  // namespace
 
