@@ -1685,8 +1685,7 @@ flagsCompareKBranch:
         VM_READ_FLAG_SOURCE(second, magic & 0x200, y);
 #undef VM_READ_FLAG_SOURCE
     g_ArrayIndexError.failed = 0;
-    const double e = Math_Epsilon;
-    const uint32_t p = CompareWithin(ip->extra, x - ip->b, e), q = CompareWithin(second->extra, y - second->b, e);
+    const uint32_t p = Compare(ip->extra, x - ip->b), q = Compare(second->extra, y - second->b);
     cond = (magic >> (VM_FLAGS_TAKEN_SHIFT + (p | q << 1))) & 1;
     from = ip;
     ip = cond ? ops + ip->c : ip + ip->words;
