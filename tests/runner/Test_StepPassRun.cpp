@@ -345,6 +345,7 @@ using StepPassRunDeathTest = StepPassRun;
 // (a branch passed it by) is unset there, as in a run of its own.
 TEST_F(StepPassRunDeathTest, ALocalTheCodeMayReadUnstoredIsUnsetForEachInstance)
 {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const char* text : {"var a; if (px < 2) a = px; px = a", "var a, b; a = 1; if (px < 2) b = px; px = a + b"})
         EXPECT_EXIT(
             {
