@@ -559,8 +559,7 @@ inline void StartRun(SVMRun* run, const char* name, VMBuffer* code, VMBuffer* de
     run->exited = false;
     run->each = nullptr;
     run->eachDone = false;
-    run->eachQuick = false;
-    run->eachKeepsLocals = false;
+    run->eachQuick = false;  // eachKeepsLocals is read only while this is set
     run->eachArgumentCount = 0;
     run->eachDecodeStamp = 0;
     run->variablesAt = host.variablesAt;
