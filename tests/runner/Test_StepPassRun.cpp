@@ -3,8 +3,11 @@
 // instance at a time through PerformInstanceEvent, from the same start, and
 // both must log the same, leave the instances the same and leave the event
 // values as they found them.
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "../runtime/Test_InstanceWorld.h"
 #include "../script/ScriptTestSupport.h"
@@ -282,6 +285,13 @@ TEST_F(StepPassRun, OneRunForAllInstancesDoesWhatOneRunEachDoes)
         {"var a; a = px + 1; if (px == 0) pass_make(); if (px == 1) pass_destroy(3); px = a; pass_log(px)", {}},
         {"var a; a = px + 1; if (px == 0) { pass_deactivate(2); pass_change(1); } px = a; pass_log(px, a)", {}},
         {"var a; a = px * 2; if (a > 2) a = 0; px = a", {}},
+        // Locals stored before they are read stay set from one instance to
+        // the next; those stored after a branch, or by element, are unset.
+        {"var a, b; a = px + 1; b = a * 2; if (b > 4) a = 0; px = a", {}},
+        {"var a; a = px * 3; if (px == 2) exit; px = a + 1", {}},
+        {"var a, b; a = px; if (a > 1) b = 5; else b = a; px = a + b", {}},
+        {"var a; a[px] = px + 1; px = a[0] + 10", {}},
+        {"var a, b; a = px + 1; b = a; if (px == 1) { pass_make(); pass_destroy(3); } px = a + b; pass_log(a, b)", {}},
         {"if (px == 2) v = \"a\"; else v = px; v = v + v; px += 1", {}},
         // A built-in's number form goes on the quick way; a call that goes
         // the built-in's own way (an argument that is no plain real) hands
@@ -327,5 +337,24 @@ TEST_F(StepPassRun, OneRunForAllInstancesDoesWhatOneRunEachDoes)
     }
     Code_SetExecuteThroughVM(true);
     Code_Constant_Free();
+}
+
+using StepPassRunDeathTest = StepPassRun;
+
+// A local stored by the instances before but not before this one's read
+// (a branch passed it by) is unset there, as in a run of its own.
+TEST_F(StepPassRunDeathTest, ALocalTheCodeMayReadUnstoredIsUnsetForEachInstance)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const char* text : {"var a; if (px < 2) a = px; px = a", "var a, b; a = 1; if (px < 2) b = px; px = a + b"})
+        EXPECT_EXIT(
+            {
+                std::fflush(stdout);
+                dup2(STDERR_FILENO, STDOUT_FILENO);
+                Lines first;
+                Run(text, true, &first);
+            },
+            ::testing::ExitedWithCode(255), "Execution Error")
+            << text;
 }
 }  // namespace

@@ -64,6 +64,8 @@ struct SExecEach
     // first next; none while they are equal).
     uint16_t storeAt = 0;
     uint16_t variablesFrom = 0, variablesTo = 0;
+    // The lines from variablesFrom to variablesTo, counted once.
+    uint16_t variableLines = 0;
     // Where the instance keeps the pointer to its list, and the place in it
     // the code's variable stood last (the runner's guess; null while that
     // lies inside the list): a place past the variables inside the list lies
@@ -98,9 +100,18 @@ inline CInstance* Code_NextOfEach(SExecEach* each)
         const SExecSlot* slot = each->slots + each->at;
         const char* ahead = reinterpret_cast<const char*>(slot[EXEC_SLOTS_AHEAD].instance);
         __builtin_prefetch(ahead);
-        if (ahead != nullptr)
-            for (uint32_t at = each->variablesFrom; at < each->variablesTo; at += 64)
-                __builtin_prefetch(ahead + at);
+        // Mostly a line or two: tested in turn, no loop kept going.
+        if (const uint32_t lines = each->variableLines; lines != 0 && ahead != nullptr)
+        {
+            const char* line = ahead + each->variablesFrom;
+            __builtin_prefetch(line);
+            if (lines > 1)
+            {
+                __builtin_prefetch(line + 64);
+                for (uint32_t k = 2; k < lines; ++k)
+                    __builtin_prefetch(line + 64 * k);
+            }
+        }
         if (each->selfPlace != nullptr && *each->selfPlace >= CVariableList::INLINE_NODES)
             Code_FetchPlace(each, slot[EXEC_SLOTS_NEAR].instance);
         if (CInstance* instance = slot->instance)

@@ -1494,6 +1494,13 @@ TEST_F(DecodedTest, FlagsAtTheEpsilonGiveWhatTheGeneralPathGives)
         "var a, b, r; a = 1; repeat (1100) a *= 2; b = a - a; r = 0; if (b > 0.5) r += 1; if (b < 0.5) r += 10; "
         "if (b == 0.5) r += 100; if (b != 0.5) r += 1000; if (b >= -0.5) r += 10000; if (b <= 0.5) r += 100000; "
         "return dec_show(r, b * 0.5 == b * 0.5, a * 0.5 > 0.5)",
+        // both flags of one local (a range, read once) under each join,
+        // taken either way, on the bounds, within epsilon of them and NaN
+        "var a, b, r; b = 1; repeat (1100) b *= 2; b -= b; r = 0; for (a = -2; a <= 2; a += 0.25) { "
+        "if (a < -1 || a > 1) r += 1; if (a >= -1 && a <= 0) r += 10; if (a < 0 ^^ a > -1) r += 100; "
+        "if !(a <= 1 || a >= 2) r += 1000; if (a == 0 || a != 1) r += 10000; if (a > 0 && a == 1) r += 100000; "
+        "if (b < 0 || b > 0) r += 7; if (b >= 0 && b <= 0) r += 3; if !(b < 1 ^^ b > 1) r += 5; "
+        "r = (r * 3) mod 1000003 } return r",
     };
     EXPECT_EQ(Run(programs[2], EPath::Decoded).result, "\"100,0,0,0,0,-2147483647\"");
     ExpectSameBothWaysUnderEpsilons(programs, Run);
@@ -2969,6 +2976,42 @@ TEST_F(DecodedSelfTest, OnlyCodeThatCallsNothingOutIsSelfContained)
     }
 }
 
+// Code whose every local is stored whole before anything can read it or
+// branch may leave them set from one instance of a walk to the next; a
+// local read, stored into by element or through an instance, or first
+// stored after a branch (or in a with block) is not.
+TEST_F(DecodedSelfTest, LocalsStoredBeforeAnyReadOrBranchAreFound)
+{
+    AddFieldBuiltIns();
+    const struct
+    {
+        const char* text;
+        bool writtenFirst;
+    } cases[] = {
+        {"var a, b; a = dec_fx + 1; b = a * 2; if (b > 1200) a = 0; dec_fx = a", true},
+        {"var d; d = dec_number(dec_fx, 1, 2); if (d < 100) dec_fx += 1", true},
+        {"var a; a = 1; a = a + 1; return a", true},
+        {"dec_fx += 1", true},
+        {"var a; a = a + 1", false},
+        {"var a, b; a = 1; if (dec_fx > 2) b = 1; else b = 2; return a + b", false},
+        {"var a; if (dec_fx > 2) exit; a = 1; dec_fx = a", false},
+        {"var a; a[0] = 1; a = 2; return a", false},
+        {"var a, b; a = 1; b = a; a[1] = b; return a[1]", true},
+        {"var a, b; a = b; b = 1", false},
+        {"var a; repeat (2) a = 1; return a", false},
+        {"var a; with (self) a = 1; return a", false},
+        {"var a; a = dec_fx > 2 && dec_fa < 1; return a", true},
+    };
+    for (const auto& c : cases)
+    {
+        CCode code(c.text, false);
+        ASSERT_TRUE(code.Compile("self")) << c.text;
+        ASSERT_NE(code.m_pCode, nullptr) << c.text;
+        VM_DecodeCheckEpoch();
+        EXPECT_EQ(VM_Decode(code.m_pCode)->localsWrittenFirst, c.writtenFirst) << c.text;
+    }
+}
+
 TEST_F(DecodedSelfTest, FieldBuiltInsGiveWhatTheirGettersAndSettersGive)
 {
     AddFieldBuiltIns();
@@ -3034,6 +3077,16 @@ TEST_F(DecodedSelfTest, FieldBuiltInsGiveWhatTheirGettersAndSettersGive)
         {"dec_fx = 2.999999; if (dec_fx >= 3 && dec_fa == 1) return 1; return 0", "1 writes 0 x 2.9999990463256836 alpha 1 dirty 1"},
         {"var i; i = 2; if (dec_fx > 2 ^^ i < 3) return 1; if (i == 2 && dec_fx != 3) return 2; return 0", "0 writes 0 x 3 alpha 1 dirty 0"},
         {"var i; i = 5; if (i <= 5 && dec_fx >= 3) { if (dec_fa > 0 || i > 9) return 7; } return 0", "7 writes 0 x 3 alpha 1 dirty 0"},
+        // both flags of one field: a range, read once, under each join
+        {"if (dec_fx < 3 || dec_fx > 3) return 1; return 0", "0 writes 0 x 3 alpha 1 dirty 0"},
+        {"if (dec_fx < 0 || dec_fx > 2) return 1; return 0", "1 writes 0 x 3 alpha 1 dirty 0"},
+        {"if (dec_fx >= 3 && dec_fx <= 3) return 1; return 0", "1 writes 0 x 3 alpha 1 dirty 0"},
+        {"if !(dec_fx > 2 && dec_fx < 4) return 1; return 0", "0 writes 0 x 3 alpha 1 dirty 0"},
+        {"if (dec_fx > 2 ^^ dec_fx > 3) return 1; return 0", "1 writes 0 x 3 alpha 1 dirty 0"},
+        {"if (dec_fx == 3 ^^ dec_fx != 2) return 1; return 0", "0 writes 0 x 3 alpha 1 dirty 0"},
+        {"dec_fx = 2.999999; if (dec_fx < 3 || dec_fx > 3) return 1; return 0", "0 writes 0 x 2.9999990463256836 alpha 1 dirty 1"},
+        {"dec_fx = 2.99; if (dec_fx < 3 || dec_fx > 4) return 1; return 0", "1 writes 0 x 2.9900000095367432 alpha 1 dirty 1"},
+        {"if (dec_fx < 3 || dec_fa < 3) return 1; return 0", "1 writes 0 x 3 alpha 1 dirty 0"},
         // a field's arithmetic stored to a local, and a local or an argument
         // stored to a field; a value left as it was marks nothing, -0 over 0
         // included

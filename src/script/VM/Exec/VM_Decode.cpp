@@ -67,6 +67,11 @@ void NumberLocals(SVMDecoded* decoded, const VMBuffer* code)
     const uint8_t* bytes = code->m_pData;
     std::unordered_map<int32_t, int32_t> slots;
     std::vector<int32_t> ids;
+    // Along the instructions every run goes through first, up to the first
+    // that may branch, leave or do anything but compute and call: whether
+    // each local named there is first stored whole (to the local itself,
+    // no element, no instance from the stack), and none named later.
+    bool straight = true, writtenFirst = true;
     for (int32_t at = 0; at + 4 <= code->m_Size;)
     {
         uint32_t word = static_cast<uint32_t>(Read32(bytes + at));
@@ -78,6 +83,8 @@ void NumberLocals(SVMDecoded* decoded, const VMBuffer* code)
         uint32_t opcode = VM_Opcode(word), t1 = VM_Type1(word);
         bool reference = (opcode == VM_PUSH && t1 == VM_TYPE_VALUE) ||
                          (opcode == VM_POP && (t1 == VM_TYPE_VALUE || t1 == VM_TYPE_INT));
+        straight = straight && ((opcode >= VM_CONV && opcode <= VM_SGT) || opcode == VM_POP || opcode == VM_DUP ||
+                                opcode == VM_POPZ || opcode == VM_PUSH || opcode == VM_CALL);
         if (reference && length >= 8)
         {
             uint32_t ref = static_cast<uint32_t>(Read32(bytes + at + 4));
@@ -85,7 +92,11 @@ void NumberLocals(SVMDecoded* decoded, const VMBuffer* code)
                          (!(ref & VM_REF_INSTANCE_ID) && VM_Immediate(word) == kLocalInstance);
             int32_t id = static_cast<int32_t>(ref & VM_REF_ID_MASK);
             if (local && slots.emplace(id, static_cast<int32_t>(ids.size())).second)
+            {
                 ids.push_back(id);
+                const bool stored = opcode == VM_POP && (ref & kLocalReference) == kLocalReference;
+                writtenFirst = writtenFirst && straight && stored;
+            }
         }
         at += length;
     }
@@ -99,6 +110,7 @@ void NumberLocals(SVMDecoded* decoded, const VMBuffer* code)
     }
     std::sort(decoded->localIndex, decoded->localIndex + count);
     decoded->localCount = count;
+    decoded->localsWrittenFirst = writtenFirst;
 }
 
 bool IsField(int32_t id);
@@ -2068,9 +2080,25 @@ void FuseFlagsBranch(SVMOp* ops, int32_t i)
     const SVMOp& join = ops[i + op.words + second.words];
     if (join.kind != VMOP_FLAG_LOGIC_BRANCH || op.words + second.words + join.words > 255)
         return;
+    // Whether the branch is taken for each pair of flags, worked out here
+    // once: the handler looks the pair up instead of running the join.
+    const bool takenWhenTrue = join.extra != 0;
+    uint64_t taken = 0;
+    for (uint32_t p = 0; p < 2; ++p)
+        for (uint32_t q = 0; q < 2; ++q)
+        {
+            const bool joined = join.a == static_cast<int32_t>(VM_AND)  ? (p && q)
+                                : join.a == static_cast<int32_t>(VM_OR) ? (p || q)
+                                                                        : p != q;
+            if (joined == takenWhenTrue)
+                taken |= uint64_t{1} << (p | q << 1);
+        }
+    // Both flags of one field or one local (a range test): it is read once.
+    const bool sameSource = op.kind == second.kind && op.a == second.a;
     op.magic = static_cast<uint64_t>(op.words) | static_cast<uint64_t>(op.kind == VMOP_FIELD_CMPK) << 8 |
                static_cast<uint64_t>(second.kind == VMOP_FIELD_CMPK) << 9 |
-               static_cast<uint64_t>(join.extra != 0) << 10 | static_cast<uint64_t>(static_cast<uint32_t>(join.a)) << 16;
+               static_cast<uint64_t>(takenWhenTrue) << 10 | static_cast<uint64_t>(sameSource) << 11 |
+               static_cast<uint64_t>(static_cast<uint32_t>(join.a)) << 16 | taken << VM_FLAGS_TAKEN_SHIFT;
     op.c = join.c;
     op.words = static_cast<uint8_t>(op.words + second.words + join.words);
     op.kind = VMOP_FLAGS_CMPK_BRANCH;

@@ -559,7 +559,7 @@ inline void StartRun(SVMRun* run, const char* name, VMBuffer* code, VMBuffer* de
     run->exited = false;
     run->each = nullptr;
     run->eachDone = false;
-    run->eachQuick = false;
+    run->eachQuick = false;  // eachKeepsLocals is read only while this is set
     run->eachArgumentCount = 0;
     run->eachDecodeStamp = 0;
     run->variablesAt = host.variablesAt;
@@ -600,6 +600,7 @@ void FetchLinesOf(SExecEach* each, int32_t id)
     if (each->variablesTo == 0 || from < each->variablesFrom)
         each->variablesFrom = static_cast<uint16_t>(from);
     each->variablesTo = std::max(each->variablesTo, static_cast<uint16_t>(end));
+    each->variableLines = static_cast<uint16_t>((each->variablesTo - each->variablesFrom + 63) / 64);
 }
 }  // namespace
 
@@ -668,7 +669,7 @@ void VM_ExecEach(const char* name, VMBuffer* code, VMBuffer* debug, const char* 
             SwitchTo(&run, nullptr);
             run.pc = run.at = run.sp = run.base = 0;
             run.locals = nullptr;
-            run.stop = run.exited = run.eachQuick = false;
+            run.stop = run.exited = run.eachQuick = run.eachKeepsLocals = false;
             VM_DecodeCheckEpoch();
 
             Execute(&run);

@@ -516,8 +516,9 @@ end:
     {
         // Self-contained code, run without a call out: the call records,
         // the argument count and the compile flag are as it began. The
-        // locals' block stays for the next instance, its slots unset.
-        if (locals != nullptr)
+        // locals' block stays for the next instance, its slots unset
+        // unless the code stores each before it reads it.
+        if (locals != nullptr && !run->eachKeepsLocals)
             ResetLocals(locals);
         eachNext = Code_NextOfEach(run->each);
         goto eachBegin;
@@ -559,6 +560,7 @@ end:
             run->eachDecodeStamp = g_VMDecodeStamp;
         }
         run->eachQuick = run->buffer->m_pDecoded->selfContained;
+        run->eachKeepsLocals = run->buffer->m_pDecoded->localsWrittenFirst;
         goto eachBegin;
     }
     // A called script's code ran to its end: the caller goes on with real 0.
@@ -1686,13 +1688,14 @@ flagsCompareKBranch:
     } while (0)
     double x, y;
     VM_READ_FLAG_SOURCE(ip, magic & 0x100, x);
-    VM_READ_FLAG_SOURCE(second, magic & 0x200, y);
+    if (magic & 0x800)
+        y = x;
+    else
+        VM_READ_FLAG_SOURCE(second, magic & 0x200, y);
 #undef VM_READ_FLAG_SOURCE
     g_ArrayIndexError.failed = 0;
-    bool p = Compare(ip->extra, x - ip->b), q = Compare(second->extra, y - second->b);
-    const uint32_t opcode = static_cast<uint32_t>(magic >> 16);
-    bool result = opcode == VM_AND ? (p && q) : opcode == VM_OR ? (p || q) : (p != q);
-    cond = result == ((magic & 0x400) != 0);
+    const uint32_t p = Compare(ip->extra, x - ip->b), q = Compare(second->extra, y - second->b);
+    cond = (magic >> (VM_FLAGS_TAKEN_SHIFT + (p | q << 1))) & 1;
     from = ip;
     ip = cond ? ops + ip->c : ip + ip->words;
     goto branched;

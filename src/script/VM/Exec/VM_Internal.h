@@ -428,6 +428,8 @@ constexpr uint16_t VM_SELF_UNQUALIFIED_B = 1 << 11;
 // VMOP_SELF_CMPK_BRANCH of the variable stored (named the same way), which
 // it runs on the number stored (t += v; if (t > 600)).
 constexpr uint16_t VM_SELF_TESTED_NEXT = 1 << 10;
+// Where VMOP_FLAGS_CMPK_BRANCH keeps its four outcomes in magic.
+constexpr uint32_t VM_FLAGS_TAKEN_SHIFT = 32;
 // In the extra of a compare-and-branch op copied over a loop's branch back
 // to it: the op stands for that branch too, which is counted with it.
 constexpr uint16_t VM_TEST_BRANCH_BACK = 1 << 15;
@@ -472,6 +474,10 @@ struct SVMDecoded
     int32_t* localIds = nullptr;
     uint64_t* localIndex = nullptr;
     int32_t localCount = -1;  // -1 until numbered
+    // Every local is stored whole before the code can read it or branch
+    // (numbered with them): a value left from a run before is never seen,
+    // so a run over a walk may leave them set from one instance to the next.
+    bool localsWrittenFirst = false;
     // The switch tables the chains' first ops point at (SVMSwitchTable), made
     // with the ops.
     int32_t* switchTables = nullptr;

@@ -181,6 +181,9 @@ struct SVMRun
     // starts on self-contained code, cleared by the general way, the edge
     // and the pump.
     bool eachQuick;
+    // The code's locals are written before they are read (see
+    // SVMDecoded::localsWrittenFirst): the quick start leaves them set.
+    bool eachKeepsLocals;
     int32_t eachArgumentCount;
     uint32_t eachDecodeStamp;  // g_VMDecodeStamp when the decoded ops were last found current
     int32_t variablesAt;       // the host's SVariableHost::variablesAt
