@@ -431,7 +431,9 @@ TEST_F(DecodedTest, ElementsAndNumberResultsTakenAsFlagsOrStored)
 // it by the op it feeds: added, taken away or multiplied in that slot,
 // compared at the tolerance and branched on, or stored to a local (over a
 // text or an array); a text below, a form that declines, and a division by
-// zero go the ops' own way, with their errors.
+// zero go the ops' own way, with their errors. A store or a test under a
+// switch's value (a real or a text below that no op joins) stores or tests
+// the number alone.
 TEST_F(DecodedTest, NumberResultsJoinedWithTheRealBelow)
 {
     const SCase cases[] = {
@@ -449,6 +451,9 @@ TEST_F(DecodedTest, NumberResultsJoinedWithTheRealBelow)
         {"var x, n; x = 2.99; n = 0; if (x < dec_number(0, 0, 3)) n += 1; if (x <= dec_number(0, 0, 3)) n += 2; if (x == dec_number(0, 0, 3)) n += 4; if (x != dec_number(0, 0, 3)) n += 8; if (x >= dec_number(0, 0, 3)) n += 16; if (x > dec_number(0, 0, 3)) n += 32; return n", "11"},
         {"var x, n; x = 5; n = 0; while (x > dec_number(0, 0, 1)) { x -= 1; n += 1; } return n", "4"},
         {"return argument0 + dec_number(0, 0, 2)", "2"},
+        {"var k, r, n; n = 0; for (k = 0; k < 3; k += 1) switch (k) { case 1: r = dec_number(0, 0, k); if (dec_number(0, 0, k) == 1) n += 10 * r; break; default: r = dec_number(0, 1, k); n += r; } return n", "32"},
+        {"var k, n; n = 0; for (k = 0; k < 4; k += 1) switch (k mod 2) { case 0: if (dec_number(0, 0, k)) n += 1; break; default: if (!dec_number(0, 0, k - 1)) n += 10; } return n", "11"},
+        {"var r, n; n = 1; switch (\"a\") { case \"a\": r = dec_number(0, 0, 5); n = r * dec_number(0, 0, 2); } return dec_show(r, n)", "\"5,10\""},
         {"var a, i, s, n; for (i = 0; i < 4; i += 1) a[i] = i * 3; s = 1; n = 0; for (i = 0; i < 4; i += 1) { s = s + a[i]; s *= 1; if (i * 2 < a[i]) n += 1; } return dec_show(s, n, a[1] * a[2] - a[3])", "\"19,3,9\""},
     };
     ExpectSameBothWays(cases, std::size(cases), Run);

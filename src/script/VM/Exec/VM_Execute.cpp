@@ -1263,8 +1263,9 @@ numberFed:
         fedNumber = ip->kind == VMOP_ADDK ? fedNumber + k : ip->kind == VMOP_SUBK ? fedNumber - k : fedNumber * k;
         ip += ip->words;
     }
-    VM_NUMBER_STORE(fedNumber, ip);
-    VM_NUMBER_TEST(fedNumber, ip);
+    // The joins with the real below first: the store's and the tests'
+    // kinds, tested before them, cost them more than they cost the store
+    // and the tests here.
     if (sp - base >= 1 && slots[sp - 1].type == VM_TYPE_VALUE && SValue_IsReal(&slots[sp - 1].v))
     {
         const uint32_t kind = ip->kind;
@@ -1299,6 +1300,8 @@ numberFed:
             }
         }
     }
+    VM_NUMBER_STORE(fedNumber, ip);
+    VM_NUMBER_TEST(fedNumber, ip);
     VM_PUSH_REAL(fedNumber);
     VM_NEXT();
 }
