@@ -1315,19 +1315,18 @@ callSources:
     int32_t stacked = argc - count;
     if ((callOp->kind != VMOP_CALL && callOp->kind != VMOP_CALL_NUMBER) || sp - base < stacked || g_Host.trace)
         goto callSourcesPush;
-    // Source j (the first push is the last argument) into target[n - 1 - j]:
-    // a real, or with BORROWED a local's text too, lent for a built-in's call
-    // (they only read their arguments, and nothing the call runs reaches the
-    // caller's locals; an argument slot's text is copied the general way, as
-    // code the built-in runs may write the slot).
-#define VM_CALL_SOURCE(j, n, target, BORROWED, FAIL)                                          \
+    // Source j (the first push is the last argument) as argument n - 1 - j:
+    // a real goes to PUT_REAL, a local's or an argument slot's value to
+    // PUT_VALUE, an argument slot's value seen by ARGUMENT first; without
+    // what it reads (the locals, self) the source goes to FAIL. A local not yet
+    // written holds neither a real nor a text, so PUT_VALUE's tests catch it.
+    // The kinds the calls have most are tested first.
+#define VM_CALL_SOURCE(j, n, arguments, FAIL, PUT_REAL, PUT_VALUE, ARGUMENT)                  \
     do                                                                                        \
     {                                                                                         \
         uint32_t source = static_cast<uint8_t>(magic >> (8 * (j)));                           \
         const SVMOp* push = ip + (source >> 3);                                               \
         const SValue* from;                                                                   \
-        /* The kinds the calls have most first; a local not yet written */                    \
-        /* holds neither a real nor a text, so the tests below catch it. */                   \
         if ((source & 7) == VM_CALL_SOURCE_LOCAL)                                             \
         {                                                                                     \
             if (locals == nullptr)                                                            \
@@ -1338,50 +1337,63 @@ callSources:
         {                                                                                     \
             double real;                                                                      \
             std::memcpy(&real, &push->b, 8);                                                  \
-            target[(n) - 1 - (j)] = SValue_MakeReal(real);                                    \
+            PUT_REAL((n) - 1 - (j), real);                                                    \
             continue;                                                                         \
         }                                                                                     \
         else if ((source & 7) == VM_CALL_SOURCE_FIELD)                                        \
         {                                                                                     \
             if (run->self == nullptr)                                                         \
                 goto FAIL;                                                                    \
-            target[(n) - 1 - (j)] = SValue_MakeReal(FieldValue(run->self, push->c));          \
+            PUT_REAL((n) - 1 - (j), FieldValue(run->self, push->c));                          \
             continue;                                                                         \
         }                                                                                     \
         else                                                                                  \
         {                                                                                     \
-            from = &callerArguments[push->a];                                                 \
-            if (!SValue_IsReal(from))                                                         \
-                goto FAIL;                                                                    \
+            from = &(arguments)[push->a];                                                     \
+            ARGUMENT(from);                                                                   \
         }                                                                                     \
-        if (SValue_IsReal(from))                                                              \
-            target[(n) - 1 - (j)] = SValue_MakeReal(from->real);                              \
-        else if (BORROWED && SValue_IsString(from))                                           \
-            target[(n) - 1 - (j)] = *from;                                                    \
-        else                                                                                  \
-            goto FAIL;                                                                        \
+        PUT_VALUE((n) - 1 - (j), from);                                                       \
     } while (0)
     // Each count apart: the slot each push fills is known.
-#define VM_CALL_SOURCES(target, BORROWED, FAIL)                 \
-    switch (count)                                              \
-    {                                                           \
-    case 4:                                                     \
-        VM_CALL_SOURCE(0, 4, target, BORROWED, FAIL);           \
-        VM_CALL_SOURCE(1, 4, target, BORROWED, FAIL);           \
-        VM_CALL_SOURCE(2, 4, target, BORROWED, FAIL);           \
-        VM_CALL_SOURCE(3, 4, target, BORROWED, FAIL);           \
-        break;                                                  \
-    case 3:                                                     \
-        VM_CALL_SOURCE(0, 3, target, BORROWED, FAIL);           \
-        VM_CALL_SOURCE(1, 3, target, BORROWED, FAIL);           \
-        VM_CALL_SOURCE(2, 3, target, BORROWED, FAIL);           \
-        break;                                                  \
-    case 2:                                                     \
-        VM_CALL_SOURCE(0, 2, target, BORROWED, FAIL);           \
-        VM_CALL_SOURCE(1, 2, target, BORROWED, FAIL);           \
-        break;                                                  \
-    default: VM_CALL_SOURCE(0, 1, target, BORROWED, FAIL); break; \
+#define VM_CALL_SOURCES(...)                  \
+    switch (count)                            \
+    {                                         \
+    case 4:                                   \
+        VM_CALL_SOURCE(0, 4, __VA_ARGS__);    \
+        VM_CALL_SOURCE(1, 4, __VA_ARGS__);    \
+        VM_CALL_SOURCE(2, 4, __VA_ARGS__);    \
+        VM_CALL_SOURCE(3, 4, __VA_ARGS__);    \
+        break;                                \
+    case 3:                                   \
+        VM_CALL_SOURCE(0, 3, __VA_ARGS__);    \
+        VM_CALL_SOURCE(1, 3, __VA_ARGS__);    \
+        VM_CALL_SOURCE(2, 3, __VA_ARGS__);    \
+        break;                                \
+    case 2:                                   \
+        VM_CALL_SOURCE(0, 2, __VA_ARGS__);    \
+        VM_CALL_SOURCE(1, 2, __VA_ARGS__);    \
+        break;                                \
+    default: VM_CALL_SOURCE(0, 1, __VA_ARGS__); break; \
     }
+    // Into a value argument: a real, or with BORROWED a local's text too,
+    // lent for a built-in's call (they only read their arguments, and
+    // nothing the call runs reaches the caller's locals; an argument slot's
+    // text is copied the general way, as code the built-in runs may write
+    // the slot). Anything else goes to FAIL.
+#define VM_PUT_REAL(target, k, real) target[k] = SValue_MakeReal(real)
+#define VM_PUT_VALUE(target, BORROWED, FAIL, k, from)   \
+    do                                                  \
+    {                                                   \
+        if (SValue_IsReal(from))                        \
+            target[k] = SValue_MakeReal((from)->real);  \
+        else if ((BORROWED) && SValue_IsString(from))   \
+            target[k] = *(from);                        \
+        else                                            \
+            goto FAIL;                                  \
+    } while (0)
+#define VM_REAL_ARGUMENT(FAIL, from) \
+    if (!SValue_IsReal(from))        \
+        goto FAIL
     if (callOp->kind == VMOP_CALL_NUMBER)
     {
         // A built-in's number form: the sources' reals and the stacked
@@ -1398,59 +1410,20 @@ callSources:
     stackedNumbers[k] = stackTop[-(k)].v.real
         VM_UNROLL_16(stacked, VM_STACKED_NUMBER)
 #undef VM_STACKED_NUMBER
-        // A local's unset kind is no real either: others catches it. A local
-        // is tested for first, the source the calls have most.
-#define VM_NUMBER_SOURCE(j, n)                                                         \
-    do                                                                                 \
-    {                                                                                  \
-        uint32_t source = static_cast<uint8_t>(magic >> (8 * (j)));                    \
-        const SVMOp* push = ip + (source >> 3);                                        \
-        const SValue* from;                                                            \
-        if ((source & 7) == VM_CALL_SOURCE_LOCAL)                                      \
-        {                                                                              \
-            if (locals == nullptr)                                                     \
-                goto callSourcesBuiltin;                                               \
-            from = &locals[push->a].value;                                             \
-        }                                                                              \
-        else if ((source & 7) == VM_CALL_SOURCE_REAL)                                  \
-        {                                                                              \
-            std::memcpy(&numbers[(n) - 1 - (j)], &push->b, 8);                         \
-            continue;                                                                  \
-        }                                                                              \
-        else if ((source & 7) == VM_CALL_SOURCE_FIELD)                                 \
-        {                                                                              \
-            if (run->self == nullptr)                                                  \
-                goto callSourcesBuiltin;                                               \
-            numbers[(n) - 1 - (j)] = FieldValue(run->self, push->c);                   \
-            continue;                                                                  \
-        }                                                                              \
-        else                                                                           \
-            from = &g_Arguments.m_pWindow[push->a];                                    \
-        others |= from->kind;                                                          \
-        numbers[(n) - 1 - (j)] = from->real;                                           \
+        // Into a number; a local's unset kind is no real either: others
+        // catches it.
+#define VM_NUMBER_REAL(k, real) numbers[k] = (real)
+#define VM_NUMBER_VALUE(k, from)   \
+    do                             \
+    {                              \
+        others |= (from)->kind;    \
+        numbers[k] = (from)->real; \
     } while (0)
-        switch (count)
-        {
-            case 4:
-                VM_NUMBER_SOURCE(0, 4);
-                VM_NUMBER_SOURCE(1, 4);
-                VM_NUMBER_SOURCE(2, 4);
-                VM_NUMBER_SOURCE(3, 4);
-                break;
-            case 3:
-                VM_NUMBER_SOURCE(0, 3);
-                VM_NUMBER_SOURCE(1, 3);
-                VM_NUMBER_SOURCE(2, 3);
-                break;
-            case 2:
-                VM_NUMBER_SOURCE(0, 2);
-                VM_NUMBER_SOURCE(1, 2);
-                break;
-            default:
-                VM_NUMBER_SOURCE(0, 1);
-                break;
-        }
-#undef VM_NUMBER_SOURCE
+#define VM_NUMBER_ARGUMENT(from) (void)0
+        VM_CALL_SOURCES(g_Arguments.m_pWindow, callSourcesBuiltin, VM_NUMBER_REAL, VM_NUMBER_VALUE, VM_NUMBER_ARGUMENT)
+#undef VM_NUMBER_REAL
+#undef VM_NUMBER_VALUE
+#undef VM_NUMBER_ARGUMENT
         if (others == 0)
         {
             if (magic >> 48 & 1)
@@ -1479,7 +1452,13 @@ callSourcesBuiltin:
             otherTypes |= slots[sp - 1 - k].type ^ VM_TYPE_VALUE;
         if (otherTypes != 0)
             goto callSourcesPush;
-        VM_CALL_SOURCES(args, true, callSourcesPush)
+#define VM_ARGS_REAL(k, real) VM_PUT_REAL(args, k, real)
+#define VM_ARGS_VALUE(k, from) VM_PUT_VALUE(args, true, callSourcesPush, k, from)
+#define VM_ARGS_ARGUMENT(from) VM_REAL_ARGUMENT(callSourcesPush, from)
+        VM_CALL_SOURCES(callerArguments, callSourcesPush, VM_ARGS_REAL, VM_ARGS_VALUE, VM_ARGS_ARGUMENT)
+#undef VM_ARGS_REAL
+#undef VM_ARGS_VALUE
+#undef VM_ARGS_ARGUMENT
         const bool owned = stacked > 0 && LoadCallArguments(slots, sp, stacked, args + count);
         if (magic >> 48 & 1)
             g_ArrayIndexError.failed = 0;
@@ -1514,7 +1493,16 @@ callSourcesBuiltin:
     }
     else if ((window = TakeArguments(slots, sp, stacked, count)) == nullptr)
         goto callSourcesPush;
-    VM_CALL_SOURCES(window, false, callSourcesUndo)
+#define VM_WINDOW_REAL(k, real) VM_PUT_REAL(window, k, real)
+#define VM_WINDOW_VALUE(k, from) VM_PUT_VALUE(window, false, callSourcesUndo, k, from)
+#define VM_WINDOW_ARGUMENT(from) VM_REAL_ARGUMENT(callSourcesUndo, from)
+    VM_CALL_SOURCES(callerArguments, callSourcesUndo, VM_WINDOW_REAL, VM_WINDOW_VALUE, VM_WINDOW_ARGUMENT)
+#undef VM_WINDOW_REAL
+#undef VM_WINDOW_VALUE
+#undef VM_WINDOW_ARGUMENT
+#undef VM_REAL_ARGUMENT
+#undef VM_PUT_REAL
+#undef VM_PUT_VALUE
 #undef VM_CALL_SOURCES
 #undef VM_CALL_SOURCE
     if (magic >> 48 & 1)
