@@ -493,6 +493,10 @@ TEST_F(DecodedTest, NumberResultsSteppedByAConstantBeforeTheirUse)
         // the store after the step goes to another element or array
         {"var a, b, i, j; for (i = 0; i < 4; i += 1) { a[i] = i; b[i] = 0; } j = 3; for (i = 0; i < 3; i += 1) { a[i + 1] = a[i] + 1; b[i] = a[i] * 2; a[j] = a[i] - 0.5; } return dec_show(a[0], a[1], a[2], a[3], b[0], b[1], b[2])", "\"0,1,2,1.5,0,2,4\""},
         {"var g, x; for (x = 0; x < 3; x += 1) { g[x, 0] = x; g[x, 1] = 0; } for (x = 0; x < 3; x += 1) g[x, 1] = g[x, 0] + 10; return g[0, 1] + g[1, 1] * 10 + g[2, 1] * 100 + g[2, 0]", "1322"},
+        // a two-index element of a local's array stepped in place: at
+        // fractions that truncate to it, and in an array the local shares
+        {"var g, x, y; g[0, 0] = 3; g[1, 2] = 5; x = -0.5; y = -0.9; g[x, y] += 5; x = 1.9; y = 2.5; g[x, y] *= 3; return dec_show(g[0, 0], g[1, 2])", "\"8,15\""},
+        {"var g, h, x, y; g[1, 1] = 1; h = g; x = 1; y = 1; h[x, y] += 5; g[x, y] -= 0.5; return dec_show(g[1, 1], h[1, 1])", "\"0.5,6\""},
     };
     ExpectSameBothWays(cases, std::size(cases), Run);
 
@@ -807,6 +811,8 @@ TEST_F(DecodedTest, ElementIndicesOfASourceTimesOrModAConstant)
          "\"4,7,3\""},
         {"var a, i; i = 5; a[i mod 3] = \"t\"; a[i * 2] = \"u\"; return dec_show(a[2], a[10], a[i mod 3] + a[i * 2])",
          "\"\"t\",\"u\",\"tu\"\""},
+        // whole numbers past 32 bits under mod, which the general way takes
+        {"var a, i; a[1] = 5; a[2] = 7; i = 4294967297; return dec_show(a[i mod 3], a[-i mod 3 + 3])", "\"7,5\""},
     };
     ExpectSameBothWays(cases, std::size(cases), Run);
     const char* failing[] = {
