@@ -1259,8 +1259,7 @@ numberFed:
     {
         // A constant's arithmetic on it (v = a[i] * 0.5): the result goes on
         // to the op after, as the number pushed and stepped would.
-        const double k = ConstantOf(ip);
-        fedNumber = ip->kind == VMOP_ADDK ? fedNumber + k : ip->kind == VMOP_SUBK ? fedNumber - k : fedNumber * k;
+        fedNumber = StepByConstant(ip, fedNumber);
         ip += ip->words;
     }
     // The joins with the real below first: the store's and the tests'
@@ -2776,9 +2775,7 @@ element:
     {
         // a[i] += k in the local's own array: stored back in place
         const SVMOp* step = ip + ip->words;
-        const double k = ConstantOf(step);
-        const double x = quick->real;
-        *quick = SValue_MakeReal(step->kind == VMOP_ADDK ? x + k : step->kind == VMOP_SUBK ? x - k : x * k);
+        *quick = SValue_MakeReal(StepByConstant(step, quick->real));
         g_ArrayIndexError.failed = 0;
         ip = step + step->words;
         ip += ip->words;

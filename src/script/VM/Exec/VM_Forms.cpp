@@ -238,10 +238,7 @@ __attribute__((always_inline)) inline const SVMOp* ChainWalk(const SVMOp* ip, SV
         else if (at->kind == VMOP_MODK)
             VM_CHAIN_ARITH(VMARITH_MOD, at->a, at->a, at->magic, true);
         else
-        {
-            const double k = ConstantOf(at);
-            value = at->kind == VMOP_ADDK ? value + k : at->kind == VMOP_SUBK ? value - k : value * k;
-        }
+            value = StepByConstant(at, value);
     }
     if (ip->c & VM_CHAIN_PUSHED)
     {
@@ -301,9 +298,7 @@ const SVMOp* ElementStepped(const SVMRun* run, const SVMOp* ip, SVMLocal* locals
     if (OwnedArray(ElementHolder(run, ip, locals)) == nullptr)
         return nullptr;
     const SVMOp* step = ip + ip->words;
-    const double k = ConstantOf(step);
-    const double x = element->real;
-    *element = SValue_MakeReal(step->kind == VMOP_ADDK ? x + k : step->kind == VMOP_SUBK ? x - k : x * k);
+    *element = SValue_MakeReal(StepByConstant(step, element->real));
     const SVMOp* store = step + step->words;
     return store + store->words;
 }

@@ -887,6 +887,13 @@ inline double ConstantOf(const SVMOp* op)
     return k;
 }
 
+// x under a constant's arithmetic op (ADDK, SUBK or MULK) kept as a real.
+__attribute__((always_inline)) inline double StepByConstant(const SVMOp* step, double x)
+{
+    const double k = ConstantOf(step);
+    return step->kind == VMOP_ADDK ? x + k : step->kind == VMOP_SUBK ? x - k : x * k;
+}
+
 // ArithK of an op whose magic holds its constant as a real but for mod,
 // whose k is whole and magic its VM_ModMagic.
 __attribute__((always_inline)) inline double ArithKReal(uint32_t arith, double a, int32_t k, uint64_t magic)
