@@ -2096,9 +2096,8 @@ void FuseFlagsBranch(SVMOp* ops, int32_t i)
     // Both flags of one field or one local (a range test): it is read once.
     const bool sameSource = op.kind == second.kind && op.a == second.a;
     op.magic = static_cast<uint64_t>(op.words) | static_cast<uint64_t>(op.kind == VMOP_FIELD_CMPK) << 8 |
-               static_cast<uint64_t>(second.kind == VMOP_FIELD_CMPK) << 9 |
-               static_cast<uint64_t>(takenWhenTrue) << 10 | static_cast<uint64_t>(sameSource) << 11 |
-               static_cast<uint64_t>(static_cast<uint32_t>(join.a)) << 16 | taken << VM_FLAGS_TAKEN_SHIFT;
+               static_cast<uint64_t>(second.kind == VMOP_FIELD_CMPK) << 9 | static_cast<uint64_t>(sameSource) << 11 |
+               taken << VM_FLAGS_TAKEN_SHIFT;
     op.c = join.c;
     op.words = static_cast<uint8_t>(op.words + second.words + join.words);
     op.kind = VMOP_FLAGS_CMPK_BRANCH;

@@ -328,9 +328,9 @@
        and the branch on the result, x < 0 || x > 640: a, b, extra as in the                                          \
        first flag's op, c: target op; magic: the second flag's op (which                                              \
        stays whole) | the first is a field << 8 | the second is << 9 |                                                \
-       taken-when-true << 10 | both read one source << 11 | the joining     \
-       opcode << 16 | whether it is taken for flags p, q at bit p | q << 1   \
-       of the four from VM_FLAGS_TAKEN_SHIFT. */                             \
+       both read one source << 11 | whether it is taken for flags p, q                                                \
+       (the join worked out when decoded) at bit p | q << 1 of the four                                               \
+       from VM_FLAGS_TAKEN_SHIFT. */                                                                                  \
     X(FLAGS_CMPK_BRANCH, flagsCompareKBranch, 0, 0)                                                                   \
     /* A comparison of a text (.s, on top) with a .v (run the general way   \
        unless fused), and the forms that compare a local, or the .v on top, \
