@@ -299,6 +299,11 @@ TEST_F(StepPassRun, OneRunForAllInstancesDoesWhatOneRunEachDoes)
         {"var d; d = pass_number(px, 1); if (d < 12) px += 3; else px -= 1; pass_log(d)", {}},
         {"var d; d = pass_number(px - 1, px); if (px == 2) pass_make(); pass_log(d)", {}},
         {"var d; d = pass_number(1 - px, 2); pass_log(d); px += 1", {}},
+        // The quick way takes the next instance without a look at the lists:
+        // a declined form's body that makes instances (enough to move the
+        // object's array) in the middle sends the rest the full way.
+        {"if (px == 1) repeat (40) pass_number(-1, 0); px += 1", {}},
+        {"pass_number(2 - px, px); px += 1", {}},
         // Code of number forms alone where a local's text, the first
         // argument, sends the call to the body at once: the body may leave
         // what the full hand-on restores (here the argument count).

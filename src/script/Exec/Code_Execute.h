@@ -73,6 +73,9 @@ struct SExecEach
     // on.
     uint16_t listAt = 0;
     const int32_t* selfPlace = nullptr;
+    // variableLines or selfPlace set: a take fetches more than the slot
+    // ahead (one look for the walks that fetch nothing else).
+    bool fetchesMore = false;
     // The array the walk is in, where the instances are taken without a
     // call while the word at watch keeps the value seen (whatever could
     // make an instance not due, or end the walk, moves it): slots[at] is
@@ -92,28 +95,35 @@ struct SExecEach
 // The node at the code's place in the list of the instance (and the line
 // after it, where the variables made next mostly lie), fetched ahead.
 void Code_FetchPlace(const SExecEach* each, const CInstance* instance);
-// The walk's next instance, or null when there is none left.
+// The walk's next instance, or null when there is none left. unchanged:
+// the caller knows that nothing since the last take could have moved the
+// watched word (only code that called out to nothing ran: it makes, ends,
+// moves and deactivates no instance), so that look is left out.
+template <bool unchanged = false>
 inline CInstance* Code_NextOfEach(SExecEach* each)
 {
-    if (each->at < each->end && *each->watch == each->seen)
+    if (each->at < each->end && (unchanged || *each->watch == each->seen))
     {
         const SExecSlot* slot = each->slots + each->at;
         const char* ahead = reinterpret_cast<const char*>(slot[EXEC_SLOTS_AHEAD].instance);
         __builtin_prefetch(ahead);
-        // Mostly a line or two: tested in turn, no loop kept going.
-        if (const uint32_t lines = each->variableLines; lines != 0 && ahead != nullptr)
+        if (each->fetchesMore)
         {
-            const char* line = ahead + each->variablesFrom;
-            __builtin_prefetch(line);
-            if (lines > 1)
+            // Mostly a line or two: tested in turn, no loop kept going.
+            if (const uint32_t lines = each->variableLines; lines != 0 && ahead != nullptr)
             {
-                __builtin_prefetch(line + 64);
-                for (uint32_t k = 2; k < lines; ++k)
-                    __builtin_prefetch(line + 64 * k);
+                const char* line = ahead + each->variablesFrom;
+                __builtin_prefetch(line);
+                if (lines > 1)
+                {
+                    __builtin_prefetch(line + 64);
+                    for (uint32_t k = 2; k < lines; ++k)
+                        __builtin_prefetch(line + 64 * k);
+                }
             }
+            if (each->selfPlace != nullptr && *each->selfPlace >= CVariableList::INLINE_NODES)
+                Code_FetchPlace(each, slot[EXEC_SLOTS_NEAR].instance);
         }
-        if (each->selfPlace != nullptr && *each->selfPlace >= CVariableList::INLINE_NODES)
-            Code_FetchPlace(each, slot[EXEC_SLOTS_NEAR].instance);
         if (CInstance* instance = slot->instance)
         {
             const char* bytes = reinterpret_cast<const char*>(instance);

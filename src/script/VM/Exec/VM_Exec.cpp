@@ -646,6 +646,7 @@ void VM_ExecEach(const char* name, VMBuffer* code, VMBuffer* debug, const char* 
                 FetchLinesOf(each, op.b);
         }
     }
+    each->fetchesMore = each->variableLines != 0 || each->selfPlace != nullptr;
     SVMRun run;
     StartRun(&run, name, code, debug, source, nullptr, nullptr);
     run.each = each;

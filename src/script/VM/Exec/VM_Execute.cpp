@@ -520,8 +520,15 @@ end:
         // unless the code stores each before it reads it.
         if (locals != nullptr && !run->eachKeepsLocals)
             ResetLocals(locals);
-        eachNext = Code_NextOfEach(run->each);
-        goto eachBegin;
+        // Nothing that ran since the last take called out, so no list moved;
+        // and no op went to the edge (each would have ended the quick run),
+        // so the limit holds no debugger step and the first op needs no look.
+        eachNext = Code_NextOfEach<true>(run->each);
+        if (eachNext == nullptr)
+            goto eachBegin;
+        VM_EACH_TAKE(eachNext);
+        ip = ops;
+        goto* kHandlers[ip->kind];
     }
     if (run->each != nullptr && sp == 0 && run->calls.empty())
     {
