@@ -512,10 +512,12 @@ edge:
     VM_NEXT();
 
 end:
-    if (run->eachQuick && sp == 0 && run->eachDecodeStamp == g_VMDecodeStamp)
+    if (sp == 0 && run->eachQuick)
     {
         // Self-contained code, run without a call out: the call records,
-        // the argument count and the compile flag are as it began. The
+        // the argument count and the compile flag are as it began, and
+        // nothing was decoded (only a call out, the edge or a pump decodes,
+        // and each of them ends the quick run), so the ops hold. The
         // locals' block stays for the next instance, its slots unset
         // unless the code stores each before it reads it.
         if (locals != nullptr && !run->eachKeepsLocals)
