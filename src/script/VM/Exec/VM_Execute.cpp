@@ -1264,6 +1264,10 @@ callNumber:
 numberFed:
 {
     static_assert(VMOP_SUBK == VMOP_ADDK + 1 && VMOP_MULK == VMOP_ADDK + 2, "the constant's arithmetic in a row");
+    // A store to a local, the most common taker (d = f(...)), looks at
+    // nothing else first.
+    if (ip->kind == VMOP_POP_LOCAL)
+        goto numberFedStore;
     if (static_cast<uint32_t>(ip->kind - VMOP_ADDK) <= 2 && ip->c == static_cast<int32_t>(VM_TYPE_VALUE))
     {
         // A constant's arithmetic on it (v = a[i] * 0.5): the result goes on
@@ -1308,6 +1312,7 @@ numberFed:
             }
         }
     }
+numberFedStore:
     VM_NUMBER_STORE(fedNumber, ip);
     VM_NUMBER_TEST(fedNumber, ip);
     VM_PUSH_REAL(fedNumber);
