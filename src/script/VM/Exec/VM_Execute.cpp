@@ -422,9 +422,8 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
 
 // A number an op made, as the op after it takes it: compared with an
 // integer constant, a local or argument on its right, or the number below
-// it (and branched on), or made a flag (and negated) by a conv, each as
-// those ops would; for any other next op the caller goes on and pushes the
-// number.
+// it (and branched on), each as those ops would; for any other next op the
+// caller goes on.
 #define VM_NUMBER_TEST(value, next)                                                                          \
     do                                                                                                       \
     {                                                                                                        \
@@ -465,6 +464,14 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         }                                                                                                    \
         if (test->kind == VMOP_CMPK && test->c == static_cast<int32_t>(VM_TYPE_VALUE))                       \
             VM_FLAG_RESULT(Compare(static_cast<uint32_t>(test->b), tested - test->a), test + test->words);   \
+    } while (0)
+// A number an op made, made a flag (and negated) by the conv after it as
+// those ops would; for any other next op the caller goes on.
+#define VM_NUMBER_FLAG(value, next)                                                                          \
+    do                                                                                                       \
+    {                                                                                                        \
+        const double tested = (value);                                                                       \
+        const SVMOp* test = (next);                                                                          \
         if (test->kind == VMOP_CONV && test->b == static_cast<int32_t>(VM_TYPE_VALUE) &&                     \
             test->c == static_cast<int32_t>(VM_TYPE_BOOL))                                                   \
         {                                                                                                    \
@@ -1254,6 +1261,10 @@ callNumber:
     // the op itself.
 numberFed:
 {
+    // A test of it as a flag (if (ds_map_exists(m, n))) is the last of the
+    // forms below: straight there.
+    if (ip->kind == VMOP_CONV)
+        goto numberFedFlag;
     static_assert(VMOP_SUBK == VMOP_ADDK + 1 && VMOP_MULK == VMOP_ADDK + 2, "the constant's arithmetic in a row");
     if (static_cast<uint32_t>(ip->kind - VMOP_ADDK) <= 2 && ip->c == static_cast<int32_t>(VM_TYPE_VALUE))
     {
@@ -1301,6 +1312,8 @@ numberFed:
     }
     VM_NUMBER_STORE(fedNumber, ip);
     VM_NUMBER_TEST(fedNumber, ip);
+numberFedFlag:
+    VM_NUMBER_FLAG(fedNumber, ip);
     VM_PUSH_REAL(fedNumber);
     VM_NEXT();
 }
