@@ -1415,13 +1415,18 @@ callSources:
         double numbers[CODE_ARGUMENT_COUNT];
         uint32_t others = 0;
         // The stacked arguments unrolled: a loop kept its bounds on the stack.
-        const SVMSlot* stackTop = &slots[sp - 1];
-        double* stackedNumbers = &numbers[count];
+        // Most calls here have none (every argument a source), which the
+        // unrolled copy's jump would cost more than this test.
+        if (stacked != 0)
+        {
+            const SVMSlot* stackTop = &slots[sp - 1];
+            double* stackedNumbers = &numbers[count];
 #define VM_STACKED_NUMBER(k)                                                           \
     others |= (stackTop[-(k)].type ^ VM_TYPE_VALUE) | stackTop[-(k)].v.kind; \
     stackedNumbers[k] = stackTop[-(k)].v.real
-        VM_UNROLL_16(stacked, VM_STACKED_NUMBER)
+            VM_UNROLL_16(stacked, VM_STACKED_NUMBER)
 #undef VM_STACKED_NUMBER
+        }
         // Into a number; a local's unset kind is no real either: others
         // catches it.
 #define VM_NUMBER_REAL(k, real) numbers[k] = (real)
