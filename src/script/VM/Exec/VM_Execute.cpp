@@ -422,9 +422,8 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
 
 // A number an op made, as the op after it takes it: compared with an
 // integer constant, a local or argument on its right, or the number below
-// it (and branched on), or made a flag (and negated) by a conv, each as
-// those ops would; for any other next op the caller goes on and pushes the
-// number.
+// it (and branched on), each as those ops would; for any other next op the
+// caller goes on.
 #define VM_NUMBER_TEST(value, next)                                                                          \
     do                                                                                                       \
     {                                                                                                        \
@@ -465,6 +464,14 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
         }                                                                                                    \
         if (test->kind == VMOP_CMPK && test->c == static_cast<int32_t>(VM_TYPE_VALUE))                       \
             VM_FLAG_RESULT(Compare(static_cast<uint32_t>(test->b), tested - test->a), test + test->words);   \
+    } while (0)
+// A number an op made, made a flag (and negated) by the conv after it as
+// those ops would; for any other next op the caller goes on.
+#define VM_NUMBER_FLAG(value, next)                                                                          \
+    do                                                                                                       \
+    {                                                                                                        \
+        const double tested = (value);                                                                       \
+        const SVMOp* test = (next);                                                                          \
         if (test->kind == VMOP_CONV && test->b == static_cast<int32_t>(VM_TYPE_VALUE) &&                     \
             test->c == static_cast<int32_t>(VM_TYPE_BOOL))                                                   \
         {                                                                                                    \
@@ -1263,6 +1270,10 @@ callNumber:
     // the op itself.
 numberFed:
 {
+    // A test of it as a flag (if (ds_map_exists(m, n))) is the last of the
+    // forms below: straight there.
+    if (ip->kind == VMOP_CONV)
+        goto numberFedFlag;
     static_assert(VMOP_SUBK == VMOP_ADDK + 1 && VMOP_MULK == VMOP_ADDK + 2, "the constant's arithmetic in a row");
     // A store to a local, the most common taker (d = f(...)), looks at
     // nothing else first.
@@ -1315,6 +1326,8 @@ numberFed:
 numberFedStore:
     VM_NUMBER_STORE(fedNumber, ip);
     VM_NUMBER_TEST(fedNumber, ip);
+numberFedFlag:
+    VM_NUMBER_FLAG(fedNumber, ip);
     VM_PUSH_REAL(fedNumber);
     VM_NEXT();
 }
@@ -1416,13 +1429,18 @@ callSources:
         double numbers[CODE_ARGUMENT_COUNT];
         uint32_t others = 0;
         // The stacked arguments unrolled: a loop kept its bounds on the stack.
-        const SVMSlot* stackTop = &slots[sp - 1];
-        double* stackedNumbers = &numbers[count];
+        // Most calls here have none (every argument a source), which the
+        // unrolled copy's jump would cost more than this test.
+        if (stacked != 0)
+        {
+            const SVMSlot* stackTop = &slots[sp - 1];
+            double* stackedNumbers = &numbers[count];
 #define VM_STACKED_NUMBER(k)                                                           \
     others |= (stackTop[-(k)].type ^ VM_TYPE_VALUE) | stackTop[-(k)].v.kind; \
     stackedNumbers[k] = stackTop[-(k)].v.real
-        VM_UNROLL_16(stacked, VM_STACKED_NUMBER)
+            VM_UNROLL_16(stacked, VM_STACKED_NUMBER)
 #undef VM_STACKED_NUMBER
+        }
         // Into a number; a local's unset kind is no real either: others
         // catches it.
 #define VM_NUMBER_REAL(k, real) numbers[k] = (real)
