@@ -386,6 +386,41 @@ TEST_F(DecodedTest, NumberFormsTakeRealsAndLeaveTheRestToTheBody)
     }
 }
 
+// A number form whose sources are all locals reads them in a row: every
+// count of them, with and without arguments on the stack, in a loop that
+// changes them; a local that is unset (first, in the middle, last, or no
+// local written at all), a text, an array, or a case the form declines
+// goes the body's way with the body's result or error.
+TEST_F(DecodedTest, NumberFormsOfLocalsOnlyLeaveTheRestToTheBody)
+{
+    const SCase cases[] = {
+        {"var a, b, c; a = 1; b = 2; c = 3; return dec_number(a, b, c)", "123"},
+        {"var a, b; a = 4; b = 5; return dec_number(a, b, b * 2)", "460"},
+        {"var a, b; a = 4; b = 5; return dec_number(b, a, a)", "544"},
+        {"var i, j, s; s = 0; for (i = 0; i < 4; i += 1) for (j = 0; j < 3; j += 1) s += dec_number(i, j, i); return s", "1938"},
+        {"var i, j, n; n = 0; j = 2; for (i = 0; i < 5; i += 1) if (dec_number(j, i, j) < 230) n += 1; return n", "3"},
+        {"var a, b, c; a = -1; b = 2; c = 3; return dec_number(a, b, c)", "-77"},
+        {"var a, b, c; a = 1; b = \"t\"; c = 3; return dec_number(a, b, c)", "\"body\""},
+        {"var a, b, c; a = \"t\"; b = 2; c = 3; return dec_number(a, b, c)", "\"body\""},
+        {"var a, b, c; a = 1; b = 2; c[0] = 3; return dec_number(a, b, c)", "\"body\""},
+        {"var a, b; a = 1; b[1] = 2; return dec_number(a, b, a * 2)", "\"body\""},
+        {"var a, b, i, x; a = 1; for (i = 0; i < 3; i += 1) { if (i == 1) b = \"t\"; else b = i; x[i] = dec_number(a, b, a); } return dec_show(x[0], x[1], x[2])", "\"101,\"body\",121\""},
+    };
+    ExpectSameBothWays(cases, std::size(cases), Run);
+    const char* const unset[] = {
+        "var a, b, u; a = 1; b = 2; return dec_number(u, a, b)",
+        "var a, b, u; a = 1; b = 2; return dec_number(a, u, b)",
+        "var a, b, u; a = 1; b = 2; return dec_number(a, b, u)",
+        "var u, v, w; return dec_number(u, v, w)",
+        "var a, u; a = 1; return dec_number(a, u, a * 2)",
+    };
+    ExpectFailsTheSameBothWays(unset, std::size(unset), Run);
+    g_NumberCalls = {};
+    Run("var a, b, c; a = 1; b = 2; c = 3; return dec_number(a, b, c)", EPath::Decoded);
+    EXPECT_EQ(g_NumberCalls.number, 1);
+    EXPECT_EQ(g_NumberCalls.body, 0);
+}
+
 // An element read, or a number form's result, taken as a flag or compared
 // with a constant by the op it feeds (and the branch, or the && || ^^ with
 // the flag below it), or stored to a local: reals near the flag's edge and
