@@ -1243,8 +1243,9 @@ callNumber:
     if (others != 0 || !reinterpret_cast<BuiltinNumberProc>(ip->magic)(&fedNumber, numbers))
         goto call;
     sp -= argc;
-    VM_NUMBER_RESULT(fedNumber, ip + ip->words, ip->extra & VM_NUMBER_FED);
 }
+numberResult:  // the call op's result in fedNumber, its arguments gone
+    VM_NUMBER_RESULT(fedNumber, ip + ip->words, ip->extra & VM_NUMBER_FED);
 
     // A number a call's number form or an element read made, for the op at
     // ip that takes it: stored to a local or tested as VM_NUMBER_STORE and
@@ -3307,6 +3308,15 @@ localCallBuiltin:
     if (SValue_IsReal(&node->value))
     {
         g_ArrayIndexError.failed = 0;
+        // The local alone (ds_list_size(l)): straight into the form, nothing
+        // pushed. One it declines (it changed nothing) is pushed for the call
+        // op, whose form declines it again and hands it to the body.
+        if (ip->c == 1 && ip[ip->extra].kind == VMOP_CALL_NUMBER && !g_Host.trace &&
+            reinterpret_cast<BuiltinNumberProc>(ip[ip->extra].magic)(&fedNumber, &node->value.real))
+        {
+            ip += ip->extra;
+            goto numberResult;
+        }
         VM_PUSH_REAL(node->value.real);
         ip += ip->extra;
         if (ip->kind == VMOP_CALL_NUMBER)
