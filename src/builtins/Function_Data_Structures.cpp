@@ -1016,9 +1016,33 @@ bool GridCellNumber(const double* a, int32_t operation, double* out)
     CDS_Grid::CombineCell(operation, g->At(x, y), &v);
     return Done(out);
 }
+// A number set over a cell that holds no number (out of line: the store
+// over a number stays a leaf).
+[[gnu::noinline]] void SetCellNumber(SValue* cell, double real)
+{
+    const SValue v = SValue_MakeReal(real);
+    CDS_Grid::CombineCell(DS_COMBINE_SET, cell, &v);
+}
 bool N_DsGridSet(double* out, const double* a)
 {
-    return GridCellNumber(a, DS_COMBINE_SET, out);
+    CDS_Grid* g = Handle(DS_GridTable, a[0]);
+    if (g == nullptr)
+        return false;
+    const int32_t x = Round(a[1]), y = Round(a[2]);
+    if (!g->Inside(x, y))
+        return false;
+    SValue* cell = g->At(x, y);
+    Done(out);
+    // A number over a number (a grid's usual store), as CombineCell sets
+    // it, without the value made first.
+    if (cell->kind == VALUE_REAL)
+    {
+        cell->pointer = nullptr;
+        cell->real = a[3];
+        return true;
+    }
+    SetCellNumber(cell, a[3]);
+    return true;
 }
 bool N_DsGridAdd(double* out, const double* a)
 {

@@ -85,6 +85,25 @@ bool N_DecNumber(double* result, const double* args)
     return true;
 }
 
+// dec_half(a): a / 2 for a real, "body" for anything else; its number form
+// answers only for a of 0 or more. Each side counts its calls.
+void F_DecHalf(SValue* result, CInstance*, CInstance*, int32_t argc, SValue* args)
+{
+    ++g_NumberCalls.body;
+    if (argc == 1 && SValue_IsReal(&args[0]))
+        SValue_SetReal(result, args[0].real / 2);
+    else
+        SValue_SetString(result, "body");
+}
+bool N_DecHalf(double* result, const double* args)
+{
+    ++g_NumberCalls.number;
+    if (args[0] < 0)
+        return false;
+    *result = args[0] / 2;
+    return true;
+}
+
 // dec_at(text, i): the byte at position i (from 1) as a text, "" outside it
 // or for no text; dec_code(text): its first byte, 0 for "", -1 for no text.
 void F_DecAt(SValue* result, CInstance*, CInstance*, int32_t argc, SValue* args)
@@ -170,6 +189,8 @@ protected:
             Code_Function_Add("dec_nested", F_DecNested, 1);
         if (!Code_Function_Find("dec_number", &id))
             Code_Function_Add("dec_number", F_DecNumber, 3, N_DecNumber);
+        if (!Code_Function_Find("dec_half", &id))
+            Code_Function_Add("dec_half", F_DecHalf, 1, N_DecHalf);
         scripttest::AddArgumentVariables();
         Math_Epsilon = 1e-05;
         VM_SetStepState(SVMStepState{});
@@ -384,6 +405,77 @@ TEST_F(DecodedTest, NumberFormsTakeRealsAndLeaveTheRestToTheBody)
         EXPECT_EQ(g_NumberCalls.number, c.number) << c.text;
         EXPECT_EQ(g_NumberCalls.body, c.body) << c.text;
     }
+}
+
+// A number form whose sources are all locals reads them in a row: every
+// count of them, with and without arguments on the stack, in a loop that
+// changes them; a local that is unset (first, in the middle, last, or no
+// local written at all), a text, an array, or a case the form declines
+// goes the body's way with the body's result or error.
+TEST_F(DecodedTest, NumberFormsOfLocalsOnlyLeaveTheRestToTheBody)
+{
+    const SCase cases[] = {
+        {"var a, b, c; a = 1; b = 2; c = 3; return dec_number(a, b, c)", "123"},
+        {"var a, b; a = 4; b = 5; return dec_number(a, b, b * 2)", "460"},
+        {"var a, b; a = 4; b = 5; return dec_number(b, a, a)", "544"},
+        {"var i, j, s; s = 0; for (i = 0; i < 4; i += 1) for (j = 0; j < 3; j += 1) s += dec_number(i, j, i); return s", "1938"},
+        {"var i, j, n; n = 0; j = 2; for (i = 0; i < 5; i += 1) if (dec_number(j, i, j) < 230) n += 1; return n", "3"},
+        {"var a, b, c; a = -1; b = 2; c = 3; return dec_number(a, b, c)", "-77"},
+        {"var a, b, c; a = 1; b = \"t\"; c = 3; return dec_number(a, b, c)", "\"body\""},
+        {"var a, b, c; a = \"t\"; b = 2; c = 3; return dec_number(a, b, c)", "\"body\""},
+        {"var a, b, c; a = 1; b = 2; c[0] = 3; return dec_number(a, b, c)", "\"body\""},
+        {"var a, b; a = 1; b[1] = 2; return dec_number(a, b, a * 2)", "\"body\""},
+        {"var a, b, i, x; a = 1; for (i = 0; i < 3; i += 1) { if (i == 1) b = \"t\"; else b = i; x[i] = dec_number(a, b, a); } return dec_show(x[0], x[1], x[2])", "\"101,\"body\",121\""},
+    };
+    ExpectSameBothWays(cases, std::size(cases), Run);
+    const char* const unset[] = {
+        "var a, b, u; a = 1; b = 2; return dec_number(u, a, b)",
+        "var a, b, u; a = 1; b = 2; return dec_number(a, u, b)",
+        "var a, b, u; a = 1; b = 2; return dec_number(a, b, u)",
+        "var u, v, w; return dec_number(u, v, w)",
+        "var a, u; a = 1; return dec_number(a, u, a * 2)",
+    };
+    ExpectFailsTheSameBothWays(unset, std::size(unset), Run);
+    g_NumberCalls = {};
+    Run("var a, b, c; a = 1; b = 2; c = 3; return dec_number(a, b, c)", EPath::Decoded);
+    EXPECT_EQ(g_NumberCalls.number, 1);
+    EXPECT_EQ(g_NumberCalls.body, 0);
+}
+
+// A number form of one argument given a local: the local's real straight
+// into the form, its result pushed, stored, tested as a loop's bound, added
+// or dropped; a real the form declines, a text, an array or an unset local
+// goes the body's way with the body's result or error.
+TEST_F(DecodedTest, NumberFormsOfOneLocalLeaveTheRestToTheBody)
+{
+    const SCase cases[] = {
+        {"var a; a = 5; return dec_half(a)", "2.5"},
+        {"var a, r; a = 6; r = dec_half(a); return r", "3"},
+        {"var a, i, n; a = 7; n = 0; for (i = 0; i < dec_half(a); i += 1) n += 1; return n", "4"},
+        {"var a, i, n; a = 8; n = 0; i = 0; while (dec_half(a) > i) { i += 1; n += 10; } return n", "40"},
+        {"var a, i, r; r = 0; for (i = 0; i < 4; i += 1) { a = i * 2; r += dec_half(a); } return r", "6"},
+        {"var a; a = 2; dec_half(a); return a", "2"},
+        {"var a, b; a = 4; b = 1; return dec_show(dec_half(a) + b, b - dec_half(a), dec_half(a) * 3)", "\"3,-1,6\""},
+        {"var a; a = -4; return dec_half(a)", "-2"},
+        {"var a, i, n; a = -4; n = 0; for (i = -5; i < dec_half(a); i += 1) n += 1; return n", "3"},
+        {"var a; a = \"t\"; return dec_half(a)", "\"body\""},
+        {"var a; a[0] = 1; return dec_half(a)", "\"body\""},
+        {"var a, i, x; for (i = 0; i < 3; i += 1) { if (i == 1) a = \"t\"; else a = i - 1; x[i] = dec_half(a); } return dec_show(x[0], x[1], x[2])", "\"-0.5,\"body\",0.5\""},
+    };
+    ExpectSameBothWays(cases, std::size(cases), Run);
+    const char* const unset[] = {
+        "var a, u; a = 1; return dec_half(u)",
+        "var a, u, i; a = 1; for (i = 0; i < dec_half(u); i += 1) a += 1; return a",
+    };
+    ExpectFailsTheSameBothWays(unset, std::size(unset), Run);
+    // The form answers alone; the body runs for what it declines.
+    g_NumberCalls = {};
+    Run("var a; a = 5; return dec_half(a)", EPath::Decoded);
+    EXPECT_EQ(g_NumberCalls.number, 1);
+    EXPECT_EQ(g_NumberCalls.body, 0);
+    g_NumberCalls = {};
+    Run("var a; a = -5; return dec_half(a)", EPath::Decoded);
+    EXPECT_EQ(g_NumberCalls.body, 1);
 }
 
 // An element read, or a number form's result, taken as a flag or compared

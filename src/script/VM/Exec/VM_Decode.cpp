@@ -828,10 +828,16 @@ bool FuseCallSources(SVMOp* ops, int32_t i)
         std::memcpy(&op.b, &first, 8);
         firstWords += ops[i + op.words].words;
     }
+    // Every source a local, into a number form: no source's kind to tell
+    // apart when the call runs.
+    bool locals = call.kind == VMOP_CALL_NUMBER && builtin;
+    for (int32_t k = 0; k < count; ++k)
+        locals = locals && ((magic >> (8 * k)) & 7) == VM_CALL_SOURCE_LOCAL;
     op.kind = VMOP_CALL_SOURCES;
     op.words = static_cast<uint8_t>(firstWords);
     op.magic = magic | static_cast<uint64_t>(at - i) << 32 | static_cast<uint64_t>(count) << 40 |
-               static_cast<uint64_t>(reads) << 48 | static_cast<uint64_t>(builtin) << 49;
+               static_cast<uint64_t>(reads) << 48 | static_cast<uint64_t>(builtin) << 49 |
+               static_cast<uint64_t>(locals) << VM_CALL_LOCALS_SHIFT;
     return true;
 }
 

@@ -284,15 +284,15 @@ VM_DISPATCH_EACH void Execute(SVMRun* run)
     do                                                             \
     {                                                              \
         const SVMOp* after = (next);                               \
-        const bool feeds = (fed);                                  \
+        const bool feeds = (fed); /* the op after is no drop */    \
+        ip = after;                                                \
+        if (feeds)                                                 \
+            goto numberFed;                                        \
         if (after->kind == VMOP_POPZ && after->b == VM_TYPE_VALUE) \
         {                                                          \
             ip = after + after->words;                             \
             VM_NEXT();                                             \
         }                                                          \
-        ip = after;                                                \
-        if (feeds)                                                 \
-            goto numberFed;                                        \
         VM_PUSH_REAL(number);                                      \
         VM_NEXT();                                                 \
     } while (0)
@@ -1259,8 +1259,9 @@ callNumber:
     if (others != 0 || !reinterpret_cast<BuiltinNumberProc>(ip->magic)(&fedNumber, numbers))
         goto call;
     sp -= argc;
-    VM_NUMBER_RESULT(fedNumber, ip + ip->words, ip->extra & VM_NUMBER_FED);
 }
+numberResult:  // the call op's result in fedNumber, its arguments gone
+    VM_NUMBER_RESULT(fedNumber, ip + ip->words, ip->extra & VM_NUMBER_FED);
 
     // A number a call's number form or an element read made, for the op at
     // ip that takes it: stored to a local or tested as VM_NUMBER_STORE and
@@ -1316,7 +1317,9 @@ numberFed:
             if (SVMLocal* node = NumberTarget(locals, ip->a))
             {
                 g_ArrayIndexError.failed = 0;
-                node->value = SValue_MakeReal(Arith(ip->extra, *below, fedNumber));
+                // r += f(x), the sum's case in line
+                node->value = SValue_MakeReal(ip->extra == VMARITH_ADD ? *below + fedNumber
+                                                                       : Arith(ip->extra, *below, fedNumber));
                 --sp;
                 ip += ip->words;
                 VM_NEXT();
@@ -1451,7 +1454,35 @@ callSources:
         numbers[k] = (from)->real; \
     } while (0)
 #define VM_NUMBER_ARGUMENT(from) (void)0
-        VM_CALL_SOURCES(g_Arguments.m_pWindow, callSourcesBuiltin, VM_NUMBER_REAL, VM_NUMBER_VALUE, VM_NUMBER_ARGUMENT)
+        if ((magic >> VM_CALL_LOCALS_SHIFT) & 1)
+        {
+            // Every source a local (two or more): read in a row, no kind to
+            // tell apart. No locals yet: none is written, so none is a real.
+            if (locals == nullptr)
+                goto callSourcesBuiltin;
+#define VM_LOCAL_NUMBER(j, n) VM_NUMBER_VALUE((n) - 1 - (j), &locals[ip[(magic >> (8 * (j) + 3)) & 31].a].value)
+            switch (count)
+            {
+            case 4:
+                VM_LOCAL_NUMBER(0, 4);
+                VM_LOCAL_NUMBER(1, 4);
+                VM_LOCAL_NUMBER(2, 4);
+                VM_LOCAL_NUMBER(3, 4);
+                break;
+            case 3:
+                VM_LOCAL_NUMBER(0, 3);
+                VM_LOCAL_NUMBER(1, 3);
+                VM_LOCAL_NUMBER(2, 3);
+                break;
+            default:
+                VM_LOCAL_NUMBER(0, 2);
+                VM_LOCAL_NUMBER(1, 2);
+                break;
+            }
+#undef VM_LOCAL_NUMBER
+        }
+        else
+            VM_CALL_SOURCES(g_Arguments.m_pWindow, callSourcesBuiltin, VM_NUMBER_REAL, VM_NUMBER_VALUE, VM_NUMBER_ARGUMENT)
 #undef VM_NUMBER_REAL
 #undef VM_NUMBER_VALUE
 #undef VM_NUMBER_ARGUMENT
@@ -3309,6 +3340,15 @@ localCallBuiltin:
     if (SValue_IsReal(&node->value))
     {
         g_ArrayIndexError.failed = 0;
+        // The local alone (ds_list_size(l)): straight into the form, nothing
+        // pushed. One it declines (it changed nothing) is pushed for the call
+        // op, whose form declines it again and hands it to the body.
+        if (ip->c == 1 && ip[ip->extra].kind == VMOP_CALL_NUMBER && !g_Host.trace &&
+            reinterpret_cast<BuiltinNumberProc>(ip[ip->extra].magic)(&fedNumber, &node->value.real))
+        {
+            ip += ip->extra;
+            goto numberResult;
+        }
         VM_PUSH_REAL(node->value.real);
         ip += ip->extra;
         if (ip->kind == VMOP_CALL_NUMBER)

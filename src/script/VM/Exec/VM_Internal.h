@@ -63,6 +63,9 @@ constexpr uint32_t VM_CALL_SOURCE_ARGUMENT = 2;
 constexpr uint32_t VM_CALL_SOURCE_REAL = 3;
 constexpr uint32_t VM_CALL_SOURCE_FIELD = 4;
 constexpr int32_t VM_CALL_SOURCES_MAX = 4;
+// In the magic of VMOP_CALL_SOURCES: every source is a local and the call
+// a built-in's number form.
+constexpr int32_t VM_CALL_LOCALS_SHIFT = 50;
 
 // The arithmetic of a fused op.
 enum EVMArith : uint16_t
