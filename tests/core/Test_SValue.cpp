@@ -264,6 +264,44 @@ TEST_F(SValueArrayTest, WriteGrowsRowsAndRefusesNegativeIndices)
     }
 }
 
+// Rows filled one element after another grow their blocks many times over,
+// past the size whose new pages are taken at once: what was written before
+// each growth stays, a share taken midway keeps what it saw, and a write
+// past the end after that reads 0 between.
+TEST_F(SValueArrayTest, RowsFilledElementByElementKeepEveryElement)
+{
+    const int32_t counts[] = {1, 5000, ARRAY_ROW_STRIDE + 3, 2 * ARRAY_ROW_STRIDE + 40000 % ARRAY_ROW_STRIDE};
+    for (int32_t count : counts)
+    {
+        SCOPED_TRACE(count);
+        SValue a = SValue_MakeReal(0);
+        SValue shared = SValue_MakeReal(0);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            SetReal(&a, i, i * 3 + 1);
+            if (i == count / 2)
+                SValue_Copy(&shared, &a);
+        }
+        SValue text = SValue_MakeString("tail");
+        SValue_SetArrayElement(&a, &text, count + 9);
+        SValue_Free(&text);
+        int32_t wrong = 0;
+        for (int32_t i = 0; i < count; ++i)
+            wrong += ElementReal(&a, i) != i * 3 + 1;
+        EXPECT_EQ(wrong, 0);
+        for (int32_t i = count; i < count + 9; ++i)
+            EXPECT_EQ(ElementReal(&a, i), 0) << i;
+        SValue out = Zero();
+        ASSERT_TRUE(SValue_GetArrayElement(&out, &a, count + 9));
+        EXPECT_EQ(StringOf(&out), "tail");
+        SValue_Free(&out);
+        // the share was the owner's block: it sees every write through the owner
+        EXPECT_EQ(ElementReal(&shared, count - 1), (count - 1) * 3 + 1);
+        SValue_Free(&shared);
+        SValue_Free(&a);
+    }
+}
+
 TEST_F(SValueArrayTest, WholeValueAssignmentAndSelfReferencesAreSafe)
 {
     SValue a = Zero();

@@ -1,4 +1,5 @@
 #include "core/Memory/MemoryManager.h"
+#include "core/Memory/Memory_Pages.h"
 #include "core/Memory/Memory_Share.h"
 
 #include <array>
@@ -412,6 +413,18 @@ void* Memory_MapAligned(size_t bytes, size_t align)
     void* p = reinterpret_cast<void*>(aligned);
     madvise(p, bytes, MADV_HUGEPAGE);  // a hint: refused where large pages are off
     return p;
+}
+
+void Memory_Prefault(void* p, size_t from, size_t to)
+{
+#ifndef MADV_POPULATE_WRITE
+    constexpr int MADV_POPULATE_WRITE = 23;
+#endif
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(p) + from + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + to) & ~(page - 1);
+    if (p != nullptr && end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
 }
 
 void Memory_Unmap(void* p, size_t bytes)

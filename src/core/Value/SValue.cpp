@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/Memory/MemoryManager.h"
+#include "core/Memory/Memory_Pages.h"
 #include "core/Memory/Memory_Share.h"
 #include "core/Text/TextUtil.h"
 
@@ -44,6 +45,7 @@ constexpr SValue kZero = {VALUE_REAL, {nullptr}, 0.0};
 // again so that filling an array element by element stays linear. The room
 // past what the caller fills is left as it is: clearing it would touch
 // every page of the reserve at once.
+constexpr size_t kPrefaultBytes = 64 * 1024;
 void* Reserve(void* block, size_t size, int32_t count)
 {
     size_t have = MemoryManager::GetSize(block) / size;
@@ -51,7 +53,14 @@ void* Reserve(void* block, size_t size, int32_t count)
     if (want <= have)
         return block;
     size_t grown = have + have / 2;
-    return MEM_REALLOC_NOCLEAR(block, size * (grown > want ? grown : want));
+    if (grown < want)
+        grown = want;
+    block = MEM_REALLOC_NOCLEAR(block, size * grown);
+    // A large block grown by a little is being filled item by item: its
+    // new pages are taken in one call rather than a fault each.
+    if (have * size >= kPrefaultBytes && want == have + 1)
+        Memory_Prefault(block, have * size, grown * size);
+    return block;
 }
 
 // Grows a row to length elements; new elements are real 0.
