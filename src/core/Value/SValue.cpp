@@ -43,15 +43,12 @@ constexpr SValue kZero = {VALUE_REAL, {nullptr}, 0.0};
 
 // Room for at least `count` items of `size` bytes. Blocks grow by half
 // again so that filling an array element by element stays linear. The room
-// past what the caller fills is left as it is: clearing it would touch
-// every page of the reserve at once.
+// past what the caller fills is not cleared: each item is written as the
+// fill comes to it. Growing is out of line, so the test for room stays
+// inline in every append.
 constexpr size_t kPrefaultBytes = 64 * 1024;
-void* Reserve(void* block, size_t size, int32_t count)
+[[gnu::noinline]] void* Grow(void* block, size_t size, size_t have, size_t want)
 {
-    size_t have = MemoryManager::GetSize(block) / size;
-    size_t want = static_cast<size_t>(count);
-    if (want <= have)
-        return block;
     size_t grown = have + have / 2;
     if (grown < want)
         grown = want;
@@ -61,6 +58,12 @@ void* Reserve(void* block, size_t size, int32_t count)
     if (have * size >= kPrefaultBytes && want == have + 1)
         Memory_Prefault(block, have * size, grown * size);
     return block;
+}
+inline void* Reserve(void* block, size_t size, int32_t count)
+{
+    size_t have = MemoryManager::GetSize(block) / size;
+    size_t want = static_cast<size_t>(count);
+    return want <= have ? block : Grow(block, size, have, want);
 }
 
 // Grows a row to length elements; new elements are real 0.
