@@ -1004,7 +1004,9 @@ bool N_DsGridHeight(double* out, const double* a)
     *out = g->Height();
     return true;
 }
-bool GridCellNumber(const double* a, int32_t operation, double* out)
+// The cell of a number form's grid, x and y (a[0..2]); false for no grid
+// or a place outside it.
+[[gnu::always_inline]] inline bool GridCellOf(const double* a, SValue** cell)
 {
     CDS_Grid* g = Handle(DS_GridTable, a[0]);
     if (g == nullptr)
@@ -1012,8 +1014,16 @@ bool GridCellNumber(const double* a, int32_t operation, double* out)
     const int32_t x = Round(a[1]), y = Round(a[2]);
     if (!g->Inside(x, y))
         return false;
+    *cell = g->At(x, y);
+    return true;
+}
+bool GridCellNumber(const double* a, int32_t operation, double* out)
+{
+    SValue* cell;
+    if (!GridCellOf(a, &cell))
+        return false;
     const SValue v = SValue_MakeReal(a[3]);
-    CDS_Grid::CombineCell(operation, g->At(x, y), &v);
+    CDS_Grid::CombineCell(operation, cell, &v);
     return Done(out);
 }
 // A number set over a cell that holds no number (out of line: the store
@@ -1025,13 +1035,9 @@ bool GridCellNumber(const double* a, int32_t operation, double* out)
 }
 bool N_DsGridSet(double* out, const double* a)
 {
-    CDS_Grid* g = Handle(DS_GridTable, a[0]);
-    if (g == nullptr)
+    SValue* cell;
+    if (!GridCellOf(a, &cell))
         return false;
-    const int32_t x = Round(a[1]), y = Round(a[2]);
-    if (!g->Inside(x, y))
-        return false;
-    SValue* cell = g->At(x, y);
     Done(out);
     // A number over a number (a grid's usual store), as CombineCell sets
     // it, without the value made first.
@@ -1054,14 +1060,8 @@ bool N_DsGridMultiply(double* out, const double* a)
 }
 bool N_DsGridGet(double* out, const double* a)
 {
-    CDS_Grid* g = Handle(DS_GridTable, a[0]);
-    if (g == nullptr)
-        return false;
-    const int32_t x = Round(a[1]), y = Round(a[2]);
-    if (!g->Inside(x, y))
-        return false;
-    const SValue* cell = g->At(x, y);
-    if (!SValue_IsReal(cell))
+    SValue* cell;
+    if (!GridCellOf(a, &cell) || !SValue_IsReal(cell))
         return false;
     *out = cell->real;
     return true;
