@@ -1,5 +1,4 @@
 #include "core/Memory/MemoryManager.h"
-#include "core/Memory/Memory_Pages.h"
 #include "core/Memory/Memory_Share.h"
 
 #include <array>

@@ -79,6 +79,10 @@ void Code_Free(void* p);
 // system may back it with large pages. Null when it has none to give.
 void* Memory_MapAligned(size_t bytes, size_t align);
 void Memory_Unmap(void* p, size_t bytes);
+// The whole pages of bytes [from, to) of block p made present in one call,
+// for a caller about to write them all: a page taken on its first write
+// costs a fault each. Only a hint: nothing happens where the system cannot.
+void Memory_Prefault(void* p, size_t from, size_t to);
 
 // Shows "Out of Memory!" and ends the process with status 255. Never returns.
 [[noreturn]] void Memory_OutOfMemory();

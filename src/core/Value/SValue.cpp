@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "core/Memory/MemoryManager.h"
-#include "core/Memory/Memory_Pages.h"
 #include "core/Memory/Memory_Share.h"
 #include "core/Text/TextUtil.h"
 
